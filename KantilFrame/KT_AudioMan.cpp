@@ -1,0 +1,108 @@
+#include "KantilFrame/KT_AudioMan.h"
+
+#include <cstring>
+
+KT_AudioMan::KT_AudioMan(KT_ObjectHost* host, int32_t numBuses, int32_t numModulatedSlots)
+    : mNumBuses(numBuses)
+    , mNumModulatedSlots(numModulatedSlots)
+{
+    // The flags go into the host's table at registration, so they are set first.
+    mFlags = KT_TYPE_AudioMan;
+    if (host == nullptr) {
+        mOwnHost = new KT_ObjectHost(256);
+        setHost(mOwnHost);
+        mOwnHost->setName("AudioHost");
+    } else {
+        setHost(host);
+    }
+}
+
+KT_AudioMan::~KT_AudioMan()
+{
+    if (mOwnHost != nullptr) {
+        setHost(nullptr);
+        delete mOwnHost;
+        mOwnHost = nullptr;
+    }
+}
+
+const char* KT_AudioMan::getName() const
+{
+    return "AudioMan";
+}
+
+void KT_AudioMan::setHostCallback(KT_HostCallback callback, void* userData)
+{
+    mHostCallback = callback;
+    mHostCallbackData = userData;
+}
+
+int32_t KT_AudioMan::callHost(int32_t code, int32_t value)
+{
+    if (mHostCallback == nullptr || mEngageState != 2)
+        return 0;
+    return mHostCallback(code, value, mHostCallbackData);
+}
+
+KT_RenderIO* KT_AudioMan::getIORecord()
+{
+    return mIORecord;
+}
+
+float KT_AudioMan::nextRandom(float a, float b)
+{
+    mRandomA = (mRandomA & 0xffffu) * 36969u + (mRandomA >> 16);
+    mRandomB = (mRandomB & 0xffffu) * 18000u + (mRandomB >> 16);
+    const uint32_t bits = ((mRandomA << 16) + mRandomB) & 0x7fffffu;
+    const uint32_t pattern = 0x3f800000u | bits; // a float in [1, 2)
+    float unit;
+    std::memcpy(&unit, &pattern, sizeof(unit));
+    return a + (b - a) * (unit - 1.f);
+}
+
+int32_t KT_AudioMan::findParameterIndex(int32_t moduleID, int32_t moduleParamIndex)
+{
+    return -1;
+}
+
+ParameterInfo* KT_AudioMan::getParameterInfo(int32_t index, bool published)
+{
+    return nullptr;
+}
+
+int32_t KT_AudioMan::getNumParameters(bool published)
+{
+    return 0;
+}
+
+int32_t KT_AudioMan::getNumAllParameters()
+{
+    return 0;
+}
+
+int32_t KT_AudioMan::getNumModules()
+{
+    return 0;
+}
+
+KT_ObjectInfoRow* KT_AudioMan::findModuleInfo(const char* name)
+{
+    return nullptr;
+}
+
+KT_ObjectInfoRow* KT_AudioMan::getModuleInfo(int32_t index)
+{
+    return nullptr;
+}
+
+bool KT_AudioMan::hasBypassParameter()
+{
+    return false;
+}
+
+float KT_AudioMan::getParameterValue(int32_t index, bool published)
+{
+    return 0.f;
+}
+
+void KT_AudioMan::setParameterValue(int32_t index, float value, bool published) { }

@@ -1,0 +1,72 @@
+#pragma once
+/**
+ * The framework's pseudo-random sequences.
+ *
+ * `KT_RandomSequence` is the engine's noise source: two 32-bit words, an adder and a value. One
+ * draw adds 859219139 to the adder and sets the value to (value xor 0x8C52F) plus the new adder
+ * (modulo 2^32); it yields the float with the exponent of 1.0 and the value's low 23 bits as
+ * fraction, in [1, 2). A local instance starting at (0, 0) always yields the same sequence.
+ *
+ * The process-wide sequence (`drawShared`) is the one pair that every voice, module and the
+ * script function "rand" advance. Voices render on several threads at once, so a shared draw is
+ * one atomic step of both words: no data race, no lock, no lost or repeated draws.
+ *
+ * `KT_RandomSequenceGenerator` is a 64-bit xorshift generator (shifts 13, 7, 17) seeded from a
+ * text.
+ *
+ * Thread contract: a `KT_RandomSequence` or generator object belongs to one thread at a time; the
+ * shared sequence may be drawn from any thread.
+ */
+#include <cstdint>
+#include <string_view>
+
+class KT_RandomSequence {
+public:
+    uint32_t adder = 0;
+    uint32_t value = 0;
+
+    /** One draw, in [1, 2). */
+    float draw()
+    {
+        adder += kAdderStep;
+        value = (value ^ kValueMask) + adder;
+        return toFloat(value);
+    }
+
+    /** One draw, in [0, 1). */
+    float drawUnit() { return draw() - 1.0f; }
+
+    /** One draw of the process-wide sequence, in [1, 2). Any thread. */
+    static float drawShared();
+    /** One draw of the process-wide sequence, in [0, 1). Any thread. */
+    static float drawSharedUnit() { return drawShared() - 1.0f; }
+
+    /** The process-wide pair (adder, value), read or replaced at once. Any thread. */
+    static KT_RandomSequence getSharedState();
+    static void setSharedState(const KT_RandomSequence& state);
+
+    static constexpr uint32_t kAdderStep = 859219139u; // 0x3336A4C3
+    static constexpr uint32_t kValueMask = 0x8C52Fu;
+
+    /** The float in [1, 2) whose fraction is the low 23 bits of v. */
+    static float toFloat(uint32_t v);
+};
+
+class KT_RandomSequenceGenerator {
+public:
+    static constexpr uint64_t kInitialState = 0x5EA2AFBCu;
+
+    /** Folds the text into the state from its last byte to its first: xor into bits 56..63, step.
+     */
+    void seed(std::string_view text);
+
+    /** One step; returns the new state. */
+    uint64_t next();
+
+    uint64_t getState() const { return mState; }
+
+private:
+    void step();
+
+    uint64_t mState = kInitialState;
+};

@@ -1,0 +1,156 @@
+#include "Platform/KT_Platform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace KT_Platform {
+
+namespace {
+
+std::string envOrEmpty(const char* name)
+{
+    const char* v = std::getenv(name);
+    return (v && *v) ? std::string(v) : std::string();
+}
+
+// Reads the XDG user-dirs file for one key (XDG_DESKTOP_DIR="$HOME/Desktop").
+std::string xdgUserDir(const std::string& home, const char* key)
+{
+    std::string config = envOrEmpty("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = home + "/.config";
+    FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "r");
+    if (!f)
+        return {};
+    std::string result;
+    char line[1024];
+    const size_t keyLen = std::strlen(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, keyLen) != 0 || line[keyLen] != '=')
+            continue;
+        std::string value = line + keyLen + 1;
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/')
+            result = value;
+        break;
+    }
+    std::fclose(f);
+    return result;
+}
+
+} // namespace
+
+std::string userHome()
+{
+    std::string h = envOrEmpty("ZARN_HOME");
+    if (!h.empty())
+        return h;
+    h = envOrEmpty("HOME");
+    if (!h.empty())
+        return h;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return {};
+}
+
+bool isHomeOverridden()
+{
+    return !envOrEmpty("ZARN_HOME").empty();
+}
+
+std::string desktopFolder(bool create)
+{
+    const std::string home = userHome();
+    if (home.empty())
+        return {};
+    std::string desk;
+    if (!isHomeOverridden()) {
+        desk = envOrEmpty("XDG_DESKTOP_DIR");
+        if (desk.empty())
+            desk = xdgUserDir(home, "XDG_DESKTOP_DIR");
+    }
+    if (desk.empty())
+        desk = home + "/Desktop";
+    while (desk.size() > 1 && desk.back() == '/')
+        desk.pop_back();
+    if (create && !makeDirectories(desk))
+        return {};
+    return desk;
+}
+
+bool isTracerAttached()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return false;
+    bool attached = false;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            attached = std::atoi(line + 10) != 0;
+            break;
+        }
+    }
+    std::fclose(f);
+    return attached;
+}
+
+void debugBreak()
+{
+    if (isTracerAttached())
+        std::raise(SIGTRAP);
+}
+
+void debuggerOutput(const char* text)
+{
+    if (text)
+        std::fputs(text, stderr);
+}
+
+uint64_t monotonicNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec);
+}
+
+uint32_t tickCountMs()
+{
+    return uint32_t(monotonicNs() / 1000000ull);
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool makeDirectories(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (isDirectory(path))
+        return true;
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return isDirectory(path);
+}
+
+} // namespace KT_Platform

@@ -1,0 +1,50 @@
+#pragma once
+/**
+ * The small Linux layer beneath the framework's base library.
+ *
+ * The framework was designed against a desktop platform with known folders, a debugger
+ * output channel and a millisecond tick counter. These functions give the same services on
+ * Linux. Every user folder is re-rooted by the environment variable ZARN_HOME when it is set,
+ * so tests (and anyone who wants a private sandbox) never touch the real home folder.
+ *
+ * Thread contract: every function here may be called from any thread.
+ */
+#include <cstdint>
+#include <string>
+
+namespace KT_Platform {
+
+/** The user's home: $ZARN_HOME when set and not empty, else $HOME, else the password entry. */
+std::string userHome();
+
+/** True when ZARN_HOME re-roots the user folders. */
+bool isHomeOverridden();
+
+/**
+ * The desktop folder: $ZARN_HOME/Desktop when ZARN_HOME is set; otherwise XDG_DESKTOP_DIR or
+ * ~/Desktop. Created when missing and `create` is set. Empty on failure. No trailing '/'.
+ */
+std::string desktopFolder(bool create);
+
+/** True when a tracer (a debugger) is attached to this process (TracerPid in /proc/self/status). */
+bool isTracerAttached();
+
+/** Stops in an attached debugger (SIGTRAP); does nothing when none is attached. */
+void debugBreak();
+
+/** The debugger-output channel: without a debugger window on Linux, standard error. */
+void debuggerOutput(const char* text);
+
+/** Milliseconds since an arbitrary fixed point (CLOCK_MONOTONIC), wrapping at 32 bits. */
+uint32_t tickCountMs();
+
+/** Nanoseconds of CLOCK_MONOTONIC. */
+uint64_t monotonicNs();
+
+/** True when the folder exists (a directory, links followed). */
+bool isDirectory(const std::string& path);
+
+/** Creates the folder and its missing parents; true when it exists afterwards. */
+bool makeDirectories(const std::string& path);
+
+} // namespace KT_Platform

@@ -1,0 +1,31 @@
+# Compiler settings shared by every target.
+# Floats follow the written operation order: no -ffast-math, no contraction into FMA.
+add_compile_options(
+  -ffp-contract=off
+  -fno-fast-math
+  -msse2
+  -Wall -Wextra -Wpedantic
+  -Wno-unused-parameter
+)
+# Source paths in assertion texts are relative to the project root.
+add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+
+if(ZARN_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+set(CMAKE_CXX_FLAGS_RELEASE "-O2")
+set(CMAKE_C_FLAGS_RELEASE "-O2")
+
+if(ZARN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(ZARN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+# Plug-in code must not leak symbols into the host: only marked entries are exported.
+set(CMAKE_CXX_VISIBILITY_PRESET hidden)
+set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
