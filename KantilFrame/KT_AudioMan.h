@@ -7,10 +7,11 @@
  * parameter manager's global table. Modules reach it through `KT_AudioObject::mAudioMan` for
  * random numbers, the render record, parameter look-ups and host notifications.
  *
- * This stage holds what the modules call; construction of the module graph, `engage`, the
- * render entries and the parameter manager join it later. Until a parameter manager exists the
- * parameter services answer "no parameters" (null, 0, -1): that is what an audio manager
- * without a parameter table has to say.
+ * This stage holds what the modules and the parameter manager call; construction of the module
+ * graph, `engage` and the render entries join it later. The parameter services answer over the
+ * parameter manager's global table; until a parameter manager exists they answer "no
+ * parameters" (null, 0, -1): that is what an audio manager without a parameter table has to
+ * say.
  *
  * Thread contract: construction, destruction and set-up on the UI thread; `nextRandom` and
  * `getIORecord` from the thread that renders the instance or sets it up (not from two threads
@@ -20,9 +21,28 @@
 #include "KantilFrame/KT_MidiEventChain.h"
 #include "KantilFrame/KT_Object.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 struct KT_RenderIO;
+class KT_AudioObject;
+class KT_ParaMan;
+
+/**
+ * Level and activity values the audio manager keeps for the parameter manager's meters
+ * ("MidiLed", "ChanMet", "inVU", "inPeak", "outVU", "outPeak"). Written by the render entry.
+ */
+struct KT_LevelDisplay {
+    float midiActivity;
+    float channelMeter;
+    float inputVU;
+    float inputPeak;
+    float outputVU;
+    float outputPeak;
+};
+class KT_CircuitObject;
+struct KT_ActivePair;
 
 /** Host notification callback: (code, value, user data) -> result. */
 using KT_HostCallback = int32_t (*)(int32_t code, int32_t value, void* userData);
@@ -77,8 +97,121 @@ public:
     float getParameterValue(int32_t index, bool published) override;
     void setParameterValue(int32_t index, float value, bool published) override;
 
+    /**
+     * Routing hook: a circuit's "Circuit Routing" parameter changed to value; pairs are the
+     * circuit's Active pairs. Does nothing here. Thread that changes parameters.
+     */
+    virtual void routingChanged(KT_CircuitObject* circuit, int32_t value, KT_ActivePair* pairs);
+
     int32_t getNumBuses() const { return mNumBuses; }
     int32_t getNumModulatedSlots() const { return mNumModulatedSlots; }
+
+    // ---- parameter manager and set-up (KT_AudioManParameters.cpp) --------------------------
+    /** Keeps the two values `engage` hands to the parameter manager's constructor. UI thread. */
+    virtual void setParaManConfig(int32_t a, int32_t b);
+    int32_t getParaManConfigA() const { return mParaManConfigA; }
+    int32_t getParaManConfigB() const { return mParaManConfigB; }
+    /**
+     * Makes the parameter manager from the configuration values, with the modulated-parameter
+     * slots as its matrix rows, and keeps it for the parameter services and for state loading.
+     * The caller adds it as the first module under the root, which then owns it. Engaging thread.
+     */
+    KT_ParaMan* createParaMan();
+    /** Replaces the parameter manager used for state loading. UI thread. */
+    virtual void setParaMan(KT_ParaMan* paraMan);
+    /** The instance's parameter manager; null before engage. Any thread. */
+    virtual KT_ParaMan* getParaMan();
+    /** The parameter manager that state loading uses. */
+    KT_ParaMan* getParaManLoader() const { return mParaManLoader; }
+
+    /** Logs "HOST '%s'" and keeps the name (at most 127 characters). UI thread, before engage. */
+    virtual void setHostName(const char* name);
+    virtual const char* getHostName();
+    /** Logs "API '%s'" and keeps the plug-in API name (at most 127 characters). UI thread. */
+    virtual void setPluginAPI(const char* api);
+    virtual const char* getPluginAPI();
+
+    /**
+     * Numbers the modulation buffers (message 10, counting from 1), the modulation sources
+     * (message 9, from 1: index 0 means none) and the circuits (message 23, from 0) of the
+     * modules registered with the object host, and keeps the counts. Engaging thread.
+     */
+    void countModulation();
+    /** Modulation sources of the instance, "none" included. Any thread. */
+    virtual int32_t getNumModSources();
+    int32_t getNumModBuffers() const { return mNumModBuffers; }
+    int32_t getNumCircuits() const { return mNumCircuits; }
+    /**
+     * Counts the modules (message 29 with mask 2, answered by message 22) and has each describe
+     * itself into its row of the module records (message 8). After the modules are numbered;
+     * engaging thread.
+     */
+    void collectModuleRecords();
+    /** Message 22 counts a module record; the rest goes to the base handling. */
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+
+    // ---- parameter services over the parameter manager's table ----------------------------
+    /** Maps value 0..1 to minimum..maximum and sets it. Thread as setParameterValue. */
+    virtual void setParameterNormalized(int32_t index, float value, bool published);
+    /** The published order (position to global index); null without a table. */
+    virtual int32_t* getParameterOrder();
+    /** Value list of a parameter and its count (0: none). Any thread. */
+    virtual int32_t getValueList(int32_t index, KT_ValueText** list, bool published);
+    /** Data of a complex parameter: its storage, else the module's parameter data. */
+    virtual void* getParameterDataPointer(int32_t index);
+    /** Published position of a parameter, -1 when it has none. */
+    virtual int32_t getParameterModuleIndex(int32_t index);
+    /** Global index at a published position, -1 outside. */
+    virtual int32_t mapParameterIndex(int32_t published);
+    /** Record by module short name and parameter short name; logs and answers null. */
+    virtual ParameterInfo* findParameter(const char* module, const char* name);
+    /** Record by module ID and parameter short name; logs and answers null. */
+    virtual ParameterInfo* findParameter(int32_t moduleID, const char* name);
+    /** First record of any module with that short name; null without a log. */
+    virtual ParameterInfo* findParameterByName(const char* name);
+    /** ParamID of findParameter (module, name); logs and answers -1. */
+    virtual int32_t findParameterID(const char* module, const char* name);
+    /** Module record index by short (or alternative) name; -1 when none. */
+    virtual int32_t findModuleIndex(const char* name);
+    /** Module object by long or short name; null when none. UI thread. */
+    virtual KT_AudioObject* findModule(const char* name);
+    /** Product hook: ranges, defaults and flags, called by the table build. Engaging thread. */
+    virtual void setupParameters();
+    /**
+     * Integer value of the product's audio preference key; false while the product has no such
+     * preference. UI thread.
+     */
+    virtual bool findAudioPreferenceValue(const char* key, int32_t* value);
+    /** Asks the render entry to refresh the modulated-parameter slots before the next block. */
+    virtual void requestParameterRefresh();
+    bool isParameterRefreshRequested() const { return mParameterRefreshRequested.load(); }
+    void clearParameterRefreshRequest() { mParameterRefreshRequested.store(false); }
+
+    // ---- MIDI learn marks and assignments ---------------------------------------------------
+    /** The marked list becomes the one index (empty when negative); true for index >= 0. */
+    virtual bool setMarkedIndex(int32_t index);
+    virtual void clearMarkedIndices();
+    /** Appends a non-negative index while fewer than 8 are marked. */
+    virtual void addMarkedIndex(int32_t index);
+    int32_t getNumMarkedIndices() const { return mNumMarkedIndices; }
+    int32_t getMarkedIndex(int32_t i) const
+    {
+        return i >= 0 && i < mNumMarkedIndices ? mMarkedIndices[i] : -1;
+    }
+    /**
+     * Removes every MIDI assignment of the parameter. The assignments live in the product's
+     * audio preferences; without them there is nothing to remove. UI thread.
+     */
+    virtual void deleteMidiAssignsOfParameter(int32_t index);
+    /** Removes every MIDI assignment (see above). UI thread. */
+    virtual void deleteAllMidiAssigns();
+
+    // ---- levels -----------------------------------------------------------------------------
+    /** Input bank value i (0..15 levels, 16..31 peaks); 0 outside. Any thread. */
+    float getMeterLevel(int32_t i) const { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
+    /** Output bank value i. Any thread. */
+    float getMeterLevelB(int32_t i) const { return i >= 0 && i < 32 ? mMeters[1][i] : 0.f; }
+    KT_LevelDisplay& getLevelDisplay() { return mLevelDisplay; }
 
 protected:
     /** The host this manager made for itself (null when it joined a given one). */
@@ -91,4 +224,23 @@ protected:
     void* mHostCallbackData = nullptr;
     uint32_t mRandomA = 5687865;
     uint32_t mRandomB = 65107134;
+
+    KT_ParaMan* mParaMan = nullptr;
+    KT_ParaMan* mParaManLoader = nullptr;
+    int32_t mParaManConfigA = 0;
+    int32_t mParaManConfigB = 0;
+    char mHostName[128] = "unknown";
+    char mPluginAPI[128] = "unknown";
+    int32_t mNumModBuffers = 0;
+    int32_t mNumModSources = 0;
+    int32_t mNumCircuits = 0;
+    /** One row per module ID (message 8). */
+    std::unique_ptr<KT_ObjectInfoRow[]> mModuleRecords;
+    int32_t mNumModules = 0;
+    std::atomic<bool> mParameterRefreshRequested { false };
+    int32_t mMarkedIndices[8] {};
+    int32_t mNumMarkedIndices = 0;
+    /** Level meters: inputs and outputs, each 16 channel levels, then 16 channel peaks. */
+    float mMeters[2][32] {};
+    KT_LevelDisplay mLevelDisplay {};
 };

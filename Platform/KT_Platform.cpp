@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
+#include <link.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +91,106 @@ std::string desktopFolder(bool create)
     if (create && !makeDirectories(desk))
         return {};
     return desk;
+}
+
+namespace {
+
+// A user folder below the home: the XDG setting unless ZARN_HOME re-roots the folders.
+std::string userFolder(const char* xdgKey, const char* fallbackName, bool create)
+{
+    const std::string home = userHome();
+    if (home.empty())
+        return {};
+    std::string folder;
+    if (!isHomeOverridden()) {
+        folder = envOrEmpty(xdgKey);
+        if (folder.empty())
+            folder = xdgUserDir(home, xdgKey);
+        if (!folder.empty() && folder[0] != '/')
+            folder.clear();
+    }
+    if (folder.empty())
+        folder = home + "/" + fallbackName;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (create && !makeDirectories(folder))
+        return {};
+    return folder;
+}
+
+std::mutex& libraryPathMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string& libraryPathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+std::string executablePath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    buffer[n] = 0;
+    return buffer;
+}
+
+} // namespace
+
+std::string documentsFolder(bool create)
+{
+    return userFolder("XDG_DOCUMENTS_DIR", "Documents", create);
+}
+
+std::string dataHomeFolder(bool create)
+{
+    // XDG_DATA_HOME is a plain environment setting, not a user-dirs key.
+    const std::string home = userHome();
+    if (home.empty())
+        return {};
+    std::string folder;
+    if (!isHomeOverridden()) {
+        folder = envOrEmpty("XDG_DATA_HOME");
+        if (!folder.empty() && folder[0] != '/')
+            folder.clear();
+    }
+    if (folder.empty())
+        folder = home + "/.local/share";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (create && !makeDirectories(folder))
+        return {};
+    return folder;
+}
+
+std::string libraryPath()
+{
+    {
+        std::lock_guard<std::mutex> lock(libraryPathMutex());
+        if (!libraryPathOverride().empty())
+            return libraryPathOverride();
+    }
+    Dl_info info {};
+    link_map* map = nullptr;
+    if (::dladdr1(reinterpret_cast<void*>(&libraryPath), &info, reinterpret_cast<void**>(&map),
+            RTLD_DL_LINKMAP)
+        == 0)
+        return executablePath();
+    // The main program's link map has an empty name; a shared object's holds its file path.
+    if (map == nullptr || map->l_name == nullptr || map->l_name[0] == 0)
+        return executablePath();
+    return map->l_name;
+}
+
+void setLibraryPathOverride(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(libraryPathMutex());
+    libraryPathOverride() = path;
 }
 
 bool isTracerAttached()

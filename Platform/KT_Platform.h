@@ -26,6 +26,33 @@ bool isHomeOverridden();
  */
 std::string desktopFolder(bool create);
 
+/**
+ * The documents folder: $ZARN_HOME/Documents when ZARN_HOME is set; otherwise
+ * XDG_DOCUMENTS_DIR or ~/Documents. Created when missing and `create` is set. Empty on failure.
+ * No trailing '/'.
+ */
+std::string documentsFolder(bool create);
+
+/**
+ * The folder for application data: $ZARN_HOME/.local/share when ZARN_HOME is set; otherwise
+ * XDG_DATA_HOME (when absolute) or ~/.local/share. Created when missing and `create` is set.
+ * Empty on failure. No trailing '/'.
+ */
+std::string dataHomeFolder(bool create);
+
+/**
+ * The file path of the binary that holds this code: the shared library when the framework is
+ * linked into one, the executable otherwise (found with dladdr; /proc/self/exe for the main
+ * program). An override set with `setLibraryPathOverride` wins. Empty when unknown.
+ */
+std::string libraryPath();
+
+/**
+ * Replaces the path that `libraryPath` reports (tools and tests place the library "beside" a
+ * folder of their choosing); an empty text restores the real path.
+ */
+void setLibraryPathOverride(const std::string& path);
+
 /** True when a tracer (a debugger) is attached to this process (TracerPid in /proc/self/status). */
 bool isTracerAttached();
 
