@@ -28,6 +28,10 @@
 struct KT_RenderIO;
 class KT_AudioObject;
 class KT_ParaMan;
+class KT_InterComObject;
+class KT_InterComPreferencesReceiver;
+class KT_Filesystem;
+class PresetAdapter;
 
 /**
  * Level and activity values the audio manager keeps for the parameter manager's meters
@@ -206,6 +210,61 @@ public:
     /** Removes every MIDI assignment (see above). UI thread. */
     virtual void deleteAllMidiAssigns();
 
+    // ---- InterCom (KT_AudioManInterCom.cpp) -------------------------------------------------
+    /**
+     * Makes the InterCom object "iCom" (64 slots of 512 bytes) and keeps it for
+     * `messageToInterCom`. The caller attaches it below the parameter manager, which then owns
+     * it. Engaging thread.
+     */
+    KT_InterComObject* createInterCom();
+    /** Replaces the kept InterCom object (null: none). Engaging thread. */
+    void setInterCom(KT_InterComObject* interCom) { mInterCom = interCom; }
+    /** The instance's InterCom object; null before engage. Any thread. */
+    KT_InterComObject* getInterCom() const { return mInterCom; }
+    /**
+     * Queues a message for the editor through the InterCom object; without one logs
+     * "KT_AudioMan::messageToInterCom can't send InterCom is NULL". Waits for the InterCom
+     * mutex: any thread but the audio thread.
+     */
+    virtual void messageToInterCom(const char* addressees, const char* subject, const char* body);
+    /**
+     * `messageToInterCom` for the audio thread: the message is dropped (and logged) while the
+     * editor's poll holds the queue. Returns whether it was queued.
+     */
+    virtual bool messageToInterComRealTime(
+        const char* addressees, const char* subject, const char* body);
+    /**
+     * Installs the receiver of InterCom messages addressed to "Preferences" (the product's
+     * audio preferences; not owned; null removes it). UI thread.
+     */
+    void setPreferencesReceiver(KT_InterComPreferencesReceiver* receiver)
+    {
+        mPreferencesReceiver = receiver;
+    }
+    KT_InterComPreferencesReceiver* getPreferencesReceiver() const { return mPreferencesReceiver; }
+
+    // ---- services of the preset text (KT_AudioManPresetServices.cpp) ----------------------
+    /** The product name preset texts carry in "#KT="; "KT_Plugin" until the product sets it. */
+    virtual const char* getProductName();
+    /** Sets the product name (at most 63 characters). UI thread, before engage. */
+    void setProductName(const char* name);
+    /** Packed product version word (major * 65536 + minor * 256 + patch); 0 until set. */
+    virtual int32_t getProductVersion();
+    void setProductVersion(int32_t version) { mProductVersion = version; }
+    /** Option value i as last set by `setOption`; 0 outside the options. Any thread. */
+    virtual int32_t getOption(int32_t index);
+    /** Stores option value i (0 .. 15; others are ignored). UI thread. */
+    virtual void setOption(int32_t index, int32_t value);
+    /** The preset adapter registered under a product name; none in this framework. UI thread. */
+    virtual PresetAdapter* findClient(const char* name);
+    /**
+     * The feature tags of the current patch as a text from the tracked allocator, which the
+     * caller releases; null when the product computes none. UI thread.
+     */
+    virtual char* getFeatureTags();
+    /** The instance's file system; empty until the product creates one. UI thread. */
+    virtual std::shared_ptr<KT_Filesystem> getFilesystem();
+
     // ---- levels -----------------------------------------------------------------------------
     /** Input bank value i (0..15 levels, 16..31 peaks); 0 outside. Any thread. */
     float getMeterLevel(int32_t i) const { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
@@ -243,4 +302,10 @@ protected:
     /** Level meters: inputs and outputs, each 16 channel levels, then 16 channel peaks. */
     float mMeters[2][32] {};
     KT_LevelDisplay mLevelDisplay {};
+    /** The InterCom object below the parameter manager (owned by the tree). */
+    KT_InterComObject* mInterCom = nullptr;
+    KT_InterComPreferencesReceiver* mPreferencesReceiver = nullptr;
+    char mProductName[64] = "KT_Plugin";
+    int32_t mProductVersion = 0;
+    int32_t mOptions[16] {};
 };

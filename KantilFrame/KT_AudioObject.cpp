@@ -808,6 +808,11 @@ void KT_AudioObject::setSideChainBuffer(int32_t index, float* buffer)
         mName, int(index));
 }
 
+bool KT_AudioObject::resetComplexParameter(int32_t index)
+{
+    return false;
+}
+
 // ---- look-ups -------------------------------------------------------------------------------
 
 KT_AudioObject* KT_AudioObject::findByID(int32_t id)

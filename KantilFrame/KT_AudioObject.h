@@ -197,6 +197,12 @@ public:
     virtual int32_t getOutputChannel();
     /** Side-chain input; the base logs that the module ignores side chains. */
     virtual void setSideChainBuffer(int32_t index, float* buffer);
+    /**
+     * Returns complex parameter index (own index) to its default content, as a preset read
+     * does for data the text does not carry; false when the module cannot (the base). UI thread,
+     * under the render lock.
+     */
+    virtual bool resetComplexParameter(int32_t index);
 
     // ---- non-virtual ----------------------------------------------------------------------
     /** Depth-first (own node, first child, next sibling) search by module ID. */

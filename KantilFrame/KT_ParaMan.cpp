@@ -570,7 +570,8 @@ int32_t KT_ParaMan::getModSourceUse(int32_t source) const
 
 void KT_ParaMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    // Message 83 (read a module preset) joins with the preset reader.
+    if (code == 83)
+        readModulePreset(argument, static_cast<const char*>(pointer));
     if (code == 90)
         setVersion(argument, true);
     KT_ParameterInterface::receiveMessage(sender, code, argument, pointer);

@@ -43,6 +43,7 @@
 #include <vector>
 
 class KT_AudioMan;
+class KT_PresetScriptRunner;
 
 /** Receives changed meter values; the VST3 processor installs one and queues what it gets. */
 class KT_ParameterChangeListener {
@@ -82,7 +83,20 @@ public:
      * parameter's full capacity. UI thread.
      */
     virtual void setParameterValueComplex(int32_t index, const void* data, int32_t length) = 0;
-    // The preset text writer and reader add `writeState` and `readSetting` here.
+    /**
+     * Builds the preset text of the instance (behind an optional prefix line) with its binary
+     * section in the state buffer and returns it; stores its size (text and two zero bytes, or
+     * the padded text region without a binary section) at sizeOut. keepPatchSong keeps "PSong"
+     * at its value; otherwise the text carries 0. UI thread, under the instance lock.
+     */
+    virtual const char* writeState(int32_t* sizeOut, bool keepPatchSong, const char* prefix) = 0;
+    /**
+     * Applies a preset text of at most length bytes (a zero byte ends it earlier). Modes: 0 a
+     * preset (locked and instance parameters keep their values), 1 a saved state (they are set
+     * too, "#lock" lines lock), 2 a module preset (the selected module only). UI thread, under
+     * the instance lock.
+     */
+    virtual void readSetting(const char* text, int32_t length, int32_t mode) = 0;
     /** Builds the binary value snapshot in the state buffer; its size at sizeOut. UI thread. */
     virtual const uint8_t* getBinaryParameterList(int32_t* sizeOut) = 0;
     /** Applies a binary value snapshot of `length` bytes. UI thread, under the render lock. */
@@ -251,6 +265,36 @@ public:
     /** Grows the state buffer to at least capacity bytes (zeroed). UI thread. */
     void ensureStateBuffer(int32_t capacity);
 
+    // ---- preset text (KT_ParaManWriter.cpp, KT_ParaManReader*.cpp) --------------------------
+    const char* writeState(int32_t* sizeOut, bool keepPatchSong, const char* prefix) override;
+    void readSetting(const char* text, int32_t length, int32_t mode) override;
+    /** Receives one piece of the preset text (a line, several lines or part of a meta entry). */
+    using SettingLineCallback = int32_t (*)(KT_ParaMan* manager, const char* piece, void* context);
+    /**
+     * Produces the preset text piece by piece through lineCallback; returns the last callback
+     * result (0 without a callback). Marks the complex parameters written (flag 0x4000000) and
+     * adds their chunk sizes to `mBinaryTotal`. UI thread, under the instance lock.
+     */
+    int32_t createSetting(SettingLineCallback lineCallback, void* context);
+    /** Line callback: adds the piece's length to the int32_t at context. */
+    static int32_t countTextLength(KT_ParaMan* manager, const char* piece, void* context);
+    /** Line callback: appends the piece to the `KT_PresetTextSink` at context (bounded). */
+    static int32_t appendText(KT_ParaMan* manager, const char* piece, void* context);
+    /**
+     * The payload of chunk index in the decoded binary data of length bytes, or null (size 0 at
+     * sizeOut). A chunk that a big-endian machine wrote ("KTbc") is converted in place when it
+     * is handed out: its header, and unless keepBytes its payload as 32-bit words. The data
+     * must be the caller's own writable copy. UI thread.
+     */
+    uint8_t* findBinaryChunk(
+        uint8_t* data, int32_t length, int32_t index, int32_t* sizeOut, bool keepBytes);
+    /** Reads text as a preset of module moduleID (mode 2); message 83. UI thread. */
+    void readModulePreset(int32_t moduleID, const char* text);
+    /** Installs the runner of script blocks (not owned; null: blocks are skipped). UI thread. */
+    void setPresetScriptRunner(KT_PresetScriptRunner* runner) { mScriptRunner = runner; }
+    /** The "outDtd" value: 1 when the last preset read was of revision 7215 or later. */
+    float getOutdated() const { return mOutdated; }
+
     // ---- KT_AudioObject ---------------------------------------------------------------------
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
     int32_t getVoiceMemorySize() override;
@@ -317,6 +361,9 @@ public:
     int32_t mChunkCapacities[8] {};
 
 private:
+    friend class KT_PresetWriter;
+    friend class KT_PresetReader;
+
     /** Local index of the first global parameter ("SBase"). */
     int32_t firstGlobalLocal() const
     {
@@ -427,4 +474,5 @@ private:
     int32_t mMeterInterval = 0;
     int32_t mMeterCounter = 0;
     KT_ParameterChangeListener* mChangeListener = nullptr;
+    KT_PresetScriptRunner* mScriptRunner = nullptr;
 };

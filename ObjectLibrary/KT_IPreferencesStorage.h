@@ -19,8 +19,8 @@ public:
      * view preference, 2 for a skin default; `save` asks the storage to write the preferences
      * file afterwards (the reader always passes false).
      */
-    virtual void setPreference(const char* section, const char* key, const char* value,
-        int32_t id, int32_t kind, bool save)
+    virtual void setPreference(const char* section, const char* key, const char* value, int32_t id,
+        int32_t kind, bool save)
         = 0;
     /** The stored value text, or null when there is none. */
     virtual const char* getPreference(const char* section, const char* key, int32_t id) = 0;

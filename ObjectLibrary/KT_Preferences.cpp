@@ -113,7 +113,8 @@ bool writeReplacing(KT_Directory& folder, const char* fileName, const std::strin
 const char* canonicalValue(const char* section, const char* key, const char* value)
 {
     if (std::strcmp(section, "AudioPrefs") == 0
-        && (std::strcmp(key, "Control A Default") == 0 || std::strcmp(key, "Control B Default") == 0)
+        && (std::strcmp(key, "Control A Default") == 0
+            || std::strcmp(key, "Control B Default") == 0)
         && std::strcmp(value, "None") == 0)
         return KT_getControllerOptions()[0].text;
     return value;

@@ -63,9 +63,8 @@ const char* KT_PreferenceOptions::getOption(int32_t i) const
     return mTable != nullptr && i >= 0 && i < mCount ? mTable[i].text : nullptr;
 }
 
-KT_PreferenceEntry::KT_PreferenceEntry(
-    const char* sectionText, const char* keyText, const char* valueText, int32_t idValue,
-    int32_t kindValue)
+KT_PreferenceEntry::KT_PreferenceEntry(const char* sectionText, const char* keyText,
+    const char* valueText, int32_t idValue, int32_t kindValue)
     : id(idValue)
     , kind(kindValue)
 {
@@ -82,7 +81,8 @@ void KT_PreferenceEntry::setValue(const char* valueText)
     std::memcpy(value, copy, sizeof value);
 }
 
-bool KT_PreferenceEntry::matches(const char* sectionText, const char* keyText, int32_t idValue) const
+bool KT_PreferenceEntry::matches(
+    const char* sectionText, const char* keyText, int32_t idValue) const
 {
     return id == idValue && sameField(section, sectionText) && sameField(key, keyText);
 }

@@ -54,8 +54,8 @@ private:
 class KT_PreferenceEntry {
 public:
     /** A record with the texts cut to 31 characters; no options, no listeners. */
-    KT_PreferenceEntry(const char* section, const char* key, const char* value, int32_t id,
-        int32_t kind);
+    KT_PreferenceEntry(
+        const char* section, const char* key, const char* value, int32_t id, int32_t kind);
     KT_PreferenceEntry(const KT_PreferenceEntry&) = delete;
     KT_PreferenceEntry& operator=(const KT_PreferenceEntry&) = delete;
 

@@ -4,10 +4,10 @@
  *
  * A 'Preference' value is "section:key:value" inside single quotes, read back by the setup-script
  * tokenizer (blank, TAB and '=' separate; a quote opens or closes a group, inside which TAB and
- * '=' become blanks; "//" and "/ *" start comments) and split at each ':' that does not follow a
- * backslash. Texts that hold none of the bytes below are written as they are, so such files
- * look exactly as they always did. The bytes that would not survive the reader become a
- * backslash and a letter:
+ * '=' become blanks; "//" and slash-star start comments) and split at each ':' that does not follow
+ * a backslash. Texts that hold none of the bytes below are written as they are, so such files look
+ * exactly as they always did. The bytes that would not survive the reader become a backslash and a
+ * letter:
  *
  *   backslash  \b      ':'  \c      '='  \e      single quote  \q
  *   TAB        \t      LF   \n      CR   \r      '/' before '/' or '*'  \s

@@ -110,8 +110,8 @@ KT_PreferencesView::~KT_PreferencesView()
     deleteList(mSkinDefaults);
     mPreferences = nullptr;
     mSkinDefaults = nullptr;
-    KT_STD::debugPrint(
-        "KT_PreferencesView::~KT_PreferencesView(), all preference entries in this instance deleted");
+    KT_STD::debugPrint("KT_PreferencesView::~KT_PreferencesView(), all preference entries in this "
+                       "instance deleted");
 }
 
 void KT_PreferencesView::deleteList(KT_PreferenceEntry* first)
@@ -164,9 +164,8 @@ KT_PreferenceEntry* KT_PreferencesView::getPreferenceAt(int32_t index)
     return index >= 0 ? r : nullptr;
 }
 
-void KT_PreferencesView::setPreferenceValue(const char* section, const char* key,
-    const char* value, int32_t id, int32_t kind, const KT_PreferencesProduct* pluginInfo, bool save,
-    bool notify)
+void KT_PreferencesView::setPreferenceValue(const char* section, const char* key, const char* value,
+    int32_t id, int32_t kind, const KT_PreferencesProduct* pluginInfo, bool save, bool notify)
 {
     const bool mayWrite = save && pluginInfo != nullptr && !KT_Preferences::isLoading();
     if (KT_PreferenceEntry* r = getSetupPreferences(section, key, id)) {
@@ -182,7 +181,8 @@ void KT_PreferencesView::setPreferenceValue(const char* section, const char* key
     const bool skinDefault = kind == 2 || kind > 3;
     KT_PreferenceEntry*& head = skinDefault ? mSkinDefaults : mPreferences;
     if (countList(head) >= kMaxRecords) {
-        KT_STD::debugPrint("KT_PreferencesView: too many preferences, %s:%s not stored", section, key);
+        KT_STD::debugPrint(
+            "KT_PreferencesView: too many preferences, %s:%s not stored", section, key);
         return;
     }
     auto* r = new KT_PreferenceEntry(section, key, value, id, kind);
@@ -209,7 +209,8 @@ void KT_PreferencesView::notifyListeners(KT_PreferenceEntry& record)
     }
 }
 
-bool KT_PreferencesView::savePreferences(const KT_PreferencesProduct& pluginInfo, const char* author)
+bool KT_PreferencesView::savePreferences(
+    const KT_PreferencesProduct& pluginInfo, const char* author)
 {
     return KT_Preferences::savePreferenceFile(
         KT_Preferences::makeFileName(KT_Preferences::kFileNameFormat, pluginInfo).c_str(),
@@ -264,11 +265,15 @@ void KT_PreferencesView::writeDefaults(KT_VirtualFile& stream)
 {
     if (mSkinDefaults == nullptr)
         return;
-    stream.fprintf(kDefaultLineBytes, "\n\n/********************************************************");
-    stream.fprintf(kDefaultLineBytes, "\n*                                                       *");
+    stream.fprintf(
+        kDefaultLineBytes, "\n\n/********************************************************");
+    stream.fprintf(
+        kDefaultLineBytes, "\n*                                                       *");
     stream.fprintf(kDefaultLineBytes, "\n*\t\t\t\t\t   Default/Pref Properties           *");
-    stream.fprintf(kDefaultLineBytes, "\n*                                                       *");
-    stream.fprintf(kDefaultLineBytes, "\n********************************************************/");
+    stream.fprintf(
+        kDefaultLineBytes, "\n*                                                       *");
+    stream.fprintf(
+        kDefaultLineBytes, "\n********************************************************/");
     int32_t count = 0;
     for (const KT_PreferenceEntry* r = mSkinDefaults; r != nullptr; r = r->next) {
         stream.fprintf(kDefaultLineBytes, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'",

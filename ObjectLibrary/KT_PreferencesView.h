@@ -86,7 +86,8 @@ public:
     void setPreferenceUIInf(KT_PreferenceEntry* record, const PreferenceDescriptor* descriptor);
 
     /** Adds the listener once. */
-    void registerListenerToPreference(KT_PreferenceEntry* record, KT_View_IPreferenceListener* listener);
+    void registerListenerToPreference(
+        KT_PreferenceEntry* record, KT_View_IPreferenceListener* listener);
     /** Removes the listener when present. */
     void unregisterListenerToPreference(
         KT_PreferenceEntry* record, KT_View_IPreferenceListener* listener);
