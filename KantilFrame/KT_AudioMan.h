@@ -190,6 +190,12 @@ public:
     virtual void requestParameterRefresh();
     bool isParameterRefreshRequested() const { return mParameterRefreshRequested.load(); }
     void clearParameterRefreshRequest() { mParameterRefreshRequested.store(false); }
+    /**
+     * Rebuilds the per-circuit apply and restore lists of the modulated-parameter slots and
+     * fills each slot's value pointer, range and limits; clears the refresh request. Called by
+     * the render entry before a block when a refresh was requested (audio thread; no allocation).
+     */
+    virtual void refreshModulatedParameters();
 
     // ---- MIDI learn marks and assignments ---------------------------------------------------
     /** The marked list becomes the one index (empty when negative); true for index >= 0. */
