@@ -1,4 +1,6 @@
 #include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/KT_TimerService.h"
 
 #include <cstring>
 
@@ -8,6 +10,8 @@ KT_AudioMan::KT_AudioMan(KT_ObjectHost* host, int32_t numBuses, int32_t numModul
 {
     // The flags go into the host's table at registration, so they are set first.
     mFlags = KT_TYPE_AudioMan;
+    KT_STD::debugPrint("Win64");
+    mLastTickNs = KT_TimerService::nowNs();
     if (host == nullptr) {
         mOwnHost = new KT_ObjectHost(256);
         setHost(mOwnHost);
@@ -19,6 +23,8 @@ KT_AudioMan::KT_AudioMan(KT_ObjectHost* host, int32_t numBuses, int32_t numModul
 
 KT_AudioMan::~KT_AudioMan()
 {
+    // The tree and the engage block go before the object host they are registered with.
+    releaseEngage();
     if (mOwnHost != nullptr) {
         setHost(nullptr);
         delete mOwnHost;

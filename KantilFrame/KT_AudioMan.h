@@ -7,8 +7,12 @@
  * parameter manager's global table. Modules reach it through `KT_AudioObject::mAudioMan` for
  * random numbers, the render record, parameter look-ups and host notifications.
  *
- * This stage holds what the modules and the parameter manager call; construction of the module
- * graph, `engage` and the render entries join it later. The parameter services answer over the
+ * Life of an instance: the product's constructor names the product, calls `setPluginID` (the
+ * plug-in definition row and the process-wide instance record) and `createFilesystem`; the
+ * adapter sets host name, API and callback and calls `engage`, which builds the module tree
+ * below the root "main: Main Output" (parameter manager "PCore: Core" first), the render
+ * record with its memory block and the parameter table, loads the preferences and starts the
+ * 50 ms timer (`KT_TimerService`, ticked under the render lock). The render entries join later. The parameter services answer over the
  * parameter manager's global table; until a parameter manager exists they answer "no
  * parameters" (null, 0, -1): that is what an audio manager without a parameter table has to
  * say.
@@ -20,10 +24,12 @@
 #include "KantilFrame/KT_IParameterProvider.h"
 #include "KantilFrame/KT_MidiEventChain.h"
 #include "KantilFrame/KT_Object.h"
+#include "KantilFrame/KT_PluginDefinition.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 struct KT_RenderIO;
 class KT_AudioObject;
@@ -32,6 +38,11 @@ class KT_InterComObject;
 class KT_InterComPreferencesReceiver;
 class KT_Filesystem;
 class PresetAdapter;
+class KT_PreferencesAudio;
+class AudioPrefEnum;
+class KT_StopWatch;
+class KT_PublishedParameterTable;
+struct KT_InstanceRecord;
 
 /**
  * Level and activity values the audio manager keeps for the parameter manager's meters
@@ -264,6 +275,12 @@ public:
     /** The preset adapter registered under a product name; none in this framework. UI thread. */
     virtual PresetAdapter* findClient(const char* name);
     /**
+     * Registers a client record (a preset adapter under the name of the product it translates;
+     * the audio manager owns and deletes it) in the first free of 16 slots and returns the slot;
+     * with all 16 taken nothing is stored, the client is deleted and -1 returned. UI thread.
+     */
+    virtual int32_t addClient(const char* name, PresetAdapter* client);
+    /**
      * The feature tags of the current patch as a text from the tracked allocator, which the
      * caller releases; null when the product computes none. UI thread.
      */
@@ -271,12 +288,190 @@ public:
     /** The instance's file system; empty until the product creates one. UI thread. */
     virtual std::shared_ptr<KT_Filesystem> getFilesystem();
 
+    // ---- audio preferences (KT_AudioManPreferences.cpp) ------------------------------------
+    /**
+     * Sets the product's audio preference of `key` to the value named `value`; an item that
+     * drives an option passes its new int value to `setOption`; then `preferenceChanged`.
+     * When nothing matched logs "KT_AudioMan::setPreference called but didn't find matching
+     * preference value for \"%s\"" and "KT_AudioMan setPreference called but didn't find
+     * matching preference for \"%s\"". UI thread.
+     */
+    virtual void setPreference(const char* key, const char* value);
+    /** Product hook after an audio preference took a new value; empty here. UI thread. */
+    virtual void preferenceChanged(const char* key, const char* value);
+    /** The product's audio preference item of `key`; null when none. UI thread. */
+    virtual const AudioPrefEnum* findAudioPreference(const char* key);
+    /**
+     * The product's audio preferences: the ones given to `setAudioPreferences`, else those of
+     * the instance record; null when there are none. UI thread.
+     */
+    KT_PreferencesAudio* getAudioPreferences();
+    /**
+     * Uses `preferences` (not owned; null: back to the instance record's) and installs them
+     * as the receiver of InterCom messages to "Preferences". UI thread.
+     */
+    void setAudioPreferences(KT_PreferencesAudio* preferences);
+    /**
+     * Object message 6: "COM_SET_AUDIO_PREF" (key ':' value) sets the preference;
+     * "COM_REQUEST_AUDIO_PREF" (key) answers "COM_AUDIO_PREF_STATE_REPORT" (key ':' value) to
+     * "ViewMan"; "PRESET_CHANGED_VIA_GUI" broadcasts message 82 to the audio objects. UI thread.
+     */
+    void receiveInterComMessage(KT_Object* sender);
+
+    // ---- module and parameter services (KT_AudioManServices.cpp) ---------------------------
+    /**
+     * Index of the modulation source of that name (or of its alternative spelling); 0 (none)
+     * when no source has it. Without the source table logs "can't not find modSource %s yet".
+     * Any thread that may read the table.
+     */
+    virtual int32_t findModSource(const char* name);
+    /** Value-list text of the parameter's current value; "n/a" when there is none. Any thread. */
+    virtual const char* getValueText(int32_t index, bool published);
+    /** Value whose list entry equals text; 0 (logged) when there is none. UI thread. */
+    virtual float getValueForValueString(int32_t index, const char* text, bool published);
+    /** The module object of module record moduleIndex (found by its long name); null outside. */
+    virtual KT_AudioObject* getModuleOfParameter(int32_t moduleIndex);
+    /** Full name ("short: long") of the module with that ID; null when none. Any thread. */
+    virtual const char* getModuleName(int32_t moduleID);
+    // Set-up services on records found by module and parameter short name; a record not found
+    // is logged and nothing changes. UI thread (the product's `setupParameters` during engage).
+    /** Preset-only: not published or listed, not MIDI-learnable, internal. */
+    virtual void makeParameterPresetOnly(const char* module, const char* name);
+    /** Hidden: not published or listed, hidden, not MIDI-learnable. */
+    virtual void hideParameter(const char* module, const char* name);
+    /** Not listed and not MIDI-learnable. */
+    virtual void hideParameterFromMIDILearn(const char* module, const char* name);
+    /** Internal: not published or listed, hidden, internal. */
+    virtual void makeParameterInternal(const char* module, const char* name);
+    /** Published, with the revision that sorts it into the published order. */
+    virtual void makeAutomatable(const char* module, const char* name, int32_t revision);
+    /** Raises the maximum by amount. */
+    virtual void increaseMaxValue(const char* module, const char* name, int32_t amount);
+    /** Every parameter of the module: not published or listed, hidden. Unknown module: nothing. */
+    virtual void hideModuleParameters(const char* module);
+    /** Sets minimum, maximum and default. */
+    virtual void setParameterRange(
+        const char* module, const char* name, float minimum, float maximum, float defaultValue);
+    /** Default := index of the modulation source named source (`findModSource`). */
+    virtual void setDefaultModulation(const char* module, const char* name, const char* source);
+    /** Sets the default value. */
+    virtual void setParameterDefault(const char* module, const char* name, float value);
+    /** The same by the module's short name; a null module does nothing. */
+    virtual void setParameterDefault(KT_AudioObject* module, const char* name, float value);
+    /**
+     * When the page changes: keeps it, sets "PCore" "PAGE" and tells the host callback (when
+     * set, also while engaging) the parameter (code 1) and the page (code 0). UI thread.
+     */
+    virtual void setCurrentPage(int32_t page);
+    virtual int32_t getCurrentPage() { return mCurrentPage; }
+    /** Deprecated: only logs. */
+    virtual void importStateInfo(const char* state, int32_t size);
+
     // ---- levels -----------------------------------------------------------------------------
     /** Input bank value i (0..15 levels, 16..31 peaks); 0 outside. Any thread. */
     float getMeterLevel(int32_t i) const { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
     /** Output bank value i. Any thread. */
     float getMeterLevelB(int32_t i) const { return i >= 0 && i < 32 ? mMeters[1][i] : 0.f; }
     KT_LevelDisplay& getLevelDisplay() { return mLevelDisplay; }
+    /**
+     * Level metering of one host block (KT_AudioManLevels.cpp): bank 0 the inputs, 1 the
+     * outputs of the render record; channels below `channels` are measured over `frames`,
+     * the others read as unused (level -1, peak 0). The largest level and peak go into the
+     * level display in dB; the outputs also keep a peak hold. Audio thread.
+     */
+    void measureLevels(int32_t bank, int32_t channels, int32_t frames);
+    /** The output peak hold (linear). Any thread (a snapshot). */
+    float getOutputPeakHold() const { return mPeakHold; }
+    /** dB by the fast logarithm; values below 0.00001 give -120. */
+    static float fastDecibels(float value);
+
+    // ---- construction, plug-in definitions and engage (KT_AudioManEngage.cpp) ---------------
+    /**
+     * Registers the instance under the four-character ID in the instance records and copies
+     * the input, output and MIDI-input counts of the definition row into the plug-in
+     * information; without a row logs "ALERT! No plug-in definition for Plug-In ID %X" and
+     * fails the assertion "def != NULL". Once per instance; UI thread, in the constructor.
+     */
+    virtual void setPluginID(int32_t id);
+    /** The four-character ID; -1 before `setPluginID`. Any thread. */
+    virtual int32_t getPluginID();
+    /** Description of the plug-in. Any thread. */
+    virtual KT_PluginInfo* getPluginInfo();
+    /**
+     * Builds the instance's file system for the product (folder name = the plug-in
+     * information's second name, sub-product = its product name). UI thread, in the product's
+     * constructor.
+     */
+    virtual void createFilesystem();
+    /** The instance record of the plug-in ID, or null. UI thread. */
+    virtual KT_InstanceRecord* getInstanceRecord();
+    /** Live instances of this plug-in ID. Any thread. */
+    virtual int32_t getInstanceCount();
+    /** Keeps the table of the stand-alone parameter module `engage` makes. UI thread. */
+    virtual void setStandAloneParameterTable(const void* table);
+    /**
+     * Adds a module below the root "main: Main Output" (made on first use); a second module of
+     * an existing name fails "! objectWithSameNameAlreadyExisting". Engaging thread.
+     */
+    virtual void addModule(KT_AudioObject* module);
+    /**
+     * Builds the module tree, the render record and its memory, the parameter table, loads the
+     * preferences and starts the 50 ms timer. Once; UI thread, under no render.
+     */
+    virtual void engage();
+    /** Applies the product's preferences, programs and default patch (called by `engage`). */
+    virtual void loadPreferences();
+    /** Product hook: adds the product's modules with `addModule`. Engaging thread. */
+    virtual void createModules();
+    /** Product hook, empty. Engaging thread. */
+    virtual void setupAutoTagging();
+    /** Stops the timer for good. UI thread. */
+    virtual void shutdown();
+    /** Product hook on every timer tick, with the milliseconds since the last tick. UI thread. */
+    virtual void timerHook(float milliseconds);
+    /** Remembers the latency (16 more while option 1 is on) and marks it changed. UI thread. */
+    virtual void setLatencySamples(int32_t samples);
+    /** Unless report mode 4: tells the host (code 3) a latency that changed. UI thread. */
+    virtual void reportLatencyChange();
+    /** Product hook of `loadPreferences`: builds the MIDI programs (first instance only). */
+    virtual void createMidiPrograms();
+    /** Product hook of `loadPreferences`: the published-parameter table (null: none). */
+    virtual std::shared_ptr<KT_PublishedParameterTable> createCustomParamTable();
+    /** Applies the product's built-in default patch. UI thread. */
+    virtual void loadDefaultPatch();
+    /** Loads a preset file of the instance's file system; false when it was not loaded. */
+    virtual bool loadPreset(const char* path);
+    /**
+     * The timer's work: latency reporting, the render watchdog and `timerHook`. With locked
+     * false (a render holds the lock) only the watchdog runs. Called by the timer service.
+     */
+    void timerTick(bool locked);
+    /** The static timer procedure: ticks the instance of the handle; unknown handles: nothing. */
+    static void timerProcedure(uint32_t handle);
+    /** The instance's render lock, which joins rendering, state loading and the timer. */
+    std::recursive_mutex& getRenderLock() { return mRenderLock; }
+    KT_AudioObject* getRoot() const { return mRoot; }
+    KT_StopWatch* getStopWatch() const { return mStopWatch; }
+    uint32_t getTimerID() const { return mTimerID; }
+    bool isShutDown() const { return mShutDown; }
+    int32_t getBlockSize() const { return mBlockSize; }
+    float* getStagingRows() const { return mStagingRows; }
+    int32_t getLatencyReportMode() const { return mLatencyReportMode; }
+    void setLatencyReportMode(int32_t mode) { mLatencyReportMode = mode; }
+    /**
+     * Bytes of the engage block: the record plus 4 x (64a + 704n + 17m + 16b + 2bc + 3c), the
+     * modules' shared and per-voice memory and 256 bytes (m modulation buffers, n output
+     * channels, a internal buses, b modulated-parameter slots, c circuits).
+     */
+    /**
+     * Checks the parameters of node, its subtree and its later siblings: unique long and short
+     * names per module (else a log line and a failed assertion), a parent for every object that
+     * is not a circuit, the proxy flag for objects that use an ancestor's block, and the storage
+     * of continuous parameters inside the block. Builds nothing. Engaging thread.
+     */
+    virtual void buildParameterTable(KT_AudioObject* node);
+    static int64_t computeBlockSize(int32_t m, int32_t n, int32_t a, int32_t b, int32_t c,
+        int64_t sharedBytes, int64_t voiceBytes);
 
 protected:
     /** The host this manager made for itself (null when it joined a given one). */
@@ -311,7 +506,49 @@ protected:
     /** The InterCom object below the parameter manager (owned by the tree). */
     KT_InterComObject* mInterCom = nullptr;
     KT_InterComPreferencesReceiver* mPreferencesReceiver = nullptr;
+    /** Audio preferences given by `setAudioPreferences` (not owned). */
+    KT_PreferencesAudio* mAudioPreferences = nullptr;
     char mProductName[64] = "KT_Plugin";
     int32_t mProductVersion = 0;
+    /** Editor page last set by `setCurrentPage`. */
+    int32_t mCurrentPage = 0;
     int32_t mOptions[16] {};
+
+    /** Allocates and lays out the engage block and assigns the modules' memory. */
+    void buildRenderRecord();
+    /**
+     * Reads the product's audio preferences file into the preferences object of the instance
+     * record (made on first use); without one logs "AudioMan::engage: No preferences yet?!?".
+     */
+    void attachAudioPreferences();
+    /** Stops the timer and frees the tree, the tables and the engage block (destructor). */
+    void releaseEngage();
+
+    // ---- construction and engage ------------------------------------------------------------
+    std::recursive_mutex mRenderLock;
+    KT_PluginInfo mPluginInfo;
+    int32_t PluginID = -1;
+    std::shared_ptr<KT_Filesystem> mFilesystem;
+    KT_AudioObject* mRoot = nullptr;
+    KT_StopWatch* mStopWatch = nullptr;
+    const void* mStandAloneTable = nullptr;
+    std::shared_ptr<KT_PublishedParameterTable> mCustomParamTable;
+    /** The engage block (tracked) and the module table (tracked). */
+    void* mIOBlock = nullptr;
+    KT_AudioObject** mObjectTable = nullptr;
+    float* mStagingRows = nullptr;
+    int32_t mBlockSize = 0;
+    uint32_t mTimerID = 0;
+    bool mShutDown = false;
+    int64_t mLastTickNs = 0;
+    int32_t mLatencyReportMode = 0;
+    int32_t mLatencyCountdown = 20;
+    int32_t mLatencyReportFlag = 0;
+    int32_t mLatencySamples = 0;
+    bool mLatencyChanged = false;
+    static constexpr int32_t kMaxClients = 16;
+    PresetAdapter* mClients[kMaxClients] {};
+    char mClientNames[kMaxClients][64] {};
+    float mPeakHold = 0.f;
+    double mPeakHoldSeconds = 0.0;
 };

@@ -86,6 +86,11 @@ void KT_AudioMan::setHostName(const char* name)
     KT_STD::debugPrint("HOST '%s'", text);
     std::memset(mHostName, 0, sizeof(mHostName));
     std::strncpy(mHostName, text, sizeof(mHostName) - 1);
+    // Cubase and Nuendo want the latency at the first tick after a reset.
+    if (std::strncmp(mHostName, "Cuba", 4) == 0 || std::strncmp(mHostName, "Nuen", 4) == 0) {
+        KT_STD::debugPrint("Cubase/Nuendo safe reporting activated");
+        mLatencyReportMode = 3;
+    }
 }
 
 const char* KT_AudioMan::getHostName()
@@ -137,6 +142,10 @@ void KT_AudioMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argume
 {
     if (code == 22)
         ++mNumModules;
+    else if (code == 6)
+        receiveInterComMessage(sender);
+    else if (code == 180)
+        callHost(8, 0);
     KT_Object::receiveMessage(sender, code, argument, pointer);
 }
 
@@ -376,10 +385,7 @@ KT_AudioObject* KT_AudioMan::findModule(const char* name)
 
 void KT_AudioMan::setupParameters() { }
 
-bool KT_AudioMan::findAudioPreferenceValue(const char* key, int32_t* value)
-{
-    return false;
-}
+// findAudioPreferenceValue: KT_AudioManPreferences.cpp.
 
 void KT_AudioMan::requestParameterRefresh()
 {

@@ -3,6 +3,8 @@
 // instance's file system. The framework answers plainly; the product refines them.
 
 #include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/KT_PresetText.h"
+#include "KantilFrame/KT_RenderIO.h"
 
 #include <cstring>
 
@@ -16,6 +18,8 @@ void KT_AudioMan::setProductName(const char* name)
     std::memset(mProductName, 0, sizeof(mProductName));
     if (name != nullptr)
         std::strncpy(mProductName, name, sizeof(mProductName) - 1);
+    // The plug-in information carries the same name (file system, preferences, definitions).
+    std::memcpy(mPluginInfo.productName, mProductName, sizeof(mPluginInfo.productName));
 }
 
 int32_t KT_AudioMan::getProductVersion()
@@ -32,11 +36,38 @@ void KT_AudioMan::setOption(int32_t index, int32_t value)
 {
     if (index >= 0 && index < 16)
         mOptions[index] = value;
+    // The root circuit and the voices pick their controller smoothing from the render record.
+    if (index == 4 && mIORecord != nullptr)
+        mIORecord->mControllerSmoothing = value;
 }
 
 PresetAdapter* KT_AudioMan::findClient(const char* name)
 {
+    if (name == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < kMaxClients && mClients[i] != nullptr; ++i) {
+        if (std::strncmp(mClientNames[i], name, sizeof(mClientNames[i])) == 0)
+            return mClients[i];
+    }
     return nullptr;
+}
+
+int32_t KT_AudioMan::addClient(const char* name, PresetAdapter* client)
+{
+    if (client == nullptr)
+        return -1;
+    for (int32_t i = 0; i < kMaxClients; ++i) {
+        if (mClients[i] == nullptr) {
+            mClients[i] = client;
+            std::memset(mClientNames[i], 0, sizeof(mClientNames[i]));
+            if (name != nullptr)
+                std::strncpy(mClientNames[i], name, sizeof(mClientNames[i]) - 1);
+            return i;
+        }
+    }
+    // Owned by the manager once handed over: a client that finds no slot is not leaked.
+    delete client;
+    return -1;
 }
 
 char* KT_AudioMan::getFeatureTags()
@@ -46,5 +77,5 @@ char* KT_AudioMan::getFeatureTags()
 
 std::shared_ptr<KT_Filesystem> KT_AudioMan::getFilesystem()
 {
-    return {};
+    return mFilesystem;
 }
