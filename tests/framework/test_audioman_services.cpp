@@ -321,7 +321,7 @@ BOOST_AUTO_TEST_CASE(value_for_value_string_counts_from_the_minimum)
     const int32_t position = m.getParameterModuleIndex(sel);
     BOOST_TEST(m.getValueForValueString(position, "Auto", true) == 1.f);
 
-    // The spec's round trip: the text of value 0 gives 0 back.
+    // Round trip: the text of value 0 gives 0 back.
     m.setParameterValue(sel, 0.f, false);
     BOOST_TEST(m.getValueForValueString(sel, m.getValueText(sel, false), false) == 0.f);
 
