@@ -21,15 +21,19 @@
  * `getIORecord` from the thread that renders the instance or sets it up (not from two threads
  * at once); the parameter services as stated in `KT_IParameterProvider`.
  */
+#include "KT_Files/KT_Path.h"
 #include "KantilFrame/KT_IParameterProvider.h"
 #include "KantilFrame/KT_MidiEventChain.h"
+#include "KantilFrame/KT_MidiEventQueue.h"
 #include "KantilFrame/KT_Object.h"
 #include "KantilFrame/KT_PluginDefinition.h"
+#include "ObjectLibrary/KT_MidiAssign.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct KT_RenderIO;
 class KT_AudioObject;
@@ -43,6 +47,8 @@ class AudioPrefEnum;
 class KT_StopWatch;
 class KT_PublishedParameterTable;
 struct KT_InstanceRecord;
+class KT_MidiProgramBank;
+struct KT_MidiProgram;
 
 /**
  * Level and activity values the audio manager keeps for the parameter manager's meters
@@ -473,6 +479,119 @@ public:
     static int64_t computeBlockSize(int32_t m, int32_t n, int32_t a, int32_t b, int32_t c,
         int64_t sharedBytes, int64_t voiceBytes);
 
+    // ---- state (KT_AudioManState.cpp) --------------------------------------------------------
+    /**
+     * Applies a state text under the render lock: counts the state change (odd while it runs),
+     * has the parameter manager read it (mode 0 preset, 1 saved state, 2 module preset), clears
+     * the bus rows and resets the module tree. A null text or a size below 1 is refused (logged)
+     * and the patch stays. The in-progress flag and the count are restored on every exit path.
+     * UI thread.
+     */
+    virtual void setStateInfo(const char* state, int32_t size, int32_t mode = 0);
+    /** The parameter manager's current state text; null (size 0) before engage. UI thread. */
+    virtual const char* getStateInfo(int32_t* sizeOut, bool keepPatchSong, const char* prefix);
+    /** Copies the current state into the state cache (phase 1); returns its size. UI thread. */
+    virtual int32_t prepareStateInfo();
+    /** Hands out the cached state (phase back to 0); null (size 0) when empty. UI thread. */
+    virtual const char* fetchStateInfo(int32_t* sizeOut);
+    /** Stores the text without a known preset extension into "PCore" "PFile". UI thread. */
+    virtual void setPresetFileName(const char* text);
+    /** The preset file name without extension ("initialize" when there is none). UI thread. */
+    virtual void getPresetFileName(char* buffer, int32_t length);
+    /** State changes counted so far (two per `setStateInfo`; odd while one runs). Any thread. */
+    int32_t getStateChangeCount() const { return mStateChangeCount.load(); }
+    /** Whether a `setStateInfo` is under way (the render entry stays silent meanwhile). */
+    bool isStateChangeInProgress() const { return mInSetStateInfo.load(); }
+    /** Set by the render entries around a block; read by `setStateInfo` for its alert. */
+    void setRendering(bool on) { mRendering.store(on); }
+    bool isRendering() const { return mRendering.load(); }
+    /** Removes a known preset extension ("vzp,aupreset,vstpreset,fxp,fxb,nksf") in place. */
+    static void stripPresetExtension(char* text);
+
+    // ---- MIDI input and event queue (KT_AudioManMidi.cpp) ------------------------------------
+    /**
+     * The manager's own link of the MIDI chain: types 5, 9 to 15 and above 17 are dropped;
+     * type 7 sets parameter id to field1 at once; the others are queued (time stamp 0 for the
+     * host "AULab") when a MIDI module follows in the chain. Audio thread (or the thread that
+     * delivers MIDI).
+     */
+    void receiveMidiEvent(
+        int32_t type, int32_t id, float field1, float field2, uint32_t timestamp) override;
+    /**
+     * One raw MIDI message at a sample offset: note on/off, pressures and pitch bend become
+     * events, controllers go to `handleMidiLearn`, program changes to `setMidiProgram`.
+     * Returns the bytes consumed (3, 2 or 0). Audio thread.
+     */
+    virtual int32_t putMidiEvent(const uint8_t* bytes, int32_t sampleOffset);
+    /** Queues one event; false when dropped (full buffer). Any thread. */
+    bool pushEvent(const KT_MidiEvent& event);
+    /**
+     * Takes the queued events (swapping the buffers) into taken/countOut; false, with no events,
+     * when a producer held the queue (they stay for the next block). Audio thread.
+     */
+    bool swapEventBuffers(KT_MidiEvent** taken, int32_t* countOut);
+    /** Stable sort by time stamp, in place. Audio thread. */
+    static void sortEvents(KT_MidiEvent* events, int32_t count);
+    /** Events dropped because the queue was full or busy. Any thread. */
+    int64_t getDroppedEventCount() const { return mEventQueue.getDroppedCount(); }
+    /**
+     * UI-side service of the timer tick: logs dropped events, writes the MIDI-assign file that
+     * MIDI learn marked changed and frees retired program lists. UI thread.
+     */
+    void serviceMidiFromTimer();
+
+    // ---- MIDI learn (KT_AudioManMidiLearn.cpp) -------------------------------------------------
+    /**
+     * One control change: bank select, mod wheel, sustain, all notes off, Control A/B, the
+     * controller event, learning of the marked parameters, 14-bit pairing and the assignments.
+     * Never writes a file: a change marks the assignments dirty for the timer. Audio thread.
+     */
+    virtual void handleMidiLearn(int32_t channel, int32_t controller, int32_t value, int32_t time);
+    /** The page record of that page ID; logs "can't find page %d" and answers null. */
+    virtual MidiAssignPage* getPageRecord(int32_t page);
+    /** Writes the MIDI-assign file and the bank cache and announces the change. UI thread. */
+    virtual void writeMidiAssignFile();
+    /** Whether MIDI learn changed the assignments since the last file write. Any thread. */
+    bool isMidiAssignWritePending() const { return mMidiAssignDirty.load(); }
+    float getLastLearnTime() const { return mLastLearnTime; }
+    const MidiAssignEntry& getLastLearned() const { return mLastLearned; }
+    int32_t getBankSelect() const { return mBankSelect; }
+    int32_t getLastTouched() const { return mLastTouched; }
+
+    // ---- MIDI programs and presets (KT_AudioManPrograms.cpp) ---------------------------------
+    /**
+     * Applies program `program` of the current bank select; copies its name into outText (64
+     * bytes, may be null). False when there is none. Audio or UI thread (reads the shared list
+     * as a counted reader).
+     */
+    virtual bool setMidiProgram(int32_t program, char* outText);
+    /** Appends the programs of one folder listing. UI thread. */
+    virtual void createMidiBank(
+        const std::vector<path>& files, int32_t bank, std::vector<KT_MidiProgram>& programs);
+    /** The shared program bank of the instance record (made on first use); null without one. */
+    KT_MidiProgramBank* getMidiProgramBank();
+    /**
+     * Finds, on the UI thread, what the MIDI thread later uses without look-ups: the program
+     * bank and the MIDI-assign map. Called by `loadPreferences`; UI thread.
+     */
+    void prepareMidiRealTime();
+
+private:
+    // Steps of handleMidiLearn and writeMidiAssignFile (KT_AudioManMidiLearn.cpp).
+    /** The product's MIDI-assign map, looked up (and kept for the MIDI thread). UI thread. */
+    MidiAssignMap* midiAssignMapOrNull();
+    /** The kept map only: no look-up, no lock, no allocation. MIDI (audio) thread. */
+    MidiAssignMap* midiAssignMapRealTime() const { return mMidiAssignMap.load(); }
+    /** Seconds on the render record's clock: sub-blocks x 16 plus the sample offset. */
+    double midiLearnClock(int32_t time) const;
+    void learnController(MidiAssignMap& map, int32_t channel, int32_t controller, double now);
+    void pairFourteenBit(MidiAssignMap& map, int32_t channel, int32_t controller, double now);
+    void applyAssignments(MidiAssignMap& map, int32_t channel, int32_t controller, int32_t value);
+    void applyAssignment(MidiAssignEntry& entry, int32_t controller, int32_t value);
+    void writeMidiBankCache();
+
+public:
+
 protected:
     /** The host this manager made for itself (null when it joined a given one). */
     KT_ObjectHost* mOwnHost = nullptr;
@@ -551,4 +670,25 @@ protected:
     char mClientNames[kMaxClients][64] {};
     float mPeakHold = 0.f;
     double mPeakHoldSeconds = 0.0;
+    // ---- state, MIDI input, MIDI learn ------------------------------------------------------
+    struct TrackedBlockDeleter {
+        void operator()(char* block) const;
+    };
+    std::atomic<bool> mInSetStateInfo { false };
+    std::atomic<int32_t> mStateChangeCount { 0 };
+    std::atomic<bool> mRendering { false };
+    std::unique_ptr<char, TrackedBlockDeleter> mStateInfoCache;
+    int32_t mStateInfoCacheSize = 0;
+    int32_t mStateInfoCachePhase = 0;
+    KT_MidiEventQueue mEventQueue;
+    float mLastLearnTime = -1.f;
+    /** Copy of the last learned assignment. */
+    MidiAssignEntry mLastLearned {};
+    int32_t mLastTouched = 0;
+    int32_t mBankSelect = 0;
+    std::atomic<bool> mMidiAssignDirty { false };
+    /** The instance record's program bank, found on the UI thread for program changes. */
+    std::atomic<KT_MidiProgramBank*> mProgramBank { nullptr };
+    /** The product's MIDI-assign map, found on the UI thread for MIDI learn. */
+    std::atomic<MidiAssignMap*> mMidiAssignMap { nullptr };
 };

@@ -110,19 +110,12 @@ void KT_AudioMan::setupAutoTagging() { }
 
 void KT_AudioMan::timerHook(float milliseconds) { }
 
-void KT_AudioMan::createMidiPrograms() { }
-
 std::shared_ptr<KT_PublishedParameterTable> KT_AudioMan::createCustomParamTable()
 {
     return {};
 }
 
-void KT_AudioMan::loadDefaultPatch() { }
-
-bool KT_AudioMan::loadPreset(const char* path)
-{
-    return false;
-}
+// createMidiPrograms, loadDefaultPatch and loadPreset: KT_AudioManPrograms.cpp.
 
 int64_t KT_AudioMan::computeBlockSize(
     int32_t m, int32_t n, int32_t a, int32_t b, int32_t c, int64_t sharedBytes, int64_t voiceBytes)
@@ -286,6 +279,7 @@ void KT_AudioMan::timerTick(bool locked)
         KT_STD::debugPrint("ALERT: Render longer than 2 sec. Crash?");
     if (!locked || mShutDown)
         return;
+    serviceMidiFromTimer();
 
     if (mLatencyReportMode == 0)
         reportLatencyChange();

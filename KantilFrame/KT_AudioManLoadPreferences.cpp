@@ -53,6 +53,9 @@ void KT_AudioMan::loadPreferences()
 
     KT_InstanceRecord* record = getInstanceRecord();
     KT_PreferencesAudio* preferences = record != nullptr ? record->preferences.get() : nullptr;
+    // Program changes and MIDI learn find the shared program list and MIDI-assign map without
+    // the records' lock.
+    prepareMidiRealTime();
     if (getInstanceCount() == 1) {
         createMidiPrograms();
         if (record != nullptr && record->customParamTable == nullptr)

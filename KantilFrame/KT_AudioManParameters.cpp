@@ -415,6 +415,4 @@ void KT_AudioMan::addMarkedIndex(int32_t index)
         mMarkedIndices[mNumMarkedIndices++] = index;
 }
 
-void KT_AudioMan::deleteMidiAssignsOfParameter(int32_t index) { }
-
-void KT_AudioMan::deleteAllMidiAssigns() { }
+// deleteMidiAssignsOfParameter and deleteAllMidiAssigns: KT_AudioManMidiLearn.cpp.

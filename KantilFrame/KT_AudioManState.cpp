@@ -1,0 +1,213 @@
+// The audio manager's state hand-over: applying a state text under the render lock, the state
+// cache the host adapters fetch from, and the preset file name kept in "PCore" "PFile".
+
+#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/KT_STD.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+constexpr const char* kSource = "KT_AudioManState.cpp";
+constexpr const char* kPresetExtensions[]
+    = { "vzp", "aupreset", "vstpreset", "fxp", "fxb", "nksf" };
+/** Bytes of the "PFile" text. */
+constexpr int32_t kFileNameBytes = 64;
+
+bool equalsIgnoringCase(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a))
+            != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+/**
+ * Marks a state change for its whole length: the in-progress flag and an odd change count.
+ * Whatever way the load ends (a failing module reset, a throwing reader), both are put back,
+ * so the render entry never stays silent after a bad state.
+ */
+class StateChangeScope {
+public:
+    StateChangeScope(std::atomic<bool>& inProgress, std::atomic<int32_t>& count)
+        : mInProgress(inProgress)
+        , mCount(count)
+        , mWasInProgress(inProgress.exchange(true))
+    {
+        mCount.fetch_add(1);
+    }
+    ~StateChangeScope()
+    {
+        mCount.fetch_add(1);
+        mInProgress.store(mWasInProgress);
+    }
+    StateChangeScope(const StateChangeScope&) = delete;
+    StateChangeScope& operator=(const StateChangeScope&) = delete;
+
+private:
+    std::atomic<bool>& mInProgress;
+    std::atomic<int32_t>& mCount;
+    bool mWasInProgress;
+};
+
+template <class Step> void guarded(const char* what, Step&& step)
+{
+    try {
+        step();
+    } catch (const char* message) {
+        KT_STD::debugPrint("ALERT! setStateInfo: %s failed: %s", what, message);
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint("ALERT! setStateInfo: %s failed: %s", what, e.what());
+    } catch (...) {
+        KT_STD::debugPrint("ALERT! setStateInfo: %s failed", what);
+    }
+}
+
+} // namespace
+
+void KT_AudioMan::TrackedBlockDeleter::operator()(char* block) const
+{
+    KT_STD::freeTracked(block, kSource, __LINE__);
+}
+
+void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
+{
+    KT_ParaMan* loader = mParaManLoader != nullptr ? mParaManLoader : mParaMan;
+    if (state == nullptr || size <= 0 || loader == nullptr) {
+        // Nothing to read: the current patch stays as it is.
+        KT_STD::debugPrint("ALERT! setStateInfo refused a state of %d bytes", int(size));
+        return;
+    }
+    if (mInSetStateInfo.load())
+        KT_STD::debugPrint("ALERT: setStateInfo interrupts setStateInfo");
+    if (mRendering.load())
+        KT_STD::debugPrint("ALERT PRESET INTERRUPTS RENDER");
+
+    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
+    StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
+    // The reader keeps the values of parameters it did not reach; a failure here leaves the
+    // rest of the patch as it was.
+    guarded("readSetting", [&] { loader->readSetting(state, size, mode); });
+    if (mIORecord != nullptr && mIORecord->mAudioRows != nullptr) {
+        const size_t rows = size_t(std::max(0, mPluginInfo.numOutputs + mNumBuses));
+        std::memset(mIORecord->mAudioRows, 0, rows * 64 * sizeof(float));
+    }
+    // The framework has no reset of its own yet: the module tree's reset stands in for it.
+    if (mRoot != nullptr)
+        guarded("reset", [&] { mRoot->resetAll(); });
+}
+
+const char* KT_AudioMan::getStateInfo(int32_t* sizeOut, bool keepPatchSong, const char* prefix)
+{
+    if (mParaMan == nullptr) {
+        if (sizeOut != nullptr)
+            *sizeOut = 0;
+        return nullptr;
+    }
+    return mParaMan->writeState(sizeOut, keepPatchSong, prefix);
+}
+
+int32_t KT_AudioMan::prepareStateInfo()
+{
+    if (mStateInfoCachePhase != 0)
+        KT_STD::debugPrint("stateInfoCachePhase not 0 during prepare");
+    mStateInfoCache.reset();
+    mStateInfoCacheSize = 0;
+    int32_t size = 0;
+    const char* state = getStateInfo(&size, true, nullptr);
+    if (state == nullptr || size <= 0) {
+        mStateInfoCachePhase = 1;
+        return 0;
+    }
+    char* block = static_cast<char*>(KT_STD::allocTracked(size_t(size) + 1, 16, kSource, __LINE__));
+    std::memcpy(block, state, size_t(size));
+    block[size] = 0;
+    mStateInfoCache.reset(block);
+    mStateInfoCacheSize = size;
+    mStateInfoCachePhase = 1;
+    return size;
+}
+
+const char* KT_AudioMan::fetchStateInfo(int32_t* sizeOut)
+{
+    if (mStateInfoCachePhase != 1)
+        KT_STD::debugPrint("stateInfoCachePhase not 1 during fetch");
+    if (mStateInfoCache != nullptr && mStateInfoCacheSize != 0) {
+        if (sizeOut != nullptr)
+            *sizeOut = mStateInfoCacheSize;
+        mStateInfoCachePhase = 0;
+        return mStateInfoCache.get();
+    }
+    KT_STD::debugPrint("stateInfoCache was empty during fetchStateInfo");
+    if (sizeOut != nullptr)
+        *sizeOut = 0;
+    return nullptr;
+}
+
+void KT_AudioMan::loadDefaultPatch()
+{
+    int32_t size = 0;
+    const char* state = getStateInfo(&size, true, nullptr);
+    if (state == nullptr || size <= 0)
+        return;
+    // The text lives in the parameter manager's state buffer, which the read may reuse.
+    std::vector<char> copy(state, state + size);
+    copy.push_back(0);
+    setStateInfo(copy.data(), size, 1);
+}
+
+void KT_AudioMan::stripPresetExtension(char* text)
+{
+    if (text == nullptr)
+        return;
+    char* dot = std::strrchr(text, '.');
+    if (dot == nullptr)
+        return;
+    for (const char* extension : kPresetExtensions) {
+        if (equalsIgnoringCase(dot + 1, extension)) {
+            *dot = 0;
+            return;
+        }
+    }
+}
+
+void KT_AudioMan::setPresetFileName(const char* text)
+{
+    char name[kFileNameBytes] {};
+    if (text != nullptr)
+        std::strncpy(name, text, sizeof(name) - 1);
+    stripPresetExtension(name);
+    const ParameterInfo* info = findParameter("PCore", "PFile");
+    if (info == nullptr || mParaMan == nullptr)
+        return;
+    mParaMan->setParameterValueComplex(info->ParamID, name, int32_t(std::strlen(name) + 1));
+}
+
+void KT_AudioMan::getPresetFileName(char* buffer, int32_t length)
+{
+    if (buffer == nullptr || length <= 0)
+        return;
+    length = std::min(length, int32_t(256));
+    char name[kFileNameBytes] {};
+    const ParameterInfo* info = mParaMan != nullptr ? findParameter("PCore", "PFile") : nullptr;
+    const char* stored = info != nullptr
+        ? static_cast<const char*>(getParameterDataPointer(info->ParamID))
+        : nullptr;
+    if (stored != nullptr)
+        std::memcpy(name, stored, strnlen(stored, sizeof(name) - 1));
+    stripPresetExtension(name);
+    name[std::min<size_t>(size_t(length - 1), sizeof(name) - 1)] = 0;
+    const bool meaningless
+        = name[0] == 0 || (name[0] == '.' && (std::strlen(name) < 3 || name[1] == '.'));
+    const char* result = meaningless ? "initialize" : name;
+    std::strncpy(buffer, result, size_t(length - 1));
+    buffer[length - 1] = 0;
+}

@@ -1,0 +1,263 @@
+// The audio manager's state hand-over: state text round trip, the state cache, refused and
+// truncated states, flags after a failing load, preset loading by extension and the default
+// preset, and the preset file name.
+
+#include "KantilFrame/KT_AudioMan.h"
+#include "tests/framework/MidiTestProduct.h"
+#include "tests/support/TestLog.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using MidiTest::Product;
+
+namespace {
+
+/** An engaged product of the state tests. */
+struct StateFixture : MidiTest::Fixture {
+    StateFixture() { product.engage(); }
+    Product product { MidiTest::kStateID, "StateTest" };
+};
+
+} // namespace
+
+BOOST_FIXTURE_TEST_SUITE(AudioManState, StateFixture)
+
+BOOST_AUTO_TEST_CASE(a_state_text_round_trips_through_the_audio_manager)
+{
+    product.set("OSC1", "Vol", 77.f);
+    product.set("VCF1", "Cut", 30.f);
+    const std::vector<char> saved = product.state();
+    BOOST_REQUIRE(!saved.empty());
+    product.set("OSC1", "Vol", 10.f);
+    product.set("VCF1", "Cut", 100.f);
+
+    const int32_t count = product.getStateChangeCount();
+    product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
+    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 30.f);
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 2);
+    BOOST_CHECK(!product.isStateChangeInProgress());
+}
+
+BOOST_AUTO_TEST_CASE(the_state_cache_hands_out_the_prepared_state)
+{
+    product.set("OSC1", "Vol", 61.f);
+    const std::vector<char> current = product.state();
+    const int32_t size = product.prepareStateInfo();
+    BOOST_CHECK_EQUAL(size, int32_t(current.size()));
+    int32_t fetched = 0;
+    const char* block = product.fetchStateInfo(&fetched);
+    BOOST_REQUIRE(block != nullptr);
+    BOOST_CHECK_EQUAL(fetched, size);
+    BOOST_CHECK(std::memcmp(block, current.data(), current.size()) == 0);
+    BOOST_CHECK_EQUAL(block[size], 0);
+
+    ZarnTest::LogCapture log;
+    product.fetchStateInfo(&fetched);
+    BOOST_CHECK(log.contains("stateInfoCachePhase not 1 during fetch"));
+    product.prepareStateInfo();
+    product.prepareStateInfo();
+    BOOST_CHECK(log.contains("stateInfoCachePhase not 0 during prepare"));
+}
+
+BOOST_AUTO_TEST_CASE(an_empty_cache_is_reported)
+{
+    ZarnTest::LogCapture log;
+    int32_t size = 5;
+    BOOST_CHECK(product.fetchStateInfo(&size) == nullptr);
+    BOOST_CHECK_EQUAL(size, 0);
+    BOOST_CHECK(log.contains("stateInfoCache was empty during fetchStateInfo"));
+}
+
+BOOST_AUTO_TEST_CASE(a_state_while_rendering_is_reported_and_applied)
+{
+    product.set("OSC1", "Vol", 40.f);
+    const std::vector<char> saved = product.state();
+    product.set("OSC1", "Vol", 1.f);
+    ZarnTest::LogCapture log;
+    product.setRendering(true);
+    product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
+    product.setRendering(false);
+    BOOST_CHECK(log.contains("ALERT PRESET INTERRUPTS RENDER"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 40.f);
+}
+
+BOOST_AUTO_TEST_CASE(an_empty_state_is_refused_and_the_patch_stays)
+{
+    product.set("OSC1", "Vol", 23.f);
+    const int32_t count = product.getStateChangeCount();
+    ZarnTest::LogCapture log;
+    product.setStateInfo(nullptr, 100, 1);
+    product.setStateInfo("", 0, 1);
+    product.setStateInfo("x", -4, 1);
+    BOOST_CHECK(log.contains("ALERT! setStateInfo refused a state"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 23.f);
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count);
+}
+
+BOOST_AUTO_TEST_CASE(truncated_and_corrupted_states_keep_what_the_reader_does_not_reach)
+{
+    product.set("OSC1", "Vol", 77.f);
+    product.set("VCF1", "Cut", 30.f);
+    const std::vector<char> saved = product.state();
+    const std::string text(saved.data(), strnlen(saved.data(), saved.size()));
+    const size_t cut = text.find("Cut=");
+    BOOST_REQUIRE(cut != std::string::npos);
+    BOOST_REQUIRE(text.find("Vol=") < cut);
+
+    product.set("OSC1", "Vol", 5.f);
+    product.set("VCF1", "Cut", 5.f);
+    const int32_t count = product.getStateChangeCount();
+    // The state ends in the middle of the line before the filter's.
+    product.setStateInfo(saved.data(), int32_t(cut - 2), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
+    // A parameter the text never names gets its default: the reader's rule for presets.
+    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 64.f);
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 2);
+    BOOST_CHECK(!product.isStateChangeInProgress());
+
+    // A state cut inside its binary section still applies its whole text.
+    const size_t binary = text.find("$$$$");
+    BOOST_REQUIRE(binary != std::string::npos);
+    product.set("VCF1", "Cut", 5.f);
+    product.setStateInfo(saved.data(), int32_t(binary + 20), 1);
+    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 30.f);
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 4);
+
+    // Bytes that are no preset at all change nothing.
+    const char garbage[] = "\x01\x02\xff\xfe garbage without a single line";
+    product.setStateInfo(garbage, int32_t(sizeof(garbage)), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
+    BOOST_CHECK(!product.isStateChangeInProgress());
+}
+
+BOOST_AUTO_TEST_CASE(a_failing_reset_leaves_the_flags_consistent)
+{
+    product.set("OSC1", "Vol", 66.f);
+    const std::vector<char> saved = product.state();
+    product.set("OSC1", "Vol", 2.f);
+    product.osc->failReset = true;
+    ZarnTest::LogCapture log;
+    const int32_t count = product.getStateChangeCount();
+    product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
+    product.osc->failReset = false;
+    BOOST_CHECK(log.contains("ALERT! setStateInfo: reset failed: module reset failed"));
+    BOOST_CHECK(!product.isStateChangeInProgress());
+    BOOST_CHECK_EQUAL(product.getStateChangeCount() % 2, 0);
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 2);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 66.f);
+    // The render lock is free again.
+    BOOST_CHECK(product.getRenderLock().try_lock());
+    product.getRenderLock().unlock();
+}
+
+BOOST_AUTO_TEST_CASE(load_default_patch_applies_the_current_state_again)
+{
+    product.set("OSC1", "Vol", 12.f);
+    const int32_t count = product.getStateChangeCount();
+    product.loadDefaultPatch();
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 2);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 12.f);
+}
+
+BOOST_AUTO_TEST_CASE(presets_load_by_extension)
+{
+    product.set("OSC1", "Vol", 81.f);
+    const std::vector<char> saved = product.state();
+    std::vector<char> fxp(60 + saved.size(), 'H');
+    std::memcpy(fxp.data() + 60, saved.data(), saved.size());
+    BOOST_REQUIRE(product.writeFile("/patches/eighty-one.vzp", saved));
+    BOOST_REQUIRE(product.writeFile("/patches/eighty-one.fxp", fxp));
+    BOOST_REQUIRE(product.writeFile("/patches/eighty-one.fxb", saved));
+
+    product.set("OSC1", "Vol", 3.f);
+    BOOST_CHECK(product.loadPreset("/patches/eighty-one.vzp"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 81.f);
+    product.set("OSC1", "Vol", 3.f);
+    BOOST_CHECK(product.loadPreset("/patches/eighty-one.fxp"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 81.f);
+    product.set("OSC1", "Vol", 3.f);
+    BOOST_CHECK(!product.loadPreset("/patches/eighty-one.fxb"));
+    BOOST_CHECK(!product.loadPreset("/patches/missing.vzp"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 3.f);
+}
+
+BOOST_AUTO_TEST_CASE(an_fxp_without_a_state_behind_its_header_is_refused)
+{
+    product.set("OSC1", "Vol", 9.f);
+    BOOST_REQUIRE(product.writeFile("/patches/short.fxp", std::vector<char>(30, 'x')));
+    BOOST_REQUIRE(product.writeFile("/patches/header-only.fxp", std::vector<char>(60, 'x')));
+    const int32_t count = product.getStateChangeCount();
+    ZarnTest::LogCapture log;
+    BOOST_CHECK(!product.loadPreset("/patches/short.fxp"));
+    BOOST_CHECK(!product.loadPreset("/patches/header-only.fxp"));
+    BOOST_CHECK(log.contains("is shorter than its 60-byte header"));
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 9.f);
+}
+
+BOOST_AUTO_TEST_CASE(an_nks_file_is_refused_until_its_reader_exists)
+{
+    BOOST_REQUIRE(product.writeFile("/patches/sound.nksf", std::vector<char>(100, 'n')));
+    ZarnTest::LogCapture log;
+    std::string out
+        = ZarnTest::captureStdout([&] { BOOST_CHECK(!product.loadPreset("/patches/sound.nksf")); });
+    BOOST_CHECK(out.find("loading .nksf\n") != std::string::npos);
+    BOOST_CHECK(log.contains("no reader for NKS sound files yet"));
+}
+
+BOOST_AUTO_TEST_CASE(the_preset_file_name_drops_known_extensions)
+{
+    char name[256];
+    product.setPresetFileName("Warm Pad.vzp");
+    product.getPresetFileName(name, sizeof(name));
+    BOOST_CHECK_EQUAL(std::string(name), "Warm Pad");
+    product.setPresetFileName("Bass.FXP");
+    product.getPresetFileName(name, sizeof(name));
+    BOOST_CHECK_EQUAL(std::string(name), "Bass");
+    product.setPresetFileName("notes.txt");
+    product.getPresetFileName(name, sizeof(name));
+    BOOST_CHECK_EQUAL(std::string(name), "notes.txt");
+    product.getPresetFileName(name, 4);
+    BOOST_CHECK_EQUAL(std::string(name), "not");
+    for (const char* meaningless : { "", ".v", "..x", ".vzp" }) {
+        product.setPresetFileName(meaningless);
+        product.getPresetFileName(name, sizeof(name));
+        BOOST_CHECK_EQUAL(std::string(name), "initialize");
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_FIXTURE_TEST_SUITE(AudioManDefaultPatch, MidiTest::Fixture)
+
+BOOST_AUTO_TEST_CASE(default_vzp_loads_over_the_built_in_patch_when_it_exists)
+{
+    std::vector<char> saved;
+    {
+        Product maker(MidiTest::kStateID, "StateTest");
+        maker.engage();
+        maker.set("OSC1", "Vol", 33.f);
+        saved = maker.state();
+        BOOST_REQUIRE(maker.writeFile("/patches/default.vzp", saved));
+    }
+    Product product(MidiTest::kStateID, "StateTest");
+    product.engage();
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 33.f);
+    // The file stays out of the other state tests.
+    std::filesystem::remove(product.presetFolder() / "default.vzp");
+}
+
+BOOST_AUTO_TEST_CASE(without_default_vzp_the_built_in_patch_stays)
+{
+    Product product(MidiTest::kStateID, "StateTest");
+    BOOST_REQUIRE(!product.getFilesystem()->exists("/patches/default.vzp"));
+    product.engage();
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 50.f);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
