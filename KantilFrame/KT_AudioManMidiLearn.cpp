@@ -8,6 +8,8 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/KT_AudioMan.h"
+
+#include "KT_View/KT_CustomMenus.h"
 #include "KantilFrame/KT_MidiPrograms.h"
 #include "KantilFrame/KT_ParaMan.h"
 #include "KantilFrame/KT_RenderIO.h"
@@ -290,6 +292,8 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
         nv = std::clamp(nv, minimum, maximum);
     }
     nv = std::isnan(nv) ? minimum : std::clamp(nv, minimum, maximum);
+    if ((info->flags & KT_PF_ModSource) != 0)
+        nv = mapOntoModulationMenu(nv, maximum);
     if (nv == v)
         return;
     setParameterValue(target, nv, false);
@@ -297,6 +301,32 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
         callHost(1, target);
     else
         KT_STD::debugPrint("No Host-Callback!");
+}
+
+float KT_AudioMan::mapOntoModulationMenu(float value, float maximum)
+{
+    // The product's "ModulationMenu" lists the sources in its own order: a controller sweeps
+    // through the menu's selectable entries rather than through the raw source indices.
+    const KT_CustomMenu* menu = KT_CustomMenus::findMenu("ModulationMenu", getProductName());
+    if (menu == nullptr)
+        return value;
+    int32_t selectable = 0;
+    for (const KT_CustomMenuEntry& e : menu->entries)
+        selectable += e.number >= 0 ? 1 : 0;
+    if (selectable == 0)
+        return value;
+    // A range of 0 would divide by zero: the first entry then stands for every value.
+    int32_t k = maximum > 0.f
+        ? int32_t(std::floor(float(selectable - 1) / maximum * value + 0.5f))
+        : 0;
+    k = std::clamp(k, 0, selectable - 1);
+    for (const KT_CustomMenuEntry& e : menu->entries) {
+        if (e.number < 0)
+            continue;
+        if (k-- == 0)
+            return float(e.number);
+    }
+    return value;
 }
 
 MidiAssignPage* KT_AudioMan::getPageRecord(int32_t page)
