@@ -22,6 +22,7 @@
  * at once); the parameter services as stated in `KT_IParameterProvider`.
  */
 #include "KT_Files/KT_Path.h"
+#include "KantilFrame/KT_FFT.h"
 #include "KantilFrame/KT_IParameterProvider.h"
 #include "KantilFrame/KT_MidiEventChain.h"
 #include "KantilFrame/KT_MidiEventQueue.h"
@@ -68,7 +69,10 @@ struct KT_ActivePair;
 /** Host notification callback: (code, value, user data) -> result. */
 using KT_HostCallback = int32_t (*)(int32_t code, int32_t value, void* userData);
 
-class KT_AudioMan : public KT_Object, public KT_MidiEventChain, public KT_IParameterProvider {
+class KT_AudioMan : public KT_Object,
+                    public KT_MidiEventChain,
+                    public KT_IParameterProvider,
+                    public KT_FFT {
 public:
     /**
      * With a null host the manager makes its own object host "AudioHost" of 256 entries;
@@ -433,6 +437,14 @@ public:
     virtual void setupAutoTagging();
     /** Stops the timer for good. UI thread. */
     virtual void shutdown();
+    /**
+     * Real-time or offline rendering as the host reports it (-1 until it does). When the mode
+     * changes, logs "KT_Message_RenderModeChanged! %d" and broadcasts object message 102 with
+     * the mode to the instance's objects. UI thread or while rendering (KT_AudioManExtras.cpp).
+     */
+    virtual void setRenderMode(int32_t mode);
+    /** The last mode given to `setRenderMode`; -1 before. Any thread. */
+    int32_t getRenderMode() const { return mRenderMode.load(); }
     /** Product hook on every timer tick, with the milliseconds since the last tick. UI thread. */
     virtual void timerHook(float milliseconds);
     /** Remembers the latency (16 more while option 1 is on) and marks it changed. UI thread. */
@@ -578,6 +590,23 @@ public:
      */
     void prepareMidiRealTime();
 
+    // ---- MIDI bank cache (KT_AudioManBankCache.cpp) ------------------------------------------
+    /**
+     * Reads "/patches/MIDI Programs/Midi.Bank.Cache.txt" and records in the instance record
+     * whether it is up to date: it opens, holds more than one byte, is well-formed and names
+     * only existing bank folders. A damaged cache is logged and counts as out of date (the
+     * banks are built from the folders). Called by `loadPreferences` for the first instance.
+     * UI thread.
+     */
+    bool readMidiBankCache();
+    /** The instance record's bank-cache flag (false without a record). UI thread. */
+    bool isMidiBankCacheUpToDate();
+    /**
+     * Writes the bank cache through a temporary file renamed over the old one; false (logged,
+     * the old file left as it was) when it cannot be written. UI thread.
+     */
+    bool saveMidiBankCache();
+
 private:
     // Steps of handleMidiLearn and writeMidiAssignFile (KT_AudioManMidiLearn.cpp).
     /** The product's MIDI-assign map, looked up (and kept for the MIDI thread). UI thread. */
@@ -667,6 +696,8 @@ protected:
     int32_t mLatencyReportFlag = 0;
     int32_t mLatencySamples = 0;
     bool mLatencyChanged = false;
+    /** Read by the render paths while the host may change it. */
+    std::atomic<int32_t> mRenderMode { -1 };
     static constexpr int32_t kMaxClients = 16;
     PresetAdapter* mClients[kMaxClients] {};
     char mClientNames[kMaxClients][64] {};

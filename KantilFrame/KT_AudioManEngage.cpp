@@ -5,6 +5,7 @@
 #include "KT_Files/KT_FilesystemFactory.h"
 #include "KantilFrame/KT_AudioMan.h"
 #include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/KT_CustomParamTable.h"
 #include "KantilFrame/KT_InstanceRecs.h"
 #include "KantilFrame/KT_InterCom.h"
 #include "KantilFrame/KT_MainLoopCircuit.h"
@@ -112,7 +113,11 @@ void KT_AudioMan::timerHook(float milliseconds) { }
 
 std::shared_ptr<KT_PublishedParameterTable> KT_AudioMan::createCustomParamTable()
 {
-    return {};
+    // Identity order from this instance's published parameters, then the product's file.
+    auto table = std::make_shared<CustomParamTable>();
+    table->buildDefault(this);
+    table->load(this);
+    return table;
 }
 
 // createMidiPrograms, loadDefaultPatch and loadPreset: KT_AudioManPrograms.cpp.

@@ -57,6 +57,7 @@ void KT_AudioMan::loadPreferences()
     // the records' lock.
     prepareMidiRealTime();
     if (getInstanceCount() == 1) {
+        readMidiBankCache();
         createMidiPrograms();
         if (record != nullptr && record->customParamTable == nullptr)
             record->customParamTable = createCustomParamTable();

@@ -366,7 +366,8 @@ void KT_AudioMan::writeMidiAssignFile()
 {
     if (std::strcmp(mPluginInfo.productName, "KT_Plugin") == 0)
         return;
-    KT_ASSERT(mFilesystem != nullptr, "Plugin must call createFilesystem() in it's constructor!");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManager", 2751,
+        "Plugin must call createFilesystem() in it's constructor!");
     KT_PreferencesAudio* preferences = getAudioPreferences();
     if (preferences != nullptr) {
         preferences->getMidiAssign()->writeFile(*mFilesystem,
@@ -377,30 +378,4 @@ void KT_AudioMan::writeMidiAssignFile()
     writeMidiBankCache();
 }
 
-void KT_AudioMan::writeMidiBankCache()
-{
-    const path cachePath("/patches/MIDI Programs/Midi.Bank.Cache.txt");
-    if (!mFilesystem->isDirectory("/patches/MIDI Programs")) {
-        KT_STD::debugPrint("Can't open midiBankCacheFile for writing");
-        return;
-    }
-    std::shared_ptr<KT_VirtualFile> file = mFilesystem->open(cachePath, KT_Filesystem::kWrite);
-    if (file == nullptr || !file->canWrite()) {
-        KT_STD::debugPrint("Can't open midiBankCacheFile for writing");
-        return;
-    }
-    KT_STD::debugPrint("WRITING midiBankCache");
-    file->fprintf(128, "%s", "// Cache file that speeds up loading of MIDI Banks\n\n\n");
-    file->fprintf(128, "%s", "#Banks: up to date\n");
-    KT_MidiProgramBank* bank = getMidiProgramBank();
-    int32_t written = 0;
-    for (const path& folder : bank != nullptr ? bank->getFolders() : std::vector<path>()) {
-        if (!mFilesystem->isDirectory(folder))
-            continue;
-        const std::string name = folder.filename().utf8();
-        file->fprintf(600, "Bank %d: %s (%d)\n", int(written), name.c_str(),
-            int(mFilesystem->list(folder).size()));
-        ++written;
-    }
-    file->commit();
-}
+// writeMidiBankCache: KT_AudioManBankCache.cpp.

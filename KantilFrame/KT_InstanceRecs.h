@@ -30,6 +30,8 @@ struct KT_InstanceRecord {
     std::shared_ptr<void> midiProgramListing;
     /** The MIDI program list with each program's data. */
     std::shared_ptr<void> midiPrograms;
+    /** Whether the first instance found the MIDI bank cache file up to date. */
+    bool midiBankCacheUpToDate = false;
     /** The product's audio preferences (released through their own table at exit). */
     std::shared_ptr<KT_PreferencesAudio> preferences;
 };

@@ -30,6 +30,13 @@ KT_TriggerClock::KT_TriggerClock(KT_AudioMan* audioMan, const char* name)
 {
     configure(
         int32_t(KT_FLAG_MidiChain) | int32_t(KT_TYPE_AudioModulator), kNumParameters, 2, 0, 0);
+    mPedal.setNext(&mChord);
+}
+
+void KT_TriggerClock::clearKeys()
+{
+    mPedal.clear();
+    mChord.allNotesOff();
 }
 
 int32_t KT_TriggerClock::getVoiceMemorySize()
@@ -91,7 +98,7 @@ void KT_TriggerClock::renderCallback(
 void KT_TriggerClock::setup(KT_RenderIO* context)
 {
     mNumRecorded = 0;
-    mKeys.clear();
+    clearKeys();
     Block* b = block();
     if (b == nullptr)
         return;
@@ -112,9 +119,10 @@ void KT_TriggerClock::reset()
 void KT_TriggerClock::processMidiEvent(
     int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
 {
-    const bool wasEmpty = mKeys.heldCount() == 0;
-    mKeys.feed(type, id, field1, field2);
-    if (wasEmpty && mKeys.heldCount() > 0) {
+    // Only the held-key state is taken from the elements; every event is recorded unchanged.
+    const bool wasEmpty = !keysHeld();
+    MM_MidiModule::feedEvent(&mPedal, type, id, field1, field2, timestamp);
+    if (wasEmpty && keysHeld()) {
         if (Block* b = block())
             b->firstKey = 1;
     }

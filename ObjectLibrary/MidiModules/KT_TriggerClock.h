@@ -24,7 +24,8 @@
  * parameter look-ups from any thread.
  */
 #include "KantilFrame/KT_AudioObject.h"
-#include "ObjectLibrary/MidiModules/KT_ClockKeyTracker.h"
+#include "ObjectLibrary/MidiModules/MM_Chord.h"
+#include "ObjectLibrary/MidiModules/MM_PedalHandler.h"
 
 #include <cstdint>
 
@@ -120,7 +121,12 @@ private:
     Block* block() { return static_cast<Block*>(getSharedMemory()); }
     void advance(Block& b, double rate, int32_t ticks, double tempo, double sampleRate, bool reset);
 
-    KT_ClockKeyTracker mKeys;
+    /** Whether keys are held: a pedal handler in front of a chord collector (its end). */
+    bool keysHeld() const { return mChord.getNumNotes() > 0; }
+    void clearKeys();
+
+    MM_PedalHandler mPedal;
+    MM_Chord mChord;
     Recorded mRecorded[kMaxRecordedEvents] {};
     int32_t mNumRecorded = 0;
     uint32_t mDroppedEvents = 0;

@@ -432,7 +432,9 @@ BOOST_AUTO_TEST_CASE(only_the_first_instance_builds_the_shared_parts)
             "createModules", "setupAutoTagging", "loadPreferences", "loadDefaultPatch" }));
     BOOST_CHECK(log.contains("loadPreferences() - EngageTest"));
     BOOST_CHECK(!log.contains("getMidiAssignPath()"));
-    BOOST_CHECK(log.contains("NO CParamTable in INSTANCE REC"));
+    // The second instance takes the table the first one built.
+    BOOST_CHECK(!log.contains("NO CParamTable in INSTANCE REC"));
+    BOOST_CHECK(!log.contains("publicparams path: "));
 }
 
 BOOST_AUTO_TEST_CASE(the_default_name_loads_no_preferences)

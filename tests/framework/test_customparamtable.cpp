@@ -1,0 +1,378 @@
+// The published-parameter table: identity without a file, a file in the support folder that
+// fixes published IDs and display names, hostile lines, the one table per plug-in ID; and the
+// audio manager's render mode and FFT base.
+
+#include "KT_Files/KT_DirectoryManager.h"
+#include "KT_Files/KT_FileObject.h"
+#include "KantilFrame/KT_CustomParamTable.h"
+#include "KantilFrame/KT_InstanceRecs.h"
+#include "KantilFrame/KT_ParaMan.h"
+#include "tests/framework/EngageTestProduct.h"
+#include "tests/support/TestLog.h"
+
+#include <boost/test/data/test_case.hpp>
+#include <boost/test/unit_test.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kTableID = KT_fourCC("KtCp");
+constexpr const char* kProduct = "CptTest";
+constexpr const char* kFileName = "com.k-vz.CptTest.publicparams.txt";
+
+void registerTableDefinition()
+{
+    static const bool done = [] {
+        KT_addPluginDefinition(
+            { 0, kTableID, 2, kProduct, KT_fourCC("QVfX"), "k-vz", 0, 2, 1, 800, 600 });
+        return true;
+    }();
+    (void)done;
+}
+
+std::string supportPath()
+{
+    int error = 0;
+    KT_Directory folder;
+    KT_DirectoryManager::getFolder(
+        error, folder, KT_DirectoryManager::kFolderSupport, 1, "k-vz", kProduct);
+    BOOST_REQUIRE_EQUAL(error, 0);
+    std::string text = folder.getPathUtf8();
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
+
+void writeTableFile(const std::string& bytes)
+{
+    std::filesystem::create_directories(supportPath());
+    std::ofstream out(supportPath() + kFileName, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+ParameterInfo automatable(const char* shortName, const char* longName)
+{
+    return ParameterInfo(shortName, longName, KT_PARAM_CONTINUOUS, 0, 1, 0, "")
+        .setFlags(KT_PF_Automatable);
+}
+
+/** A product with five automatable parameters (slots in creation order) and one that is not. */
+class TableProduct : public EngageTest::TestProduct {
+public:
+    TableProduct()
+        : EngageTest::TestProduct(
+            (registerTableDefinition(), kTableID), kProduct)
+    {
+    }
+    void createModules() override
+    {
+        auto* osc = new ZarnTest::TestModule(this, "OSC1: Oscillator", 16, 40);
+        osc->addParameter(automatable("Vol", "Volume"), 0);
+        osc->addParameter(ParameterInfo("Trsp", "Transpose", KT_PARAM_DISCRETE, -24, 24, 0, ""), 0);
+        addModule(osc);
+        auto* vcf = new ZarnTest::TestModule(this, "VCF1: Filter", 8, 24);
+        vcf->addParameter(automatable("Cut", "Cutoff frequency of the filter"), 0);
+        vcf->addParameter(automatable("Res", "Resonance"), 0);
+        vcf->addParameter(automatable("Env", "Envelope Amount"), 0);
+        vcf->addParameter(automatable("Drv", "Drive"), 0);
+        addModule(vcf);
+    }
+    std::shared_ptr<KT_PublishedParameterTable> createCustomParamTable() override
+    {
+        ++tablesBuilt;
+        return EngageTest::TestProduct::createCustomParamTable();
+    }
+    CustomParamTable* table() const { return dynamic_cast<CustomParamTable*>(mCustomParamTable.get()); }
+    /** Global index of a parameter by module and short name. */
+    int32_t global(const char* module, const char* name)
+    {
+        ParameterInfo* info = findParameter(module, name);
+        BOOST_REQUIRE(info != nullptr);
+        return info->ParamID;
+    }
+    int tablesBuilt = 0;
+};
+
+/** Each test starts without the file and without a table in the instance record. */
+struct CleanTable {
+    CleanTable() { reset(); }
+    ~CleanTable() { reset(); }
+    static void reset()
+    {
+        std::error_code ec;
+        std::filesystem::remove(supportPath() + kFileName, ec);
+        KT_InstanceRecs::releaseUnusedForTesting();
+    }
+};
+
+/** Published IDs answer automation slots one to one, in order. */
+void checkIdentity(TableProduct& product)
+{
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_REQUIRE_EQUAL(table->getCount(), product.getNumParameters(true));
+    for (int32_t j = 0; j < table->getCount(); ++j) {
+        BOOST_TEST(table->getSlotFromPublished(j) == j);
+        BOOST_TEST(table->getEntry(j)->publishedID == j);
+        BOOST_TEST(table->getInternalIDFromPublished(j) == product.mapParameterIndex(j));
+    }
+}
+
+} // namespace
+
+BOOST_FIXTURE_TEST_SUITE(CustomParamTableSuite, CleanTable)
+
+BOOST_AUTO_TEST_CASE(default_table_is_the_identity)
+{
+    TableProduct product;
+    ZarnTest::LogCapture log;
+    product.engage();
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_TEST(std::string(table->getName()) == "CustomParamTable");
+    BOOST_TEST(table->getCount() >= 5);
+    checkIdentity(product);
+    for (int32_t j = 0; j < table->getCount(); ++j) {
+        const ParameterInfo* info = product.getParameterInfo(j, true);
+        BOOST_REQUIRE(info != nullptr);
+        // Applying the table gives the record the entry's name, cut to 22 characters.
+        BOOST_TEST(std::string(table->getEntryFromPublished(j)).substr(0, 22) == info->longName);
+        BOOST_TEST(info->hostIndex == j);
+    }
+    // The long name is cut to the entry's 23 characters; the record keeps its own.
+    const int32_t cut = product.global("VCF1", "Cut");
+    const int32_t slot = product.getParameterModuleIndex(cut);
+    BOOST_TEST(std::string(table->getEntry(slot)->name) == "Cutoff frequency of the");
+    BOOST_TEST(log.contains("publicparams path: "));
+    BOOST_TEST(!log.contains("LOADING CUSTOM PARAMS"));
+
+    // Outside the table: logged, 0 and no name.
+    ZarnTest::LogCapture bounds;
+    BOOST_TEST(table->getInternalIDFromPublished(-1) == 0);
+    BOOST_TEST(table->getInternalIDFromPublished(table->getCount()) == 0);
+    BOOST_TEST(std::string(table->getEntryFromPublished(table->getCount())) == "");
+    BOOST_TEST(bounds.contains("CustomParamTable::getInternalIDFromPublished out of bounds!"));
+}
+
+BOOST_AUTO_TEST_CASE(file_fixes_published_order_and_names)
+{
+    // ID 0 to Res with a long name, ID 1 to Vol; the rest fill the free slots in order. Lines
+    // end with CR LF, LF and CR.
+    writeTableFile("0:VCF1:Res \"Resonance of the ladder filter\"\r\n"
+                   "1:OSC1:Vol \"Level\"\n"
+                   "3:VCF1:Drv \"Drive!\"\r");
+    TableProduct product;
+    // Slots before the table is applied: the default published order.
+    ZarnTest::LogCapture log;
+    product.engage();
+    BOOST_TEST(log.contains("LOADING CUSTOM PARAMS"));
+    BOOST_TEST(log.contains("Out Of order: Param 3 after 1"));
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    const int32_t res = product.global("VCF1", "Res");
+    const int32_t vol = product.global("OSC1", "Vol");
+    const int32_t drv = product.global("VCF1", "Drv");
+    BOOST_TEST(table->getInternalIDFromPublished(0) == res);
+    BOOST_TEST(table->getInternalIDFromPublished(1) == vol);
+    BOOST_TEST(table->getInternalIDFromPublished(3) == drv);
+    BOOST_TEST(std::string(table->getEntryFromPublished(0)) == "Resonance of the ladder");
+    BOOST_TEST(std::string(table->getEntryFromPublished(1)) == "Level");
+
+    // The parameter manager follows the table: order, published index, display name cut to 22.
+    const int32_t* order = product.getParameterOrder();
+    BOOST_REQUIRE(order != nullptr);
+    BOOST_TEST(order[0] == res);
+    BOOST_TEST(order[1] == vol);
+    BOOST_TEST(order[3] == drv);
+    BOOST_TEST(product.getParameterModuleIndex(res) == 0);
+    BOOST_TEST(std::string(product.getParameterInfo(0, true)->longName) == "Resonance of the ladde");
+    BOOST_TEST(std::string(product.getParameterInfo(3, true)->longName) == "Drive!");
+
+    // Every published ID has one slot, and no slot serves two IDs.
+    std::vector<int> used(size_t(table->getCount()), 0);
+    for (int32_t j = 0; j < table->getCount(); ++j) {
+        const int32_t slot = table->getSlotFromPublished(j);
+        BOOST_REQUIRE(slot >= 0 && slot < table->getCount());
+        BOOST_TEST(++used[size_t(slot)] == 1);
+        BOOST_TEST(table->getEntry(slot)->publishedID == j);
+    }
+}
+
+BOOST_AUTO_TEST_CASE(gaps_take_free_slots_in_order)
+{
+    // Published ID 0 to the slot of Drv; IDs 1.. take the other slots in increasing order.
+    int32_t drvSlot = -1;
+    int32_t count = 0;
+    {
+        TableProduct probe;
+        probe.engage();
+        drvSlot = probe.getParameterModuleIndex(probe.global("VCF1", "Drv"));
+        count = probe.getNumParameters(true);
+    }
+    CleanTable::reset();
+
+    writeTableFile("0:VCF1:Drv \"Drive\"\n");
+    TableProduct product;
+    product.engage();
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_TEST(table->getSlotFromPublished(0) == drvSlot);
+    int32_t expected = 0;
+    for (int32_t j = 1; j < count; ++j, ++expected) {
+        if (expected == drvSlot)
+            ++expected;
+        BOOST_TEST(table->getSlotFromPublished(j) == expected);
+    }
+}
+
+struct BadLine {
+    const char* text;
+    const char* log;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadLine& line)
+{
+    return out << line.text;
+}
+
+const BadLine kBadLines[] = {
+    { "9999:VCF1:Res \"Far\"\n", "Out Of order: Param 9999 after -1" },
+    { "-5:VCF1:Res \"Negative\"\n", "Out Of order: Param -5 after -1" },
+    { "0:VCF1 Res \"Blank separated\"\n", "" },
+    { "0:OSC1:Trsp \"Not automatable\"\n", "non-automatable parameter OSC1 Trsp can not be assigned automation slot" },
+    { "0:VCF1:Nope \"Unknown\"\n", "" },
+    { "0:LONGMODULE:Res \"Module name too long\"\n", "" },
+    { "0:VCF1:Resonance \"Parameter name too long\"\n", "" },
+    { "0:VCF1:Res no quotes at all\n", "" },
+    { "garbage\n", "" },
+    { "\r\n\r\n\n", "" },
+    { "0:VCF1:Res                                                             \"Quote past 63\"\n", "" },
+};
+
+BOOST_DATA_TEST_CASE(bad_lines_keep_the_identity, boost::unit_test::data::make(kBadLines), line)
+{
+    writeTableFile(line.text);
+    ZarnTest::LogCapture log;
+    TableProduct product;
+    product.engage();
+    checkIdentity(product);
+    if (line.log[0] != '\0')
+        BOOST_TEST(log.contains(line.log));
+}
+
+BOOST_AUTO_TEST_CASE(second_assignments_are_ignored)
+{
+    // A second line for ID 0, and a second ID for the slot of Res, are both skipped.
+    writeTableFile("0:VCF1:Res \"First\"\n0:VCF1:Env \"Second\"\n1:VCF1:Res \"Again\"\n");
+    ZarnTest::LogCapture log;
+    TableProduct product;
+    product.engage();
+    BOOST_TEST(log.contains("double assignemnt to Param 0 - ignored"));
+    BOOST_TEST(log.contains("parameter VCF1 Res already has published ID 0 - Param 1 ignored"));
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_TEST(table->getInternalIDFromPublished(0) == product.global("VCF1", "Res"));
+    BOOST_TEST(std::string(table->getEntryFromPublished(0)) == "First");
+    BOOST_TEST(table->getInternalIDFromPublished(1) != product.global("VCF1", "Res"));
+}
+
+BOOST_AUTO_TEST_CASE(applied_text_is_bounded_by_its_size)
+{
+    // The content need not end with a zero byte: only `size` bytes are read.
+    TableProduct product;
+    product.engage();
+    CustomParamTable table;
+    table.buildDefault(&product);
+    const std::string text = "1:VCF1:Res \"Reso\"\n0:VCF1:Drv \"Drive\"\n";
+    table.applyText(&product, text.data(), int64_t(text.find('\n')) + 1);
+    BOOST_TEST(table.getInternalIDFromPublished(1) == product.global("VCF1", "Res"));
+    BOOST_TEST(table.getInternalIDFromPublished(0) != product.global("VCF1", "Drv"));
+    // An empty table answers every ID as out of bounds.
+    CustomParamTable empty;
+    BOOST_TEST(empty.getCount() == 0);
+    BOOST_TEST(std::string(empty.getEntryFromPublished(0)) == "");
+}
+
+BOOST_AUTO_TEST_CASE(only_the_first_instance_builds_the_table)
+{
+    writeTableFile("0:VCF1:Res \"Reso\"\n");
+    TableProduct first;
+    first.engage();
+    BOOST_TEST(first.tablesBuilt == 1);
+    // A changed file is not read again while the table lives in the instance record.
+    writeTableFile("0:VCF1:Env \"Env\"\n");
+    TableProduct second;
+    second.engage();
+    BOOST_TEST(second.tablesBuilt == 0);
+    BOOST_TEST(second.table() == first.table());
+    BOOST_TEST(second.getParameterOrder()[0] == second.global("VCF1", "Res"));
+    BOOST_TEST(std::string(second.getParameterInfo(0, true)->longName) == "Reso");
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- audio manager extras ----------------------------------------------------------------------
+
+namespace {
+
+struct MessageListener : KT_Object {
+    explicit MessageListener(KT_ObjectHost* host)
+        : KT_Object(host)
+    {
+    }
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
+    {
+        if (code == 102)
+            modes.push_back(argument);
+    }
+    std::vector<int32_t> modes;
+};
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(AudioManExtras)
+
+BOOST_AUTO_TEST_CASE(render_mode_changes_are_announced_once)
+{
+    EngageTest::TestProduct product;
+    MessageListener listener(product.getHost());
+    BOOST_TEST(product.getRenderMode() == -1);
+    ZarnTest::LogCapture log;
+    product.setRenderMode(1);
+    product.setRenderMode(1);
+    product.setRenderMode(0);
+    BOOST_TEST(product.getRenderMode() == 0);
+    BOOST_TEST(listener.modes == (std::vector<int32_t> { 1, 0 }), boost::test_tools::per_element());
+    BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 1"));
+    BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 0"));
+}
+
+BOOST_AUTO_TEST_CASE(fft_base_and_state_count)
+{
+    static_assert(std::is_base_of_v<KT_FFT, KT_AudioMan>);
+    EngageTest::TestProduct product;
+    BOOST_TEST(product.getStateChangeCount() == 0);
+    BOOST_TEST(!product.getCorrection());
+    product.setCorrection(true);
+    BOOST_TEST(product.getCorrection());
+    // The embedded transform works: a cosine of 3 periods reads 1 at bin 3.
+    float* time = nullptr;
+    float* re = nullptr;
+    float* im = nullptr;
+    product.getBuffers(&time, &re, &im);
+    BOOST_REQUIRE(time != nullptr);
+    std::vector<float> samples(256);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(std::cos(2.0 * 3.141592653589793 * 3.0 * double(i) / 256.0));
+    product.forward(8, samples.data());
+    BOOST_TEST(samples[3] == 1.f, boost::test_tools::tolerance(1e-4f));
+    BOOST_TEST(std::fabs(samples[4]) < 1e-4f);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
