@@ -23,14 +23,27 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+// Backslashes are escaped too, so that a value ending in one cannot swallow the separator
+// that follows it; a backslash before any other character stays as it is (older texts).
 std::string escape(const std::string& text)
 {
-    return replaceAll(replaceAll(text, ">", "\\>"), ":", "\\:");
+    return replaceAll(replaceAll(replaceAll(text, "\\", "\\\\"), ">", "\\>"), ":", "\\:");
 }
 
 std::string unescape(std::string_view text)
 {
-    return replaceAll(replaceAll(text, "\\>", ">"), "\\:", ":");
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : 0;
+        if (text[i] == '\\' && (next == '\\' || next == '>' || next == ':')) {
+            out += next;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 /** The start of an entry, short enough for one log line. */
@@ -143,9 +156,13 @@ std::string KT_SerializableDictionary::serialize() const
 
 int64_t KT_SerializableDictionary::findUnescaped(std::string_view text, char c)
 {
-    for (size_t i = 1; i < text.size(); ++i)
-        if (text[i] == c && text[i - 1] != '\\')
+    // A character is escaped when an odd number of backslashes stands right before it.
+    size_t backslashes = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i >= 1 && text[i] == c && backslashes % 2 == 0)
             return int64_t(i);
+        backslashes = text[i] == '\\' ? backslashes + 1 : 0;
+    }
     return -1;
 }
 

@@ -123,10 +123,17 @@ void KT_TuneFile::parse(const char* inSuffix, const char* inContent)
     // Both searches start at the text's beginning, so the exact section always comes last.
     static constexpr char kTuning[] = "[Tuning]";
     static constexpr char kExactTuning[] = "[Exact Tuning]";
-    if (const char* section = std::strstr(inContent, kTuning))
+    mSectionsFound = 0;
+    if (const char* section = std::strstr(inContent, kTuning)) {
+        ++mSectionsFound;
         parseSection(section + sizeof(kTuning) - 1, budget);
-    if (const char* section = std::strstr(inContent, kExactTuning))
+    }
+    if (const char* section = std::strstr(inContent, kExactTuning)) {
+        ++mSectionsFound;
         parseSection(section + sizeof(kExactTuning) - 1, budget);
+    }
+    if (mSectionsFound == 0)
+        KT_STD::debugPrint("ERROR: tuning file has no [Tuning] or [Exact Tuning] section, ignored");
     if (budget < 0)
         KT_STD::debugPrint("tuning file: %d further problems not logged", -budget);
 }

@@ -55,6 +55,12 @@ public:
      *  end. Asserts "inContent != nullptr". */
     void parseSection(const char* inContent);
 
+    /**
+     * True when the last `parse` found a tuning section. A loader keeps the tuning it had when
+     * this is false (the file is then logged as broken).
+     */
+    bool isUsable() const { return mSectionsFound > 0; }
+
     /** The key's pitch in semitones, at most kMaxNote. Asserts "inNote >= 0 && inNote < 128". */
     float getNote(int32_t inNote) const;
     /** Another name of `getNote`, used by the built-in self-test cases. */
@@ -64,4 +70,5 @@ private:
     void parseSection(const char* inContent, int& ioLogBudget);
 
     float mNotes[kNoteCount];
+    int32_t mSectionsFound = 0;
 };

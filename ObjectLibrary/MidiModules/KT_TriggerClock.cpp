@@ -1,5 +1,7 @@
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 
+#include "KantilFrame/KT_STD.h"
+
 #include "KantilFrame/KT_Math.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
@@ -127,7 +129,10 @@ void KT_TriggerClock::processMidiEvent(
             b->firstKey = 1;
     }
     if (mNumRecorded >= kMaxRecordedEvents) {
-        ++mDroppedEvents;
+        // One line per overflowing pass, not one per event: a flood must not flood the log.
+        if (mDroppedEvents++ == mDroppedAtLastLog)
+            KT_STD::debugPrint("KT_TriggerClock: more than %d events in one pass, events dropped",
+                int32_t(kMaxRecordedEvents));
         return;
     }
     mRecorded[mNumRecorded++] = Recorded { type, id, field1, field2, timestamp };
@@ -225,6 +230,7 @@ void KT_TriggerClock::process(
         sendToNext(r.type, r.id, r.field1, r.field2, r.timestamp);
     }
     mNumRecorded = 0;
+    mDroppedAtLastLog = mDroppedEvents;
 
     if (firstSubBlock != nullptr && *firstSubBlock == 0 && ticks != 0) {
         advance(*b, rate, ticks, tempo, sampleRate, false);

@@ -130,5 +130,6 @@ private:
     Recorded mRecorded[kMaxRecordedEvents] {};
     int32_t mNumRecorded = 0;
     uint32_t mDroppedEvents = 0;
+    uint32_t mDroppedAtLastLog = 0; // the drop count when the current pass began
     uint32_t mTimeBaseFaults = 0;
 };

@@ -44,7 +44,7 @@ const TextCase kTextCases[] = {
     { "k>", "k>", "" }, // key followed by '>' alone: empty value
     { "k>v1:k>v2", "k>v2", "" }, // a repeated key keeps its last value
     { "a>b>c", "a>b\\>c", "" }, // only the first '>' separates
-    { "a\\b>c\\d", "a\\b>c\\d", "" }, // other backslashes are ordinary characters
+    { "a\\b>c\\d", "a\\\\b>c\\\\d", "" }, // lone backslashes read as written, then escaped
     // malformed entries are logged and skipped, the others stay
     { "noarrow:b>B", "b>B", "parser error: can't find '>' in string noarrow" },
     { "a>A::b>B", "a>A:b>B", "parser error: can't find '>' in string " }, // empty entry
@@ -153,15 +153,18 @@ BOOST_AUTO_TEST_CASE(round_trip_limits)
     BOOST_CHECK_EQUAL(back.get("k"), "ends:");
     BOOST_CHECK_EQUAL(back.get("x>"), ":y");
 
-    // A trailing backslash escapes the separator that follows it in the text form.
+    // Backslashes are escaped: a value ending in one keeps the separator after it.
     KT_SerializableDictionary slash(50);
     slash.set("a", "v\\");
     slash.set("b", "B");
-    BOOST_CHECK_EQUAL(slash.serialize(), "a>v\\:b>B");
+    slash.set("c\\", "\\>\\:");
+    BOOST_CHECK_EQUAL(slash.serialize(), "a>v\\\\:b>B:c\\\\>\\\\\\>\\\\\\:");
     KT_SerializableDictionary read(50);
     read.deserialize(slash.serialize());
-    BOOST_CHECK_EQUAL(read.size(), 1);
-    BOOST_CHECK_EQUAL(read.get("a"), "v:b>B");
+    BOOST_CHECK_EQUAL(read.size(), 3);
+    BOOST_CHECK_EQUAL(read.get("a"), "v\\");
+    BOOST_CHECK_EQUAL(read.get("b"), "B");
+    BOOST_CHECK_EQUAL(read.get("c\\"), "\\>\\:");
 }
 
 BOOST_DATA_TEST_CASE(text_forms, bdata::make(kTextCases), c)
@@ -178,8 +181,8 @@ BOOST_DATA_TEST_CASE(text_forms, bdata::make(kTextCases), c)
 }
 
 BOOST_DATA_TEST_CASE(find_unescaped,
-    bdata::make({ ":a", "a:b", "a\\:b:c", "", "\\:", "ab" })
-        ^ bdata::make({ -1, 1, 4, -1, -1, -1 }),
+    bdata::make({ ":a", "a:b", "a\\:b:c", "", "\\:", "ab", "a\\\\:b", "a\\\\\\:b:c" })
+        ^ bdata::make({ -1, 1, 4, -1, -1, -1, 3, 6 }),
     text, expected)
 {
     BOOST_CHECK_EQUAL(KT_SerializableDictionary::findUnescaped(text, ':'), expected);

@@ -381,3 +381,36 @@ BOOST_AUTO_TEST_CASE(assertions)
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(TuneFileUsability)
+
+// A loader keeps its previous tuning unless the file holds a tuning section.
+BOOST_AUTO_TEST_CASE(FilesWithoutASectionAreReportedBroken)
+{
+    struct Case {
+        const char* text;
+        bool usable;
+    };
+    const Case cases[] = {
+        { "[Tuning]\nnote 60=6050\n", true },
+        { "[Exact Tuning]\nnote 60=6050\n", true },
+        { "note 60=6050\n", false },
+        { "", false },
+        { "\x01\x02garbage[Tun", false },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.text)
+        {
+            ZarnTest::LogCapture log;
+            KT_TuneFile tune(".tun", c.text);
+            BOOST_CHECK_EQUAL(tune.isUsable(), c.usable);
+            BOOST_CHECK_EQUAL(log.contains("ERROR: tuning file has no [Tuning] or [Exact Tuning] "
+                                           "section, ignored"),
+                !c.usable);
+            if (!c.usable)
+                BOOST_CHECK_EQUAL(tune.getNote(60), 60.f); // nothing applied
+        }
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()

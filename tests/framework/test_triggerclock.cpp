@@ -5,6 +5,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/support/TestLog.h"
+
 #include "KantilFrame/KT_Math.h"
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 #include "tests/framework/MainLoopRig.h"
@@ -462,9 +464,15 @@ BOOST_AUTO_TEST_CASE(RecordOverflowDropsAndCounts)
     ClockRig r;
     r.pass();
     r.sink.events.clear();
+    ZarnTest::LogCapture log;
     for (int32_t k = 0; k < KT_TriggerClock::kMaxRecordedEvents + 2; ++k)
         r.clock->processMidiEvent(1, 0, 7.f, float(k), 0);
     BOOST_TEST(r.clock->getDroppedEvents() == 2u);
+    // One log line for the overflowing pass, not one per dropped event.
+    const std::string text = log.text();
+    const std::string line = "KT_TriggerClock: more than 3072 events in one pass, events dropped";
+    BOOST_TEST(text.find(line) != std::string::npos);
+    BOOST_TEST(text.find(line) == text.rfind(line));
     r.pass(1, 1);
     BOOST_TEST(r.sink.events.size() == size_t(KT_TriggerClock::kMaxRecordedEvents));
     BOOST_TEST(r.sink.events.back().field2 == float(KT_TriggerClock::kMaxRecordedEvents - 1));
