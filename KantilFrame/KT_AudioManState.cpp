@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 #include <exception>
 
 namespace {
@@ -93,9 +94,27 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
 
     std::lock_guard<std::recursive_mutex> lock(mRenderLock);
     StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
-    // The reader keeps the values of parameters it did not reach; a failure here leaves the
-    // rest of the patch as it was.
-    guarded("readSetting", [&] { loader->readSetting(state, size, mode); });
+    // A read that stops early must not leave a half-loaded patch: keep the current one to put
+    // back. (UI thread: the copy may allocate.)
+    std::vector<char> previous;
+    if (loader == mParaMan) {
+        int32_t previousSize = 0;
+        guarded("saving the current state", [&] {
+            if (const char* text = getStateInfo(&previousSize, true, nullptr); text && previousSize > 0)
+                previous.assign(text, text + previousSize);
+        });
+    }
+    bool completed = false;
+    guarded("readSetting", [&] {
+        loader->readSetting(state, size, mode);
+        completed = loader->lastReadCompleted();
+    });
+    if (!completed && !previous.empty()) {
+        KT_STD::debugPrint("ALERT! setStateInfo: the state could not be read completely, the "
+                           "previous patch is restored");
+        guarded("restoring the previous state",
+            [&] { loader->readSetting(previous.data(), int32_t(previous.size()), mode); });
+    }
     if (mIORecord != nullptr && mIORecord->mAudioRows != nullptr) {
         const size_t rows = size_t(std::max(0, mPluginInfo.numOutputs + mNumBuses));
         std::memset(mIORecord->mAudioRows, 0, rows * 64 * sizeof(float));

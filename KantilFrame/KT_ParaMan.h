@@ -268,6 +268,8 @@ public:
     // ---- preset text (KT_ParaManWriter.cpp, KT_ParaManReader*.cpp) --------------------------
     const char* writeState(int32_t* sizeOut, bool keepPatchSong, const char* prefix) override;
     void readSetting(const char* text, int32_t length, int32_t mode) override;
+    /** False when the last `readSetting` stopped early (damaged text or a failing module). */
+    bool lastReadCompleted() const { return mLastReadCompleted; }
     /** Receives one piece of the preset text (a line, several lines or part of a meta entry). */
     using SettingLineCallback = int32_t (*)(KT_ParaMan* manager, const char* piece, void* context);
     /**
@@ -475,4 +477,5 @@ private:
     int32_t mMeterCounter = 0;
     KT_ParameterChangeListener* mChangeListener = nullptr;
     KT_PresetScriptRunner* mScriptRunner = nullptr;
+    bool mLastReadCompleted = true;
 };

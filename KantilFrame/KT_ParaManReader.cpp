@@ -93,6 +93,7 @@ void KT_ParaMan::readSetting(const char* text, int32_t length, int32_t mode)
     }
     KT_PresetReader reader(*this, text, length, mode);
     reader.run();
+    mLastReadCompleted = reader.completed();
 }
 
 void KT_ParaMan::readModulePreset(int32_t moduleID, const char* text)

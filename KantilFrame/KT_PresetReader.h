@@ -31,6 +31,8 @@ public:
 
     /** The whole read; never throws. */
     void run();
+    /** True when the whole text was read without stopping early. */
+    bool completed() const { return mCompleted; }
 
 private:
     enum class Defaults { Undecided, Apply, None };

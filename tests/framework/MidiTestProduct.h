@@ -50,7 +50,16 @@ public:
         if (failReset)
             throw "module reset failed";
     }
+    void parameterChanged(int32_t& index, float& value, float& extra) override
+    {
+        if (failNextChange) {
+            failNextChange = false; // once: the restore after the failure must go through
+            throw "module change failed";
+        }
+        ZarnTest::TestModule::parameterChanged(index, value, extra);
+    }
     bool failReset = false;
+    bool failNextChange = false;
 };
 
 class Product : public KT_AudioMan {
@@ -72,7 +81,8 @@ public:
         osc = new FailingModule(this, "OSC1: Oscillator", 16, 40);
         osc->addParameter(ParameterInfo("Vol", "Volume", KT_PARAM_CONTINUOUS, 0, 100, 50, ""), 50);
         osc->addParameter(ParameterInfo("Trsp", "Transpose", KT_PARAM_DISCRETE, -24, 24, 0, ""), 0);
-        osc->addParameter(ParameterInfo("Shp", "Shape", KT_PARAM_DISCRETE, 0, 4, 0, ""), 0);
+        osc->addParameter(
+            ParameterInfo("Shp", "Shape", KT_PARAM_DISCRETE, 0, 4, 0, "").setFlags(KT_PF_Notify), 0);
         addModule(osc);
         vcf = new ZarnTest::TestModule(this, "VCF1: Filter", 8, 24);
         vcf->addParameter(ParameterInfo("Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64, ""), 64);

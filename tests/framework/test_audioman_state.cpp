@@ -155,6 +155,30 @@ BOOST_AUTO_TEST_CASE(a_failing_reset_leaves_the_flags_consistent)
     product.getRenderLock().unlock();
 }
 
+BOOST_AUTO_TEST_CASE(a_read_that_stops_early_restores_the_previous_patch)
+{
+    product.set("OSC1", "Vol", 77.f);
+    product.set("OSC1", "Shp", 2.f);
+    const std::vector<char> loaded = product.state();
+    product.set("OSC1", "Vol", 66.f);
+    product.set("OSC1", "Shp", 0.f);
+
+    // The shape's change notification fails half-way through the read: nothing of the
+    // half-read patch may stay.
+    ZarnTest::LogCapture log;
+    product.osc->failNextChange = true;
+    product.setStateInfo(loaded.data(), int32_t(loaded.size()), 1);
+    BOOST_CHECK(log.contains("previous patch is restored"));
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 66.f);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Shp"), 0.f);
+    BOOST_CHECK(!product.isStateChangeInProgress());
+
+    // The same state reads completely once the module works again.
+    product.setStateInfo(loaded.data(), int32_t(loaded.size()), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Shp"), 2.f);
+}
+
 BOOST_AUTO_TEST_CASE(load_default_patch_applies_the_current_state_again)
 {
     product.set("OSC1", "Vol", 12.f);
