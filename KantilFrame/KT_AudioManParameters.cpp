@@ -5,6 +5,7 @@
 #include "KantilFrame/KT_AudioMan.h"
 #include "KantilFrame/KT_AudioObject.h"
 #include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/KT_PresetText.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_STD.h"
 
@@ -13,34 +14,16 @@
 
 namespace {
 
-/**
- * Whether name equals the short-name field, or with alternatives one of the zero-separated
- * names in it (the list ends with an empty name or the field's end).
- */
-bool matchesShortName(const char* field, size_t size, bool alternatives, const char* name)
-{
-    if (name == nullptr)
-        return false;
-    if (!alternatives)
-        return strnlen(field, size) < size && std::strcmp(field, name) == 0;
-    size_t at = 0;
-    while (at < size && field[at] != '\0') {
-        const size_t length = strnlen(field + at, size - at);
-        if (at + length < size && std::strcmp(field + at, name) == 0)
-            return true;
-        at += length + 1;
-    }
-    return false;
-}
-
 bool matchesRecord(const ParameterInfo& info, const char* name)
 {
-    return matchesShortName(info.shortName, sizeof(info.shortName), info.reserved2 != 0, name);
+    return KT_PresetText::matchesShortName(
+        info.shortName, sizeof(info.shortName), info.reserved2 != 0, name);
 }
 
 bool matchesRow(const KT_ObjectInfoRow& row, const char* name)
 {
-    return matchesShortName(row.shortName, sizeof(row.shortName), row.alternativeNames != 0, name);
+    return KT_PresetText::matchesShortName(
+        row.shortName, sizeof(row.shortName), row.alternativeNames != 0, name);
 }
 
 KT_AudioObject* treeRoot(KT_ParaMan* paraMan)

@@ -853,3 +853,15 @@ const char* KT_AudioObject::getDisplayName() const
         ++display;
     return display;
 }
+
+uint8_t* KT_AudioObject::voiceBytes(int32_t voice) const
+{
+    if (mVoiceMemory == nullptr || voice < 0)
+        return nullptr;
+    if (voice == 0)
+        return mVoiceMemory;
+    if (mVoiceStride <= 0 || voice >= mVoiceCount)
+        return nullptr;
+    const size_t stride = size_t(mVoiceStride) & ~size_t(3);
+    return mVoiceMemory + size_t(voice) * stride;
+}

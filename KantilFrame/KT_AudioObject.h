@@ -218,6 +218,11 @@ public:
     int32_t sumSharedMemorySize();
     KT_AudioMan* getAudioMan() const { return mAudioMan; }
     KT_SharedMemoryRecord* getSharedMemoryRecord() const { return mSharedRecord; }
+    /**
+     * Start of voice copy v in the voice memory: copy 0 at the start, others at v times the
+     * stride rounded down to whole words; null before set-up, without a stride, or out of range.
+     */
+    uint8_t* voiceBytes(int32_t voice) const;
 
     // ---- fields, in order ------------------------------------------------------------------
     float* mTestValue = nullptr;

@@ -1,37 +1,18 @@
 // Parameter records and value lists of the rotary speaker, the module switch and further modules.
 
 #include "KantilFrame/KT_FurtherModuleTables.h"
+#include "KantilFrame/KT_TableBuilder.h"
 
 #include <cstdio>
 #include <iterator>
 
 namespace {
 
-/** One record as it is declared: names, type, range, default and flags. */
-struct Row {
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-};
+using Row = KT_ParameterRow;
 
 constexpr int32_t D = KT_PARAM_DISCRETE;
 constexpr int32_t C = KT_PARAM_CONTINUOUS;
 constexpr int32_t kContinuous = 0xf; // fine stepping, smoothed, automatable, assignable
-
-/** Builds every row through the checked builder into the slot of the same index. */
-template <size_t N> void build(ParameterInfo (&table)[N], const Row (&rows)[N])
-{
-    for (size_t i = 0; i < N; ++i) {
-        const Row& r = rows[i];
-        ParameterInfo(r.shortName, r.longName, r.type, r.minValue, r.maxValue, r.defaultValue, "")
-            .setFlags(r.flags)
-            .assignChecked(table[i]);
-    }
-}
 
 template <size_t N> void fill(KT_ValueText (&list)[N], const char* const (&texts)[N])
 {
@@ -152,37 +133,37 @@ const Row kStartSwitchRows[] = {
 
 KT_FurtherModuleTables::KT_FurtherModuleTables()
 {
-    build(rotary, kRotaryRows);
+    KT_buildParameterTable(rotary, kRotaryRows);
     fill(rotaryModeNames, kRotaryModeTexts);
     fill(rotaryControllerNames, kRotaryControllerTexts);
-    build(moduleSwitch, kModuleSwitchRows);
+    KT_buildParameterTable(moduleSwitch, kModuleSwitchRows);
 
-    build(panMixStage, kPanMixRows);
+    KT_buildParameterTable(panMixStage, kPanMixRows);
     fill(panModeNames, kPanModeTexts);
-    build(ampStage, kAmpStageRows);
-    build(ampModule, kAmpModuleRows);
+    KT_buildParameterTable(ampStage, kAmpStageRows);
+    KT_buildParameterTable(ampModule, kAmpModuleRows);
     fill(offOnNames, kOffOnTexts);
-    build(modulationSlot, kModulationSlotRows);
-    build(groups, kGroupRows);
+    KT_buildParameterTable(modulationSlot, kModulationSlotRows);
+    KT_buildParameterTable(groups, kGroupRows);
     KT_setValueText(groupNames[0], "None");
     for (int32_t n = 1; n <= 10; ++n) {
         char text[32];
         std::snprintf(text, sizeof(text), "Group %d", int(n));
         KT_setValueText(groupNames[n], text);
     }
-    build(gates, kGateRows);
+    KT_buildParameterTable(gates, kGateRows);
     fill(gateNames, kGateTexts);
-    build(auxValues, kAuxRows);
-    build(grid, kGridRows);
+    KT_buildParameterTable(auxValues, kAuxRows);
+    KT_buildParameterTable(grid, kGridRows);
     fill(gridBypassNames, kGridBypassTexts);
-    build(stepModulation, kStepModulationRows);
+    KT_buildParameterTable(stepModulation, kStepModulationRows);
     fill(stepModeNames, kStepModeTexts);
     for (int32_t n = 0; n < kStepCountChoices; ++n) {
         char text[32];
         std::snprintf(text, sizeof(text), "%d", int(n + 1));
         KT_setValueText(stepCountNames[n], text);
     }
-    build(startSwitch, kStartSwitchRows);
+    KT_buildParameterTable(startSwitch, kStartSwitchRows);
 }
 
 const KT_FurtherModuleTables& KT_FurtherModuleTables::get()

@@ -315,6 +315,44 @@ Head beginCall(const Call& c)
     return h;
 }
 
+/** Phase stepping of the per-step callbacks: wrap, offset, and the cycle and half marks. */
+struct PhaseWalk {
+    double phase;
+    double offset;
+    double lastP;
+    bool wrapped = false;
+    bool halfCrossed = false;
+
+    PhaseWalk(double start, double startOffset)
+        : phase(start)
+        , offset(startOffset)
+        , lastP(withOffset(start, startOffset))
+    {
+    }
+
+    /** Advances one step; returns the offset phase and whether the cycle began again on it. */
+    double advance(double inc, bool& cycleStart)
+    {
+        phase += inc;
+        if (phase > 1.0)
+            phase -= 1.0;
+        const double p = withOffset(phase, offset);
+        cycleStart = p < lastP;
+        wrapped = wrapped || cycleStart;
+        halfCrossed = halfCrossed || (p > 0.5 && lastP <= 0.5);
+        lastP = p;
+        return p;
+    }
+
+    /** Stores the phase in the voice and announces the marks of this call. */
+    void finish(const Call& c, const Head& h) const
+    {
+        c.state->phase = phase;
+        c.state->lastPhase = lastP;
+        announce(c, wrapped || h.triggerStart || h.syncStart, halfCrossed);
+    }
+};
+
 } // namespace
 
 namespace KT_LfoRender {
@@ -334,24 +372,14 @@ void stepCallback(
     }
     const Head h = beginCall(c);
     const Block& b = *c.block;
-    const double offset = phaseOffset(c);
     const bool extended = b.extended != 0;
     const float depth = extended ? depthFactor(c) : 1.f;
-    double phase = s.phase;
-    double lastP = withOffset(phase, offset);
-    bool wrapped = false;
-    bool halfCrossed = false;
+    PhaseWalk walk(s.phase, phaseOffset(c));
     float v = 0.f;
     for (int32_t step = 0; step < c.steps; ++step) {
-        phase += h.inc;
-        if (phase > 1.0)
-            phase -= 1.0;
-        const double p = withOffset(phase, offset);
-        wrapped = wrapped || p < lastP;
-        const bool half = p > 0.5;
-        halfCrossed = halfCrossed || (half && lastP <= 0.5);
-        lastP = p;
-        v = waveform(b.waveform, p, half, s);
+        bool cycleStart = false;
+        const double p = walk.advance(h.inc, cycleStart);
+        v = waveform(b.waveform, p, p > 0.5, s);
         if (b.polarity != 0)
             v = (v + 1.f) * 0.5f;
         if (extended) {
@@ -361,9 +389,7 @@ void stepCallback(
         v = finiteOr0(v);
         row[step] = v;
     }
-    s.phase = phase;
-    s.lastPhase = lastP;
-    announce(c, wrapped || h.triggerStart || h.syncStart, halfCrossed);
+    walk.finish(c, h);
     setMeter(c, v);
     if (c.single) {
         for (int32_t i = 0; i < c.steps; ++i)
@@ -456,29 +482,19 @@ void threeOutputCallback(
     }
     const Head h = beginCall(c);
     const Block& b = *c.block;
-    const double offset = phaseOffset(c);
     const bool extended = b.extended != 0;
     const float depth = extended ? depthFactor(c) : 1.f;
     float sym = b.symmetry * 0.01f;
     sym = std::isfinite(sym) ? std::clamp(sym, 0.f, 1.f) : 0.5f;
-    double phase = s.phase;
-    double lastP = withOffset(phase, offset);
-    bool wrapped = false;
-    bool halfCrossed = false;
+    PhaseWalk walk(s.phase, phaseOffset(c));
     float meter = 0.f;
     for (int32_t step = 0; step < c.steps; ++step) {
-        phase += h.inc;
-        if (phase > 1.0)
-            phase -= 1.0;
-        const double pd = withOffset(phase, offset);
-        if (pd < lastP) {
-            wrapped = true;
+        bool cycleStart = false;
+        const float p = float(walk.advance(h.inc, cycleStart));
+        if (cycleStart) {
             s.previousRandom = s.currentRandom;
             s.currentRandom = drawBipolar();
         }
-        halfCrossed = halfCrossed || (pd > 0.5 && lastP <= 0.5);
-        lastP = pd;
-        const float p = float(pd);
         float out[3];
         if (p < sym) {
             out[0] = 2.f * p / sym - 1.f;
@@ -504,9 +520,7 @@ void threeOutputCallback(
         for (int32_t r = 0; r < 3; ++r)
             rows[r][step] = finiteOr0(out[r] * gain);
     }
-    s.phase = phase;
-    s.lastPhase = lastP;
-    announce(c, wrapped || h.triggerStart || h.syncStart, halfCrossed);
+    walk.finish(c, h);
     setMeter(c, meter);
     if (c.single) {
         for (int32_t r = 0; r < 3; ++r)

@@ -96,14 +96,7 @@ KT_ProcessCallback KT_Oscilloscope::getProcessCallback(KT_RenderIO* context)
 
 KT_Oscilloscope::VoiceState* KT_Oscilloscope::voiceState(int32_t voice) const
 {
-    if (mVoiceMemory == nullptr || voice < 0)
-        return nullptr;
-    if (voice == 0)
-        return reinterpret_cast<VoiceState*>(mVoiceMemory);
-    if (mVoiceStride <= 0 || voice >= mVoiceCount)
-        return nullptr;
-    const size_t stride = size_t(mVoiceStride) & ~size_t(3);
-    return reinterpret_cast<VoiceState*>(mVoiceMemory + size_t(voice) * stride);
+    return reinterpret_cast<VoiceState*>(voiceBytes(voice));
 }
 
 void KT_Oscilloscope::setup(KT_RenderIO* context)

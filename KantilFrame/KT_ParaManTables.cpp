@@ -1,4 +1,5 @@
 #include "KantilFrame/KT_ParaManTables.h"
+#include "KantilFrame/KT_TableBuilder.h"
 
 // ---- parameter tables ----------------------------------------------------------------------
 
@@ -10,16 +11,7 @@ ParameterInfo kParaManGlobals[kParaManNumGlobals];
 
 namespace {
 
-/** One table row: short name, long name, type, minimum, maximum, default, flags. */
-struct Row {
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-};
+using Row = KT_ParameterRow;
 
 constexpr Row kMetaAxisRows[kParaManMaxMetaAxes] = {
     { "X_1", "X1", 2, -100, 100, 0, 0x7 },
@@ -104,27 +96,15 @@ constexpr Row kGlobalRows[kParaManNumGlobals] = {
     { "CtrlB", "Control B", 0, 0, 128, 11, 0x1008000 },
 };
 
-template <size_t N> void buildTable(ParameterInfo (&table)[N], const Row (&rows)[N])
-{
-    for (size_t i = 0; i < N; ++i) {
-        const Row& r = rows[i];
-        ParameterInfo info(
-            r.shortName, r.longName, r.type, r.minValue, r.maxValue, r.defaultValue, "");
-        if (r.flags != 0)
-            info = info.setFlags(r.flags);
-        info.assignChecked(table[i]);
-    }
-}
-
 /** Fills the tables while the library loads, before any manager is constructed. */
 struct TableBuilder {
     TableBuilder()
     {
-        buildTable(kParaManMetaAxes, kMetaAxisRows);
-        buildTable(kParaManXYTemplates, kXYTemplateRows);
-        buildTable(kParaManMatrixTemplates, kMatrixTemplateRows);
-        buildTable(kParaManUsageMeters, kUsageMeterRows);
-        buildTable(kParaManGlobals, kGlobalRows);
+        KT_buildParameterTable(kParaManMetaAxes, kMetaAxisRows);
+        KT_buildParameterTable(kParaManXYTemplates, kXYTemplateRows);
+        KT_buildParameterTable(kParaManMatrixTemplates, kMatrixTemplateRows);
+        KT_buildParameterTable(kParaManUsageMeters, kUsageMeterRows);
+        KT_buildParameterTable(kParaManGlobals, kGlobalRows);
     }
 };
 const TableBuilder gTableBuilder;

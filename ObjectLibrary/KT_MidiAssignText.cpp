@@ -3,6 +3,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
 #include "KantilFrame/KT_IParameterProvider.h"
+#include "KantilFrame/KT_PresetText.h"
 #include "KantilFrame/KT_Print.h"
 #include "KantilFrame/KT_STD.h"
 #include "KantilFrame/KT_SharedTables.h"
@@ -75,17 +76,8 @@ template <size_t N> uint8_t indexOfName(const KT_ValueText (&names)[N], const ch
 /** Whether name is the short name of the record, or one of its alternative names. */
 bool matchesShortName(const ParameterInfo& info, const char* name)
 {
-    const size_t size = sizeof(info.shortName);
-    if (info.reserved2 == 0)
-        return strnlen(info.shortName, size) < size && std::strcmp(info.shortName, name) == 0;
-    size_t at = 0;
-    while (at < size && info.shortName[at] != '\0') {
-        const size_t length = strnlen(info.shortName + at, size - at);
-        if (at + length < size && std::strcmp(info.shortName + at, name) == 0)
-            return true;
-        at += length + 1;
-    }
-    return false;
+    return KT_PresetText::matchesShortName(
+        info.shortName, sizeof(info.shortName), info.reserved2 != 0, name);
 }
 
 /** Global index of the module's parameter with that short name; -1 when none. */
