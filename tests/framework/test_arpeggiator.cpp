@@ -75,7 +75,7 @@ struct ArpRig {
     {
         memory = std::make_unique<CircuitTest::Memory>(arp.get(), &rig.io);
         arp->mMidiChainNext = &sink;
-        host.add(&listener);
+        listener.setHost(&host); // unregisters itself when it goes first
         arp->setHost(&host);
         set(1, 1, 0, 0, 0);
         block().onOff = 1;
