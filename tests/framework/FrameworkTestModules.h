@@ -167,4 +167,31 @@ public:
     std::vector<std::pair<int32_t, int32_t>> hostCalls;
 };
 
+/**
+ * The first engage steps of an instance, done by hand for rigs without a plug-in definition:
+ * the tree joins the manager's host, gets its memory laid out and assigned, and is numbered
+ * (messages 12 and 13) into the render record's module table.
+ */
+inline void layOutAndNumber(KT_AudioMan& audioMan, KT_AudioObject* root, KT_RenderIO& io,
+    std::vector<uint8_t>& memory, std::vector<KT_AudioObject*>& objects)
+{
+    root->setHost(audioMan.getHost());
+    audioMan.setIORecord(&io);
+    audioMan.countModulation();
+    const int32_t shared = root->sumSharedMemorySize();
+    const int32_t voice = root->sumVoiceMemorySize();
+    memory.assign(size_t(shared + voice) + 32, 0);
+    auto* base = reinterpret_cast<uint8_t*>(
+        (reinterpret_cast<uintptr_t>(memory.data()) + 15) & ~uintptr_t(15));
+    uint8_t* sharedCursor = base;
+    uint8_t* voiceCursor = base + shared;
+    root->assignMemory(voiceCursor, sharedCursor, &io);
+    int32_t counter = 0;
+    audioMan.sendMessage(0, 12, 0, &counter);
+    objects.assign(size_t(counter), nullptr);
+    audioMan.sendMessage(0, 13, 0, objects.data());
+    io.mObjects = objects.data();
+    io.mNumObjects = counter;
+}
+
 } // namespace ZarnTest

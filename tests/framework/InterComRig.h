@@ -87,23 +87,7 @@ struct InterComRig {
     void engage()
     {
         io.mSampleRate = 44100.f;
-        root->setHost(audioMan.getHost());
-        audioMan.setIORecord(&io);
-        audioMan.countModulation();
-        const int32_t shared = root->sumSharedMemorySize();
-        const int32_t voice = root->sumVoiceMemorySize();
-        memory.assign(size_t(shared + voice) + 32, 0);
-        auto* base = reinterpret_cast<uint8_t*>(
-            (reinterpret_cast<uintptr_t>(memory.data()) + 15) & ~uintptr_t(15));
-        uint8_t* sharedCursor = base;
-        uint8_t* voiceCursor = base + shared;
-        root->assignMemory(voiceCursor, sharedCursor, &io);
-        int32_t counter = 0;
-        audioMan.sendMessage(0, 12, 0, &counter);
-        objects.assign(size_t(counter), nullptr);
-        audioMan.sendMessage(0, 13, 0, objects.data());
-        io.mObjects = objects.data();
-        io.mNumObjects = counter;
+        ZarnTest::layOutAndNumber(audioMan, root, io, memory, objects);
         audioMan.collectModuleRecords();
         paraMan->buildParameterTable(&io);
     }
