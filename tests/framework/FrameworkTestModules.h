@@ -1,6 +1,8 @@
 #pragma once
 // Small modules and a small audio manager for the framework tests.
 
+#include <boost/test/unit_test.hpp>
+
 #include "KantilFrame/KT_AudioMan.h"
 #include "KantilFrame/KT_AudioObject.h"
 #include "KantilFrame/KT_RenderIO.h"
@@ -192,6 +194,19 @@ inline void layOutAndNumber(KT_AudioMan& audioMan, KT_AudioObject* root, KT_Rend
     audioMan.sendMessage(0, 13, 0, objects.data());
     io.mObjects = objects.data();
     io.mNumObjects = counter;
+}
+
+/** Checks a parameter record's names, type, range, default and flags against a table row. */
+inline void checkRecord(const ParameterInfo& info, const char* shortName, const char* longName,
+    int32_t type, float minValue, float maxValue, float defaultValue, int32_t flags)
+{
+    BOOST_TEST(std::string(info.shortName) == shortName);
+    BOOST_TEST(std::string(info.longName) == longName);
+    BOOST_TEST(info.type == type);
+    BOOST_TEST(info.minValue == minValue);
+    BOOST_TEST(info.maxValue == maxValue);
+    BOOST_TEST(info.defaultValue == defaultValue);
+    BOOST_TEST(info.flags == flags);
 }
 
 } // namespace ZarnTest

@@ -4,6 +4,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/framework/FrameworkTestModules.h"
+
 #include "KantilFrame/KT_Lfo.h"
 #include "tests/framework/LfoRig.h"
 #include "tests/support/TestLog.h"
@@ -81,13 +83,8 @@ BOOST_DATA_TEST_CASE(parameter_records_of_the_four_sets, bdata::make(kRecordCase
     BOOST_TEST(lfo.getNumModSources() == (c.three ? 3 : 1));
     const ParameterInfo* info = lfo.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.shortName);
-    BOOST_TEST(std::string(info->longName) == c.longName);
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.min);
-    BOOST_TEST(info->maxValue == c.max);
-    BOOST_TEST(info->defaultValue == c.def);
-    BOOST_TEST(info->flags == c.flags);
+    ZarnTest::checkRecord(*info, c.shortName, c.longName, c.type, c.min, c.max, c.def,
+        c.flags);
     BOOST_TEST(info->revision == c.revision);
     BOOST_TEST(lfo.getParameterInfo(c.extended ? 12 : 6) == nullptr);
 }

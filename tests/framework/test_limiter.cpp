@@ -4,6 +4,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/framework/FrameworkTestModules.h"
+
 #include "KantilFrame/KT_OutputLimiter.h"
 #include "tests/framework/MainLoopRig.h"
 
@@ -125,14 +127,9 @@ BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kRecords), c)
     KT_OutputLimiter limiter(&audioMan, "Out: Out", 2);
     const ParameterInfo* info = limiter.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.name);
-    BOOST_TEST(std::string(info->longName) == c.name);
+    ZarnTest::checkRecord(
+        *info, c.name, c.name, c.type, c.minValue, c.maxValue, c.defaultValue, c.flags);
     BOOST_TEST(std::string(info->unitText).empty());
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.minValue);
-    BOOST_TEST(info->maxValue == c.maxValue);
-    BOOST_TEST(info->defaultValue == c.defaultValue);
-    BOOST_TEST(info->flags == c.flags);
     KT_ValueText* list = nullptr;
     BOOST_TEST(limiter.getValueList(c.index, &list) == 0);
 }

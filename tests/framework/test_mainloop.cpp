@@ -5,6 +5,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/framework/FrameworkTestModules.h"
+
 #include "tests/framework/MainLoopRig.h"
 #include "tests/support/TestLog.h"
 
@@ -144,14 +146,9 @@ BOOST_DATA_TEST_CASE(own_parameter_records, bdata::make(kOwnRecords), c)
     MainLoopRig t;
     const ParameterInfo* info = t.root->getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.shortName);
-    BOOST_TEST(std::string(info->longName) == c.longName);
+    ZarnTest::checkRecord(*info, c.shortName, c.longName, c.type, c.minValue, c.maxValue,
+        c.defaultValue, c.flags);
     BOOST_TEST(std::string(info->unitText).empty());
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.minValue);
-    BOOST_TEST(info->maxValue == c.maxValue);
-    BOOST_TEST(info->defaultValue == c.defaultValue);
-    BOOST_TEST(info->flags == c.flags);
     KT_ValueText* list = nullptr;
     BOOST_TEST(t.root->getValueList(c.index, &list) == 0);
 }

@@ -5,6 +5,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/framework/FrameworkTestModules.h"
+
 #include "KantilFrame/KT_Oscilloscope.h"
 #include "KantilFrame/KT_OscilloscopeRender.h"
 #include "KantilFrame/KT_RenderIO.h"
@@ -146,13 +148,8 @@ BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kRecords), c)
     Scope scope(&audioMan, "Scope1: Scope1");
     const ParameterInfo* info = scope.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.shortName);
-    BOOST_TEST(std::string(info->longName) == c.longName);
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.min);
-    BOOST_TEST(info->maxValue == c.max);
-    BOOST_TEST(info->defaultValue == c.def);
-    BOOST_TEST(info->flags == c.flags);
+    ZarnTest::checkRecord(*info, c.shortName, c.longName, c.type, c.min, c.max, c.def,
+        c.flags);
 }
 
 BOOST_AUTO_TEST_CASE(construction_lists_and_sizes)

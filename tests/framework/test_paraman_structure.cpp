@@ -2,6 +2,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "tests/framework/FrameworkTestModules.h"
+
 #include "KantilFrame/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -93,13 +95,8 @@ BOOST_DATA_TEST_CASE(product_records_sit_at_their_local_indices, bdata::make(kPr
     BOOST_TEST(pm.getNumParameters(false) == 51);
     const ParameterInfo* info = pm.getParameterInfo(r.local);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == r.shortName);
-    BOOST_TEST(std::string(info->longName) == r.longName);
-    BOOST_TEST(info->type == r.type);
-    BOOST_TEST(info->minValue == r.min);
-    BOOST_TEST(info->maxValue == r.max);
-    BOOST_TEST(info->defaultValue == r.def);
-    BOOST_TEST(info->flags == r.flags);
+    ZarnTest::checkRecord(*info, r.shortName, r.longName, r.type, r.min, r.max, r.def,
+        r.flags);
 }
 
 BOOST_DATA_TEST_CASE(
