@@ -4,7 +4,7 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
-#include "KantilFrame/KT_IParameterProvider.h"
+#include "tests/framework/TableProvider.h"
 #include "KantilFrame/KT_SharedTables.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 #include "tests/framework/InterComRig.h"
@@ -35,7 +35,7 @@ size_t countOf(const std::string& text, const std::string& fragment)
 }
 
 /** Three modules and four parameters; the fourth has the alternative name "Attack". */
-class AssignProvider : public KT_IParameterProvider {
+class AssignProvider : public ZarnTest::TableProvider {
 public:
     AssignProvider()
     {
@@ -48,46 +48,6 @@ public:
         addParameter(3, "Att", "Attack Time");
         std::memcpy(infos.back().shortName, "Att\0Attack\0", 11);
         infos.back().reserved2 = 1;
-    }
-    ParameterInfo* getParameterInfo(int32_t index, bool published) override
-    {
-        return index >= 0 && index < int32_t(infos.size()) ? &infos[size_t(index)] : nullptr;
-    }
-    int32_t getNumParameters(bool published) override { return int32_t(infos.size()); }
-    int32_t getNumAllParameters() override { return int32_t(infos.size()); }
-    int32_t getNumModules() override { return int32_t(rows.size()); }
-    KT_ObjectInfoRow* findModuleInfo(const char* name) override
-    {
-        for (KT_ObjectInfoRow& row : rows)
-            if (std::strcmp(row.shortName, name) == 0)
-                return &row;
-        return nullptr;
-    }
-    KT_ObjectInfoRow* getModuleInfo(int32_t index) override
-    {
-        return index >= 0 && index < int32_t(rows.size()) ? &rows[size_t(index)] : nullptr;
-    }
-    bool hasBypassParameter() override { return false; }
-    float getParameterValue(int32_t index, bool published) override { return 0.f; }
-    void setParameterValue(int32_t index, float value, bool published) override { }
-
-    std::vector<KT_ObjectInfoRow> rows;
-    std::vector<ParameterInfo> infos;
-
-private:
-    void addModule(const char* shortName, const char* displayName, int32_t id)
-    {
-        KT_ObjectInfoRow row {};
-        std::strcpy(row.shortName, shortName);
-        std::strcpy(row.displayName, displayName);
-        row.moduleID = id;
-        rows.push_back(row);
-    }
-    void addParameter(int32_t moduleID, const char* shortName, const char* longName)
-    {
-        ParameterInfo info(shortName, longName, KT_PARAM_CONTINUOUS, 0.f, 1.f, 0.f, "");
-        info.moduleID = moduleID;
-        infos.push_back(info);
     }
 };
 

@@ -5,7 +5,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
 #include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_IParameterProvider.h"
+#include "tests/framework/TableProvider.h"
 #include "KantilFrame/KT_MidiCCNames.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
@@ -147,45 +147,14 @@ public:
 };
 
 /** Module "VCF1" (ID 1) with the parameters "Cutoff" and "Reso". */
-class AssignProvider : public KT_IParameterProvider {
+class AssignProvider : public ZarnTest::TableProvider {
 public:
     AssignProvider()
     {
-        KT_ObjectInfoRow row {};
-        std::strcpy(row.shortName, "VCF1");
-        std::strcpy(row.displayName, "Filter");
-        row.moduleID = 1;
-        rows.push_back(row);
-        for (const char* name : { "Cutoff", "Reso" }) {
-            ParameterInfo info(name, name, KT_PARAM_CONTINUOUS, 0.f, 1.f, 0.f, "");
-            info.moduleID = 1;
-            infos.push_back(info);
-        }
+        addModule("VCF1", "Filter", 1);
+        addParameter(1, "Cutoff", "Cutoff");
+        addParameter(1, "Reso", "Reso");
     }
-    ParameterInfo* getParameterInfo(int32_t index, bool published) override
-    {
-        return index >= 0 && index < int32_t(infos.size()) ? &infos[size_t(index)] : nullptr;
-    }
-    int32_t getNumParameters(bool published) override { return int32_t(infos.size()); }
-    int32_t getNumAllParameters() override { return int32_t(infos.size()); }
-    int32_t getNumModules() override { return int32_t(rows.size()); }
-    KT_ObjectInfoRow* findModuleInfo(const char* name) override
-    {
-        for (KT_ObjectInfoRow& row : rows)
-            if (std::strcmp(row.shortName, name) == 0)
-                return &row;
-        return nullptr;
-    }
-    KT_ObjectInfoRow* getModuleInfo(int32_t index) override
-    {
-        return index >= 0 && index < int32_t(rows.size()) ? &rows[size_t(index)] : nullptr;
-    }
-    bool hasBypassParameter() override { return false; }
-    float getParameterValue(int32_t index, bool published) override { return 0.f; }
-    void setParameterValue(int32_t index, float value, bool published) override { }
-
-    std::vector<KT_ObjectInfoRow> rows;
-    std::vector<ParameterInfo> infos;
 };
 
 /** A folder of the test home mounted at "/support". */
