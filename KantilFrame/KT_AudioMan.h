@@ -12,10 +12,11 @@
  * adapter sets host name, API and callback and calls `engage`, which builds the module tree
  * below the root "main: Main Output" (parameter manager "PCore: Core" first), the render
  * record with its memory block and the parameter table, loads the preferences and starts the
- * 50 ms timer (`KT_TimerService`, ticked under the render lock). The render entries join later. The parameter services answer over the
- * parameter manager's global table; until a parameter manager exists they answer "no
- * parameters" (null, 0, -1): that is what an audio manager without a parameter table has to
- * say.
+ * 50 ms timer (`KT_TimerService`, ticked under the render lock). The adapter then calls
+ * `render` once per host block on the audio thread (the render side's block below). The
+ * parameter services answer over the parameter manager's global table; until a parameter
+ * manager exists they answer "no parameters" (null, 0, -1): that is what an audio manager
+ * without a parameter table has to say.
  *
  * Thread contract: construction, destruction and set-up on the UI thread; `nextRandom` and
  * `getIORecord` from the thread that renders the instance or sets it up (not from two threads
@@ -26,6 +27,10 @@
 #include "KantilFrame/KT_IParameterProvider.h"
 #include "KantilFrame/KT_MidiEventChain.h"
 #include "KantilFrame/KT_MidiEventQueue.h"
+#include "KantilFrame/KT_MultiChannelRenderer.h"
+#include "KantilFrame/KT_ProcessFrame.h"
+#include "KantilFrame/KT_RenderNotices.h"
+#include "ObjectLibrary/KT_SampleDelay.h"
 #include "KantilFrame/KT_Object.h"
 #include "KantilFrame/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
@@ -172,7 +177,12 @@ public:
      * engaging thread.
      */
     void collectModuleRecords();
-    /** Message 22 counts a module record; the rest goes to the base handling. */
+    /**
+     * Messages to the audio manager itself (KT_AudioManReset.cpp): 6 InterCom delivery, 22
+     * counts a module record (while engaging), 28 and 59 go to `messageHook`, 74 restarts swing
+     * counting at the song position when swing is anchored, 180 tells the host (code 8). Every
+     * message then goes to the base handling. Thread of the sender.
+     */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
     // ---- parameter services over the parameter manager's table ----------------------------
@@ -280,8 +290,13 @@ public:
     void setProductVersion(int32_t version) { mProductVersion = version; }
     /** Option value i as last set by `setOption`; 0 outside the options. Any thread. */
     virtual int32_t getOption(int32_t index);
-    /** Stores option value i (0 .. 15; others are ignored). UI thread. */
-    virtual void setOption(int32_t index, int32_t value);
+    /**
+     * Stores option value i (0 .. 15; others are ignored) and applies it: 1 switches the
+     * base-latency buffer (the latency is announced again), 2 prints the published parameters
+     * to standard output, 4 sets the controller smoothing of the render record. Returns the
+     * index. UI thread, or the render thread between blocks.
+     */
+    virtual int32_t setOption(int32_t index, int32_t value);
     /** The preset adapter registered under a product name; none in this framework. UI thread. */
     virtual PresetAdapter* findClient(const char* name);
     /**
@@ -400,9 +415,10 @@ public:
      * Registers the instance under the four-character ID in the instance records and copies
      * the input, output and MIDI-input counts of the definition row into the plug-in
      * information; without a row logs "ALERT! No plug-in definition for Plug-In ID %X" and
-     * fails the assertion "def != NULL". Once per instance; UI thread, in the constructor.
+     * fails the assertion "def != NULL". Returns 0. Once per instance; UI thread, in the
+     * constructor.
      */
-    virtual void setPluginID(int32_t id);
+    virtual int32_t setPluginID(int32_t id);
     /** The four-character ID; -1 before `setPluginID`. Any thread. */
     virtual int32_t getPluginID();
     /** Description of the plug-in. Any thread. */
@@ -495,9 +511,9 @@ public:
     /**
      * Applies a state text under the render lock: counts the state change (odd while it runs),
      * has the parameter manager read it (mode 0 preset, 1 saved state, 2 module preset), clears
-     * the bus rows and resets the module tree. A null text or a size below 1 is refused (logged)
-     * and the patch stays. The in-progress flag and the count are restored on every exit path.
-     * UI thread.
+     * the bus rows and, with the count even again, calls `reset`. A null text or a size below
+     * 1 is refused (logged) and the patch stays. The in-progress flag and the count are
+     * restored on every exit path. UI thread.
      */
     virtual void setStateInfo(const char* state, int32_t size, int32_t mode = 0);
     /** The parameter manager's current state text; null (size 0) before engage. UI thread. */
@@ -506,7 +522,10 @@ public:
     virtual int32_t prepareStateInfo();
     /** Hands out the cached state (phase back to 0); null (size 0) when empty. UI thread. */
     virtual const char* fetchStateInfo(int32_t* sizeOut);
-    /** Stores the text without a known preset extension into "PCore" "PFile". UI thread. */
+    /**
+     * Stores the text without a known preset extension into "PCore" "PFile", cut (on a whole
+     * UTF-8 character) to what the parameter holds. UI thread.
+     */
     virtual void setPresetFileName(const char* text);
     /** The preset file name without extension ("initialize" when there is none). UI thread. */
     virtual void getPresetFileName(char* buffer, int32_t length);
@@ -517,7 +536,10 @@ public:
     /** Set by the render entries around a block; read by `setStateInfo` for its alert. */
     void setRendering(bool on) { mRendering.store(on); }
     bool isRendering() const { return mRendering.load(); }
-    /** Removes a known preset extension ("vzp,aupreset,vstpreset,fxp,fxb,nksf") in place. */
+    /**
+     * Removes a known preset extension ("vzp,aupreset,vstpreset,fxp,fxb,nksf", exact case) in
+     * place.
+     */
     static void stripPresetExtension(char* text);
 
     // ---- MIDI input and event queue (KT_AudioManMidi.cpp) ------------------------------------
@@ -607,6 +629,186 @@ public:
      */
     bool saveMidiBankCache();
 
+    // ---- render side (render entries, transport, latency, bypass) ----
+    // (KT_AudioManRender.cpp, KT_AudioManRenderRouted.cpp, KT_AudioManTransport.cpp)
+    /**
+     * Renders one host block into the render record's outputs: takes the queued events, picks
+     * the render path (multi-channel, block, routed or the stereo base-latency path) and, on
+     * the base-latency path, renders sub-blocks of at most 64 frames through a 16-frame buffer
+     * with an output gain ramp. Audio thread. Takes the render lock only by try-lock: while
+     * another thread holds it the block is silent and the events wait for the next block.
+     * Never throws: a failure is logged once (by the timer) and the block is silent.
+     */
+    virtual void render();
+    /** Block path (length a multiple of 16, base-latency buffer off). Audio thread, locked. */
+    virtual void renderBlocks();
+    /** Base-latency path over the channel map, for more than 2 channels. Audio thread, locked. */
+    virtual void renderRouted();
+    /** Chunked multi-channel path (`KT_MultiChannelRenderer`). Audio thread, locked. */
+    virtual void renderMultiChannel();
+    /** Hands the taken events with begin <= t < end to the chain at t - begin. Audio thread. */
+    void dispatchEvents(uint32_t begin, uint32_t end);
+    /** Queues again every taken event with t >= total, at t - total. Audio thread. */
+    void requeueEvents(uint32_t total);
+    /** Takes the queued events and sorts them by time stamp. Audio thread, locked. */
+    void takeEvents();
+    /** Zeros, denormals, infinities and NaNs of count samples become +0.0. Any thread. */
+    static void sanitizeBlock(float* samples, const int32_t* count);
+    /** The same over groups of four samples (16-byte aligned). Any thread. */
+    static void sanitizeSamples(float* samples, int32_t groups);
+    /**
+     * Transport step for a chunk of frames without moving the song position: bar crossing,
+     * swing, `mQuarterAtEnd` and the advance (`mQuartersPerSubBlock`). Audio thread.
+     */
+    void updateTransport(int32_t frames);
+    /** Creates the 16 bypass delays (4096 slots each). UI thread, once, before rendering. */
+    void createBypassDelays();
+    /** Writes the block's connected inputs into the bypass delays. Audio thread. */
+    void feedBypassDelays();
+    /**
+     * Instead of `render` while the host bypasses the instance: each input comes out delayed by
+     * exactly the reported latency (at most 4095 frames). Audio thread.
+     */
+    void renderBypassed();
+    /** Switches the bypass: through the bypass parameter when there is one, else render skips. */
+    void setBypass(bool on);
+    /** Global index of the instance's bypass parameter (-1: none). Adapter, before rendering. */
+    void setBypassParameterIndex(int32_t index) { mBypassParameterIndex = index; }
+    bool getBypassState() const { return mBypassState; }
+    bool isRenderSkipped() const { return mRenderSkip.load(); }
+    KT_SampleDelay* getBypassDelay(int32_t channel) const
+    {
+        return channel >= 0 && channel < 16 ? mBypassDelays[channel].get() : nullptr;
+    }
+    /**
+     * The render side's part of `reset`: empties the base-latency buffers (0 buffered, 16
+     * carried), resets the multi-channel renderer (mode 4 for one channel, else 0) and lets the
+     * output gain jump to "Output" x 0.01. Thread holding the render lock.
+     */
+    void resetRenderBuffers();
+    /** True only while the render entry calls `reset` after an overlapping state load. */
+    bool isResetFromRender() const { return mResetFromRender; }
+    /**
+     * Timer side of the render: switches the base-latency buffer on after a latency emergency
+     * (preference, log line, editor message) and writes the render's pending log lines.
+     * Called by the timer tick; UI thread, under the render lock.
+     */
+    void serviceRenderFromTimer();
+    /** Whether a latency emergency waits for the timer. Any thread. */
+    bool isLatencyEmergencyPending() const { return mLatencyEmergency.load() != 0; }
+    int32_t getBufferedFrames() const { return mBufferedFrames; }
+    int32_t getCarriedFrames() const { return mCarriedFrames; }
+    float getOutputGain() const { return mOutputGain; }
+    const float* getSpeakerPositions() const { return mSpeakerPositions; }
+    float getLayoutCode() const { return mLayoutCode; }
+    KT_MultiChannelRenderer& getMultiChannelRenderer() { return mMultiChannelRenderer; }
+    KT_RenderNotices& getRenderNotices() { return mRenderNotices; }
+
+protected:
+    /** The "Output" level of the root circuit x 0.01 (1.0 without a main loop root). */
+    float outputLevelTarget();
+    /** Fills the root circuit's call frame (input-row count 2, flags 3). */
+    void fillRootFrame(KT_ProcessFrame& frame);
+    /** The stereo base-latency path (the body of `render` after the path choice). */
+    void renderBaseLatency();
+    /** Where one sub-block's transport step ends: song position and swung position. */
+    struct TransportStep {
+        double end = 0.0;
+        double swungEnd = 0.0;
+    };
+    /** One sub-block's transport step of the render paths; routed: the routed variant. */
+    TransportStep transportStep(int32_t frames, double& nextBar, bool writeEnd, bool routed);
+    /** Moves the song position and the swung position past the sub-block. */
+    void advanceTransport(const TransportStep& step);
+    /** Channel map, speaker positions and layout code of the connected host channels. */
+    void buildChannelMap();
+    /** After a block that overlapped a state load: silence, empty buffers, reset. */
+    void cleanUpAfterStateChange(int32_t frames, bool allLatencyRows);
+    /** Zeroes frames of every connected output below the channel count. */
+    void silenceOutputs(int32_t frames);
+    /** Stops the stop watch and hands its load to the parameter manager. */
+    void stopStopWatch(int32_t frames);
+
+    std::atomic<bool> mRenderSkip { false };
+    bool mBypassState = false;
+    int32_t mBypassParameterIndex = -1;
+    bool mResetFromRender = false;
+    /** Output gain at the end of the previous block (start of the next ramp). */
+    float mOutputGain = 0.f;
+    /** Valid frames of the output rows 0 and 1 of `mLatencyRows`. */
+    int32_t mBufferedFrames = 0;
+    /** Valid frames of the input rows 2 to 5; buffered + carried = 16 between blocks. */
+    int32_t mCarriedFrames = 16;
+    /** Base-latency buffer of the stereo path: output, main input and side chain rows. */
+    alignas(16) float mLatencyRows[6][64] {};
+    /** Routed path: rendered frames not yet owed, per output channel. */
+    alignas(16) float mRoutedOut[16][64] {};
+    /** Routed path: carried input frames per channel (0..15), then per side chain (16..31). */
+    alignas(16) float mRoutedIn[32][64] {};
+    /** The events taken for the current block. */
+    KT_MidiEvent* mReadEvents = nullptr;
+    int32_t mReadCount = 0;
+    KT_ProcessFrame mRootFrame {};
+    int32_t inputMap[16] {};
+    int32_t outputMap[16] {};
+    int32_t channelFlags[16] {};
+    alignas(16) float mSpeakerPositions[16] {};
+    float mLayoutCode = 0.f;
+    std::unique_ptr<KT_SampleDelay> mBypassDelays[16];
+    /** Latency reported to the host, readable by the audio thread. */
+    std::atomic<int32_t> mReportedLatency { 16 };
+    /** Block length of a latency emergency not yet handled by the timer; 0 when none. */
+    std::atomic<int32_t> mLatencyEmergency { 0 };
+    KT_MultiChannelRenderer mMultiChannelRenderer;
+    KT_RenderNotices mRenderNotices;
+
+public:
+
+    // ---- host link, state exchange, reset, parameter access ----
+    // (KT_AudioManHostLink.cpp, KT_AudioManReset.cpp, KT_AudioManParamAccess.cpp)
+    /** Output channels of the plug-in definition; more than 2 selects routed rendering. */
+    int32_t getNumChannels() const { return numChannels; }
+    /** Input channels of the plug-in definition. */
+    int32_t getNumInputs() const { return numInputs; }
+    /** Third channel value of the plug-in definition; above 1 selects multi-channel rendering. */
+    int32_t getMultiChannelMode() const { return multiChannelMode; }
+    /**
+     * Resets the engine: the latency buffers, the module tree and the output gain (no ramp).
+     * Only the first call between two render blocks does the work; later ones only count.
+     * Logs "KT_AudioMan::reset()" on every call. Any thread: takes the render lock (recursive,
+     * so `render` and `setStateInfo`, which hold it, call it directly).
+     */
+    virtual void reset();
+    /** Resets since the last render block began (the render entry sets it back to 0). */
+    int32_t getResetCount() const { return resetCount; }
+    /** Whether a reset happened since the timer last looked (latency report mode 3). */
+    bool hasResetHappened() const { return mLatencyReportFlag != 0; }
+    /**
+     * Product hook for object messages 28 and 59; empty in the framework. Thread of the sender.
+     */
+    virtual void messageHook(int32_t message, int32_t argument, void* pointer);
+    /**
+     * Forwards a text or binary value to the parameter manager. UI thread.
+     */
+    virtual void setParameterValueComplex(int32_t index, const void* data, int32_t size);
+    /** Index of the parameter last given to `setParameterValue`; -1 before. Any thread. */
+    int32_t getLastParameterSet() const { return lastParameterSet.load(); }
+
+protected:
+    /** Copied from the plug-in definition by `setPluginID`. */
+    int32_t numInputs = 1;
+    int32_t numChannels = 2;
+    int32_t multiChannelMode = 1;
+    /**
+     * Reset nesting within one render window: `reset` works only while it is 0; the render
+     * entry sets it to 0 at the start of every block.
+     */
+    int32_t resetCount = 0;
+    std::atomic<int32_t> lastParameterSet { -1 };
+    /** Refused values (non-finite, or for a meter) are logged once per instance each. */
+    std::atomic<bool> mNonFiniteValueReported { false };
+    std::atomic<bool> mMeterValueReported { false };
+
 private:
     // Steps of handleMidiLearn and writeMidiAssignFile (KT_AudioManMidiLearn.cpp).
     /** The product's MIDI-assign map, looked up (and kept for the MIDI thread). UI thread. */
@@ -662,7 +864,8 @@ protected:
     int32_t mProductVersion = 0;
     /** Editor page last set by `setCurrentPage`. */
     int32_t mCurrentPage = 0;
-    int32_t mOptions[16] {};
+    /** The option table; read by the render paths while the UI thread may set it. */
+    std::atomic<int32_t> mOptions[16] {};
 
     /** Allocates and lays out the engage block and assigns the modules' memory. */
     void buildRenderRecord();

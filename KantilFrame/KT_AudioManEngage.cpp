@@ -43,7 +43,7 @@ uint8_t* alignUp16(uint8_t* p)
 
 // ---- plug-in ID and set-up ------------------------------------------------------------------
 
-void KT_AudioMan::setPluginID(int32_t id)
+int32_t KT_AudioMan::setPluginID(int32_t id)
 {
     const KT_PluginDefinition* def = getPlugDefFromID(uint32_t(id));
     if (def == nullptr) {
@@ -58,6 +58,12 @@ void KT_AudioMan::setPluginID(int32_t id)
     mPluginInfo.numInputs = def->numInputs;
     mPluginInfo.numOutputs = def->numChannels;
     mPluginInfo.numMidiInputs = def->numMidiInputs;
+    // The render entry picks its path from these (the row's third value is the multi-channel
+    // mode).
+    numInputs = def->numInputs;
+    numChannels = def->numChannels;
+    multiChannelMode = def->numMidiInputs;
+    return 0;
 }
 
 int32_t KT_AudioMan::getPluginID()
@@ -285,6 +291,7 @@ void KT_AudioMan::timerTick(bool locked)
     if (!locked || mShutDown)
         return;
     serviceMidiFromTimer();
+    serviceRenderFromTimer();
 
     if (mLatencyReportMode == 0)
         reportLatencyChange();
@@ -309,6 +316,7 @@ void KT_AudioMan::setLatencySamples(int32_t samples)
 {
     mLatencySamples = samples;
     mPluginInfo.latency = getOption(1) != 0 ? samples + 16 : samples;
+    mReportedLatency.store(mPluginInfo.latency);
     mLatencyChanged = true;
 }
 

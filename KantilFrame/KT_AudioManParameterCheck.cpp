@@ -29,26 +29,30 @@ KT_AudioObject* blockOwner(KT_AudioObject* node)
 void checkNames(KT_AudioObject* node)
 {
     const int32_t n = node->getNumParameters(false);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 1; i < n; ++i) {
         // A copy: generated records share one scratch record that the next call overwrites.
-        const ParameterInfo* record = node->getParameterInfo(i);
+        const ParameterInfo* record = node->getParameterInfoRecursive(i);
         if (record == nullptr)
             continue;
-        const ParameterInfo copy = *record;
-        const ParameterInfo* a = &copy;
-        for (int32_t j = i + 1; j < n; ++j) {
-            const ParameterInfo* b = node->getParameterInfo(j);
-            if (b == nullptr)
-                continue;
-            if (std::strncmp(a->longName, b->longName, sizeof(a->longName)) == 0) {
+        const ParameterInfo current = *record;
+        for (int32_t j = 0; j < i; ++j) {
+            const ParameterInfo* earlier = node->getParameterInfoRecursive(j);
+            if (earlier != nullptr
+                && std::strncmp(current.longName, earlier->longName, sizeof(current.longName))
+                    == 0) {
                 KT_STD::debugPrint("ERROR! parameter name %s in module %s is not unique ",
-                    a->longName, node->getName());
-                KT_ASSERT(false, "parameter names unique");
+                    current.longName, node->getName());
+                KT_ASSERT_AT(false, "KantilFrame/KT_AudioManager", 2441, "false");
             }
-            if (std::strncmp(a->shortName, b->shortName, sizeof(a->shortName)) == 0) {
+        }
+        for (int32_t j = 0; j < i; ++j) {
+            const ParameterInfo* earlier = node->getParameterInfoRecursive(j);
+            if (earlier != nullptr
+                && std::strncmp(current.shortName, earlier->shortName, sizeof(current.shortName))
+                    == 0) {
                 KT_STD::debugPrint("ERROR! parameter short name %s in module %s is not unique",
-                    a->shortName, node->getName());
-                KT_ASSERT(false, "parameter short names unique");
+                    current.shortName, node->getName());
+                KT_ASSERT_AT(false, "KantilFrame/KT_AudioManager", 2451, "false");
             }
         }
     }
@@ -56,7 +60,10 @@ void checkNames(KT_AudioObject* node)
 
 void checkStorage(KT_AudioObject* node)
 {
-    if (!isCircuit(node) && node->getParent() == nullptr) {
+    // A circuit keeps its own parameters apart from its children's blocks: nothing to check.
+    if (isCircuit(node))
+        return;
+    if (node->getParent() == nullptr) {
         KT_STD::debugPrint("ALERT! Object %s is not a circuit and has no parent", node->getName());
         return;
     }
@@ -80,10 +87,10 @@ void checkStorage(KT_AudioObject* node)
             continue;
         if (storage < begin)
             KT_STD::debugPrint("ALERT! Parameter %s:%s points below Param Struct", node->getName(),
-                info->shortName);
+                info->longName);
         else if (storage + sizeof(float) > end)
             KT_STD::debugPrint("ALERT! Parameter %s:%s points beyond Param Struct", node->getName(),
-                info->shortName);
+                info->longName);
     }
 }
 

@@ -121,16 +121,7 @@ void KT_AudioMan::collectModuleRecords()
     sendMessage(KT_TYPE_AudioObject, 8, 0, mModuleRecords.get());
 }
 
-void KT_AudioMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
-{
-    if (code == 22)
-        ++mNumModules;
-    else if (code == 6)
-        receiveInterComMessage(sender);
-    else if (code == 180)
-        callHost(8, 0);
-    KT_Object::receiveMessage(sender, code, argument, pointer);
-}
+// receiveMessage: KT_AudioManReset.cpp.
 
 // ---- KT_IParameterProvider ------------------------------------------------------------------
 
@@ -185,38 +176,9 @@ float KT_AudioMan::getParameterValue(int32_t index, bool published)
     return mParaMan != nullptr ? mParaMan->getParameterValue(index, published) : 0.f;
 }
 
-void KT_AudioMan::setParameterValue(int32_t index, float value, bool published)
-{
-    if (mParaMan == nullptr)
-        return;
-    if (published)
-        index = mapParameterIndex(index);
-    const ParameterInfo* info = getParameterInfo(index, false);
-    if (info == nullptr)
-        return;
-    const int32_t kind = info->type & 0xff;
-    if (kind == KT_PARAM_METER) {
-        KT_STD::debugPrint("type = k_meter!");
-        return;
-    }
-    if (kind == KT_PARAM_DISCRETE || kind == KT_PARAM_TARGET)
-        value = std::floor(value + 0.5f);
-    if (value == mParaMan->getParameterValue(index, false))
-        return;
-    const float sampleRate
-        = mIORecord != nullptr && mIORecord->mSampleRate > 0.f ? mIORecord->mSampleRate : 44100.f;
-    mParaMan->setParam(index, value, sampleRate, false);
-}
+// setParameterValue and setParameterNormalized: KT_AudioManParamAccess.cpp.
 
 // ---- parameter services ---------------------------------------------------------------------
-
-void KT_AudioMan::setParameterNormalized(int32_t index, float value, bool published)
-{
-    const ParameterInfo* info = getParameterInfo(index, published);
-    if (info == nullptr)
-        return;
-    setParameterValue(index, info->minValue + value * (info->maxValue - info->minValue), published);
-}
 
 int32_t* KT_AudioMan::getParameterOrder()
 {
@@ -370,10 +332,7 @@ void KT_AudioMan::setupParameters() { }
 
 // findAudioPreferenceValue: KT_AudioManPreferences.cpp.
 
-void KT_AudioMan::requestParameterRefresh()
-{
-    mParameterRefreshRequested.store(true);
-}
+// requestParameterRefresh: KT_AudioManParamAccess.cpp.
 
 // ---- MIDI learn marks -----------------------------------------------------------------------
 

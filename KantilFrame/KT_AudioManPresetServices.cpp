@@ -29,17 +29,10 @@ int32_t KT_AudioMan::getProductVersion()
 
 int32_t KT_AudioMan::getOption(int32_t index)
 {
-    return index >= 0 && index < 16 ? mOptions[index] : 0;
+    return index >= 0 && index < 16 ? mOptions[index].load(std::memory_order_relaxed) : 0;
 }
 
-void KT_AudioMan::setOption(int32_t index, int32_t value)
-{
-    if (index >= 0 && index < 16)
-        mOptions[index] = value;
-    // The root circuit and the voices pick their controller smoothing from the render record.
-    if (index == 4 && mIORecord != nullptr)
-        mIORecord->mControllerSmoothing = value;
-}
+// setOption: KT_AudioManHostLink.cpp.
 
 PresetAdapter* KT_AudioMan::findClient(const char* name)
 {

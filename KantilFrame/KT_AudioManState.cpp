@@ -8,7 +8,6 @@
 #include "KantilFrame/KT_STD.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 #include <exception>
@@ -20,15 +19,17 @@ constexpr const char* kPresetExtensions[]
     = { "vzp", "aupreset", "vstpreset", "fxp", "fxb", "nksf" };
 /** Bytes of the "PFile" text. */
 constexpr int32_t kFileNameBytes = 64;
+/** Bytes of the name `setPresetFileName` works on (longer names are cut). */
+constexpr int32_t kNameBufferBytes = 256;
 
-bool equalsIgnoringCase(const char* a, const char* b)
+/** Ends text at byte `length` or before, never inside a UTF-8 character. */
+void cutUtf8(char* text, size_t length)
 {
-    for (; *a != 0 && *b != 0; ++a, ++b) {
-        if (std::tolower(static_cast<unsigned char>(*a))
-            != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    }
-    return *a == *b;
+    if (std::strlen(text) <= length)
+        return;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+        --length;
+    text[length] = 0;
 }
 
 /**
@@ -45,8 +46,13 @@ public:
     {
         mCount.fetch_add(1);
     }
-    ~StateChangeScope()
+    ~StateChangeScope() { finish(); }
+    /** Ends the change early (count even again, flag back); later calls do nothing. */
+    void finish()
     {
+        if (mFinished)
+            return;
+        mFinished = true;
         mCount.fetch_add(1);
         mInProgress.store(mWasInProgress);
     }
@@ -57,6 +63,7 @@ private:
     std::atomic<bool>& mInProgress;
     std::atomic<int32_t>& mCount;
     bool mWasInProgress;
+    bool mFinished = false;
 };
 
 template <class Step> void guarded(const char* what, Step&& step)
@@ -87,13 +94,13 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
         KT_STD::debugPrint("ALERT! setStateInfo refused a state of %d bytes", int(size));
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
+    // Under the lock these can only be this thread's own load or render, re-entered.
     if (mInSetStateInfo.load())
         KT_STD::debugPrint("ALERT: setStateInfo interrupts setStateInfo");
+    StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
     if (mRendering.load())
         KT_STD::debugPrint("ALERT PRESET INTERRUPTS RENDER");
-
-    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
-    StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
     // A read that stops early must not leave a half-loaded patch: keep the current one to put
     // back. (UI thread: the copy may allocate.)
     std::vector<char> previous;
@@ -119,9 +126,9 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
         const size_t rows = size_t(std::max(0, mPluginInfo.numOutputs + mNumBuses));
         std::memset(mIORecord->mAudioRows, 0, rows * 64 * sizeof(float));
     }
-    // The framework has no reset of its own yet: the module tree's reset stands in for it.
-    if (mRoot != nullptr)
-        guarded("reset", [&] { mRoot->resetAll(); });
+    // The count turns even before the reset, as the load itself is complete by now.
+    scope.finish();
+    guarded("reset", [&] { reset(); });
 }
 
 const char* KT_AudioMan::getStateInfo(int32_t* sizeOut, bool keepPatchSong, const char* prefix)
@@ -191,7 +198,7 @@ void KT_AudioMan::stripPresetExtension(char* text)
     if (dot == nullptr)
         return;
     for (const char* extension : kPresetExtensions) {
-        if (equalsIgnoringCase(dot + 1, extension)) {
+        if (std::strcmp(dot + 1, extension) == 0) {
             *dot = 0;
             return;
         }
@@ -200,14 +207,21 @@ void KT_AudioMan::stripPresetExtension(char* text)
 
 void KT_AudioMan::setPresetFileName(const char* text)
 {
-    char name[kFileNameBytes] {};
-    if (text != nullptr)
-        std::strncpy(name, text, sizeof(name) - 1);
-    stripPresetExtension(name);
     const ParameterInfo* info = findParameter("PCore", "PFile");
     if (info == nullptr || mParaMan == nullptr)
         return;
-    mParaMan->setParameterValueComplex(info->ParamID, name, int32_t(std::strlen(name) + 1));
+    char name[kNameBufferBytes] {};
+    if (text != nullptr)
+        std::strncpy(name, text, sizeof(name) - 1);
+    stripPresetExtension(name);
+    // The parameter holds at most its maximum in bytes; the size handed on never reaches past
+    // the buffer, and a longer name is cut rather than refused.
+    const float maximum = info->maxValue;
+    if (!(maximum >= 1.f))
+        return;
+    const int32_t size = maximum < float(kNameBufferBytes) ? int32_t(maximum) : kNameBufferBytes;
+    cutUtf8(name, size_t(size - 1));
+    mParaMan->setParameterValueComplex(info->ParamID, name, size);
 }
 
 void KT_AudioMan::getPresetFileName(char* buffer, int32_t length)

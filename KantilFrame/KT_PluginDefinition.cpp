@@ -47,3 +47,10 @@ bool KT_addPluginDefinition(const KT_PluginDefinition& row)
     }
     return false;
 }
+
+const KT_PluginDefinition* KT_pluginDefinitionAt(int32_t index)
+{
+    if (index < 0 || index >= kMaxPluginDefinitions)
+        return nullptr;
+    return &gDefinitions[index];
+}

@@ -47,6 +47,16 @@ const KT_PluginDefinition* findPluginDefinitionByName(const char* name);
  * that ID exist.
  */
 bool KT_addPluginDefinition(const KT_PluginDefinition& row);
+/** Row index of the table (0 .. 31), or null outside it. Any thread. */
+const KT_PluginDefinition* KT_pluginDefinitionAt(int32_t index);
+
+extern "C" {
+/**
+ * Exported: logs "getPlugName %d" and answers the product name of definition row index, or
+ * null for an empty row or an index outside 0 .. 31. Any thread.
+ */
+__attribute__((visibility("default"))) const char* getPlugName(int32_t index);
+}
 
 /** Description of the plug-in, owned by its audio manager (`getPluginInfo`). */
 struct KT_PluginInfo {

@@ -112,6 +112,8 @@ struct KT_RenderIO {
     int32_t* mCircuitSlotsB;
     int32_t mSurroundChannelLayout;
     int32_t mSurroundOptions;
+    /** 16-frame units of the host block still to be rendered after the current sub-block. */
+    int32_t mUnitsAhead;
 
     /**
      * The transport writer the adapters call once per host block, after storing tempo and

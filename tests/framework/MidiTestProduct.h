@@ -136,6 +136,8 @@ public:
                 .utf8('/'));
     }
     MidiAssignMap* map() { return getAudioPreferences()->getMidiAssign(); }
+    /** What the render entry does at every block: the next `reset` does its work again. */
+    void openRenderWindow() { resetCount = 0; }
 
     FailingModule* osc = nullptr;
     ZarnTest::TestModule* vcf = nullptr;

@@ -841,14 +841,18 @@ BOOST_AUTO_TEST_CASE(duplicate_names_fail)
     {
         ZarnTest::LogCapture log;
         BOOST_CHECK_EXCEPTION(audioMan.buildParameterTable(&circuit), const char*,
-            [](const char* m) { return endsWith(m, ": \"parameter names unique\""); });
+            [](const char* m) {
+                return endsWith(m, "KantilFrame/KT_AudioManager line 2441: \"false\"");
+            });
         BOOST_CHECK(log.contains(
             "ERROR! parameter name Volume in module main: Main Output is not unique "));
     }
     circuit.infos[1].setNames("Vol", "Volume 2");
     ZarnTest::LogCapture log;
     BOOST_CHECK_EXCEPTION(audioMan.buildParameterTable(&circuit), const char*,
-        [](const char* m) { return endsWith(m, ": \"parameter short names unique\""); });
+        [](const char* m) {
+            return endsWith(m, "KantilFrame/KT_AudioManager line 2451: \"false\"");
+        });
     BOOST_CHECK(
         log.contains("ERROR! parameter short name Vol in module main: Main Output is not unique"));
 }
@@ -881,16 +885,16 @@ BOOST_AUTO_TEST_CASE(structure_and_storage_are_checked)
 
     ZarnTest::LogCapture log;
     audioMan.buildParameterTable(root);
-    BOOST_CHECK(!log.contains("Parameter FX1: Effect:In points"));
-    BOOST_CHECK(log.contains("ALERT! Parameter FX1: Effect:Lo points below Param Struct"));
-    BOOST_CHECK(log.contains("ALERT! Parameter FX1: Effect:Hi points beyond Param Struct"));
+    BOOST_CHECK(!log.contains("Parameter FX1: Effect:Inside points"));
+    BOOST_CHECK(log.contains("ALERT! Parameter FX1: Effect:Below points below Param Struct"));
+    BOOST_CHECK(log.contains("ALERT! Parameter FX1: Effect:Beyond points beyond Param Struct"));
     BOOST_CHECK(!log.contains("Dsc"));
     // Children of a module that is no circuit use its block; only a proxy may.
     BOOST_CHECK(log.contains("ALERT! Object Sub1: Part has parameter struct in FX1: Effect but "
                              "isn't a KT_TYPE_AudioProxy"));
     BOOST_CHECK(!log.contains("Object Prx1: Proxy has parameter struct"));
-    BOOST_CHECK(!log.contains("Sub1: Part:In points"));
-    BOOST_CHECK(log.contains("ALERT! Parameter Prx1: Proxy:Hi points beyond Param Struct"));
+    BOOST_CHECK(!log.contains("Sub1: Part:Inside points"));
+    BOOST_CHECK(log.contains("ALERT! Parameter Prx1: Proxy:Beyond points beyond Param Struct"));
     BOOST_CHECK(!log.contains("is not a circuit and has no parent"));
 
     ZarnTest::LogCapture orphanLog;

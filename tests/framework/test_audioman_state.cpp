@@ -141,6 +141,7 @@ BOOST_AUTO_TEST_CASE(a_failing_reset_leaves_the_flags_consistent)
     const std::vector<char> saved = product.state();
     product.set("OSC1", "Vol", 2.f);
     product.osc->failReset = true;
+    product.openRenderWindow();
     ZarnTest::LogCapture log;
     const int32_t count = product.getStateChangeCount();
     product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
@@ -240,9 +241,13 @@ BOOST_AUTO_TEST_CASE(the_preset_file_name_drops_known_extensions)
     product.setPresetFileName("Warm Pad.vzp");
     product.getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "Warm Pad");
-    product.setPresetFileName("Bass.FXP");
+    product.setPresetFileName("Bass.fxp");
     product.getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "Bass");
+    // Extensions are compared exactly.
+    product.setPresetFileName("Bass.FXP");
+    product.getPresetFileName(name, sizeof(name));
+    BOOST_CHECK_EQUAL(std::string(name), "Bass.FXP");
     product.setPresetFileName("notes.txt");
     product.getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "notes.txt");
