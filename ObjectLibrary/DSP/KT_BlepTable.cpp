@@ -1,0 +1,133 @@
+// Construction of the band-limited step and ramp residual tables.
+
+#include "ObjectLibrary/DSP/KT_BlepTable.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr int32_t kFactors[3] = { 1, 2, 4 };
+/** Band edge at the host rate: 0.9 of its Nyquist frequency, in cycles per host sample. */
+constexpr double kBandEdge = 0.45;
+/** Scale of the ramp residual relative to the integral of the unit-step residual. */
+constexpr double kRampScale = 1.1755;
+/** Simpson sub-intervals per table element when integrating the sinc. */
+constexpr int32_t kSimpsonSteps = 2;
+
+float gStep[3][KT_BlepTable::kSize];
+float gRamp[3][KT_BlepTable::kSize];
+std::once_flag gBuilt;
+
+constexpr KT_BlepTable kStepRecords[3] = {
+    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[0] },
+    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[1] },
+    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[2] },
+};
+constexpr KT_BlepTable kRampRecords[3] = {
+    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[0] },
+    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[1] },
+    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[2] },
+};
+constexpr KT_BlepTable kDcoRecord { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0,
+    gStep[1] };
+
+double sinc(double x)
+{
+    return x == 0.0 ? 1.0 : std::sin(x) / x;
+}
+
+/** Blackman window of half-length 128 samples at t samples from the centre. */
+double window(double t)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const double h = KT_BlepTable::kHalfLength;
+    return 0.42 + 0.5 * std::cos(kPi * t / h) + 0.08 * std::cos(2.0 * kPi * t / h);
+}
+
+/**
+ * Step residual: the positive half is built outwards from the edge, integrating the sinc
+ * (Simpson's rule) from one element to the next; the negative half mirrors it, so the table is
+ * exactly antisymmetric.
+ */
+void buildStep(float* table, int32_t factor)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const int32_t centre = KT_BlepTable::kSize / 2;
+    const double omega = 2.0 * kPi * kBandEdge / factor;
+    double si = 0.0;
+    double previousX = 0.0;
+    for (int32_t j = 0; j < centre; ++j) {
+        const double t = (j + 0.5) / KT_BlepTable::kResolution;
+        const double x = omega * t;
+        const double h = (x - previousX) / kSimpsonSteps;
+        double sum = sinc(previousX) + sinc(x);
+        for (int32_t k = 1; k < kSimpsonSteps; ++k)
+            sum += (k % 2 != 0 ? 4.0 : 2.0) * sinc(previousX + k * h);
+        si += sum * h / 3.0;
+        previousX = x;
+        const double residual = window(t) * ((2.0 / kPi) * si - 1.0);
+        table[centre + j] = static_cast<float>(residual);
+        table[centre - 1 - j] = static_cast<float>(-residual);
+    }
+}
+
+/**
+ * Ramp residual: the running integral (over samples, 128 elements each) of half the step
+ * residual, each element taking the integral up to its own centre, then scaled.
+ */
+void buildRamp(float* table, const float* step)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < KT_BlepTable::kSize; ++i) {
+        const double half = 0.5 * step[i];
+        table[i] = static_cast<float>(kRampScale * (sum + 0.5 * half) / KT_BlepTable::kResolution);
+        sum += half;
+    }
+}
+
+void buildAll()
+{
+    for (int32_t f = 0; f < 3; ++f) {
+        buildStep(gStep[f], kFactors[f]);
+        buildRamp(gRamp[f], gStep[f]);
+    }
+}
+
+int32_t factorIndex(int32_t oversampling)
+{
+    return oversampling == 4 ? 2 : oversampling == 2 ? 1 : 0;
+}
+
+} // namespace
+
+void KT_BlepTable::prepare()
+{
+    std::call_once(gBuilt, buildAll);
+}
+
+const KT_BlepTable& KT_BlepTable::stepResidual(int32_t oversampling)
+{
+    prepare();
+    return kStepRecords[factorIndex(oversampling)];
+}
+
+const KT_BlepTable& KT_BlepTable::rampResidual(int32_t oversampling)
+{
+    prepare();
+    return kRampRecords[factorIndex(oversampling)];
+}
+
+const KT_BlepTable& KT_BlepTable::dcoBlepTable()
+{
+    prepare();
+    return kDcoRecord;
+}
+
+namespace {
+
+// The tables are filled while the library loads (a few milliseconds), so that no render, on
+// whatever thread, ever finds them missing.
+const bool gFilledAtLoad = (KT_BlepTable::prepare(), true);
+
+} // namespace
