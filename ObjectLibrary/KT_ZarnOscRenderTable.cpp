@@ -60,6 +60,10 @@ KT_ProcessCallback KT_ZarnOscRenderTable::lookup(const KT_ZarnOscRenderKey& key)
 void KT_ZarnOscRenderTable::build(KT_ZarnOscRenderTable& table)
 {
     table.fallback = &KT_ZarnOsc::processFallback;
+    installDcoRender(table);
+    installTripleVcoRenders(table);
+    installDualVcoRenders(table);
+    installDualVcoEcoRenders(table);
     // Each render family linked into the library stores its instances here through its
     // install function; a family that is not linked in leaves its slots empty, and the
     // selection answers those with the fallback render.

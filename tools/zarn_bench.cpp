@@ -1,17 +1,36 @@
-// zarn-bench: what one render pass of the voice circuit costs.
+// zarn-bench: what one render pass of the voice circuit costs, what each oscillator model costs
+// per voice, and how much memory an engaged instance takes.
 //
-// An instance is engaged with the voice circuit built as the product builds it and two stub
-// voice modules (the test rig's), set to poly with 16 voices. For 1, 2, 4, 8 and 16 held notes,
-// with MultiCore off and on, it prints the median over repeated runs of the time one 64-frame
-// pass takes, in nanoseconds. The stubs are cheap, so the figures show the circuit's own cost:
-// voice visits, per-voice sources and, with MultiCore on, handing voices to the workers.
+// Voice circuit: an instance is engaged with the voice circuit built as the product builds it and
+// two stub voice modules (the test rig's), set to poly with 16 voices. For 1, 2, 4, 8 and 16 held
+// notes, with MultiCore off and on, it prints the median over repeated runs of the time one
+// 64-frame pass takes, in nanoseconds. The stubs are cheap, so the figures show the circuit's own
+// cost: voice visits, per-voice sources and, with MultiCore on, handing voices to the workers.
+//
+// Oscillator models: one voice of the oscillator render that the selection picks for each model
+// at each quality level, called for whole 64-frame passes at 44100 Hz. The cost is given per
+// voice-second (CPU time to render one second of one voice) and as a share of one core. A model
+// whose render family is not built into the library runs the fallback render; its line says so
+// and names the render that actually ran.
+//
+// Memory: an instance engaged with the product's voice layout (a 16-voice voice circuit holding
+// the global settings, both LFOs, the modifier and the oscillator): the engage block, which holds
+// the render record, the rows, every parameter block and every voice copy, and the bytes one
+// voice takes in each module.
 //
 // The instance's user folders and its log go into a fresh temporary folder (ZARN_HOME), removed
 // at the end.
 //
 // Usage: zarn-bench [runs] [blocks per run]
 
+#include "tests/framework/AnalogOscRig.h"
 #include "tests/framework/VoiceCircuitRig.h"
+
+#include "KantilFrame/KT_Lfo.h"
+#include "ObjectLibrary/KT_ZarnGlobals.h"
+#include "ObjectLibrary/KT_ZarnOsc.h"
+#include "ObjectLibrary/KT_ZarnOscSelection.h"
+#include "Projects/Zarn/Zarn_Modifier.h"
 
 #include <algorithm>
 #include <chrono>
@@ -85,6 +104,169 @@ double measure(bool multiCore, int32_t notes, int32_t runs, int32_t blocks)
     return perPass[perPass.size() / 2];
 }
 
+// ---- oscillator models ----------------------------------------------------------------------
+
+constexpr const char* kModelNames[5]
+    = { "Triple VCO", "Dual VCO", "DCO", "Dual VCO Eco", "Digital" };
+
+/** The render a key names, as "family" plus the switches that pick the instance. */
+std::string describe(const KT_ZarnOscRenderKey& key)
+{
+    char text[96];
+    switch (key.family) {
+    case KT_ZarnOscFamily::TripleVco:
+        std::snprintf(text, sizeof(text), "TripleVco<tm %d, sync %d%d>", int(key.tuneModulation),
+            int(key.sync2), int(key.sync3));
+        break;
+    case KT_ZarnOscFamily::DualVco:
+        std::snprintf(text, sizeof(text), "DualVco<sync %d>", int(key.sync2));
+        break;
+    case KT_ZarnOscFamily::Dco:
+        std::snprintf(text, sizeof(text), "Dco");
+        break;
+    case KT_ZarnOscFamily::DualVcoEco:
+        std::snprintf(text, sizeof(text), "DualVcoEco<rm %d, %dx>", int(key.ringModPulse),
+            int(key.oversampling));
+        break;
+    case KT_ZarnOscFamily::Digital:
+        std::snprintf(text, sizeof(text), "Digital<%d, %d, %dx, aa %d>", int(key.digitalType1),
+            int(key.digitalType2), int(key.oversampling), int(key.antiAlias));
+        break;
+    case KT_ZarnOscFamily::Fallback:
+        std::snprintf(text, sizeof(text), "Fallback");
+        break;
+    }
+    return text;
+}
+
+/** Median nanoseconds of one 64-frame pass of one oscillator voice. */
+double measureRender(
+    KT_ProcessCallback render, ZarnTest::AnalogOscRig& rig, int32_t runs, int32_t blocks)
+{
+    // Past the clear and its pre-roll: from here on every call is a plain render.
+    for (int32_t b = 0; b < 16; ++b)
+        rig.call(render, 0, 4);
+    std::vector<double> perPass;
+    perPass.reserve(size_t(runs));
+    for (int32_t r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t b = 0; b < blocks; ++b)
+            rig.call(render, 0, 4);
+        const auto stop = std::chrono::steady_clock::now();
+        perPass.push_back(
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count())
+            / double(blocks));
+    }
+    std::sort(perPass.begin(), perPass.end());
+    return perPass[perPass.size() / 2];
+}
+
+void benchOscillatorModels(int32_t runs, int32_t blocks)
+{
+    constexpr double kRate = 44100.0;
+    std::printf("\noscillator models: one voice at %.0f Hz, note 57, median of %d runs of %d "
+                "passes\n",
+        kRate, int(runs), int(blocks));
+    std::printf("%-13s %-7s %-46s %16s %10s\n", "model", "quality", "render that ran",
+        "us/voice-second", "% of core");
+    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
+    for (int32_t model = 0; model < 5; ++model) {
+        for (int32_t quality = 0; quality < 4; ++quality) {
+            ZarnTest::AnalogOscRig rig(kRate);
+            rig.params.Model = model;
+            rig.settings.quality = quality;
+            rig.setKey(57.0f);
+            const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
+            KT_ProcessCallback render = table.lookup(key);
+            std::string ran = describe(key);
+            if (render == nullptr) {
+                // The family is not linked in: the module would play the fallback render.
+                render = table.fallback;
+                ran = "Fallback (" + ran + " not built)";
+            }
+            const double ns = measureRender(render, rig, runs, blocks);
+            const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio
+            std::printf("%-13s %-7d %-46s %16.1f %10.3f\n", kModelNames[model], int(quality),
+                ran.c_str(), perVoiceSecond / 1000.0, perVoiceSecond / 1e9 * 100.0);
+        }
+    }
+}
+
+// ---- memory of an engaged instance -------------------------------------------------------------
+
+constexpr uint32_t kMemoryProductID = KT_fourCC("KtMb");
+
+/** An instance whose voice circuit holds the product's voice modules that exist so far. */
+class MemoryProduct : public KT_AudioMan {
+public:
+    MemoryProduct()
+        : KT_AudioMan(nullptr, 10, 0)
+    {
+        static const bool registered = [] {
+            KT_addPluginDefinition({ 0, kMemoryProductID, 2, "ZarnBench", KT_fourCC("QVfX"), "k-vz",
+                0, 2, 1, 800, 600 });
+            return true;
+        }();
+        (void)registered;
+        setProductName("ZarnBench");
+        std::strncpy(mPluginInfo.componentName, "ZarnBench", sizeof(mPluginInfo.componentName) - 1);
+        setProductVersion(1 * 65536);
+        setPluginID(int32_t(kMemoryProductID));
+        createFilesystem();
+    }
+
+    void createModules() override
+    {
+        circuit = new KT_VoiceCircuit(this, "VCC: VoiceCircuit", 16, 1, 8, 2);
+        circuit->useReducedParameterSet();
+        circuit->setContinuousEnvelopeOption(true);
+        circuit->setUseVoiceCountTable(true);
+        circuit->setVoiceModeNames(VoiceRig::kModeNames, 5);
+        auto* globals = new KT_ZarnGlobals(this, "OPT: GlobalSettings");
+        globals->setVoiceActivitySource(circuit->getVoiceActivityBits());
+        circuit->addChild(globals);
+        circuit->addChild(new KT_Lfo(this, "LFO1: LFO1", true, false));
+        circuit->addChild(new KT_Lfo(this, "LFO2: LFO2", true, false));
+        circuit->addChild(new Zarn_Modifier(this, "MOD: MOD"));
+        circuit->addChild(new KT_ZarnOsc(this, "OSC: OSC", globals));
+        addModule(circuit);
+    }
+    void createMidiPrograms() override { }
+    void loadDefaultPatch() override { }
+
+    KT_VoiceCircuit* circuit = nullptr;
+};
+
+void benchMemory()
+{
+    KT_TimerService::get().setBackgroundThreadAllowed(false);
+    MemoryProduct product;
+    product.engage();
+    std::printf("\nmemory of an engaged instance (voice circuit of %d voices)\n",
+        int(product.circuit->getNumVoices()));
+    std::printf(
+        "engage block (KT_AudioMan::getBlockSize): %d bytes\n", int(product.getBlockSize()));
+    int32_t perVoice = 0;
+    std::printf("%-22s %18s %14s\n", "module", "per voice (bytes)", "shared (bytes)");
+    for (KT_Tree* node = product.circuit->getFirstChild(); node != nullptr;
+         node = node->getNextSibling()) {
+        auto* module = dynamic_cast<KT_AudioObject*>(node);
+        if (module == nullptr)
+            continue;
+        // What the module asks for one voice; the circuit lays the voices out at one stride.
+        const int32_t voice = module->getVoiceMemorySize();
+        perVoice += voice;
+        std::printf(
+            "%-22s %18d %14d\n", module->getName(), int(voice), int(module->getSharedMemorySize()));
+    }
+    const auto* first = dynamic_cast<KT_AudioObject*>(product.circuit->getFirstChild());
+    const int32_t stride = first != nullptr ? first->mVoiceStride : 0;
+    std::printf("per voice: %d bytes of module state, laid out at a stride of %d bytes; %d voice "
+                "copies take %d bytes\n",
+        int(perVoice), int(stride), int(product.circuit->getNumVoices()),
+        int(stride * product.circuit->getNumVoices()));
+}
+
 int32_t argumentOr(int argc, char** argv, int index, int32_t fallback)
 {
     if (argc <= index)
@@ -113,5 +295,7 @@ int main(int argc, char** argv)
         const double on = measure(true, notes, runs, blocks);
         std::printf("%-8d %20.0f %20.0f\n", int(notes), off, on);
     }
+    benchOscillatorModels(runs, blocks);
+    benchMemory();
     return 0;
 }

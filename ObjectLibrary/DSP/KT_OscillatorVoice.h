@@ -355,3 +355,12 @@ private:
     /** Calls each family's install function. */
     static void build(KT_ZarnOscRenderTable& table);
 };
+
+/** Stores the eight Triple VCO instances (KT_ZarnOscTripleVco.cpp). Engaging thread, once. */
+void installTripleVcoRenders(KT_ZarnOscRenderTable& table);
+/** Stores the two Dual VCO instances (KT_ZarnOscDualVco.cpp). Engaging thread, once. */
+void installDualVcoRenders(KT_ZarnOscRenderTable& table);
+/** Stores the four Dual VCO Eco instances (KT_ZarnOscEco.cpp). Engaging thread, once. */
+void installDualVcoEcoRenders(KT_ZarnOscRenderTable& table);
+/** Stores the DCO render (KT_ZarnOscDco.cpp). Engaging thread, once. */
+void installDcoRender(KT_ZarnOscRenderTable& table);
