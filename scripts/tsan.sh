@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds build-tsan with ThreadSanitizer and runs the voice-circuit test suites under it:
-# scripts/tsan.sh [extra test_framework arguments...]
+# Builds build-tsan with ThreadSanitizer and runs the framework tests under it (the voice
+# circuit's workers, shared tables built once, envelope messages from other threads):
+# scripts/tsan.sh [test_framework arguments, e.g. --run_test='VoiceCircuit*']
 # Warnings are held at zero by the release build; instrumentation makes gcc warn falsely inside
 # library headers, so they do not stop this build.
 set -euo pipefail
@@ -16,5 +17,5 @@ if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/nu
   runner=(setarch "$(uname -m)" -R)
 fi
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-  "${runner[@]}" "$root/build-tsan/tests/test_framework" --run_test='VoiceCircuit*' \
+  "${runner[@]}" "$root/build-tsan/tests/test_framework" \
   --log_level=warning --report_level=short "$@"
