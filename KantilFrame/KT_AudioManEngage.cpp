@@ -11,6 +11,7 @@
 #include "KantilFrame/KT_MainLoopCircuit.h"
 #include "KantilFrame/KT_ParaMan.h"
 #include "KantilFrame/KT_PresetText.h"
+#include "KantilFrame/KT_RTLog.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_STD.h"
 #include "KantilFrame/KT_StandAloneParams.h"
@@ -288,6 +289,8 @@ void KT_AudioMan::timerTick(bool locked)
     if (mStopWatch != nullptr && mStopWatch->isRunning() && mStopWatch->getElapsedNs() > kWatchdogNs
         && !gWatchdogReported.exchange(true))
         KT_STD::debugPrint("ALERT: Render longer than 2 sec. Crash?");
+    // Lines the renders posted: process-wide, so no instance lock is needed to write them out.
+    KT_RTLog::drain();
     if (!locked || mShutDown)
         return;
     serviceMidiFromTimer();

@@ -1,19 +1,53 @@
 #pragma once
 /**
  * `softClipKnee`: `softClipCubic` applied only beyond a knee k, linear inside it, scaled so that
- * the slope at 0 is 1 / (k + 1).
+ * the slope at 0 is 1. y = (k + 1) x passes unchanged while |y| <= k; beyond the knee only the
+ * excess goes through the cubic clipper, so the result is continuous with a continuous slope at
+ * the knee and approaches (k + 1.000182) / (k + 1) in magnitude. With k = 0 it is the plain
+ * clipper. Meant for k >= 0.
+ *
+ * The scalar form divides by k + 1; the four-lane form multiplies by the refined reciprocal of
+ * 1 + k instead (one estimate and one Newton step), and its comparisons include the knee itself
+ * (y = k takes the curve branch, which gives k there too). A NaN input gives NaN in both forms.
  *
  * Thread contract: pure; any thread.
  */
-#include "ObjectLibrary/DSP/KT_SoftClip.h"
+#include "ObjectLibrary/DSP/KT_SoftClip4.h"
 
-/** b = (k + 1) x; beyond +-k the excess goes through the cubic clipper; result b / (k + 1). */
+#include <cmath>
+
+/** The knee clip of x with knee k. */
 inline float softClipKnee(float x, float k)
 {
-    float b = (k + 1.0f) * x;
-    if (b < -k)
-        b = softClipCubic(b + k) - k;
-    else if (b > k)
-        b = softClipCubic(b - k) + k;
-    return b / (k + 1.0f);
+    float y = (k + 1.0f) * x;
+    if (std::fabs(y) > k) {
+        if (y < -k)
+            y = softClipCubic(y + k) - k;
+        // Tests what the step above left (it matters only for a negative knee).
+        if (y > k)
+            y = softClipCubic(y - k) + k;
+    }
+    return y / (k + 1.0f);
+}
+
+/** The knee clip in each lane, each lane with its own knee. */
+inline VF softClipKnee4(VF x, VF k)
+{
+    const VF y = k * x + x;
+    const VF high = cmpLe(k, y);
+    const VF low = cmpLe(y, VF() - k);
+    const VF h = softClipCubic4(y - k) + k;
+    const VF l = softClipCubic4(k + y) - k;
+    const VF z = (h & high) | (l & low) | andNot(high | low, y);
+    const VF d = VF(1.0f) + k;
+    const VF r0 = rcpEstimate(d);
+    const VF r1 = r0 - (r0 * d - VF(1.0f)) * r0;
+    return z * r1;
+}
+
+/** out = the knee clip of x with knee k in each lane; returns out. */
+inline Vec4* softClipKnee4(Vec4* out, const Vec4* x, const Vec4* k)
+{
+    out->store(softClipKnee4(x->load(), k->load()));
+    return out;
 }

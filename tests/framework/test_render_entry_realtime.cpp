@@ -4,6 +4,7 @@
 #include "KantilFrame/KT_AudioMan.h"
 #include "KantilFrame/KT_MidiEvent.h"
 #include "KantilFrame/KT_STD.h"
+#include "tests/framework/AllocationProbe.h"
 #include "tests/framework/RenderRig.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -80,6 +81,13 @@ void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 #pragma GCC diagnostic pop
+
+int64_t ZarnTest::countAllocations(void (*fn)(void*), void* context)
+{
+    AllocationCounter counter;
+    fn(context);
+    return counter.allocations() + counter.trackedAllocations();
+}
 
 namespace bdata = boost::unit_test::data;
 using RenderTest::RenderRig;

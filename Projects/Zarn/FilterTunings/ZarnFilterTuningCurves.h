@@ -1,0 +1,39 @@
+#pragma once
+/**
+ * The measured correction curves behind the filter tuning tables.
+ *
+ * Nine groups (three quality sets times three sample-rate families: 44100, 48000, 96000 Hz),
+ * seven curves each, in the order c0 Fenwie, c1 BITE revision 2, c2 BITE revision 1,
+ * c3 Multimode, c4 Cascade clean, c5 Cascade rough, c6 Ladder. A curve is 121 pairs (x, y): x is
+ * the set note 30 + i, y the note at which the model's coefficient formula has to be evaluated.
+ *
+ * The measurements that carry the instrument's character are given at the set notes 30, 70, 110,
+ * 130, 147 and 150 for the curves that have them; between those notes the deviation y - x is
+ * joined linearly. Curves without measurements yet are neutral (y = x) until the measurement
+ * generator supplies them.
+ *
+ * Thread contract: built once when first used (thread-safe static), read-only afterwards from
+ * any thread.
+ */
+#include <cstdint>
+
+struct ZarnFilterTuningCurves {
+    static constexpr int32_t kRows = 121;
+    static constexpr int32_t kCurves = 7;
+    static constexpr int32_t kFamilies = 3;
+    /** Quality sets 1, 2 and 4, in that order. */
+    static constexpr int32_t kSets = 3;
+
+    /** One curve: x[i] = 30 + i, y[i] the corrected note. */
+    struct Curve {
+        float x[kRows];
+        float y[kRows];
+    };
+
+    /** Index 0..2 of a set number 1, 2 or 4 (-1 for any other number). */
+    static int32_t setIndex(int32_t set);
+    /** Family of a sample rate: 0 up to 44100, 1 up to 48000, 2 above. */
+    static int32_t familyOf(float sampleRate);
+    /** Curve c (0..6) of a set (1, 2, 4) and family (0..2). */
+    static const Curve& get(int32_t set, int32_t family, int32_t curve);
+};

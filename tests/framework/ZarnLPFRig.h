@@ -1,0 +1,76 @@
+#pragma once
+// A low-pass module with its own parameter block, voice blocks, a settings block and, when
+// asked, a voice mixer block; the audio manager's render record carries the sample rate.
+
+#include "FrameworkTestModules.h"
+
+#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
+#include "ObjectLibrary/KT_ZarnLPF.h"
+#include "Projects/Zarn/KT_ZarnVoiceMixerParams.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace ZarnTest {
+
+struct ZarnLPFRig {
+    static constexpr int32_t kVoices = 4;
+
+    explicit ZarnLPFRig(bool withMixer = true, float sampleRate = 44100.f)
+        : lpf(&audioMan, "VCF1: VCF1", true, withMixer ? &mixer : nullptr, &globals)
+    {
+        std::memset(&settings, 0, sizeof(settings));
+        std::memset(&mixerParams, 0, sizeof(mixerParams));
+        globals.mSharedMemory = reinterpret_cast<uint8_t*>(&settings);
+        mixer.mSharedMemory = reinterpret_cast<uint8_t*>(&mixerParams);
+        std::memset(&params, 0, sizeof(params));
+        const size_t bytes = size_t(kVoices) * sizeof(KT_ZarnLPFVoice);
+        voiceMemory.reset(static_cast<uint8_t*>(std::aligned_alloc(16, bytes)));
+        std::memset(voiceMemory.get(), 0, bytes);
+        lpf.mSharedMemory = reinterpret_cast<uint8_t*>(&params);
+        lpf.mVoiceMemory = voiceMemory.get();
+        lpf.mVoiceCount = kVoices;
+        lpf.mVoiceStride = int32_t(sizeof(KT_ZarnLPFVoice));
+        setSampleRate(sampleRate);
+    }
+
+    void setSampleRate(float rate)
+    {
+        audioMan.record.mSampleRate = rate;
+        audioMan.record.mSampleTime = 1.0f / rate;
+    }
+
+    KT_ZarnLPFVoice& voice(int32_t v) { return *lpf.voice(v); }
+
+    /** Writes a parameter as the framework does: through its pointer, then the notification. */
+    void setParameter(int32_t index, float value)
+    {
+        void* field = lpf.getParameterPointer(index);
+        BOOST_REQUIRE(field != nullptr);
+        const int32_t type = lpf.getParameterInfo(index)->type;
+        if (type == KT_PARAM_DISCRETE)
+            *static_cast<int32_t*>(field) = int32_t(std::floor(value + 0.5f));
+        else
+            *static_cast<float*>(field) = value;
+        float extra = 0.f;
+        lpf.parameterChanged(index, value, extra);
+    }
+
+    struct FreeDeleter {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+
+    KT_ZarnGlobalSettings settings;
+    KT_ZarnVoiceMixerParams mixerParams;
+    TestAudioMan audioMan;
+    TestModule globals { &audioMan, "OPT: GlobalSettings", 0,
+        int32_t(sizeof(KT_ZarnGlobalSettings)) };
+    TestModule mixer { &audioMan, "VCA1: VoiceMix1", 0, int32_t(sizeof(KT_ZarnVoiceMixerParams)) };
+    KT_ZarnLPFParams params;
+    std::unique_ptr<uint8_t, FreeDeleter> voiceMemory;
+    KT_ZarnLPF lpf;
+};
+
+} // namespace ZarnTest
