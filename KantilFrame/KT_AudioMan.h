@@ -728,6 +728,35 @@ protected:
     void silenceOutputs(int32_t frames);
     /** Stops the stop watch and hands its load to the parameter manager. */
     void stopStopWatch(int32_t frames);
+    /**
+     * A render path's start: the stop watch runs and the input levels of `channels` are taken.
+     * Audio thread.
+     */
+    void beginRenderMetering(int32_t frames, int32_t channels);
+    /**
+     * A render path's end: the MIDI activity display decays, the events at or past `rendered`
+     * wait for the next block, the output levels of `channels` are taken and the meters
+     * updated. Audio thread.
+     */
+    void endRenderMetering(int32_t frames, int32_t channels, uint32_t rendered);
+    /** Where the block's transport steps look for the bar line: the next one, or 16 quarters
+     *  on when the position is already past it. Any thread. */
+    static double nextBarLine(const KT_RenderIO& io);
+    /** The base-latency buffer's buffered and carried frames brought back to one whole unit.
+     *  Audio thread. */
+    void normalizeLatencyUnit();
+    /**
+     * Runs the root circuit over the whole units of `frames` of its rows: the events of
+     * begin <= t < end go first, and the record tells how many units follow in this block.
+     * Audio thread.
+     */
+    void renderRootChunk(uint32_t begin, uint32_t end, int32_t frames, int32_t unitsAhead);
+    /**
+     * A render path's last step: when a state load overlapped the block (`sampledCount`, the
+     * state-change counts the path read or-ed together, or the count now is odd) the block is
+     * cleaned up; then the stop watch stops. Audio thread.
+     */
+    void finishRenderPath(int32_t frames, int32_t sampledCount, bool allLatencyRows);
 
     std::atomic<bool> mRenderSkip { false };
     bool mBypassState = false;

@@ -172,6 +172,58 @@ void KT_AudioMan::stopStopWatch(int32_t frames)
         mParaMan->setCpuLoad(float(mStopWatch->getLoad()));
 }
 
+void KT_AudioMan::beginRenderMetering(int32_t frames, int32_t channels)
+{
+    if (mStopWatch != nullptr)
+        mStopWatch->measure(0, frames, mIORecord->mSampleRateD);
+    measureLevels(0, channels, frames);
+}
+
+void KT_AudioMan::endRenderMetering(int32_t frames, int32_t channels, uint32_t rendered)
+{
+    mLevelDisplay.midiActivity *= 0.97f;
+    requeueEvents(rendered);
+    measureLevels(1, channels, frames);
+    if (mParaMan != nullptr)
+        mParaMan->updateMeters(frames);
+}
+
+double KT_AudioMan::nextBarLine(const KT_RenderIO& io)
+{
+    const double nextBar = io.mBarStart + io.mQuartersPerBar;
+    return io.mQuarter > nextBar ? io.mQuarter + 16.0 : nextBar;
+}
+
+void KT_AudioMan::normalizeLatencyUnit()
+{
+    if (mBufferedFrames < 0 || mBufferedFrames > kUnit) {
+        mBufferedFrames = 0;
+        mCarriedFrames = kUnit;
+    }
+    if (mBufferedFrames + mCarriedFrames != kUnit)
+        mCarriedFrames = kUnit - mBufferedFrames;
+}
+
+void KT_AudioMan::renderRootChunk(uint32_t begin, uint32_t end, int32_t frames, int32_t unitsAhead)
+{
+    KT_RenderIO* io = mIORecord;
+    dispatchEvents(begin, end);
+    io->mUnitsAhead = unitsAhead;
+    if (mRootFrame.callback != nullptr) {
+        int32_t first = 0;
+        int32_t count = frames / kUnit;
+        mRootFrame.callback(&first, &count, &mRootFrame, io);
+    }
+    io->mSubBlockCounter += uint64_t(frames / kUnit);
+}
+
+void KT_AudioMan::finishRenderPath(int32_t frames, int32_t sampledCount, bool allLatencyRows)
+{
+    if (((sampledCount | mStateChangeCount.load()) & 1) != 0)
+        cleanUpAfterStateChange(frames, allLatencyRows);
+    stopStopWatch(frames);
+}
+
 void KT_AudioMan::cleanUpAfterStateChange(int32_t frames, bool allLatencyRows)
 {
     KT_RenderIO* io = mIORecord;
@@ -289,9 +341,7 @@ void KT_AudioMan::renderBaseLatency()
         return;
     }
     int32_t sample = mStateChangeCount.load();
-    if (mStopWatch != nullptr)
-        mStopWatch->measure(0, N, io->mSampleRateD);
-    measureLevels(0, 2, N);
+    beginRenderMetering(N, 2);
 
     fillRootFrame(mRootFrame);
     float* out0 = io->mOutputs[0];
@@ -310,16 +360,9 @@ void KT_AudioMan::renderBaseLatency()
     const float step = N > 0 ? (target - mOutputGain) / float(N) : 0.f;
     float g = mOutputGain;
 
-    double nextBar = io->mBarStart + io->mQuartersPerBar;
-    if (io->mQuarter > nextBar)
-        nextBar = io->mQuarter + 16.0;
+    double nextBar = nextBarLine(*io);
 
-    if (mBufferedFrames < 0 || mBufferedFrames > kUnit) {
-        mBufferedFrames = 0;
-        mCarriedFrames = kUnit;
-    }
-    if (mBufferedFrames + mCarriedFrames != kUnit)
-        mCarriedFrames = kUnit - mBufferedFrames;
+    normalizeLatencyUnit();
 
     float* lat0 = mLatencyRows[0];
     float* lat1 = mLatencyRows[1];
@@ -390,14 +433,7 @@ void KT_AudioMan::renderBaseLatency()
             std::memset(
                 rows + 64 * inputMode, 0, sizeof(float) * 64 * size_t(numAudioRows - inputMode));
 
-        dispatchEvents(uint32_t(start), uint32_t(end));
-        io->mUnitsAhead = C > 0 ? C / kUnit : 0;
-        if (mRootFrame.callback != nullptr) {
-            int32_t first = 0;
-            int32_t count = L / kUnit;
-            mRootFrame.callback(&first, &count, &mRootFrame, io);
-        }
-        io->mSubBlockCounter += uint64_t(L / kUnit);
+        renderRootChunk(uint32_t(start), uint32_t(end), L, C > 0 ? C / kUnit : 0);
         const int32_t cleaned = L + 64;
         sanitizeBlock(rows, &cleaned);
 
@@ -464,15 +500,9 @@ void KT_AudioMan::renderBaseLatency()
     mCarriedFrames = std::clamp(mCarriedFrames, 0, kUnit);
     mBufferedFrames = kUnit - mCarriedFrames;
     mOutputGain = g;
-    mLevelDisplay.midiActivity *= 0.97f;
-    requeueEvents(uint32_t(start));
-    measureLevels(1, 2, N);
-    if (mParaMan != nullptr)
-        mParaMan->updateMeters(N);
+    endRenderMetering(N, 2, uint32_t(start));
     setRendering(false);
-    if (((sample | mStateChangeCount.load()) & 1) != 0)
-        cleanUpAfterStateChange(N, true);
-    stopStopWatch(N);
+    finishRenderPath(N, sample, true);
 }
 
 // ---- the timer's side -----------------------------------------------------------------------

@@ -85,18 +85,14 @@ void KT_AudioMan::renderBlocks()
     const int32_t numAudioRows = mPluginInfo.numOutputs + mNumBuses;
     const int32_t channels = std::clamp(numChannels, 0, 16);
     int32_t sample = mStateChangeCount.load();
-    if (mStopWatch != nullptr)
-        mStopWatch->measure(0, N, io->mSampleRateD);
-    measureLevels(0, channels, N);
+    beginRenderMetering(N, channels);
 
     buildChannelMap();
     fillRootFrame(mRootFrame);
     const float target = outputLevelTarget();
     const float step = N > 0 ? (target - mOutputGain) / float(N) : 0.f;
     float g = mOutputGain;
-    double nextBar = io->mBarStart + io->mQuartersPerBar;
-    if (io->mQuarter > nextBar)
-        nextBar = io->mQuarter + 16.0;
+    double nextBar = nextBarLine(*io);
 
     float* rows = io->mAudioRows;
     for (int32_t o = 0; o < N && rows != nullptr;) {
@@ -123,14 +119,7 @@ void KT_AudioMan::renderBlocks()
 
         if (L % kUnit != 0)
             mRenderNotices.raise(KT_RenderNotices::kIncompleteChunk);
-        dispatchEvents(uint32_t(o), uint32_t(o + L));
-        io->mUnitsAhead = (N - o - L) / kUnit;
-        if (mRootFrame.callback != nullptr) {
-            int32_t first = 0;
-            int32_t count = L / kUnit;
-            mRootFrame.callback(&first, &count, &mRootFrame, io);
-        }
-        io->mSubBlockCounter += uint64_t(L / kUnit);
+        renderRootChunk(uint32_t(o), uint32_t(o + L), L, (N - o - L) / kUnit);
 
         bool wrote = false;
         for (int32_t k = 0; k < channels; ++k) {
@@ -159,14 +148,8 @@ void KT_AudioMan::renderBlocks()
         }
     }
     mOutputGain = g;
-    mLevelDisplay.midiActivity *= 0.97f;
-    requeueEvents(uint32_t(N));
-    measureLevels(1, 2, N);
-    if (mParaMan != nullptr)
-        mParaMan->updateMeters(N);
-    if (((sample | mStateChangeCount.load()) & 1) != 0)
-        cleanUpAfterStateChange(N, false);
-    stopStopWatch(N);
+    endRenderMetering(N, 2, uint32_t(N));
+    finishRenderPath(N, sample, false);
 }
 
 // ---- routed base-latency path ---------------------------------------------------------------
@@ -181,25 +164,16 @@ void KT_AudioMan::renderRouted()
     resetCount = 0;
     if (isParameterRefreshRequested())
         refreshModulatedParameters();
-    if (mStopWatch != nullptr)
-        mStopWatch->measure(0, N, io->mSampleRateD);
-    measureLevels(0, channels, N);
+    beginRenderMetering(N, channels);
 
     buildChannelMap();
     fillRootFrame(mRootFrame);
     const float target = outputLevelTarget();
     const float step = N > 0 ? (target - mOutputGain) / float(N) : 0.f;
     float g = mOutputGain;
-    double nextBar = io->mBarStart + io->mQuartersPerBar;
-    if (io->mQuarter > nextBar)
-        nextBar = io->mQuarter + 16.0;
+    double nextBar = nextBarLine(*io);
 
-    if (mBufferedFrames < 0 || mBufferedFrames > kUnit) {
-        mBufferedFrames = 0;
-        mCarriedFrames = kUnit;
-    }
-    if (mBufferedFrames + mCarriedFrames != kUnit)
-        mCarriedFrames = kUnit - mBufferedFrames;
+    normalizeLatencyUnit();
 
     // Per channel: the host input feeding its row, the side chain feeding row channels + k.
     auto inputOf = [&](int32_t k) -> const float* {
@@ -264,14 +238,7 @@ void KT_AudioMan::renderRouted()
         hostLeft -= mCarriedFrames;
         mRootFrame.passThrough = uint8_t((inputRows + 1) & ~1);
 
-        dispatchEvents(uint32_t(start), uint32_t(end));
-        io->mUnitsAhead = C > 0 ? C / kUnit : 0;
-        if (mRootFrame.callback != nullptr) {
-            int32_t first = 0;
-            int32_t count = L / kUnit;
-            mRootFrame.callback(&first, &count, &mRootFrame, io);
-        }
-        io->mSubBlockCounter += uint64_t(L / kUnit);
+        renderRootChunk(uint32_t(start), uint32_t(end), L, C > 0 ? C / kUnit : 0);
 
         toDeliver -= a;
         int32_t freshOut = L - a;
@@ -331,14 +298,8 @@ void KT_AudioMan::renderRouted()
     mCarriedFrames = std::clamp(mCarriedFrames, 0, kUnit);
     mBufferedFrames = kUnit - mCarriedFrames;
     mOutputGain = g;
-    mLevelDisplay.midiActivity *= 0.97f;
-    requeueEvents(uint32_t(start));
-    measureLevels(1, channels, N);
-    if (mParaMan != nullptr)
-        mParaMan->updateMeters(N);
-    if (((sample | mStateChangeCount.load()) & 1) != 0)
-        cleanUpAfterStateChange(N, false);
-    stopStopWatch(N);
+    endRenderMetering(N, channels, uint32_t(start));
+    finishRenderPath(N, sample, false);
 }
 
 // ---- multi-channel path ---------------------------------------------------------------------
@@ -353,9 +314,7 @@ void KT_AudioMan::renderMultiChannel()
     resetCount = 0;
     if (isParameterRefreshRequested())
         refreshModulatedParameters();
-    if (mStopWatch != nullptr)
-        mStopWatch->measure(0, N, io->mSampleRateD);
-    measureLevels(0, 2, N);
+    beginRenderMetering(N, 2);
 
     KT_MultiChannelRenderer& renderer = mMultiChannelRenderer;
     fillRootFrame(renderer.frame);
@@ -363,11 +322,7 @@ void KT_AudioMan::renderMultiChannel()
     renderer.gainTarget = outputLevelTarget();
     renderer.notices = &mRenderNotices;
     const int32_t total = renderer.render(this, io);
-    mLevelDisplay.midiActivity *= 0.97f;
-    requeueEvents(uint32_t(total));
-    measureLevels(1, 2, N);
-    if (mParaMan != nullptr)
-        mParaMan->updateMeters(N);
+    endRenderMetering(N, 2, uint32_t(total));
     setRendering(false);
     stopStopWatch(N);
 }

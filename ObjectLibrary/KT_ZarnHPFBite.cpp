@@ -6,7 +6,6 @@
 // revision 2 saturates the fed-back value and the output.
 
 #include "KantilFrame/KT_Polyphase.h"
-#include "KantilFrame/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
@@ -170,8 +169,8 @@ void KT_ZarnHPF::processBite(
     KT_ZarnHPFVoice& v = *call.voice;
     const float fs = io->mSampleRate;
 
-    const float inTarget = KT_math::dbToGainFast(p.InGain - 12.0f);
-    const float outTarget = KT_math::dbToGainFast(p.Vol - 12.0f);
+    const float inTarget = inGainTarget(p);
+    const float outTarget = outGainTarget(p);
     const float cutoffTarget = p.Freq;
     const float resonanceTarget = p.Res * 0.01f;
     const float ramp = 1.0f / static_cast<float>(64 * call.count);
@@ -180,10 +179,7 @@ void KT_ZarnHPF::processBite(
     float* c = v.coefficients.c;
     KT_ProcessCallback self = &KT_ZarnHPF::processBite<Quality, Revision>;
     if (settle(call, self)) {
-        v.upStage1.clear();
-        v.upStage2.clear();
-        v.downStage1.clear();
-        v.downStage2.clear();
+        clearResamplers(v);
         v.smoothedCutoff = cutoffTarget;
         v.smoothedResonance = resonanceTarget;
         v.smoothedInGain = inTarget;
@@ -224,8 +220,7 @@ void KT_ZarnHPF::processBite(
             const float key = rows.at(p.KeySrc, step);
             const float fm = rows.at(p.FMSrc, step);
             float note = key * p.KeyScl * 0.64f + fm * p.FMDpt + v.smoothedCutoff;
-            note = note > 150.0f ? 150.0f : note;
-            note = note < 30.0f ? 30.0f : note;
+            note = clampCutoffNote(note);
             float target[kNumCoeffs];
             biteCoefficients<Revision, OS>(target, note, v.smoothedResonance, fs);
             for (int32_t k = 0; k < kNumCoeffs; ++k)
@@ -239,8 +234,7 @@ void KT_ZarnHPF::processBite(
         v.smoothedResonance += dResonance;
 
         float* frameOut = work + 2 * i;
-        const float noise = (KT_RandomSequence::drawShared() - 1.0f) * 0.0005f;
-        float x = mode == 0 ? noise + frameOut[0] : noise + (frameOut[1] + frameOut[0]) * 0.5f;
+        float x = noisyInput(mode, frameOut[0], frameOut[1]);
         if constexpr (Revision == 1)
             x = x * (v.smoothedInGain * R::kPreGain);
         else

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/KT_ZarnHPFParameterTable.h"
 
+#include "KantilFrame/KT_TableBuilder.h"
 #include "ObjectLibrary/DSP/KT_ZarnHPFVoice.h"
 
 namespace {
@@ -9,18 +10,8 @@ namespace {
 constexpr int32_t D = KT_PARAM_DISCRETE;
 constexpr int32_t C = KT_PARAM_CONTINUOUS;
 
-struct Row {
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-};
-
 // clang-format off
-constexpr Row kRows[KT_ZarnHPFParameterTable::kNumParameters] = {
+constexpr KT_ParameterRow kRows[KT_ZarnHPFParameterTable::kNumParameters] = {
     { "Model", "Model", D, 0, 3, 0, 0x60 },
     { "InGain", "InputGain", C, -24, 24, 0, 0xF },
     { "Vol", "Volume", C, -24, 24, 0, 0xF },
@@ -67,14 +58,8 @@ const char* const kModelTexts[KT_ZarnHPFParameterTable::kNumModels]
 
 KT_ZarnHPFParameterTable::KT_ZarnHPFParameterTable()
 {
-    for (int32_t i = 0; i < kNumParameters; ++i) {
-        const Row& row = kRows[i];
-        ParameterInfo record(row.shortName, row.longName, row.type, row.minValue, row.maxValue,
-            row.defaultValue, "");
-        record = record.setFlags(row.flags);
-        record.assignChecked(records[i]);
-    }
-    KT_fillValueList(modelNames, kModelTexts, kNumModels);
+    KT_buildParameterTable(records, kRows);
+    KT_fillValueTexts(modelNames, kModelTexts);
 }
 
 size_t KT_ZarnHPFParameterTable::fieldOffset(int32_t index)

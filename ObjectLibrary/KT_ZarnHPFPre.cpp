@@ -1,6 +1,5 @@
 // "HPF pre": a one-pole high-pass per voice at the engine rate, with smoothed cutoff and gains.
 
-#include "KantilFrame/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_ZarnHPFRender.h"
 #include "ObjectLibrary/KT_ZarnHPF.h"
 
@@ -33,8 +32,8 @@ void KT_ZarnHPF::processPre(
     KT_ZarnHPFVoice& v = *call.voice;
     const float sampleTime = io->mSampleTime;
 
-    const float inTarget = KT_math::dbToGainFast(p.InGain - 12.0f);
-    const float outTarget = KT_math::dbToGainFast(p.Vol - 12.0f);
+    const float inTarget = inGainTarget(p);
+    const float outTarget = outGainTarget(p);
     const float cutoffTarget = p.Freq;
     // A quarter of the way to the targets per block: 1/(16 B) per sample, times 0.25.
     const float ramp = (1.0f / static_cast<float>(kSubBlockFrames * call.count)) * 0.25f;
@@ -42,10 +41,7 @@ void KT_ZarnHPF::processPre(
     float* s = v.filter.s;
     float* c = v.coefficients.c;
     if (settle(call, &KT_ZarnHPF::processPre)) {
-        v.upStage1.clear();
-        v.upStage2.clear();
-        v.downStage1.clear();
-        v.downStage2.clear();
+        clearResamplers(v);
         v.smoothedCutoff = cutoffTarget;
         v.smoothedInGain = inTarget;
         v.smoothedOutGain = outTarget;
@@ -72,9 +68,7 @@ void KT_ZarnHPF::processPre(
     float step1 = 0.0f;
     for (int32_t j = 0; j < call.frames; ++j) {
         if ((j & 3) == 0) {
-            float note = v.smoothedCutoff;
-            note = note > 150.0f ? 150.0f : note;
-            note = note < 30.0f ? 30.0f : note;
+            const float note = clampCutoffNote(v.smoothedCutoff);
             const OnePole target = preCoefficients(note, sampleTime);
             step0 = (target.c0 - c[0]) * 0.0625f;
             step1 = (target.c1 - c[1]) * 0.0625f;
@@ -85,9 +79,7 @@ void KT_ZarnHPF::processPre(
         v.smoothedInGain += dIn;
         v.smoothedCutoff += dCutoff;
 
-        const float noise = (KT_RandomSequence::drawShared() - 1.0f) * 0.0005f;
-        float x = mode == 0 ? noise + v.work[j][0] : noise + (v.work[j][1] + v.work[j][0]) * 0.5f;
-        x = x * v.smoothedInGain;
+        const float x = noisyInput(mode, v.work[j][0], v.work[j][1]) * v.smoothedInGain;
         s[1] = c[1] * (s[0] - x) - c[0] * s[1];
         s[0] = -x;
         const float y = x + s[1];

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/KT_ZarnLPFParameterTable.h"
 
+#include "KantilFrame/KT_TableBuilder.h"
 #include "ObjectLibrary/KT_ZarnLPFParams.h"
 
 namespace {
@@ -14,22 +15,10 @@ constexpr int32_t M = KT_PARAM_METER;
 constexpr float kSrcMin = 1.f;
 constexpr float kSrcMax = 0.f;
 
-struct Row {
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags; // 0: the record keeps the constructor's flags
-    int32_t revision; // 0: none
-    size_t offset;
-};
-
 #define KT_LPF_FIELD(name) offsetof(KT_ZarnLPFParams, name)
 
 // clang-format off
-constexpr Row kRows[KT_ZarnLPFParameterTable::kNumParameters] = {
+constexpr KT_ModuleParameterRow kRows[KT_ZarnLPFParameterTable::kNumParameters] = {
     { "Model", "Model", D, 0, 4, 0, 0x20, 0, KT_LPF_FIELD(Model) },
     { "InGain", "InputGain", C, -24, 24, 0, 0xF, 0, KT_LPF_FIELD(InGain) },
     { "Vol", "Volume", C, -24, 24, 0, 0xF, 0, KT_LPF_FIELD(Vol) },
@@ -80,29 +69,15 @@ const char* const kLadderModeTexts[] = { "24db", "12db" };
 const char* const kLadderColorTexts[] = { "clean", "rough" };
 const char* const kSvfModeTexts[] = { "LP 24db", "LP 12db", "HP", "BP" };
 
-template <size_t N> void fill(KT_ValueText (&list)[N], const char* const (&texts)[N])
-{
-    KT_fillValueList(list, texts, static_cast<int>(N));
-}
-
 } // namespace
 
 KT_ZarnLPFParameterTable::KT_ZarnLPFParameterTable()
 {
-    for (int32_t i = 0; i < kNumParameters; ++i) {
-        const Row& row = kRows[i];
-        ParameterInfo record(row.shortName, row.longName, row.type, row.minValue, row.maxValue,
-            row.defaultValue, "");
-        if (row.flags != 0)
-            record = record.setFlags(row.flags);
-        if (row.revision != 0)
-            record = record.setRevision(row.revision);
-        record.assignChecked(records[i]);
-    }
-    fill(modelNames, kModelTexts);
-    fill(ladderModeNames, kLadderModeTexts);
-    fill(ladderColorNames, kLadderColorTexts);
-    fill(svfModeNames, kSvfModeTexts);
+    KT_buildParameterTable(records, kRows);
+    KT_fillValueTexts(modelNames, kModelTexts);
+    KT_fillValueTexts(ladderModeNames, kLadderModeTexts);
+    KT_fillValueTexts(ladderColorNames, kLadderColorTexts);
+    KT_fillValueTexts(svfModeNames, kSvfModeTexts);
 }
 
 size_t KT_ZarnLPFParameterTable::fieldOffset(int32_t index)
@@ -112,23 +87,13 @@ size_t KT_ZarnLPFParameterTable::fieldOffset(int32_t index)
 
 const KT_ValueText* KT_ZarnLPFParameterTable::valueList(int32_t index, int32_t& count) const
 {
-    switch (index) {
-    case 0:
-        count = 5;
-        return modelNames;
-    case 15:
-        count = 2;
-        return ladderModeNames;
-    case 16:
-        count = 2;
-        return ladderColorNames;
-    case 18:
-        count = 4;
-        return svfModeNames;
-    default:
-        count = 0;
-        return nullptr;
-    }
+    const KT_ValueListRef refs[] = {
+        KT_valueListRef(0, modelNames),
+        KT_valueListRef(15, ladderModeNames),
+        KT_valueListRef(16, ladderColorNames),
+        KT_valueListRef(18, svfModeNames),
+    };
+    return KT_findValueList(refs, index, count);
 }
 
 const KT_ZarnLPFParameterTable& KT_ZarnLPFParameterTable::get()

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/KT_ZarnOscParameterTable.h"
 
+#include "KantilFrame/KT_TableBuilder.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 
 namespace {
@@ -14,22 +15,10 @@ constexpr int32_t M = KT_PARAM_METER;
 constexpr float kSrcMin = 1.f;
 constexpr float kSrcMax = 0.f;
 
-struct Row {
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-    int32_t revision; // 0: none
-    size_t offset;
-};
-
 #define KT_OSC_FIELD(name) offsetof(KT_ZarnOscParams, name)
 
 // clang-format off
-constexpr Row kRows[KT_ZarnOscParameterTable::kNumParameters] = {
+constexpr KT_ModuleParameterRow kRows[KT_ZarnOscParameterTable::kNumParameters] = {
     { "Model", "Model", D, 0, 4, 0, 0x20, 0, KT_OSC_FIELD(Model) },
     { "KeySrc", "key source", D, 0, 0, 0, 0x20110, 0, KT_OSC_FIELD(KeySrc) },
     { "Tune1", "Tune1", C, -30, 30, 0, 0xF, 0, KT_OSC_FIELD(Tune1) },
@@ -117,32 +106,19 @@ const char* const kTuneModModeTexts[]
 const char* const kDigitalTypeTexts[]
     = { "Multisaw", "TriWrap", "Noise", "Feedback", "Pulse", "Saw", "Triangle" };
 
-template <size_t N> void fill(KT_ValueText (&list)[N], const char* const (&texts)[N])
-{
-    KT_fillValueList(list, texts, static_cast<int>(N));
-}
-
 } // namespace
 
 KT_ZarnOscParameterTable::KT_ZarnOscParameterTable()
 {
-    for (int32_t i = 0; i < kNumParameters; ++i) {
-        const Row& row = kRows[i];
-        ParameterInfo record(row.shortName, row.longName, row.type, row.minValue, row.maxValue,
-            row.defaultValue, "");
-        record = record.setFlags(row.flags);
-        if (row.revision != 0)
-            record = record.setRevision(row.revision);
-        record.assignChecked(records[i]);
-    }
-    fill(modelNames, kModelTexts);
-    fill(pulseShapeNames, kPulseShapeTexts);
-    fill(sawShapeNames, kSawShapeTexts);
-    fill(subShapeNames, kSubShapeTexts);
-    fill(shapeModelNames, kShapeModelTexts);
-    fill(noiseColourNames, kNoiseColourTexts);
-    fill(tuneModModeNames, kTuneModModeTexts);
-    fill(digitalTypeNames, kDigitalTypeTexts);
+    KT_buildParameterTable(records, kRows);
+    KT_fillValueTexts(modelNames, kModelTexts);
+    KT_fillValueTexts(pulseShapeNames, kPulseShapeTexts);
+    KT_fillValueTexts(sawShapeNames, kSawShapeTexts);
+    KT_fillValueTexts(subShapeNames, kSubShapeTexts);
+    KT_fillValueTexts(shapeModelNames, kShapeModelTexts);
+    KT_fillValueTexts(noiseColourNames, kNoiseColourTexts);
+    KT_fillValueTexts(tuneModModeNames, kTuneModModeTexts);
+    KT_fillValueTexts(digitalTypeNames, kDigitalTypeTexts);
 }
 
 size_t KT_ZarnOscParameterTable::fieldOffset(int32_t index)
@@ -152,36 +128,18 @@ size_t KT_ZarnOscParameterTable::fieldOffset(int32_t index)
 
 const KT_ValueText* KT_ZarnOscParameterTable::valueList(int32_t index, int32_t& count) const
 {
-    switch (index) {
-    case 0:
-        count = 5;
-        return modelNames;
-    case 16:
-        count = 4;
-        return pulseShapeNames;
-    case 17:
-        count = 6;
-        return sawShapeNames;
-    case 18:
-        count = 6;
-        return subShapeNames;
-    case 37:
-        count = 3;
-        return shapeModelNames;
-    case 40:
-        count = 2;
-        return noiseColourNames;
-    case 47:
-        count = 4;
-        return tuneModModeNames;
-    case 64:
-    case 66:
-        count = 7;
-        return digitalTypeNames;
-    default:
-        count = 0;
-        return nullptr;
-    }
+    const KT_ValueListRef refs[] = {
+        KT_valueListRef(0, modelNames),
+        KT_valueListRef(16, pulseShapeNames),
+        KT_valueListRef(17, sawShapeNames),
+        KT_valueListRef(18, subShapeNames),
+        KT_valueListRef(37, shapeModelNames),
+        KT_valueListRef(40, noiseColourNames),
+        KT_valueListRef(47, tuneModModeNames),
+        KT_valueListRef(64, digitalTypeNames),
+        KT_valueListRef(66, digitalTypeNames),
+    };
+    return KT_findValueList(refs, index, count);
 }
 
 const KT_ZarnOscParameterTable& KT_ZarnOscParameterTable::get()

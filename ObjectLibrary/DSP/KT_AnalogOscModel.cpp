@@ -45,6 +45,16 @@ VF KT_AnalogOscModel::shapeModulation(const KT_ZarnOscParams&, const KT_OscModRo
     return VF(0.0f);
 }
 
+VF KT_AnalogOscModel::pulseShapeModulation(
+    const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step)
+{
+    const float pwm = rows.at(params.PWMSrc, step) * params.PWMDpt;
+    const float shape = rows.at(params.Sh1Src, step) * params.Sh1Dpt;
+    return VF(pwm, shape * static_cast<float>(params.SM1On),
+               shape * static_cast<float>(params.SM2On), shape * static_cast<float>(params.SM3On))
+        / VF(100.0f);
+}
+
 VF KT_AnalogOscModel::increments(VF pitch, float sampleTime, int32_t oversampling)
 {
     alignas(16) float p[4];

@@ -53,6 +53,12 @@ struct KT_AnalogOscModel {
     static VF shapeModulation(
         const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step);
     /**
+     * The shape modulation of the models that offer it plainly: {r(PWMSrc) PWMDpt,
+     * r(Sh1Src) Sh1Dpt {SM1On, SM2On, SM3On}} / 100 for the step's rows.
+     */
+    static VF pulseShapeModulation(
+        const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step);
+    /**
      * {noteToFrequency(p0), noteToFrequency(p1), noteToFrequency(p2), 0} x (1 / fs) x
      * (1 / oversampling), the last factor as `reciprocal4` forms it.
      */

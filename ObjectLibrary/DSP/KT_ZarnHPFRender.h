@@ -17,6 +17,7 @@
  */
 #include "KantilFrame/KT_Math.h"
 #include "KantilFrame/KT_RTLog.h"
+#include "KantilFrame/KT_Random.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_ZarnHPFVoice.h"
@@ -140,6 +141,42 @@ inline void checkOutput(float y)
         KT_RTLog::postLimited(limiters().nan, "Zarn HPF produced NaN!");
     if (std::fabs(y) > 10.0f)
         KT_RTLog::postLimited(limiters().high, "Zarn HPF produced high Nr : %f", double(y));
+}
+
+/** The input and output gain targets of the smoothed renders: InGain and Vol, 12 dB down. */
+inline float inGainTarget(const KT_ZarnHPFParams& params)
+{
+    return KT_math::dbToGainFast(params.InGain - 12.0f);
+}
+inline float outGainTarget(const KT_ZarnHPFParams& params)
+{
+    return KT_math::dbToGainFast(params.Vol - 12.0f);
+}
+
+/** Zeroes the up- and down-sampling stages (also those a render does not use). */
+inline void clearResamplers(KT_ZarnHPFVoice& voice)
+{
+    voice.upStage1.clear();
+    voice.upStage2.clear();
+    voice.downStage1.clear();
+    voice.downStage2.clear();
+}
+
+/** A cutoff note limited to the range the coefficient sets are good for, 30..150. */
+inline float clampCutoffNote(float note)
+{
+    note = note > 150.0f ? 150.0f : note;
+    return note < 30.0f ? 30.0f : note;
+}
+
+/**
+ * The filter input of one frame: the left channel (channel mode 0) or the mean of both, plus a
+ * tiny noise from the shared sequence that keeps the loop out of denormals.
+ */
+inline float noisyInput(int32_t channelMode, float left, float right)
+{
+    const float noise = (KT_RandomSequence::drawShared() - 1.0f) * 0.0005f;
+    return channelMode == 0 ? noise + left : noise + (right + left) * 0.5f;
 }
 
 /** One-pole low-pass pair for a corner factor d: (d - 1) / (d + 1) and d / (d + 1). */

@@ -174,11 +174,7 @@ VF KT_ZarnOscDco::levelTarget(const KT_ZarnOscParams& params, float noiseModulat
 VF KT_ZarnOscDco::shapeModulation(
     const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step)
 {
-    const float pwm = rows.at(params.PWMSrc, step) * params.PWMDpt;
-    const float shape = rows.at(params.Sh1Src, step) * params.Sh1Dpt;
-    return VF(pwm, shape * static_cast<float>(params.SM1On),
-               shape * static_cast<float>(params.SM2On), shape * static_cast<float>(params.SM3On))
-        / VF(100.0f);
+    return pulseShapeModulation(params, rows, step);
 }
 
 template struct KT_AnalogOscFrame<KT_ZarnOscDco>;

@@ -144,11 +144,7 @@ template <bool Sync>
 VF KT_ZarnOscDualVco<Sync>::shapeModulation(
     const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step)
 {
-    const float shape = rows.at(params.Sh1Src, step) * params.Sh1Dpt;
-    return VF(rows.at(params.PWMSrc, step) * params.PWMDpt,
-               shape * static_cast<float>(params.SM1On), shape * static_cast<float>(params.SM2On),
-               shape * static_cast<float>(params.SM3On))
-        / VF(100.0f);
+    return KT_AnalogOscModel::pulseShapeModulation(params, rows, step);
 }
 
 template <bool Sync>

@@ -2,11 +2,15 @@
 // One oscillator voice with its parameter block, settings block, render record and rows, for
 // driving analog oscillator renders call by call; and a spectrum peak finder.
 
+#include "AlignedBlock.h"
+#include "RecordRate.h"
+
 #include "KantilFrame/KT_FFT.h"
 #include "KantilFrame/KT_ProcessFrame.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "ObjectLibrary/KT_ZarnGlobalSettings.h"
+#include "ObjectLibrary/KT_ZarnWavetables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,12 @@
 #include <vector>
 
 namespace ZarnTest {
+
+/** The shared wavetables exist while an oscillator module exists; a test holds this instead. */
+struct Wavetables {
+    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_AudioMan*>(nullptr)); }
+    ~Wavetables() { KT_ZarnWavetables::release(); }
+};
 
 struct AnalogOscRig {
     static constexpr int32_t kRows = 4;
@@ -27,8 +37,7 @@ struct AnalogOscRig {
     {
         std::memset(&settings, 0, sizeof(settings));
         std::memset(&params, 0, sizeof(params));
-        voiceMemory.reset(static_cast<uint8_t*>(std::aligned_alloc(16, kZarnOscVoiceBytes)));
-        std::memset(voiceMemory.get(), 0, kZarnOscVoiceBytes);
+        voiceMemory = alignedZeroed(kZarnOscVoiceBytes);
         setSampleRate(sampleRate);
         io.mAudioRows = audio;
         io.mNumBuses = kRows;
@@ -53,14 +62,7 @@ struct AnalogOscRig {
 
     KT_ZarnOscVoice& voice() { return *reinterpret_cast<KT_ZarnOscVoice*>(voiceMemory.get()); }
 
-    void setSampleRate(double rate)
-    {
-        io.mSampleRate = float(rate);
-        io.mSampleRateD = rate;
-        io.mSampleTime = float(1.0 / rate);
-        io.mSampleTimeD = 1.0 / rate;
-        io.mSampleRateInt = int32_t(rate);
-    }
+    void setSampleRate(double rate) { setRecordRate(io, rate); }
 
     /** Fills a whole modulation row with one value. */
     void setRow(int32_t row, float value) { std::fill(mod + 16 * row, mod + 16 * row + 16, value); }
@@ -92,13 +94,16 @@ struct AnalogOscRig {
         return out;
     }
 
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
+    /** Signal of row `row` after the start-up: `frames` frames from frame 1024 on. */
+    std::vector<float> steady(KT_ProcessCallback render, int32_t frames, int32_t row = 0)
+    {
+        const std::vector<float> all = renderRow(render, 1024 + frames, row);
+        return std::vector<float>(all.begin() + 1024, all.end());
+    }
 
     KT_ZarnGlobalSettings settings;
     KT_ZarnOscParams params;
-    std::unique_ptr<uint8_t, FreeDeleter> voiceMemory;
+    AlignedBytes voiceMemory;
     KT_RenderIO io {};
     KT_ProcessFrame frame {};
     alignas(16) float audio[64 * kRows] {};

@@ -2,6 +2,9 @@
 // One high-pass voice with its parameter block, settings block, render record and rows, for
 // driving the high-pass renders call by call, and a tone-level meter.
 
+#include "AlignedBlock.h"
+#include "RecordRate.h"
+
 #include "KantilFrame/KT_ProcessFrame.h"
 #include "KantilFrame/KT_Random.h"
 #include "KantilFrame/KT_RenderIO.h"
@@ -28,13 +31,8 @@ struct HPFRenderRig {
     {
         std::memset(&settings, 0, sizeof(settings));
         std::memset(&params, 0, sizeof(params));
-        voiceMemory.reset(static_cast<uint8_t*>(std::aligned_alloc(16, sizeof(KT_ZarnHPFVoice))));
-        std::memset(voiceMemory.get(), 0, sizeof(KT_ZarnHPFVoice));
-        io.mSampleRate = float(sampleRate);
-        io.mSampleRateD = sampleRate;
-        io.mSampleTime = float(1.0 / sampleRate);
-        io.mSampleTimeD = 1.0 / sampleRate;
-        io.mSampleRateInt = int32_t(sampleRate);
+        voiceMemory = alignedZeroed(sizeof(KT_ZarnHPFVoice));
+        setRecordRate(io, sampleRate);
         io.mAudioRows = audio;
         io.mNumBuses = kRows;
         io.mModRows = mod;
@@ -91,13 +89,9 @@ struct HPFRenderRig {
         return out;
     }
 
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
-
     KT_ZarnGlobalSettings settings;
     KT_ZarnHPFParams params;
-    std::unique_ptr<uint8_t, FreeDeleter> voiceMemory;
+    AlignedBytes voiceMemory;
     KT_RenderIO io {};
     KT_ProcessFrame frame {};
     alignas(16) float audio[64 * kRows] {};

@@ -10,6 +10,7 @@
 #include "KantilFrame/KT_PluginDefinition.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_TimerService.h"
+#include "tests/framework/RecordRate.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -181,11 +182,7 @@ struct RenderRig {
     {
         product.engage();
         io = product.getIORecord();
-        io->mSampleRate = float(kRate);
-        io->mSampleRateD = kRate;
-        io->mSampleRateInt = int32_t(kRate);
-        io->mSampleTime = float(1.0 / kRate);
-        io->mSampleTimeD = 1.0 / kRate;
+        ZarnTest::setRecordRate(*io, kRate);
         io->mTempo = 120.0;
         // The output gain starts at the level, so delivered frames equal the signal.
         product.reset();
@@ -197,6 +194,14 @@ struct RenderRig {
         const int32_t index = product.findParameterID("main", "CcOp");
         BOOST_REQUIRE(index >= 0);
         product.getParaMan()->setParam(index, percent, 0.f, true);
+    }
+
+    /** Makes the test signal play constant `left` and `right` values. */
+    void playConstant(float left, float right)
+    {
+        product.signal->mode = SignalModule::Mode::Constant;
+        product.signal->leftValue = left;
+        product.signal->rightValue = right;
     }
 
     /** Turns the base-latency buffer on or off. */

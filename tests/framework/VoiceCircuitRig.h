@@ -19,6 +19,7 @@
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_TimerService.h"
 #include "KantilFrame/KT_VoiceCircuit.h"
+#include "tests/framework/RootFrame.h"
 
 #include <algorithm>
 #include <atomic>
@@ -300,14 +301,7 @@ public:
         record.mSampleTimeD = 1.0 / double(kSampleRate);
         record.mSampleRateInt = int32_t(kSampleRate);
         record.mBlockLength = kBlockFrames;
-        auto* root = static_cast<KT_CircuitObject*>(product->getRoot());
-        frame.myData = root->getChannelMemory(0);
-        frame.myParams = root->getSharedMemory();
-        frame.module = root;
-        frame.callback = root->getProcessCallback(&record);
-        frame.passThrough = 2;
-        frame.built = 1;
-        frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+        ZarnTest::bindRootFrame(frame, *product, record);
         set("MuCore", multiCore ? 1.f : 0.f);
     }
     ~VoiceCircuitRig() { product.reset(); }

@@ -3,6 +3,7 @@
 // and a render record with audio rows for calling the post stage's render directly.
 
 #include "FrameworkTestModules.h"
+#include "ModuleRigSupport.h"
 
 #include "KantilFrame/KT_RenderIO.h"
 #include "ObjectLibrary/KT_ZarnGlobalSettings.h"
@@ -16,25 +17,6 @@
 #include <vector>
 
 namespace ZarnTest {
-
-struct AlignedFree {
-    void operator()(uint8_t* p) const { std::free(p); }
-};
-using AlignedBytes = std::unique_ptr<uint8_t, AlignedFree>;
-
-/** Zeroed, 16-byte aligned bytes. */
-inline AlignedBytes alignedZeroed(size_t bytes)
-{
-    const size_t rounded = (bytes + 15) & ~size_t(15);
-    AlignedBytes block(static_cast<uint8_t*>(std::aligned_alloc(16, rounded)));
-    std::memset(block.get(), 0, rounded);
-    return block;
-}
-
-inline size_t roundedBytes(size_t bytes)
-{
-    return (bytes + 15) & ~size_t(15);
-}
 
 struct ZarnHPFRig {
     static constexpr int32_t kVoices = 8;
@@ -69,16 +51,7 @@ struct ZarnHPFRig {
     }
 
     /** Writes a parameter as the framework does: through its pointer, by the record's type. */
-    void setParameter(int32_t index, float value)
-    {
-        void* field = hpf.getParameterPointer(index);
-        BOOST_REQUIRE(field != nullptr);
-        const int32_t type = hpf.getParameterInfo(index)->type;
-        if (type == KT_PARAM_DISCRETE)
-            *static_cast<int32_t*>(field) = int32_t(std::floor(value + 0.5f));
-        else
-            *static_cast<float*>(field) = value;
-    }
+    void setParameter(int32_t index, float value) { writeParameter(hpf, index, value); }
 
     int32_t instances;
     KT_ZarnGlobalSettings settings;

@@ -3,6 +3,7 @@
 // asked, a voice mixer block; the audio manager's render record carries the sample rate.
 
 #include "FrameworkTestModules.h"
+#include "ModuleRigSupport.h"
 
 #include "ObjectLibrary/KT_ZarnGlobalSettings.h"
 #include "ObjectLibrary/KT_ZarnLPF.h"
@@ -26,9 +27,7 @@ struct ZarnLPFRig {
         globals.mSharedMemory = reinterpret_cast<uint8_t*>(&settings);
         mixer.mSharedMemory = reinterpret_cast<uint8_t*>(&mixerParams);
         std::memset(&params, 0, sizeof(params));
-        const size_t bytes = size_t(kVoices) * sizeof(KT_ZarnLPFVoice);
-        voiceMemory.reset(static_cast<uint8_t*>(std::aligned_alloc(16, bytes)));
-        std::memset(voiceMemory.get(), 0, bytes);
+        voiceMemory = alignedZeroed(size_t(kVoices) * sizeof(KT_ZarnLPFVoice));
         lpf.mSharedMemory = reinterpret_cast<uint8_t*>(&params);
         lpf.mVoiceMemory = voiceMemory.get();
         lpf.mVoiceCount = kVoices;
@@ -47,20 +46,10 @@ struct ZarnLPFRig {
     /** Writes a parameter as the framework does: through its pointer, then the notification. */
     void setParameter(int32_t index, float value)
     {
-        void* field = lpf.getParameterPointer(index);
-        BOOST_REQUIRE(field != nullptr);
-        const int32_t type = lpf.getParameterInfo(index)->type;
-        if (type == KT_PARAM_DISCRETE)
-            *static_cast<int32_t*>(field) = int32_t(std::floor(value + 0.5f));
-        else
-            *static_cast<float*>(field) = value;
+        writeParameter(lpf, index, value);
         float extra = 0.f;
         lpf.parameterChanged(index, value, extra);
     }
-
-    struct FreeDeleter {
-        void operator()(uint8_t* p) const { std::free(p); }
-    };
 
     KT_ZarnGlobalSettings settings;
     KT_ZarnVoiceMixerParams mixerParams;
@@ -69,7 +58,7 @@ struct ZarnLPFRig {
         int32_t(sizeof(KT_ZarnGlobalSettings)) };
     TestModule mixer { &audioMan, "VCA1: VoiceMix1", 0, int32_t(sizeof(KT_ZarnVoiceMixerParams)) };
     KT_ZarnLPFParams params;
-    std::unique_ptr<uint8_t, FreeDeleter> voiceMemory;
+    AlignedBytes voiceMemory;
     KT_ZarnLPF lpf;
 };
 

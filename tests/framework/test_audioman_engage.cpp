@@ -13,6 +13,7 @@
 #include "KantilFrame/KT_StopWatch.h"
 #include "KantilFrame/KT_TimerService.h"
 #include "tests/framework/EngageTestProduct.h"
+#include "tests/framework/LockHolder.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -31,6 +32,7 @@
 using EngageTest::kEffectID;
 using EngageTest::kProductID;
 using EngageTest::TestProduct;
+using ZarnTest::LockHolder;
 
 namespace {
 
@@ -57,34 +59,6 @@ std::vector<std::string> childNames(KT_Tree* parent)
         names.push_back(node->getName());
     return names;
 }
-
-/** Holds a lock on a second thread until released; waits (bounded) until it is held. */
-class LockHolder {
-public:
-    explicit LockHolder(std::recursive_mutex& lock)
-    {
-        std::promise<void> held;
-        std::future<void> isHeld = held.get_future();
-        mThread = std::thread([&lock, &held, this] {
-            std::unique_lock<std::recursive_mutex> guard(lock);
-            held.set_value();
-            mRelease.get_future().wait();
-        });
-        BOOST_REQUIRE(isHeld.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
-    }
-    ~LockHolder() { release(); }
-    void release()
-    {
-        if (mThread.joinable()) {
-            mRelease.set_value();
-            mThread.join();
-        }
-    }
-
-private:
-    std::promise<void> mRelease;
-    std::thread mThread;
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "KantilFrame/KT_Biquad.h"
 #include "KantilFrame/KT_RenderIO.h"
+#include "tests/framework/RecordRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 KT_RenderIO rateRecord(double sampleRate)
 {
     KT_RenderIO io {};
-    io.mSampleRate = float(sampleRate);
-    io.mSampleTime = float(1.0 / sampleRate);
-    io.mSampleRateD = sampleRate;
-    io.mSampleTimeD = 1.0 / sampleRate;
-    io.mSampleRateInt = int32_t(sampleRate);
+    ZarnTest::setRecordRate(io, sampleRate);
     return io;
 }
 

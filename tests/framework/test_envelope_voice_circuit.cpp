@@ -6,6 +6,7 @@
 #include "KantilFrame/KT_InstanceRecs.h"
 #include "KantilFrame/KT_Lfo.h"
 #include "Projects/Zarn/Zarn_ADSR.h"
+#include "tests/framework/RootFrame.h"
 #include "tests/framework/VoiceCircuitRig.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -73,15 +74,8 @@ Trace run(bool multiCore, int32_t lfoRestart, int32_t blocks)
     set("LFO1", "Sync", -3.f); // ten cycles per second
     BOOST_REQUIRE(product->env->triggerModule() == product->lfo);
 
-    auto* root = static_cast<KT_CircuitObject*>(product->getRoot());
     KT_ProcessFrame frame {};
-    frame.myData = root->getChannelMemory(0);
-    frame.myParams = root->getSharedMemory();
-    frame.module = root;
-    frame.callback = root->getProcessCallback(&io);
-    frame.passThrough = 2;
-    frame.built = 1;
-    frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+    ZarnTest::bindRootFrame(frame, *product, io);
 
     Trace trace;
     for (int32_t b = 0; b < blocks; ++b) {

@@ -26,12 +26,6 @@ namespace {
 const KT_ProcessCallback kDco = &KT_ZarnOsc::processDco;
 constexpr double kRate = 48000.0;
 
-/** The shared shape tables exist while the fixture lives. */
-struct Wavetables {
-    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_AudioMan*>(nullptr)); }
-    ~Wavetables() { KT_ZarnWavetables::release(); }
-};
-
 /** A DCO voice with every wave and the noise off, note 69. */
 struct DcoRig : AnalogOscRig {
     DcoRig()

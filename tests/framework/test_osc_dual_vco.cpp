@@ -29,12 +29,6 @@ namespace {
 const KT_ProcessCallback kPlain = &KT_ZarnOsc::processDualVco<false>;
 const KT_ProcessCallback kSync = &KT_ZarnOsc::processDualVco<true>;
 
-/** The shared wavetables exist while an oscillator module exists; the tests stand in for one. */
-struct Wavetables {
-    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_AudioMan*>(nullptr)); }
-    ~Wavetables() { KT_ZarnWavetables::release(); }
-};
-
 /** A Dual VCO voice with every wave off, no drift, the crossfade at oscillator 1. */
 struct DualVcoRig : AnalogOscRig {
     DualVcoRig()
@@ -44,13 +38,6 @@ struct DualVcoRig : AnalogOscRig {
         params.PWM2 = 1;
         params.triSp = 0;
         params.OscMix = 0.0f;
-    }
-
-    /** Signal of row `row` after the start-up: `frames` frames from frame 1024 on. */
-    std::vector<float> steady(KT_ProcessCallback render, int32_t frames, int32_t row = 0)
-    {
-        const std::vector<float> all = renderRow(render, 1024 + frames, row);
-        return std::vector<float>(all.begin() + 1024, all.end());
     }
 };
 

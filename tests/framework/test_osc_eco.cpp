@@ -28,11 +28,6 @@ const KT_ProcessCallback kEco[2][2] = {
     { &KT_ZarnOsc::processDualVcoEco<true, 1>, &KT_ZarnOsc::processDualVcoEco<true, 2> },
 };
 
-struct Wavetables {
-    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_AudioMan*>(nullptr)); }
-    ~Wavetables() { KT_ZarnWavetables::release(); }
-};
-
 struct EcoRig : AnalogOscRig {
     EcoRig()
     {
@@ -40,11 +35,6 @@ struct EcoRig : AnalogOscRig {
         params.Wave1 = 2.0f;
         params.Wave2 = 1.0f;
         params.Vol2 = 0.0f;
-    }
-    std::vector<float> steady(KT_ProcessCallback render, int32_t frames, int32_t row = 0)
-    {
-        const std::vector<float> all = renderRow(render, 1024 + frames, row);
-        return std::vector<float>(all.begin() + 1024, all.end());
     }
 };
 

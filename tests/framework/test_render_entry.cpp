@@ -154,9 +154,7 @@ BOOST_AUTO_TEST_CASE(a_mono_host_gets_the_sum_at_half_the_output_gain)
 {
     RenderRig rig;
     rig.setBaseLatency(true);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 0.6f;
-    rig.product.signal->rightValue = 0.2f;
+    rig.playConstant(0.6f, 0.2f);
     rig.run(64, 2);
     BOOST_TEST(rig.outL[40] == 0.6f);
     BOOST_TEST(rig.outR[40] == 0.2f);
@@ -171,9 +169,7 @@ BOOST_AUTO_TEST_CASE(an_output_change_ramps_linearly_over_the_next_block)
 {
     RenderRig rig;
     rig.setBaseLatency(true);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 1.f;
-    rig.product.signal->rightValue = 1.f;
+    rig.playConstant(1.f, 1.f);
     rig.run(64);
     rig.setOutputLevel(50.f);
     rig.run(64);
@@ -190,9 +186,7 @@ BOOST_AUTO_TEST_CASE(a_ramp_over_a_rounded_up_block_never_passes_its_target)
 {
     RenderRig rig;
     rig.setBaseLatency(true);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 1.f;
-    rig.product.signal->rightValue = 1.f;
+    rig.playConstant(1.f, 1.f);
     rig.setOutputLevel(0.f);
     rig.run(64);
     rig.setOutputLevel(100.f);

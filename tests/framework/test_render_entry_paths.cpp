@@ -7,6 +7,7 @@
 #include "KantilFrame/KT_InterCom.h"
 #include "KantilFrame/KT_MidiEvent.h"
 #include "KantilFrame/KT_RenderIO.h"
+#include "tests/framework/LockHolder.h"
 #include "tests/framework/RenderRig.h"
 #include "tests/support/TestLog.h"
 
@@ -23,37 +24,10 @@
 namespace bdata = boost::unit_test::data;
 using RenderTest::kStale;
 using RenderTest::RenderRig;
+using ZarnTest::LockHolder;
 using SignalMode = RenderTest::SignalModule::Mode;
 
 namespace {
-
-/** Holds a lock on a second thread until released; waits (bounded) until it is held. */
-class LockHolder {
-public:
-    explicit LockHolder(std::recursive_mutex& lock)
-    {
-        std::promise<void> held;
-        std::future<void> isHeld = held.get_future();
-        mThread = std::thread([&lock, &held, this] {
-            std::unique_lock<std::recursive_mutex> guard(lock);
-            held.set_value();
-            mRelease.get_future().wait();
-        });
-        BOOST_REQUIRE(isHeld.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
-    }
-    ~LockHolder() { release(); }
-    void release()
-    {
-        if (mThread.joinable()) {
-            mRelease.set_value();
-            mThread.join();
-        }
-    }
-
-private:
-    std::promise<void> mRelease;
-    std::thread mThread;
-};
 
 /** Every queued InterCom text of the instance, oldest first. */
 std::vector<std::string> takeInterCom(RenderTest::RenderProduct& product)
@@ -110,9 +84,7 @@ BOOST_AUTO_TEST_CASE(the_block_path_ramps_to_the_level_exactly_at_the_last_frame
 {
     RenderRig rig;
     rig.setBaseLatency(false);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 1.f;
-    rig.product.signal->rightValue = 1.f;
+    rig.playConstant(1.f, 1.f);
     rig.run(64);
     rig.setOutputLevel(50.f);
     rig.run(160);
@@ -172,9 +144,7 @@ BOOST_AUTO_TEST_CASE(the_block_path_given_an_odd_length_leaves_no_frame_stale)
 {
     RenderRig rig;
     rig.setBaseLatency(false);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 0.5f;
-    rig.product.signal->rightValue = 0.5f;
+    rig.playConstant(0.5f, 0.5f);
     std::vector<float> left(100, kStale), right(100, kStale);
     rig.io->mBlockLength = 100;
     rig.io->mOutputs[0] = left.data();
@@ -294,9 +264,7 @@ BOOST_AUTO_TEST_CASE(a_failing_render_is_silent_logged_once_and_recovers)
     BOOST_TEST(text.find("signal") != std::string::npos);
     BOOST_TEST(!rig.product.isRendering());
 
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 0.25f;
-    rig.product.signal->rightValue = 0.25f;
+    rig.playConstant(0.25f, 0.25f);
     rig.run(64);
     rig.run(64);
     BOOST_TEST(rig.outL[63] == 0.25f);
@@ -306,9 +274,7 @@ BOOST_AUTO_TEST_CASE(a_block_that_began_during_a_state_load_is_silenced_and_rese
 {
     RenderRig rig;
     rig.setBaseLatency(true);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 0.5f;
-    rig.product.signal->rightValue = 0.5f;
+    rig.playConstant(0.5f, 0.5f);
     rig.run(64);
     ZarnTest::LogCapture log;
     // The load began before the block and ends inside it: the count is even afterwards.
@@ -357,9 +323,7 @@ BOOST_AUTO_TEST_CASE(a_render_lock_held_elsewhere_gives_silence_and_keeps_the_ev
 {
     RenderRig rig;
     rig.setBaseLatency(true);
-    rig.product.signal->mode = SignalMode::Constant;
-    rig.product.signal->leftValue = 0.5f;
-    rig.product.signal->rightValue = 0.5f;
+    rig.playConstant(0.5f, 0.5f);
     rig.product.pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, 3));
     {
         LockHolder holder(rig.product.getRenderLock());

@@ -13,6 +13,7 @@
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_TimerService.h"
 #include "KantilFrame/KT_VoiceCircuit.h"
+#include "tests/framework/RootFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,14 +158,7 @@ public:
         record.mSampleRateInt = int32_t(kSampleRate);
         record.mBlockLength = 16 * passLength;
         record.mTempo = 120.0;
-        auto* root = static_cast<KT_CircuitObject*>(product->getRoot());
-        frame.myData = root->getChannelMemory(0);
-        frame.myParams = root->getSharedMemory();
-        frame.module = root;
-        frame.callback = root->getProcessCallback(&record);
-        frame.passThrough = 2;
-        frame.built = 1;
-        frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+        ZarnTest::bindRootFrame(frame, *product, record);
         set("Drft", 0.f);
         set("Mode", float(KT_VoiceCircuit::kArpeggiator));
     }

@@ -5,6 +5,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/KT_ParaMan.h"
+#include "tests/framework/ModuleRigSupport.h"
 #include "tests/framework/VoiceCircuitEngage.h"
 #include "tests/support/TestLog.h"
 
@@ -16,6 +17,7 @@
 
 using VoiceEngage::Fixture;
 using VoiceEngage::Setup;
+using ZarnTest::RecordCase;
 namespace bdata = boost::unit_test::data;
 
 namespace {
@@ -48,31 +50,11 @@ std::vector<std::string> ownValues(KT_VoiceCircuit& vc, int32_t own)
     return texts;
 }
 
-struct RecordCase {
-    int32_t own;
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-};
-std::ostream& operator<<(std::ostream& os, const RecordCase& c)
-{
-    return os << c.own << " " << c.shortName;
-}
-
+/** Checks the record of own parameter `c.index`; `info` must exist. */
 void checkRecord(const ParameterInfo* info, const RecordCase& c)
 {
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.shortName);
-    BOOST_TEST(std::string(info->longName) == c.longName);
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.minValue);
-    BOOST_TEST(info->maxValue == c.maxValue);
-    BOOST_TEST(info->defaultValue == c.defaultValue);
-    BOOST_TEST(info->flags == c.flags);
+    ZarnTest::checkRecord(*info, c);
     BOOST_TEST(std::string(info->unitText).empty());
 }
 
@@ -144,13 +126,13 @@ BOOST_AUTO_TEST_SUITE(VoiceCircuitParams)
 BOOST_DATA_TEST_CASE(full_set_records, bdata::make(kFullRecords), c)
 {
     Fixture f(fullSet());
-    checkRecord(ownRecord(f.vc(), c.own), c);
+    checkRecord(ownRecord(f.vc(), c.index), c);
 }
 
 BOOST_DATA_TEST_CASE(product_set_records, bdata::make(kProductRecords), c)
 {
     Fixture f;
-    checkRecord(ownRecord(f.vc(), c.own), c);
+    checkRecord(ownRecord(f.vc(), c.index), c);
 }
 
 struct SetCase {

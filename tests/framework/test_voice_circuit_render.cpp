@@ -8,6 +8,7 @@
 
 #include "KantilFrame/KT_ParaMan.h"
 #include "KantilFrame/KT_Random.h"
+#include "tests/framework/RootFrame.h"
 #include "tests/framework/VoiceCircuitRig.h"
 #include "tests/support/TestLog.h"
 
@@ -209,14 +210,7 @@ public:
         KT_RenderIO& record = io();
         record.mSampleRate = 44100.f;
         record.mSampleTime = 1.f / 44100.f;
-        auto* root = static_cast<KT_CircuitObject*>(product->getRoot());
-        frame.myData = root->getChannelMemory(0);
-        frame.myParams = root->getSharedMemory();
-        frame.module = root;
-        frame.callback = root->getProcessCallback(&record);
-        frame.passThrough = 2;
-        frame.built = 1;
-        frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+        ZarnTest::bindRootFrame(frame, *product, record);
         set("MuCore", multiCore ? 1.f : 0.f);
     }
     ~Rig()

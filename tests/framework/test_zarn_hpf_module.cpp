@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "ModuleRigSupport.h"
 #include "ZarnHPFRig.h"
 
 #include <cstddef>
@@ -11,25 +12,10 @@
 #include <string>
 #include <vector>
 
+using ZarnTest::RecordCase;
 using ZarnTest::ZarnHPFRig;
 
 namespace {
-
-struct RecordCase {
-    int32_t index;
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-};
-
-std::ostream& operator<<(std::ostream& out, const RecordCase& c)
-{
-    return out << c.index << " " << c.shortName;
-}
 
 const std::vector<RecordCase> kRecordCases = {
     { 0, "Model", "Model", 0, 0, 3, 0, 0x60 },
@@ -90,8 +76,7 @@ BOOST_DATA_TEST_CASE(records_match_the_table, kRecordCases, c)
     ZarnHPFRig rig;
     const ParameterInfo* info = rig.hpf.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    ZarnTest::checkRecord(
-        *info, c.shortName, c.longName, c.type, c.minValue, c.maxValue, c.defaultValue, c.flags);
+    ZarnTest::checkRecord(*info, c);
     BOOST_TEST(std::string(info->unitText).empty());
 }
 

@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "ModuleRigSupport.h"
 #include "ZarnLPFRig.h"
 #include "tests/support/TestLog.h"
 
@@ -18,25 +19,10 @@
 #include <string>
 #include <vector>
 
+using ZarnTest::RecordCase;
 using ZarnTest::ZarnLPFRig;
 
 namespace {
-
-struct RecordCase {
-    int32_t index;
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-    int32_t revision;
-};
-std::ostream& operator<<(std::ostream& out, const RecordCase& c)
-{
-    return out << c.index << " " << c.shortName;
-}
 
 // Every kind of record: switches, controls, selectors (plain, key, notified), the fixed
 // single-value ranges, the read-only indicators and the revisioned late additions.
@@ -91,14 +77,8 @@ BOOST_DATA_TEST_CASE(RecordsMatchTheTable, kRecordCases, c)
     ZarnLPFRig rig;
     const ParameterInfo* info = rig.lpf.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    BOOST_TEST(std::string(info->shortName) == c.shortName);
-    BOOST_TEST(std::string(info->longName) == c.longName);
+    ZarnTest::checkRecord(*info, c);
     BOOST_TEST(std::string(info->unitText).empty());
-    BOOST_TEST(info->type == c.type);
-    BOOST_TEST(info->minValue == c.minValue);
-    BOOST_TEST(info->maxValue == c.maxValue);
-    BOOST_TEST(info->defaultValue == c.defaultValue);
-    BOOST_TEST(info->flags == c.flags);
     BOOST_TEST(info->revision == c.revision);
 }
 

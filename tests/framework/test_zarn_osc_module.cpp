@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "ModuleRigSupport.h"
 #include "ZarnOscRig.h"
 #include "tests/support/TestLog.h"
 
@@ -19,26 +20,10 @@
 #include <thread>
 #include <vector>
 
+using ZarnTest::RecordCase;
 using ZarnTest::ZarnOscRig;
 
 namespace {
-
-struct RecordCase {
-    int32_t index;
-    const char* shortName;
-    const char* longName;
-    int32_t type;
-    float minValue;
-    float maxValue;
-    float defaultValue;
-    int32_t flags;
-    int32_t revision;
-};
-
-std::ostream& operator<<(std::ostream& out, const RecordCase& c)
-{
-    return out << c.index << " " << c.shortName;
-}
 
 // Rows of the oscillator table that cover each kind of record: plain continuous controls,
 // switches with revisions, hidden and ordinary modulation-source selectors, notified depths,
@@ -148,8 +133,7 @@ BOOST_DATA_TEST_CASE(records_match_the_table, kRecordCases, c)
     ZarnOscRig rig;
     const ParameterInfo* info = rig.osc.getParameterInfo(c.index);
     BOOST_REQUIRE(info != nullptr);
-    ZarnTest::checkRecord(
-        *info, c.shortName, c.longName, c.type, c.minValue, c.maxValue, c.defaultValue, c.flags);
+    ZarnTest::checkRecord(*info, c);
     BOOST_TEST(info->revision == c.revision);
     BOOST_TEST(std::string(info->unitText).empty());
 }
