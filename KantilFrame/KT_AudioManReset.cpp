@@ -3,6 +3,7 @@
 
 #include "KantilFrame/KT_AudioMan.h"
 #include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/KT_RTLog.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_STD.h"
 
@@ -14,7 +15,12 @@ void KT_AudioMan::reset()
     // way. The render entry and `setStateInfo` hold it already (recursive).
     std::lock_guard<std::recursive_mutex> lock(mRenderLock);
     mLatencyReportFlag = 1;
-    KT_STD::debugPrint("KT_AudioMan::reset()");
+    // The render entry resets on the audio thread: its line goes through the real-time queue,
+    // which the timer drains into the log.
+    if (mResetFromRender)
+        KT_RTLog::post("KT_AudioMan::reset()");
+    else
+        KT_STD::debugPrint("KT_AudioMan::reset()");
     if (resetCount != 0) {
         // One reset per render window does the work; the others are only counted.
         ++resetCount;

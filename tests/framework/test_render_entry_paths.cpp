@@ -4,6 +4,7 @@
 // the routed and the multi-channel paths.
 
 #include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/KT_RTLog.h"
 #include "KantilFrame/KT_InterCom.h"
 #include "KantilFrame/KT_MidiEvent.h"
 #include "KantilFrame/KT_RenderIO.h"
@@ -285,6 +286,7 @@ BOOST_AUTO_TEST_CASE(a_block_that_began_during_a_state_load_is_silenced_and_rese
     for (float x : rig.outL)
         BOOST_TEST(x == 0.f);
     BOOST_TEST(rig.product.stateCount().load() == 0);
+    KT_RTLog::drain(); // what the timer does with lines posted by the render
     BOOST_TEST(log.contains("KT_AudioMan::reset()"));
     BOOST_TEST(rig.product.getBufferedFrames() == 0);
     BOOST_TEST(rig.product.getCarriedFrames() == 16);
