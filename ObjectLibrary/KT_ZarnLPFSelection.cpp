@@ -120,10 +120,12 @@ KT_ProcessCallback KT_ZarnLPFRenderTable::lookup(const KT_ZarnLPFRenderKey& key)
     return entry != nullptr ? *entry : nullptr;
 }
 
-void KT_ZarnLPFRenderTable::build(KT_ZarnLPFRenderTable& /*table*/)
+void KT_ZarnLPFRenderTable::build(KT_ZarnLPFRenderTable& table)
 {
-    // Each low-pass render family stores its instances here through its install function as
-    // it is linked into the library; until then its slots stay empty and play silence.
+    installLadderRenders(table);
+    installInternalRenders(table);
+    // Each low-pass render family stores its instances here through its install function; a
+    // family not linked into the library yet leaves its slots empty (see `callbackFor`).
 }
 
 const KT_ZarnLPFRenderTable& KT_ZarnLPFRenderTable::get()
@@ -141,8 +143,15 @@ KT_ProcessCallback KT_ZarnLPFRenderTable::callbackFor(const KT_ZarnLPFRenderKey&
     const KT_ProcessCallback found = get().lookup(key);
     if (found != nullptr)
         return found;
+    // A model whose renders are not in this build plays the Ladder at the same quality and
+    // tuning rather than nothing: a patch that names it still sounds filtered.
+    KT_ZarnLPFRenderKey standIn;
+    standIn.family = KT_ZarnLPFFamily::Ladder;
+    standIn.quality = key.quality >= 0 && key.quality < 4 ? key.quality : 2;
+    standIn.tuned = key.tuned;
+    const KT_ProcessCallback ladder = get().lookup(standIn);
     if (!gMissingLogged.exchange(true))
-        KT_STD::debugPrint("WARNING: low-pass render family %d is not available, rendering silence",
-            static_cast<int32_t>(key.family));
-    return &KT_ZarnLPF::processSilence;
+        KT_STD::debugPrint("WARNING: low-pass render family %d is not available, playing the %s",
+            static_cast<int32_t>(key.family), ladder != nullptr ? "Ladder" : "silence");
+    return ladder != nullptr ? ladder : &KT_ZarnLPF::processSilence;
 }

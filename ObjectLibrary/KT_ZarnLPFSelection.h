@@ -6,7 +6,7 @@
  * `settings` pointer, the quality level) to a `KT_ZarnLPFRenderKey`; `KT_ZarnLPFRenderTable`
  * turns a key into the callback. Each render family linked into the library stores its
  * instances in the table through its install function; a slot whose family is not linked in
- * yet answers with `KT_ZarnLPF::processSilence`.
+ * yet answers with the Ladder member of the same quality and tuning.
  *
  * Thread contract: `select` and `selectFenwie` are pure (any thread); the table is built once,
  * before its first reader, whatever thread asks first, and read-only afterwards.
@@ -80,11 +80,20 @@ struct KT_ZarnLPFRenderTable {
 
     static const KT_ZarnLPFRenderTable& get();
     /**
-     * The callback of a key: the stored instance, or `KT_ZarnLPF::processSilence` (logged once)
-     * when its family is not linked in; null only for the family None.
+     * The callback of a key: the stored instance; when its family is not linked in, the Ladder
+     * 24db member of the key's quality and tuning (logged once), or `KT_ZarnLPF::processSilence`
+     * without it; null only for the family None.
      */
     static KT_ProcessCallback callbackFor(const KT_ZarnLPFRenderKey& key);
 
 private:
     static void build(KT_ZarnLPFRenderTable& table);
 };
+
+/**
+ * The install functions of the render families: each is defined beside the family's explicit
+ * instances and stores them in their slots of the table. `KT_ZarnLPFRenderTable::get` calls them
+ * once, before the first reader. Any thread (called under the table's once-flag).
+ */
+void installLadderRenders(KT_ZarnLPFRenderTable& table); ///< ladder[2][4][2]
+void installInternalRenders(KT_ZarnLPFRenderTable& table); ///< internal[6], models 5..10

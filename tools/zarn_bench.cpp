@@ -18,6 +18,12 @@
 // the render record, the rows, every parameter block and every voice copy, and the bytes one
 // voice takes in each module.
 //
+// Ladder filter: one voice of the Ladder low-pass render at each quality level, tuned and
+// untuned, per voice-second (zarn_bench_ladder.cpp).
+//
+// Instrument: the whole instrument with its init patch and 1 to 16 held voices, at each quality
+// level, voice worker threads off and on (zarn_bench_instrument.cpp).
+//
 // The instance's user folders and its log go into a fresh temporary folder (ZARN_HOME), removed
 // at the end.
 //
@@ -31,6 +37,8 @@
 #include "ObjectLibrary/KT_ZarnOsc.h"
 #include "ObjectLibrary/KT_ZarnOscSelection.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
+#include "tools/zarn_bench_instrument.h"
+#include "tools/zarn_bench_ladder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -296,6 +304,8 @@ int main(int argc, char** argv)
         std::printf("%-8d %20.0f %20.0f\n", int(notes), off, on);
     }
     benchOscillatorModels(runs, blocks);
+    benchLadder(runs, blocks);
     benchMemory();
+    benchInstrument(2.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The measured correction curves of the filter tuning tables.
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ constexpr Measured kMeasured[] = {
     { 1, 0, 3, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } },
     { 1, 0, 4, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } },
     { 1, 0, 5, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } },
-    { 1, 0, 6, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
-    { 4, 2, 6, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } },
 };
 // clang-format on
 
@@ -40,6 +39,18 @@ struct Store {
                     fillNeutral(curve);
         for (const Measured& m : kMeasured)
             fillMeasured(curves[Curves::setIndex(m.set)][m.family][m.curve], m);
+        fillLadder();
+    }
+
+    // The Ladder's curves are measured row by row (tools/zarn_tune_gen.cpp), every group.
+    void fillLadder()
+    {
+        constexpr int32_t kLadder = 6;
+        for (int32_t s = 0; s < Curves::kSets; ++s)
+            for (int32_t f = 0; f < Curves::kFamilies; ++f)
+                for (int32_t i = 0; i < Curves::kRows; ++i)
+                    curves[s][f][kLadder].y[i]
+                        = ZarnFilterTuningLadderData::kCorrectedNotes[s][f][i];
     }
 
     static void fillNeutral(Curves::Curve& curve)

@@ -1,0 +1,221 @@
+// The Ladder core on its own, outside the render frame: its coefficient formula and loop pole at
+// the listed rates, the silent working point, the loop at resonance 0, the two taps of one loop,
+// saturation bounds, and the solved loop (a fixed point of the feedback, agreeing with the
+// delayed loop where the feedback vanishes).
+
+#include <boost/test/data/test_case.hpp>
+#include <boost/test/unit_test.hpp>
+
+#include "ObjectLibrary/DSP/KT_BracketSolver.h"
+#include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
+#include "ObjectLibrary/DSP/KT_ZarnLadderCore.h"
+#include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+
+#include <cmath>
+#include <vector>
+
+namespace bdata = boost::unit_test::data;
+using namespace KT_ZarnLadder;
+
+namespace {
+
+/** A cleared state and coefficients for a cutoff (Hz, already divided by 2) and resonance. */
+struct Loop {
+    alignas(16) KT_FilterCoeffs coeffs {};
+    alignas(16) KT_FilterCoeffs state {};
+    float k;
+    float sampleTime;
+    float history[3] = { 0.0f, 0.0f, 0.0f };
+    KT_SolverFields fields {};
+
+    Loop(float cutoff, float resonance, float sampleRate = 44100.0f)
+        : sampleTime(1.0f / sampleRate)
+    {
+        untunedCoefficients(coeffs, cutoff, resonance, sampleTime);
+        clearState(state);
+        k = loopHighpassPole(sampleTime);
+        fields.clear();
+    }
+
+    template <int32_t Mode> void delayed(float x, float inGain = 0.25f)
+    {
+        stepDelayed<Mode>(state, coeffs, x, inGain, k);
+        shift();
+    }
+
+    template <int32_t Mode> void solved(float x, float tolerance, float inGain = 0.25f)
+    {
+        Loop4<Mode> loop(coeffs, state, x, inGain, k);
+        KT_BracketSolver solver(fields);
+        const int32_t lane = solver.solve(loop, history[0], history[1], history[2], tolerance);
+        loop.commit(lane, state);
+        solver.adapt(state.x0);
+        fields = solver.fields();
+        shift();
+    }
+
+    void shift()
+    {
+        history[2] = history[1];
+        history[1] = history[0];
+        history[0] = state.x0;
+    }
+};
+
+float sine(int32_t i, float amplitude, float cycles)
+{
+    return amplitude * std::sin(6.2831853f * cycles * float(i));
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(ZarnLadderCore)
+
+BOOST_AUTO_TEST_CASE(untuned_coefficients_follow_the_tangent_formula_at_48k)
+{
+    const float sampleTime = 1.0f / 48000.0f;
+    // At four times oversampling note 69 (110 Hz) arrives as F = 27.5.
+    KT_FilterCoeffs c {};
+    untunedCoefficients(c, noteToFrequency(69.0f) / 4.0f, 0.7f, sampleTime);
+    const double t69 = 0.0015627;
+    BOOST_TEST(c.count == 3);
+    BOOST_TEST(c.c[2] == 0.7f);
+    BOOST_TEST(c.c[1] == 2.0 * t69 / (2.0 * t69 + 1.0), boost::test_tools::tolerance(1e-4));
+    BOOST_TEST(c.c[0] == (2.0 * t69 - 1.0) / (2.0 * t69 + 1.0), boost::test_tools::tolerance(1e-6));
+    // The stage has gain 1 at DC: 2b / (1 + a) = 1.
+    BOOST_TEST(2.0 * c.c[1] / (1.0 + c.c[0]) == 1.0, boost::test_tools::tolerance(1e-5));
+
+    // The frame's cap at four times oversampling: note 147 by the cubic fast exp2, divided by four.
+    const float f147 = noteToFrequency(147.0f) / 4.0f;
+    BOOST_TEST(f147 == 2488.792f, boost::test_tools::tolerance(2e-6f));
+    untunedCoefficients(c, f147, 0.0f, sampleTime);
+    const double g = c.c[1] / (1.0 - c.c[1]);
+    BOOST_TEST(g / 2.0 == 0.14238, boost::test_tools::tolerance(1e-4));
+}
+
+BOOST_AUTO_TEST_CASE(loop_highpass_pole_is_not_rescaled_by_oversampling)
+{
+    BOOST_TEST(
+        loopHighpassPole(1.0f / 44100.0f) == 0.9996939f, boost::test_tools::tolerance(1e-7f));
+    BOOST_TEST(
+        loopHighpassPole(1.0f / 48000.0f) == 0.9997188f, boost::test_tools::tolerance(1e-7f));
+}
+
+BOOST_AUTO_TEST_CASE(input_stage_is_zero_at_its_working_point)
+{
+    BOOST_TEST(std::fabs(softClipKnee(-0.42f, 0.14f) + kInputOffset) < 1e-7f);
+    BOOST_TEST(std::fabs(softClipKnee4(VF(-0.42f), VF(0.14f)).lane0() + kInputOffset) < 1e-6f);
+    // The feedback clipper's bias cancels for a silent loop.
+    BOOST_TEST(feedbackClip(0.0f, 1.0f) == 0.0f);
+    BOOST_TEST(kFeedbackShift * kFeedbackScale == kFeedbackBias);
+}
+
+BOOST_DATA_TEST_CASE(silence_stays_silent, bdata::make({ 0, 1 }), solved)
+{
+    Loop loop(1000.0f, 0.5f);
+    for (int32_t i = 0; i < 2000; ++i) {
+        if (solved)
+            loop.solved<0>(0.0f, 1.0f / 524288.0f);
+        else
+            loop.delayed<0>(0.0f);
+    }
+    for (int32_t j = 0; j < kStateCount; ++j)
+        BOOST_TEST(std::fabs(loop.state.c[j]) < 1e-5f);
+    BOOST_TEST(std::fabs(loop.state.x0) < 1e-5f);
+    BOOST_TEST(std::fabs(loop.state.x1) < 1e-5f);
+}
+
+BOOST_AUTO_TEST_CASE(resonance_zero_gives_no_feedback_and_the_same_output_solved_or_delayed)
+{
+    Loop delayed(2000.0f, 0.0f);
+    Loop solved(2000.0f, 0.0f);
+    double maxDiff = 0.0;
+    for (int32_t i = 0; i < 4000; ++i) {
+        const float x = sine(i, 2.0f, 0.013f) + sine(i, 0.7f, 0.0021f);
+        delayed.delayed<0>(x);
+        solved.solved<0>(x, 1.0f / 2048.0f);
+        BOOST_TEST_REQUIRE(delayed.state.x0 == 0.0f);
+        BOOST_TEST_REQUIRE(solved.state.x0 == 0.0f);
+        maxDiff = std::fmax(maxDiff, std::fabs(double(delayed.state.x1) - solved.state.x1));
+    }
+    // They differ only by the knee clip's refined reciprocal against a true division.
+    BOOST_TEST(maxDiff < 1e-5);
+}
+
+BOOST_DATA_TEST_CASE(both_taps_share_one_loop, bdata::make({ 0, 1 }), solved)
+{
+    Loop l24(800.0f, 0.8f);
+    Loop l12(800.0f, 0.8f);
+    for (int32_t i = 0; i < 3000; ++i) {
+        const float x = sine(i, 3.0f, 0.007f);
+        if (solved) {
+            l24.solved<0>(x, 1.0f / 2048.0f);
+            l12.solved<1>(x, 1.0f / 2048.0f);
+        } else {
+            l24.delayed<0>(x);
+            l12.delayed<1>(x);
+        }
+        for (int32_t j = 0; j < kStateCount; ++j)
+            BOOST_TEST_REQUIRE(l24.state.c[j] == l12.state.c[j]);
+        BOOST_TEST_REQUIRE(l24.state.x0 == l12.state.x0);
+        BOOST_TEST_REQUIRE(l24.state.x1 == l24.state.c[kY4]);
+        BOOST_TEST_REQUIRE(l12.state.x1 == l12.state.c[kY2]);
+    }
+    BOOST_TEST(std::fabs(l24.state.c[kY4]) > 0.0f);
+}
+
+BOOST_DATA_TEST_CASE(huge_drive_saturates_every_coupling, bdata::make({ 0, 1 }), solved)
+{
+    Loop loop(300.0f, 1.0f);
+    for (int32_t i = 0; i < 3000; ++i) {
+        const float x = (i / 200) % 2 == 0 ? 1e5f : -1e5f;
+        if (solved)
+            loop.solved<0>(x, 1.0f / 2048.0f);
+        else
+            loop.delayed<0>(x);
+        // p2..p4 are the clipped couplings; the feedback is the sum of two clipper outputs.
+        for (int32_t j = kP2; j <= kP4; ++j)
+            BOOST_TEST_REQUIRE(std::fabs(loop.state.c[j]) <= 1.000183f);
+        BOOST_TEST_REQUIRE(std::fabs(loop.state.x0) <= 2.000366f);
+        BOOST_TEST_REQUIRE(std::fabs(loop.state.x1) <= 1.000183f);
+    }
+}
+
+BOOST_DATA_TEST_CASE(solved_feedback_is_a_fixed_point_of_the_loop,
+    bdata::make({ 1.0f / 2048.0f, 1.0f / 524288.0f }), tolerance)
+{
+    Loop loop(1500.0f, 0.9f);
+    double worst = 0.0;
+    float largest = 0.0f;
+    for (int32_t i = 0; i < 3000; ++i) {
+        const float x = sine(i, 4.0f, 0.011f);
+        const KT_FilterCoeffs before = loop.state;
+        loop.solved<0>(x, tolerance);
+        // Run the loop again from the state before the sample, fed the committed feedback.
+        Loop4<0> check(loop.coeffs, before, x, 0.25f, loop.k);
+        alignas(16) float residual[4];
+        check.evaluate(VF(loop.state.x0)).store(residual);
+        worst = std::fmax(worst, std::fabs(double(residual[0])));
+        largest = std::fmax(largest, std::fabs(loop.state.x0));
+    }
+    // The committed value is Phi of a candidate within the bracket; the loop's slope keeps the
+    // remaining miss within a few brackets.
+    BOOST_TEST(worst < 8.0 * tolerance);
+    BOOST_TEST(largest > 0.05f); // the loop did work: the feedback moved
+}
+
+BOOST_AUTO_TEST_CASE(solved_loop_responds_without_the_delay)
+{
+    // A step into a loop whose resonance is high: the delayed loop answers one sample late in the
+    // feedback, the solved one in the same sample, so their feedback values differ at once.
+    Loop delayed(3000.0f, 1.0f);
+    Loop solved(3000.0f, 1.0f);
+    for (int32_t i = 0; i < 50; ++i) {
+        delayed.delayed<0>(3.0f);
+        solved.solved<0>(3.0f, 1.0f / 524288.0f);
+    }
+    BOOST_TEST(delayed.state.x1 != solved.state.x1);
+    BOOST_TEST(std::isfinite(solved.state.x1));
+}
+
+BOOST_AUTO_TEST_SUITE_END()

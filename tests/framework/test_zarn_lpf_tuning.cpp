@@ -1,0 +1,199 @@
+// The tuned Ladder's pitch: at resonance 100 the tuned renders self-oscillate (or, where the
+// filter does not oscillate, peak) at 220 x 2^((note - 69) / 12) Hz across the keyboard, at every
+// quality level and at the three measured rate families; and the pitch measurement itself on
+// signals whose pitch is known.
+
+#include <boost/test/data/test_case.hpp>
+#include <boost/test/unit_test.hpp>
+
+#include "LPFVoiceRenderRig.h"
+#include "SelfOscillation.h"
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <vector>
+
+using ZarnTest::FilterPitch;
+using ZarnTest::FilterPitchKind;
+using ZarnTest::LPFVoiceRenderRig;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+/**
+ * A signal that starts as noise, grows into a sine of `hz` with a small third harmonic and holds
+ * its level: a self-oscillation as the renders produce it.
+ */
+struct GrowingSine {
+    double hz;
+    double rate;
+    double phase = 0.0;
+    int64_t n = 0;
+    std::mt19937 noise { 7 };
+
+    std::vector<float> operator()(int32_t frames, float /*kick*/)
+    {
+        std::uniform_real_distribution<double> uniform(-1e-4, 1e-4);
+        std::vector<float> out(static_cast<size_t>(frames));
+        for (float& v : out) {
+            const double t = double(n++) / rate;
+            const double level = 0.5 * std::min(1.0, std::exp(8.0 * (t - 0.3)));
+            v = float(level * (std::sin(phase) + 0.1 * std::sin(3.0 * phase)) + uniform(noise));
+            phase += 2.0 * kPi * hz / rate;
+        }
+        return out;
+    }
+};
+
+/** The impulse response of a two-pole resonator: a filter that rings and decays. */
+struct Resonator {
+    double b0, a1, a2;
+    double y1 = 0.0, y2 = 0.0;
+
+    Resonator(double hz, double radius, double rate)
+        : b0(1.0 - radius)
+        , a1(-2.0 * radius * std::cos(2.0 * kPi * hz / rate))
+        , a2(radius * radius)
+    {
+    }
+
+    /** |H| at f for the response y[n] = b0 x[n] - a1 y[n-1] - a2 y[n-2]. */
+    double gain(double f, double rate) const
+    {
+        const double w = 2.0 * kPi * f / rate;
+        const double re = 1.0 + a1 * std::cos(w) + a2 * std::cos(2.0 * w);
+        const double im = -a1 * std::sin(w) - a2 * std::sin(2.0 * w);
+        return b0 / std::sqrt(re * re + im * im);
+    }
+
+    std::vector<float> operator()(int32_t frames, float kick)
+    {
+        std::vector<float> out(static_cast<size_t>(frames));
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double x = i == 0 ? double(kick) : 0.0;
+            const double y = b0 * x - a1 * y1 - a2 * y2;
+            y2 = y1;
+            y1 = y;
+            out[i] = float(y);
+        }
+        return out;
+    }
+};
+
+struct SineCase {
+    double hz;
+    double rate;
+};
+std::ostream& operator<<(std::ostream& out, const SineCase& c)
+{
+    return out << c.hz << " Hz at " << c.rate;
+}
+
+// A low pitch, a middle one, and one close below the Nyquist frequency (2.3 samples a period).
+const std::vector<SineCase> kSineCases
+    = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
+
+struct TuningCase {
+    double rate;
+    int32_t quality;
+};
+std::ostream& operator<<(std::ostream& out, const TuningCase& c)
+{
+    return out << c.rate << " Hz, quality " << c.quality;
+}
+
+std::vector<TuningCase> tuningCases()
+{
+    std::vector<TuningCase> cases;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int32_t quality = 0; quality < 4; ++quality)
+            cases.push_back({ rate, quality });
+    return cases;
+}
+
+/** Every seventh note from 30, and 140, the top of the tested range. */
+std::vector<int32_t> testedNotes()
+{
+    std::vector<int32_t> notes;
+    for (int32_t note = 30; note < 140; note += 7)
+        notes.push_back(note);
+    notes.push_back(140);
+    return notes;
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(FilterPitchMeasurement)
+
+BOOST_DATA_TEST_CASE(ASteadyOscillationIsMeasuredAfterItsNoisyStart, kSineCases, c)
+{
+    GrowingSine signal { c.hz, c.rate };
+    const FilterPitch pitch = ZarnTest::measureFilterPitch(signal, c.rate, c.hz, 1.0f);
+    BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::Oscillation));
+    BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, c.hz)) < 0.05);
+}
+
+BOOST_AUTO_TEST_CASE(ADecayingResponseGivesTheResonancePeak)
+{
+    const double rate = 44100.0;
+    Resonator resonator(40.0, 0.9995, rate);
+    // The magnitude peak of the resonator, found on a fine grid.
+    double peak = 0.0, best = 0.0;
+    for (double f = 30.0; f < 50.0; f += 0.0005) {
+        const double g = resonator.gain(f, rate);
+        if (g > best) {
+            best = g;
+            peak = f;
+        }
+    }
+    const FilterPitch pitch = ZarnTest::measureFilterPitch(resonator, rate, 40.0, 1.0f);
+    BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::ResonancePeak));
+    BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, peak)) < 0.5);
+}
+
+BOOST_AUTO_TEST_CASE(SilenceHasNoPitch)
+{
+    auto silence = [](int32_t frames, float) { return std::vector<float>(size_t(frames), 0.0f); };
+    const FilterPitch pitch = ZarnTest::measureFilterPitch(silence, 48000.0, 440.0, 0.0f, 1.0);
+    BOOST_TEST(pitch.hz == 0.0);
+    BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::None));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LadderTuning)
+
+BOOST_DATA_TEST_CASE(TheTunedLadderPitchFollowsTheNote, tuningCases(), c)
+{
+    LPFVoiceRenderRig rig(c.rate, 0, c.quality, true);
+    rig.params().Res = 100.0f;
+    rig.select();
+    for (const int32_t note : testedNotes()) {
+        BOOST_TEST_CONTEXT("note " << note)
+        {
+            rig.params().Freq = float(note);
+            const double target = ZarnTest::tunedOscillationHz(note);
+            const FilterPitch pitch = rig.measurePitch(target);
+            BOOST_TEST(pitch.hz > 0.0);
+            BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target)) <= 10.0);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(TheUntunedLadderIsNotTheTunedOne)
+{
+    // The correction is real: at note 70 the untuned Ladder sits far below the tuned pitch.
+    LPFVoiceRenderRig rig(44100.0, 0, 0, false);
+    rig.params().Res = 100.0f;
+    rig.params().Freq = 70.0f;
+    rig.select();
+    const double target = ZarnTest::tunedOscillationHz(70.0);
+    const FilterPitch pitch = rig.measurePitch(target);
+    BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::Oscillation));
+    BOOST_TEST(ZarnTest::centsBetween(pitch.hz, target) < -100.0);
+}
+
+BOOST_AUTO_TEST_SUITE_END()

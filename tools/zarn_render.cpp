@@ -1,0 +1,400 @@
+// zarn-render: renders the instrument to a stereo WAV file from the command line.
+//
+// It engages one instance at the chosen sample rate and host block size, optionally loads a
+// preset file, plays a Standard MIDI File (or a short built-in phrase) and writes the output,
+// with a tail after the last MIDI message, as 32-bit float WAV. The instance behaves as in a
+// host: it reads the user's preferences and default patch like the plug-in does.
+//
+// The framework's log (and libsmf's complaints) go to standard error only with --verbose;
+// otherwise they would bury the tool's own messages. A "Zarn.log" on the desktop still receives
+// the log as usual.
+//
+// Exit codes: 0 success, 1 an input or output file failed, 2 bad options.
+
+#include "Projects/Zarn/Zarn_RenderSession.h"
+
+#include <sndfile.h>
+
+extern "C" {
+#include <smf.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kMaxMidiSeconds = 3600.0;
+constexpr size_t kMaxMidiMessages = 5000000;
+constexpr off_t kMaxMidiFileBytes = 64 * 1024 * 1024;
+constexpr double kMaxTailSeconds = 60.0;
+/** Renders at least this long report their progress. */
+constexpr double kProgressFromSeconds = 10.0;
+
+struct Options {
+    std::string out;
+    std::string preset;
+    std::string midi;
+    double rate = 48000.0;
+    int32_t block = 64;
+    int32_t quality = -1;
+    bool offline = false;
+    double tail = 2.0;
+    bool verbose = false;
+    bool help = false;
+};
+
+/** Where the tool's own messages go (standard error, kept when the log is silenced). */
+FILE* gMessages = stderr;
+
+void say(const std::string& text)
+{
+    std::fprintf(gMessages, "zarn-render: %s\n", text.c_str());
+    std::fflush(gMessages);
+}
+
+void printUsage(FILE* to)
+{
+    std::fprintf(to,
+        "usage: zarn-render --out FILE.wav [options]\n"
+        "Renders the Zarn instrument to a stereo 32-bit float WAV file.\n"
+        "\n"
+        "  --out FILE.wav     output file (required)\n"
+        "  --preset FILE      Zarn preset to load (default: the init patch)\n"
+        "  --midi FILE        Standard MIDI File to play (default: a short built-in phrase)\n"
+        "  --rate HZ          sample rate, %.0f to %.0f (default 48000)\n"
+        "  --block N          host block size in frames, 1 to %d (default 64)\n"
+        "  --quality 0-3      accuracy: 0 draft, 1 fast, 2 great, 3 divine (default: the "
+        "patch's)\n"
+        "  --offline          tell the instrument it renders offline\n"
+        "  --tail SECONDS     time rendered after the last MIDI message, 0 to %.0f (default 2)\n"
+        "  --verbose          show the instrument's log on standard error\n"
+        "  --help             show this text\n",
+        Zarn_RenderSession::kMinSampleRate, Zarn_RenderSession::kMaxSampleRate,
+        int(Zarn_RenderSession::kMaxBlockSize), kMaxTailSeconds);
+}
+
+/** A whole-string number; false for empty, trailing or out-of-range text. */
+bool parseNumber(const std::string& text, double& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text.c_str(), &end);
+    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(value);
+}
+
+bool parseInteger(const std::string& text, long& value)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(text.c_str(), &end, 10);
+    return errno == 0 && end != nullptr && *end == '\0';
+}
+
+/** Parses the arguments; false with a message in `error`. */
+bool parseOptions(int argc, char** argv, Options& o, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        const auto takeValue = [&]() -> bool {
+            if (hasValue)
+                return true;
+            if (i + 1 >= argc) {
+                error = "option " + arg + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        const auto noValue = [&]() -> bool {
+            if (hasValue)
+                error = "option " + arg + " takes no value";
+            return !hasValue;
+        };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!noValue())
+                return false;
+            o.help = true;
+        } else if (arg == "--offline") {
+            if (!noValue())
+                return false;
+            o.offline = true;
+        } else if (arg == "--verbose") {
+            if (!noValue())
+                return false;
+            o.verbose = true;
+        } else if (arg == "--out" || arg == "--preset" || arg == "--midi") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "option " + arg + " needs a file name";
+                return false;
+            }
+            (arg == "--out" ? o.out : arg == "--preset" ? o.preset : o.midi) = value;
+        } else if (arg == "--rate") {
+            double rate = 0.0;
+            if (!takeValue())
+                return false;
+            if (!parseNumber(value, rate) || rate < Zarn_RenderSession::kMinSampleRate
+                || rate > Zarn_RenderSession::kMaxSampleRate) {
+                error = "--rate must be a number from 8000 to 192000 (got '" + value + "')";
+                return false;
+            }
+            o.rate = rate;
+        } else if (arg == "--block") {
+            long block = 0;
+            if (!takeValue())
+                return false;
+            if (!parseInteger(value, block) || block < 1
+                || block > Zarn_RenderSession::kMaxBlockSize) {
+                error = "--block must be a whole number from 1 to 8192 (got '" + value + "')";
+                return false;
+            }
+            o.block = int32_t(block);
+        } else if (arg == "--quality") {
+            long quality = 0;
+            if (!takeValue())
+                return false;
+            if (!parseInteger(value, quality) || quality < 0 || quality > 3) {
+                error = "--quality must be 0, 1, 2 or 3 (got '" + value + "')";
+                return false;
+            }
+            o.quality = int32_t(quality);
+        } else if (arg == "--tail") {
+            double tail = 0.0;
+            if (!takeValue())
+                return false;
+            if (!parseNumber(value, tail) || tail < 0.0 || tail > kMaxTailSeconds) {
+                error = "--tail must be a number of seconds from 0 to 60 (got '" + value + "')";
+                return false;
+            }
+            o.tail = tail;
+        } else {
+            error = "unknown option '" + arg + "'";
+            return false;
+        }
+    }
+    if (!o.help && o.out.empty()) {
+        error = "--out FILE.wav is required";
+        return false;
+    }
+    return true;
+}
+
+/** One channel message of the MIDI file at its time. */
+struct TimedMessage {
+    double seconds;
+    uint8_t bytes[3];
+    int32_t size;
+};
+
+/** Reads the channel messages of a Standard MIDI File; false with a message in `error`. */
+bool readMidiFile(const std::string& path, std::vector<TimedMessage>& messages, std::string& error)
+{
+    struct stat info { };
+    std::FILE* in = nullptr;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
+        || (in = std::fopen(path.c_str(), "rb")) == nullptr) {
+        error = "cannot open MIDI file '" + path + "'";
+        return false;
+    }
+    if (info.st_size > kMaxMidiFileBytes) {
+        std::fclose(in);
+        error = "MIDI file '" + path + "' is too large";
+        return false;
+    }
+    std::vector<unsigned char> bytes(size_t(info.st_size));
+    const bool read = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    std::fclose(in);
+    // The header check first: libsmf reports a missing header only on its own console.
+    if (!read || bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) {
+        error = "'" + path + "' is not a Standard MIDI File";
+        return false;
+    }
+    smf_t* smf = smf_load_from_memory(bytes.data(), int(bytes.size()));
+    if (smf == nullptr) {
+        error = "MIDI file '" + path + "' is damaged";
+        return false;
+    }
+    bool ok = true;
+    while (smf_event_t* event = smf_get_next_event(smf)) {
+        if (smf_event_is_metadata(event) || event->midi_buffer == nullptr
+            || event->midi_buffer_length < 1)
+            continue;
+        const uint8_t status = event->midi_buffer[0];
+        if (status < 0x80 || status >= 0xF0)
+            continue; // system messages do not reach the instrument
+        if (!(event->time_seconds >= 0.0) || event->time_seconds > kMaxMidiSeconds) {
+            error = "MIDI file '" + path + "' is longer than one hour";
+            ok = false;
+            break;
+        }
+        if (messages.size() >= kMaxMidiMessages) {
+            error = "MIDI file '" + path + "' holds too many messages";
+            ok = false;
+            break;
+        }
+        TimedMessage m { event->time_seconds, { status, 0, 0 },
+            std::min<int32_t>(event->midi_buffer_length, 3) };
+        for (int32_t k = 1; k < m.size; ++k)
+            m.bytes[k] = event->midi_buffer[k];
+        messages.push_back(m);
+    }
+    smf_delete(smf);
+    if (ok && messages.empty()) {
+        // libsmf reads what it can of a damaged file; nothing to play means nothing was read.
+        error = "MIDI file '" + path + "' holds no channel messages (empty or damaged)";
+        ok = false;
+    }
+    return ok;
+}
+
+/** Sends the framework's log to /dev/null, keeping the tool's messages on standard error. */
+void silenceFrameworkLog()
+{
+    const int keep = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    if (keep < 0 || null < 0) {
+        if (keep >= 0)
+            close(keep);
+        if (null >= 0)
+            close(null);
+        return;
+    }
+    if (FILE* messages = fdopen(keep, "w")) {
+        std::fflush(stderr);
+        dup2(null, STDERR_FILENO);
+        gMessages = messages;
+    } else {
+        close(keep);
+    }
+    close(null);
+}
+
+double toDecibels(double value)
+{
+    return value > 1e-10 ? 20.0 * std::log10(value) : -200.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything logs: the framework reports even at unload.
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
+    if (!verbose)
+        silenceFrameworkLog();
+
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        say(error);
+        std::fprintf(gMessages, "Try 'zarn-render --help'.\n");
+        return 2;
+    }
+    if (options.help) {
+        printUsage(stdout);
+        return 0;
+    }
+
+    std::vector<TimedMessage> midi;
+    if (!options.midi.empty() && !readMidiFile(options.midi, midi, error)) {
+        say(error);
+        return 1;
+    }
+
+    Zarn_RenderSession::Settings settings;
+    settings.sampleRate = options.rate;
+    settings.blockSize = options.block;
+    settings.quality = options.quality;
+    settings.offline = options.offline;
+    Zarn_RenderSession session(settings);
+
+    if (!options.preset.empty() && !session.loadPresetFile(options.preset, error)) {
+        say(error);
+        return 1;
+    }
+    double playing = 0.0;
+    if (options.midi.empty()) {
+        playing = session.queueBuiltInPhrase();
+    } else {
+        for (const TimedMessage& m : midi)
+            session.queueMessage(m.seconds, m.bytes, m.size);
+        playing = session.eventsEndSeconds();
+    }
+    const int64_t total = session.framesOf(playing + options.tail);
+
+    SF_INFO format {};
+    format.samplerate = int(std::lround(options.rate));
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(options.out.c_str(), SFM_WRITE, &format);
+    if (file == nullptr) {
+        say("cannot write '" + options.out + "': " + sf_strerror(nullptr));
+        return 1;
+    }
+
+    const int32_t block = session.settings().blockSize;
+    const size_t blockFrames = static_cast<size_t>(block);
+    std::vector<float> left(blockFrames), right(blockFrames), frames(blockFrames * 2);
+    const bool showProgress = double(total) >= kProgressFromSeconds * options.rate;
+    int32_t reported = 0;
+    double peak = 0.0;
+    bool writeFailed = false;
+    for (int64_t done = 0; done < total && !writeFailed;) {
+        const int32_t n = int32_t(std::min<int64_t>(block, total - done));
+        session.renderBlock(left.data(), right.data(), n);
+        for (int32_t k = 0; k < n; ++k) {
+            frames[size_t(2 * k)] = left[size_t(k)];
+            frames[size_t(2 * k + 1)] = right[size_t(k)];
+            peak = std::max(
+                { peak, double(std::fabs(left[size_t(k)])), double(std::fabs(right[size_t(k)])) });
+        }
+        writeFailed = sf_writef_float(file, frames.data(), n) != n;
+        done += n;
+        const int32_t tenth = int32_t(done * 10 / std::max<int64_t>(total, 1));
+        if (showProgress && tenth > reported) {
+            reported = tenth;
+            std::fprintf(gMessages, "zarn-render: %d%%\n", int(tenth * 10));
+            std::fflush(gMessages);
+        }
+    }
+    if (writeFailed) {
+        say("writing '" + options.out + "' failed: " + sf_strerror(file));
+        sf_close(file);
+        std::remove(options.out.c_str());
+        return 1;
+    }
+    if (sf_close(file) != 0) {
+        say("closing '" + options.out + "' failed");
+        return 1;
+    }
+    std::fprintf(gMessages,
+        "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
+        options.out.c_str(), static_cast<long long>(total), double(total) / options.rate,
+        options.rate, toDecibels(peak));
+    return 0;
+}

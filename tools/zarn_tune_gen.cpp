@@ -1,0 +1,650 @@
+// zarn-tune-gen: measures the Ladder's self-oscillation and writes the Ladder correction curves
+// (curve c6 of the nine measured groups) that the tuned Ladder renders read through the filter
+// tuning tables.
+//
+// What a curve means. Row i belongs to the set note x = 30 + i. Its value y is the note at which
+// the Ladder's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
+// tuned Ladder at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz: the set note
+// names the pitch of the oscillation, an octave above the note frequency of the formula.
+//
+// How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
+// measured at quality 2) and each rate family (44100, 48000, 96000 Hz):
+// 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice of the
+//    Ladder (24 dB, resonance 100, no voice mixer) starts from a zeroed voice block and gets one
+//    input impulse; the frame's input noise alone also starts the oscillation, the impulse only
+//    makes the start quick and repeatable. The voice renders until its oscillation is steady
+//    (level within 2 % across the window and the pitch of two windows within 0.2 cents): the
+//    pitch is the maximum of the Hann-windowed spectrum. Where the Ladder does not self-oscillate
+//    (at 2x below about 52 Hz, at 4x below about 105 Hz: the two high-passes in the resonance
+//    loop take the loop gain below one there), the response decays instead, and the pitch is its
+//    resonance peak, the maximum of the spectrum of the whole impulse response.
+// 2. Sweep. The pitch for whole coefficient notes y, one note apart, from below the lowest to
+//    above the highest pitch needed. Inside the range the untuned render reaches (notes 30..147)
+//    the untuned instance runs; outside it the tuned instance runs with every Ladder row of its
+//    table set to the formula's value at y, computed as the table builder computes it (the tool
+//    checks its row formula against the builder's table first).
+// 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
+//    not measurable in the host-rate output) the smoothed note s(x) is found that puts the pitch
+//    on x: a start from the sweep (log2(pitch) interpolated against y), then secant steps on the
+//    tuned render with all rows made from s, to 0.05 cents. Above 0.43 x the rate the deviation
+//    s - x continues along the line of the last six rows.
+// 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
+//    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
+//    small weight on the second difference) so that its smoothing meets the row targets. The
+//    published telling rows (set 1 at 44100 Hz and set 4 at 96000 Hz, notes 30, 70, 110, 130, 147
+//    and 150) are kept exactly as published and their neighbours absorb them.
+// 5. Check. The tuned instance renders with the rows the builder makes from the curve, at every
+//    measured set note up to 147, and the largest error is reported (--verbose: every row).
+//    --passes N adds N rounds that move each row's target by its remaining error and solve again.
+// 6. The curves are written, to three decimals, into
+//    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (or the path given).
+//
+// What limits the result: at 2x and 44.1 or 48 kHz the top notes (about 137 to 147) lock onto
+// whole fractions of the oversampled rate (7, 6 or 5 samples a period), so some pitches there
+// are skipped and the error reaches 10 to 18 cents; elsewhere the check stays within a few
+// cents, mostly within 0.3.
+//
+// The nine groups run on threads of their own. The log goes into a temporary ZARN_HOME.
+//
+// Usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]
+//        zarn-tune-gen --probe SET RATE NOTE... (the pitch at coefficient notes)
+//   Without --out the data is printed to standard output.
+
+#include "tests/framework/LPFVoiceRenderRig.h"
+#include "tests/framework/SelfOscillation.h"
+
+#include "KantilFrame/KT_Math.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ZarnTest::LPFVoiceRenderRig;
+
+constexpr int32_t kRows = 121;
+constexpr int32_t kLadderSubTable = 6;
+constexpr int32_t kSets[3] = { 1, 2, 4 };
+constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int32_t kTellingRows[6] = { 0, 40, 80, 100, 117, 120 };
+/** The published rows: set 1 at 44100 Hz and set 4 at 96000 Hz. */
+constexpr float kTelling44k[6] = { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f };
+constexpr float kTelling96k[6] = { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f };
+/** The highest row the renders read (note 147: the frame keeps the cutoff within 30..147). */
+constexpr int32_t kLastUsedRow = 117;
+/** Pitches above this share of the rate are not measured (the down-sampler's transition). */
+constexpr double kMeasurableShare = 0.43;
+/** Weight of the curve's second difference in the least squares (keeps the system regular). */
+constexpr double kSmoothness = 1e-5;
+
+std::mutex gPrintLock;
+/** --verbose: the pitch error of every row in the last check. */
+bool gVerbose = false;
+
+template <class... Args> void say(const char* format, Args... args)
+{
+    std::lock_guard<std::mutex> guard(gPrintLock);
+    std::fprintf(stderr, format, args...);
+    std::fflush(stderr);
+}
+
+/** A temporary ZARN_HOME with the log file on its desktop, removed on exit. */
+class TemporaryHome {
+public:
+    TemporaryHome()
+    {
+        char pattern[] = "/tmp/zarn-tune-gen-XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return;
+        mPath = pattern;
+        std::error_code error;
+        std::filesystem::create_directories(mPath / "Desktop", error);
+        std::FILE* log = std::fopen((mPath / "Desktop" / "Zarn.log").c_str(), "w");
+        if (log != nullptr)
+            std::fclose(log);
+        setenv("ZARN_HOME", mPath.c_str(), 1);
+    }
+    ~TemporaryHome()
+    {
+        std::error_code error;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, error);
+    }
+    TemporaryHome(const TemporaryHome&) = delete;
+    TemporaryHome& operator=(const TemporaryHome&) = delete;
+    bool ok() const { return !mPath.empty(); }
+
+private:
+    std::filesystem::path mPath;
+};
+
+/** The Ladder row the table builder makes from a smoothed corrected note s (b: the set's factor).
+ */
+void ladderRow(float s, float b, float period, float* row)
+{
+    const float f = (KT_math::qvPow2f<KT_math::ExpLevel::Good>((s - 69.0f) / 12.0f) * 110.0f) * b;
+    const float g = 2.0f * std::tan(((f * 0.868226f) * period) * 3.14159265f);
+    row[0] = (g - 1.0f) / (g + 1.0f);
+    row[1] = g / (g + 1.0f);
+}
+
+int32_t qualityOfSet(int32_t set)
+{
+    return set == 1 ? 0 : set == 2 ? 1 : 2;
+}
+
+double targetHz(double note)
+{
+    return ZarnTest::tunedOscillationHz(note);
+}
+
+/** One measured group: a quality set at one rate family. */
+class Group {
+public:
+    Group(int32_t set, int32_t family)
+        : mSet(set)
+        , mFamily(family)
+        , mRate(kRates[family])
+        , mUntuned(mRate, 0, qualityOfSet(set), false)
+        , mTuned(mRate, 0, qualityOfSet(set), true)
+    {
+        for (LPFVoiceRenderRig* rig : { &mUntuned, &mTuned }) {
+            rig->params().Res = 100.0f;
+            rig->params().LMode = 0;
+            rig->select();
+        }
+        const int32_t slot = ZarnFilterTuning::slotOfSet(set);
+        const FilterTuningTable* table = mTuned.rig.lpf.tuning().table(slot);
+        // The generator owns this process's tables: it rewrites the Ladder rows in place.
+        mRows = table != nullptr ? const_cast<float*>(table->subTables[kLadderSubTable]) : nullptr;
+        mTelling = (set == 1 && family == 0) ? kTelling44k
+            : (set == 4 && family == 2)      ? kTelling96k
+                                             : nullptr;
+    }
+
+    bool checkRowFormula() const
+    {
+        if (mRows == nullptr)
+            return false;
+        const ZarnFilterTuningCurves::Curve& curve
+            = ZarnFilterTuningCurves::get(mSet, mFamily, kLadderSubTable);
+        for (int32_t i = 0; i < kRows; ++i) {
+            float row[2];
+            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
+            if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
+                return false;
+        }
+        return true;
+    }
+
+    void run(int32_t passes)
+    {
+        sweep();
+        invert();
+        refineTargets();
+        solveCurve();
+        for (int32_t pass = 0; pass < passes; ++pass)
+            correct(pass);
+        mFinalError = verify();
+    }
+
+    /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
+    double probe(double y) { return pitchAtNote(y); }
+
+    int32_t set() const { return mSet; }
+    int32_t family() const { return mFamily; }
+    const std::array<double, kRows>& curve() const { return mCurve; }
+    /** The notes the sweep gives for each set note, before the smoothing is allowed for. */
+    const std::array<double, kRows>& measuredNotes() const { return mWanted0; }
+    double finalError() const { return mFinalError; }
+
+private:
+    float factor() const { return mSet == 4 ? 0.25f : 0.5f; }
+    float period() const { return float(1.0 / mRate); }
+
+    /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
+    double measure(LPFVoiceRenderRig& rig, double expectedHz)
+    {
+        return rig.measurePitch(expectedHz).hz;
+    }
+
+    /**
+     * Pitch with the formula's coefficients at note y: the untuned render inside its range,
+     * else (or when `viaTable`) the tuned render with every Ladder row made from y.
+     */
+    double pitchAtNote(double y, bool viaTable = false)
+    {
+        const double guess = targetHz(y - 2.0);
+        if (!viaTable && y >= 30.0 && y <= 147.0) {
+            mUntuned.params().Freq = float(y);
+            return measure(mUntuned, guess);
+        }
+        float row[2];
+        ladderRow(float(y), factor(), period(), row);
+        for (int32_t i = 0; i < kRows; ++i) {
+            mRows[2 * i] = row[0];
+            mRows[2 * i + 1] = row[1];
+        }
+        mTuned.params().Freq = 100.0f;
+        return measure(mTuned, guess);
+    }
+
+    void sweep()
+    {
+        const double top = std::min(targetHz(150.0), kMeasurableShare * mRate);
+        // The formula's tangent has its pole where F 0.868226 / fs reaches one half.
+        const double poleHz = 0.5 * mRate / (0.868226 * double(factor()));
+        const double poleNote = 69.0 + 12.0 * std::log2(poleHz / 110.0);
+        double y = 18.0;
+        while (y < poleNote - 1.0) {
+            const double hz = pitchAtNote(y);
+            if (hz > 0.0) {
+                mSweepNote.push_back(y);
+                mSweepPitch.push_back(12.0 * std::log2(hz / 220.0) + 69.0);
+            } else {
+                say("set %d rate %.0f: no pitch at note %.1f\n", mSet, mRate, y);
+            }
+            if (hz > 1.02 * top)
+                break;
+            y += 1.0;
+        }
+        say("set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mSet, mRate,
+            mSweepNote.empty() ? 0.0 : mSweepNote.front(), y, mSweepNote.size());
+    }
+
+    /** The coefficient note whose oscillation sits at pitch p (a note, 220 Hz at 69). */
+    double noteForPitch(double p, double* slope = nullptr) const
+    {
+        const size_t n = mSweepNote.size();
+        size_t k = 1;
+        while (k + 1 < n && mSweepPitch[k] < p)
+            ++k;
+        const double p0 = mSweepPitch[k - 1], p1 = mSweepPitch[k];
+        const double y0 = mSweepNote[k - 1], y1 = mSweepNote[k];
+        const double dydp = (p1 != p0) ? (y1 - y0) / (p1 - p0) : 1.0;
+        if (slope != nullptr)
+            *slope = dydp;
+        return y0 + (p - p0) * dydp;
+    }
+
+    bool measurable(int32_t row) const { return targetHz(30.0 + row) <= kMeasurableShare * mRate; }
+
+    void invert()
+    {
+        int32_t last = 0;
+        for (int32_t i = 0; i < kRows; ++i) {
+            if (!measurable(i))
+                break;
+            mWanted[i] = noteForPitch(30.0 + i) - (30.0 + i);
+            last = i;
+        }
+        // Beyond the measurable pitches: the deviation continues along the last six rows' line.
+        const int32_t first = std::max(0, last - 5);
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (int32_t i = first; i <= last; ++i) {
+            sx += i;
+            sy += mWanted[i];
+            sxx += double(i) * i;
+            sxy += double(i) * mWanted[i];
+        }
+        const double m = double(last - first + 1);
+        const double slope = (m * sxy - sx * sy) / std::max(m * sxx - sx * sx, 1e-9);
+        for (int32_t i = last + 1; i < kRows; ++i)
+            mWanted[i] = mWanted[last] + slope * (i - last);
+        mLastMeasured = last;
+        for (int32_t i = 0; i < kRows; ++i)
+            mWanted0[i] = 30.0 + i + mWanted[i];
+    }
+
+    /**
+     * Deviations d (y = x + d) whose smoothing meets the wanted deviations: least squares over
+     * the rows, the unmeasured rows weighted lightly, plus a small penalty on the second
+     * difference; the telling rows are fixed.
+     */
+    void solveCurve()
+    {
+        static constexpr double kW[9] = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801,
+            0.367879, 0.105399, 0.0183156 };
+        std::vector<bool> fixed(kRows, false);
+        std::array<double, kRows> d {};
+        if (mTelling != nullptr)
+            for (int32_t k = 0; k < 6; ++k) {
+                fixed[size_t(kTellingRows[k])] = true;
+                d[size_t(kTellingRows[k])] = double(mTelling[k]) - (30.0 + kTellingRows[k]);
+            }
+        // Normal equations A d = r over all rows; fixed rows become identity rows.
+        std::vector<double> a(size_t(kRows * kRows), 0.0), r(size_t(kRows), 0.0);
+        auto addEquation
+            = [&](const std::vector<std::pair<int32_t, double>>& terms, double rhs, double weight) {
+                  for (const auto& [j, cj] : terms)
+                      for (const auto& [k, ck] : terms)
+                          a[size_t(j * kRows + k)] += weight * cj * ck;
+                  for (const auto& [j, cj] : terms)
+                      r[size_t(j)] += weight * cj * rhs;
+              };
+        for (int32_t i = 0; i < kRows; ++i) {
+            std::vector<std::pair<int32_t, double>> terms;
+            double sum = 0.0;
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
+                sum += kW[j - i + 4];
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
+                terms.emplace_back(j, kW[j - i + 4] / sum);
+            const double weight = i <= std::min(mLastMeasured, kLastUsedRow) ? 1.0 : 0.05;
+            addEquation(terms, mWanted[size_t(i)], weight);
+        }
+        for (int32_t i = 1; i + 1 < kRows; ++i)
+            addEquation({ { i - 1, 1.0 }, { i, -2.0 }, { i + 1, 1.0 } }, 0.0, kSmoothness);
+        for (int32_t i = 0; i < kRows; ++i) {
+            if (!fixed[size_t(i)])
+                continue;
+            for (int32_t k = 0; k < kRows; ++k) {
+                // Move the fixed value to the right-hand side of the other rows.
+                if (k != i && !fixed[size_t(k)])
+                    r[size_t(k)] -= a[size_t(k * kRows + i)] * d[size_t(i)];
+                a[size_t(k * kRows + i)] = 0.0;
+                a[size_t(i * kRows + k)] = 0.0;
+            }
+            a[size_t(i * kRows + i)] = 1.0;
+            r[size_t(i)] = d[size_t(i)];
+        }
+        // Gaussian elimination with partial pivoting.
+        for (int32_t c = 0; c < kRows; ++c) {
+            int32_t p = c;
+            for (int32_t k = c + 1; k < kRows; ++k)
+                if (std::fabs(a[size_t(k * kRows + c)]) > std::fabs(a[size_t(p * kRows + c)]))
+                    p = k;
+            if (p != c) {
+                for (int32_t k = 0; k < kRows; ++k)
+                    std::swap(a[size_t(c * kRows + k)], a[size_t(p * kRows + k)]);
+                std::swap(r[size_t(c)], r[size_t(p)]);
+            }
+            for (int32_t k = c + 1; k < kRows; ++k) {
+                const double f = a[size_t(k * kRows + c)] / a[size_t(c * kRows + c)];
+                if (f == 0.0)
+                    continue;
+                for (int32_t m = c; m < kRows; ++m)
+                    a[size_t(k * kRows + m)] -= f * a[size_t(c * kRows + m)];
+                r[size_t(k)] -= f * r[size_t(c)];
+            }
+        }
+        for (int32_t c = kRows - 1; c >= 0; --c) {
+            double s = r[size_t(c)];
+            for (int32_t k = c + 1; k < kRows; ++k)
+                s -= a[size_t(c * kRows + k)] * d[size_t(k)];
+            d[size_t(c)] = s / a[size_t(c * kRows + c)];
+        }
+        for (int32_t i = 0; i < kRows; ++i) {
+            // Three decimals, as the data is written; the telling rows stay as published.
+            const double y = 30.0 + i + d[size_t(i)];
+            mCurve[size_t(i)] = fixed[size_t(i)] ? double(mTelling[indexOfTelling(i)])
+                                                 : std::round(y * 1000.0) / 1000.0;
+        }
+        writeRows();
+    }
+
+    static int32_t indexOfTelling(int32_t row)
+    {
+        for (int32_t k = 0; k < 6; ++k)
+            if (kTellingRows[k] == row)
+                return k;
+        return 0;
+    }
+
+    /** The table rows the builder makes from the current curve. */
+    void writeRows()
+    {
+        ZarnFilterTuningCurves::Curve curve {};
+        for (int32_t i = 0; i < kRows; ++i) {
+            curve.x[i] = float(30 + i);
+            curve.y[i] = float(mCurve[size_t(i)]);
+        }
+        for (int32_t i = 0; i < kRows; ++i)
+            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+    }
+
+    /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
+    double tunedError(int32_t row)
+    {
+        const double x = 30.0 + row;
+        mTuned.params().Freq = float(x);
+        const double hz = measure(mTuned, targetHz(x));
+        return hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(x)) : 0.0;
+    }
+
+    /** The pitch (as a note, 220 Hz at 69) of the table rows made from the smoothed note s. */
+    double tablePitch(double s)
+    {
+        const double hz = pitchAtNote(s, true);
+        return hz > 0.0 ? 69.0 + 12.0 * std::log2(hz / 220.0) : 0.0;
+    }
+
+    /**
+     * For every measured row, the smoothed note whose rows put the pitch on the row's target,
+     * found by secant steps on the tuned render itself (to 0.05 cents, or the closest it gets
+     * where the pitch locks onto a fraction of the oversampled rate and skips the target).
+     */
+    void refineTargets()
+    {
+        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        double worst = 0.0;
+        for (int32_t i = 0; i <= last; ++i) {
+            const double x = 30.0 + i;
+            double s0 = x + mWanted[size_t(i)];
+            double p0 = tablePitch(s0) - x;
+            double best = s0, bestMiss = std::fabs(p0);
+            double slope = 1.0;
+            noteForPitch(x, &slope);
+            double s1 = s0 - p0 * slope;
+            for (int32_t k = 0; k < 8 && bestMiss > 0.0005; ++k) {
+                const double p1 = tablePitch(s1) - x;
+                if (std::fabs(p1) < bestMiss) {
+                    bestMiss = std::fabs(p1);
+                    best = s1;
+                }
+                double next = s1 - p1 * slope;
+                if (p1 != p0) {
+                    const double secant = (s1 - s0) / (p1 - p0);
+                    if (secant > 0.0 && secant < 20.0 * slope)
+                        next = s1 - p1 * secant;
+                }
+                s0 = s1;
+                p0 = p1;
+                s1 = next;
+            }
+            mWanted[size_t(i)] = best - x;
+            worst = std::max(worst, bestMiss * 100.0);
+        }
+        say("set %d rate %.0f: row targets found, largest miss %.2f cents\n", mSet, mRate, worst);
+    }
+
+    /** Measures the tuned rows and moves each row's target by its remaining error. */
+    void correct(int32_t pass)
+    {
+        double worst = 0.0;
+        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        for (int32_t i = 0; i <= last; ++i) {
+            const double cents = tunedError(i);
+            worst = std::max(worst, std::fabs(cents));
+            double slope = 1.0;
+            noteForPitch(30.0 + i + cents / 100.0, &slope);
+            mWanted[size_t(i)] -= (cents / 100.0) * slope;
+        }
+        say("set %d rate %.0f: pass %d, largest error %.2f cents\n", mSet, mRate, pass + 1, worst);
+        solveCurve();
+    }
+
+    double verify()
+    {
+        double worst = 0.0;
+        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        for (int32_t i = 0; i <= last; ++i) {
+            const double cents = tunedError(i);
+            if (gVerbose)
+                say("  x %d: %+.2f cents (y %.3f)\n", 30 + i, cents, mCurve[size_t(i)]);
+            worst = std::max(worst, std::fabs(cents));
+        }
+        say("set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mSet, mRate, worst,
+            30 + last);
+        return worst;
+    }
+
+    int32_t mSet;
+    int32_t mFamily;
+    double mRate;
+    LPFVoiceRenderRig mUntuned;
+    LPFVoiceRenderRig mTuned;
+    float* mRows = nullptr;
+    const float* mTelling = nullptr;
+    std::vector<double> mSweepNote;
+    std::vector<double> mSweepPitch;
+    std::array<double, kRows> mWanted {};
+    std::array<double, kRows> mWanted0 {};
+    std::array<double, kRows> mCurve {};
+
+    int32_t mLastMeasured = 0;
+    double mFinalError = 0.0;
+};
+
+std::string dataText(const std::vector<Group*>& groups)
+{
+    std::string text;
+    text += "// Generated by tools/zarn_tune_gen.cpp (zarn-tune-gen --out ...): the Ladder's "
+            "correction curves.\n"
+            "// Do not edit by hand; the tool's header comment says how they are measured.\n\n"
+            "#include \"Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h\"\n\n"
+            "// clang-format off\n"
+            "const float ZarnFilterTuningLadderData::kCorrectedNotes[3][3][121] = {\n";
+    char line[128];
+    for (int32_t s = 0; s < 3; ++s) {
+        std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
+        text += line;
+        for (int32_t f = 0; f < 3; ++f) {
+            const Group* g = nullptr;
+            for (const Group* candidate : groups)
+                if (candidate->set() == kSets[s] && candidate->family() == f)
+                    g = candidate;
+            std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
+            text += line;
+            for (int32_t i = 0; i < kRows; i += 8) {
+                text += "           ";
+                for (int32_t k = i; k < std::min(i + 8, kRows); ++k) {
+                    const double y = g != nullptr ? g->curve()[size_t(k)] : 30.0 + k;
+                    std::snprintf(line, sizeof(line), " %.3ff,", y);
+                    text += line;
+                }
+                text += "\n";
+            }
+            text += "        },\n";
+        }
+        text += "    },\n";
+    }
+    text += "};\n// clang-format on\n";
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string outPath;
+    int32_t passes = 0;
+    int32_t onlySet = 0;
+    double onlyRate = 0.0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
+            outPath = argv[++i];
+        else if (std::strcmp(argv[i], "--verbose") == 0)
+            gVerbose = true;
+        else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
+            passes = std::clamp(std::atoi(argv[++i]), 0, 10);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 2 < argc) {
+            onlySet = std::atoi(argv[++i]);
+            onlyRate = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--probe") == 0 && i + 3 < argc) {
+            // Prints the pitch at coefficient notes, for checking the measurement by hand.
+            TemporaryHome probeHome;
+            const int32_t set = std::atoi(argv[++i]);
+            const double rate = std::atof(argv[++i]);
+            int32_t family = 0;
+            while (family < 2 && kRates[family] != rate)
+                ++family;
+            Group g(set, family);
+            for (++i; i < argc; ++i) {
+                const double y = std::atof(argv[i]);
+                const double hz = g.probe(y);
+                std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
+                    hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
+            }
+            return 0;
+        } else {
+            std::fprintf(stderr,
+                "usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]\n"
+                "       zarn-tune-gen --probe SET RATE NOTE...\n");
+            return 2;
+        }
+    }
+    TemporaryHome home;
+    if (!home.ok()) {
+        std::fprintf(stderr, "zarn-tune-gen: cannot make a temporary folder\n");
+        return 1;
+    }
+    std::vector<Group*> groups;
+    for (int32_t s = 0; s < 3; ++s)
+        for (int32_t f = 0; f < 3; ++f)
+            if (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
+                groups.push_back(new Group(kSets[s], f));
+    for (const Group* g : groups) {
+        if (!g->checkRowFormula()) {
+            std::fprintf(stderr,
+                "zarn-tune-gen: the table's Ladder rows do not follow the formula "
+                "this tool writes (set %d, family %d)\n",
+                int(g->set()), int(g->family()));
+            return 1;
+        }
+    }
+    std::vector<std::thread> threads;
+    for (Group* g : groups)
+        threads.emplace_back([g, passes] { g->run(passes); });
+    for (std::thread& t : threads)
+        t.join();
+
+    for (const Group* g : groups) {
+        if (!((g->set() == 1 && g->family() == 0) || (g->set() == 4 && g->family() == 2)))
+            continue;
+        const float* telling = g->set() == 1 ? kTelling44k : kTelling96k;
+        std::fprintf(stderr, "set %d rate %.0f: measured y against the published rows:\n",
+            int(g->set()), kRates[g->family()]);
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t row = kTellingRows[k];
+            std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
+                int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
+                g->measuredNotes()[size_t(row)] - double(telling[k]));
+        }
+    }
+    const std::string text = dataText(groups);
+    if (outPath.empty()) {
+        std::fputs(text.c_str(), stdout);
+    } else {
+        std::FILE* out = std::fopen(outPath.c_str(), "w");
+        if (out == nullptr || std::fputs(text.c_str(), out) < 0) {
+            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", outPath.c_str());
+            return 1;
+        }
+        std::fclose(out);
+    }
+    for (Group* g : groups)
+        delete g;
+    return 0;
+}
