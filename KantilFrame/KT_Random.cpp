@@ -10,6 +10,12 @@ std::atomic<uint64_t> gSharedPair { 0 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
+// A voice worker's own stream (`useThreadStream`): audio-rate noise drawn from one shared word
+// by several workers at once spends its time bouncing that cache line between the cores.
+thread_local KT_RandomSequence tStream;
+thread_local bool tStreamActive = false;
+std::atomic<uint32_t> gStreamCount { 0 };
+
 uint64_t pack(uint32_t adder, uint32_t value)
 {
     return (static_cast<uint64_t>(value) << 32) | adder;
@@ -24,6 +30,8 @@ float KT_RandomSequence::toFloat(uint32_t v)
 
 float KT_RandomSequence::drawShared()
 {
+    if (tStreamActive)
+        return tStream.draw();
     uint64_t expected = gSharedPair.load(std::memory_order_relaxed);
     KT_RandomSequence next;
     do {
@@ -68,4 +76,17 @@ uint64_t KT_RandomSequenceGenerator::next()
 {
     step();
     return mState;
+}
+
+void KT_RandomSequence::useThreadStream(bool on)
+{
+    if (on && !tStreamActive) {
+        drawShared();
+        KT_RandomSequence seed = getSharedState();
+        // Streams seeded one shared draw apart would play the same noise a sample apart: each
+        // gets an adder of its own.
+        seed.adder ^= (gStreamCount.fetch_add(1, std::memory_order_relaxed) + 1u) * 0x9E3779B9u;
+        tStream = seed;
+    }
+    tStreamActive = on;
 }

@@ -10,6 +10,7 @@
 
 #include "KantilFrame/KT_VoiceCircuit.h"
 
+#include "KantilFrame/KT_Random.h"
 #include "KantilFrame/KT_STD.h"
 
 #include <xmmintrin.h>
@@ -115,6 +116,7 @@ void KT_VoiceCircuit::stopWorkers()
 void KT_VoiceCircuit::voiceWorkerThread(int32_t slotIndex)
 {
     Slot& slot = mSlots[size_t(slotIndex)];
+    KT_RandomSequence::useThreadStream(true);
     std::unique_lock<std::mutex> lock(slot.mutex);
     for (;;) {
         while (slot.job.state != kJobPosted) {

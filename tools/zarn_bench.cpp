@@ -37,6 +37,7 @@
 #include "ObjectLibrary/KT_ZarnOsc.h"
 #include "ObjectLibrary/KT_ZarnOscSelection.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
+#include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
 #include "tools/zarn_bench_ladder.h"
 
@@ -51,36 +52,6 @@
 
 namespace {
 
-/** A temporary ZARN_HOME with the log file on its desktop, removed on exit. */
-class TemporaryHome {
-public:
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/zarn-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        mPath = pattern;
-        std::error_code error;
-        std::filesystem::create_directories(mPath / "Desktop", error);
-        // The framework log writes into this file when it exists, not to the console.
-        std::FILE* log = std::fopen((mPath / "Desktop" / "Zarn.log").c_str(), "w");
-        if (log != nullptr)
-            std::fclose(log);
-        setenv("ZARN_HOME", mPath.c_str(), 1);
-    }
-    ~TemporaryHome()
-    {
-        std::error_code error;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, error);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-    bool ok() const { return !mPath.empty(); }
-
-private:
-    std::filesystem::path mPath;
-};
 
 /** Median nanoseconds of one pass with `notes` held notes. */
 double measure(bool multiCore, int32_t notes, int32_t runs, int32_t blocks)
@@ -289,7 +260,7 @@ int main(int argc, char** argv)
 {
     const int32_t runs = argumentOr(argc, argv, 1, 15);
     const int32_t blocks = argumentOr(argc, argv, 2, 200);
-    TemporaryHome home;
+    ZarnTool::TemporaryHome home("zarn-bench");
     if (!home.ok()) {
         std::fprintf(stderr, "zarn-bench: cannot make a temporary folder\n");
         return 1;

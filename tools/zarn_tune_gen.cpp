@@ -54,6 +54,7 @@
 #include "tests/framework/SelfOscillation.h"
 
 #include "KantilFrame/KT_Math.h"
+#include "tools/TemporaryHome.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 
@@ -100,35 +101,6 @@ template <class... Args> void say(const char* format, Args... args)
     std::fflush(stderr);
 }
 
-/** A temporary ZARN_HOME with the log file on its desktop, removed on exit. */
-class TemporaryHome {
-public:
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/zarn-tune-gen-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            return;
-        mPath = pattern;
-        std::error_code error;
-        std::filesystem::create_directories(mPath / "Desktop", error);
-        std::FILE* log = std::fopen((mPath / "Desktop" / "Zarn.log").c_str(), "w");
-        if (log != nullptr)
-            std::fclose(log);
-        setenv("ZARN_HOME", mPath.c_str(), 1);
-    }
-    ~TemporaryHome()
-    {
-        std::error_code error;
-        if (!mPath.empty())
-            std::filesystem::remove_all(mPath, error);
-    }
-    TemporaryHome(const TemporaryHome&) = delete;
-    TemporaryHome& operator=(const TemporaryHome&) = delete;
-    bool ok() const { return !mPath.empty(); }
-
-private:
-    std::filesystem::path mPath;
-};
 
 /** The Ladder row the table builder makes from a smoothed corrected note s (b: the set's factor).
  */
@@ -574,7 +546,7 @@ int main(int argc, char** argv)
             onlyRate = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--probe") == 0 && i + 3 < argc) {
             // Prints the pitch at coefficient notes, for checking the measurement by hand.
-            TemporaryHome probeHome;
+            ZarnTool::TemporaryHome probeHome("zarn-tune-gen");
             const int32_t set = std::atoi(argv[++i]);
             const double rate = std::atof(argv[++i]);
             int32_t family = 0;
@@ -595,7 +567,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    TemporaryHome home;
+    ZarnTool::TemporaryHome home("zarn-tune-gen");
     if (!home.ok()) {
         std::fprintf(stderr, "zarn-tune-gen: cannot make a temporary folder\n");
         return 1;

@@ -4,6 +4,7 @@
 #include "KantilFrame/KT_Random.h"
 
 #include <cstdint>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -83,6 +84,45 @@ BOOST_AUTO_TEST_CASE(concurrent_shared_draws_lose_no_step)
     const KT_RandomSequence after = KT_RandomSequence::getSharedState();
     BOOST_CHECK_EQUAL(after.adder, expected.adder);
     BOOST_CHECK_EQUAL(after.value, expected.value);
+}
+
+BOOST_AUTO_TEST_CASE(worker_streams_leave_the_shared_sequence_alone_and_differ)
+{
+    // Two threads that each take a stream of their own: their draws do not move the shared
+    // pair, and the two streams are not the same noise shifted by a draw.
+    std::vector<float> a(64), b(64);
+    KT_RandomSequence before;
+    KT_RandomSequence after;
+    auto worker = [](std::vector<float>& out) {
+        KT_RandomSequence::useThreadStream(true);
+        for (float& v : out)
+            v = KT_RandomSequence::drawShared();
+        KT_RandomSequence::useThreadStream(false);
+    };
+    std::thread first(worker, std::ref(a));
+    first.join();
+    before = KT_RandomSequence::getSharedState();
+    std::thread second(worker, std::ref(b));
+    second.join();
+    after = KT_RandomSequence::getSharedState();
+    // Seeding a stream takes exactly one shared draw.
+    KT_RandomSequence expected = before;
+    expected.draw();
+    BOOST_TEST(after.adder == expected.adder);
+    BOOST_TEST(after.value == expected.value);
+    for (int32_t shift = -2; shift <= 2; ++shift) {
+        int32_t same = 0;
+        for (int32_t i = 2; i < 62; ++i)
+            same += a[size_t(i)] == b[size_t(i + shift)] ? 1 : 0;
+        BOOST_TEST(same < 4, "shift " << shift);
+    }
+    for (float v : a)
+        BOOST_TEST((v >= 1.0f && v < 2.0f));
+
+    // Back on the shared sequence, a draw advances the pair again.
+    const KT_RandomSequence start = KT_RandomSequence::getSharedState();
+    KT_RandomSequence::drawShared();
+    BOOST_TEST(KT_RandomSequence::getSharedState().value != start.value);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
