@@ -4,6 +4,7 @@
 #include "KantilFrame/KT_MidiCCNames.h"
 #include "KantilFrame/KT_ParaManDetail.h"
 #include "KantilFrame/KT_ParaManTables.h"
+#include "KantilFrame/KT_PresetScripts.h"
 #include "KantilFrame/KT_RenderIO.h"
 #include "KantilFrame/KT_STD.h"
 #include "KantilFrame/KT_SharedTables.h"
@@ -112,6 +113,10 @@ KT_ParaMan::KT_ParaMan(
     KT_setValueText(none, "None");
     mControllerNames.push_back(none);
     getMidiCCNameList(mControllerNames);
+
+    // Script blocks of preset text run against this manager's parameters.
+    mPresetScripts = std::make_unique<KT_PresetScripts>(this);
+    mScriptRunner = mPresetScripts.get();
 }
 
 KT_ParaMan::~KT_ParaMan()

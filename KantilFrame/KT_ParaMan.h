@@ -40,10 +40,12 @@
 #include "KantilFrame/KT_Types.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class KT_AudioMan;
 class KT_PresetScriptRunner;
+class KT_PresetScripts;
 
 /** Receives changed meter values; the VST3 processor installs one and queues what it gets. */
 class KT_ParameterChangeListener {
@@ -251,6 +253,8 @@ public:
     int32_t findModule(const char* name);
     /** Global index of the module's parameter with that long name; -1 when none. UI thread. */
     int32_t findParameter(int32_t moduleID, const char* longName);
+    /** The module of an ID in the manager's module table, or null. UI thread. */
+    KT_AudioObject* getModuleByID(int32_t moduleID) const { return moduleOf(moduleID); }
     int32_t getReadPosition() const { return mReadPosition; }
     void setReadPosition(int32_t position) { mReadPosition = position; }
     /** (Re)allocates the six meta texts when smaller than asked (minima 128 and 512). */
@@ -294,6 +298,8 @@ public:
     void readModulePreset(int32_t moduleID, const char* text);
     /** Installs the runner of script blocks (not owned; null: blocks are skipped). UI thread. */
     void setPresetScriptRunner(KT_PresetScriptRunner* runner) { mScriptRunner = runner; }
+    /** The manager's own script runner (installed at construction), with its keyword table. */
+    KT_PresetScripts* getPresetScripts() const { return mPresetScripts.get(); }
     /** The "outDtd" value: 1 when the last preset read was of revision 7215 or later. */
     float getOutdated() const { return mOutdated; }
 
@@ -477,5 +483,6 @@ private:
     int32_t mMeterCounter = 0;
     KT_ParameterChangeListener* mChangeListener = nullptr;
     KT_PresetScriptRunner* mScriptRunner = nullptr;
+    std::unique_ptr<KT_PresetScripts> mPresetScripts;
     bool mLastReadCompleted = true;
 };
