@@ -4,11 +4,11 @@
 #include "KantilFrame/KT_Rotary.h"
 
 #include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/KT_StereoRows.h"
 #include "KantilFrame/KT_VF.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -200,27 +200,21 @@ void KT_Rotary::renderCallback(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
     const int32_t first = *firstSubBlock;
-    const int32_t count = *numSubBlocks;
-    if (frame == nullptr || io == nullptr || io->mAudioRows == nullptr)
-        return;
-    if (first < 0 || count < 1 || first + count > 4)
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(first, *numSubBlocks, frame, io, rows))
         return;
     auto* state = static_cast<ChannelState*>(frame->myData);
     const auto* block = static_cast<const Block*>(frame->myParams);
-    const int32_t begin = 16 * first;
-    const int32_t frames = 16 * count;
-    const float* inL = io->mAudioRows + 64 * frame->inputBus + begin;
-    const float* inR = inL + 64;
-    float* outL = io->mAudioRows + 64 * frame->outputBus + begin;
-    float* outR = outL + 64;
+    const int32_t frames = rows.frames;
+    const float* inL = rows.inLeft;
+    const float* inR = rows.inRight;
+    float* outL = rows.outLeft;
+    float* outR = rows.outRight;
     if (state == nullptr || block == nullptr || state->bassL.buf == nullptr
         || state->trebleL.line.buf == nullptr || state->bassR.buf == nullptr
         || state->trebleR.line.buf == nullptr || state->bassL.n < 2) {
         // Not reset yet: the input passes unchanged.
-        if (outL != inL) {
-            std::memmove(outL, inL, sizeof(float) * size_t(frames));
-            std::memmove(outR, inR, sizeof(float) * size_t(frames));
-        }
+        KT_passThrough(rows);
         return;
     }
     ChannelState& s = *state;

@@ -99,11 +99,11 @@ struct EffectKnob {
     const char* name;
     const char* parameter;
 };
-struct EffectPageSpec {
+struct EffectPageKnobs {
     int32_t count;
     EffectKnob knobs[7];
 };
-constexpr EffectPageSpec kEffectPages[5] = {
+constexpr EffectPageKnobs kEffectPages[5] = {
     { 4, { { "Type", "Type" }, { "Rate", "Rate" }, { "Depth", "Depth" }, { "Wet", "Wet" } } },
     { 7,
         { { "Type", "Type" }, { "Rate", "Rate" }, { "Stereo", "Stereo" }, { "Depth", "Depth" },
@@ -164,6 +164,17 @@ void addHighPassSection(PageTools& t, KT_ControllerLayoutPage& page)
     }
 }
 
+/** The "TuneMod" section: the two tune-modulation sources, and the vibrato where asked. */
+void addTuneModSection(PageTools& t, KT_ControllerLayoutPage& page, bool withVibrato)
+{
+    Section tune("TuneMod");
+    t.sourceKnob(tune, "OSC", "TM1Src", "TM1Dpt");
+    t.sourceKnob(tune, "OSC", "TM2Src", "TM2Dpt");
+    if (withVibrato)
+        t.knob(tune, "Vibrato", "OSC", "VtoD");
+    page.addSection(tune);
+}
+
 /** "Mix HPF" of the Dual VCO and the Digital model: mix, noise modulation, vibrato, high-pass. */
 KT_ControllerLayoutPage mixBlendPage(PageTools& t, int32_t knobsPerPage)
 {
@@ -221,10 +232,7 @@ void dualVcoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pag
     Section vco("VCO");
     t.knob(vco, "Detune", "OSC", "Tune2");
     page.addSection(vco);
-    Section tune("TuneMod");
-    t.sourceKnob(tune, "OSC", "TM1Src", "TM1Dpt");
-    t.sourceKnob(tune, "OSC", "TM2Src", "TM2Dpt");
-    page.addSection(tune);
+    addTuneModSection(t, page, false);
     Section width("PulsWdth");
     t.knob(width, "Width", "OSC", "PW");
     t.sourceKnob(width, "OSC", "PWMSrc", "PWMDpt");
@@ -248,11 +256,7 @@ void dcoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
     t.knob(wave, "Saw", "OSC", "SawShp");
     t.knob(wave, "Sub", "OSC", "SubShp");
     page.addSection(wave);
-    Section tune("TuneMod");
-    t.sourceKnob(tune, "OSC", "TM1Src", "TM1Dpt");
-    t.sourceKnob(tune, "OSC", "TM2Src", "TM2Dpt");
-    t.knob(tune, "Vibrato", "OSC", "VtoD");
-    page.addSection(tune);
+    addTuneModSection(t, page, true);
     Section width("PW");
     t.knob(width, "Width", "OSC", "PW");
     t.sourceKnob(width, "OSC", "PWMSrc", "PWMDpt");
@@ -281,11 +285,7 @@ void ecoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
     t.knob(vco2, "Waveform", "OSC", "Wave2");
     t.knob(vco2, "Tune", "OSC", "Tune2");
     page.addSection(vco2);
-    Section tune("TuneMod");
-    t.sourceKnob(tune, "OSC", "TM1Src", "TM1Dpt");
-    t.sourceKnob(tune, "OSC", "TM2Src", "TM2Dpt");
-    t.knob(tune, "Vibrato", "OSC", "VtoD");
-    page.addSection(tune);
+    addTuneModSection(t, page, true);
     pages.push_back(page);
 
     KT_ControllerLayoutPage mixPage("Mix HPF", knobsPerPage);
@@ -558,9 +558,9 @@ void Zarn_AudioMan::mapEffectPage(int32_t index, int32_t knobsPerPage, KT_Contro
         const std::string active = slotName("#FX%d", slot);
         Section section(slotName(kEffects[selected].section, slot));
         t.knob(section, "Active", "main", active.c_str());
-        const EffectPageSpec& spec = kEffectPages[selected];
-        for (int32_t k = 0; k < spec.count; ++k)
-            t.knob(section, spec.knobs[k].name, module.c_str(), spec.knobs[k].parameter);
+        const EffectPageKnobs& effect = kEffectPages[selected];
+        for (int32_t k = 0; k < effect.count; ++k)
+            t.knob(section, effect.knobs[k].name, module.c_str(), effect.knobs[k].parameter);
         page.addSection(section);
     }
     const int32_t numParamsInPage = page.getParameterCount();

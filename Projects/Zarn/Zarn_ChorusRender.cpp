@@ -93,8 +93,9 @@ template <int32_t Type>
 void Zarn_Chorus::render(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    StereoRows rows;
-    if (!stereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows) || frame->module == nullptr)
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows)
+        || frame->module == nullptr)
         return;
     auto* self = static_cast<Zarn_Chorus*>(frame->module);
     const auto* block = static_cast<const Block*>(frame->myParams);
@@ -102,7 +103,7 @@ void Zarn_Chorus::render(
     KT_SampleDelay* lineR = self->line(1);
     if (block == nullptr || lineL == nullptr || lineR == nullptr || !(io->mSampleRate > 0.f)) {
         // Not set up: the slot stays audible rather than reading missing lines.
-        passThrough(rows);
+        KT_passThrough(rows);
         return;
     }
     State& s = self->mState;

@@ -172,15 +172,15 @@ float Zarn_Delay::highPassFrequency(float hp)
 void Zarn_Delay::render(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    StereoRows rows;
-    if (!stereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows) || frame->module == nullptr
-        || frame->myParams == nullptr)
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows)
+        || frame->module == nullptr || frame->myParams == nullptr)
         return;
     auto* self = static_cast<Zarn_Delay*>(frame->module);
     KT_SampleDelay* line = self->line(0);
     const double sampleRate = io->mSampleRateD > 0.0 ? io->mSampleRateD : double(io->mSampleRate);
     if (line == nullptr || !(sampleRate > 0.0)) {
-        passThrough(rows);
+        KT_passThrough(rows);
         return;
     }
     const float* v = static_cast<const Block*>(frame->myParams)->value;

@@ -2,7 +2,7 @@
 /**
  * Small helpers shared by the effect renders of the effect slots (chorus, phaser, delay): the
  * LFO rate curve, phase wrapping and the triangle shape, the stereo tick of a wet low-pass and
- * the addresses of a module's audio rows.
+ * the delay clamp (the audio rows come from KantilFrame/KT_StereoRows.h).
  *
  * Thread contract: pure functions of their arguments (the tick changes only the filter it is
  * given); any thread.
@@ -11,6 +11,7 @@
 #include "KantilFrame/KT_Math.h"
 #include "KantilFrame/KT_ProcessFrame.h"
 #include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/KT_StereoRows.h"
 
 #include <cmath>
 #include <cstdint>
@@ -74,45 +75,6 @@ inline void stereoTick(KT_Biquad& f, float& left, float& right)
     f.state[3] = b2 * right - a2 * yr;
     left = yl;
     right = yr;
-}
-
-/** Rows of one render call of a stereo effect; null rows when the record has none. */
-struct StereoRows {
-    const float* inLeft = nullptr;
-    const float* inRight = nullptr;
-    float* outLeft = nullptr;
-    float* outRight = nullptr;
-    int32_t frames = 0;
-};
-
-/**
- * The input pair (the frame's input bus and the next row) and output pair from frame
- * 16 first on, for a valid call (first >= 0, count 1..4, first + count <= 4); false otherwise.
- */
-inline bool stereoRows(int32_t first, int32_t count, const KT_ProcessFrame* frame,
-    const KT_RenderIO* io, StereoRows& rows)
-{
-    if (frame == nullptr || io == nullptr || io->mAudioRows == nullptr || first < 0 || count < 1
-        || first + count > 4)
-        return false;
-    const int32_t begin = 16 * first;
-    rows.inLeft = io->mAudioRows + 64 * frame->inputBus + begin;
-    rows.inRight = rows.inLeft + 64;
-    rows.outLeft = io->mAudioRows + 64 * frame->outputBus + begin;
-    rows.outRight = rows.outLeft + 64;
-    rows.frames = 16 * count;
-    return true;
-}
-
-/** Copies the input pair to the output pair (rows may be the same). */
-inline void passThrough(const StereoRows& rows)
-{
-    for (int32_t i = 0; i < rows.frames; ++i) {
-        const float l = rows.inLeft[i];
-        const float r = rows.inRight[i];
-        rows.outLeft[i] = l;
-        rows.outRight[i] = r;
-    }
 }
 
 /** A delay in oversampled samples kept inside [0, limit]; a NaN becomes 0. */

@@ -83,14 +83,14 @@ bool Zarn_Phaser::passSilence(int32_t first, int32_t count, KT_ProcessFrame* fra
 {
     if (mState.silentCalls < kSilentCalls)
         return false;
-    StereoRows rows;
-    stereoRows(first, count, frame, io, rows);
+    KT_StereoRows rows;
+    KT_getStereoRows(first, count, frame, io, rows);
     // Magnitudes, not signed values: a signal whose samples cancel is not silence.
     float sum = 0.f;
     for (int32_t i = 0; i < rows.frames; ++i)
         sum += std::fabs(rows.inLeft[i]) + std::fabs(rows.inRight[i]);
     if (sum < kSilence) {
-        passThrough(rows);
+        KT_passThrough(rows);
         return true;
     }
     resynchronise(*static_cast<const Block*>(frame->myParams), *io);
@@ -136,9 +136,9 @@ void Zarn_Phaser::performClear(bool flanged, const Block& block, const KT_Render
 void Zarn_Phaser::renderStoned(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    StereoRows rows;
-    if (!stereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows) || frame->module == nullptr
-        || frame->myParams == nullptr || !(io->mSampleRate > 0.f))
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows)
+        || frame->module == nullptr || frame->myParams == nullptr || !(io->mSampleRate > 0.f))
         return;
     auto* self = static_cast<Zarn_Phaser*>(frame->module);
     const Block& block = *static_cast<const Block*>(frame->myParams);
@@ -206,15 +206,15 @@ void Zarn_Phaser::renderStoned(
 void Zarn_Phaser::renderFlanged(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    StereoRows rows;
-    if (!stereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows) || frame->module == nullptr
-        || frame->myParams == nullptr || !(io->mSampleRate > 0.f))
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows)
+        || frame->module == nullptr || frame->myParams == nullptr || !(io->mSampleRate > 0.f))
         return;
     auto* self = static_cast<Zarn_Phaser*>(frame->module);
     const Block& block = *static_cast<const Block*>(frame->myParams);
     KT_SampleDelay* lines[2] = { self->line(0), self->line(1) };
     if (lines[0] == nullptr || lines[1] == nullptr) {
-        passThrough(rows);
+        KT_passThrough(rows);
         return;
     }
     if (self->passSilence(*firstSubBlock, *numSubBlocks, frame, io))

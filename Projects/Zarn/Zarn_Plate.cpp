@@ -5,6 +5,7 @@
 #include "KantilFrame/KT_ModuleRecords.h"
 #include "KantilFrame/KT_RTLog.h"
 #include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/KT_StereoRows.h"
 #include "KantilFrame/KT_TableBuilder.h"
 
 #include <algorithm>
@@ -277,25 +278,17 @@ bool Zarn_Plate::prepareModulated(ModulatedLine& line, float samples, bool clear
 void Zarn_Plate::renderCallback(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    const int32_t first = *firstSubBlock;
-    const int32_t count = *numSubBlocks;
-    if (frame == nullptr || io == nullptr || io->mAudioRows == nullptr)
-        return;
-    if (first < 0 || count < 1 || first + count > 4)
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows))
         return;
     auto* plate = static_cast<Zarn_Plate*>(frame->module);
     const auto* block = static_cast<const Block*>(frame->myParams);
     if (plate == nullptr || block == nullptr || !plate->linesCreated()) {
         // Not reset yet: the input passes unchanged.
-        const float* in = io->mAudioRows + 64 * frame->inputBus + 16 * first;
-        float* out = io->mAudioRows + 64 * frame->outputBus + 16 * first;
-        if (in != out) {
-            std::memmove(out, in, sizeof(float) * size_t(16 * count));
-            std::memmove(out + 64, in + 64, sizeof(float) * size_t(16 * count));
-        }
+        KT_passThrough(rows);
         return;
     }
-    plate->render(first, count, *block, frame, io);
+    plate->render(*firstSubBlock, *numSubBlocks, *block, frame, io);
 }
 
 void Zarn_Plate::render(
