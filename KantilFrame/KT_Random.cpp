@@ -81,12 +81,12 @@ uint64_t KT_RandomSequenceGenerator::next()
 void KT_RandomSequence::useThreadStream(bool on)
 {
     if (on && !tStreamActive) {
-        drawShared();
-        KT_RandomSequence seed = getSharedState();
-        // Streams seeded one shared draw apart would play the same noise a sample apart: each
-        // gets an adder of its own.
-        seed.adder ^= (gStreamCount.fetch_add(1, std::memory_order_relaxed) + 1u) * 0x9E3779B9u;
-        tStream = seed;
+        // Seeded from a count, not from the shared sequence: a worker starts whenever the system
+        // runs it, and a draw then would move the sequence the audio thread is drawing from.
+        // Each stream gets an adder of its own, so no two play the same noise.
+        const uint32_t n = gStreamCount.fetch_add(1, std::memory_order_relaxed) + 1u;
+        tStream.adder = n * 0x9E3779B9u;
+        tStream.value = n * 0x85EBCA6Bu;
     }
     tStreamActive = on;
 }

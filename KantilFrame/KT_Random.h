@@ -10,9 +10,8 @@
  * The process-wide sequence (`drawShared`) is the one pair that every voice, module and the
  * script function "rand" advance. Voices render on several threads at once, so a shared draw is
  * one atomic step of both words: no data race, no lock, no lost or repeated draws. A voice
- * worker thread draws from a stream of its own instead (`useThreadStream`), seeded from the
- * shared sequence: audio-rate noise from one shared word would keep the workers waiting on each
- * other.
+ * worker thread draws from a stream of its own instead (`useThreadStream`): audio-rate noise
+ * from one shared word would keep the workers waiting on each other.
  *
  * `KT_RandomSequenceGenerator` is a 64-bit xorshift generator (shifts 13, 7, 17) seeded from a
  * text.
@@ -45,9 +44,9 @@ public:
     static float drawSharedUnit() { return drawShared() - 1.0f; }
 
     /**
-     * Makes the calling thread's `drawShared` draw from a stream of its own (seeded from the
-     * shared sequence, with an adder no other stream has) or, with false, from the shared
-     * sequence again. Voice worker threads, at their start.
+     * Makes the calling thread's `drawShared` draw from a stream of its own (with an adder no
+     * other stream has; taking it leaves the shared sequence alone) or, with false, from the
+     * shared sequence again. Voice worker threads, at their start.
      */
     static void useThreadStream(bool on);
 

@@ -105,11 +105,10 @@ BOOST_AUTO_TEST_CASE(worker_streams_leave_the_shared_sequence_alone_and_differ)
     std::thread second(worker, std::ref(b));
     second.join();
     after = KT_RandomSequence::getSharedState();
-    // Seeding a stream takes exactly one shared draw.
-    KT_RandomSequence expected = before;
-    expected.draw();
-    BOOST_TEST(after.adder == expected.adder);
-    BOOST_TEST(after.value == expected.value);
+    // Taking a stream draws nothing from the shared sequence: a worker that starts late must
+    // not move the sequence the audio thread draws from.
+    BOOST_TEST(after.adder == before.adder);
+    BOOST_TEST(after.value == before.value);
     for (int32_t shift = -2; shift <= 2; ++shift) {
         int32_t same = 0;
         for (int32_t i = 2; i < 62; ++i)
