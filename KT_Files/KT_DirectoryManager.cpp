@@ -1,7 +1,7 @@
 #include "KT_Files/KT_DirectoryManager.h"
 
 #include "KT_Files/KT_FileErrors.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "KT_Files/KT_MessageBox.h"
 #include "KT_Files/KT_String.h"
-#include "KantilFrame/KT_Print.h"
+#include "KantilFrame/Base/KT_Print.h"
 
 #include <atomic>
 #include <cerrno>

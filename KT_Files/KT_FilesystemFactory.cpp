@@ -2,7 +2,7 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <filesystem>
 

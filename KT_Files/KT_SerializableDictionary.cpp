@@ -1,7 +1,7 @@
 // The bounded text dictionary and its escaped one-line text form.
 #include "KT_Files/KT_SerializableDictionary.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "KT_Files/KT_Serialization.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 #include "KT_Files/KT_String.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstdlib>
 #include <cstring>

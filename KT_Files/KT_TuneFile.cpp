@@ -1,8 +1,8 @@
 // The ".tun" tuning table.
 #include "KT_Files/KT_TuneFile.h"
 
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <climits>
 #include <cmath>

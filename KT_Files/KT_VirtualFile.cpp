@@ -1,6 +1,6 @@
 #include "KT_Files/KT_VirtualFile.h"
 
-#include "KantilFrame/KT_Print.h"
+#include "KantilFrame/Base/KT_Print.h"
 
 #include <cstdarg>
 #include <vector>

@@ -11,7 +11,7 @@
  * Thread contract: a file is used by one thread at a time, never on the audio thread or a
  * voice worker.
  */
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstdint>
 

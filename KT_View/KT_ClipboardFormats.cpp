@@ -2,7 +2,7 @@
 
 #include "KT_View/KT_ClipboardFormats.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 #include <mutex>

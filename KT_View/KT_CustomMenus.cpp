@@ -1,7 +1,7 @@
 #include "KT_View/KT_CustomMenus.h"
 
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <deque>
 #include <mutex>

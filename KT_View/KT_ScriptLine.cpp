@@ -1,6 +1,6 @@
 #include "KT_View/KT_ScriptLine.h"
 
-#include "KantilFrame/KT_Print.h"
+#include "KantilFrame/Base/KT_Print.h"
 
 #include <cstring>
 

@@ -2,11 +2,11 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/KT_IParameterProvider.h"
-#include "KantilFrame/KT_PresetText.h"
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
-#include "KantilFrame/KT_SharedTables.h"
+#include "KantilFrame/Objects/KT_IParameterProvider.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_SharedTables.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 #include "ObjectLibrary/KT_MidiAssignDetail.h"
 

@@ -1,7 +1,7 @@
 #include "ObjectLibrary/KT_MipMap.h"
 
-#include "KantilFrame/KT_FFT.h"
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_FFT.h"
+#include "KantilFrame/Math/KT_VF.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 

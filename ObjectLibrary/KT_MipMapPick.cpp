@@ -1,6 +1,6 @@
 // The level pick of the anti-aliased Digital renders and its 98 instances, one per
 // (first wave type, second wave type, oversampling).
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "ObjectLibrary/KT_MipMap.h"
 

@@ -5,8 +5,8 @@
 #include "KT_Files/KT_FileErrors.h"
 #include "KT_Files/KT_VirtualFile_KTFile.h"
 #include "KT_View/KT_ScriptLine.h"
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"
 #include "ObjectLibrary/KT_PreferencesText.h"
 

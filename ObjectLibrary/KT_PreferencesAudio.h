@@ -21,8 +21,8 @@
  * Loading the file, the MIDI-assignment messages and `sendUpdateMessage`: UI thread.
  */
 #include "KT_Files/KT_Path.h"
-#include "KantilFrame/KT_InterCom.h"
-#include "KantilFrame/KT_Object.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
+#include "KantilFrame/Objects/KT_Object.h"
 #include "ObjectLibrary/KT_AudioPrefEnum.h"
 #include "ObjectLibrary/KT_IPreferencesStorage.h"
 #include "ObjectLibrary/KT_MidiAssign.h"

@@ -4,8 +4,8 @@
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <charconv>
 #include <cstring>

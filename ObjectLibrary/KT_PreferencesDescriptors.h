@@ -18,7 +18,7 @@
  * are built once, on the first request (concurrent first requests wait for that one build), and
  * never change afterwards; the descriptor table is constant.
  */
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdint>
 #include <span>

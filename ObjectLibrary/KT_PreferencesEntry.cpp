@@ -1,6 +1,6 @@
 #include "ObjectLibrary/KT_PreferencesEntry.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 

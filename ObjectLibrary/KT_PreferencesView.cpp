@@ -1,7 +1,7 @@
 #include "ObjectLibrary/KT_PreferencesView.h"
 
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
 #include <cstring>

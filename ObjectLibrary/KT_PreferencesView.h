@@ -20,7 +20,7 @@
  * of one instance are used by one thread at a time). Files are written under the preferences
  * lock of `KT_Preferences`.
  */
-#include "KantilFrame/KT_Object.h"
+#include "KantilFrame/Objects/KT_Object.h"
 #include "ObjectLibrary/KT_Preferences.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"
 

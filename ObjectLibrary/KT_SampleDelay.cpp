@@ -2,7 +2,7 @@
 
 #include "ObjectLibrary/KT_SampleDelay.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 

@@ -9,7 +9,7 @@
 
 #include "tools/zarn_bench_instrument.h"
 
-#include "KantilFrame/KT_VoiceCircuit.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 
 #include <bit>

@@ -1,11 +1,11 @@
 // zarn-demo: shows what the framework can do so far. It builds a small module tree under an
 // audio manager, numbers the modules the way an instance does at engage, lays out their memory
 // and prints the tree with its parameters. Everything it logs goes where the framework log goes.
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_AudioObject.h"
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdio>
 #include <memory>

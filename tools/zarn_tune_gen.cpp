@@ -53,7 +53,7 @@
 #include "tests/framework/LPFVoiceRenderRig.h"
 #include "tests/framework/SelfOscillation.h"
 
-#include "KantilFrame/KT_Math.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "tools/TemporaryHome.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"

@@ -14,7 +14,7 @@
  * Thread contract: one voice's ring is used by one render call at a time (audio thread or voice
  * worker); no locks, no allocation. The assertions throw: a render that reads must catch.
  */
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstdint>

@@ -24,7 +24,7 @@
  * Thread contract: one solver per render call on the stack (audio thread or voice worker); no
  * allocation.
  */
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 #include <cmath>
 #include <cstdint>

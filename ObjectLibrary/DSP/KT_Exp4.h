@@ -14,7 +14,7 @@
  *
  * Thread contract: pure; any thread.
  */
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 inline VF expf4(VF x)
 {

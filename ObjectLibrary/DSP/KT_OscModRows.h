@@ -9,7 +9,7 @@
  *
  * Thread contract: one object per render call, audio thread or voice worker.
  */
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cstdint>
 

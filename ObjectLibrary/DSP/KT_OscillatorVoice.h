@@ -22,7 +22,7 @@
  * touched by one render call at a time (audio thread or one voice worker); the module writes
  * `needsClear` from the thread that asks it for its callback or sends it voice events.
  */
-#include "KantilFrame/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
 
 #include <cstddef>
 #include <cstdint>

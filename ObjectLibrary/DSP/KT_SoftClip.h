@@ -10,7 +10,7 @@
  *
  * Thread contract: pure; any thread.
  */
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 /** The clamp limit of the clipper. */
 inline constexpr float kSoftClipLimit = 3.2825f;

@@ -10,7 +10,7 @@
  *
  * Thread contract: pure; any thread.
  */
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 struct alignas(16) Vec4 {
     float lane[4];

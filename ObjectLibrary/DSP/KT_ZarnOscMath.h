@@ -20,9 +20,9 @@
  * `KT_RandomSequence` (atomic, safe from every voice worker at once; a single thread draws in
  * exactly the order written below), or a caller's own sequence (one per voice or per test).
  */
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_Random.h"
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 namespace {
 constexpr int32_t kPressureOffset = 1100;

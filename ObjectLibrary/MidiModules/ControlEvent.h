@@ -10,7 +10,7 @@
  * serialization's "s.good()" assertion); the plain fields are used on the audio thread.
  */
 #include "KT_Files/KT_Serialization.h"
-#include "KantilFrame/KT_MidiEvent.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "ObjectLibrary/MidiModules/KT_Arpeggiator.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
 #include <cstddef>

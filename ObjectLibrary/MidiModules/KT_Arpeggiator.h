@@ -17,7 +17,7 @@
  * inside the chain is logged by the assertion and the event dropped); `receiveMessage` on the
  * thread that broadcasts (the voice circuit's reset on the audio thread); look-ups any thread.
  */
-#include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/MidiModules/MM_Arpeggiator.h"
 #include "ObjectLibrary/MidiModules/MM_KT_Proxy.h"
 #include "ObjectLibrary/MidiModules/MM_PedalHandler.h"

@@ -1,9 +1,9 @@
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
 #include <cmath>

@@ -23,7 +23,7 @@
  * render callback and `reset` on the audio thread (no allocation, no lock, never throws);
  * parameter look-ups from any thread.
  */
-#include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/MidiModules/MM_Chord.h"
 #include "ObjectLibrary/MidiModules/MM_PedalHandler.h"
 

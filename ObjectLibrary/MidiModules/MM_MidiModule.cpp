@@ -1,6 +1,6 @@
 #include "ObjectLibrary/MidiModules/MM_MidiModule.h"
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
 namespace {

@@ -16,7 +16,7 @@
  *
  * Thread contract: audio thread (the owner's MIDI); no element allocates or locks.
  */
-#include "KantilFrame/KT_MidiEvent.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
  * and the table look-ups on the thread that changes parameters, under the render lock;
  * `voiceEvent` on the audio thread (each event touches only its own voice's record).
  */
-#include "KantilFrame/KT_AudioObject.h"
-#include "Projects/Zarn/KT_ZarnVoiceMixerParams.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
 #include <cstdint>
 

@@ -22,7 +22,7 @@
  * and sets up the instance); they read parameter values through the parameter provider without
  * the render lock. Nothing here runs on the audio thread.
  */
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 
 #include <cstdint>
 #include <memory>

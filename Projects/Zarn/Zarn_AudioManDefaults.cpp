@@ -3,8 +3,8 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
-#include "KantilFrame/KT_STD.h"
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
 #include "ObjectLibrary/KT_AudioPrefEnum.h"
 
 #include <cstdint>

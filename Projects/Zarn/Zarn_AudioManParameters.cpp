@@ -3,10 +3,10 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
-#include "KantilFrame/KT_STD.h"
-#include "KantilFrame/KT_Types.h"
-#include "KantilFrame/KT_VoiceCircuit.h"
-#include "ObjectLibrary/KT_ZarnGlobals.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
 namespace {
 

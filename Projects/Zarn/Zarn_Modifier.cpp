@@ -1,8 +1,8 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 
-#include "KantilFrame/KT_ModuleRecords.h"
-#include "KantilFrame/KT_ProcessFrame.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,7 +24,7 @@
  * state). The render allocates nothing, locks nothing and never throws; a non-finite source
  * value reads as 0 so that no NaN enters the state.
  */
-#include "KantilFrame/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdint>
 

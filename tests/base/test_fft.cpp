@@ -2,8 +2,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_FFT.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Math/KT_FFT.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "tests/support/TestLog.h"
 
 #include <cmath>

@@ -4,8 +4,8 @@
 
 #include "KT_Files/KT_String.h"
 #include "KT_View/KT_Rect.h"
-#include "KantilFrame/KT_Print.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 #include "tests/support/TestLog.h"
 

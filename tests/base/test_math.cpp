@@ -2,8 +2,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <bit>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Math.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "tests/support/TestLog.h"
 
 #include <bit>

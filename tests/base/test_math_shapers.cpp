@@ -2,8 +2,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_FourPoleMatrix.h"
-#include "KantilFrame/KT_Math.h"
+#include "KantilFrame/Math/KT_FourPoleMatrix.h"
+#include "KantilFrame/Math/KT_Math.h"
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The framework's pseudo-random sequences.
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KT_Files/KT_String.h"
-#include "KantilFrame/KT_Print.h"
+#include "KantilFrame/Base/KT_Print.h"
 #include "tests/support/TestLog.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // Shared value lists and the DSP and math constant tables.
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_SharedTables.h"
+#include "KantilFrame/Math/KT_SharedTables.h"
 
 #include <bit>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Print.h"
+#include "KantilFrame/Base/KT_Print.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // The four-lane vector type and its primitives.
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_VF.h"
+#include "KantilFrame/Math/KT_VF.h"
 
 #include <bit>
 #include <cmath>

@@ -5,12 +5,12 @@
 #include "AlignedBlock.h"
 #include "RecordRate.h"
 
-#include "KantilFrame/KT_FFT.h"
-#include "KantilFrame/KT_ProcessFrame.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Math/KT_FFT.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <algorithm>
 #include <cmath>

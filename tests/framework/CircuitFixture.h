@@ -1,9 +1,9 @@
 #pragma once
 // Stub modules, a render record with its rows and memory set-up for the circuit tests.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_Circuit.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Circuits/KT_Circuit.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include <cstdlib>

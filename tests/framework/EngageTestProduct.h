@@ -3,8 +3,8 @@
 // what a product's constructor does (names, version, plug-in ID, file system) and a module
 // graph of two stub modules.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_PluginDefinition.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 //
 // Rows: 1 the envelope's own row, 2 the velocity source, 3 the key source, 5 the Gate row.
 
-#include "KantilFrame/KT_RenderIO.h"
-#include "Projects/Zarn/Zarn_ADSR.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 #include "tests/framework/CircuitFixture.h"
 
 #include <boost/test/unit_test.hpp>

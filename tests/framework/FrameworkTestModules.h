@@ -3,9 +3,9 @@
 
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_AudioObject.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cstring>
 #include <map>

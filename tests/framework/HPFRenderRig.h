@@ -5,11 +5,11 @@
 #include "AlignedBlock.h"
 #include "RecordRate.h"
 
-#include "KantilFrame/KT_ProcessFrame.h"
-#include "KantilFrame/KT_Random.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "ObjectLibrary/DSP/KT_ZarnHPFVoice.h"
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPFVoice.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <cmath>
 #include <complex>

@@ -4,10 +4,10 @@
 // InterCom deliveries and object messages it gets, and a receiver standing in for the audio
 // preferences.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InterCom.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // frame instances at 1x, 2x (quality 0), 4x (quality 2) and tuned (quality 0, Ladder sub-table).
 // The frame instances are instantiated implicitly by the tests that name them.
 
-#include "KantilFrame/KT_Random.h"
-#include "ObjectLibrary/DSP/KT_ZarnLPFFrameImpl.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 
 #include <cstdint>
 #include <limits>

@@ -7,8 +7,8 @@
 #include "SelfOscillation.h"
 #include "ZarnLPFRig.h"
 
-#include "KantilFrame/KT_ProcessFrame.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // One LFO with its memory for a number of voices, a recorder of its cycle messages and a
 // frequency measurement: the rig of the LFO tests.
 
-#include "KantilFrame/KT_Lfo.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Modules/KT_Lfo.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/CircuitFixture.h"
 
 #include <boost/test/unit_test.hpp>

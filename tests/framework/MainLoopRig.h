@@ -3,8 +3,8 @@
 // with rows, the root "main: Main Output" with its modulation buffers numbered, and, when asked,
 // the parameter manager as first child with the engage steps up to its parameter table.
 
-#include "KantilFrame/KT_MainLoopCircuit.h"
-#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/framework/ParaManRig.h"
 

@@ -6,12 +6,12 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_FilesystemFactory.h"
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 #include "tests/framework/FrameworkTestModules.h"
 

@@ -6,7 +6,7 @@
 #include "CircuitFixture.h"
 #include "FrameworkTestModules.h"
 
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
 
 #include <boost/test/unit_test.hpp>

@@ -2,7 +2,7 @@
 // Spectral measurements of rendered oscillator signals: the level of single harmonics and the
 // share of power that lies between the harmonics (aliasing and noise).
 
-#include "KantilFrame/KT_FFT.h"
+#include "KantilFrame/Math/KT_FFT.h"
 
 #include <cmath>
 #include <cstdint>

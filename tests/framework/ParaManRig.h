@@ -3,9 +3,9 @@
 // parameter manager asks of it, modules with parameters, sources and complex storage, and the
 // engage steps that lead up to the parameter table.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include <cstdint>

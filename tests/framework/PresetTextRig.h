@@ -3,9 +3,9 @@
 // numbered filters, an oscillator with named values and complex data, and a circuit with two
 // children. Module IDs follow the order the modules are added.
 
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_ParaManTables.h"
-#include "KantilFrame/KT_PresetText.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_ParaManTables.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 #include "tests/framework/ParaManRig.h"
 
 #include <cstring>

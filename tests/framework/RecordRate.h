@@ -1,7 +1,7 @@
 #pragma once
 // The sample-rate fields of a render record, filled consistently from one rate.
 
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cstdint>
 

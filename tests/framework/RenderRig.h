@@ -3,13 +3,13 @@
 // chosen signal into the stereo audio rows and records the MIDI events it receives, and a rig
 // that hands host blocks of any length to `render` and keeps the output streams.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_AudioObject.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/RecordRate.h"
 
 #include <boost/test/unit_test.hpp>

@@ -2,10 +2,10 @@
 // A process frame aimed at an engaged product's root circuit, for rigs that drive the root's
 // render callback pass by pass as the render entry would.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_Circuit.h"
-#include "KantilFrame/KT_ProcessFrame.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Circuits/KT_Circuit.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 namespace ZarnTest {
 

@@ -2,10 +2,10 @@
 // A script context over a small keyword table, so compiler tests can run blocks of script text
 // and look at the variables, the code and the log without a parameter manager. The table
 // answers any path that begins with "Test." or "Arr@" with a recording property.
-#include "KantilFrame/KT_KeyWordMan.h"
-#include "KantilFrame/KT_PScript.h"
-#include "KantilFrame/KT_STD.h"
-#include "KantilFrame/KT_ScriptAccessor.h"
+#include "KantilFrame/Scripts/KT_KeyWordMan.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_ScriptAccessor.h"
 
 #include <boost/test/unit_test.hpp>
 

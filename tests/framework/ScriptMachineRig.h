@@ -1,9 +1,9 @@
 #pragma once
 // A script context with a small assembler, so machine tests can write programs instruction by
 // instruction without the compiler.
-#include "KantilFrame/KT_Machine.h"
-#include "KantilFrame/KT_PScript.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Scripts/KT_Machine.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 #include <memory>

@@ -4,9 +4,9 @@
 // dimensions, a two-word name, a meter, a complex and a hidden parameter. Texts are read
 // through the real preset reader.
 
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PresetScripts.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_PresetScripts.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "tests/framework/PresetTextRig.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 // small noise that starts the oscillation. Where the filter does not self-oscillate, the pitch is
 // its resonance peak, taken from the spectrum of its impulse response.
 
-#include "KantilFrame/KT_FFT.h"
+#include "KantilFrame/Math/KT_FFT.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // A parameter provider over plain tables of module rows and parameter records, for tests of
 // code that looks parameters and modules up by name (MIDI assignments, audio preferences).
 
-#include "KantilFrame/KT_IParameterProvider.h"
-#include "KantilFrame/KT_ModuleRecords.h"
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/Objects/KT_IParameterProvider.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstring>
 #include <vector>

@@ -4,12 +4,12 @@
 // mode names) and one listening voice module. No block is rendered: the tests drive the note
 // handling directly and put voices into the states the render would leave them in.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
-#include "KantilFrame/KT_VoiceCircuit.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include <cstring>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "FrameworkTestModules.h"
 #include "ModuleRigSupport.h"
 
-#include "KantilFrame/KT_RenderIO.h"
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
-#include "ObjectLibrary/KT_ZarnHPF.h"
-#include "ObjectLibrary/KT_ZarnPostHPF.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "Projects/Zarn/HighPass/KT_ZarnPostHPF.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "FrameworkTestModules.h"
 #include "ModuleRigSupport.h"
 
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
-#include "ObjectLibrary/KT_ZarnLPF.h"
-#include "Projects/Zarn/KT_ZarnVoiceMixerParams.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
 #include <cmath>
 #include <cstdlib>

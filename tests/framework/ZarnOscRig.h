@@ -4,8 +4,8 @@
 #include "FrameworkTestModules.h"
 #include "ModuleRigSupport.h"
 
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Raw MIDI input of the audio manager (status bytes to events), its own link of the MIDI chain
 // (dropped, queued and immediate types) and the event queue (stable sort, overflow).
 
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 

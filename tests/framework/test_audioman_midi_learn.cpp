@@ -3,7 +3,7 @@
 // navigation by controller and the fixed controllers.
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 

@@ -3,8 +3,8 @@
 // one, and the bank cache written with the MIDI-assign file.
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_MidiPrograms.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 

@@ -2,7 +2,7 @@
 // truncated states, flags after a failing load, preset loading by extension and the default
 // preset, and the preset file name.
 
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 

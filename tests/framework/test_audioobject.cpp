@@ -1,7 +1,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_InterComSource.h"
+#include "KantilFrame/Objects/KT_InterComSource.h"
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/support/TestLog.h"
 

@@ -4,8 +4,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Biquad.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "ObjectLibrary/DSP/KT_Biquad.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/RecordRate.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Controller pages: sections and knobs are kept in order, counted, copied by value, and a page
 // that receives more knobs than it was built for warns but keeps them.
 
-#include "KantilFrame/KT_ControllerLayoutPage.h"
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
+#include "KantilFrame/Base/KT_Types.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

@@ -4,9 +4,9 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
-#include "KantilFrame/KT_CustomParamTable.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_CustomParamTable.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/EngageTestProduct.h"
 #include "tests/support/TestLog.h"
 

@@ -3,9 +3,9 @@
 // worker, or for every voice from the audio thread in its "single" mode). The envelopes must
 // follow the messages and end up exactly as they do with every voice on the audio thread.
 
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_Lfo.h"
-#include "Projects/Zarn/Zarn_ADSR.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Modules/KT_Lfo.h"
+#include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 #include "tests/framework/RootFrame.h"
 #include "tests/framework/VoiceCircuitRig.h"
 

@@ -7,8 +7,8 @@
 
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 
 #include <cmath>

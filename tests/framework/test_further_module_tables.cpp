@@ -1,6 +1,6 @@
 // Parameter records and value lists of the rotary speaker, the module switch and further modules.
 
-#include "KantilFrame/KT_FurtherModuleTables.h"
+#include "KantilFrame/Modules/KT_FurtherModuleTables.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

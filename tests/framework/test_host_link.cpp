@@ -2,11 +2,11 @@
 // name, host name and API, render mode, the option table (base-latency switch, parameter
 // listing, controller smoothing), preferences that drive options and the preset file name.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/EngageTestProduct.h"
 #include "tests/support/TestLog.h"
 

@@ -7,8 +7,8 @@
 
 #include "HPFRenderRig.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "ObjectLibrary/KT_ZarnHPF.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
 
 #include <cmath>
 

@@ -8,11 +8,11 @@
 #include "HPFRenderRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
-#include "ObjectLibrary/KT_ZarnHPF.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
 
 #include <algorithm>
 #include <cmath>

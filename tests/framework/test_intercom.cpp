@@ -2,7 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_InterCom.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
 #include "tests/framework/InterComRig.h"
 #include "tests/support/TestLog.h"
 

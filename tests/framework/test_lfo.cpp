@@ -6,7 +6,7 @@
 
 #include "tests/framework/FrameworkTestModules.h"
 
-#include "KantilFrame/KT_Lfo.h"
+#include "KantilFrame/Modules/KT_Lfo.h"
 #include "tests/framework/LfoRig.h"
 #include "tests/support/TestLog.h"
 

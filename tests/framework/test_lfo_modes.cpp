@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Lfo.h"
+#include "KantilFrame/Modules/KT_Lfo.h"
 #include "tests/framework/LfoRig.h"
 #include "tests/support/TestLog.h"
 

@@ -6,7 +6,7 @@
 
 #include "tests/framework/FrameworkTestModules.h"
 
-#include "KantilFrame/KT_OutputLimiter.h"
+#include "KantilFrame/Modules/KT_OutputLimiter.h"
 #include "tests/framework/MainLoopRig.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
 #include "tests/framework/TableProvider.h"
-#include "KantilFrame/KT_SharedTables.h"
+#include "KantilFrame/Math/KT_SharedTables.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 #include "tests/framework/InterComRig.h"
 #include "tests/support/TestLog.h"

@@ -2,9 +2,9 @@
 // through the audio manager's writer and reader, the first-instance rule and failed writes.
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_MidiBankCache.h"
-#include "KantilFrame/KT_MidiPrograms.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Midi/KT_MidiBankCache.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 

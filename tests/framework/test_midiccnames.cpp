@@ -1,7 +1,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_MidiCCNames.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
 
 #include <cstring>
 #include <set>

@@ -1,7 +1,7 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_MidiEvent.h"
-#include "KantilFrame/KT_MidiEventChain.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
+#include "KantilFrame/Objects/KT_MidiEventChain.h"
 
 #include <sstream>
 #include <string>

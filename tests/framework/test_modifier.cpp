@@ -3,7 +3,7 @@
 
 #include "ModifierRig.h"
 
-#include "KantilFrame/KT_ModuleRecords.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

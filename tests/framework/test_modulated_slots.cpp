@@ -1,6 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/ParaManRig.h"
 
 #include <vector>

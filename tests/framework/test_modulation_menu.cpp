@@ -1,7 +1,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KT_View/KT_CustomMenus.h"
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 
 BOOST_AUTO_TEST_SUITE(ModulationMenuMapping)
 

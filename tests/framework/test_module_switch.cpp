@@ -2,8 +2,8 @@
 // selected child exactly once, before its first run; the request is an atomic word that a
 // change arriving during a render leaves for the next call; slot modulation covers every child.
 
-#include "KantilFrame/KT_FurtherModuleTables.h"
-#include "KantilFrame/KT_ModuleSwitch.h"
+#include "KantilFrame/Modules/KT_FurtherModuleTables.h"
+#include "KantilFrame/Modules/KT_ModuleSwitch.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/support/TestLog.h"
 

@@ -7,7 +7,7 @@
 
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_NoteScheduler.h"
+#include "KantilFrame/Voices/KT_NoteScheduler.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include "AnalogOscRig.h"
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "ObjectLibrary/DSP/KT_OscEdgeEvents.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include "AnalogOscRig.h"
 #include "OscHarmonics.h"
 
-#include "ObjectLibrary/DSP/KT_ZarnOscDco.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDco.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <cmath>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "AnalogOscRig.h"
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "ObjectLibrary/DSP/KT_DcoSample.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_DcoSample.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
 #include <cmath>
 #include <ostream>

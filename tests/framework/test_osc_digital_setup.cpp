@@ -1,10 +1,10 @@
 // Start-up of the Digital wave blocks of a voice: DC-blocker coefficients, filter shapes, the
 // Multisaw phases under "osc reset", and what the set-up must leave alone.
 
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
-#include "ObjectLibrary/DSP/KT_ZarnDigitalWaveSetup.h"
-#include "ObjectLibrary/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnDigitalWaveSetup.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -7,14 +7,14 @@
 #include "AnalogOscRig.h"
 #include "OscHarmonics.h"
 
-#include "ObjectLibrary/DSP/KT_AnalogOscFrame.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrame.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "ObjectLibrary/DSP/KT_OscEdgeEvents.h"
+#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDualVco.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDualVco.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <cmath>
 #include <limits>

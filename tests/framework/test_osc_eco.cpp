@@ -8,11 +8,11 @@
 #include "OscHarmonics.h"
 #include "ZarnOscRig.h"
 
-#include "ObjectLibrary/DSP/KT_AnalogOscFrame.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscEco.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrame.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscEco.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <cmath>
 #include <ostream>

@@ -6,11 +6,11 @@
 #include "AnalogOscRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Random.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscFallback.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscFallback.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <cmath>
 #include <limits>

@@ -6,11 +6,11 @@
 
 #include "AnalogOscRig.h"
 
-#include "ObjectLibrary/DSP/KT_AnalogOscFrameImpl.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "ObjectLibrary/DSP/KT_OscEdgeEvents.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <cmath>
 #include <ostream>

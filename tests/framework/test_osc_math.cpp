@@ -2,8 +2,8 @@
 // refined reciprocal, the wavetable read, the wave shapes of the mipmap families and the drift
 // source.
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 
 #include <boost/test/data/test_case.hpp>

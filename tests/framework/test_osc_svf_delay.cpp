@@ -2,7 +2,7 @@
 
 #include "ObjectLibrary/DSP/DSP_InterpolationDelay.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
-#include "ObjectLibrary/DSP/KT_ZarnSvfFilter.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnSvfFilter.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

@@ -1,10 +1,10 @@
 // The oscillator's shared band-limited tables: the eight wavetable sets, the two mipmap
 // families, their build and lifetime across threads, and the level rule of the set readers.
 
-#include "KantilFrame/KT_FFT.h"
+#include "KantilFrame/Math/KT_FFT.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "ObjectLibrary/KT_MipMap.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -6,9 +6,9 @@
 
 #include "AnalogOscRig.h"
 
-#include "ObjectLibrary/DSP/KT_TripleVcoCore.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
-#include "ObjectLibrary/KT_ZarnOscSelection.h"
+#include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
 
 #include <cmath>
 #include <complex>

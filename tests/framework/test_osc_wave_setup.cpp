@@ -5,9 +5,9 @@
 
 #include "AnalogOscRig.h"
 
-#include "KantilFrame/KT_FFT.h"
-#include "ObjectLibrary/DSP/KT_AnalogWaveSetup.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "KantilFrame/Math/KT_FFT.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <cmath>
 #include <limits>

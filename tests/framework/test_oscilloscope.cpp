@@ -7,9 +7,9 @@
 
 #include "tests/framework/FrameworkTestModules.h"
 
-#include "KantilFrame/KT_Oscilloscope.h"
-#include "KantilFrame/KT_OscilloscopeRender.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Modules/KT_Oscilloscope.h"
+#include "KantilFrame/Modules/KT_OscilloscopeRender.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/support/TestLog.h"
 

@@ -2,11 +2,11 @@
 // non-finite values, unchanged values without notification, published positions, normalised
 // values, the complex-value forwarder, and the parameter table check that ends a faulty engage.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/support/TestLog.h"
 

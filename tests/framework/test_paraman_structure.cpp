@@ -4,7 +4,7 @@
 
 #include "tests/framework/FrameworkTestModules.h"
 
-#include "KantilFrame/KT_ParaManTables.h"
+#include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
 

@@ -1,6 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_ParaManTables.h"
+#include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
 

@@ -2,9 +2,9 @@
 // chained interpolator against single stages, state continuity across calls, and the rate-changer
 // record's dispatch.
 
-#include "KantilFrame/KT_Polyphase.h"
-#include "KantilFrame/KT_PolyphaseFilter.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Math/KT_PolyphaseFilter.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

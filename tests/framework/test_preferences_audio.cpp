@@ -4,10 +4,10 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
-#include "KantilFrame/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "tests/framework/TableProvider.h"
-#include "KantilFrame/KT_MidiCCNames.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 #include "ObjectLibrary/KT_PreferencesView.h"

@@ -2,7 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_MidiCCNames.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 #include "ObjectLibrary/KT_PresetTagCategories.h"
 

@@ -3,7 +3,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/KT_Object.h"
+#include "KantilFrame/Objects/KT_Object.h"
 #include "ObjectLibrary/KT_PreferencesView.h"
 #include "tests/framework/PreferencesTestSupport.h"
 

@@ -1,8 +1,8 @@
 // Feature tests over parameter values: condition semantics (required and alternative links,
 // comparison codes, missing parameters, not-a-number values) and the one-pass tag text.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_PresetFeatures.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Parameters/KT_PresetFeatures.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

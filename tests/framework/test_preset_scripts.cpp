@@ -5,8 +5,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_PScript.h"
-#include "KantilFrame/KT_ParamKeyWords.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
+#include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 #include "tests/framework/ScriptRig.h"
 #include "tests/support/TestLog.h"
 

@@ -5,7 +5,7 @@
 // seeded, so every run reads the same texts.
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_ParamKeyWords.h"
+#include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 #include "tests/framework/ScriptRig.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 // input and output, what is buffered and carried between blocks, mono hosts, the output gain
 // ramp and the cleaning of samples that must not reach the host.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/RenderRig.h"
 
 #include <boost/test/data/test_case.hpp>

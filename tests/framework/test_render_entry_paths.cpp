@@ -3,11 +3,11 @@
 // failures inside the render, state loads that overlap a block, a render lock held elsewhere,
 // the routed and the multi-channel paths.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_InterCom.h"
-#include "KantilFrame/KT_MidiEvent.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/LockHolder.h"
 #include "tests/framework/RenderRig.h"
 #include "tests/support/TestLog.h"

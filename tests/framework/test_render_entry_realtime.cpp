@@ -1,9 +1,9 @@
 // The render paths allocate nothing: every `operator new` on this thread is counted while a
 // block renders, and the tracked allocator's record must not move.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_MidiEvent.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "tests/framework/AllocationProbe.h"
 #include "tests/framework/RenderRig.h"
 

@@ -1,6 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/support/TestLog.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Rotary.h"
+#include "KantilFrame/Modules/KT_Rotary.h"
 #include "tests/framework/AllocationProbe.h"
 #include "tests/framework/StereoEffectRig.h"
 

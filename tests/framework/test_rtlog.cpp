@@ -4,7 +4,7 @@
 
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_RTLog.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/AllocationProbe.h"
 #include "tests/framework/RenderRig.h"
 #include "tests/support/TestLog.h"

@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_RTLogFormat.h"
+#include "KantilFrame/Base/KT_RTLogFormat.h"
 
 #include <cmath>
 #include <cstdint>

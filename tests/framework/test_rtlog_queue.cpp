@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_RTLogQueue.h"
+#include "KantilFrame/Base/KT_RTLogQueue.h"
 
 #include <atomic>
 #include <cstdio>

@@ -4,10 +4,10 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Machine.h"
-#include "KantilFrame/KT_ParamKeyWords.h"
-#include "KantilFrame/KT_ScriptProperties.h"
-#include "KantilFrame/KT_Symbol.h"
+#include "KantilFrame/Scripts/KT_Machine.h"
+#include "KantilFrame/Parameters/KT_ParamKeyWords.h"
+#include "KantilFrame/Parameters/KT_ScriptProperties.h"
+#include "KantilFrame/Scripts/KT_Symbol.h"
 #include "tests/framework/ScriptRig.h"
 #include "tests/support/TestLog.h"
 

@@ -2,7 +2,7 @@
 #include "tests/framework/ScriptMachineRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

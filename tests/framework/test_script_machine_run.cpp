@@ -2,7 +2,7 @@
 #include "tests/framework/ScriptMachineRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_ScriptAccessor.h"
+#include "KantilFrame/Scripts/KT_ScriptAccessor.h"
 
 #include <boost/test/unit_test.hpp>
 

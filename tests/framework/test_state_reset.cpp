@@ -2,12 +2,12 @@
 // nested loads, the cleared rows, one reset per render window, the reset under the render lock,
 // the latency report after a reset, and the object messages the audio manager answers itself.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/support/TestLog.h"
 

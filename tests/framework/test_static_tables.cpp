@@ -2,7 +2,7 @@
 // VST3 processor class identifier.
 
 #include "KT_View/KT_ClipboardFormats.h"
-#include "KantilFrame/KT_StaticTables.h"
+#include "KantilFrame/AudioMan/KT_StaticTables.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -1,6 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_StereoRows.h"
+#include "KantilFrame/Circuits/KT_StereoRows.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_StandAloneParams.h"
-#include "KantilFrame/KT_StopWatch.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Parameters/KT_StandAloneParams.h"
+#include "KantilFrame/AudioMan/KT_StopWatch.h"
 #include "tests/support/TestLog.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The sample delay, the stand-alone transport step with its swing, and the latency-compensated
 // bypass: the bypassed signal must line up with the latency the host compensates.
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 #include "tests/framework/RenderRig.h"
 #include "tests/support/TestLog.h"

@@ -1,7 +1,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Tree.h"
+#include "KantilFrame/Objects/KT_Tree.h"
 
 #include <string>
 #include <vector>

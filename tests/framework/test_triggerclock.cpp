@@ -7,7 +7,7 @@
 
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Math.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 #include "tests/framework/MainLoopRig.h"
 

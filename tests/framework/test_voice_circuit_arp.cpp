@@ -7,12 +7,12 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_Circuit.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
-#include "KantilFrame/KT_VoiceCircuit.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Circuits/KT_Circuit.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "tests/framework/RootFrame.h"
 
 #include <algorithm>

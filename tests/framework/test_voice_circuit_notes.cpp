@@ -6,8 +6,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_NoteScheduler.h"
-#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/Voices/KT_NoteScheduler.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/VoiceCircuitEngage.h"
 #include "tests/support/TestLog.h"
 

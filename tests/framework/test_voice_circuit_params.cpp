@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/framework/VoiceCircuitEngage.h"
 #include "tests/support/TestLog.h"

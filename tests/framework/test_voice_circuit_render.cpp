@@ -6,8 +6,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "tests/framework/RootFrame.h"
 #include "tests/framework/VoiceCircuitRig.h"
 #include "tests/support/TestLog.h"

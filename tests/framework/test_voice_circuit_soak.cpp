@@ -5,7 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "tests/framework/VoiceCircuitRig.h"
 
 #include <bit>

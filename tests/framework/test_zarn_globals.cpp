@@ -1,10 +1,10 @@
 // The global settings module: voice-map set-up and scaling, the "Rnd" buttons, the quality level
 // between realtime and offline rendering, parameter storage, the "VoiceMap" source and the LEDs.
 
-#include "KantilFrame/KT_Object.h"
-#include "KantilFrame/KT_Random.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "ObjectLibrary/KT_ZarnGlobals.h"
+#include "KantilFrame/Objects/KT_Object.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

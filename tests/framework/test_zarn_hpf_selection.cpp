@@ -6,7 +6,7 @@
 
 #include "ZarnHPFRig.h"
 
-#include "ObjectLibrary/KT_ZarnHPFSelection.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPFSelection.h"
 
 #include <set>
 #include <vector>

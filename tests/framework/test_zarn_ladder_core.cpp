@@ -8,7 +8,7 @@
 
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
-#include "ObjectLibrary/DSP/KT_ZarnLadderCore.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 
 #include <cmath>

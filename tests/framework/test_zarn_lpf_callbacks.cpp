@@ -8,8 +8,8 @@
 #include "LPFFrameRig.h"
 #include "ZarnLPFRig.h"
 
-#include "ObjectLibrary/KT_ZarnLPF.h"
-#include "ObjectLibrary/KT_ZarnLPFSelection.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
 #include <algorithm>
 #include <set>

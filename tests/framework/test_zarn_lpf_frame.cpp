@@ -11,8 +11,8 @@
 #include "LPFProbeCore.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <cmath>
 #include <limits>

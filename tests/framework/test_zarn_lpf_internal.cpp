@@ -7,8 +7,8 @@
 #include "LPFFrameRig.h"
 #include "SelfOscillation.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_Exp4.h"
 
 #include <boost/test/data/test_case.hpp>

@@ -14,14 +14,14 @@
 #include "SelfOscillation.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_Random.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
-#include "ObjectLibrary/DSP/KT_ZarnLPFFrameImpl.h"
-#include "ObjectLibrary/DSP/KT_ZarnLadderCore.h"
-#include "ObjectLibrary/KT_ZarnLPF.h"
-#include "ObjectLibrary/KT_ZarnLPFSelection.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
 #include <algorithm>
 #include <complex>

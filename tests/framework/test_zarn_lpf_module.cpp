@@ -9,8 +9,8 @@
 #include "ZarnLPFRig.h"
 #include "tests/support/TestLog.h"
 
-#include "ObjectLibrary/KT_ZarnLPFParameterTable.h"
-#include "ObjectLibrary/KT_ZarnLPFSelection.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFParameterTable.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "AllocationProbe.h"
 #include "LPFFrameRig.h"
 
-#include "KantilFrame/KT_Random.h"
-#include "ObjectLibrary/KT_ZarnLPF.h"
-#include "ObjectLibrary/KT_ZarnLPFSelection.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
 #include <cmath>
 #include <string>

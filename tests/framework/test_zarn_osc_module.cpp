@@ -8,9 +8,9 @@
 #include "ZarnOscRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_Random.h"
-#include "ObjectLibrary/KT_ZarnOscParameterTable.h"
-#include "ObjectLibrary/KT_ZarnWavetables.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscParameterTable.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
 #include <cmath>
 #include <limits>
@@ -402,7 +402,7 @@ BOOST_AUTO_TEST_CASE(unsupported_digital_configuration_logs_and_falls_back_witho
     BOOST_CHECK_NO_THROW(callback = rig.osc.getProcessCallback(nullptr));
     BOOST_TEST(callback == &KT_ZarnOsc::processFallback);
     BOOST_TEST(log.contains("giving up on ThrowError<3, 1, 3, 1, 2>::create (1, 3, 1, 2)"));
-    BOOST_TEST(log.contains("Could not create Jp8000Factory (see previous log for details)"));
+    BOOST_TEST(log.contains("Could not create KT_ZarnDigitalFactory (see previous log for details)"));
 }
 
 BOOST_AUTO_TEST_CASE(model_outside_the_list_plays_the_fallback_render)

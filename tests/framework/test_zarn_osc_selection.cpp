@@ -6,9 +6,9 @@
 
 #include "tests/support/TestLog.h"
 
-#include "ObjectLibrary/Jp8000Factory.h"
-#include "ObjectLibrary/KT_ZarnOsc.h"
-#include "ObjectLibrary/KT_ZarnOscSelection.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
 
 #include <array>
 #include <cstring>
@@ -291,15 +291,15 @@ BOOST_DATA_TEST_CASE(factory_rejects_unsupported_values_in_order, kFactoryFailur
 {
     ZarnTest::LogCapture log;
     BOOST_CHECK_EXCEPTION(
-        Jp8000Factory::create(c.t1, c.t2, c.os, c.aa), const char*, [](const char* m) {
+        KT_ZarnDigitalFactory::create(c.t1, c.t2, c.os, c.aa), const char*, [](const char* m) {
             const std::string text(m);
             return text.rfind("Assert failed at ", 0) == 0
-                && text.find("\"Could not create Jp8000Factory (see previous log for details)\"")
+                && text.find("\"Could not create KT_ZarnDigitalFactory (see previous log for details)\"")
                 != std::string::npos;
         });
     const std::string text = log.text();
     const size_t giving = text.find(c.logLine);
-    const size_t assertion = text.find("Could not create Jp8000Factory");
+    const size_t assertion = text.find("Could not create KT_ZarnDigitalFactory");
     BOOST_TEST(giving != std::string::npos);
     BOOST_TEST(assertion != std::string::npos);
     BOOST_TEST(giving < assertion);
@@ -312,7 +312,7 @@ BOOST_AUTO_TEST_CASE(factory_accepts_every_supported_configuration)
             for (int os = 1; os <= 2; ++os)
                 for (int aa = 0; aa < 2; ++aa) {
                     KT_ProcessCallback callback = nullptr;
-                    BOOST_CHECK_NO_THROW(callback = Jp8000Factory::create(t1, t2, os, aa));
+                    BOOST_CHECK_NO_THROW(callback = KT_ZarnDigitalFactory::create(t1, t2, os, aa));
                     BOOST_TEST((callback
                         == KT_ZarnOscRenderTable::callbackFor(digitalKey(t1, t2, os, aa))));
                 }

@@ -8,7 +8,7 @@
 #include "ZarnHPFRig.h"
 #include "tests/support/TestLog.h"
 
-#include "KantilFrame/KT_RTLog.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include <cmath>
 #include <limits>

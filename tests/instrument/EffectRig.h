@@ -3,8 +3,8 @@
 // render record whose rows 0 and 1 carry the input and rows 2 and 3 the output, and helpers to
 // run a whole signal through it call by call and to measure the result.
 
-#include "KantilFrame/KT_Polyphase.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/framework/RecordRate.h"

@@ -2,9 +2,9 @@
 // An engaged instrument instance for the instrument tests: the product built as the adapters
 // build it (plug-in id 'ZaRn'), engaged with the init patch applied, no background timer.
 
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_PluginDefinition.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
 #include <boost/test/unit_test.hpp>

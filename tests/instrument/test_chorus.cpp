@@ -2,7 +2,7 @@
 // every sample rate, the modulated delay measured from echoes, and reads that stay inside the
 // delay lines at 192 kHz and above.
 
-#include "Projects/Zarn/Zarn_Chorus.h"
+#include "Projects/Zarn/Effects/Zarn_Chorus.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/instrument/EffectRig.h"
 

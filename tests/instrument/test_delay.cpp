@@ -2,7 +2,7 @@
 // sample rate and their clamp, the feedback filter constants, the dry identity, echo times and
 // feedback decay measured from an impulse, and bounded taps at 192 kHz and slow tempos.
 
-#include "Projects/Zarn/Zarn_Delay.h"
+#include "Projects/Zarn/Effects/Zarn_Delay.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/instrument/EffectRig.h"
 #include "tests/support/TestLog.h"

@@ -1,10 +1,10 @@
 // An effect slot as the instrument builds it: a module switch over chorus, phaser and delay
 // sharing one 4 MiB block. Switching back to an effect clears what another left in the block.
 
-#include "KantilFrame/KT_ModuleSwitch.h"
-#include "Projects/Zarn/Zarn_Chorus.h"
-#include "Projects/Zarn/Zarn_Delay.h"
-#include "Projects/Zarn/Zarn_Phaser.h"
+#include "KantilFrame/Modules/KT_ModuleSwitch.h"
+#include "Projects/Zarn/Effects/Zarn_Chorus.h"
+#include "Projects/Zarn/Effects/Zarn_Delay.h"
+#include "Projects/Zarn/Effects/Zarn_Phaser.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/framework/RecordRate.h"
 #include "tests/instrument/EffectRig.h"

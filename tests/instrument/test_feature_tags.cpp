@@ -1,9 +1,9 @@
 // The instrument's automatic preset tags: the rules as built at engage, the tags of the init
 // patch and of patches around each rule's thresholds, and that the text is built in one pass.
 
-#include "KantilFrame/KT_ParaMan.h"
-#include "KantilFrame/KT_PresetFeatures.h"
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_PresetFeatures.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "tests/instrument/EngagedZarn.h"
 #include "tests/support/TestLog.h"
 

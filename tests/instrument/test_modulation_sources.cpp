@@ -2,8 +2,8 @@
 // outputs at the end of it, and the "ModulationMenu" that the editor and MIDI learn present.
 
 #include "KT_View/KT_CustomMenus.h"
-#include "KantilFrame/KT_AudioMan.h"
-#include "KantilFrame/KT_ModuleRecords.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "Projects/Zarn/Zarn_ModSources.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "Projects/Zarn/Zarn_ModulationMenu.h"

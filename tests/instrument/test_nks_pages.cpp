@@ -2,8 +2,8 @@
 // the oscillator and high-pass models, the effects, the modulation sources and the envelope, and
 // the knob-count assertions.
 
-#include "KantilFrame/KT_ControllerLayoutPage.h"
-#include "KantilFrame/KT_Types.h"
+#include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
+#include "KantilFrame/Base/KT_Types.h"
 #include "tests/instrument/EngagedZarn.h"
 #include "tests/support/TestLog.h"
 

@@ -2,7 +2,7 @@
 // the Stoned sweep range, notches that move with the LFO (measured with sine probes), the
 // silence bypass and taps that stay inside the lines at high sample rates.
 
-#include "Projects/Zarn/Zarn_Phaser.h"
+#include "Projects/Zarn/Effects/Zarn_Phaser.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/instrument/EffectRig.h"
 

@@ -5,9 +5,9 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_Polyphase.h"
-#include "KantilFrame/KT_RTLog.h"
-#include "Projects/Zarn/Zarn_Plate.h"
+#include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "tests/framework/StereoEffectRig.h"
 #include "tests/support/TestLog.h"
 

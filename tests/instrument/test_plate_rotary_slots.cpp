@@ -2,13 +2,13 @@
 // lines lie in the slot's shared block, and selecting either effect while a note renders (the
 // switch then resets it on the audio thread) keeps the output finite at ordinary and high rates.
 
-#include "KantilFrame/KT_AudioObject.h"
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_Rotary.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Modules/KT_Rotary.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
-#include "Projects/Zarn/Zarn_Plate.h"
+#include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "tests/framework/RecordRate.h"
 
 #include <boost/test/data/test_case.hpp>

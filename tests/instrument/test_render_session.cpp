@@ -2,8 +2,8 @@
 // the init patch sounds (not silent, not clipped, the played pitches present, a decaying tail),
 // and the preset loader refuses what is not a Zarn preset with a clear message.
 
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 #include "tests/support/TestLog.h"
 

@@ -1,9 +1,9 @@
 // A note of the init patch through the whole engaged instrument: the render entry, the MIDI
 // chain, the voice circuit with oscillator, filters and mixer, the effect slots and the limiter.
 
-#include "KantilFrame/KT_InstanceRecs.h"
-#include "KantilFrame/KT_RenderIO.h"
-#include "KantilFrame/KT_TimerService.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "tests/framework/RecordRate.h"
 

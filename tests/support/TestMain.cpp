@@ -1,7 +1,7 @@
 #define BOOST_TEST_MODULE Zarn
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 #include "tests/support/TestLog.h"
 

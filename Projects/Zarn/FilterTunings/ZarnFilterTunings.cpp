@@ -2,9 +2,9 @@
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 
-#include "KantilFrame/KT_Math.h"
-#include "KantilFrame/KT_RTLog.h"
-#include "KantilFrame/KT_RenderIO.h"
+#include "KantilFrame/Math/KT_Math.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <array>

@@ -28,7 +28,7 @@
  * on the audio thread or a voice worker: no lock, no allocation. A reader whose set is missing
  * fails its assertion (it throws), which a render must catch.
  */
-#include "KantilFrame/KT_STD.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 

@@ -1,0 +1,101 @@
+// Raw MIDI input of the audio manager: status bytes to events, its own link of the MIDI chain
+// and the event queue the render entry takes its events from.
+
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+void KT_AudioMan::receiveMidiEvent(
+    int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
+{
+    if (type == 5 || (type >= 9 && type <= 15) || type > 17 || type < 0)
+        return;
+    if (std::strcmp(mHostName, "AULab") == 0)
+        timestamp = 0; // that host's events all start the block
+    if (type == 7) {
+        if (mParaMan != nullptr) {
+            const float rate = mIORecord != nullptr ? mIORecord->mSampleRate : 0.f;
+            mParaMan->setParam(id, field1, rate, true);
+        }
+        return;
+    }
+    if (mMidiChainNext != nullptr)
+        pushEvent(KT_MidiEvent(type, id, field1, field2, timestamp));
+    mLevelDisplay.midiActivity = 1.f;
+}
+
+int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
+{
+    if (bytes == nullptr)
+        return 0;
+    const int32_t status = bytes[0] & 0xF0;
+    const int32_t channel = bytes[0] & 0x0F;
+    const uint32_t offset = sampleOffset > 0 ? uint32_t(sampleOffset) : 0;
+    switch (status) {
+    case 0x80:
+        receiveMidiEvent(0, channel, float(bytes[1]), 0.f, offset);
+        return 3;
+    case 0x90:
+        receiveMidiEvent(0, channel, float(bytes[1]), float(bytes[2]), offset);
+        return 3;
+    case 0xA0:
+        receiveMidiEvent(4, channel, float(bytes[1]), float(bytes[2]) / 127.f, offset);
+        return 3;
+    case 0xB0:
+        handleMidiLearn(channel, bytes[1], bytes[2], sampleOffset);
+        return 3;
+    case 0xC0:
+        if (setMidiProgram(bytes[1], nullptr))
+            callHost(2, 0);
+        return 2;
+    case 0xD0:
+        receiveMidiEvent(4, channel, -1.f, float(bytes[1]) / 127.f, offset);
+        return 2;
+    case 0xE0: {
+        const int32_t value = int32_t(bytes[2]) * 128 + int32_t(bytes[1]);
+        receiveMidiEvent(2, channel, 0.f, float(value - 8192) / 8192.f, offset);
+        return 3;
+    }
+    default:
+        return 0; // data bytes in the status position and system messages
+    }
+}
+
+bool KT_AudioMan::pushEvent(const KT_MidiEvent& event)
+{
+    return mEventQueue.push(event);
+}
+
+bool KT_AudioMan::swapEventBuffers(KT_MidiEvent** taken, int32_t* countOut)
+{
+    return mEventQueue.swap(taken, countOut);
+}
+
+void KT_AudioMan::sortEvents(KT_MidiEvent* events, int32_t count)
+{
+    KT_MidiEventQueue::sort(events, count);
+}
+
+void KT_AudioMan::serviceMidiFromTimer()
+{
+    int64_t dropped = 0;
+    KT_MidiEvent last;
+    int32_t overshoot = 0;
+    if (mEventQueue.takeDropReport(&dropped, &last, &overshoot)) {
+        KT_STD::debugPrint("BAD! difference between write and after-write pointer %d", overshoot);
+        KT_STD::debugPrint("KT_MidiEvent( type %d, id %d, field1 %f, field2 %f, timestamp %d ) ",
+            int(last.type), int(last.id), double(last.field1), double(last.field2),
+            int(last.timestamp));
+        KT_STD::debugPrint("%d MIDI events dropped", int(std::min<int64_t>(dropped, INT32_MAX)));
+    }
+    if (mMidiAssignDirty.exchange(false))
+        writeMidiAssignFile();
+    if (KT_MidiProgramBank* bank = getMidiProgramBank())
+        bank->collectRetired();
+}

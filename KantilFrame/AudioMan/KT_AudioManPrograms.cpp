@@ -1,0 +1,181 @@
+// MIDI programs built from the "/patches/MIDI Programs" folder, program changes that apply
+// them, and the loading of preset files by their extension.
+
+#include "KT_Files/KT_Filesystem.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr const char* kProgramsFolder = "/patches/MIDI Programs";
+/** Bytes of the header in front of the state in an ".fxp" file. */
+constexpr int64_t kFxpHeaderBytes = 60;
+
+std::string lowerExtension(const path& file)
+{
+    std::string extension = file.extension().utf8();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+} // namespace
+
+KT_MidiProgramBank* KT_AudioMan::getMidiProgramBank()
+{
+    if (KT_MidiProgramBank* bank = mProgramBank.load())
+        return bank;
+    KT_InstanceRecord* record = getInstanceRecord();
+    if (record == nullptr)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(KT_InstanceRecs::mutex());
+    if (record->midiPrograms == nullptr)
+        record->midiPrograms = std::make_shared<KT_MidiProgramBank>();
+    auto* bank = static_cast<KT_MidiProgramBank*>(record->midiPrograms.get());
+    mProgramBank.store(bank);
+    return bank;
+}
+
+bool KT_AudioMan::setMidiProgram(int32_t program, char* outText)
+{
+    KT_STD::debugPrint("KT_AudioMan::setMidiProgram( int inProgram, char* outText )");
+    mLevelDisplay.midiActivity = 1.f;
+    // Only the bank found at set-up: a program change never looks up the instance records.
+    KT_MidiProgramReader reader(mProgramBank.load());
+    const KT_MidiProgramList* list = reader.get();
+    if (list == nullptr || mParaMan == nullptr)
+        return false;
+    for (const KT_MidiProgram& entry : *list) {
+        if (entry.bank != mBankSelect || entry.program != program)
+            continue;
+        if (outText != nullptr) {
+            std::memcpy(outText, entry.name, sizeof(entry.name));
+            outText[sizeof(entry.name) - 1] = 0;
+        }
+        mParaMan->applyBinaryParameterList(entry.state.data(), entry.stateSize);
+        return true;
+    }
+    return false;
+}
+
+void KT_AudioMan::createMidiBank(
+    const std::vector<path>& files, int32_t bank, std::vector<KT_MidiProgram>& programs)
+{
+    KT_STD::debugPrint("void KT_AudioMan::createMidiBank()");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    int32_t number = 0;
+    for (const path& file : files) {
+        if (mFilesystem->isDirectory(file))
+            continue;
+        const std::string extension = lowerExtension(file);
+        if (extension != "vzp" && extension != "fxp")
+            continue;
+        loadPreset(file.utf8('/').c_str());
+        char text[320];
+        std::snprintf(
+            text, sizeof(text), "%d:%d %s", int(bank), int(number), file.filename().utf8().c_str());
+        setPresetFileName(text);
+        stripPresetExtension(text);
+        int32_t size = 0;
+        const uint8_t* state
+            = mParaMan != nullptr ? mParaMan->getBinaryParameterList(&size) : nullptr;
+        if (state != nullptr && size > 0) {
+            KT_MidiProgram entry;
+            entry.file = file;
+            std::memcpy(entry.name, text, strnlen(text, sizeof(entry.name) - 1));
+            entry.bank = bank;
+            entry.program = number;
+            entry.state.assign(size_t(size) + 4, 0);
+            std::memcpy(entry.state.data(), state, size_t(size));
+            entry.stateSize = size;
+            programs.push_back(std::move(entry));
+        }
+        ++number;
+    }
+}
+
+void KT_AudioMan::createMidiPrograms()
+{
+    KT_STD::debugPrint("void KT_AudioMan::createMidiPrograms()");
+    int32_t savedSize = 0;
+    const char* current = getStateInfo(&savedSize, true, nullptr);
+    std::vector<char> saved;
+    if (current != nullptr && savedSize > 0) {
+        saved.assign(current, current + savedSize);
+        saved.push_back(0);
+    }
+
+    if (KT_MidiProgramBank* programBank = getMidiProgramBank()) {
+        // Built here, off the audio thread; a program change reading the old list keeps it
+        // until it is done (the bank frees it later).
+        auto list = std::make_unique<KT_MidiProgramList>();
+        std::vector<path> folders;
+        if (mFilesystem != nullptr && mFilesystem->exists(kProgramsFolder)) {
+            const std::vector<path> listing = mFilesystem->list(kProgramsFolder);
+            const bool cacheOnly = listing.size() == 1 && !mFilesystem->isDirectory(listing[0]);
+            if (!listing.empty() && !cacheOnly) {
+                createMidiBank(listing, 0, *list);
+                int32_t bank = 1;
+                for (const path& entry : listing) {
+                    if (!mFilesystem->isDirectory(entry))
+                        continue;
+                    folders.push_back(entry);
+                    createMidiBank(mFilesystem->list(entry), bank++, *list);
+                }
+            }
+        }
+        programBank->setFolders(std::move(folders));
+        programBank->publish(list.release());
+    }
+
+    if (!saved.empty())
+        setStateInfo(saved.data(), savedSize, 1);
+}
+
+bool KT_AudioMan::loadPreset(const char* filePath)
+{
+    KT_STD::debugPrint("void KT_AudioMan::loadPreset()");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    if (filePath == nullptr)
+        return false;
+    const path file(filePath);
+    std::shared_ptr<KT_VirtualFile> handle = mFilesystem->open(file, KT_Filesystem::kRead);
+    if (handle == nullptr || !handle->canRead())
+        return false;
+    const char* data = handle->getContentBuffer();
+    const int64_t size = handle->getContentSize();
+    if (data == nullptr || size <= 0 || size > std::numeric_limits<int32_t>::max()) {
+        KT_STD::debugPrint("ALERT! loadPreset: %s has no usable content", filePath);
+        return false;
+    }
+    const std::string extension = lowerExtension(file);
+    if (extension == "vzp") {
+        setStateInfo(data, int32_t(size));
+        return true;
+    }
+    if (extension == "fxp") {
+        // The state follows a 60-byte header; a file without a state behind it is refused.
+        if (size <= kFxpHeaderBytes) {
+            KT_STD::debugPrint("ALERT! loadPreset: %s is shorter than its %d-byte header", filePath,
+                int(kFxpHeaderBytes));
+            return false;
+        }
+        setStateInfo(data + kFxpHeaderBytes, int32_t(size - kFxpHeaderBytes));
+        return true;
+    }
+    if (extension == "nksf") {
+        std::printf("loading .nksf\n");
+        KT_STD::debugPrint("ALERT! loadPreset: no reader for NKS sound files yet: %s", filePath);
+        return false;
+    }
+    return false; // "aupreset", "vstpreset", "fxb" and the rest load nothing
+}

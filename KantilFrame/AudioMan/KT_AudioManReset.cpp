@@ -1,0 +1,70 @@
+// The audio manager's engine reset and the object messages that reach the audio manager itself
+// (InterCom deliveries, module counting, product hooks, swing restart, MIDI-assignment news).
+
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <mutex>
+
+void KT_AudioMan::reset()
+{
+    // Host adapters reset from their own threads: the lock keeps the reset out of a block under
+    // way. The render entry and `setStateInfo` hold it already (recursive).
+    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
+    mLatencyReportFlag = 1;
+    // The render entry resets on the audio thread: its line goes through the real-time queue,
+    // which the timer drains into the log.
+    if (mResetFromRender)
+        KT_RTLog::post("KT_AudioMan::reset()");
+    else
+        KT_STD::debugPrint("KT_AudioMan::reset()");
+    if (resetCount != 0) {
+        // One reset per render window does the work; the others are only counted.
+        ++resetCount;
+        return;
+    }
+    resetCount = 1;
+    // Buffers first: should a module's reset fail, no stale audio is left waiting for output.
+    resetRenderBuffers();
+    if (mRoot != nullptr)
+        mRoot->resetAll();
+    if (mLatencyReportMode == 2)
+        reportLatencyChange();
+}
+
+void KT_AudioMan::messageHook(int32_t message, int32_t argument, void* pointer) { }
+
+void KT_AudioMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    switch (code) {
+    case 6:
+        receiveInterComMessage(sender);
+        break;
+    case 22:
+        // A module answering the set-up count: engage sizes the module records by it. Once the
+        // records exist a late reply must not count past them.
+        if (mEngageState != 2)
+            ++mNumModules;
+        break;
+    case 28:
+    case 59:
+        messageHook(code, argument, pointer);
+        break;
+    case 74:
+        // First key down: swing pairs count again from the current song position.
+        if (mIORecord != nullptr && mIORecord->mSwingSync != 0) {
+            mIORecord->mSwingOrigin = mIORecord->mQuarter;
+            mIORecord->mSwingStart = 0.0;
+        }
+        break;
+    case 180:
+        callHost(8, 0);
+        break;
+    default:
+        break;
+    }
+    KT_Object::receiveMessage(sender, code, argument, pointer);
+}

@@ -1,0 +1,86 @@
+#include "KantilFrame/Parameters/KT_PresetText.h"
+
+#include "KT_Files/KT_String.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace KT_PresetText {
+
+std::string escapeMetaText(const char* text, size_t length)
+{
+    if (text == nullptr)
+        return {};
+    const std::string escaped = KT_STD::escapeString(std::string(text, length));
+    // Neither '*' nor '/' is escaped above, so "*/" in the result is "*/" of the text.
+    std::string out;
+    out.reserve(escaped.size() + 4);
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        out += escaped[i];
+        if (escaped[i] == '*' && i + 1 < escaped.size() && escaped[i + 1] == '/')
+            out += '\\';
+    }
+    return out;
+}
+
+void unescapeMetaText(char* text)
+{
+    if (text == nullptr)
+        return;
+    // "\/" only where the backslash is not itself the second half of an escape.
+    char* write = text;
+    for (const char* read = text; *read != 0;) {
+        if (read[0] == '\\' && read[1] == '/') {
+            *write++ = '/';
+            read += 2;
+        } else if (read[0] == '\\' && read[1] != 0) {
+            *write++ = *read++;
+            *write++ = *read++;
+        } else {
+            *write++ = *read++;
+        }
+    }
+    *write = 0;
+    KT_STD::unescape(text);
+}
+
+bool matchesShortName(const char* field, size_t size, bool alternatives, const char* name)
+{
+    if (field == nullptr || name == nullptr)
+        return false;
+    if (!alternatives)
+        return strnlen(field, size) < size && std::strcmp(field, name) == 0;
+    size_t at = 0;
+    while (at < size && field[at] != '\0') {
+        const size_t length = strnlen(field + at, size - at);
+        if (at + length < size && std::strcmp(field + at, name) == 0)
+            return true;
+        at += length + 1;
+    }
+    return false;
+}
+
+void stripModuleNumber(char* name)
+{
+    if (name == nullptr)
+        return;
+    size_t length = std::strlen(name);
+    for (int cut = 0; cut < 2 && length > 1; ++cut) {
+        if (static_cast<unsigned char>(name[length - 1]) > static_cast<unsigned char>('@'))
+            break;
+        name[--length] = 0;
+    }
+}
+
+int32_t roundHalfAway(float value)
+{
+    const double rounded = std::round(double(value));
+    if (!(rounded > double(std::numeric_limits<int32_t>::min())))
+        return std::numeric_limits<int32_t>::min();
+    if (!(rounded < double(std::numeric_limits<int32_t>::max())))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(rounded);
+}
+
+} // namespace KT_PresetText

@@ -1,0 +1,861 @@
+// Construction, configuration, set-up, reset, messages, MIDI input and the mode set-up of the
+// voice circuit, and the small state helpers the other units share (stamp, advance, triggers).
+// Note allocation is in KT_VoiceCircuitNotes.cpp, the parameter tables in
+// KT_VoiceCircuitParams.cpp, the render in KT_VoiceCircuitRender.cpp.
+
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
+
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Voices/KT_NoteScheduler.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kVoiceCountTable[8] = { 2, 3, 4, 5, 6, 8, 12, 16 };
+
+/** Class bits 0x4 (circuit), MIDI chain 0x20000, trigger chain 0x40000. */
+constexpr int32_t kVoiceCircuitFlags = 0x60004;
+constexpr int32_t kFullSources = 9;
+constexpr int32_t kReducedSources = 8;
+constexpr int32_t kConstantSetSources = 5;
+constexpr int32_t kThreeModeSources = 4;
+/** Highest revision whose FineTuneCents counted half as much. */
+constexpr int32_t kLastHalfFineTuneRevision = 2405;
+/** A channel's counted sustained releases of one key are never more than the ring holds. */
+constexpr int32_t kMaxSustainedReleases = KT_VoiceCircuit::kHeldNotes;
+
+struct SourceName {
+    const char* name;
+    int32_t flags;
+};
+constexpr SourceName kSourceNames[kFullSources] = {
+    { "Gate", 0x410000 },
+    { "Velocity", 0x30000 },
+    { "Pressure", 0x40000 },
+    { "KeyFollow", 0x20001 },
+    { "KeyFollow2", 0x1 },
+    { "Alternate", 0x1 },
+    { "Random", 0xA0000 },
+    { "StackVoice", 0x1 },
+    { "ArpModulator", 0xA0001 },
+};
+
+/** Drop causes reported once each. */
+enum : uint32_t {
+    kDropChannel = 0x1,
+    kDropKey = 0x2,
+    kDropNonFinite = 0x4,
+    kDropKeyZero = 0x8,
+};
+
+void reportCallbackFailure()
+{
+    static std::atomic<bool> reported { false };
+    if (!reported.exchange(true, std::memory_order_relaxed))
+        KT_STD::debugPrint("ALERT! KT_VoiceCircuit: a render call failed; the block stays silent");
+}
+
+/** The render of every mode but the step arpeggiator. */
+void voiceCircuitCallback(
+    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    try {
+        static_cast<KT_VoiceCircuit*>(frame->module)
+            ->process(firstSubBlock, numSubBlocks, frame, io);
+    } catch (...) {
+        // Nothing may leave the render call: the host would go down with it.
+        reportCallbackFailure();
+    }
+}
+
+/** The render of voice mode 3. */
+void arpeggiatorCallback(
+    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    try {
+        static_cast<KT_VoiceCircuit*>(frame->module)
+            ->processArpeggiator(*firstSubBlock, *numSubBlocks, frame, io);
+    } catch (...) {
+        reportCallbackFailure();
+    }
+}
+
+/** An event time in frames as an int (far-future stamps stay far in the future). */
+int32_t eventTime(uint32_t timestamp)
+{
+    return timestamp > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(timestamp);
+}
+
+} // namespace
+
+// ---- construction -----------------------------------------------------------------------------
+
+KT_VoiceCircuit::KT_VoiceCircuit(KT_AudioMan* audioMan, const char* name, int32_t numVoices,
+    int32_t noteSlots, int32_t a, int32_t b)
+    : KT_CircuitObject(audioMan, name, a, b)
+{
+    if (numVoices < 1 || numVoices > kMaxVoices)
+        KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: %d voices asked, %d made", getName(),
+            int(numVoices), int(std::clamp(numVoices, 1, kMaxVoices)));
+    mNumVoices = std::clamp(numVoices, 1, kMaxVoices);
+    mNoteSlots = std::max(noteSlots, 1);
+    configure(kVoiceCircuitFlags, getNumCircuitParameters() + kFullParameters, a, kFullSources,
+        kFullSources);
+    mNumOwnParameters = kFullParameters;
+    // Every child gets one copy of its state per voice.
+    mChildVoices = mNumVoices;
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        mVoices[v].index = v;
+    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
+    mScheduler = std::make_unique<note_scheduler>();
+    startWorkers();
+}
+
+KT_VoiceCircuit::~KT_VoiceCircuit()
+{
+    stopWorkers();
+    mScheduler.reset();
+}
+
+// ---- configuration switches -----------------------------------------------------------------
+
+void KT_VoiceCircuit::setOwnParameterSet(int32_t numOwn, int32_t numSources)
+{
+    mNumOwnParameters = numOwn;
+    configure(0, getNumCircuitParameters() + numOwn, mNumChannels, numSources, numSources);
+}
+
+void KT_VoiceCircuit::useReducedParameterSet()
+{
+    mReducedSet = true;
+    setOwnParameterSet(kReducedParameters, kReducedSources);
+}
+
+void KT_VoiceCircuit::useConstantSource(bool on)
+{
+    mConstantSource = on;
+    if (on)
+        setOwnParameterSet(kSmallParameters, kConstantSetSources);
+}
+
+void KT_VoiceCircuit::useThreeModeSet()
+{
+    mThreeModeSet = true;
+    setOwnParameterSet(kSmallParameters, kThreeModeSources);
+}
+
+void KT_VoiceCircuit::setContinuousEnvelopeOption(bool on)
+{
+    mContinuousEnvOption = on;
+    if (KT_VoiceParams* p = getParams())
+        p->continuousEnv = on ? 1 : 0;
+}
+
+uint32_t* KT_VoiceCircuit::getVoiceActivityBits()
+{
+    return &mActivityBits;
+}
+
+void KT_VoiceCircuit::setUseVoiceCountTable(bool on)
+{
+    mUseVoiceCountTable = on;
+}
+
+void KT_VoiceCircuit::setVoiceModeNames(const char (*names)[32], int32_t count)
+{
+    if (names == nullptr || count < 1) {
+        mModeNames = nullptr;
+        mNumModeNames = 0;
+        return;
+    }
+    const int32_t kept = std::min(count, kMaxModeNames);
+    if (kept < count)
+        KT_STD::debugPrint(
+            "ALERT! KT_VoiceCircuit: %d mode names, the first %d are used", int(count), int(kept));
+    mModeNames = names;
+    mNumModeNames = kept;
+    for (int32_t i = 0; i < kept; ++i) {
+        // The slots may be filled up to the last byte: copy at most 31 characters.
+        char text[32] {};
+        std::memcpy(text, names[i], 31);
+        KT_setValueText(mModeNameList[i], text);
+    }
+}
+
+void KT_VoiceCircuit::setVoiceSpreadTable(const float* values, int32_t count)
+{
+    mSpreadTable = values;
+    mSpreadCount = values != nullptr ? std::max(count, 0) : 0;
+}
+
+// ---- memory -----------------------------------------------------------------------------------
+
+int32_t KT_VoiceCircuit::getVoiceMemorySize()
+{
+    return KT_CircuitObject::getVoiceMemorySize();
+}
+
+int32_t KT_VoiceCircuit::getSharedMemorySize()
+{
+    // The parameter values follow the run list, aligned for their pointer member; the note
+    // slots are reserved behind them.
+    return KT_CircuitObject::getSharedMemorySize() + kParamsAlignment
+        + int32_t(sizeof(KT_VoiceParams)) + kNoteSlotBytes * mNoteSlots;
+}
+
+bool KT_VoiceCircuit::hasConstParameters()
+{
+    return false;
+}
+
+KT_VoiceParams* KT_VoiceCircuit::getParams() const
+{
+    KT_CircuitBlock* block = getBlock();
+    if (block == nullptr || block->runListEnd == nullptr)
+        return nullptr;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(block->runListEnd);
+    const uintptr_t aligned
+        = (end + uintptr_t(kParamsAlignment - 1)) & ~uintptr_t(kParamsAlignment - 1);
+    return reinterpret_cast<KT_VoiceParams*>(aligned);
+}
+
+// ---- set-up and reset ---------------------------------------------------------------------------
+
+void KT_VoiceCircuit::setup(KT_RenderIO* context)
+{
+    KT_CircuitObject::setup(context);
+    for (int32_t v = 0; v < kMaxVoices; ++v) {
+        voiceData& d = mVoices[v];
+        d.index = v;
+        d.playing.store(0, std::memory_order_relaxed);
+        d.chunksTillnextEvent = voiceData::kNoEvent;
+        d.pitch1 = 69.f;
+        d.pitch2 = 69.f;
+        d.velocity = 0.f;
+        d.fastGateChunks = 0;
+        d.gateLevel = 0.f;
+        d.gateStep = 0.f;
+        d.glideProgress1 = 0.f;
+        d.glideProgress2 = 0.f;
+        d.glideStart1 = 0.f;
+        d.glideStart2 = 0.f;
+        d.gate = 0;
+        d.pressure = 0.f;
+        d.note.key1 = 0;
+        d.note.key2 = 0;
+        d.note.noteVelocity = 0;
+    }
+    std::fill(std::begin(mShared.keyPressure), std::end(mShared.keyPressure), 0.f);
+    for (KT_VoiceChannelState& channel : mChannels)
+        std::fill(std::begin(channel.pressure), std::end(channel.pressure), 0.f);
+
+    if (KT_VoiceParams* p = getParams()) {
+        for (int32_t k = 0; k < 128; ++k)
+            p->tuningTable[k] = float(k);
+        p->firstModRow = mFirstModBuffer;
+        p->numVoices = mNumVoices;
+        p->voiceMemorySize = subtreeVoiceSize();
+        if (mContinuousEnvOption)
+            p->continuousEnv = 1;
+    }
+    mScheduler->setVoiceCount(mNumVoices, 0);
+    mScheduler->reset();
+    prepareRenderBuffers(context);
+}
+
+int32_t KT_VoiceCircuit::subtreeVoiceSize()
+{
+    KT_AudioObject* child = dynamic_cast<KT_AudioObject*>(mFirstChild);
+    if (child == nullptr)
+        return 0;
+    // The stride the children's voice copies were laid out at (set before this set-up runs).
+    if (child->mVoiceStride > 0)
+        return child->mVoiceStride;
+    return child->sumVoiceMemorySize();
+}
+
+void KT_VoiceCircuit::reset()
+{
+    resetVoices(false);
+}
+
+void KT_VoiceCircuit::resetVoices(bool keepFades)
+{
+    bool stateChanged = false;
+    if (mAudioMan != nullptr) {
+        const int32_t count = mAudioMan->getStateChangeCount();
+        stateChanged = count != mLastStateChangeCount || mAudioMan->isStateChangeInProgress();
+        mLastStateChangeCount = count;
+    }
+    mScheduler->reset();
+    KT_StepArpState& arp = mShared.arp;
+    arp.phase = 0.f;
+    arp.step = 0;
+    arp.notePosition = 0;
+    arp.octave = -1;
+    arp.sounding = 0;
+    // The scheduler forgot its notes: their note offs never come, so the list empties too.
+    arp.heldCount = 0;
+    mShared.alternate = 1.f;
+
+    for (int32_t v = 0; v < kMaxVoices; ++v) {
+        voiceData& d = mVoices[v];
+        if (stateChanged)
+            d.needsReset = 1;
+        const bool fading
+            = keepFades && v < mNumVoices && d.playing.load(std::memory_order_relaxed) != 0;
+        if (fading) {
+            // The fade the mode set-up started runs out; the voice is free meanwhile.
+            d.state = voiceData::fastReleasing;
+        } else {
+            d.playing.store(0, std::memory_order_relaxed);
+            d.state = voiceData::idle;
+        }
+        d.note.noteVelocity = 0;
+        d.index = v;
+        d.chunksTillnextEvent = voiceData::kNoEvent;
+        d.gate = 0;
+        d.age = 0;
+        d.legato = 0;
+        d.repressCount = 0;
+        d.pendingRelease = 0;
+        d.pendingReleaseDelay = 0;
+    }
+    // Every gate is off now (a fading voice's gate went off with its fade).
+    std::atomic_ref<uint32_t>(mActivityBits).store(0, std::memory_order_relaxed);
+
+    for (KT_HeldNote& entry : mHeld)
+        entry = KT_HeldNote {};
+    mHeldWrite = 0;
+    // The ring is empty, so no key is down any more (a later note off finds nothing to count).
+    std::fill(std::begin(mShared.keyDown), std::end(mShared.keyDown), uint8_t(0));
+    updateKeyPressedBits();
+    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
+
+    if (KT_VoiceParams* p = getParams()) {
+        p->spreadTable = mSpreadTable;
+        p->spreadCount = mSpreadCount;
+    }
+    sendMessage(0, 27, 0, nullptr);
+    mShared.heldFlag = 0;
+}
+
+// ---- messages -----------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::receiveMessage(
+    KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    KT_CircuitObject::receiveMessage(sender, code, argument, pointer);
+    switch (code) {
+    case 74:
+        if (sender != this)
+            mHeldKeyFlag = 1;
+        break;
+    case 75:
+        if (sender != this)
+            mHeldKeyFlag = 0;
+        break;
+    case 81:
+        presetRead(argument);
+        break;
+    default:
+        break;
+    }
+}
+
+bool KT_VoiceCircuit::isParameterLocked(int32_t localIndex)
+{
+    if (mAudioMan == nullptr)
+        return false;
+    ParameterInfo* info = mAudioMan->getParameterInfo(mParameterOffset + localIndex, false);
+    if (info == nullptr)
+        return false;
+    return (std::atomic_ref<int32_t>(info->flags).load(std::memory_order_relaxed) & KT_PF_Locked)
+        != 0;
+}
+
+void KT_VoiceCircuit::presetRead(int32_t revision)
+{
+    const int32_t base = getNumCircuitParameters();
+    if (revision >= 1 && revision <= kLastHalfFineTuneRevision) {
+        // Older presets stored the fine tune at half its present scale.
+        const int32_t fineTune = base + kFineTuneCents;
+        if (!isParameterLocked(fineTune))
+            writeParameter(fineTune, readParameter(fineTune) * 2.f, true);
+    }
+    if (revision > 0) {
+        const int32_t voicesIndex = base + kVoices;
+        const int32_t highest = mUseVoiceCountTable ? 7 : 2;
+        int32_t value = std::clamp(int32_t(std::lround(readParameter(voicesIndex))), 0, highest);
+        while (value < highest && countForValue(value) < clusterSizeFor(value))
+            ++value;
+        writeParameter(voicesIndex, float(value), true);
+    }
+}
+
+// ---- parameters ---------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::parameterChanged(int32_t& index, float& value, float& extra)
+{
+    const int32_t base = getNumCircuitParameters();
+    if (index < base) {
+        KT_CircuitObject::parameterChanged(index, value, extra);
+        return;
+    }
+    KT_VoiceParams* p = getParams();
+    switch (index - base) {
+    case kVoices:
+    case kVoicing:
+    case kMode:
+    case kNotePriority:
+        updateMode();
+        break;
+    case kInternalVelocity:
+        // Played like a note from outside: into the manager's queue for the next block.
+        if (mAudioMan != nullptr && p != nullptr)
+            mAudioMan->receiveMidiEvent(0, 0, float(p->internalNote), value, 0);
+        break;
+    case kInternalModWheel:
+        if (mAudioMan != nullptr)
+            mAudioMan->receiveMidiEvent(3, 0, 0.f, value * 0.01f, 0);
+        break;
+    case kInternalPitchWheel:
+        if (mAudioMan != nullptr)
+            mAudioMan->receiveMidiEvent(2, 0, 0.f, value * 0.01f, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t KT_VoiceCircuit::modeOfValue(int32_t value) const
+{
+    if (mModeNames != nullptr && mNumModeNames > 0) {
+        if (value < 0 || value >= mNumModeNames)
+            return -1;
+        static constexpr struct {
+            const char* name;
+            int32_t mode;
+        } kNames[] = { { "Poly", kPoly }, { "poly", kPoly }, { "mono", kMono },
+            { "legato", kLegato }, { "arpeggiator", kArpeggiator }, { "duo", kDuo },
+            { "unison", kUnison }, { "poly2", kPoly2 } };
+        for (const auto& entry : kNames) {
+            if (std::strncmp(mModeNames[value], entry.name, 32) == 0)
+                return entry.mode;
+        }
+        return -1;
+    }
+    if (mReducedSet && value == kArpeggiator)
+        return kDuo;
+    return value >= kPoly && value <= kPoly2 ? value : -1;
+}
+
+void KT_VoiceCircuit::updateMode()
+{
+    KT_VoiceParams* p = getParams();
+    if (p == nullptr)
+        return;
+    const int32_t seen[4] = { p->voices, p->voicing, p->mode, p->notePriority };
+    if (std::equal(std::begin(seen), std::end(seen), std::begin(mLastSeen)))
+        return;
+    std::copy(std::begin(seen), std::end(seen), std::begin(mLastSeen));
+
+    const int32_t mode = modeOfValue(p->mode);
+    if (mode >= 0)
+        p->internalMode = mode;
+    mClusterAlertReported = false;
+
+    if (p->internalMode == kArpeggiator) {
+        if (mReducedSet)
+            mScheduler->setVoiceCount(mNumVoices, 1);
+        else
+            mScheduler->setVoiceCount(kMaxVoices, 0);
+        mScheduler->reset();
+        KT_StepArpState& arp = mShared.arp;
+        arp.phase = 0.f;
+        arp.notePosition = 0;
+        arp.step = 0;
+        arp.sounding = 0;
+    }
+    mScheduler->reset();
+
+    const int32_t stack = voicing();
+    for (int32_t v = 0; v < mNumVoices; ++v) {
+        voiceData& d = mVoices[v];
+        d.gate = 0;
+        d.stackIndex = v % stack;
+        d.legato = 0;
+        d.repressCount = 0;
+        if (d.playing.load(std::memory_order_relaxed) != 0) {
+            d.playing.store(2, std::memory_order_relaxed);
+            d.gateStep = 1.f / 127.f;
+            d.fastGateChunks = 31;
+            sendTrigger(v, 2, 0.f, d.pitch1, mSetupContext);
+        }
+    }
+    std::fill(std::begin(mShared.keyDown), std::end(mShared.keyDown), uint8_t(0));
+    resetVoices(true);
+}
+
+// ---- MIDI input -------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::reportDrop(uint32_t cause, const char* format, int32_t value)
+{
+    // At most one line per cause: a flood of bad events must not flood the log.
+    if ((mDropReported & cause) != 0)
+        return;
+    mDropReported |= cause;
+    KT_STD::debugPrint(format, int(value));
+}
+
+void KT_VoiceCircuit::receiveMidiEvent(
+    int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
+{
+    switch (type) {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8:
+    case 16:
+    case 17:
+        break;
+    default:
+        return;
+    }
+    if (id < 0 || id >= kNumChannels) {
+        reportDrop(kDropChannel, "ALERT! KT_VoiceCircuit dropped an event on channel %d", id);
+        return;
+    }
+    if (!std::isfinite(field1) || !std::isfinite(field2)) {
+        reportDrop(kDropNonFinite,
+            "ALERT! KT_VoiceCircuit dropped an event of type %d with a "
+            "value that is not a number",
+            type);
+        return;
+    }
+    const int32_t time = eventTime(timestamp);
+    KT_VoiceChannelState& channel = mChannels[id];
+    switch (type) {
+    case 0:
+        receiveNote(id, field1, field2, time);
+        break;
+    case 2:
+        channel.controllers[1] = field2;
+        mWheels[3] = field2 * 100.f;
+        break;
+    case 3:
+        channel.controllers[0] = field2;
+        mWheels[1] = field2 * 100.f;
+        break;
+    case 4:
+        mShared.lastPressure = field2;
+        if (field1 < 0.f) {
+            std::fill(std::begin(mShared.keyPressure), std::end(mShared.keyPressure), field2);
+            std::fill(std::begin(channel.pressure), std::end(channel.pressure), field2);
+        } else {
+            const int32_t key = int32_t(std::clamp(field1, 0.f, 127.f));
+            mShared.keyPressure[key] = field2;
+            channel.pressure[key] = field2;
+        }
+        break;
+    case 6:
+        allNotesOff(id, timestamp);
+        break;
+    case 8:
+        sustainChanged(id, field2, timestamp);
+        break;
+    case 16:
+        channel.controllers[2] = field2;
+        break;
+    case 17:
+        channel.controllers[3] = field2;
+        break;
+    default:
+        break;
+    }
+}
+
+void KT_VoiceCircuit::receiveNote(int32_t channel, float note, float velocity, int32_t time)
+{
+    const float rounded = std::floor(note + 0.5f);
+    if (rounded == 0.f) {
+        reportDrop(kDropKeyZero, "Note zero zero", 0);
+        return;
+    }
+    if (rounded < 0.f || rounded > 127.f) {
+        reportDrop(kDropKey, "ALERT! KT_VoiceCircuit dropped the note %d (keys are 0..127)",
+            int32_t(std::clamp(rounded, -1e9f, 1e9f)));
+        return;
+    }
+    const int32_t key = int32_t(rounded);
+    // Only the integer part of the velocity makes a note on; the rest is a note off.
+    const bool on = velocity >= 1.f;
+    const float onVelocity = on ? std::min(velocity, 127.f) : 0.f;
+    KT_VoiceChannelState& state = mChannels[channel];
+    if (on) {
+        pushHeldNote(channel, note, onVelocity);
+    } else if (state.sustain != 0) {
+        state.sustainedReleases[key] = std::min(state.sustainedReleases[key] + 1, INT32_MAX - 1);
+        return;
+    } else {
+        removeHeldNote(channel, note);
+    }
+    updateKeyPressedBits();
+    if (isPolyphonicMode() || isMonophonicMode()) {
+        noteEvent(channel, note, onVelocity, time);
+    } else {
+        const int32_t mode = voiceMode();
+        KT_STD::debugPrint("neither mono nor poly %d", int(mode));
+        mScheduler->putEvent(key, int32_t(onVelocity), time);
+    }
+    compactHeldNotes();
+}
+
+void KT_VoiceCircuit::sustainChanged(int32_t channel, float value, uint32_t timestamp)
+{
+    mScheduler->setPedal(value != 0.f ? 1 : 0);
+    mShared.sustain = int32_t(std::clamp(value, -1e9f, 1e9f));
+    KT_VoiceChannelState& state = mChannels[channel];
+    if (value != 0.f) {
+        state.sustain = 1;
+        return;
+    }
+    state.sustain = 0;
+    for (int32_t key = 0; key < 128; ++key) {
+        const int32_t count = std::min(state.sustainedReleases[key], kMaxSustainedReleases);
+        state.sustainedReleases[key] = 0;
+        for (int32_t i = 0; i < count; ++i)
+            receiveMidiEvent(0, channel, float(key), 0.f, timestamp);
+    }
+}
+
+void KT_VoiceCircuit::allNotesOff(int32_t channel, uint32_t timestamp)
+{
+    auto noteOff = [&](float note) { receiveMidiEvent(0, channel, note, 0.f, timestamp); };
+    auto soundingOn = [&](const voiceData& d) {
+        return d.gate != 0 && d.note.noteVelocity > 0
+            && d.playing.load(std::memory_order_relaxed) == 1;
+    };
+    for (int32_t v = 0; v < mNumVoices; ++v) {
+        const voiceData& d = mVoices[v];
+        if (d.channel != channel || !soundingOn(d))
+            continue;
+        const float pitch1 = d.pitch1;
+        const float pitch2 = d.pitch2;
+        noteOff(pitch1);
+        if (pitch2 != pitch1)
+            noteOff(pitch2);
+    }
+    for (int32_t v = 0; v < mNumVoices; ++v) {
+        const voiceData& d = mVoices[v];
+        if (d.note.channel != channel || (d.state != voiceData::triggered && !soundingOn(d)))
+            continue;
+        const float note1 = d.note.note1;
+        const float note2 = d.note.note2;
+        noteOff(note1);
+        if (note2 != note1)
+            noteOff(note2);
+    }
+    // The note offs below change the ring (release, compaction): collect the notes first.
+    float held[kHeldNotes];
+    int32_t numHeld = 0;
+    for (const KT_HeldNote& entry : mHeld) {
+        if (entry.velocity != 0.f && entry.channel == channel)
+            held[numHeld++] = entry.note;
+    }
+    for (int32_t i = 0; i < numHeld; ++i)
+        noteOff(held[i]);
+
+    int32_t sounding[128];
+    for (int32_t key = 0; key < 128; ++key)
+        sounding[key] = mScheduler->getSoundCount(key);
+    receiveMidiEvent(8, channel, 0.f, 0.f, timestamp);
+    for (int32_t key = 0; key < 128; ++key) {
+        for (int32_t i = 0; i < sounding[key]; ++i)
+            noteOff(float(key));
+    }
+    mShared.sustain = 0;
+    std::fill(std::begin(mShared.keyDown), std::end(mShared.keyDown), uint8_t(0));
+    updateKeyPressedBits();
+}
+
+// ---- trigger chain and key-down state ---------------------------------------------------------
+
+int32_t KT_VoiceCircuit::voiceEvent(
+    int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
+{
+    if (voice < 0 || voice >= mNumVoices)
+        return 0;
+    if (voiceMode() == kArpeggiator && !mReducedSet)
+        return 0;
+    std::atomic_ref<uint32_t> bits(mActivityBits);
+    const uint32_t bit = uint32_t(1) << voice;
+    if (kind == 1 || kind == 3) {
+        bits.fetch_or(bit, std::memory_order_relaxed);
+        updateKeyDownState(true);
+    } else {
+        bits.fetch_and(~bit, std::memory_order_relaxed);
+        updateKeyDownState(false);
+    }
+    return 0;
+}
+
+void KT_VoiceCircuit::updateKeyDownState(bool down)
+{
+    if (mHeldKeyFlag != 0)
+        return;
+    if (down) {
+        if (mShared.heldFlag == 0) {
+            mShared.heldFlag = 1;
+            sendMessage(0, 74, 0, nullptr);
+        }
+        return;
+    }
+    for (int32_t v = 0; v < mNumVoices; ++v) {
+        const voiceData& d = mVoices[v];
+        if (d.playing.load(std::memory_order_relaxed) == 1 && d.note.noteVelocity > 0)
+            return;
+    }
+    if (mShared.heldFlag != 0) {
+        mShared.heldFlag = 0;
+        sendMessage(0, 75, 0, nullptr);
+    }
+}
+
+void KT_VoiceCircuit::sendTrigger(
+    int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io)
+{
+    if (voice < 0 || voice >= mNumVoices)
+        return;
+    int32_t v = voice;
+    int32_t k = kind;
+    float a = value;
+    float b = value2;
+    runTriggerChain(v, k, a, b, io);
+}
+
+// ---- modulation sources, children, callbacks ---------------------------------------------------
+
+void KT_VoiceCircuit::getModSourceName(int32_t index, KT_ModSourceName* record)
+{
+    if (record == nullptr)
+        return;
+    char text[64];
+    int32_t flags = KT_MODSOURCE_DefaultFlags;
+    if (index == kSrcStackVoice && mConstantSource) {
+        std::snprintf(text, sizeof(text), "%s", "Constant");
+        flags = 0xA0000;
+    } else if (index >= 0 && index < kFullSources) {
+        std::snprintf(text, sizeof(text), "%s", kSourceNames[index].name);
+        flags = kSourceNames[index].flags;
+    } else {
+        std::snprintf(text, sizeof(text), "%s %d", mName, int(index));
+    }
+    // The name field keeps at most 23 characters and its terminator.
+    std::memset(record->name, 0, sizeof(record->name));
+    std::memcpy(record->name, text, std::min(std::strlen(text), sizeof(record->name) - 1));
+    record->flags = flags;
+    record->width = 1;
+}
+
+void KT_VoiceCircuit::addChild(KT_Tree* node)
+{
+    KT_AudioObject* module = dynamic_cast<KT_AudioObject*>(node);
+    if (module != nullptr && module->getNumChannels() > mCircuitChannels) {
+        std::printf("CIRCUIT ERROR: AudioObject %s needs more Channels than available!\n",
+            module->getName());
+        std::fflush(stdout);
+        return;
+    }
+    KT_CircuitObject::addChild(node);
+}
+
+KT_ProcessCallback KT_VoiceCircuit::getProcessCallback(KT_RenderIO* context)
+{
+    return voiceMode() == kArpeggiator ? &arpeggiatorCallback : &voiceCircuitCallback;
+}
+
+// ---- state helpers ----------------------------------------------------------------------------
+
+uint32_t KT_VoiceCircuit::stamp()
+{
+    return mAgeCounter++;
+}
+
+void KT_VoiceCircuit::advance(int32_t voice)
+{
+    if (voice < 0 || voice >= mNumVoices)
+        return;
+    voiceData& d = mVoices[voice];
+    switch (d.state) {
+    case voiceData::triggered:
+        d.state = voiceData::active;
+        d.channel = d.note.channel;
+        d.stackIndex = d.note.clusterIndex;
+        break;
+    case voiceData::active:
+        break;
+    case voiceData::scheduleRelease:
+        d.state = voiceData::releasing;
+        break;
+    case voiceData::scheduleFastRelease:
+        d.state = voiceData::fastReleasing;
+        break;
+    default:
+        // releasing, fastReleasing and idle all end idle.
+        d.state = voiceData::idle;
+        break;
+    }
+    d.age = stamp();
+}
+
+int32_t KT_VoiceCircuit::countForValue(int32_t value) const
+{
+    if (mUseVoiceCountTable)
+        return kVoiceCountTable[std::clamp(value, 0, 7)];
+    return mNumVoices >> (2 - std::clamp(value, 0, 2));
+}
+
+int32_t KT_VoiceCircuit::clusterSizeFor(int32_t voicesValue)
+{
+    return std::max(
+        1, std::min({ mNumVoices, std::max(2, countForValue(voicesValue)), voicing() }));
+}
+
+int32_t KT_VoiceCircuit::countOfVoices()
+{
+    KT_VoiceParams* p = getParams();
+    return p != nullptr ? countForValue(p->voices) : mNumVoices;
+}
+
+int32_t KT_VoiceCircuit::voicing()
+{
+    KT_VoiceParams* p = getParams();
+    return p != nullptr ? std::clamp(p->voicing, 1, kMaxVoices) : 1;
+}
+
+int32_t KT_VoiceCircuit::voiceMode() const
+{
+    KT_VoiceParams* p = getParams();
+    return p != nullptr ? p->internalMode : kPoly;
+}
+
+int32_t KT_VoiceCircuit::notePriority()
+{
+    KT_VoiceParams* p = getParams();
+    return p != nullptr ? std::clamp(p->notePriority, 0, 2) : kPriorityLast;
+}
+
+bool KT_VoiceCircuit::continuousEnvOn()
+{
+    KT_VoiceParams* p = getParams();
+    return p != nullptr && p->continuousEnv != 0;
+}

@@ -1,0 +1,667 @@
+#pragma once
+/**
+ * `KT_VoiceCircuit`: the circuit that makes the instrument polyphonic.
+ *
+ * It holds the per-voice modules (envelopes, LFOs, oscillator, filters, voice mixer) as its
+ * children, owns a fixed number of voices (at most 16), turns incoming notes into voice
+ * assignments (voice modes poly, mono, legato, duo, unison, poly2 and the step arpeggiator),
+ * computes each voice's pitch, glide and per-voice modulation sources, and renders the voices
+ * per block, on one worker thread per voice slot while "MultiCore" is on.
+ *
+ * Source units: KT_VoiceCircuit.cpp (construction, set-up, reset, messages, MIDI input, mode
+ * set-up), KT_VoiceCircuitNotes.cpp (note on/off, allocation, stealing, held notes),
+ * KT_VoiceCircuitParams.cpp (parameter tables), KT_VoiceCircuitRender.cpp (render loop,
+ * `renderVoice`, worker threads), KT_VoiceCircuitPitch.cpp (pitch, glide, per-voice sources),
+ * KT_VoiceCircuitArp.cpp (the step arpeggiator's render).
+ *
+ * Determinism: the age counter is stamped only on the audio thread. A voice whose modules report
+ * it silent in a render that may run on a worker (the part of a block after its event, or a
+ * whole block) only marks `silencePending`; the audio thread stamps and advances such voices
+ * after every job of the block has been merged, in voice order, whether the block ran on workers
+ * or not, so voice stealing does not depend on thread timing or on the MultiCore switch.
+ *
+ * Thread contract: construction, the configuration switches and `setup` on the engaging thread;
+ * `reset`, `parameterChanged` and `receiveMessage` on the thread that changes parameters or
+ * resets, under the render lock; `receiveMidiEvent`, `process`, `processArpeggiator`,
+ * `voiceEvent` and everything they call on the audio thread inside the render call;
+ * `renderVoice` on the audio thread or on a worker (a worker touches only its own voice record,
+ * its job and the atomic per-channel values). Nothing in the render path allocates, throws or
+ * locks anything but the per-slot mutexes. Destruction joins every worker.
+ */
+#include "KantilFrame/Circuits/KT_Circuit.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class note_scheduler;
+
+/** The note a voice plays or is about to play. */
+struct KT_VoiceNoteRecord {
+    int32_t channel = 0;
+    /** 0 for the cluster head. */
+    int32_t clusterIndex = 0;
+    /** The untuned pitches given to `noteEvent`. */
+    float note1 = 0.f;
+    float note2 = 0.f;
+    /** floor(note + 0.5). */
+    int32_t key1 = 0;
+    int32_t key2 = 0;
+    /** 0..127; 0 marks a released note. */
+    int32_t noteVelocity = 0;
+};
+
+/** One voice. */
+struct voiceData {
+    enum State : int32_t {
+        triggered = 0,
+        active = 1,
+        scheduleRelease = 2,
+        releasing = 3,
+        scheduleFastRelease = 4,
+        fastReleasing = 5,
+        idle = 6,
+    };
+    /** `chunksTillnextEvent` for "no event"; any value of kNoEventThreshold or more means none. */
+    static constexpr int32_t kNoEvent = 2147483647;
+    static constexpr int32_t kNoEventThreshold = 0xFFFFFF;
+    /** `fastGateChunks` of 1024 or more: no fade runs. */
+    static constexpr int32_t kNoFade = 1024;
+
+    int32_t index = 0;
+    /** Stamp of the age counter; smaller is older (compared unsigned). Audio thread only. */
+    uint32_t age = 0;
+    int32_t state = idle;
+    /** 0 silent, 1 sounding, 2 fast gate running. Read by the audio thread while a worker
+     *  renders the voice (trigger-chain handlers), hence atomic. */
+    std::atomic<int32_t> playing { 0 };
+    int32_t chunksTillnextEvent = kNoEvent;
+    int32_t needsReset = 0;
+    int32_t gate = 0;
+    int32_t sinceGateOff = 0;
+    uint64_t fastGateStamp = 0;
+    uint8_t legato = 0;
+    int32_t repressCount = 0;
+    int32_t channel = 0;
+    int32_t stackIndex = 0;
+    /** Pitches in semitones plus 12. */
+    float pitch1 = 69.f;
+    float pitch2 = 69.f;
+    /** Note velocity / 127. */
+    float velocity = 0.f;
+    KT_VoiceNoteRecord note;
+    int32_t fastGateChunks = kNoFade;
+    float gateLevel = 0.f;
+    float gateStep = 0.f;
+    float alternate = 0.f;
+    float random = 0.f;
+    float stackValue = 0.f;
+    float glideProgress1 = 1.f;
+    float glideProgress2 = 1.f;
+    float glideStart1 = 0.f;
+    float glideStart2 = 0.f;
+    /** Current key-follow values (kept constant by an inactive render). */
+    float keyFollow1 = 0.f;
+    float keyFollow2 = 0.f;
+    float pressure = 0.f;
+    /** Smoothed copies of the channel's mod wheel, pitch bend, controllers 16 and 17. */
+    float controllers[4] {};
+    /** Last value of every modulation row after the voice's last render. */
+    float modSnapshot[64] {};
+    uint8_t pendingRelease = 0;
+    int32_t pendingReleaseDelay = 0;
+    /** Set by a render whose modules reported the voice silent; applied by the audio thread. */
+    uint8_t silencePending = 0;
+};
+
+/** One entry of the held-note ring; velocity 0 marks a free or released entry. */
+struct KT_HeldNote {
+    int32_t channel = 0;
+    float note = 0.f;
+    float velocity = 0.f;
+};
+
+/** Per MIDI channel state. The slopes and glide pitches are written by workers too. */
+struct KT_VoiceChannelState {
+    /** Mod wheel, pitch bend, controller of type 16, controller of type 17. */
+    float controllers[4] {};
+    std::atomic<float> slopes[4] {};
+    float pressure[128] {};
+    int32_t sustain = 0;
+    int32_t sustainedReleases[128] {};
+    int32_t lastStartedVoice = -1;
+    std::atomic<float> glidePitch1 { 60.f };
+    std::atomic<float> glidePitch2 { 60.f };
+};
+
+/** Candidate tables per voice state (rebuilt by `updateCandidates`). */
+struct KT_VoiceCandidates {
+    int32_t oldestIndex[7];
+    uint32_t oldestAge[7];
+    int32_t newestIndex[7];
+    uint32_t newestAge[7];
+    int32_t heads[7];
+};
+
+/** One note of the step arpeggiator's held-note list. */
+struct KT_ArpHeldNote {
+    int32_t key = 0;
+    int32_t velocity = 0;
+    int32_t id = 0;
+};
+
+/** State of the step arpeggiator (voice mode 3). */
+struct KT_StepArpState {
+    float phase = 0.f;
+    int32_t step = 0;
+    int32_t notePosition = 0;
+    /** -1 before the first step. */
+    int32_t octave = -1;
+    int32_t sounding = 0;
+    KT_ArpHeldNote held[16];
+    int32_t heldCount = 0;
+};
+
+/** The state other modules reach through the circuit. */
+struct KT_VoiceSharedState {
+    uint8_t keyDown[128] {};
+    float keyPressure[128] {};
+    float lastPressure = 0.f;
+    /** ±1; 1 after reset. */
+    float alternate = 1.f;
+    int32_t sustain = 0;
+    int32_t numPlaying = 0;
+    /** Set after message 74 was sent by `updateKeyDownState`. */
+    int32_t heldFlag = 0;
+    KT_StepArpState arp;
+};
+
+/** One step of the step arpeggiator. */
+struct KT_ArpStep {
+    int32_t gate = 2;
+    int32_t transpose = 0;
+    int32_t voices = 1;
+    int32_t duration = 1;
+    int32_t control = 0;
+    float mod = 0.f;
+};
+
+/**
+ * The circuit's own parameter values, kept after the circuit base's run list. Discrete values
+ * are ints, continuous ones floats. The wheel parameters live in the object; the step table too.
+ */
+struct KT_VoiceParams {
+    int32_t voices; ///< own 0
+    int32_t voicing; ///< 1
+    int32_t mode; ///< 2 (the parameter value; `internalMode` is the voice mode)
+    int32_t glideMode; ///< 3
+    float glide; ///< 4
+    float glide2; ///< 5
+    float glideRange; ///< 6
+    int32_t pitchBendUp; ///< 7
+    int32_t pitchBendDown; ///< 8
+    int32_t drift; ///< 9
+    int32_t tuningMode; ///< 10
+    char tuningName[64]; ///< 11 (complex text)
+    float tuningTable[128]; ///< 12 (complex data, semitones per key)
+    int32_t transpose; ///< 13
+    float fineTuneCents; ///< 14
+    float voiceDetune[8]; ///< 15..22
+    int32_t notePriority; ///< 23
+    int32_t multiCore; ///< 24
+    int32_t continuousEnv; ///< 25
+    int32_t internalNote; ///< 26
+    int32_t internalVelocity; ///< 27
+    uint32_t keyPressed[4]; ///< 28 (one bit per key)
+    int32_t arpSync; ///< 33
+    int32_t arpOrder; ///< 34
+    int32_t arpLoop; ///< 35
+    int32_t arpOctave; ///< 36
+    int32_t arpLoopLength; ///< 37
+    int32_t arpGlide; ///< 38
+    int32_t arpRunning; ///< 39
+    /** The voice mode: 0 poly, 1 mono, 2 legato, 3 arpeggiator, 4 duo, 5 unison, 6 poly2. */
+    int32_t internalMode;
+    /** Set-up words. */
+    int32_t firstModRow;
+    int32_t numVoices;
+    int32_t voiceMemorySize;
+    const float* spreadTable;
+    int32_t spreadCount;
+};
+
+/** The job one worker renders. */
+struct VoiceAsyncData {
+    /** Copy of the render record; its row pointers lead into the slot's buffer. */
+    KT_RenderIO io;
+    KT_ProcessFrame frame;
+    int32_t first = 0;
+    int32_t count = 0;
+    /** 1 idle, 2 posted, 3 running, 4 done. */
+    int32_t state = 1;
+};
+
+class KT_VoiceCircuit : public KT_CircuitObject {
+public:
+    static constexpr int32_t kMaxVoices = 16;
+    static constexpr int32_t kNumChannels = 16;
+    static constexpr int32_t kHeldNotes = 256;
+    static constexpr int32_t kFullParameters = 136;
+    static constexpr int32_t kReducedParameters = 33;
+    static constexpr int32_t kSmallParameters = 15;
+    static constexpr int32_t kSteps = 16;
+
+    /** Voice modes (`KT_VoiceParams::internalMode`). */
+    enum : int32_t { kPoly = 0, kMono = 1, kLegato = 2, kArpeggiator = 3, kDuo = 4, kUnison = 5,
+        kPoly2 = 6 };
+    /** Note priorities. */
+    enum : int32_t { kPriorityLast = 0, kPriorityLowest = 1, kPriorityHighest = 2 };
+    /** Own parameter indices (index minus the circuit base's parameters). */
+    enum : int32_t {
+        kVoices = 0, kVoicing, kMode, kGlideMode, kGlide, kGlide2, kGlideRange, kPitchBendUp,
+        kPitchBendDown, kDrift, kTuningMode, kTuning, kTuningTable, kTranspose, kFineTuneCents,
+        kVoice1, kNotePriority = 23, kMultiCore, kContinuousEnv, kInternalNote,
+        kInternalVelocity, kKeyPressed, kInternalModWheel, kModWheelMeter, kInternalPitchWheel,
+        kPitchWheelMeter, kArpSync, kArpOrder, kArpLoop, kArpOctave, kArpLoopLength, kArpGlide,
+        kArpRunning, kFirstStepParameter,
+    };
+    /** Modulation sources (one row each, from the circuit's first row). */
+    enum : int32_t { kSrcGate = 0, kSrcVelocity, kSrcPressure, kSrcKeyFollow, kSrcKeyFollow2,
+        kSrcAlternate, kSrcRandom, kSrcStackVoice, kSrcArpModulator };
+    /** Job states. */
+    enum : int32_t { kJobIdle = 1, kJobPosted = 2, kJobRunning = 3, kJobDone = 4 };
+
+    /**
+     * (audio manager, name, numVoices at most 16, noteSlots at least 1, a = channels,
+     * b = channel offset); the product passes (16, 1, 8, 2). Starts one worker per voice slot.
+     * Engaging thread; throws the thread library's exception when a worker cannot be started.
+     */
+    KT_VoiceCircuit(KT_AudioMan* audioMan, const char* name, int32_t numVoices, int32_t noteSlots,
+        int32_t a, int32_t b);
+    /** Ends and joins every worker, frees the render buffer. */
+    ~KT_VoiceCircuit() override;
+
+    // ---- overrides of the audio object / circuit ----------------------------------------------
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+    void addChild(KT_Tree* node) override;
+    int32_t getVoiceMemorySize() override;
+    int32_t getSharedMemorySize() override;
+    /** The circuit writes KeyPressed and Arp Running while it renders. */
+    bool hasConstParameters() override;
+    ParameterInfo* getParameterInfo(int32_t index) override;
+    int32_t getValueList(int32_t index, KT_ValueText** list) override;
+    void* getParameterPointer(int32_t index) override;
+    void parameterChanged(int32_t& index, float& value, float& extra) override;
+    int32_t voiceEvent(
+        int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io) override;
+    KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
+    /** The render of every mode but 3 (the circuit's callback lands here). */
+    void process(int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame,
+        KT_RenderIO* io) override;
+    void reset() override;
+    void getModSourceName(int32_t index, KT_ModSourceName* record) override;
+    void setup(KT_RenderIO* context) override;
+    /** MIDI input of the circuit (chain link). Audio thread. */
+    void receiveMidiEvent(
+        int32_t type, int32_t id, float field1, float field2, uint32_t timestamp) override;
+
+    // ---- operations added by the voice circuit, in slot order ---------------------------------
+    virtual void useReducedParameterSet();
+    virtual void useConstantSource(bool on);
+    virtual void useThreeModeSet();
+    virtual void setContinuousEnvelopeOption(bool on);
+    virtual void updateKeyDownState(bool down);
+    virtual uint32_t* getVoiceActivityBits();
+    virtual void setUseVoiceCountTable(bool on);
+    /** names: count slots of 32 characters (kept, not copied). */
+    virtual void setVoiceModeNames(const char (*names)[32], int32_t count);
+    /** values: count spread values (kept, not copied; read at reset). */
+    virtual void setVoiceSpreadTable(const float* values, int32_t count);
+    virtual void pushHeldNote(int32_t channel, float note, float velocity);
+    /** Releases entry (index into the ring). */
+    virtual void releaseHeldNote(int32_t entry);
+    /** Returns the key's new down count. */
+    virtual int32_t removeHeldNote(int32_t channel, float note);
+    virtual void updateKeyPressedBits();
+    virtual int32_t getMaxVoiceClusters();
+    virtual int32_t getMaxSoundingClusters();
+    virtual int32_t getVoicesPerCluster();
+    virtual int32_t getVoiceCount();
+    virtual void compactHeldNotes();
+    /** The ring index of the priority note of the channel, or -1. */
+    virtual int32_t getPriorityNote(int32_t channel);
+    virtual void releaseIfKeyUp(int32_t voice);
+    virtual bool isMonophonicMode();
+    virtual bool isPolyphonicMode();
+    virtual void updateCandidates();
+    /** A voice index or -1. */
+    virtual int32_t findFreeVoice();
+    virtual int32_t findMonoVoice(int32_t channel);
+    /** Lowest and highest live note of the channel (from 128 and 0); false when none. */
+    virtual bool getHeldNoteRange(int32_t channel, float& lowest, float& highest);
+    virtual bool monoNoteOff(int32_t channel, float note, int32_t time);
+    virtual void releaseOldest();
+    virtual void noteEvent(int32_t channel, float note, float velocity, int32_t time);
+    virtual void clearUpdateFlag();
+    /** Hands the frame's voice to its slot's worker (the slot's view must be taken). Audio thread. */
+    virtual void postVoiceJob(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io);
+    virtual bool applyVoiceModulators(KT_ProcessFrame* frame, int32_t first, KT_RenderIO* io);
+    virtual void restoreVoiceModulators(KT_ProcessFrame* frame, KT_RenderIO* io);
+
+    // ---- rendering (KT_VoiceCircuitRender.cpp, KT_VoiceCircuitArp.cpp) -----------------------
+    /**
+     * Renders voice `frame->voiceIndex` for n sub-blocks from first straight into io; a silence
+     * report of its modules takes effect at once (playing 0, age stamped, state advanced). Audio
+     * thread. (`process` renders the parts that may run on a worker through the voice's slot,
+     * where silence waits for `applyPendingSilence`.)
+     */
+    void renderVoice(
+        int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io, bool inactive);
+    /** Runs the modules that want a second pass for the current voice first. Audio thread. */
+    void runPrePass(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io);
+    void processArpeggiator(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io);
+
+    // ---- read access (tests, other modules) --------------------------------------------------
+    int32_t getNumVoices() const { return mNumVoices; }
+    voiceData& getVoice(int32_t v) { return mVoices[v]; }
+    KT_VoiceSharedState& getSharedState() { return mShared; }
+    KT_VoiceChannelState& getChannel(int32_t c) { return mChannels[c]; }
+    const KT_VoiceCandidates& getCandidates() const { return mCandidates; }
+    const KT_HeldNote& getHeldNote(int32_t i) const { return mHeld[i]; }
+    int32_t getHeldWritePosition() const { return mHeldWrite; }
+    note_scheduler* getNoteScheduler() { return mScheduler.get(); }
+    /** The own parameters (null before set-up). */
+    KT_VoiceParams* getParams() const;
+    KT_ArpStep& getArpStep(int32_t step) { return mSteps[step]; }
+    uint32_t getAgeCounter() const { return mAgeCounter; }
+    /** The number of own parameters of the set in use (136, 33 or 15). */
+    int32_t getNumOwnParameters() const { return mNumOwnParameters; }
+
+protected:
+    // ---- shared helpers (KT_VoiceCircuit.cpp) -------------------------------------------------
+    /** The age counter's value, then the counter goes up. Audio thread only. */
+    uint32_t stamp();
+    /** One state step of the table (triggered -> active, ...), stamping the age. */
+    void advance(int32_t voice);
+    /** Runs the trigger chain (this circuit first) for the voice. Audio thread. */
+    void sendTrigger(int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io);
+    /** The voice-count table entry or numVoices >> (2 - Voices). */
+    int32_t countOfVoices();
+
+    // ---- render-side helpers the other units call (KT_VoiceCircuitRender.cpp) ----------------
+    /** Starts one worker per slot (constructor). */
+    void startWorkers();
+    /** Sets the quit flag, wakes and joins every worker (destructor). */
+    void stopWorkers();
+    /** Sizes the slot buffers for the record's rows (set-up; may allocate). */
+    void prepareRenderBuffers(KT_RenderIO* context);
+    /** Applies the `silencePending` marks in voice order. Audio thread, after the merge. */
+    void applyPendingSilence();
+
+    // ---- pitch and sources (KT_VoiceCircuitPitch.cpp) -----------------------------------------
+    /** Drift offset of a voice index in semitones (0 when Drift is off). */
+    float driftOffset(int32_t voice);
+    /** Tuned pitch of a key (Transpose, tuning table, drift) plus 12. */
+    float computePitch(int32_t voice, int32_t key);
+    /** Alternate, Random and StackVoice values of a starting note. Audio thread. */
+    void startNoteSources(int32_t voice);
+    /** Glide start of a starting note (legato: whether it continues the sounding note). */
+    void startGlide(int32_t voice, bool legatoContinuation);
+    /** Duo: pitch 2 follows the channel's highest held note. */
+    void retuneDuo(int32_t voice);
+
+    // ---- core helpers (KT_VoiceCircuit.cpp, KT_VoiceCircuitNotes.cpp) -------------------------
+    // (add private helpers of the note handling here)
+    /** The parameter values start at the run list's end rounded up to this many bytes. */
+    static constexpr int32_t kParamsAlignment = 16;
+    /** Bytes each of the `noteSlots` records reserves in the parameter block. */
+    static constexpr int32_t kNoteSlotBytes = 16;
+    /** Mode names a circuit keeps (more are ignored with a log line). */
+    static constexpr int32_t kMaxModeNames = 16;
+    /** Own index of a local parameter index (-1 for the circuit base's and out of range). */
+    int32_t ownIndex(int32_t index) const;
+    /** Switches to a parameter set of numOwn own parameters and numSources sources. */
+    void setOwnParameterSet(int32_t numOwn, int32_t numSources);
+    /** Per-voice bytes of the children's subtree (the stride of the voice copies). */
+    int32_t subtreeVoiceSize();
+    /** `reset`; with keepFades a voice the mode set-up is fading keeps its fade (fastReleasing). */
+    void resetVoices(bool keepFades);
+    /** Whether the parameter manager's record of the local index carries the lock flag. */
+    bool isParameterLocked(int32_t localIndex);
+    /** Message 81 at the end of a preset read: revision fix-ups of FineTuneCents and Voices. */
+    void presetRead(int32_t revision);
+    /** The voice mode a Mode value names (names table, reduced set); -1 keeps the mode. */
+    int32_t modeOfValue(int32_t value) const;
+    /** The mode set-up, run when Voices, Voicing, Mode or Note Priority changed. */
+    void updateMode();
+    /** Logs a dropped event once per cause (bit). Audio thread. */
+    void reportDrop(uint32_t cause, const char* format, int32_t value);
+    /** MIDI type 0 after the channel check. */
+    void receiveNote(int32_t channel, float note, float velocity, int32_t time);
+    /** MIDI type 8. */
+    void sustainChanged(int32_t channel, float value, uint32_t timestamp);
+    /** MIDI type 6. */
+    void allNotesOff(int32_t channel, uint32_t timestamp);
+    /** The voice-count table entry (or numVoices shift) of a Voices value. */
+    int32_t countForValue(int32_t value) const;
+    /** `getVoicesPerCluster` as it would be with that Voices value. */
+    int32_t clusterSizeFor(int32_t voicesValue);
+    /** Voicing, at least 1. */
+    int32_t voicing();
+    /** The voice mode (`KT_VoiceParams::internalMode`; poly before set-up). */
+    int32_t voiceMode() const;
+    /** Note Priority (0 last, 1 lowest, 2 highest). */
+    int32_t notePriority();
+    /** The ContinuousEnv value. */
+    bool continuousEnvOn();
+    /** Gated on, sounding (`playing` 1) with a note velocity above 0 on this channel. */
+    bool isSoundingNote(const voiceData& d, int32_t channel) const;
+    void noteOn(int32_t channel, float note, float velocity, int32_t subBlock);
+    void noteOff(int32_t channel, float note, int32_t subBlock, int32_t time);
+    /** Releases one voice as a note off does (a triggered voice gets a pending release). */
+    void releaseVoice(int32_t voice, int32_t subBlock, uint32_t stampValue);
+    /** State change count the last reset saw (a new one marks every voice `needsReset`). */
+    int32_t mLastStateChangeCount = 0;
+    /** Drop causes already logged. */
+    uint32_t mDropReported = 0;
+    bool mClusterAlertReported = false;
+    /** The step record `getParameterInfo` formats (valid until its next call). */
+    ParameterInfo mStepScratch;
+    /** Mode with the names table's maximum. */
+    ParameterInfo mModeRecord;
+    /** Copies of the mode names as value-list slots. */
+    KT_ValueText mModeNameList[kMaxModeNames] {};
+    /**
+     * A preset without tuning data: TuningTable back to identity, the Tuning name emptied (true);
+     * other indices false. UI thread, under the render lock.
+     */
+    bool resetComplexParameter(int32_t index) override;
+
+    // ---- render helpers (KT_VoiceCircuitRender/Workers/Pitch.cpp) -----------------------------
+    // (add private helpers of the render and the pitch computations here)
+    /**
+     * What one render of a voice sees of its channel: taken on the audio thread right before the
+     * render (or the post), handed back after it (pre-event renders at once, the others after the
+     * merge, in visiting order), so no render reads what another render of the block wrote.
+     */
+    struct VoiceChannelView {
+        /** -1 when the voice's channel is out of range. */
+        int32_t channel = -1;
+        float slopes[4] {};
+        float glidePitch[2] { 60.f, 60.f };
+        /** The voice was its channel's last started voice when the view was taken. */
+        bool lastStarted = false;
+    };
+    /** How a voice's slot was used in the current block. */
+    enum : uint8_t { kSlotUnused = 0, kSlotInline = 1, kSlotPosted = 2 };
+    /** `silencePending` bits: fade ended, modules reported silence, render failed. */
+    enum : uint8_t { kPendingFadeEnd = 1, kPendingSilent = 2, kPendingFailed = 4 };
+
+    /** `renderVoice` without the view hand-over; deferred: silence only marked. */
+    void renderVoiceImpl(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io,
+        bool inactive, bool deferred);
+    /** Step 4 of `process` for one voice. Audio thread. */
+    void visitVoice(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
+        KT_RenderIO* io, bool multi);
+    /** The event of a voice at sub-block `first + c` (release, deferred or immediate start). */
+    void voiceEventAt(int32_t voice, int32_t first, int32_t n, int32_t c, KT_RenderIO* io);
+    /** Renders voice v's part of the block in its slot: posted when post, else at once. */
+    void renderInSlot(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
+        KT_RenderIO* io, bool inactive, bool post);
+    /** Fills slot v's job from the render record (caller holds the slot's mutex). */
+    void prepareJob(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
+        const KT_RenderIO* io);
+    /** Returns once no job is posted or running. Audio thread. */
+    void waitForJobs();
+    /** Adds the slots' rows into the render record in visiting order. Audio thread. */
+    void mergeSlots(KT_RenderIO* io);
+    /** Runs the children for the frame's voice; true when the last one reported silence. */
+    bool runVoiceChildren(
+        int32_t first, int32_t n, const KT_ProcessFrame* frame, KT_RenderIO* io, bool inactive);
+    /** The pre-render steps that read shared state: view taken, duo retune. Audio thread. */
+    void beginVoiceRender(int32_t voice);
+    void commitView(int32_t voice);
+    /** Silences a voice now, or marks it for `applyPendingSilence`. */
+    void silenceVoice(int32_t voice, uint8_t cause, bool deferred);
+    /** Logs the first render failure of the circuit. Any thread. */
+    void reportRenderFailure(int32_t voice);
+    /** Looks the controller rows up once the source names exist. Audio thread. */
+    void resolveControllerRow(KT_RenderIO* io);
+    /** Whether the circuit's own parameters are modulated in this block. */
+    bool circuitSlotsModulated(const KT_RenderIO* io) const;
+    /**
+     * The children's switch cross-fades advance once per call: voices run copies of the frames,
+     * so no render moves the shared ramp. `process` calls it after the merge; the step
+     * arpeggiator's render calls it once per call too. Audio thread.
+     */
+    void advanceSwitchRamps(int32_t n);
+    /** Voice memory of a child for voice v (null when the child has no copy for it). */
+    void* childVoiceMemory(const KT_ProcessFrame& childFrame, int32_t voice);
+
+    // pitch-side computations of a render (KT_VoiceCircuitPitch.cpp)
+    /** (Voice detune + pitch - 64) / 64: the unglided key-follow value of a pitch. */
+    float keyFollowOf(const voiceData& d, const KT_VoiceParams& p, float pitch) const;
+    /** Pitch-bend range (per unit of bend, in key-follow units) for a bend value. */
+    static float bendRangeOf(const KT_VoiceParams& p, float bend);
+    /** Moves the voice's controller copies; writes the four controller rows and bend[]. */
+    void smoothControllers(voiceData& d, VoiceChannelView& view, KT_RenderIO* io, int32_t first,
+        int32_t n, float* bend);
+    /** Steps the glide of pitch k (1, 2) over the call; kf gets one value per position. */
+    void stepGlide(voiceData& d, VoiceChannelView& view, const KT_VoiceParams& p, int32_t k,
+        float sampleRate, int32_t n, float* kf);
+    /** Writes the circuit's own rows for the call (pressure, gate, key follow, constants). */
+    void writeVoiceRows(voiceData& d, VoiceChannelView& view, const KT_VoiceParams& p,
+        KT_RenderIO* io, int32_t first, int32_t n, bool inactive, const float* bend);
+    /** The current values at the call's last position (what the apply list reads). */
+    void writeCurrentSourceValues(
+        voiceData& d, const KT_VoiceParams& p, KT_RenderIO* io, int32_t first, int32_t n);
+    /** False (and the record cleared) when a float of the voice went non-finite. */
+    bool keepVoiceFinite(voiceData& d);
+
+    VoiceChannelView mView[kMaxVoices];
+    uint8_t mSlotUse[kMaxVoices] {};
+    /** Whether the slot's render runs only what an idle voice needs (read by the worker). */
+    uint8_t mSlotInactive[kMaxVoices] {};
+    int32_t mVisitOrder[kMaxVoices] {};
+    /** First of the four global controller rows (mod wheel, bend, controllers 16, 17). */
+    int32_t mControllerRow = 1;
+    bool mControllerRowResolved = false;
+    /** First modulation row after the rows of the circuit and its children. */
+    int32_t mVoiceRowEnd = 0;
+    /** Scratch rows of a slot for children's switch cross-fades. */
+    int32_t mSlotScratchRows = 0;
+    std::atomic<bool> mChildMemoryReported { false };
+    std::atomic<bool> mNonFiniteReported { false };
+
+    // ---- arpeggiator helpers (KT_VoiceCircuitArp.cpp) -----------------------------------------
+    // (add private helpers of the step arpeggiator here)
+    /** Gate length in steps of an Arp Gate value (0..5; 5 ties the step to the next). */
+    static float arpGateLength(int32_t gate);
+    /** Steps per quarter note of an Arp Sync value (0..16). */
+    static float arpStepsPerQuarter(int32_t sync);
+    /** Step s (0..15) with every value clamped to its range. */
+    KT_ArpStep arpStep(int32_t step) const;
+    /** Takes the due notes of the call from the note scheduler into the held-note list. */
+    void arpTakeEvents(int32_t n, const KT_VoiceParams& p, bool& restart, bool& tie, float& gate,
+        float& due, KT_RenderIO* io);
+    /** Enters a note into the held-note list; false when 16 are held. */
+    bool arpAddHeldNote(int32_t key, int32_t velocity, int32_t id, bool byNote);
+    /** Removes the entry with this id (later entries move down). */
+    void arpRemoveHeldNote(int32_t id);
+    /** Semitones the octave counter adds (no shift before the first wrap). */
+    int32_t arpOctaveShift(const KT_VoiceParams& p) const;
+    /** The step that falls due: next step, note position, chord, released voices. */
+    void arpAdvanceStep(int32_t first, int32_t n, const KT_VoiceParams& p, bool restart, bool tie,
+        KT_RenderIO* io);
+    /** Moves the note position for step control and loop; returns the chord's first entry. */
+    int32_t arpMovePosition(int32_t control, int32_t loop, int32_t count);
+    /** Gives voice v a note of the arpeggio; it is carried out at the start of the call. */
+    void arpAssignVoice(int32_t voice, int32_t key, int32_t velocity);
+    /** Carries out voice v's event at sub-block c of the call, rendering around it. */
+    void arpVoiceEvent(int32_t voice, int32_t first, int32_t n, int32_t c, float glided, bool tie,
+        KT_ProcessFrame* frame, KT_RenderIO* io);
+    /** A note start of the arpeggio on voice v (pitch without transposition or tuning). */
+    void arpStartNote(int32_t voice, float pitch, float glided, bool tie, bool sounding,
+        KT_RenderIO* io);
+
+    // ---- fields -------------------------------------------------------------------------------
+    int32_t mNumVoices = 16;
+    int32_t mNoteSlots = 1;
+    int32_t mNumOwnParameters = kFullParameters;
+    bool mReducedSet = false;
+    bool mConstantSource = false;
+    bool mThreeModeSet = false;
+    bool mContinuousEnvOption = false;
+    bool mUseVoiceCountTable = false;
+    const char (*mModeNames)[32] = nullptr;
+    int32_t mNumModeNames = 0;
+    const float* mSpreadTable = nullptr;
+    int32_t mSpreadCount = 0;
+
+    voiceData mVoices[kMaxVoices];
+    KT_VoiceSharedState mShared;
+    KT_VoiceChannelState mChannels[kNumChannels];
+    int32_t mMonoVoice[kNumChannels];
+    KT_VoiceCandidates mCandidates {};
+    KT_HeldNote mHeld[kHeldNotes];
+    int32_t mHeldWrite = 0;
+    uint32_t mAgeCounter = 0;
+    uint32_t mActivityBits = 0;
+    /** Set while another module reports held keys (messages 74 and 75). */
+    int32_t mHeldKeyFlag = 0;
+    int32_t mUpdateFlag = 0;
+    /** Last seen Voices, Voicing, Mode, Note Priority. */
+    int32_t mLastSeen[4] = { -1000, -1000, -1000, -1000 };
+    /** "Internal ModWheel", "ModWheel Meter", "Internal PitchWheel", "PitchWheel Meter". */
+    float mWheels[4] {};
+    KT_ArpStep mSteps[kSteps];
+    std::unique_ptr<note_scheduler> mScheduler;
+
+    // ---- worker slots -------------------------------------------------------------------------
+    struct Slot {
+        VoiceAsyncData job;
+        std::mutex mutex;
+        std::condition_variable condition;
+        std::thread thread;
+    };
+    std::unique_ptr<Slot[]> mSlots;
+    std::atomic<bool> mQuit { false };
+    /** One block of the tracked allocator: numVoices strides of `mSlotStride` floats. */
+    void* mRenderBufferRaw = nullptr;
+    float* mRenderBuffer = nullptr;
+    int32_t mSlotStride = 0;
+    /** The block's new current voice while `process` runs. */
+    int32_t mNewCurrentVoice = 0;
+    /** Rows a slot buffer holds (audio rows, modulation rows). */
+    int32_t mSlotAudioRows = 0;
+    int32_t mSlotModRows = 0;
+    std::atomic<bool> mRenderFailureReported { false };
+    int32_t mIdleAlertCount = 0;
+
+    /** The worker's loop for slot s. */
+    void voiceWorkerThread(int32_t slot);
+};

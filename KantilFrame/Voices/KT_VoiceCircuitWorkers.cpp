@@ -1,0 +1,364 @@
+// The voice circuit's slots and worker threads: one slot per voice holds a copy of the render
+// record and a buffer for its rows; a voice's part of the block renders there, on the slot's
+// worker while MultiCore is on, else on the audio thread; the slots are merged into the render
+// record in visiting order after the voice loop (see KT_VoiceCircuitRender.cpp).
+//
+// Thread contract: `startWorkers`, `stopWorkers` and `prepareRenderBuffers` on the engaging thread
+// (construction, set-up, destruction) while nothing renders; everything else on the audio
+// thread inside the render call, except `voiceWorkerThread`. Each slot's mutex guards its job;
+// a worker holds it for the whole render. No allocation after set-up.
+
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
+
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSource = "KantilFrame/KT_VoiceCircuit";
+
+/** MXCSR flush-to-zero and denormals-are-zero. */
+constexpr unsigned kFlushDenormals = 0x8040u;
+
+bool isValidCall(int32_t first, int32_t count)
+{
+    return first >= 0 && count >= 1 && first + count <= 4;
+}
+
+/**
+ * Flush-to-zero and denormals-are-zero for the scope; the previous mode comes back after it.
+ * Every slot render runs under it, on a worker or not, so both give the same numbers.
+ */
+class DenormalGuard {
+public:
+    DenormalGuard()
+        : mSaved(_mm_getcsr())
+    {
+        _mm_setcsr(mSaved | kFlushDenormals);
+    }
+    ~DenormalGuard() { _mm_setcsr(mSaved); }
+    DenormalGuard(const DenormalGuard&) = delete;
+    DenormalGuard& operator=(const DenormalGuard&) = delete;
+
+private:
+    unsigned mSaved;
+};
+
+/** The largest row a module of the subtree (from node on, siblings included) owns, plus one. */
+int32_t subtreeRowEnd(KT_Tree* node)
+{
+    int32_t end = 0;
+    for (; node != nullptr; node = node->mNextSibling) {
+        if (auto* module = dynamic_cast<KT_AudioObject*>(node)) {
+            if (module->mNumModBuffers > 0)
+                end = std::max(end, module->mFirstModBuffer + module->mNumModBuffers);
+        }
+        end = std::max(end, subtreeRowEnd(node->mFirstChild));
+    }
+    return end;
+}
+
+} // namespace
+
+// ---- workers ----------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::startWorkers()
+{
+    mQuit.store(false);
+    mSlots = std::make_unique<Slot[]>(size_t(mNumVoices));
+    int32_t started = 0;
+    try {
+        for (; started < mNumVoices; ++started) {
+            Slot& slot = mSlots[size_t(started)];
+            {
+                std::lock_guard<std::mutex> lock(slot.mutex);
+                slot.job.state = kJobIdle;
+            }
+            slot.thread = std::thread(&KT_VoiceCircuit::voiceWorkerThread, this, started);
+        }
+    } catch (...) {
+        // The workers that did start must end before the exception leaves the constructor.
+        stopWorkers();
+        throw;
+    }
+}
+
+void KT_VoiceCircuit::stopWorkers()
+{
+    if (mSlots) {
+        for (int32_t s = 0; s < mNumVoices; ++s) {
+            Slot& slot = mSlots[size_t(s)];
+            {
+                std::lock_guard<std::mutex> lock(slot.mutex);
+                mQuit.store(true);
+            }
+            slot.condition.notify_one();
+            if (slot.thread.joinable())
+                slot.thread.join();
+        }
+        mSlots.reset();
+    }
+    if (mRenderBufferRaw != nullptr) {
+        KT_STD::debugPrint("alignedBuffers256 dealloced from %X",
+            int(uint32_t(reinterpret_cast<uintptr_t>(mRenderBufferRaw))));
+        KT_STD::freeTracked(mRenderBufferRaw, kSource, __LINE__);
+    }
+    mRenderBufferRaw = nullptr;
+    mRenderBuffer = nullptr;
+    mSlotStride = 0;
+}
+
+void KT_VoiceCircuit::voiceWorkerThread(int32_t slotIndex)
+{
+    Slot& slot = mSlots[size_t(slotIndex)];
+    KT_RandomSequence::useThreadStream(true);
+    std::unique_lock<std::mutex> lock(slot.mutex);
+    for (;;) {
+        while (slot.job.state != kJobPosted) {
+            if (mQuit.load())
+                return;
+            slot.condition.wait(lock);
+            if (mQuit.load())
+                return;
+        }
+        slot.job.state = kJobRunning;
+        {
+            DenormalGuard flush;
+            try {
+                renderVoiceImpl(slot.job.first, slot.job.count, &slot.job.frame, &slot.job.io,
+                    mSlotInactive[slotIndex] != 0, true);
+            } catch (...) {
+                reportRenderFailure(slotIndex);
+                silenceVoice(slotIndex, kPendingFailed, true);
+            }
+        }
+        slot.job.state = kJobDone;
+    }
+}
+
+// ---- buffers ----------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::prepareRenderBuffers(KT_RenderIO* context)
+{
+    // Audio rows: every bus a child reads or writes (the circuit's rows from the offset on).
+    int32_t audioRows = mChannelOffset + mCircuitChannels;
+    int32_t scratchRows = 0;
+    if (KT_CircuitBlock* block = getBlock()) {
+        for (int32_t i = 0; i < block->numFrames; ++i) {
+            const KT_ProcessFrame& frame = block->frames[i];
+            if (frame.module == nullptr)
+                continue;
+            const int32_t channels = std::clamp(frame.module->getNumChannels(), 0, 16);
+            audioRows = std::max(audioRows, std::max(frame.inputBus, frame.outputBus) + channels);
+            scratchRows = std::max(scratchRows, channels);
+        }
+    }
+    // All rows of the record (capped at 64) so that a worker never reads a row it did not get.
+    const int32_t modRows = context != nullptr && context->mNumModBuffers > 0
+        ? std::min(context->mNumModBuffers, int32_t(64))
+        : 64;
+    const int32_t floats = audioRows * 64 + modRows * 16 + 64 + scratchRows * 64;
+    const int32_t stride = (floats + 255) & ~255;
+    mVoiceRowEnd = subtreeRowEnd(mFirstChild);
+    if (mRenderBufferRaw != nullptr && stride == mSlotStride && audioRows == mSlotAudioRows
+        && modRows == mSlotModRows && scratchRows == mSlotScratchRows)
+        return;
+
+    if (mRenderBufferRaw != nullptr)
+        KT_STD::freeTracked(mRenderBufferRaw, kSource, __LINE__);
+    const size_t bytes = size_t(mNumVoices) * size_t(stride) * sizeof(float) + 256;
+    mRenderBufferRaw = KT_STD::allocTracked(bytes, 16, kSource, __LINE__);
+    std::memset(mRenderBufferRaw, 0, bytes);
+    const uintptr_t raw = reinterpret_cast<uintptr_t>(mRenderBufferRaw);
+    mRenderBuffer = reinterpret_cast<float*>((raw + 255) & ~uintptr_t(255));
+    mSlotStride = stride;
+    mSlotAudioRows = audioRows;
+    mSlotModRows = modRows;
+    mSlotScratchRows = scratchRows;
+}
+
+void KT_VoiceCircuit::prepareJob(
+    int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame, const KT_RenderIO* io)
+{
+    VoiceAsyncData& job = mSlots[size_t(voice)].job;
+    job.io = *io;
+    float* audio = mRenderBuffer + size_t(voice) * size_t(mSlotStride);
+    float* mod = audio + 64 * mSlotAudioRows;
+    auto* values = reinterpret_cast<int32_t*>(mod + 16 * mSlotModRows);
+    float* scratch = reinterpret_cast<float*>(values + 64);
+    job.io.mAudioRows = audio;
+    job.io.mModRows = mod;
+    job.io.mModValues = values;
+    job.io.mOutputRows = scratch;
+    const int32_t rows = std::clamp(io->mNumModBuffers, 0, mSlotModRows);
+    job.io.mNumModBuffers = rows;
+    job.io.mNumBuses = std::clamp(io->mNumBuses, 0, mSlotAudioRows);
+    if (io->mModRows != nullptr)
+        std::memcpy(mod, io->mModRows, sizeof(float) * 16 * size_t(rows));
+    else
+        std::memset(mod, 0, sizeof(float) * 16 * size_t(rows));
+    if (io->mModValues != nullptr)
+        std::memcpy(values, io->mModValues, sizeof(int32_t) * size_t(rows));
+    else
+        std::memset(values, 0, sizeof(int32_t) * size_t(rows));
+    for (int32_t r = 0; r < mSlotAudioRows; ++r)
+        std::memset(audio + 64 * r + 16 * first, 0, sizeof(float) * 16 * size_t(n));
+    job.frame = *frame;
+    job.frame.voiceIndex = uint8_t(voice);
+    job.first = first;
+    job.count = n;
+}
+
+void KT_VoiceCircuit::postVoiceJob(
+    int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    const int32_t v = frame != nullptr ? frame->voiceIndex : -1;
+    if (!mSlots || mRenderBuffer == nullptr || v < 0 || v >= mNumVoices || io == nullptr
+        || !isValidCall(first, n))
+        return;
+    Slot& slot = mSlots[size_t(v)];
+    {
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        prepareJob(v, first, n, frame, io);
+        slot.job.state = kJobPosted;
+    }
+    slot.condition.notify_one();
+    mSlotUse[v] = kSlotPosted;
+}
+
+void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
+    const KT_ProcessFrame* frame, KT_RenderIO* io, bool inactive, bool post)
+{
+    beginVoiceRender(voice);
+    KT_ProcessFrame voiceFrame = *frame;
+    voiceFrame.voiceIndex = uint8_t(voice);
+    if (!mSlots || mRenderBuffer == nullptr) {
+        // Without slots (no set-up yet) the voice renders straight into the record.
+        try {
+            renderVoiceImpl(first, n, &voiceFrame, io, inactive, true);
+        } catch (...) {
+            reportRenderFailure(voice);
+            silenceVoice(voice, kPendingFailed, true);
+        }
+        commitView(voice);
+        return;
+    }
+    mSlotInactive[voice] = inactive ? 1 : 0;
+    if (post) {
+        postVoiceJob(first, n, &voiceFrame, io);
+        return;
+    }
+    Slot& slot = mSlots[size_t(voice)];
+    {
+        // The worker sleeps (nothing is posted to it); the lock keeps its record ours.
+        std::lock_guard<std::mutex> lock(slot.mutex);
+        prepareJob(voice, first, n, &voiceFrame, io);
+    }
+    mSlotUse[voice] = kSlotInline;
+    DenormalGuard flush;
+    try {
+        renderVoiceImpl(first, n, &slot.job.frame, &slot.job.io, inactive, true);
+    } catch (...) {
+        reportRenderFailure(voice);
+        silenceVoice(voice, kPendingFailed, true);
+    }
+}
+
+void KT_VoiceCircuit::waitForJobs()
+{
+    for (;;) {
+        bool busy = false;
+        for (int32_t v = 0; v < mNumVoices; ++v) {
+            if (mSlotUse[v] != kSlotPosted)
+                continue;
+            Slot& slot = mSlots[size_t(v)];
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (slot.job.state == kJobPosted || slot.job.state == kJobRunning)
+                busy = true;
+        }
+        if (!busy)
+            return;
+        std::this_thread::yield();
+    }
+}
+
+void KT_VoiceCircuit::mergeSlots(KT_RenderIO* io)
+{
+    for (int32_t i = 0; i < mNumVoices; ++i) {
+        const int32_t v = mVisitOrder[i];
+        const uint8_t use = mSlotUse[v];
+        if (use == kSlotUnused)
+            continue;
+        mSlotUse[v] = kSlotUnused;
+        Slot& slot = mSlots[size_t(v)];
+        std::unique_lock<std::mutex> lock(slot.mutex);
+        const VoiceAsyncData& job = slot.job;
+        const int32_t begin = 16 * job.first;
+        const int32_t frames = 16 * job.count;
+        const int32_t buses = std::min(io->mNumBuses, job.io.mNumBuses);
+        for (int32_t r = 0; r < buses && io->mAudioRows != nullptr; ++r) {
+            float* to = io->mAudioRows + 64 * r + begin;
+            const float* from = job.io.mAudioRows + 64 * r + begin;
+            for (int32_t f = 0; f < frames; ++f)
+                to[f] += from[f];
+        }
+        // The record's rows and current values end as a render straight into it leaves them.
+        const int32_t rows = std::min({ io->mNumModBuffers, job.io.mNumModBuffers, int32_t(64) });
+        for (int32_t r = 0; r < rows; ++r) {
+            if (io->mModRows != nullptr)
+                std::memcpy(io->mModRows + 16 * r + 4 * job.first,
+                    job.io.mModRows + 16 * r + 4 * job.first,
+                    sizeof(float) * 4 * size_t(job.count));
+            io->mModSourceValues[r] = job.io.mModSourceValues[r];
+            if (io->mModValues != nullptr)
+                io->mModValues[r] = job.io.mModValues[r];
+        }
+        io->mCurrentKey = job.io.mCurrentKey;
+        io->mCurrentVelocity = job.io.mCurrentVelocity;
+        slot.job.state = kJobIdle;
+        lock.unlock();
+        commitView(v);
+    }
+}
+
+// ---- channel view -------------------------------------------------------------------------------
+
+void KT_VoiceCircuit::beginVoiceRender(int32_t voice)
+{
+    const voiceData& d = mVoices[voice];
+    VoiceChannelView& view = mView[voice];
+    const int32_t c = d.channel;
+    if (c < 0 || c >= kNumChannels) {
+        view = VoiceChannelView {};
+    } else {
+        const KT_VoiceChannelState& channel = mChannels[c];
+        view.channel = c;
+        for (int32_t k = 0; k < 4; ++k)
+            view.slopes[k] = channel.slopes[k].load(std::memory_order_relaxed);
+        view.glidePitch[0] = channel.glidePitch1.load(std::memory_order_relaxed);
+        view.glidePitch[1] = channel.glidePitch2.load(std::memory_order_relaxed);
+        view.lastStarted = channel.lastStartedVoice == voice;
+    }
+    if (voiceMode() == kDuo)
+        retuneDuo(voice);
+}
+
+void KT_VoiceCircuit::commitView(int32_t voice)
+{
+    const VoiceChannelView& view = mView[voice];
+    if (view.channel < 0 || view.channel >= kNumChannels)
+        return;
+    KT_VoiceChannelState& channel = mChannels[view.channel];
+    for (int32_t k = 0; k < 4; ++k)
+        channel.slopes[k].store(view.slopes[k], std::memory_order_relaxed);
+    // Only while it is still the channel's last started voice (a later start took over).
+    if (view.lastStarted && channel.lastStartedVoice == voice) {
+        channel.glidePitch1.store(view.glidePitch[0], std::memory_order_relaxed);
+        channel.glidePitch2.store(view.glidePitch[1], std::memory_order_relaxed);
+    }
+}

@@ -1,0 +1,120 @@
+#pragma once
+/**
+ * `Zarn_Delay`: the tempo-synchronised stereo delay of the effect slots ("Delay1: Delay1",
+ * "Delay2: Delay2").
+ *
+ * It runs at twice the sample rate on one long delay line fed with the mono sum of its input
+ * and the feedback. Three taps read it: left and right (output only) and centre (output and
+ * feedback). Tap times are sixteenth notes of the host tempo, moved by a slow "Wow" LFO; the
+ * feedback passes a one-pole low-pass and a one-pole high-pass. "Difus" exists for old presets;
+ * no render reads it.
+ *
+ * Delay memory: a shared block of 0x202000 bytes holds four lines (two of 262144 samples, two of
+ * 1024); the render uses the first. Taps are clamped to 1 .. 262143 oversampled samples (about
+ * 2.97 s at 44.1 kHz, 0.68 s at 192 kHz), so no tempo or rate reads outside the line.
+ *
+ * Thread contract: construction and `setup` on the engaging thread; `reset` under the render
+ * lock (also from the audio thread when an effect slot selects the module): it requests a clear
+ * (an atomic flag), the lines being laid over the block at set-up; `render` on the audio thread:
+ * no allocation, no lock, no throw.
+ */
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Math/KT_Polyphase.h"
+#include "ObjectLibrary/KT_SampleDelay.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+class Zarn_Delay : public KT_AudioObject {
+public:
+    static constexpr int32_t kNumParameters = 11;
+    /** Parameter indices. */
+    enum : int32_t {
+        kLeftDelay = 0,
+        kCenterDelay,
+        kRightDelay,
+        kSideVol,
+        kCenterVol,
+        kFeedback,
+        kHP,
+        kLP,
+        kDry,
+        kWow,
+        kDiffuse
+    };
+
+    static constexpr int32_t kLongLine = 262144;
+    static constexpr int32_t kShortLine = 1024;
+    static constexpr int32_t kSharedBytes = 0x202000;
+    static constexpr int32_t kMaxPairs = 128;
+    static constexpr float kMaxTapDelay = float(kLongLine - 1);
+
+    /** The parameter block: the eleven values in table order. */
+    struct Block {
+        float value[kNumParameters];
+    };
+
+    /** The module's render state. */
+    struct alignas(16) State {
+        float buffer[2 * kMaxPairs];
+        KT_PolyphaseState up;
+        KT_PolyphaseState down;
+        float wowPhase;
+        /** Current delays (oversampled samples): left, centre, right. */
+        float tapDelay[3];
+        float lowPass;
+        float highPassInput;
+        float highPassOutput;
+    };
+
+    /**
+     * Flags 0x10, 11 parameters, 2 channels, no modulation sources or buffers. The instrument
+     * builds its delays without the mode variant (withMode false); the mode variant is not
+     * offered: with true the module is built the same way and logs that it ignores the request.
+     */
+    Zarn_Delay(KT_AudioMan* audioMan, const char* name, bool withMode = false);
+    ~Zarn_Delay() override;
+
+    // ---- overrides, in slot order ------------------------------------------------------------
+    /** 0: the render state lives in the module object. */
+    int32_t getVoiceMemorySize() override;
+    int32_t getSharedMemorySize() override;
+    /** The record of index; null outside 0..10. Any thread. */
+    ParameterInfo* getParameterInfo(int32_t index) override;
+    /** No value lists. */
+    int32_t getValueList(int32_t index, KT_ValueText** list) override;
+    void* getParameterPointer(int32_t index) override;
+    /** `render`. */
+    KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
+    /** Requests a clear; lays the four lines over the shared block if set-up has not. */
+    void reset() override;
+    /** Requests the shared block and lays the four lines over it. Engaging thread. */
+    void setup(KT_RenderIO* context) override;
+
+    /** The render callback. Audio thread. */
+    static void render(
+        int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
+
+    /** Oversampled samples per sixteenth note: sample rate x 60 / (2 x tempo). */
+    static double sixteenthSamples(double sampleRate, double tempo);
+    /** Feedback low-pass coefficient k for LP (0 at LP 100). */
+    static float lowPassCoefficient(float lp, double sampleRate);
+    /** Feedback high-pass cut-off in Hz for HP (10 .. 8000). */
+    static float highPassFrequency(float hp);
+
+    // ---- read access (tests, diagnostics) ------------------------------------------------------
+    State& state() { return mState; }
+    const State& state() const { return mState; }
+    /** Line 0..3; null before set-up. */
+    KT_SampleDelay* line(int32_t index);
+    bool isClearRequested() const { return mClearRequest.load(std::memory_order_acquire); }
+
+private:
+    /** Lays the lines over the shared block once it exists. Engaging thread (or reset). */
+    void createLines();
+    State mState {};
+    std::atomic<bool> mClearRequest { true };
+    uint8_t* mLineMemory = nullptr;
+    std::optional<KT_SampleDelay> mLines[4];
+};

@@ -1,0 +1,465 @@
+// The plate reverb: parameter records, memory, lengths and the network at twice the sample rate.
+
+#include "Projects/Zarn/Effects/Zarn_Plate.h"
+
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Circuits/KT_StereoRows.h"
+#include "KantilFrame/Objects/KT_TableBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+static_assert(sizeof(Zarn_Plate::Block) == Zarn_Plate::kNumParameters * sizeof(float),
+    "the block holds the seven values");
+static_assert(Zarn_Plate::kPreDelaySamples * int32_t(sizeof(float)) == Zarn_Plate::kPreDelayBytes,
+    "the pre-delay fills the first MiB");
+static_assert(Zarn_Plate::kPreDelayBytes
+            + int32_t(sizeof(float))
+                * (2 * Zarn_Plate::kModulatedSamples + 4 * Zarn_Plate::kDiffuserSamples
+                    + 6 * Zarn_Plate::kTankSamples)
+        == Zarn_Plate::kSharedBlockBytes,
+    "the lines fill the shared block");
+static_assert(isPower2(Zarn_Plate::kPreDelaySamples) && isPower2(Zarn_Plate::kModulatedSamples)
+        && isPower2(Zarn_Plate::kDiffuserSamples) && isPower2(Zarn_Plate::kTankSamples),
+    "every line is a power of two long");
+
+namespace {
+
+constexpr int32_t C = KT_PARAM_CONTINUOUS;
+constexpr int32_t kFlags = 0xF;
+constexpr double kPublishedRate = 29761.0;
+
+const KT_ParameterRow kRows[Zarn_Plate::kNumParameters] = {
+    { "Pre", "PreDelay", C, 0.f, 250.f, 0.f, kFlags },
+    { "Diff", "Diffusion", C, 0.f, 100.f, 100.f, kFlags },
+    { "Damp", "Damp", C, 0.f, 100.f, 80.f, kFlags },
+    { "Decay", "Decay", C, 0.f, 100.f, 50.f, kFlags },
+    { "Size", "Size", C, 1.f, 200.f, 150.f, kFlags },
+    { "Dry", "Dry", C, 0.f, 100.f, 90.f, kFlags },
+    { "Wet", "Wet", C, 0.f, 100.f, 40.f, kFlags },
+};
+
+struct PlateTable {
+    ParameterInfo records[Zarn_Plate::kNumParameters];
+    PlateTable() { KT_buildParameterTable(records, kRows); }
+};
+
+const PlateTable& table()
+{
+    static const PlateTable built;
+    return built;
+}
+
+// Built at load, as every module's table is.
+const PlateTable& gBuiltAtLoad = table();
+
+// Published lengths at 29761 Hz.
+constexpr int32_t kDiffuserLengths[4] = { 142, 107, 379, 277 };
+
+/** Output taps: line and published offset; the sign says whether the tap adds or subtracts. */
+struct Tap {
+    int32_t line;
+    int32_t offset;
+    float sign;
+};
+constexpr Tap kTaps[14] = {
+    // left
+    { Zarn_Plate::kTankR4217, 266, 1.f },
+    { Zarn_Plate::kTankR4217, 2974, 1.f },
+    { Zarn_Plate::kDecayR2656, 1913, -1.f },
+    { Zarn_Plate::kEndR3163, 1996, 1.f },
+    { Zarn_Plate::kTankL4453, 1990, -1.f },
+    { Zarn_Plate::kDecayL1800, 187, -1.f },
+    { Zarn_Plate::kEndL3720, 1066, -1.f },
+    // right
+    { Zarn_Plate::kTankL4453, 353, 1.f },
+    { Zarn_Plate::kTankL4453, 3627, 1.f },
+    { Zarn_Plate::kDecayL1800, 1228, -1.f },
+    { Zarn_Plate::kEndL3720, 2673, 1.f },
+    { Zarn_Plate::kTankR4217, 2111, -1.f },
+    { Zarn_Plate::kDecayR2656, 335, -1.f },
+    { Zarn_Plate::kEndR3163, 121, -1.f },
+};
+
+KT_RTLog::Limiter gLengthLimiter;
+
+/**
+ * Sets a line's length, clamped to its mask. The render runs on the audio thread, so the clamp
+ * is announced through the real-time log (once per drain) instead of the sample delay's own log.
+ */
+void setLength(KT_SampleDelay& line, int32_t length)
+{
+    if (length < 0)
+        length = 0;
+    if (length > line.mask) {
+        KT_RTLog::postLimited(gLengthLimiter, "ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)",
+            int(length), int(line.mask));
+        length = line.mask;
+    }
+    line.set(length);
+}
+
+/** One step of the first-order allpass interpolator y = a (x - y1) + x1. */
+inline float interpolate(float x, float a, float& x1, float& y1)
+{
+    const float y = a * (x - y1) + x1;
+    x1 = x;
+    y1 = y;
+    return y;
+}
+
+/** An input diffuser: z = read; w = u - g z; write w; u = z + g w. */
+inline float diffuse(KT_SampleDelay& line, float u, float g)
+{
+    const float z = line.read();
+    const float w = u - g * z;
+    line.write(w);
+    return z + g * w;
+}
+
+} // namespace
+
+// ---- construction and records ------------------------------------------------------------------
+
+Zarn_Plate::Zarn_Plate(KT_AudioMan* audioMan, const char* name)
+    : KT_AudioObject(audioMan, name)
+{
+    (void)gBuiltAtLoad;
+    configure(0x10, kNumParameters, 2, 0, 0);
+    std::memset(mWork, 0, sizeof(mWork));
+    mUpState.clear();
+    mDownState.clear();
+}
+
+Zarn_Plate::~Zarn_Plate() = default;
+
+int32_t Zarn_Plate::getVoiceMemorySize()
+{
+    return 16;
+}
+
+int32_t Zarn_Plate::getSharedMemorySize()
+{
+    return int32_t(sizeof(Block));
+}
+
+ParameterInfo* Zarn_Plate::getParameterInfo(int32_t index)
+{
+    if (index < 0 || index >= kNumParameters)
+        return nullptr;
+    // Built at load and never written; the interface hands out non-const records.
+    return const_cast<ParameterInfo*>(&table().records[index]);
+}
+
+void* Zarn_Plate::getParameterPointer(int32_t index)
+{
+    auto* block = static_cast<float*>(getSharedMemory());
+    if (block == nullptr || index < 0 || index >= kNumParameters)
+        return nullptr;
+    return block + index;
+}
+
+KT_ProcessCallback Zarn_Plate::getProcessCallback(KT_RenderIO* context)
+{
+    return &Zarn_Plate::renderCallback;
+}
+
+void Zarn_Plate::setup(KT_RenderIO* context)
+{
+    getSharedMemoryBlock(kSharedBlockBytes);
+}
+
+void Zarn_Plate::reset()
+{
+    // The block may have been replaced by a larger one since the lines were laid over it.
+    const KT_SharedMemoryRecord* record = getSharedMemoryRecord();
+    if (record != nullptr && record->block != nullptr && record->size >= kSharedBlockBytes) {
+        auto* block = static_cast<uint8_t*>(record->block);
+        if (block != mLinesBase)
+            createLines(block);
+    }
+    mClearRequest.store(true);
+}
+
+void Zarn_Plate::createLines(uint8_t* block)
+{
+    mLinesBase = block;
+    mPreDelay.emplace(kPreDelaySamples, reinterpret_cast<float*>(block));
+    float* network = reinterpret_cast<float*>(block + kPreDelayBytes);
+    for (ModulatedLine& line : mModulated) {
+        line = ModulatedLine {};
+        line.memory = network;
+        line.mask = kModulatedSamples - 1;
+        std::memset(network, 0, sizeof(float) * size_t(kModulatedSamples));
+        network += kModulatedSamples;
+    }
+    for (int32_t k = 0; k < kNumLines; ++k) {
+        const int32_t size = k < 4 ? kDiffuserSamples : kTankSamples;
+        mLines[k].emplace(size, network);
+        network += size;
+    }
+}
+
+// ---- lengths ---------------------------------------------------------------------------------
+
+Zarn_Plate::Lengths Zarn_Plate::lengthsFor(float size, double sr)
+{
+    Lengths out {};
+    const double s = double(size * 0.02f) * sr / kPublishedRate;
+    out.scale = s;
+    for (int32_t k = 0; k < 4; ++k)
+        out.diffusers[k] = int32_t(kDiffuserLengths[k] * s);
+    out.tank[0] = int32_t(4453.0 * s);
+    out.tank[1] = int32_t(4217.0 * s);
+    out.decay[0] = int32_t(1800.0 * s);
+    out.decay[1] = int32_t(2656.0 * s);
+    out.end[0] = int32_t(3720.0 * s);
+    out.end[1] = int32_t(3163.0 * s);
+    out.modulatedBase[0] = int32_t(std::floor(672.0 * s));
+    out.modulatedBase[1] = int32_t(std::floor(908.0 * s));
+    out.modulatedDepth = float(16.0 * s);
+    return out;
+}
+
+int32_t Zarn_Plate::preDelayFor(float pre, double sr)
+{
+    return int32_t(double(pre) * 0.001 * 2.0 * sr);
+}
+
+void Zarn_Plate::tapsFor(double scale, int32_t taps[14])
+{
+    for (int32_t k = 0; k < 14; ++k)
+        taps[k] = int32_t(kTaps[k].offset * scale);
+}
+
+// ---- render ----------------------------------------------------------------------------------
+
+bool Zarn_Plate::prepareModulated(ModulatedLine& line, float samples, bool clear)
+{
+    if (samples == line.delay && !clear) {
+        line.newReadPos = line.readPos;
+        line.newCoef = line.coef;
+        line.newX1 = line.x1;
+        line.newY1 = line.y1;
+        return false;
+    }
+    line.delay = samples;
+    const double shifted = double(samples) - 0.3;
+    // At least one sample behind the write position: a read at the write position itself
+    // would return the oldest sample of the ring instead of a short delay.
+    const int32_t distance = std::max(int32_t(std::floor(shifted)) - 1, 1);
+    const float f = float(shifted - double(distance) - 0.7);
+    const float a = (1.f - f) / (1.f + f);
+    if (clear) {
+        line.writePos = distance;
+        line.readPos = 0;
+        line.newReadPos = 0;
+        line.coef = line.newCoef = a;
+        line.x1 = line.y1 = line.newX1 = line.newY1 = 0.f;
+        line.dcIn = line.dcOut = 0.f;
+        line.gain = 1.f;
+        line.level = 1.f;
+        const int32_t span = std::min(int32_t(1.5 * double(distance)), line.mask - 1);
+        std::memset(line.memory, 0, sizeof(float) * size_t(std::max(span, 0)));
+        return false;
+    }
+    line.newReadPos = (line.writePos - distance) & line.mask;
+    line.newCoef = a;
+    line.newX1 = 0.f;
+    line.newY1 = 0.f;
+    for (int32_t j = 8; j >= 1; --j)
+        interpolate(line.memory[(line.newReadPos - j) & line.mask], a, line.newX1, line.newY1);
+    return true;
+}
+
+void Zarn_Plate::renderCallback(
+    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    KT_StereoRows rows;
+    if (!KT_getStereoRows(*firstSubBlock, *numSubBlocks, frame, io, rows))
+        return;
+    auto* plate = static_cast<Zarn_Plate*>(frame->module);
+    const auto* block = static_cast<const Block*>(frame->myParams);
+    if (plate == nullptr || block == nullptr || !plate->linesCreated()) {
+        // Not reset yet: the input passes unchanged.
+        KT_passThrough(rows);
+        return;
+    }
+    plate->render(*firstSubBlock, *numSubBlocks, *block, frame, io);
+}
+
+void Zarn_Plate::render(
+    int32_t first, int32_t count, const Block& p, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    double sr = io->mSampleRateD > 0.0 ? io->mSampleRateD : double(io->mSampleRate);
+    if (!(sr > 0.0))
+        sr = 44100.0;
+    const int32_t frames = 16 * count;
+    const int32_t n = 2 * frames;
+
+    const float diff = p.diff * 0.01f;
+    const float g1 = 0.625f * diff;
+    const float g2 = 0.707f * diff;
+    const float c = 0.6f * diff;
+    const float b = 1.f - 0.00998f * p.damp;
+    const float d = 0.00999f * p.damp;
+    const float k = p.decay * 0.01f;
+    const float wet = p.wet * 0.006f;
+    const float dry = p.dry * 0.01f;
+
+    // 1. LFO, one cycle per second, shared by both modulated lines.
+    mLfoPhase += 0.5 * double(n) / sr;
+    if (mLfoPhase > 1.0)
+        mLfoPhase -= 1.0;
+    const double twice = 2.0 * mLfoPhase;
+    const float t = float(twice >= 1.0 ? 2.0 - twice : twice);
+
+    // 2. Lengths.
+    const Lengths len = lengthsFor(p.size, sr);
+    const int32_t lineLengths[kNumLines]
+        = { len.diffusers[0], len.diffusers[1], len.diffusers[2], len.diffusers[3], len.tank[0],
+              len.tank[1], len.decay[0], len.decay[1], len.end[0], len.end[1] };
+    for (int32_t j = 0; j < kNumLines; ++j)
+        setLength(*mLines[j], lineLengths[j]);
+    setLength(*mPreDelay, preDelayFor(p.pre, sr));
+
+    // 3. Modulated delays, through milliseconds as the line interface takes them.
+    const bool clear = mClearRequest.exchange(false);
+    bool moved[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        const float samples = float(len.modulatedBase[side]) + t * len.modulatedDepth;
+        const float ms = float(double(samples) * 1000.0 / sr);
+        const double seconds = std::max(double(ms) / 1000.0, 0.0001);
+        const float delay
+            = std::clamp(float(seconds * sr), float(kModulatedMin), float(kModulatedMax));
+        mModulated[side].delayTime = ms;
+        moved[side] = prepareModulated(mModulated[side], delay, clear);
+    }
+
+    // 4. Gain targets of the level limiters.
+    float target[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        const float level = mModulated[side].level;
+        target[side] = level > 1.f ? 1.f / level : 1.f;
+    }
+
+    // 5. Clear.
+    if (clear) {
+        std::memset(mLinesBase, 0, size_t(kSharedBlockBytes));
+        mBandwidthMemory = 0.f;
+        mDampMemory[0] = mDampMemory[1] = 0.f;
+        mUpState.clear();
+        mDownState.clear();
+    }
+
+    // 6. To twice the rate.
+    const float* inL = io->mAudioRows + 64 * frame->inputBus + 16 * first;
+    const float* inR = inL + 64;
+    KT_Polyphase::upsample2x(mWork, inL, inR, frames, &mUpState, true);
+
+    // Output taps, never further back than their lines reach.
+    int32_t taps[14];
+    tapsFor(len.scale, taps);
+    for (int32_t j = 0; j < 14; ++j)
+        taps[j] = std::min(taps[j], mLines[kTaps[j].line]->len);
+
+    KT_SampleDelay& d142 = *mLines[kDiff142];
+    KT_SampleDelay& d107 = *mLines[kDiff107];
+    KT_SampleDelay& d379 = *mLines[kDiff379];
+    KT_SampleDelay& d277 = *mLines[kDiff277];
+    KT_SampleDelay& tankL = *mLines[kTankL4453];
+    KT_SampleDelay& tankR = *mLines[kTankR4217];
+    KT_SampleDelay& decayL = *mLines[kDecayL1800];
+    KT_SampleDelay& decayR = *mLines[kDecayR2656];
+    KT_SampleDelay& endL = *mLines[kEndL3720];
+    KT_SampleDelay& endR = *mLines[kEndR3163];
+    KT_SampleDelay& pre = *mPreDelay;
+    const float dcPole = float(1.0 - 126.0 / sr);
+    const float step = 1.f / float(n);
+    float energy[2] = { 0.f, 0.f };
+    const float oldGain[2] = { mModulated[0].gain, mModulated[1].gain };
+    float u1 = mBandwidthMemory;
+
+    for (int32_t i = 0; i < n; ++i) {
+        const float xL = mWork[2 * i];
+        const float xR = mWork[2 * i + 1];
+        const float m = float(i) * step;
+
+        const float delayed = pre.read(0.5f * (xL + xR));
+        u1 = (1.f - b) * u1 + b * delayed;
+        float y = diffuse(d142, u1, g1);
+        y = diffuse(d107, y, g1);
+        y = diffuse(d379, y, g2);
+        y = diffuse(d277, y, g2);
+
+        const float feed[2] = { endR.read(), endL.read() };
+        float v[2];
+        KT_SampleDelay* tank[2] = { &tankL, &tankR };
+        for (int32_t side = 0; side < 2; ++side) {
+            ModulatedLine& line = mModulated[side];
+            const float zOld
+                = interpolate(line.memory[line.readPos & line.mask], line.coef, line.x1, line.y1);
+            line.readPos = (line.readPos + 1) & line.mask;
+            float z = zOld;
+            if (moved[side]) {
+                const float zNew = interpolate(
+                    line.memory[line.newReadPos & line.mask], line.newCoef, line.newX1, line.newY1);
+                line.newReadPos = (line.newReadPos + 1) & line.mask;
+                z = zOld + (zNew - zOld) * m;
+            }
+            const float w = k * feed[side] + y + c * z;
+            const float q = dcPole * line.dcOut + (w - line.dcIn);
+            line.dcIn = w;
+            line.dcOut = q;
+            const float gain = oldGain[side] + (target[side] - oldGain[side]) * (m + step);
+            line.memory[line.writePos & line.mask] = q * gain;
+            line.writePos = (line.writePos + 1) & line.mask;
+            energy[side] += q * q;
+            v[side] = tank[side]->read(z - c * w);
+        }
+
+        // Damping and decay allpasses, into the end delays.
+        KT_SampleDelay* decayLine[2] = { &decayL, &decayR };
+        KT_SampleDelay* endLine[2] = { &endL, &endR };
+        for (int32_t side = 0; side < 2; ++side) {
+            const float damped = (1.f - d) * v[side] + d * mDampMemory[side];
+            mDampMemory[side] = damped;
+            const float z = decayLine[side]->read();
+            const float w = k * damped - g2 * z;
+            decayLine[side]->write(w);
+            endLine[side]->write(g2 * w + z);
+        }
+
+        float sum[2] = { 0.f, 0.f };
+        for (int32_t j = 0; j < 14; ++j)
+            sum[j / 7] += kTaps[j].sign * mLines[kTaps[j].line]->read_ix(taps[j]);
+        mWork[2 * i] = wet * sum[0] + dry * xL;
+        mWork[2 * i + 1] = wet * sum[1] + dry * xR;
+    }
+    mBandwidthMemory = u1;
+
+    float* outL = io->mAudioRows + 64 * frame->outputBus + 16 * first;
+    float* outR = outL + 64;
+    KT_Polyphase::downsample2x(outL, outR, mWork, frames, &mDownState, true);
+
+    for (int32_t side = 0; side < 2; ++side) {
+        ModulatedLine& line = mModulated[side];
+        if (moved[side]) {
+            line.readPos = line.newReadPos;
+            line.coef = line.newCoef;
+            line.x1 = line.newX1;
+            line.y1 = line.newY1;
+        }
+        line.gain = target[side];
+        const float rms = std::sqrt(energy[side] / float(n));
+        line.level = (line.level + (rms - line.level) * 0.01f) * 0.999f;
+    }
+    // A tank that went non-finite (a NaN at the input) starts again from silence.
+    if (!std::isfinite(energy[0] + energy[1]) || !std::isfinite(u1)) {
+        mModulated[0].level = mModulated[1].level = 1.f;
+        mClearRequest.store(true);
+    }
+}

@@ -1,0 +1,248 @@
+#pragma once
+/**
+ * `KT_ZarnLPFFrame`: the one render routine that every low-pass render of every model runs.
+ *
+ * The frame does everything that is not the filter itself: it keeps the nine smoothed control
+ * slots of the voice (`mBase`, `mEff`), clears the voice when it must, checks the tuning tables
+ * after a reset, up-samples the voice's input, computes the modulated cutoff once per control step
+ * (4 host samples) and ramps the core's coefficients over the step, adds the input noise and the
+ * post-VCA feedback, runs the model core once per oversampled sample, applies the output gain,
+ * a DC blocker and the voice mixer stage (VCA, pan law, output mode), down-samples and adds the
+ * voice into the voice sum rows.
+ *
+ * One instance exists per combination of three policies:
+ * - `Core`: the model (see `KT_ZarnLPFCoreInterface` below for what it must provide);
+ * - `Rate`: the oversampling factor with the constants it fixes, and for the quality-driven models
+ *   the quality level with its solver tolerance (`KT_ZarnLPFQuality<Q>`, or `KT_ZarnLPFRate<OS>`
+ *   for the models that ignore the quality);
+ * - `Coeffs`: where the coefficients come from: `KT_ZarnLPFUntuned` (the core's formula at a
+ *   frequency) or `KT_ZarnLPFTuned<Slot, SubTable>` (a tuning-table reader at a note).
+ *
+ * The member templates are defined in KT_ZarnLPFFrameImpl.h, which only the few .cpp files that
+ * instantiate render families include, so no widely included header instantiates a render. A
+ * family's .cpp defines its `KT_ZarnLPF::processXxx<...>` members as calls of
+ * `KT_ZarnLPFFrame<Core, Rate, Coeffs>::process`, instantiates them explicitly and stores them in
+ * `KT_ZarnLPFRenderTable` through its install function (declared in KT_ZarnLPFSelection.h:
+ * `installLadderRenders`, `installInternalRenders`). The frame recognises a render switch by its
+ * own instance (`&process`), so each configuration must map to a distinct <Core, Rate, Coeffs>.
+ *
+ * Thread contract: a render call runs on the audio thread or one voice worker, on that call's
+ * voice only; it allocates nothing, locks nothing, and logs only through `KT_RTLog`.
+ */
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "ObjectLibrary/DSP/KT_BracketSolver.h"
+#include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFVoice.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
+
+#include <concepts>
+#include <cstdint>
+
+// ---- what a render call hands its core --------------------------------------------------------
+
+/** The per-call facts a core may need. Built once per call by the frame; read-only for the core. */
+struct KT_ZarnLPFCallContext {
+    const KT_ZarnLPFParams* params = nullptr;
+    const KT_ZarnGlobalSettings* settings = nullptr;
+    const KT_RenderIO* io = nullptr;
+    /** The module's tuning view (null only in rigs without a module). */
+    const KT_FilterTuning* tuning = nullptr;
+    /** Host rate fs and its reciprocal (the io record's fields). */
+    float sampleRate = 44100.0f;
+    float samplePeriod = 1.0f / 44100.0f;
+    /** The instance's oversampling factor (1, 2 or 4). */
+    int32_t oversampling = 2;
+    /** The instance's quality level, or the settings' quality for the quality-free models. */
+    int32_t quality = 0;
+    /** The solver's bracket tolerance of the instance (0 where the loop is not solved). */
+    float tolerance = 0.0f;
+    int32_t voiceIndex = 0;
+};
+
+/**
+ * What the frame asks of a model core (`KT_ZarnLPFCore` checks the required part at compile
+ * time). A core is a struct of static members (no instances of the core itself);
+ * `KT_ZarnLPFPlaceholderCore` is the smallest core that satisfies the contract.
+ *
+ * Required:
+ *   static constexpr int32_t kStateCount;
+ *       values of `mState` in use (the frame writes it into `mState.count` at a clear).
+ *   struct Call { explicit Call(const KT_ZarnLPFCallContext& ctx); };
+ *       per-call constants (poles formed from fs, the tolerance...), built once per call after
+ *       the clear and before the first sample. It may keep a pointer to `ctx` (which outlives it).
+ *   static void computeCoefficients(KT_FilterCoeffs& out, float frequency, float resonance,
+ *       const KT_ZarnLPFCallContext& ctx);
+ *       the untuned coefficient function: fills out.c[0..count) and out.count. `frequency` is
+ *       the cutoff in hertz already divided by the oversampling factor; `resonance` is `mEff`[1]
+ *       (0..1). Tuned instances call the tuning reader instead and never call this.
+ *   static void clear(KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx);
+ *       the core's own part of a clear, run after the frame has zeroed the twelve state values,
+ *       set `mState.count` = kStateCount and `mState.x0` = `mState.x1` = 0, and computed
+ *       `mCoeffs`. A solved core clears its solver fields here (`KT_ZarnLPFSolver::clear`).
+ *   static void tick(KT_ZarnLPFVoice& voice, Call& call, float x);
+ *       one oversampled sample: consumes the conditioned input x (after the input noise and the
+ *       post-VCA feedback; the input-gain slot `voice.mEff[2]` is NOT applied yet), reads the
+ *       current `voice.mCoeffs` and the slots `voice.mEff[k]`, advances `voice.mState` and
+ *       leaves the feedback value in `mState.x0` and the output tap in `mState.x1`. The frame
+ *       shifts `mState.x0` into `mFeedbackHistory` afterwards (newest first) and reads the tap.
+ *
+ * Optional (the frame uses the default when a core does not declare it):
+ *   static constexpr float kOutputScale;       extra factor on the tap (default 1; the
+ *                                              two-pole internal models use 16).
+ *   static constexpr bool kMultimodeFrame;     default false. True: a render switch sets the
+ *                                              clear without its log line, the tuning log says
+ *                                              "qlty-parameter", and the post-VCA feedback knows
+ *                                              only the clipped (Model 2/4) and linear branches.
+ */
+template <class C>
+concept KT_ZarnLPFCore = requires(KT_ZarnLPFVoice& voice, KT_FilterCoeffs& coeffs,
+    const KT_ZarnLPFCallContext& ctx, typename C::Call& call, float value) {
+    { C::kStateCount } -> std::convertible_to<int32_t>;
+    requires std::constructible_from<typename C::Call, const KT_ZarnLPFCallContext&>;
+    C::computeCoefficients(coeffs, value, value, ctx);
+    C::clear(voice, ctx);
+    C::tick(voice, call, value);
+};
+
+/** The smallest core: no filter, the tap is the gained input; the witness of the contract. */
+struct KT_ZarnLPFPlaceholderCore {
+    static constexpr int32_t kStateCount = 0;
+    struct Call {
+        explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
+    };
+    static void computeCoefficients(KT_FilterCoeffs& out, float /*frequency*/,
+        float /*resonance*/, const KT_ZarnLPFCallContext& /*ctx*/)
+    {
+        out.count = 0;
+    }
+    static void clear(KT_ZarnLPFVoice& /*voice*/, const KT_ZarnLPFCallContext& /*ctx*/) { }
+    static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
+    {
+        voice.mState.x0 = 0.0f;
+        voice.mState.x1 = x * voice.mEff[2];
+    }
+};
+static_assert(KT_ZarnLPFCore<KT_ZarnLPFPlaceholderCore>);
+
+// ---- rate and quality policies ----------------------------------------------------------------
+
+/**
+ * The constants that the oversampling factor fixes. OS = 1 runs at the host rate without
+ * resampling (the filterless internal model); 2 and 4 up- and down-sample with `KT_Polyphase`.
+ */
+template <int32_t OS> struct KT_ZarnLPFRate {
+    static_assert(OS == 1 || OS == 2 || OS == 4, "the low-pass renders run at 1x, 2x or 4x");
+    static constexpr int32_t kOversampling = OS;
+    /** Oversampled samples per control step of 4 host samples. */
+    static constexpr int32_t kStepSamples = 4 * OS;
+    static constexpr float kInvStepSamples = 1.0f / float(4 * OS);
+    /** DC-blocker corner constant: kdc = 1 - kDcCorner / fs. */
+    static constexpr float kDcCorner = OS == 1 ? 88.0f : OS == 2 ? 44.0f : 22.0f;
+    /** Complex output stage: u = (1 - kComplexCorner / fs)^2. */
+    static constexpr float kComplexCorner = OS == 1 ? 38400.0f : OS == 2 ? 19200.0f : 9600.0f;
+    /** Ladder post-VCA feedback high-pass: kfb = 1 - kFeedbackCorner / fs. */
+    static constexpr float kFeedbackCorner = OS == 1 ? 222.0f : OS == 2 ? 111.0f : 55.5f;
+    /** Quality level of the instance; -1: the model runs the same render at every quality. */
+    static constexpr int32_t kQuality = -1;
+    /** Solver tolerance; 0: the loop takes the previous sample's feedback (or has none). */
+    static constexpr float kTolerance = 0.0f;
+};
+
+/** 2^-11 and 2^-19: the solver tolerances of the quality levels 1..2 and 3. */
+constexpr float kZarnLPFCoarseTolerance = 1.0f / 2048.0f;
+constexpr float kZarnLPFFineTolerance = 1.0f / 524288.0f;
+
+/**
+ * A quality level 0..3: 2x at 0 and 1, 4x at 2 and 3; quality 0 takes the feedback of the
+ * previous sample, 1 and 2 solve the loop to 2^-11, 3 to 2^-19; tuned instances read the table
+ * set of the quality (1, 2, 4) in its slot (0, 1, 3).
+ */
+template <int32_t Q> struct KT_ZarnLPFQuality : KT_ZarnLPFRate<(Q >= 2 ? 4 : 2)> {
+    static_assert(Q >= 0 && Q <= 3, "quality levels are 0..3");
+    static constexpr int32_t kQuality = Q;
+    static constexpr bool kSolved = Q >= 1;
+    static constexpr float kTolerance
+        = Q == 0 ? 0.0f : (Q == 3 ? kZarnLPFFineTolerance : kZarnLPFCoarseTolerance);
+    static constexpr int32_t kTuningSlot
+        = ZarnFilterTuning::slotOfSet(ZarnFilterTuning::setOfQuality(Q));
+};
+
+// ---- coefficient sources ----------------------------------------------------------------------
+
+/** Untuned: the core's formula at F = noteToFrequency(note) / OS. */
+struct KT_ZarnLPFUntuned {
+    static constexpr bool kTuned = false;
+};
+
+/**
+ * Tuned: the tuning-table reader of one sub-table (6 Ladder, 5 Cascade clean, 4 Cascade rough,
+ * 3 Multimode, 1/2 BITE revision 1/2, 0 Fenwie) in one set slot (`KT_ZarnLPFQuality<Q>::
+ * kTuningSlot`). The frame only calls `read` after checking that the slot's table exists.
+ */
+template <int32_t Slot, int32_t SubTable> struct KT_ZarnLPFTuned {
+    static constexpr bool kTuned = true;
+    static constexpr int32_t kSlot = Slot;
+    static constexpr int32_t kSubTable = SubTable;
+    static void read(
+        const KT_FilterTuning& tuning, KT_FilterCoeffs& out, float note, float resonance)
+    {
+        getTabulatedCoefficients<Slot, SubTable>(tuning, out, note, resonance);
+    }
+};
+
+/** The tuned source of a sub-table at the set of a quality level. */
+template <int32_t Q, int32_t SubTable>
+using KT_ZarnLPFTunedAt = KT_ZarnLPFTuned<KT_ZarnLPFQuality<Q>::kTuningSlot, SubTable>;
+
+// ---- helpers for solved cores -----------------------------------------------------------------
+
+/** The voice's solver fields (`mSolverWidth`, `mSolverPredicted`, `mSolverPrevError`). */
+struct KT_ZarnLPFSolver {
+    static KT_SolverFields load(const KT_ZarnLPFVoice& voice)
+    {
+        return KT_SolverFields { voice.mSolverWidth, voice.mSolverPredicted,
+            voice.mSolverPrevError };
+    }
+    static void store(KT_ZarnLPFVoice& voice, const KT_SolverFields& fields)
+    {
+        voice.mSolverWidth = fields.width;
+        voice.mSolverPredicted = fields.predicted;
+        voice.mSolverPrevError = fields.prevError;
+    }
+    /** The solver's state after a clear. */
+    static void clear(KT_ZarnLPFVoice& voice)
+    {
+        KT_SolverFields fields {};
+        fields.clear();
+        store(voice, fields);
+    }
+};
+
+// ---- the frame --------------------------------------------------------------------------------
+
+template <class Core, class Rate, class Coeffs> struct KT_ZarnLPFFrame {
+    static_assert(KT_ZarnLPFCore<Core>, "the model core must provide what KT_ZarnLPFCore asks");
+    static_assert(Core::kStateCount >= 0 && Core::kStateCount <= 12, "twelve state values");
+    static constexpr int32_t kOversampling = Rate::kOversampling;
+    /** Host frames of one sub-block; a call covers at most four. */
+    static constexpr int32_t kSubBlockFrames = 16;
+    /** Interleaved (left, right) pairs of the working buffer. */
+    static constexpr int32_t kMaxPairs = 4 * kSubBlockFrames * kOversampling;
+
+    /**
+     * The render callback: n = *numSubBlocks sub-blocks of 16 host samples from sub-block
+     * *firstSubBlock. Reads the voice's input pair, overwrites its output pair, adds into the
+     * voice sum rows 0 and 1 (with a voice mixer block) and updates the voice's
+     * `KT_ZarnLPFVoice`. Audio thread or voice worker.
+     */
+    static void process(
+        int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
+
+private:
+    /** The render itself; `process` keeps anything it throws inside the call. */
+    static void render(
+        int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
+};

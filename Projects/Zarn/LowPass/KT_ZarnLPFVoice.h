@@ -1,0 +1,68 @@
+#pragma once
+/**
+ * `KT_ZarnLPFVoice`: the per-voice state block that every low-pass render of every model shares
+ * (2064 bytes). The low-pass module marks it (`mNeedsClear`, `mNoteStarted`, `mVcaFlagReset`);
+ * the render frame, its model core and the voice mixer stage own the rest. The model areas A to
+ * D are free for the cores.
+ *
+ * Thread contract: a voice block is touched by one render call at a time (audio thread or one
+ * voice worker); the module writes the marks from the thread that resets it or sends it voice
+ * events.
+ */
+#include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct alignas(16) KT_ZarnLPFVoice {
+    static constexpr int32_t kNumSlots = 9;
+
+    /** Records 0..2 serve the up-sampler, 3..5 the down-sampler. */
+    KT_PolyphaseState resamplers[6];
+    uint8_t modelAreaA[112];
+    KT_FilterCoeffs mCoeffs;
+    KT_FilterCoeffs mState;
+    uint8_t modelAreaB[64];
+    alignas(16) float mBase[kNumSlots];
+    alignas(16) float mEff[kNumSlots];
+    int32_t mNeedsClear;
+    int32_t mNoteStarted;
+    float mFeedbackHistory[3];
+    int32_t modelAreaC[4];
+    float mDcIn;
+    float mDcOut;
+    float mComplexLowL;
+    float mComplexLowR;
+    float mFbClipPrev;
+    float mFbHighpass;
+    float mSolverWidth;
+    float mSolverPredicted;
+    float mSolverPrevError;
+    uint8_t modelAreaD[168];
+    float mNoise;
+    KT_ProcessCallback mLastCallback;
+    int32_t mVcaFlagReset;
+    float mGainL;
+    float mGainR;
+    float mVolume;
+    float mVcaOut;
+    float mOutL;
+    float mOutR;
+    const float* mModRowPtr;
+    const float* mPanRowPtr;
+    const float* mVcaRowPtr;
+    float mVcaGain;
+    float mVcaGainInc;
+    float mGainLInc;
+    float mGainRInc;
+    float mVcaTarget;
+    float mModDepth;
+};
+
+static_assert(sizeof(KT_ZarnLPFVoice) == 2064, "the low-pass voice block is 2064 bytes");
+static_assert(offsetof(KT_ZarnLPFVoice, mCoeffs) % 16 == 0);
+static_assert(offsetof(KT_ZarnLPFVoice, mState) % 16 == 0);
+static_assert(offsetof(KT_ZarnLPFVoice, mBase) % 16 == 0);
+static_assert(offsetof(KT_ZarnLPFVoice, mEff) % 16 == 0);

@@ -1,0 +1,54 @@
+#pragma once
+/**
+ * `KT_ZarnOscTripleVco<TuneModulation, Sync2, Sync3>`: the Triple VCO model on the analog
+ * render frame, behind the eight instances of `KT_ZarnOsc::processTripleVco`.
+ *
+ * Three oscillators with breakpoint waveforms (`KT_TripleVcoCore`): rising saw, triangle,
+ * falling saw, square and narrowing pulse as the shape moves from 0 to 1. Oscillators 2 and 3
+ * follow oscillator 1's delayed output in exponential FM and may be hard-synced to its wrap.
+ * Row b carries the DC-blocked mix of the three (Vol1..3) and the noise; row b + 1 oscillator
+ * 1's signal alone.
+ *
+ * Without tune modulation the core runs at the host rate; with it (any of TM1On..TM3On on)
+ * the core runs at four times the rate with the factor-4 correction tables, so that fast
+ * exponential pitch modulation stays clean. Both pre-roll 128 render samples after a clear.
+ *
+ * Rings: oscillator 1 uses ring 1 (`subRing`), oscillator 2 ring 2 (`sawRing`), oscillator 3
+ * ring 4 (`pulseRing`); ring 3 is only cleared.
+ *
+ * Thread contract: audio thread or voice worker (through the frame).
+ */
+#include "Projects/Zarn/Oscillator/KT_AnalogOscModel.h"
+
+template <bool TuneModulation, bool Sync2, bool Sync3>
+struct KT_ZarnOscTripleVco : KT_AnalogOscModel {
+    static constexpr int32_t kOversampling = TuneModulation ? 4 : 1;
+    /** 128 render samples, the correction rings' delay. */
+    static constexpr int32_t kPreRollSubBlocks = TuneModulation ? 2 : 8;
+    /** R = 1 - k / fs per render sample: the same corner in both families. */
+    static constexpr double kDcBlockerK = TuneModulation ? 22.5 : 90.0;
+    /** The most an FM-scaled increment of oscillators 2 and 3 may reach. */
+    static constexpr float kMaxModulatedIncrement = 0.49f;
+
+    /** The frame's shape base, with every lane of at least 0.75 scaled by 0.9975. */
+    static VF shapeTarget(
+        const KT_ZarnOscParams& params, const KT_ZarnGlobalSettings& settings, int32_t voice);
+    /** {Vol1, Vol2, Vol3} / 100 and ((Noise + nm) / 100)^2, each limited to 0..1. */
+    static VF levelTarget(const KT_ZarnOscParams& params, float noiseModulation);
+    /** A = TM1Dpt x {TM1On, TM2On, TM3On, 0}; B = 0 (the second slot has no effect here). */
+    static void tuneWeights(const KT_ZarnOscParams& params, VF& a, VF& b);
+    /** {PWMDpt r(PWMSrc), Sh1Dpt SM1On r(Sh1Src), Sh1Dpt SM2On r, Sh1Dpt SM3On r} / 100. */
+    static VF shapeModulation(
+        const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t step);
+    /** Shape limited to 0..1; the three segment lists of lanes 1..3 as the 30 extra values. */
+    static void controlUpdate(
+        KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape, KT_ZarnOscWaveState& control);
+    /** White (4u - 2 BpNoise) or, with the latched colour 1, coloured noise. */
+    static void drawNoise(
+        float* noise, int32_t frames, const KT_ZarnOscParams& params, KT_ZarnOscVoice& voice);
+    /** Each oscillator's value and slope at its phase; the waveforms' mean into the DC blocker. */
+    static void clearVoice(KT_RenderIO* io, KT_ZarnOscVoice& voice, KT_ZarnOscWaveState& control,
+        const KT_ZarnOscParams& params);
+    /** One render sample of the three oscillators, FM, sync and noise. */
+    static void renderSample(KT_AnalogOscSample& sample);
+};
