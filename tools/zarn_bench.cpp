@@ -29,7 +29,7 @@
 //
 // Usage: zarn-bench [runs] [blocks per run]
 
-#include "tests/framework/AnalogOscRig.h"
+#include "tests/instrument/AnalogOscRig.h"
 #include "tests/framework/VoiceCircuitRig.h"
 
 #include "KantilFrame/Modules/KT_Lfo.h"

@@ -2,7 +2,7 @@
 // restart from a non-zero level, quantised steps, velocity peak), the trigger modes and
 // messages, the fade with the Gate row, the stuck-attack report and robustness.
 
-#include "tests/framework/EnvelopeRig.h"
+#include "tests/instrument/EnvelopeRig.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

@@ -3,7 +3,7 @@
 // voice mixer (so the output is the DC-blocked filter output), with the render record, audio and
 // modulation rows it needs. Used to measure the filters' self-oscillation and their cost.
 
-#include "RecordRate.h"
+#include "tests/framework/RecordRate.h"
 #include "SelfOscillation.h"
 #include "ZarnLPFRig.h"
 

@@ -3,8 +3,8 @@
 // follow the instrument's layout: the modifier's six outputs in rows 18..23, rows before them
 // for the modules that render earlier, rows after them for modules that render later.
 
-#include "CircuitFixture.h"
-#include "FrameworkTestModules.h"
+#include "tests/framework/CircuitFixture.h"
+#include "tests/framework/FrameworkTestModules.h"
 
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Zarn_Modifier.h"

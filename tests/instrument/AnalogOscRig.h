@@ -2,8 +2,8 @@
 // One oscillator voice with its parameter block, settings block, render record and rows, for
 // driving analog oscillator renders call by call; and a spectrum peak finder.
 
-#include "AlignedBlock.h"
-#include "RecordRate.h"
+#include "tests/framework/AlignedBlock.h"
+#include "tests/framework/RecordRate.h"
 
 #include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"

@@ -1,8 +1,8 @@
 #pragma once
 // An oscillator module with its own parameter block, voice blocks and a settings block.
 
-#include "FrameworkTestModules.h"
-#include "ModuleRigSupport.h"
+#include "tests/framework/FrameworkTestModules.h"
+#include "tests/framework/ModuleRigSupport.h"
 
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"

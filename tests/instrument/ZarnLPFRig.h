@@ -2,8 +2,8 @@
 // A low-pass module with its own parameter block, voice blocks, a settings block and, when
 // asked, a voice mixer block; the audio manager's render record carries the sample rate.
 
-#include "FrameworkTestModules.h"
-#include "ModuleRigSupport.h"
+#include "tests/framework/FrameworkTestModules.h"
+#include "tests/framework/ModuleRigSupport.h"
 
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"

@@ -2,8 +2,8 @@
 // A high-pass module and a post high-pass module on blocks of their own, with a settings block,
 // and a render record with audio rows for calling the post stage's render directly.
 
-#include "FrameworkTestModules.h"
-#include "ModuleRigSupport.h"
+#include "tests/framework/FrameworkTestModules.h"
+#include "tests/framework/ModuleRigSupport.h"
 
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"

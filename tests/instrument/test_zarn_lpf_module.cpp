@@ -5,7 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "ModuleRigSupport.h"
+#include "tests/framework/ModuleRigSupport.h"
 #include "ZarnLPFRig.h"
 #include "tests/support/TestLog.h"
 

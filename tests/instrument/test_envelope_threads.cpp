@@ -4,7 +4,7 @@
 // Run under ThreadSanitizer (scripts/tsan.sh) these cases show that no plain field is shared;
 // in any build they check that every value stays in range and the last request wins.
 
-#include "tests/framework/EnvelopeRig.h"
+#include "tests/instrument/EnvelopeRig.h"
 
 #include <boost/test/unit_test.hpp>
 

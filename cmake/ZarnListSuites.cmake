@@ -1,0 +1,22 @@
+# Run after a test executable is linked: lists its top-level Boost.Test suites and cases and
+# writes one CTest entry for each, so that ctest runs them in parallel.
+# -D EXE=<executable> -D NAME=<area> -D OUT=<file> -D WORKDIR=<folder>
+execute_process(COMMAND ${EXE} --list_content
+  OUTPUT_VARIABLE listed ERROR_VARIABLE listed RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${EXE} --list_content failed (${rc}):\n${listed}")
+endif()
+string(REPLACE "\n" ";" lines "${listed}")
+set(text "")
+foreach(line IN LISTS lines)
+  # Top-level entries start at the margin; enabled ones end with '*'.
+  if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\*$")
+    set(entry ${CMAKE_MATCH_1})
+    string(APPEND text "add_test(\"${NAME}/${entry}\" \"${EXE}\" \"--run_test=${entry}\" \"--log_level=warning\" \"--report_level=short\")\n")
+    string(APPEND text "set_tests_properties(\"${NAME}/${entry}\" PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\")\n")
+  endif()
+endforeach()
+if(text STREQUAL "")
+  message(FATAL_ERROR "${EXE} lists no tests")
+endif()
+file(WRITE ${OUT} "${text}")

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Formats the product code with the checked-in .clang-format: scripts/format.sh
+# With --check it changes nothing and fails, listing the files, when one is not formatted.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+mapfile -t files < <(git ls-files -- 'KantilFrame/*' 'ObjectLibrary/*' 'Projects/*' 'KT_Files/*' \
+  'KT_View/*' 'Platform/*' 'tools/*' | grep -E '\.(h|cpp)$')
+if [ "${1:-}" = "--check" ]; then
+  bad=()
+  for f in "${files[@]}"; do
+    if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then bad+=("$f"); fi
+  done
+  if [ ${#bad[@]} -gt 0 ]; then
+    echo "format: ${#bad[@]} files differ from .clang-format (run scripts/format.sh):"
+    printf '  %s\n' "${bad[@]}"
+    exit 1
+  fi
+  echo "format: ${#files[@]} files formatted"
+else
+  clang-format -i "${files[@]}"
+fi
