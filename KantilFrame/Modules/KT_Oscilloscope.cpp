@@ -1,6 +1,7 @@
 #include "KantilFrame/Modules/KT_Oscilloscope.h"
 
 #include "KantilFrame/Modules/KT_OscilloscopeRender.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 
 #include <cmath>
 #include <cstdio>
@@ -195,18 +196,12 @@ void* KT_Oscilloscope::getParameterData(int32_t index)
 
 ParameterInfo* KT_Oscilloscope::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &tables().records[index];
+    return KT_tableRecord(tables().records, index);
 }
 
 int32_t KT_Oscilloscope::getValueList(int32_t index, KT_ValueText** list)
 {
-    if (index != kMode)
-        return 0;
-    if (list != nullptr)
-        *list = tables().modeNames;
-    return 2;
+    return KT_tableValueList(index, kMode, tables().modeNames, list);
 }
 
 const KT_ValueText* KT_Oscilloscope::getCountNames()

@@ -1,5 +1,6 @@
 #include "KantilFrame/Modules/KT_OutputLimiter.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Math/KT_VF.h"
 
@@ -121,9 +122,7 @@ void KT_OutputLimiter::reset()
 
 ParameterInfo* KT_OutputLimiter::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &table().records[index];
+    return KT_tableRecord(table().records, index);
 }
 
 void* KT_OutputLimiter::getParameterPointer(int32_t index)

@@ -4,6 +4,7 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
@@ -176,10 +177,7 @@ int32_t KT_Rotary::getSharedMemorySize()
 
 ParameterInfo* KT_Rotary::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    // The records are built at load and never written; the interface hands out non-const ones.
-    return const_cast<ParameterInfo*>(&KT_FurtherModuleTables::get().rotary[index]);
+    return KT_tableRecord(KT_FurtherModuleTables::get().rotary, index);
 }
 
 int32_t KT_Rotary::getValueList(int32_t index, KT_ValueText** list)
@@ -201,11 +199,8 @@ int32_t KT_Rotary::getValueList(int32_t index, KT_ValueText** list)
 
 void* KT_Rotary::getParameterPointer(int32_t index)
 {
-    auto* block = static_cast<Block*>(getSharedMemory());
-    if (block == nullptr || index < 0 || index >= kNumParameters)
-        return nullptr;
     // The ten values lie in table order, one word each.
-    return reinterpret_cast<int32_t*>(block) + index;
+    return KT_tableWord<kNumParameters>(static_cast<int32_t*>(getSharedMemory()), index);
 }
 
 void KT_Rotary::parameterChanged(int32_t& index, float& value, float& extra)

@@ -6,7 +6,8 @@
  * which adds the revision and the field offset a module keeps per record) and hands them to
  * `KT_buildParameterTable`, which runs each row through the checked builder into the slot of the
  * same index, so every table is filled the same way. `KT_fillValueTexts` fills value lists and
- * `KT_findValueList` looks a parameter's list up in a small table of `KT_ValueListRef`.
+ * `KT_findValueList` looks a parameter's list up in a small table of `KT_ValueListRef`. A module's
+ * accessors hand the built records, fields and lists out through KT_ParameterTableAccess.h.
  *
  * Thread contract: the builders run while the library loads (static initialisers) or from a
  * unit's own one-time build, never concurrently for the same table; `KT_findValueList` only

@@ -1,5 +1,7 @@
 #include "KantilFrame/Parameters/KT_StandAloneParams.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+
 #include <cstring>
 
 static_assert(sizeof(KT_StandAloneParams::Block) == 2052, "index word and 2048-byte list");
@@ -39,7 +41,7 @@ KT_StandAloneParams::KT_StandAloneParams(KT_AudioMan* audioMan, const char* name
 
 ParameterInfo* KT_StandAloneParams::getParameterInfo(int32_t index)
 {
-    return index >= 0 && index < 2 ? &table().records[index] : nullptr;
+    return KT_tableRecord(table().records, index);
 }
 
 void* KT_StandAloneParams::getParameterPointer(int32_t index)

@@ -1,5 +1,7 @@
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+
 #include <cstdio>
 
 namespace KT_MidiModuleTables {
@@ -161,16 +163,11 @@ UnusedTables& unusedTables()
 [[maybe_unused]] const ClockTable& gClockAtLoad = clockTable();
 [[maybe_unused]] const UnusedTables& gUnusedAtLoad = unusedTables();
 
-template <int32_t N> ParameterInfo* pick(ParameterInfo (&records)[N], int32_t index)
-{
-    return index >= 0 && index < N ? &records[index] : nullptr;
-}
-
 } // namespace
 
 ParameterInfo* arpeggiatorParameter(int32_t index)
 {
-    return pick(arpTable().records, index);
+    return KT_tableRecord(arpTable().records, index);
 }
 
 int32_t arpeggiatorValueList(int32_t index, KT_ValueText** list)
@@ -201,7 +198,7 @@ int32_t arpeggiatorRecordList(KT_ValueText** list)
 
 ParameterInfo* triggerClockParameter(int32_t index)
 {
-    return pick(clockTable().records, index);
+    return KT_tableRecord(clockTable().records, index);
 }
 
 int32_t triggerClockValueList(int32_t index, KT_ValueText** list)
@@ -211,11 +208,11 @@ int32_t triggerClockValueList(int32_t index, KT_ValueText** list)
 
 ParameterInfo* holdParameter(int32_t index)
 {
-    return pick(unusedTables().hold, index);
+    return KT_tableRecord(unusedTables().hold, index);
 }
 ParameterInfo* keyControlParameter(int32_t index)
 {
-    return pick(unusedTables().keyControl, index);
+    return KT_tableRecord(unusedTables().keyControl, index);
 }
 
 int32_t keyControlValueList(int32_t index, KT_ValueText** list)
@@ -225,7 +222,7 @@ int32_t keyControlValueList(int32_t index, KT_ValueText** list)
 
 ParameterInfo* sequenceParameter(int32_t index)
 {
-    return pick(unusedTables().sequence, index);
+    return KT_tableRecord(unusedTables().sequence, index);
 }
 
 int32_t sequenceValueList(int32_t index, KT_ValueText** list)

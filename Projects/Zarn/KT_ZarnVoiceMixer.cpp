@@ -1,5 +1,7 @@
 #include "Projects/Zarn/KT_ZarnVoiceMixer.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+
 #include <cmath>
 
 namespace {
@@ -59,18 +61,12 @@ int32_t KT_ZarnVoiceMixer::getSharedMemorySize()
 
 ParameterInfo* KT_ZarnVoiceMixer::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return const_cast<ParameterInfo*>(&gTables.records[index]);
+    return KT_tableRecord(gTables.records, index);
 }
 
 int32_t KT_ZarnVoiceMixer::getValueList(int32_t index, KT_ValueText** list)
 {
-    if (index != kMode)
-        return 0;
-    if (list != nullptr)
-        *list = const_cast<KT_ValueText*>(gTables.modes);
-    return 3;
+    return KT_tableValueList(index, kMode, gTables.modes, list);
 }
 
 void* KT_ZarnVoiceMixer::getParameterPointer(int32_t index)

@@ -1,6 +1,7 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -122,9 +123,7 @@ int32_t Zarn_Modifier::getSharedMemorySize()
 
 ParameterInfo* Zarn_Modifier::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &table().records[index];
+    return KT_tableRecord(table().records, index);
 }
 
 Zarn_Modifier::Block* Zarn_Modifier::block() const

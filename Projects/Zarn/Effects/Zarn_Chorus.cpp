@@ -3,6 +3,7 @@
 
 #include "Projects/Zarn/Effects/Zarn_Chorus.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 
 #include <cstddef>
@@ -74,25 +75,17 @@ int32_t Zarn_Chorus::getSharedMemorySize()
 
 ParameterInfo* Zarn_Chorus::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &table().records[index];
+    return KT_tableRecord(table().records, index);
 }
 
 int32_t Zarn_Chorus::getValueList(int32_t index, KT_ValueText** list)
 {
-    if (index != kType)
-        return 0;
-    if (list != nullptr)
-        *list = table().typeNames;
-    return 3;
+    return KT_tableValueList(index, kType, table().typeNames, list);
 }
 
 void* Zarn_Chorus::getParameterPointer(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters || mSharedMemory == nullptr)
-        return nullptr;
-    return mSharedMemory + kOffsets[index];
+    return KT_tableField(mSharedMemory, kOffsets, index);
 }
 
 KT_ProcessCallback Zarn_Chorus::getProcessCallback(KT_RenderIO* context)

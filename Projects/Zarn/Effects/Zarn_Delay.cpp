@@ -3,6 +3,7 @@
 #include "Projects/Zarn/Effects/Zarn_Delay.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 #include "Projects/Zarn/Effects/Zarn_EffectMath.h"
 
@@ -83,21 +84,13 @@ int32_t Zarn_Delay::getSharedMemorySize()
 
 ParameterInfo* Zarn_Delay::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &table().records[index];
-}
-
-int32_t Zarn_Delay::getValueList(int32_t index, KT_ValueText** list)
-{
-    return 0;
+    return KT_tableRecord(table().records, index);
 }
 
 void* Zarn_Delay::getParameterPointer(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters || mSharedMemory == nullptr)
-        return nullptr;
-    return &reinterpret_cast<Block*>(mSharedMemory)->value[index];
+    static_assert(offsetof(Block, value) == 0, "the block is the values in table order");
+    return KT_tableWord<kNumParameters>(reinterpret_cast<float*>(mSharedMemory), index);
 }
 
 KT_ProcessCallback Zarn_Delay::getProcessCallback(KT_RenderIO* context)

@@ -82,8 +82,6 @@ public:
     int32_t getSharedMemorySize() override;
     /** The record of index; null outside 0..10. Any thread. */
     ParameterInfo* getParameterInfo(int32_t index) override;
-    /** No value lists. */
-    int32_t getValueList(int32_t index, KT_ValueText** list) override;
     void* getParameterPointer(int32_t index) override;
     /** `render`. */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;

@@ -3,6 +3,7 @@
 
 #include "Projects/Zarn/Effects/Zarn_Phaser.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 
 #include <cstddef>
@@ -82,25 +83,17 @@ int32_t Zarn_Phaser::getSharedMemorySize()
 
 ParameterInfo* Zarn_Phaser::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    return &table().records[index];
+    return KT_tableRecord(table().records, index);
 }
 
 int32_t Zarn_Phaser::getValueList(int32_t index, KT_ValueText** list)
 {
-    if (index != kType)
-        return 0;
-    if (list != nullptr)
-        *list = table().typeNames;
-    return 2;
+    return KT_tableValueList(index, kType, table().typeNames, list);
 }
 
 void* Zarn_Phaser::getParameterPointer(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters || mSharedMemory == nullptr)
-        return nullptr;
-    return mSharedMemory + table().offsets[index];
+    return KT_tableField(mSharedMemory, table().offsets, index);
 }
 
 KT_ProcessCallback Zarn_Phaser::getProcessCallback(KT_RenderIO* context)

@@ -4,6 +4,7 @@
 
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Circuits/KT_StereoRows.h"
 #include "KantilFrame/Objects/KT_TableBuilder.h"
@@ -148,18 +149,13 @@ int32_t Zarn_Plate::getSharedMemorySize()
 
 ParameterInfo* Zarn_Plate::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    // Built at load and never written; the interface hands out non-const records.
-    return const_cast<ParameterInfo*>(&table().records[index]);
+    return KT_tableRecord(table().records, index);
 }
 
 void* Zarn_Plate::getParameterPointer(int32_t index)
 {
-    auto* block = static_cast<float*>(getSharedMemory());
-    if (block == nullptr || index < 0 || index >= kNumParameters)
-        return nullptr;
-    return block + index;
+    // The values lie in table order, one float each.
+    return KT_tableWord<kNumParameters>(static_cast<float*>(getSharedMemory()), index);
 }
 
 KT_ProcessCallback Zarn_Plate::getProcessCallback(KT_RenderIO* context)

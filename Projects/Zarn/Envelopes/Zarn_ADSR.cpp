@@ -5,6 +5,7 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
 #include <cctype>
@@ -109,15 +110,13 @@ int32_t Zarn_ADSR::getSharedMemorySize()
 
 ParameterInfo* Zarn_ADSR::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
     if (index == kTrig) {
         // Each envelope keeps its own Trig record: ENV1 and ENV2 have lists of different length.
         if (mNumTriggerNames > 0)
             mTrigRecord.maxValue = float(mNumTriggerNames - 1);
         return &mTrigRecord;
     }
-    return const_cast<ParameterInfo*>(&gTables.records[index]);
+    return KT_tableRecord(gTables.records, index);
 }
 
 int32_t Zarn_ADSR::getValueList(int32_t index, KT_ValueText** list)

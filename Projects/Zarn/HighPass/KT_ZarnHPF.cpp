@@ -2,6 +2,7 @@
 
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
 
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPFParameterTable.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPFSelection.h"
@@ -37,29 +38,19 @@ int32_t KT_ZarnHPF::getSharedMemorySize()
 
 ParameterInfo* KT_ZarnHPF::getParameterInfo(int32_t index)
 {
-    // The framework asks only for 0..12; any other index gets no record instead of a read past
-    // the table.
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    // The framework copies records and never writes through this pointer.
-    return const_cast<ParameterInfo*>(&KT_ZarnHPFParameterTable::get().records[index]);
+    return KT_tableRecord(KT_ZarnHPFParameterTable::get().records, index);
 }
 
 int32_t KT_ZarnHPF::getValueList(int32_t index, KT_ValueText** list)
 {
-    if (index != 0)
-        return 0;
-    if (list != nullptr)
-        *list = const_cast<KT_ValueText*>(KT_ZarnHPFParameterTable::get().modelNames);
-    return KT_ZarnHPFParameterTable::kNumModels;
+    return KT_tableValueList(index, 0, KT_ZarnHPFParameterTable::get().modelNames, list);
 }
 
 void* KT_ZarnHPF::getParameterPointer(int32_t index)
 {
-    KT_ZarnHPFParams* block = params();
-    if (index < 0 || index >= KT_ZarnHPFParameterTable::kNumFields || block == nullptr)
-        return nullptr;
-    return reinterpret_cast<uint8_t*>(block) + KT_ZarnHPFParameterTable::fieldOffset(index);
+    // The two undeclared selector words follow the records.
+    return KT_tableField<KT_ZarnHPFParameterTable::kNumFields>(
+        params(), &KT_ZarnHPFParameterTable::fieldOffset, index);
 }
 
 int32_t KT_ZarnHPF::voiceEvent(

@@ -5,6 +5,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParameterTable.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
@@ -89,29 +90,17 @@ int32_t KT_ZarnLPF::getSharedMemorySize()
 
 ParameterInfo* KT_ZarnLPF::getParameterInfo(int32_t index)
 {
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    // The framework copies records and never writes through this pointer.
-    return const_cast<ParameterInfo*>(&KT_ZarnLPFParameterTable::get().records[index]);
+    return KT_tableRecord(KT_ZarnLPFParameterTable::get().records, index);
 }
 
 int32_t KT_ZarnLPF::getValueList(int32_t index, KT_ValueText** list)
 {
-    int32_t count = 0;
-    const KT_ValueText* first = KT_ZarnLPFParameterTable::get().valueList(index, count);
-    if (first == nullptr || count == 0)
-        return 0;
-    if (list != nullptr)
-        *list = const_cast<KT_ValueText*>(first);
-    return count;
+    return KT_tableValueList(KT_ZarnLPFParameterTable::get(), index, list);
 }
 
 void* KT_ZarnLPF::getParameterPointer(int32_t index)
 {
-    KT_ZarnLPFParams* block = params();
-    if (index < 0 || index >= kNumParameters || block == nullptr)
-        return nullptr;
-    return reinterpret_cast<uint8_t*>(block) + KT_ZarnLPFParameterTable::fieldOffset(index);
+    return KT_tableField<kNumParameters>(params(), &KT_ZarnLPFParameterTable::fieldOffset, index);
 }
 
 void KT_ZarnLPF::parameterChanged(int32_t& index, float& value, float& /*extra*/)

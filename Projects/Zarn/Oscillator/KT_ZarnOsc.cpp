@@ -4,6 +4,7 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscParameterTable.h"
@@ -66,33 +67,21 @@ int32_t KT_ZarnOsc::getSharedMemorySize()
 
 ParameterInfo* KT_ZarnOsc::getParameterInfo(int32_t index)
 {
-    // The framework asks only for 0..69; any other index gets no record instead of a read
-    // past the table.
-    if (index < 0 || index >= kNumParameters)
-        return nullptr;
-    // The framework copies records and never writes through this pointer.
-    return const_cast<ParameterInfo*>(&KT_ZarnOscParameterTable::get().records[index]);
+    return KT_tableRecord(KT_ZarnOscParameterTable::get().records, index);
 }
 
 int32_t KT_ZarnOsc::getValueList(int32_t index, KT_ValueText** list)
 {
-    int32_t count = 0;
-    const KT_ValueText* first = KT_ZarnOscParameterTable::get().valueList(index, count);
-    if (first == nullptr || count == 0)
-        return 0;
-    if (list != nullptr)
-        *list = const_cast<KT_ValueText*>(first);
-    return count;
+    return KT_tableValueList(KT_ZarnOscParameterTable::get(), index, list);
 }
 
 void* KT_ZarnOsc::getParameterPointer(int32_t index)
 {
-    KT_ZarnOscParams* block = params();
-    if (index < 0 || index >= kNumParameters || block == nullptr) {
+    void* field
+        = KT_tableField<kNumParameters>(params(), &KT_ZarnOscParameterTable::fieldOffset, index);
+    if (field == nullptr)
         KT_STD::debugPrint("failed to KT_ZarnOsc::getParameterPointer( %d )", index);
-        return nullptr;
-    }
-    return reinterpret_cast<uint8_t*>(block) + KT_ZarnOscParameterTable::fieldOffset(index);
+    return field;
 }
 
 void KT_ZarnOsc::parameterChanged(int32_t& index, float& value, float& /*extra*/)
