@@ -6,7 +6,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/Modules/KT_Rotary.h"
-#include "tests/framework/AllocationProbe.h"
+#include "tests/support/AllocationProbe.h"
 #include "tests/framework/StereoEffectRig.h"
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/Base/KT_RTLog.h"
-#include "tests/framework/AllocationProbe.h"
+#include "tests/support/AllocationProbe.h"
 #include "tests/framework/RenderRig.h"
 #include "tests/support/TestLog.h"
 

@@ -8,7 +8,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "tests/framework/AllocationProbe.h"
+#include "tests/support/AllocationProbe.h"
 #include "HPFRenderRig.h"
 #include "LPFVoiceRenderRig.h"
 #include "SelfOscillation.h"

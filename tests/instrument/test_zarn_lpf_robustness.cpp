@@ -5,7 +5,7 @@
 
 #include <boost/test/unit_test.hpp>
 
-#include "tests/framework/AllocationProbe.h"
+#include "tests/support/AllocationProbe.h"
 #include "LPFFrameRig.h"
 
 #include "KantilFrame/Math/KT_Random.h"
