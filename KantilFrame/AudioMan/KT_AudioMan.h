@@ -711,6 +711,12 @@ protected:
     void fillRootFrame(KT_ProcessFrame& frame);
     /** The stereo base-latency path (the body of `render` after the path choice). */
     void renderBaseLatency();
+    /**
+     * The sub-block walk of both base-latency paths (KT_AudioManLatencyWalk.h): `path` stages
+     * each sub-block's input and delivers its output. Returns the frames rendered. Audio thread.
+     */
+    template <typename Path>
+    int32_t walkLatencyBlock(Path& path, int32_t frames, bool routed, int32_t& sampledCount);
     /** Where one sub-block's transport step ends: song position and swung position. */
     struct TransportStep {
         double end = 0.0;
