@@ -877,6 +877,9 @@ protected:
     int32_t mParaManConfigA = 0;
     int32_t mParaManConfigB = 0;
     char mHostName[128] = "unknown";
+    /** The host's events all start the block (host "AULab"); set by `setHostName`, read per
+     *  event by the audio thread. */
+    std::atomic<bool> mHostEventsAtBlockStart { false };
     char mPluginAPI[128] = "unknown";
     int32_t mNumModBuffers = 0;
     int32_t mNumModSources = 0;

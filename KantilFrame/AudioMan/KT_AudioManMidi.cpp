@@ -9,14 +9,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 void KT_AudioMan::receiveMidiEvent(
     int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
 {
     if (type == 5 || (type >= 9 && type <= 15) || type > 17 || type < 0)
         return;
-    if (std::strcmp(mHostName, "AULab") == 0)
+    if (mHostEventsAtBlockStart.load(std::memory_order_relaxed))
         timestamp = 0; // that host's events all start the block
     if (type == 7) {
         if (mParaMan != nullptr) {

@@ -69,6 +69,8 @@ void KT_AudioMan::setHostName(const char* name)
     KT_STD::debugPrint("HOST '%s'", text);
     std::memset(mHostName, 0, sizeof(mHostName));
     std::strncpy(mHostName, text, sizeof(mHostName) - 1);
+    // Compared once here rather than for every MIDI event on the audio thread.
+    mHostEventsAtBlockStart.store(std::strcmp(mHostName, "AULab") == 0, std::memory_order_relaxed);
     // Cubase and Nuendo want the latency at the first tick after a reset.
     if (std::strncmp(mHostName, "Cuba", 4) == 0 || std::strncmp(mHostName, "Nuen", 4) == 0) {
         KT_STD::debugPrint("Cubase/Nuendo safe reporting activated");
