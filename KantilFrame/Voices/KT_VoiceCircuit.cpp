@@ -342,7 +342,7 @@ void KT_VoiceCircuit::resetVoices(bool keepFades)
         p->spreadTable = mSpreadTable;
         p->spreadCount = mSpreadCount;
     }
-    sendMessage(0, 27, 0, nullptr);
+    sendMessage(0, KT_MSG_VoicesReset, 0, nullptr);
     mShared.heldFlag = 0;
 }
 
@@ -353,15 +353,15 @@ void KT_VoiceCircuit::receiveMessage(
 {
     KT_CircuitObject::receiveMessage(sender, code, argument, pointer);
     switch (code) {
-    case 74:
+    case KT_MSG_FirstKeyDown:
         if (sender != this)
             mHeldKeyFlag = 1;
         break;
-    case 75:
+    case KT_MSG_LastKeyUp:
         if (sender != this)
             mHeldKeyFlag = 0;
         break;
-    case 81:
+    case KT_MSG_PresetRead:
         presetRead(argument);
         break;
     default:
@@ -419,15 +419,15 @@ void KT_VoiceCircuit::parameterChanged(int32_t& index, float& value, float& extr
     case kInternalVelocity:
         // Played like a note from outside: into the manager's queue for the next block.
         if (mAudioMan != nullptr && p != nullptr)
-            mAudioMan->receiveMidiEvent(0, 0, float(p->internalNote), value, 0);
+            mAudioMan->receiveMidiEvent(KT_EVENT_Note, 0, float(p->internalNote), value, 0);
         break;
     case kInternalModWheel:
         if (mAudioMan != nullptr)
-            mAudioMan->receiveMidiEvent(3, 0, 0.f, value * 0.01f, 0);
+            mAudioMan->receiveMidiEvent(KT_EVENT_ModWheel, 0, 0.f, value * 0.01f, 0);
         break;
     case kInternalPitchWheel:
         if (mAudioMan != nullptr)
-            mAudioMan->receiveMidiEvent(2, 0, 0.f, value * 0.01f, 0);
+            mAudioMan->receiveMidiEvent(KT_EVENT_PitchBend, 0, 0.f, value * 0.01f, 0);
         break;
     default:
         break;
@@ -518,14 +518,14 @@ void KT_VoiceCircuit::receiveMidiEvent(
     int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
 {
     switch (type) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-    case 8:
-    case 16:
-    case 17:
+    case KT_EVENT_Note:
+    case KT_EVENT_PitchBend:
+    case KT_EVENT_ModWheel:
+    case KT_EVENT_Pressure:
+    case KT_EVENT_AllNotesOff:
+    case KT_EVENT_Sustain:
+    case KT_EVENT_ControlA:
+    case KT_EVENT_ControlB:
         break;
     default:
         return;
@@ -544,18 +544,18 @@ void KT_VoiceCircuit::receiveMidiEvent(
     const int32_t time = eventTime(timestamp);
     KT_VoiceChannelState& channel = mChannels[id];
     switch (type) {
-    case 0:
+    case KT_EVENT_Note:
         receiveNote(id, field1, field2, time);
         break;
-    case 2:
+    case KT_EVENT_PitchBend:
         channel.controllers[1] = field2;
         mWheels[3] = field2 * 100.f;
         break;
-    case 3:
+    case KT_EVENT_ModWheel:
         channel.controllers[0] = field2;
         mWheels[1] = field2 * 100.f;
         break;
-    case 4:
+    case KT_EVENT_Pressure:
         mShared.lastPressure = field2;
         if (field1 < 0.f) {
             std::fill(std::begin(mShared.keyPressure), std::end(mShared.keyPressure), field2);
@@ -566,16 +566,16 @@ void KT_VoiceCircuit::receiveMidiEvent(
             channel.pressure[key] = field2;
         }
         break;
-    case 6:
+    case KT_EVENT_AllNotesOff:
         allNotesOff(id, timestamp);
         break;
-    case 8:
+    case KT_EVENT_Sustain:
         sustainChanged(id, field2, timestamp);
         break;
-    case 16:
+    case KT_EVENT_ControlA:
         channel.controllers[2] = field2;
         break;
-    case 17:
+    case KT_EVENT_ControlB:
         channel.controllers[3] = field2;
         break;
     default:
@@ -633,13 +633,14 @@ void KT_VoiceCircuit::sustainChanged(int32_t channel, float value, uint32_t time
         const int32_t count = std::min(state.sustainedReleases[key], kMaxSustainedReleases);
         state.sustainedReleases[key] = 0;
         for (int32_t i = 0; i < count; ++i)
-            receiveMidiEvent(0, channel, float(key), 0.f, timestamp);
+            receiveMidiEvent(KT_EVENT_Note, channel, float(key), 0.f, timestamp);
     }
 }
 
 void KT_VoiceCircuit::allNotesOff(int32_t channel, uint32_t timestamp)
 {
-    auto noteOff = [&](float note) { receiveMidiEvent(0, channel, note, 0.f, timestamp); };
+    auto noteOff
+        = [&](float note) { receiveMidiEvent(KT_EVENT_Note, channel, note, 0.f, timestamp); };
     auto soundingOn = [&](const voiceData& d) {
         return d.gate != 0 && d.note.noteVelocity > 0
             && d.playing.load(std::memory_order_relaxed) == 1;
@@ -677,7 +678,7 @@ void KT_VoiceCircuit::allNotesOff(int32_t channel, uint32_t timestamp)
     int32_t sounding[128];
     for (int32_t key = 0; key < 128; ++key)
         sounding[key] = mScheduler->getSoundCount(key);
-    receiveMidiEvent(8, channel, 0.f, 0.f, timestamp);
+    receiveMidiEvent(KT_EVENT_Sustain, channel, 0.f, 0.f, timestamp);
     for (int32_t key = 0; key < 128; ++key) {
         for (int32_t i = 0; i < sounding[key]; ++i)
             noteOff(float(key));
@@ -715,7 +716,7 @@ void KT_VoiceCircuit::updateKeyDownState(bool down)
     if (down) {
         if (mShared.heldFlag == 0) {
             mShared.heldFlag = 1;
-            sendMessage(0, 74, 0, nullptr);
+            sendMessage(0, KT_MSG_FirstKeyDown, 0, nullptr);
         }
         return;
     }
@@ -726,7 +727,7 @@ void KT_VoiceCircuit::updateKeyDownState(bool down)
     }
     if (mShared.heldFlag != 0) {
         mShared.heldFlag = 0;
-        sendMessage(0, 75, 0, nullptr);
+        sendMessage(0, KT_MSG_LastKeyUp, 0, nullptr);
     }
 }
 
