@@ -72,18 +72,18 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
         if (mParaMan->getControlB() != 0 && controller == mParaMan->getControlB())
             receiveMidiEvent(KT_EVENT_ControlB, channel, float(controller), scaled, stamp);
     }
-    if (controller == 0) {
+    if (controller == KT_CC_BankSelect) {
         mBankSelect = value;
         KT_STD::debugPrint("MidiBankSelect %d", int(value));
         return;
     }
-    if (controller == 1)
+    if (controller == KT_CC_ModWheel)
         receiveMidiEvent(KT_EVENT_ModWheel, channel, 1.f, scaled, stamp);
-    if (controller == 64) {
+    if (controller == KT_CC_Sustain) {
         receiveMidiEvent(KT_EVENT_Sustain, channel, 64.f, float(value), stamp);
         return;
     }
-    if (controller == 123) {
+    if (controller == KT_CC_AllNotesOff) {
         receiveMidiEvent(KT_EVENT_AllNotesOff, channel, 123.f, float(value), stamp);
         return;
     }

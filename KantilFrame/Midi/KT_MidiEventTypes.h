@@ -1,7 +1,8 @@
 #pragma once
 /**
- * The numbers MIDI input travels as: the status bytes of raw MIDI messages, and the event types
- * of `KT_MidiEvent` (and of the MIDI event chain's five values).
+ * The numbers MIDI input travels as: the status bytes of raw MIDI messages, the controller
+ * numbers the audio manager treats apart, and the event types of `KT_MidiEvent` (and of the MIDI
+ * event chain's five values).
  *
  * The event type values are part of the stored event form and of the chain's protocol: never
  * renumber them. The fields an event type uses are listed in KT_MidiEvent.h.
@@ -17,6 +18,14 @@ enum KT_MidiStatus : int32_t {
     KT_MIDI_ProgramChange = 0xC0,
     KT_MIDI_ChannelPressure = 0xD0,
     KT_MIDI_PitchBend = 0xE0,
+};
+
+/** Controller numbers the audio manager treats apart from the other controllers. */
+enum KT_MidiController : int32_t {
+    KT_CC_BankSelect = 0,
+    KT_CC_ModWheel = 1,
+    KT_CC_Sustain = 64,
+    KT_CC_AllNotesOff = 123,
 };
 
 /** `KT_MidiEvent::type`. */
