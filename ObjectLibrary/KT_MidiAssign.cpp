@@ -135,6 +135,6 @@ bool KT_sendMidiAssignMapChanged(KT_InterComObject* interCom)
     interCom->queueMessage("Preferences", kMidiAssignMapChangedSubject, text);
     interCom->queueMessage("MidiLearnPane", kMidiAssignMapChangedSubject, text);
     interCom->queueMessage("MidiAssignMenu", kMidiAssignMapChangedSubject, text);
-    interCom->sendMessage(KT_TYPE_AudioMan, 180, 0, nullptr);
+    interCom->sendMessage(KT_TYPE_AudioMan, KT_MSG_MidiAssignChanged, 0, nullptr);
     return true;
 }

@@ -319,7 +319,7 @@ bool KT_PreferencesAudio::decodeAudioPreferenceStateIntercomMessage(
 void KT_PreferencesAudio::receiveMessage(
     KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 180) {
+    if (code == KT_MSG_MidiAssignChanged) {
         KT_ObjectHost* host = getHost();
         KT_STD::debugPrint(
             "got the message! Host= %s", host != nullptr ? host->getName() : "(none)");

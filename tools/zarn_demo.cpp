@@ -88,7 +88,7 @@ int main()
 
     // Number the modules (message 12) the way engage does.
     int32_t counter = 0;
-    audioMan.sendMessage(KT_TYPE_AudioObject, 12, 0, &counter);
+    audioMan.sendMessage(KT_TYPE_AudioObject, KT_MSG_NumberModules, 0, &counter);
 
     printTree(root, 1);
     char summary[128];

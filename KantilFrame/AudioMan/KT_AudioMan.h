@@ -711,6 +711,12 @@ protected:
     void fillRootFrame(KT_ProcessFrame& frame);
     /** The stereo base-latency path (the body of `render` after the path choice). */
     void renderBaseLatency();
+    /**
+     * The sub-block walk of both base-latency paths (KT_AudioManLatencyWalk.h): `path` stages
+     * each sub-block's input and delivers its output. Returns the frames rendered. Audio thread.
+     */
+    template <typename Path>
+    int32_t walkLatencyBlock(Path& path, int32_t frames, bool routed, int32_t& sampledCount);
     /** Where one sub-block's transport step ends: song position and swung position. */
     struct TransportStep {
         double end = 0.0;
@@ -871,6 +877,9 @@ protected:
     int32_t mParaManConfigA = 0;
     int32_t mParaManConfigB = 0;
     char mHostName[128] = "unknown";
+    /** The host's events all start the block (host "AULab"); set by `setHostName`, read per
+     *  event by the audio thread. */
+    std::atomic<bool> mHostEventsAtBlockStart { false };
     char mPluginAPI[128] = "unknown";
     int32_t mNumModBuffers = 0;
     int32_t mNumModSources = 0;

@@ -166,11 +166,11 @@ void KT_AudioMan::engage()
 
     // Module table.
     int32_t numObjects = 0;
-    sendMessage(0, 12, 0, &numObjects);
+    sendMessage(0, KT_MSG_NumberModules, 0, &numObjects);
     mObjectTable = static_cast<KT_AudioObject**>(KT_STD::allocTracked(
         sizeof(KT_AudioObject*) * size_t(numObjects > 0 ? numObjects : 1), 16, kSource, __LINE__));
     std::memset(mObjectTable, 0, sizeof(KT_AudioObject*) * size_t(numObjects > 0 ? numObjects : 1));
-    sendMessage(0, 13, 0, mObjectTable);
+    sendMessage(0, KT_MSG_FillObjectTable, 0, mObjectTable);
     KT_RenderIO* io = mIORecord;
     io->mObjects = mObjectTable;
     io->mNumObjects = numObjects;
@@ -193,7 +193,7 @@ void KT_AudioMan::engage()
     io->mTempo = 120.0;
     io->mBarStart = 0.0;
 
-    sendMessage(0, 24, 0, io->mCircuitObject);
+    sendMessage(0, KT_MSG_ListCircuits, 0, io->mCircuitObject);
 
     attachAudioPreferences();
 

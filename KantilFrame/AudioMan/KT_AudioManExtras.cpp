@@ -9,5 +9,5 @@ void KT_AudioMan::setRenderMode(int32_t mode)
     if (mRenderMode.exchange(mode) == mode)
         return;
     KT_STD::debugPrint("KT_Message_RenderModeChanged! %d", int(mode));
-    sendMessage(0, 102, mode, nullptr);
+    sendMessage(0, KT_MSG_RenderMode, mode, nullptr);
 }

@@ -9,16 +9,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 void KT_AudioMan::receiveMidiEvent(
     int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
 {
-    if (type == 5 || (type >= 9 && type <= 15) || type > 17 || type < 0)
+    // Clock events and unknown types stop here.
+    if (type == 5 || (type >= 9 && type <= 15) || type > KT_EVENT_ControlB || type < 0)
         return;
-    if (std::strcmp(mHostName, "AULab") == 0)
+    if (mHostEventsAtBlockStart.load(std::memory_order_relaxed))
         timestamp = 0; // that host's events all start the block
-    if (type == 7) {
+    if (type == KT_EVENT_ParameterValue) {
         if (mParaMan != nullptr) {
             const float rate = mIORecord != nullptr ? mIORecord->mSampleRate : 0.f;
             mParaMan->setParam(id, field1, rate, true);
@@ -38,28 +38,29 @@ int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
     const int32_t channel = bytes[0] & 0x0F;
     const uint32_t offset = sampleOffset > 0 ? uint32_t(sampleOffset) : 0;
     switch (status) {
-    case 0x80:
-        receiveMidiEvent(0, channel, float(bytes[1]), 0.f, offset);
+    case KT_MIDI_NoteOff:
+        receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), 0.f, offset);
         return 3;
-    case 0x90:
-        receiveMidiEvent(0, channel, float(bytes[1]), float(bytes[2]), offset);
+    case KT_MIDI_NoteOn:
+        receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), float(bytes[2]), offset);
         return 3;
-    case 0xA0:
-        receiveMidiEvent(4, channel, float(bytes[1]), float(bytes[2]) / 127.f, offset);
+    case KT_MIDI_PolyPressure:
+        receiveMidiEvent(
+            KT_EVENT_Pressure, channel, float(bytes[1]), float(bytes[2]) / 127.f, offset);
         return 3;
-    case 0xB0:
+    case KT_MIDI_Controller:
         handleMidiLearn(channel, bytes[1], bytes[2], sampleOffset);
         return 3;
-    case 0xC0:
+    case KT_MIDI_ProgramChange:
         if (setMidiProgram(bytes[1], nullptr))
             callHost(2, 0);
         return 2;
-    case 0xD0:
-        receiveMidiEvent(4, channel, -1.f, float(bytes[1]) / 127.f, offset);
+    case KT_MIDI_ChannelPressure:
+        receiveMidiEvent(KT_EVENT_Pressure, channel, -1.f, float(bytes[1]) / 127.f, offset);
         return 2;
-    case 0xE0: {
+    case KT_MIDI_PitchBend: {
         const int32_t value = int32_t(bytes[2]) * 128 + int32_t(bytes[1]);
-        receiveMidiEvent(2, channel, 0.f, float(value - 8192) / 8192.f, offset);
+        receiveMidiEvent(KT_EVENT_PitchBend, channel, 0.f, float(value - 8192) / 8192.f, offset);
         return 3;
     }
     default:

@@ -68,26 +68,26 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
 
     if (mParaMan != nullptr) {
         if (mParaMan->getControlA() != 0 && controller == mParaMan->getControlA())
-            receiveMidiEvent(16, channel, float(controller), scaled, stamp);
+            receiveMidiEvent(KT_EVENT_ControlA, channel, float(controller), scaled, stamp);
         if (mParaMan->getControlB() != 0 && controller == mParaMan->getControlB())
-            receiveMidiEvent(17, channel, float(controller), scaled, stamp);
+            receiveMidiEvent(KT_EVENT_ControlB, channel, float(controller), scaled, stamp);
     }
-    if (controller == 0) {
+    if (controller == KT_CC_BankSelect) {
         mBankSelect = value;
         KT_STD::debugPrint("MidiBankSelect %d", int(value));
         return;
     }
-    if (controller == 1)
-        receiveMidiEvent(3, channel, 1.f, scaled, stamp);
-    if (controller == 64) {
-        receiveMidiEvent(8, channel, 64.f, float(value), stamp);
+    if (controller == KT_CC_ModWheel)
+        receiveMidiEvent(KT_EVENT_ModWheel, channel, 1.f, scaled, stamp);
+    if (controller == KT_CC_Sustain) {
+        receiveMidiEvent(KT_EVENT_Sustain, channel, 64.f, float(value), stamp);
         return;
     }
-    if (controller == 123) {
-        receiveMidiEvent(6, channel, 123.f, float(value), stamp);
+    if (controller == KT_CC_AllNotesOff) {
+        receiveMidiEvent(KT_EVENT_AllNotesOff, channel, 123.f, float(value), stamp);
         return;
     }
-    receiveMidiEvent(1, channel, float(controller), scaled, stamp);
+    receiveMidiEvent(KT_EVENT_Controller, channel, float(controller), scaled, stamp);
 
     MidiAssignMap* map = midiAssignMapRealTime();
     if (map == nullptr)

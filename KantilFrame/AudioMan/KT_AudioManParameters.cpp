@@ -69,6 +69,8 @@ void KT_AudioMan::setHostName(const char* name)
     KT_STD::debugPrint("HOST '%s'", text);
     std::memset(mHostName, 0, sizeof(mHostName));
     std::strncpy(mHostName, text, sizeof(mHostName) - 1);
+    // Compared once here rather than for every MIDI event on the audio thread.
+    mHostEventsAtBlockStart.store(std::strcmp(mHostName, "AULab") == 0, std::memory_order_relaxed);
     // Cubase and Nuendo want the latency at the first tick after a reset.
     if (std::strncmp(mHostName, "Cuba", 4) == 0 || std::strncmp(mHostName, "Nuen", 4) == 0) {
         KT_STD::debugPrint("Cubase/Nuendo safe reporting activated");
@@ -97,13 +99,13 @@ const char* KT_AudioMan::getPluginAPI()
 void KT_AudioMan::countModulation()
 {
     int32_t buffers = 1;
-    sendMessage(0, 10, 0, &buffers);
+    sendMessage(0, KT_MSG_NumberModBuffers, 0, &buffers);
     mNumModBuffers = buffers;
     int32_t sources = 1;
-    sendMessage(0, 9, 0, &sources);
+    sendMessage(0, KT_MSG_NumberModSources, 0, &sources);
     mNumModSources = sources;
     int32_t circuits = 0;
-    sendMessage(0, 23, 0, &circuits);
+    sendMessage(0, KT_MSG_NumberCircuits, 0, &circuits);
     mNumCircuits = circuits;
 }
 
@@ -115,10 +117,10 @@ int32_t KT_AudioMan::getNumModSources()
 void KT_AudioMan::collectModuleRecords()
 {
     mNumModules = 0;
-    sendMessage(KT_TYPE_AudioObject, 29, 22, nullptr);
+    sendMessage(KT_TYPE_AudioObject, KT_MSG_ReplyRequest, KT_MSG_CountReply, nullptr);
     mModuleRecords
         = std::make_unique<KT_ObjectInfoRow[]>(size_t(mNumModules > 0 ? mNumModules : 1));
-    sendMessage(KT_TYPE_AudioObject, 8, 0, mModuleRecords.get());
+    sendMessage(KT_TYPE_AudioObject, KT_MSG_WriteObjectInfo, 0, mModuleRecords.get());
 }
 
 // receiveMessage: KT_AudioManReset.cpp.

@@ -90,6 +90,6 @@ void KT_AudioMan::receiveInterComMessage(KT_Object* sender)
                 body);
         }
     } else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0) {
-        sendMessage(KT_TYPE_AudioObject, 82, 0, nullptr);
+        sendMessage(KT_TYPE_AudioObject, KT_MSG_PresetChangedByEditor, 0, nullptr);
     }
 }

@@ -1,13 +1,15 @@
 // The render entry: the choice of the render path, the events of a block, the stereo
-// base-latency path with its sub-block loop, the sample sanitizers, and the timer's side of the
-// render (latency emergency, deferred log lines).
+// base-latency path's steps, the sample sanitizers, and the timer's side of the render (latency
+// emergency, deferred log lines).
 //
 // The base-latency path keeps 16 frames between the host and the engine: `mBufferedFrames`
 // rendered output frames owed to the host and `mCarriedFrames` host input frames not yet
 // rendered, 16 together at every block boundary. Any host block length works: sub-blocks are
-// rounded up to whole 16-frame units and what the host has no room for waits in the buffer.
+// rounded up to whole 16-frame units and what the host has no room for waits in the buffer
+// (the walk over the sub-blocks, shared with the routed path: KT_AudioManLatencyWalk.h).
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -22,8 +24,7 @@
 
 namespace {
 
-constexpr int32_t kUnit = 16;
-constexpr int32_t kMaxSubBlock = 64;
+constexpr int32_t kUnit = KT_LatencyWalk::kUnit;
 constexpr uint32_t kExponentBits = 0x7f800000u;
 
 /** False for zeros, denormals, infinities and NaNs: the samples that must not leave. */
@@ -331,6 +332,127 @@ void KT_AudioMan::render()
 
 // ---- the stereo base-latency path -----------------------------------------------------------
 
+namespace {
+
+/**
+ * The stereo path's steps of the latency walk: the host's main input and side chain into rows
+ * 0, 1 and 2, 3 through the carried rows of `mLatencyRows`, and rows 0, 1 out to the host
+ * through its owed rows, with the gain stepped once per frame.
+ */
+struct StereoLatencyPath {
+    float* rows;
+    /** `mLatencyRows`: 0, 1 owed output; 2, 3 carried input; 4, 5 carried side chain. */
+    float (*latency)[64];
+    float* out0;
+    float* out1;
+    bool mono;
+    const float* in0;
+    const float* in1;
+    const float* sc0;
+    const float* sc1;
+    bool inputOn;
+    bool sideOn;
+    int32_t inputMode;
+    int32_t numAudioRows;
+    float g;
+    float step;
+    float target;
+
+    /** Carried frames first, then fresh host frames; the frames behind them are carried. */
+    void stageRows(float* row0, float* row1, float* carry0, float* carry1, const float* src0,
+        const float* src1, const KT_LatencySubBlock& s)
+    {
+        const int32_t p = s.carried;
+        const int32_t fresh = s.fresh;
+        const int32_t L = s.length;
+        std::memcpy(row0, carry0, sizeof(float) * size_t(p));
+        std::memcpy(row1, carry1, sizeof(float) * size_t(p));
+        std::memcpy(row0 + p, src0, sizeof(float) * size_t(fresh));
+        std::memcpy(row1 + p, src1, sizeof(float) * size_t(fresh));
+        std::memset(row0 + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
+        std::memset(row1 + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
+        std::memcpy(carry0, src0 + fresh, sizeof(float) * size_t(s.carryNext));
+        std::memcpy(carry1, src1 + fresh, sizeof(float) * size_t(s.carryNext));
+    }
+
+    void stage(const KT_LatencySubBlock& s)
+    {
+        // The side chain is staged only together with the main input.
+        if (sideOn)
+            stageRows(rows + 128, rows + 192, latency[4], latency[5], sc0 + s.hostPos,
+                sc1 + s.hostPos, s);
+        if (inputOn) {
+            stageRows(rows, rows + 64, latency[2], latency[3], in0 + s.hostPos, in1 + s.hostPos, s);
+        } else {
+            std::memset(rows, 0, sizeof(float) * size_t(s.length));
+            std::memset(rows + 64, 0, sizeof(float) * size_t(s.length));
+        }
+        if (numAudioRows > inputMode)
+            std::memset(
+                rows + 64 * inputMode, 0, sizeof(float) * 64 * size_t(numAudioRows - inputMode));
+    }
+
+    /** What was owed, then fresh frames with the ramp; the rest is owed with the ramp. */
+    void deliver(const KT_LatencySubBlock& s)
+    {
+        const int32_t cleaned = s.length + 64;
+        KT_AudioMan::sanitizeBlock(rows, &cleaned);
+        float* lat0 = latency[0];
+        float* lat1 = latency[1];
+        float* o0 = out0 != nullptr ? out0 + s.delivered : nullptr;
+        float* o1 = out0 != nullptr ? out1 + s.delivered : nullptr;
+        deliverRows(o0, o1, lat0, lat1, s.owed, mono);
+        if (o0 != nullptr) {
+            o0 += s.owed;
+            o1 += s.owed;
+        }
+        for (int32_t j = 0; j < s.freshOut; ++j) {
+            if (o0 != nullptr) {
+                if (mono) {
+                    o0[j] = (rows[j] + rows[64 + j]) * g;
+                } else {
+                    o0[j] = rows[j] * g;
+                    o1[j] = rows[64 + j] * g;
+                }
+            }
+            g = stepGain(g, step, target);
+        }
+        for (int32_t j = 0; j < s.keep; ++j) {
+            lat0[j] = rows[s.freshOut + j] * g;
+            lat1[j] = rows[64 + s.freshOut + j] * g;
+            g = stepGain(g, step, target);
+        }
+    }
+
+    void holdRest(int32_t hostPos, int32_t at, int32_t room)
+    {
+        if (sideOn) {
+            std::memcpy(latency[4] + at, sc0 + hostPos, sizeof(float) * size_t(room));
+            std::memcpy(latency[5] + at, sc1 + hostPos, sizeof(float) * size_t(room));
+        }
+        if (inputOn) {
+            std::memcpy(latency[2] + at, in0 + hostPos, sizeof(float) * size_t(room));
+            std::memcpy(latency[3] + at, in1 + hostPos, sizeof(float) * size_t(room));
+        } else {
+            std::memset(latency[2] + at, 0, sizeof(float) * size_t(room));
+            std::memset(latency[3] + at, 0, sizeof(float) * size_t(room));
+        }
+    }
+
+    void deliverOwed(int32_t delivered, int32_t n, int32_t owed)
+    {
+        float* lat0 = latency[0];
+        float* lat1 = latency[1];
+        if (out0 != nullptr)
+            deliverRows(out0 + delivered, out1 + delivered, lat0, lat1, n, mono);
+        // The rest moves to the front, also when there is no output to copy to.
+        std::memmove(lat0, lat0 + n, sizeof(float) * size_t(owed - n));
+        std::memmove(lat1, lat1 + n, sizeof(float) * size_t(owed - n));
+    }
+};
+
+} // namespace
+
 void KT_AudioMan::renderBaseLatency()
 {
     KT_RenderIO* io = mIORecord;
@@ -344,163 +466,27 @@ void KT_AudioMan::renderBaseLatency()
     beginRenderMetering(N, 2);
 
     fillRootFrame(mRootFrame);
-    float* out0 = io->mOutputs[0];
-    float* out1 = io->mOutputs[1] != nullptr ? io->mOutputs[1] : out0;
-    const bool mono = out1 == out0;
-    const float* in0 = io->mInputs[0];
-    const float* in1 = io->mInputs[1] != nullptr ? io->mInputs[1] : in0;
-    const float* sc0 = io->mSideChains[0];
-    const float* sc1 = io->mSideChains[1] != nullptr ? io->mSideChains[1] : sc0;
-    const bool inputOn = in0 != nullptr;
-    // The side chain is staged only together with the main input.
-    const bool sideOn = inputOn && sc0 != nullptr && numAudioRows >= 4;
-    const int32_t inputMode = sideOn ? 4 : inputOn ? 2 : 0;
+    StereoLatencyPath path {};
+    path.rows = io->mAudioRows;
+    path.latency = mLatencyRows;
+    path.out0 = io->mOutputs[0];
+    path.out1 = io->mOutputs[1] != nullptr ? io->mOutputs[1] : path.out0;
+    path.mono = path.out1 == path.out0;
+    path.in0 = io->mInputs[0];
+    path.in1 = io->mInputs[1] != nullptr ? io->mInputs[1] : path.in0;
+    path.sc0 = io->mSideChains[0];
+    path.sc1 = io->mSideChains[1] != nullptr ? io->mSideChains[1] : path.sc0;
+    path.inputOn = path.in0 != nullptr;
+    path.sideOn = path.inputOn && path.sc0 != nullptr && numAudioRows >= 4;
+    path.inputMode = path.sideOn ? 4 : path.inputOn ? 2 : 0;
+    path.numAudioRows = numAudioRows;
+    path.target = outputLevelTarget() * (path.mono ? 0.5f : 1.f);
+    path.step = N > 0 ? (path.target - mOutputGain) / float(N) : 0.f;
+    path.g = mOutputGain;
 
-    const float target = outputLevelTarget() * (mono ? 0.5f : 1.f);
-    const float step = N > 0 ? (target - mOutputGain) / float(N) : 0.f;
-    float g = mOutputGain;
-
-    double nextBar = nextBarLine(*io);
-
-    normalizeLatencyUnit();
-
-    float* lat0 = mLatencyRows[0];
-    float* lat1 = mLatencyRows[1];
-    int32_t a = mBufferedFrames;
-    int32_t C = N - a;
-    int32_t toDeliver = N;
-    int32_t hostLeft = N;
-    int32_t start = 0;
-    float* rows = io->mAudioRows;
-
-    if (C <= 0) {
-        C = 0;
-        mBufferedFrames -= std::min(N, mBufferedFrames);
-    }
-    while (C > 0) {
-        sample |= mStateChangeCount.load();
-        const int32_t L = C >= kMaxSubBlock ? kMaxSubBlock : (C + kUnit - 1) / kUnit * kUnit;
-        C -= L;
-        const int32_t end = start + L;
-        const TransportStep transport = transportStep(L, nextBar, true, false);
-
-        // Input staging: carried frames first, then fresh host frames.
-        const int32_t p = mCarriedFrames;
-        if (sideOn) {
-            const int32_t fresh = std::min(L - p, hostLeft);
-            std::memcpy(rows + 128, mLatencyRows[4], sizeof(float) * size_t(p));
-            std::memcpy(rows + 192, mLatencyRows[5], sizeof(float) * size_t(p));
-            std::memcpy(rows + 128 + p, sc0, sizeof(float) * size_t(fresh));
-            std::memcpy(rows + 192 + p, sc1, sizeof(float) * size_t(fresh));
-            std::memset(rows + 128 + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
-            std::memset(rows + 192 + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
-            sc0 += fresh;
-            sc1 += fresh;
-            const int32_t rest = hostLeft - fresh;
-            const int32_t q = std::clamp(rest <= kUnit ? rest : p, 0, kUnit);
-            std::memcpy(mLatencyRows[4], sc0, sizeof(float) * size_t(q));
-            std::memcpy(mLatencyRows[5], sc1, sizeof(float) * size_t(q));
-            sc0 += q;
-            sc1 += q;
-        }
-        if (inputOn) {
-            const int32_t fresh = std::min(L - p, hostLeft);
-            std::memcpy(rows, mLatencyRows[2], sizeof(float) * size_t(p));
-            std::memcpy(rows + 64, mLatencyRows[3], sizeof(float) * size_t(p));
-            std::memcpy(rows + p, in0, sizeof(float) * size_t(fresh));
-            std::memcpy(rows + 64 + p, in1, sizeof(float) * size_t(fresh));
-            std::memset(rows + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
-            std::memset(rows + 64 + p + fresh, 0, sizeof(float) * size_t(L - p - fresh));
-            in0 += fresh;
-            in1 += fresh;
-            hostLeft -= fresh;
-            if (hostLeft <= kUnit)
-                mCarriedFrames = hostLeft;
-            std::memcpy(mLatencyRows[2], in0, sizeof(float) * size_t(mCarriedFrames));
-            std::memcpy(mLatencyRows[3], in1, sizeof(float) * size_t(mCarriedFrames));
-            in0 += mCarriedFrames;
-            in1 += mCarriedFrames;
-            hostLeft -= mCarriedFrames;
-        } else {
-            std::memset(rows, 0, sizeof(float) * size_t(L));
-            std::memset(rows + 64, 0, sizeof(float) * size_t(L));
-            const int32_t r = std::max(0, hostLeft + p - L);
-            if (r <= kUnit)
-                mCarriedFrames = r;
-            hostLeft = r - mCarriedFrames;
-        }
-        if (numAudioRows > inputMode)
-            std::memset(
-                rows + 64 * inputMode, 0, sizeof(float) * 64 * size_t(numAudioRows - inputMode));
-
-        renderRootChunk(uint32_t(start), uint32_t(end), L, C > 0 ? C / kUnit : 0);
-        const int32_t cleaned = L + 64;
-        sanitizeBlock(rows, &cleaned);
-
-        // Output: what was owed, then fresh frames with the ramp; the rest waits.
-        deliverRows(out0, out1, lat0, lat1, a, mono);
-        if (out0 != nullptr) {
-            out0 += a;
-            out1 += a;
-        }
-        toDeliver -= a;
-        int32_t fresh = L - a;
-        if (toDeliver < fresh) {
-            fresh = toDeliver;
-            a = L - toDeliver;
-        }
-        for (int32_t j = 0; j < fresh; ++j) {
-            if (out0 != nullptr) {
-                if (mono) {
-                    out0[j] = (rows[j] + rows[64 + j]) * g;
-                } else {
-                    out0[j] = rows[j] * g;
-                    out1[j] = rows[64 + j] * g;
-                }
-            }
-            g = stepGain(g, step, target);
-        }
-        if (out0 != nullptr) {
-            out0 += fresh;
-            out1 += fresh;
-        }
-        toDeliver -= fresh;
-        for (int32_t j = 0; j < a; ++j) {
-            lat0[j] = rows[fresh + j] * g;
-            lat1[j] = rows[64 + fresh + j] * g;
-            g = stepGain(g, step, target);
-        }
-        advanceTransport(transport);
-        start = end;
-    }
-
-    // Host input the sub-blocks did not take waits for the next block.
-    if (hostLeft > 0) {
-        const int32_t room = std::max(0, std::min(hostLeft, 64 - mCarriedFrames));
-        if (sideOn) {
-            std::memcpy(mLatencyRows[4] + mCarriedFrames, sc0, sizeof(float) * size_t(room));
-            std::memcpy(mLatencyRows[5] + mCarriedFrames, sc1, sizeof(float) * size_t(room));
-        }
-        if (inputOn) {
-            std::memcpy(mLatencyRows[2] + mCarriedFrames, in0, sizeof(float) * size_t(room));
-            std::memcpy(mLatencyRows[3] + mCarriedFrames, in1, sizeof(float) * size_t(room));
-        } else {
-            std::memset(mLatencyRows[2] + mCarriedFrames, 0, sizeof(float) * size_t(room));
-            std::memset(mLatencyRows[3] + mCarriedFrames, 0, sizeof(float) * size_t(room));
-        }
-        mCarriedFrames += hostLeft;
-    }
-    if (toDeliver > 0) {
-        const int32_t n = std::min(toDeliver, a);
-        deliverRows(out0, out1, lat0, lat1, n, mono);
-        // The rest moves to the front, also when there is no output to copy to.
-        std::memmove(lat0, lat0 + n, sizeof(float) * size_t(a - n));
-        std::memmove(lat1, lat1 + n, sizeof(float) * size_t(a - n));
-    }
-    mCarriedFrames = std::clamp(mCarriedFrames, 0, kUnit);
-    mBufferedFrames = kUnit - mCarriedFrames;
-    mOutputGain = g;
-    endRenderMetering(N, 2, uint32_t(start));
+    const int32_t rendered = walkLatencyBlock(path, N, false, sample);
+    mOutputGain = path.g;
+    endRenderMetering(N, 2, uint32_t(rendered));
     setRendering(false);
     finishRenderPath(N, sample, true);
 }

@@ -3,6 +3,7 @@
 // for more than two channels, and the multi-channel path.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kUnit = 16;
-constexpr int32_t kMaxSubBlock = 64;
+constexpr int32_t kUnit = KT_LatencyWalk::kUnit;
+constexpr int32_t kMaxSubBlock = KT_LatencyWalk::kMaxSubBlock;
 
 /** Start gain plus one step per frame, never past the target. */
 inline float rampedGain(float g, float step, int32_t frames, float target)
@@ -154,11 +155,130 @@ void KT_AudioMan::renderBlocks()
 
 // ---- routed base-latency path ---------------------------------------------------------------
 
+namespace {
+
+/**
+ * The routed path's steps of the latency walk: each mapped host input (and its side chain,
+ * into row channels + k) through its carried row of `mRoutedIn`, and each mapped output row to
+ * its host channel through its owed row of `mRoutedOut`, with the gain ramped from the block's
+ * start.
+ */
+struct RoutedLatencyPath {
+    KT_RenderIO* io;
+    float* rows;
+    const int32_t* inputMap;
+    const int32_t* outputMap;
+    /** Carried input per channel (0..15), then per side chain (16..31). */
+    float (*routedIn)[64];
+    /** Owed output per channel. */
+    float (*routedOut)[64];
+    KT_ProcessFrame* rootFrame;
+    int32_t channels;
+    int32_t numAudioRows;
+    float g;
+    float step;
+    float target;
+
+    /** The host input feeding channel k's row. */
+    const float* inputOf(int32_t k) const
+    {
+        const int32_t i = inputMap[k];
+        return i >= 0 ? io->mInputs[i] : nullptr;
+    }
+    /** The side chain feeding row channels + k. */
+    const float* sideOf(int32_t k) const
+    {
+        const int32_t i = inputMap[k];
+        return i >= 0 && io->mInputs[i] != nullptr ? io->mSideChains[i] : nullptr;
+    }
+
+    void stage(const KT_LatencySubBlock& s)
+    {
+        std::memset(rows, 0, sizeof(float) * 64 * size_t(std::max(numAudioRows, 0)));
+        const int32_t p = s.carried;
+        const int32_t fresh = s.fresh;
+        const int32_t hostPos = s.hostPos;
+        int32_t inputRows = 0;
+        for (int32_t k = 0; k < channels && k < numAudioRows; ++k) {
+            const float* input = inputOf(k);
+            if (input == nullptr)
+                continue;
+            std::memcpy(rows + 64 * k, routedIn[k], sizeof(float) * size_t(p));
+            std::memcpy(rows + 64 * k + p, input + hostPos, sizeof(float) * size_t(fresh));
+            inputRows = std::max(inputRows, k + 1);
+            const float* side = sideOf(k);
+            const int32_t sideRow = channels + k;
+            if (side != nullptr && sideRow < numAudioRows) {
+                std::memcpy(rows + 64 * sideRow, routedIn[16 + k], sizeof(float) * size_t(p));
+                std::memcpy(rows + 64 * sideRow + p, side + hostPos, sizeof(float) * size_t(fresh));
+                inputRows = std::max(inputRows, sideRow + 1);
+            }
+        }
+        for (int32_t k = 0; k < channels; ++k) {
+            const float* input = inputOf(k);
+            const float* side = sideOf(k);
+            const size_t bytes = sizeof(float) * size_t(s.carryNext);
+            if (input != nullptr)
+                std::memcpy(routedIn[k], input + hostPos + fresh, bytes);
+            if (side != nullptr)
+                std::memcpy(routedIn[16 + k], side + hostPos + fresh, bytes);
+        }
+        rootFrame->passThrough = uint8_t((inputRows + 1) & ~1);
+    }
+
+    void deliver(const KT_LatencySubBlock& s)
+    {
+        const int32_t a = s.owed;
+        for (int32_t k = 0; k < channels; ++k) {
+            const int32_t r = outputMap[k];
+            float* out = io->mOutputs[k];
+            float* held = routedOut[k];
+            const float* row = r >= 0 && r < numAudioRows ? rows + 64 * r : nullptr;
+            if (row != nullptr)
+                KT_AudioMan::sanitizeSamples(rows + 64 * r, s.length / 4);
+            if (out != nullptr) {
+                std::memcpy(out + s.delivered, held, sizeof(float) * size_t(a));
+                for (int32_t j = 0; j < s.freshOut; ++j)
+                    out[s.delivered + a + j]
+                        = row != nullptr ? row[j] * rampedGain(g, step, j + 1, target) : 0.f;
+            }
+            for (int32_t j = 0; j < s.keep; ++j)
+                held[j] = row != nullptr
+                    ? row[s.freshOut + j] * rampedGain(g, step, s.freshOut + j + 1, target)
+                    : 0.f;
+        }
+        g = rampedGain(g, step, s.length, target);
+    }
+
+    void holdRest(int32_t hostPos, int32_t at, int32_t room)
+    {
+        for (int32_t k = 0; k < channels; ++k) {
+            const float* input = inputOf(k);
+            const float* side = sideOf(k);
+            if (input != nullptr)
+                std::memcpy(routedIn[k] + at, input + hostPos, sizeof(float) * size_t(room));
+            if (side != nullptr)
+                std::memcpy(routedIn[16 + k] + at, side + hostPos, sizeof(float) * size_t(room));
+        }
+    }
+
+    void deliverOwed(int32_t delivered, int32_t n, int32_t owed)
+    {
+        for (int32_t k = 0; k < channels; ++k) {
+            float* held = routedOut[k];
+            if (io->mOutputs[k] != nullptr)
+                std::memcpy(io->mOutputs[k] + delivered, held, sizeof(float) * size_t(n));
+            std::memmove(held, held + n, sizeof(float) * size_t(owed - n));
+        }
+    }
+};
+
+} // namespace
+
 void KT_AudioMan::renderRouted()
 {
     KT_RenderIO* io = mIORecord;
     const int32_t N = io->mBlockLength > 0 ? io->mBlockLength : 0;
-    const int32_t numAudioRows = mPluginInfo.numOutputs + mNumBuses;
     const int32_t channels = std::clamp(numChannels, 0, 16);
     int32_t sample = mStateChangeCount.load();
     resetCount = 0;
@@ -168,137 +288,23 @@ void KT_AudioMan::renderRouted()
 
     buildChannelMap();
     fillRootFrame(mRootFrame);
-    const float target = outputLevelTarget();
-    const float step = N > 0 ? (target - mOutputGain) / float(N) : 0.f;
-    float g = mOutputGain;
-    double nextBar = nextBarLine(*io);
+    RoutedLatencyPath path {};
+    path.io = io;
+    path.rows = io->mAudioRows;
+    path.inputMap = inputMap;
+    path.outputMap = outputMap;
+    path.routedIn = mRoutedIn;
+    path.routedOut = mRoutedOut;
+    path.rootFrame = &mRootFrame;
+    path.channels = channels;
+    path.numAudioRows = mPluginInfo.numOutputs + mNumBuses;
+    path.target = outputLevelTarget();
+    path.step = N > 0 ? (path.target - mOutputGain) / float(N) : 0.f;
+    path.g = mOutputGain;
 
-    normalizeLatencyUnit();
-
-    // Per channel: the host input feeding its row, the side chain feeding row channels + k.
-    auto inputOf = [&](int32_t k) -> const float* {
-        const int32_t i = inputMap[k];
-        return i >= 0 ? io->mInputs[i] : nullptr;
-    };
-    auto sideOf = [&](int32_t k) -> const float* {
-        const int32_t i = inputMap[k];
-        return i >= 0 && io->mInputs[i] != nullptr ? io->mSideChains[i] : nullptr;
-    };
-
-    int32_t a = mBufferedFrames;
-    int32_t C = N - a;
-    int32_t toDeliver = N;
-    int32_t hostLeft = N;
-    int32_t hostPos = 0; // host frames consumed so far
-    int32_t delivered = 0; // host output frames written so far
-    int32_t start = 0;
-    float* rows = io->mAudioRows;
-    if (C <= 0 || rows == nullptr)
-        C = 0;
-    while (C > 0) {
-        sample |= mStateChangeCount.load();
-        const int32_t L = C >= kMaxSubBlock ? kMaxSubBlock : (C + kUnit - 1) / kUnit * kUnit;
-        C -= L;
-        const int32_t end = start + L;
-        const TransportStep transport = transportStep(L, nextBar, false, true);
-
-        std::memset(rows, 0, sizeof(float) * 64 * size_t(std::max(numAudioRows, 0)));
-        const int32_t p = mCarriedFrames;
-        const int32_t fresh = std::min(L - p, hostLeft);
-        int32_t inputRows = 0;
-        for (int32_t k = 0; k < channels && k < numAudioRows; ++k) {
-            const float* input = inputOf(k);
-            if (input == nullptr)
-                continue;
-            std::memcpy(rows + 64 * k, mRoutedIn[k], sizeof(float) * size_t(p));
-            std::memcpy(rows + 64 * k + p, input + hostPos, sizeof(float) * size_t(fresh));
-            inputRows = std::max(inputRows, k + 1);
-            const float* side = sideOf(k);
-            const int32_t sideRow = channels + k;
-            if (side != nullptr && sideRow < numAudioRows) {
-                std::memcpy(rows + 64 * sideRow, mRoutedIn[16 + k], sizeof(float) * size_t(p));
-                std::memcpy(rows + 64 * sideRow + p, side + hostPos, sizeof(float) * size_t(fresh));
-                inputRows = std::max(inputRows, sideRow + 1);
-            }
-        }
-        hostPos += fresh;
-        hostLeft -= fresh;
-        if (hostLeft <= kUnit)
-            mCarriedFrames = hostLeft;
-        for (int32_t k = 0; k < channels; ++k) {
-            const float* input = inputOf(k);
-            const float* side = sideOf(k);
-            const size_t bytes = sizeof(float) * size_t(mCarriedFrames);
-            if (input != nullptr)
-                std::memcpy(mRoutedIn[k], input + hostPos, bytes);
-            if (side != nullptr)
-                std::memcpy(mRoutedIn[16 + k], side + hostPos, bytes);
-        }
-        hostPos += mCarriedFrames;
-        hostLeft -= mCarriedFrames;
-        mRootFrame.passThrough = uint8_t((inputRows + 1) & ~1);
-
-        renderRootChunk(uint32_t(start), uint32_t(end), L, C > 0 ? C / kUnit : 0);
-
-        toDeliver -= a;
-        int32_t freshOut = L - a;
-        int32_t keep = a;
-        if (toDeliver < freshOut) {
-            freshOut = toDeliver;
-            keep = L - toDeliver;
-        }
-        for (int32_t k = 0; k < channels; ++k) {
-            const int32_t r = outputMap[k];
-            float* out = io->mOutputs[k];
-            float* held = mRoutedOut[k];
-            const float* row = r >= 0 && r < numAudioRows ? rows + 64 * r : nullptr;
-            if (row != nullptr)
-                sanitizeSamples(rows + 64 * r, L / 4);
-            if (out != nullptr) {
-                std::memcpy(out + delivered, held, sizeof(float) * size_t(a));
-                for (int32_t j = 0; j < freshOut; ++j)
-                    out[delivered + a + j]
-                        = row != nullptr ? row[j] * rampedGain(g, step, j + 1, target) : 0.f;
-            }
-            for (int32_t j = 0; j < keep; ++j)
-                held[j] = row != nullptr
-                    ? row[freshOut + j] * rampedGain(g, step, freshOut + j + 1, target)
-                    : 0.f;
-        }
-        g = rampedGain(g, step, L, target);
-        delivered += a + freshOut;
-        toDeliver -= freshOut;
-        a = keep;
-        advanceTransport(transport);
-        start = end;
-    }
-    if (hostLeft > 0) {
-        const int32_t room = std::max(0, std::min(hostLeft, 64 - mCarriedFrames));
-        for (int32_t k = 0; k < channels; ++k) {
-            const float* input = inputOf(k);
-            const float* side = sideOf(k);
-            if (input != nullptr)
-                std::memcpy(
-                    mRoutedIn[k] + mCarriedFrames, input + hostPos, sizeof(float) * size_t(room));
-            if (side != nullptr)
-                std::memcpy(mRoutedIn[16 + k] + mCarriedFrames, side + hostPos,
-                    sizeof(float) * size_t(room));
-        }
-        mCarriedFrames += hostLeft;
-    }
-    if (toDeliver > 0) {
-        const int32_t n = std::min(toDeliver, a);
-        for (int32_t k = 0; k < channels; ++k) {
-            float* held = mRoutedOut[k];
-            if (io->mOutputs[k] != nullptr)
-                std::memcpy(io->mOutputs[k] + delivered, held, sizeof(float) * size_t(n));
-            std::memmove(held, held + n, sizeof(float) * size_t(a - n));
-        }
-    }
-    mCarriedFrames = std::clamp(mCarriedFrames, 0, kUnit);
-    mBufferedFrames = kUnit - mCarriedFrames;
-    mOutputGain = g;
-    endRenderMetering(N, channels, uint32_t(start));
+    const int32_t rendered = walkLatencyBlock(path, N, true, sample);
+    mOutputGain = path.g;
+    endRenderMetering(N, channels, uint32_t(rendered));
     finishRenderPath(N, sample, false);
 }
 

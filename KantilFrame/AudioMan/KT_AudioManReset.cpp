@@ -40,27 +40,27 @@ void KT_AudioMan::messageHook(int32_t message, int32_t argument, void* pointer) 
 void KT_AudioMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
     switch (code) {
-    case 6:
+    case KT_MSG_InterCom:
         receiveInterComMessage(sender);
         break;
-    case 22:
+    case KT_MSG_CountReply:
         // A module answering the set-up count: engage sizes the module records by it. Once the
         // records exist a late reply must not count past them.
         if (mEngageState != 2)
             ++mNumModules;
         break;
-    case 28:
-    case 59:
+    case KT_MSG_PrintDiagnostics:
+    case KT_MSG_ProductHook:
         messageHook(code, argument, pointer);
         break;
-    case 74:
+    case KT_MSG_FirstKeyDown:
         // First key down: swing pairs count again from the current song position.
         if (mIORecord != nullptr && mIORecord->mSwingSync != 0) {
             mIORecord->mSwingOrigin = mIORecord->mQuarter;
             mIORecord->mSwingStart = 0.0;
         }
         break;
-    case 180:
+    case KT_MSG_MidiAssignChanged:
         callHost(8, 0);
         break;
     default:

@@ -495,7 +495,7 @@ void KT_CircuitObject::prepareScratch()
 void KT_CircuitObject::receiveMessage(
     KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 14) {
+    if (code == KT_MSG_RefreshCallbacks) {
         KT_CircuitBlock* block = getBlock();
         for (int32_t i = 0; block != nullptr && i < block->numFrames; ++i) {
             KT_ProcessFrame& frame = block->frames[i];
@@ -504,7 +504,7 @@ void KT_CircuitObject::receiveMessage(
         }
         return;
     }
-    if (code == 25) {
+    if (code == KT_MSG_ModulatorLink) {
         auto* modulator = static_cast<KT_CircuitModulator*>(pointer);
         if (modulator != nullptr && modulator->mPrevModulator == nullptr)
             mModulatorHead = modulator;

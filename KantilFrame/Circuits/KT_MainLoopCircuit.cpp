@@ -68,16 +68,16 @@ void KT_MainLoopCircuit::receiveMidiEvent(
 {
     int32_t k = -1;
     switch (type) {
-    case 3:
+    case KT_EVENT_ModWheel:
         k = kModWheel;
         break;
-    case 2:
+    case KT_EVENT_PitchBend:
         k = kPitchWheel;
         break;
-    case 16:
+    case KT_EVENT_ControlA:
         k = kControlA;
         break;
-    case 17:
+    case KT_EVENT_ControlB:
         k = kControlB;
         break;
     default:

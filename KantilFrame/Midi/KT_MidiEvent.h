@@ -8,12 +8,14 @@
  * Binary form (24 bytes, each value 4 bytes little-endian): int32 marker 999, int32 type,
  * int32 id, float field1, float field2, uint32 timestamp.
  *
- * Event types: 0 note (field1 key, field2 velocity 0..127, 0 = off), 1 controller (number,
- * value/127), 2 pitch bend (0, -1..8191/8192), 3 modulation wheel (1, value/127), 4 pressure
- * (key or -1, value/127), 6 all notes off, 7 parameter value (never queued), 8 sustain pedal
- * (64, raw value), 11 clock step, 12 clock state, 16 Control A, 17 Control B.
+ * Event types (`KT_MidiEventType`): 0 note (field1 key, field2 velocity 0..127, 0 = off),
+ * 1 controller (number, value/127), 2 pitch bend (0, -1..8191/8192), 3 modulation wheel (1,
+ * value/127), 4 pressure (key or -1, value/127), 6 all notes off, 7 parameter value (never
+ * queued), 8 sustain pedal (64, raw value), 11 clock step, 12 clock state, 16 Control A,
+ * 17 Control B.
  */
 #include "KT_Files/KT_Serialization.h"
+#include "KantilFrame/Midi/KT_MidiEventTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,7 @@ public:
     /** Bytes of the serialised form. */
     static constexpr size_t kSerializedBytes = 24;
 
+    /** A `KT_MidiEventType` value (kept as an int: the stored form holds any number). */
     int32_t type = 0;
     /** MIDI channel 0..15. */
     int32_t id = 0;

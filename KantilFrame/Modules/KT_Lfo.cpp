@@ -71,11 +71,11 @@ void KT_Lfo::setLinearDelay(float linear)
 
 void KT_Lfo::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 74) {
+    if (code == KT_MSG_FirstKeyDown) {
         std::atomic_ref<int32_t>(mKeyDown).store(1, std::memory_order_relaxed);
         return;
     }
-    if (code == 75)
+    if (code == KT_MSG_LastKeyUp)
         return;
     KT_AudioObject::receiveMessage(sender, code, argument, pointer);
 }

@@ -282,11 +282,11 @@ void announce(const Call& c, bool cycleStart, bool halfCycle)
     const uint32_t stamp = uint32_t(c.io->mSubBlockCounter & 0xffffffffu);
     if (cycleStart) {
         s.cycleStamp = stamp;
-        c.lfo->sendMessage(0, 72, c.messageArgument, nullptr);
+        c.lfo->sendMessage(0, KT_MSG_CycleStart, c.messageArgument, nullptr);
     }
     if (halfCycle) {
         s.halfStamp = stamp;
-        c.lfo->sendMessage(0, 73, c.messageArgument, nullptr);
+        c.lfo->sendMessage(0, KT_MSG_HalfCycle, c.messageArgument, nullptr);
     }
 }
 

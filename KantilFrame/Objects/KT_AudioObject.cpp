@@ -102,52 +102,52 @@ void KT_AudioObject::receiveMessage(
 {
     int32_t* counter = static_cast<int32_t*>(pointer);
     switch (code) {
-    case 6:
+    case KT_MSG_InterCom:
         // Only the InterCom object can say what is being delivered.
         if (auto* source = dynamic_cast<KT_InterComSource*>(sender))
             receiveInterCom(source->getCurrentSubject(), source->getCurrentBody());
         break;
-    case 8:
+    case KT_MSG_WriteObjectInfo:
         if (pointer != nullptr)
             writeObjectInfo(static_cast<KT_ObjectInfoRow*>(pointer));
         break;
-    case 9:
+    case KT_MSG_NumberModSources:
         if (mNumModSources > 0 && counter != nullptr) {
             mFirstModSource = *counter;
             *counter += mNumModSources;
         }
         break;
-    case 10:
+    case KT_MSG_NumberModBuffers:
         if (mNumModBuffers > 0 && counter != nullptr) {
             mFirstModBuffer = *counter;
             *counter += mNumModBuffers;
         }
         break;
-    case 11:
+    case KT_MSG_WriteModSourceNames:
         if (pointer != nullptr)
             writeModSourceNames(static_cast<KT_ModSourceName*>(pointer));
         break;
-    case 12:
+    case KT_MSG_NumberModules:
         if (counter != nullptr) {
             mModuleID = *counter;
             *counter += 1;
         }
         break;
-    case 13:
+    case KT_MSG_FillObjectTable:
         if (pointer != nullptr)
             static_cast<KT_AudioObject**>(pointer)[mModuleID] = this;
         break;
-    case 23:
+    case KT_MSG_NumberCircuits:
         if ((mFlags & KT_TYPE_AudioCircuit) != 0 && counter != nullptr) {
             mCircuitIndex = *counter;
             *counter += 1;
         }
         break;
-    case 24:
+    case KT_MSG_ListCircuits:
         if ((mFlags & KT_TYPE_AudioCircuit) != 0 && mCircuitIndex >= 0 && counter != nullptr)
             counter[mCircuitIndex] = mModuleID;
         break;
-    case 28:
+    case KT_MSG_PrintDiagnostics:
         printDiagnostics();
         break;
     default:

@@ -246,7 +246,7 @@ void KT_InterComObject::deliver(const KT_InterComAddress& address, int32_t numAd
         }
     }
     if (mask != 0)
-        sendMessage(mask, 6, 0, nullptr);
+        sendMessage(mask, KT_MSG_InterCom, 0, nullptr);
 
     for (int32_t i = 0; i < numAddressees; ++i) {
         if (handled[i])

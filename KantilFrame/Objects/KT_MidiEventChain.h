@@ -4,14 +4,16 @@
  *
  * The audio manager's own link is the head; at engage the root circuit appends every module
  * flagged 0x20000 in module-tree order (`KT_AudioObject::collectMidiChain`). An event travels
- * down the chain as its five values, never as a record: each link handles it in
- * `receiveMidiEvent` and passes it on. Links that filter or transform events (the arpeggiator,
- * the trigger clock) override `processMidiEvent`; a link that does not always passes every event
- * on, whether it handled it or not.
+ * down the chain as its five values, never as a record (`type` is a `KT_MidiEventType`): each
+ * link handles it in `receiveMidiEvent` and passes it on. Links that filter or transform events
+ * (the arpeggiator, the trigger clock) override `processMidiEvent`; a link that does not always
+ * passes every event on, whether it handled it or not.
  *
  * Thread contract: audio thread (the render entry hands queued events to the chain before each
  * render pass; the voice circuit sends its internal notes through it on the same thread).
  */
+#include "KantilFrame/Midi/KT_MidiEventTypes.h"
+
 #include <cstdint>
 
 class KT_MidiEventChain {

@@ -87,12 +87,12 @@ void KT_Object::sendMessage(int32_t mask, int32_t code, int32_t argument, void* 
 
 void KT_Object::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 0) {
+    if (code == KT_MSG_HostClosing) {
         // The host is going away: forget it without touching it again.
         mHost = nullptr;
-    } else if (code == 29) {
+    } else if (code == KT_MSG_ReplyRequest) {
         if (sender != nullptr)
-            sender->receiveMessage(this, argument, 29, pointer);
+            sender->receiveMessage(this, argument, KT_MSG_ReplyRequest, pointer);
     }
 }
 
@@ -120,7 +120,7 @@ KT_ObjectHost::~KT_ObjectHost()
     // The count is read again after each call: a receiver may still unregister while it is told.
     for (int32_t i = 0; i < mNumEntries; ++i) {
         KT_Object* object = mEntries[i].object;
-        object->receiveMessage(nullptr, 0, 0, this);
+        object->receiveMessage(nullptr, KT_MSG_HostClosing, 0, this);
         KT_STD::debugPrint("Object still alive while shutting down: %s", object->getName());
     }
     if (mEntries != nullptr)

@@ -10,7 +10,11 @@
  * Thread contract: no locking. A host and its objects belong to one side of one instance and are
  * used from the thread that owns that side (the audio objects from the thread that builds and
  * renders the instance, the editor objects from the UI thread).
+ *
+ * The message codes are named in KT_ObjectMessages.h.
  */
+#include "KantilFrame/Objects/KT_ObjectMessages.h"
+
 #include <cstdint>
 
 class KT_ObjectHost;
@@ -51,7 +55,8 @@ public:
     virtual void setHost(KT_ObjectHost* host);
     /** Broadcasts through the host (nothing without one). Thread: the side's owning thread. */
     virtual void sendMessage(int32_t mask, int32_t code, int32_t argument, void* pointer);
-    /** Code 0: host shutting down; code 29: reply request. Others are ignored. */
+    /** `KT_MSG_HostClosing`: forgets the host; `KT_MSG_ReplyRequest`: answers the sender.
+     *  Others are ignored. */
     virtual void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer);
     virtual const char* getName() const;
 

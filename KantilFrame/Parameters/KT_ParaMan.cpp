@@ -575,9 +575,9 @@ int32_t KT_ParaMan::getModSourceUse(int32_t source) const
 
 void KT_ParaMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 83)
+    if (code == KT_MSG_ReadModulePreset)
         readModulePreset(argument, static_cast<const char*>(pointer));
-    if (code == 90)
+    if (code == KT_MSG_Version)
         setVersion(argument, true);
     KT_ParameterInterface::receiveMessage(sender, code, argument, pointer);
 }
@@ -586,7 +586,7 @@ void KT_ParaMan::setVersion(int32_t version, bool silent)
 {
     KT_RenderIO* io = mAudioMan != nullptr ? mAudioMan->getIORecord() : nullptr;
     if (!silent && io != nullptr && version != io->mVersion)
-        sendMessage(0, 90, version, nullptr);
+        sendMessage(0, KT_MSG_Version, version, nullptr);
     mVersion = version;
     if (io != nullptr)
         io->mVersion = version;

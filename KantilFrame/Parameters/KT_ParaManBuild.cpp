@@ -175,7 +175,7 @@ void KT_ParaMan::collectModSources(KT_RenderIO* io)
     io->mModSourceMask2 = 0;
     store(io->mModUsage1, 0.f);
     store(io->mModUsage2, 0.f);
-    sendMessage(0, 11, 0, mModSourceNames);
+    sendMessage(0, KT_MSG_WriteModSourceNames, 0, mModSourceNames);
 
     int32_t groupFirst[16] {};
     int32_t defaultB = 0;

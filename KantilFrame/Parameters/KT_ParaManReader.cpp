@@ -241,7 +241,7 @@ void KT_PresetReader::begin()
     }
     // From here on the end runs whatever happens.
     mBegun = true;
-    pm.sendMessage(0, 81, 0, nullptr);
+    pm.sendMessage(0, KT_MSG_PresetRead, 0, nullptr);
 }
 
 void KT_PresetReader::end()
@@ -278,7 +278,7 @@ void KT_PresetReader::end()
     }
     store(pm.mLoading, uint8_t(1));
     const int32_t revision = mRevision == 1 ? kDefaultRevision : mRevision;
-    guarded("revision message", [&] { pm.sendMessage(0, 81, revision, nullptr); });
+    guarded("revision message", [&] { pm.sendMessage(0, KT_MSG_PresetRead, revision, nullptr); });
     store(pm.mLoading, wasLoading);
     if (mMode != 2)
         store(pm.mHeader->queueCount, int32_t(-1));

@@ -141,7 +141,7 @@ const uint8_t* KT_ParaMan::getBinaryParameterList(int32_t* sizeOut)
 
 void KT_ParaMan::applyBinaryParameterList(const uint8_t* data, int32_t length)
 {
-    sendMessage(0, 81, 0, nullptr);
+    sendMessage(0, KT_MSG_PresetRead, 0, nullptr);
     const uint8_t wasLoading = load(mLoading);
     store(mLoading, uint8_t(1));
     KT_ParaManHeader* h = mHeader;
@@ -196,5 +196,5 @@ void KT_ParaMan::applyBinaryParameterList(const uint8_t* data, int32_t length)
     if (h != nullptr)
         store(h->queueCount, int32_t(-1));
     store(mLoading, wasLoading);
-    sendMessage(0, 81, kFrameworkRevision, nullptr);
+    sendMessage(0, KT_MSG_PresetRead, kFrameworkRevision, nullptr);
 }

@@ -210,7 +210,7 @@ void KT_ParaMan::notifyOwner(int32_t index, float& value, float extra, const Par
         }
     }
     if ((flags & KT_PF_CallbackDependent) != 0)
-        module->sendMessage(0, 14, module->getID(), module->getSharedMemory());
+        module->sendMessage(0, KT_MSG_RefreshCallbacks, module->getID(), module->getSharedMemory());
 }
 
 float KT_ParaMan::getParameterValue(int32_t index, bool byOrder)

@@ -455,7 +455,7 @@ const char* KT_ParaMan::writeState(int32_t* sizeOut, bool keepPatchSong, const c
         ~Scope()
         {
             try {
-                pm.sendMessage(0, 80, 1, nullptr);
+                pm.sendMessage(0, KT_MSG_StateWrite, 1, nullptr);
             } catch (const char* message) {
                 KT_STD::debugPrint("ALERT! state write end: %s", message);
             }
@@ -465,7 +465,7 @@ const char* KT_ParaMan::writeState(int32_t* sizeOut, bool keepPatchSong, const c
     const int32_t savedSong = mPatchSong;
     if (!keepPatchSong)
         mPatchSong = 0;
-    sendMessage(0, 80, 0, nullptr);
+    sendMessage(0, KT_MSG_StateWrite, 0, nullptr);
     Scope scope { *this, savedSong };
 
     const int32_t prefixLength = prefix != nullptr ? int32_t(std::strlen(prefix)) : 0;

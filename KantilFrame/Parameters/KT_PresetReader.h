@@ -66,8 +66,13 @@ private:
     void readLine(Line& line);
     void skipScriptBlock();
     void handleLine(const char* key, char* value);
+    char at(int32_t position) const;
+
+    // ---- source maps (KT_ParaManReaderSources.cpp) ------------------------------------------
     void readSourceName(const char* value);
     void readListedSourceName(const char* value);
+
+    // ---- module sections and values (KT_ParaManReaderValues.cpp) ----------------------------
     void readLock(char* value);
     void enterModule(const char* value);
     bool enterSelectedModule(const char* name);
@@ -77,7 +82,6 @@ private:
     bool targetValue(char* value, float& result);
     void setComplex(int32_t index, const ParameterInfo& info, const char* value);
     void readOptionLine(const char* key, const char* value);
-    char at(int32_t position) const;
     float sampleRate() const;
 
     KT_ParaMan& pm;

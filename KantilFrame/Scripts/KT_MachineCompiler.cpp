@@ -1,6 +1,7 @@
 // The statement level of the script compiler: the text, blocks, declarations and expression
 // statements. Control statements are in KT_MachineCompilerControl.cpp, expressions in
-// KT_MachineCompilerExpr.cpp, the line writer in KT_MachineCompilerWrite.cpp.
+// KT_MachineCompilerExpr.cpp (property paths and calls in KT_MachineCompilerCalls.cpp), the line
+// writer in KT_MachineCompilerWrite.cpp.
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 
 #include "KantilFrame/Scripts/KT_KeyWordMan.h"

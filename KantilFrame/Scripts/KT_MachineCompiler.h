@@ -134,13 +134,15 @@ private:
     int32_t compileNested(int32_t mode, KT_ResultDescriptor* results);
     int32_t parseName();
     int32_t parseNumber();
-    int32_t parsePath(const char* firstName);
-    int32_t parseCall(const KT_MachineFunction* row, KT_AudioObjectMethod* method);
     int32_t parseOperator(char c);
     int32_t setOperator(int32_t opcode, int32_t missingLeftError);
     int32_t newEntry();
     bool hasOperand(const ::PreCode& entry) const;
     bool afterPrefixIncDec() const;
+
+    // ---- property paths and calls (KT_MachineCompilerCalls.cpp) -----------------------------
+    int32_t parsePath(const char* firstName);
+    int32_t parseCall(const KT_MachineFunction* row, KT_AudioObjectMethod* method);
 
     // ---- text ---------------------------------------------------------------------------
     char cur() const;

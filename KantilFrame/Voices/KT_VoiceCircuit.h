@@ -8,11 +8,13 @@
  * computes each voice's pitch, glide and per-voice modulation sources, and renders the voices
  * per block, on one worker thread per voice slot while "MultiCore" is on.
  *
- * Source units: KT_VoiceCircuit.cpp (construction, set-up, reset, messages, MIDI input, mode
- * set-up), KT_VoiceCircuitNotes.cpp (note on/off, allocation, stealing, held notes),
+ * Source units: KT_VoiceCircuit.cpp (construction, set-up, reset, messages),
+ * KT_VoiceCircuitMidi.cpp (MIDI input, key-down state), KT_VoiceCircuitMode.cpp (mode set-up,
+ * voice counts), KT_VoiceCircuitNotes.cpp (note on/off, allocation, stealing, held notes),
  * KT_VoiceCircuitParams.cpp (parameter tables), KT_VoiceCircuitRender.cpp (render loop,
  * `renderVoice`, worker threads), KT_VoiceCircuitPitch.cpp (pitch, glide, per-voice sources),
- * KT_VoiceCircuitArp.cpp (the step arpeggiator's render).
+ * KT_VoiceCircuitArp.cpp (the step arpeggiator's render). Its records: KT_VoiceRecords.h,
+ * KT_StepArpRecords.h, KT_VoiceParams.h.
  *
  * Determinism: the age counter is stamped only on the audio thread. A voice whose modules report
  * it silent in a render that may run on a worker (the part of a block after its event, or a
@@ -30,6 +32,9 @@
  */
 #include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Voices/KT_StepArpRecords.h"
+#include "KantilFrame/Voices/KT_VoiceParams.h"
+#include "KantilFrame/Voices/KT_VoiceRecords.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -39,200 +44,6 @@
 #include <thread>
 
 class note_scheduler;
-
-/** The note a voice plays or is about to play. */
-struct KT_VoiceNoteRecord {
-    int32_t channel = 0;
-    /** 0 for the cluster head. */
-    int32_t clusterIndex = 0;
-    /** The untuned pitches given to `noteEvent`. */
-    float note1 = 0.f;
-    float note2 = 0.f;
-    /** floor(note + 0.5). */
-    int32_t key1 = 0;
-    int32_t key2 = 0;
-    /** 0..127; 0 marks a released note. */
-    int32_t noteVelocity = 0;
-};
-
-/** One voice. */
-struct voiceData {
-    enum State : int32_t {
-        triggered = 0,
-        active = 1,
-        scheduleRelease = 2,
-        releasing = 3,
-        scheduleFastRelease = 4,
-        fastReleasing = 5,
-        idle = 6,
-    };
-    /** `chunksTillnextEvent` for "no event"; any value of kNoEventThreshold or more means none. */
-    static constexpr int32_t kNoEvent = 2147483647;
-    static constexpr int32_t kNoEventThreshold = 0xFFFFFF;
-    /** `fastGateChunks` of 1024 or more: no fade runs. */
-    static constexpr int32_t kNoFade = 1024;
-
-    int32_t index = 0;
-    /** Stamp of the age counter; smaller is older (compared unsigned). Audio thread only. */
-    uint32_t age = 0;
-    int32_t state = idle;
-    /** 0 silent, 1 sounding, 2 fast gate running. Read by the audio thread while a worker
-     *  renders the voice (trigger-chain handlers), hence atomic. */
-    std::atomic<int32_t> playing { 0 };
-    int32_t chunksTillnextEvent = kNoEvent;
-    int32_t needsReset = 0;
-    int32_t gate = 0;
-    int32_t sinceGateOff = 0;
-    uint64_t fastGateStamp = 0;
-    uint8_t legato = 0;
-    int32_t repressCount = 0;
-    int32_t channel = 0;
-    int32_t stackIndex = 0;
-    /** Pitches in semitones plus 12. */
-    float pitch1 = 69.f;
-    float pitch2 = 69.f;
-    /** Note velocity / 127. */
-    float velocity = 0.f;
-    KT_VoiceNoteRecord note;
-    int32_t fastGateChunks = kNoFade;
-    float gateLevel = 0.f;
-    float gateStep = 0.f;
-    float alternate = 0.f;
-    float random = 0.f;
-    float stackValue = 0.f;
-    float glideProgress1 = 1.f;
-    float glideProgress2 = 1.f;
-    float glideStart1 = 0.f;
-    float glideStart2 = 0.f;
-    /** Current key-follow values (kept constant by an inactive render). */
-    float keyFollow1 = 0.f;
-    float keyFollow2 = 0.f;
-    float pressure = 0.f;
-    /** Smoothed copies of the channel's mod wheel, pitch bend, controllers 16 and 17. */
-    float controllers[4] {};
-    /** Last value of every modulation row after the voice's last render. */
-    float modSnapshot[64] {};
-    uint8_t pendingRelease = 0;
-    int32_t pendingReleaseDelay = 0;
-    /** Set by a render whose modules reported the voice silent; applied by the audio thread. */
-    uint8_t silencePending = 0;
-};
-
-/** One entry of the held-note ring; velocity 0 marks a free or released entry. */
-struct KT_HeldNote {
-    int32_t channel = 0;
-    float note = 0.f;
-    float velocity = 0.f;
-};
-
-/** Per MIDI channel state. The slopes and glide pitches are written by workers too. */
-struct KT_VoiceChannelState {
-    /** Mod wheel, pitch bend, controller of type 16, controller of type 17. */
-    float controllers[4] {};
-    std::atomic<float> slopes[4] {};
-    float pressure[128] {};
-    int32_t sustain = 0;
-    int32_t sustainedReleases[128] {};
-    int32_t lastStartedVoice = -1;
-    std::atomic<float> glidePitch1 { 60.f };
-    std::atomic<float> glidePitch2 { 60.f };
-};
-
-/** Candidate tables per voice state (rebuilt by `updateCandidates`). */
-struct KT_VoiceCandidates {
-    int32_t oldestIndex[7];
-    uint32_t oldestAge[7];
-    int32_t newestIndex[7];
-    uint32_t newestAge[7];
-    int32_t heads[7];
-};
-
-/** One note of the step arpeggiator's held-note list. */
-struct KT_ArpHeldNote {
-    int32_t key = 0;
-    int32_t velocity = 0;
-    int32_t id = 0;
-};
-
-/** State of the step arpeggiator (voice mode 3). */
-struct KT_StepArpState {
-    float phase = 0.f;
-    int32_t step = 0;
-    int32_t notePosition = 0;
-    /** -1 before the first step. */
-    int32_t octave = -1;
-    int32_t sounding = 0;
-    KT_ArpHeldNote held[16];
-    int32_t heldCount = 0;
-};
-
-/** The state other modules reach through the circuit. */
-struct KT_VoiceSharedState {
-    uint8_t keyDown[128] {};
-    float keyPressure[128] {};
-    float lastPressure = 0.f;
-    /** ±1; 1 after reset. */
-    float alternate = 1.f;
-    int32_t sustain = 0;
-    int32_t numPlaying = 0;
-    /** Set after message 74 was sent by `updateKeyDownState`. */
-    int32_t heldFlag = 0;
-    KT_StepArpState arp;
-};
-
-/** One step of the step arpeggiator. */
-struct KT_ArpStep {
-    int32_t gate = 2;
-    int32_t transpose = 0;
-    int32_t voices = 1;
-    int32_t duration = 1;
-    int32_t control = 0;
-    float mod = 0.f;
-};
-
-/**
- * The circuit's own parameter values, kept after the circuit base's run list. Discrete values
- * are ints, continuous ones floats. The wheel parameters live in the object; the step table too.
- */
-struct KT_VoiceParams {
-    int32_t voices; ///< own 0
-    int32_t voicing; ///< 1
-    int32_t mode; ///< 2 (the parameter value; `internalMode` is the voice mode)
-    int32_t glideMode; ///< 3
-    float glide; ///< 4
-    float glide2; ///< 5
-    float glideRange; ///< 6
-    int32_t pitchBendUp; ///< 7
-    int32_t pitchBendDown; ///< 8
-    int32_t drift; ///< 9
-    int32_t tuningMode; ///< 10
-    char tuningName[64]; ///< 11 (complex text)
-    float tuningTable[128]; ///< 12 (complex data, semitones per key)
-    int32_t transpose; ///< 13
-    float fineTuneCents; ///< 14
-    float voiceDetune[8]; ///< 15..22
-    int32_t notePriority; ///< 23
-    int32_t multiCore; ///< 24
-    int32_t continuousEnv; ///< 25
-    int32_t internalNote; ///< 26
-    int32_t internalVelocity; ///< 27
-    uint32_t keyPressed[4]; ///< 28 (one bit per key)
-    int32_t arpSync; ///< 33
-    int32_t arpOrder; ///< 34
-    int32_t arpLoop; ///< 35
-    int32_t arpOctave; ///< 36
-    int32_t arpLoopLength; ///< 37
-    int32_t arpGlide; ///< 38
-    int32_t arpRunning; ///< 39
-    /** The voice mode: 0 poly, 1 mono, 2 legato, 3 arpeggiator, 4 duo, 5 unison, 6 poly2. */
-    int32_t internalMode;
-    /** Set-up words. */
-    int32_t firstModRow;
-    int32_t numVoices;
-    int32_t voiceMemorySize;
-    const float* spreadTable;
-    int32_t spreadCount;
-};
 
 /** The job one worker renders. */
 struct VoiceAsyncData {
@@ -382,7 +193,7 @@ public:
     int32_t getNumOwnParameters() const { return mNumOwnParameters; }
 
 protected:
-    // ---- shared helpers (KT_VoiceCircuit.cpp) -------------------------------------------------
+    // ---- shared helpers (KT_VoiceCircuit.cpp, KT_VoiceCircuitMidi.cpp, KT_VoiceCircuitMode.cpp)
     /** The age counter's value, then the counter goes up. Audio thread only. */
     uint32_t stamp();
     /** One state step of the table (triggered -> active, ...), stamping the age. */
@@ -414,7 +225,7 @@ protected:
     /** Duo: pitch 2 follows the channel's highest held note. */
     void retuneDuo(int32_t voice);
 
-    // ---- core helpers (KT_VoiceCircuit.cpp, KT_VoiceCircuitNotes.cpp) -------------------------
+    // ---- core helpers (KT_VoiceCircuit.cpp, KT_VoiceCircuitMidi/Mode/Notes.cpp) ---------------
     // (add private helpers of the note handling here)
     /** The parameter values start at the run list's end rounded up to this many bytes. */
     static constexpr int32_t kParamsAlignment = 16;

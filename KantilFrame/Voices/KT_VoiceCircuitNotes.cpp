@@ -410,7 +410,7 @@ bool KT_VoiceCircuit::monoNoteOff(int32_t channel, float note, int32_t time)
     const float heldNote = mHeld[entry].note;
     const float heldVelocity = mHeld[entry].velocity;
     releaseHeldNote(entry);
-    receiveMidiEvent(0, channel, heldNote, heldVelocity, uint32_t(std::max(time, 0)));
+    receiveMidiEvent(KT_EVENT_Note, channel, heldNote, heldVelocity, uint32_t(std::max(time, 0)));
     return true;
 }
 

@@ -241,7 +241,7 @@ void KT_VoiceCircuit::process(
     if (sounding != mShared.numPlaying) {
         mShared.numPlaying = sounding;
         if (sounding == 0)
-            sendMessage(0, 26, 0, nullptr);
+            sendMessage(0, KT_MSG_AllVoicesSilent, 0, nullptr);
     }
 }
 

@@ -19,16 +19,16 @@ ControlEvent ControlEvent::fromMidiEvent(const KT_MidiEvent& e)
     c.value = e.field2;
     c.time = 0;
     switch (e.type) {
-    case 1:
+    case KT_EVENT_Controller:
         c.controller = truncated(e.field1);
         break;
-    case 2:
+    case KT_EVENT_PitchBend:
         c.controller = -1;
         break;
-    case 3:
+    case KT_EVENT_ModWheel:
         c.controller = 1;
         break;
-    case 4:
+    case KT_EVENT_Pressure:
         c.controller = truncated(e.field1) + kPressureOffset;
         break;
     default:
@@ -44,13 +44,14 @@ ControlEvent ControlEvent::fromMidiEvent(const KT_MidiEvent& e)
 bool ControlEvent::tryToMidiEvent(KT_MidiEvent& out) const
 {
     if (controller == -2 || controller == 1)
-        out = KT_MidiEvent(3, channel, 1.f, value, 0);
+        out = KT_MidiEvent(KT_EVENT_ModWheel, channel, 1.f, value, 0);
     else if (controller >= 0 && controller <= 999)
-        out = KT_MidiEvent(1, channel, float(controller), value, 0);
+        out = KT_MidiEvent(KT_EVENT_Controller, channel, float(controller), value, 0);
     else if (controller == -1)
-        out = KT_MidiEvent(2, channel, 0.f, value, 0);
+        out = KT_MidiEvent(KT_EVENT_PitchBend, channel, 0.f, value, 0);
     else if (controller >= 1000 && controller <= 1999)
-        out = KT_MidiEvent(4, channel, float(controller - kPressureOffset), value, 0);
+        out = KT_MidiEvent(
+            KT_EVENT_Pressure, channel, float(controller - kPressureOffset), value, 0);
     else
         return false;
     return true;

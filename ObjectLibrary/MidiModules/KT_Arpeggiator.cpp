@@ -11,11 +11,6 @@ namespace Tables = KT_MidiModuleTables;
 static_assert(sizeof(KT_Arpeggiator::Block) <= KT_Arpeggiator::kSharedMemorySize);
 static_assert(Tables::kArpNumParameters == KT_Arpeggiator::kNumParameters);
 
-namespace {
-constexpr int32_t kTypeNote = 0;
-constexpr int32_t kTypeAllNotesOff = 6;
-} // namespace
-
 KT_Arpeggiator::KT_Arpeggiator(KT_AudioMan* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
@@ -122,7 +117,7 @@ void KT_Arpeggiator::forward(
     Block* b = block();
     const uint8_t onOff = (b != nullptr && b->onOff != 0) ? 1 : 0;
     if (onOff != mLastOnOff) {
-        sendToNext(kTypeAllNotesOff, 0, 0.f, 0.f, timestamp);
+        sendToNext(KT_EVENT_AllNotesOff, 0, 0.f, 0.f, timestamp);
         mLastOnOff = onOff;
         if (onOff == 0) {
             if (mKeysHeld) {
@@ -142,7 +137,7 @@ void KT_Arpeggiator::forward(
         sendToNext(type, id, field1, field2, timestamp);
         return;
     }
-    if (type == kTypeNote) {
+    if (type == KT_EVENT_Note) {
         if (!MM_MidiModule::isPlayableNote(id, field1))
             return;
         if (field2 > 0.f) {
@@ -163,7 +158,7 @@ void KT_Arpeggiator::forward(
     mArp.setNext(&mProxy);
     mProxy.setReceivers(mMidiChainNext, mMidiChainNext);
     MM_MidiModule::feedEvent(&mPedal, type, id, field1, field2, timestamp);
-    if (type == kTypeAllNotesOff && mHeldKeys > 0) {
+    if (type == KT_EVENT_AllNotesOff && mHeldKeys > 0) {
         mHeldKeys = 0;
         sendKeyMessage(kMessageLastKey);
         mKeysHeld = 0;

@@ -29,10 +29,10 @@ public:
     static constexpr int32_t kNumParameters = 9;
     static constexpr int32_t kSharedMemorySize = 144;
     /** Messages sent to the object host. */
-    static constexpr int32_t kMessageFirstKey = 74;
-    static constexpr int32_t kMessageLastKey = 75;
+    static constexpr int32_t kMessageFirstKey = KT_MSG_FirstKeyDown;
+    static constexpr int32_t kMessageLastKey = KT_MSG_LastKeyUp;
     /** Message received from the voice circuit when it resets its voices. */
-    static constexpr int32_t kMessageVoicesReset = 27;
+    static constexpr int32_t kMessageVoicesReset = KT_MSG_VoicesReset;
 
     using Block = MM_Arpeggiator::Block;
 

@@ -16,7 +16,7 @@ void MM_KT_Proxy::noteEvent(const MM_Note* e)
 {
     KT_ASSERT(e->key >= 0, "e.key >= 0");
     KT_ASSERT(e->key <= 127, "e.key <= 127");
-    send(KT_MidiEvent(0, e->channel, float(e->key), e->velocity, 0));
+    send(KT_MidiEvent(KT_EVENT_Note, e->channel, float(e->key), e->velocity, 0));
 }
 
 void MM_KT_Proxy::controlEvent(ControlEvent e)
@@ -31,22 +31,22 @@ void MM_KT_Proxy::controlEvent(ControlEvent e)
 
 void MM_KT_Proxy::allNotesOff()
 {
-    send(KT_MidiEvent(6, 0, 0.f, 0.f, 0));
+    send(KT_MidiEvent(KT_EVENT_AllNotesOff, 0, 0.f, 0.f, 0));
 }
 
 void MM_KT_Proxy::sustainPedal(float value)
 {
-    send(KT_MidiEvent(8, 0, 0.f, value, 0));
+    send(KT_MidiEvent(KT_EVENT_Sustain, 0, 0.f, value, 0));
 }
 
 void MM_KT_Proxy::clockEvent(float position, float second)
 {
-    send(KT_MidiEvent(11, 0, position, second, 0));
+    send(KT_MidiEvent(KT_EVENT_ClockStep, 0, position, second, 0));
 }
 
 void MM_KT_Proxy::transportEvent(float value, int32_t flag)
 {
-    send(KT_MidiEvent(12, 0, value, float(flag), 0));
+    send(KT_MidiEvent(KT_EVENT_ClockState, 0, value, float(flag), 0));
 }
 
 bool MM_KT_Proxy::filterControl(const KT_MidiEvent&)
@@ -56,7 +56,7 @@ bool MM_KT_Proxy::filterControl(const KT_MidiEvent&)
 
 void MM_KT_Proxy::send(const KT_MidiEvent& e)
 {
-    if (e.type >= 1 && e.type <= 3) {
+    if (e.type >= KT_EVENT_Controller && e.type <= KT_EVENT_ModWheel) {
         if (receiver2 != nullptr && !filterControl(e))
             receiver2->processMidiEvent(e.type, e.id, e.field1, e.field2, e.timestamp);
         return;

@@ -3,14 +3,6 @@
 #include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
-namespace {
-constexpr int32_t kTypeNote = 0;
-constexpr int32_t kTypeAllNotesOff = 6;
-constexpr int32_t kTypeSustain = 8;
-constexpr int32_t kTypeClock = 11;
-constexpr int32_t kTypeTransport = 12;
-} // namespace
-
 MM_MidiModule* MM_MidiModule::nullModule()
 {
     static MM_Null instance;
@@ -35,7 +27,7 @@ bool MM_MidiModule::isPlayableNote(int32_t channel, float key)
 bool MM_MidiModule::processEvent(KT_MidiEvent e)
 {
     switch (e.type) {
-    case kTypeNote: {
+    case KT_EVENT_Note: {
         // Foreign keys and channels stop here, before any element indexes a table with them.
         if (!isPlayableNote(e.id, e.field1)) {
             if (e.field1 < 0.f)
@@ -47,22 +39,22 @@ bool MM_MidiModule::processEvent(KT_MidiEvent e)
         noteEvent(&note);
         return true;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case KT_EVENT_Controller:
+    case KT_EVENT_PitchBend:
+    case KT_EVENT_ModWheel:
+    case KT_EVENT_Pressure:
         controlEvent(ControlEvent::fromMidiEvent(e));
         return true;
-    case kTypeAllNotesOff:
+    case KT_EVENT_AllNotesOff:
         allNotesOff();
         return next->processEvent(e);
-    case kTypeSustain:
+    case KT_EVENT_Sustain:
         sustainPedal(e.field2);
         return true;
-    case kTypeClock:
+    case KT_EVENT_ClockStep:
         clockEvent(e.field1, e.field2);
         return true;
-    case kTypeTransport:
+    case KT_EVENT_ClockState:
         transportEvent(e.field1, (e.field2 > -1.0e6f && e.field2 < 1.0e6f) ? int32_t(e.field2) : 0);
         return true;
     default:

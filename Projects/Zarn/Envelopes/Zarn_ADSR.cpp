@@ -217,11 +217,11 @@ Zarn_ADSR::VoiceState* Zarn_ADSR::voiceState(int32_t voice) const
 
 void Zarn_ADSR::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 72 || code == 73) {
+    if (code == KT_MSG_CycleStart || code == KT_MSG_HalfCycle) {
         KT_AudioObject* trigger = mTriggerModule.load();
         if (trigger == nullptr || sender != static_cast<KT_Object*>(trigger))
             return;
-        const int32_t stage = code == 72 ? kAttack : kRelease;
+        const int32_t stage = code == KT_MSG_CycleStart ? kAttack : kRelease;
         const int32_t copies = voiceCopies();
         const int32_t firstVoice = argument < 0 ? 0 : argument;
         const int32_t endVoice = argument < 0 ? copies : argument + 1;
@@ -229,7 +229,7 @@ void Zarn_ADSR::receiveMessage(KT_Object* sender, int32_t code, int32_t argument
             VoiceState* s = voiceState(v);
             if (s == nullptr)
                 continue;
-            if (code == 72 && mAmplifier != 0 && loadRelaxed(s->gate) == 0) {
+            if (code == KT_MSG_CycleStart && mAmplifier != 0 && loadRelaxed(s->gate) == 0) {
                 if (argument >= 0)
                     KT_AudioObject::receiveMessage(sender, code, argument, pointer);
                 continue;
@@ -239,9 +239,10 @@ void Zarn_ADSR::receiveMessage(KT_Object* sender, int32_t code, int32_t argument
         return;
     }
     Block* b = block();
-    if (code == 74 || code == 75) {
+    if (code == KT_MSG_FirstKeyDown || code == KT_MSG_LastKeyUp) {
         if (b != nullptr)
-            storeRelaxed(b->singleState, code == 74 ? kSingleArmed : kSingleReleasing);
+            storeRelaxed(
+                b->singleState, code == KT_MSG_FirstKeyDown ? kSingleArmed : kSingleReleasing);
         return;
     }
     KT_AudioObject::receiveMessage(sender, code, argument, pointer);

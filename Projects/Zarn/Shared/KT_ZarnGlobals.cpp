@@ -164,7 +164,7 @@ KT_ZarnGlobalSettings* KT_ZarnGlobals::settings() const
 
 void KT_ZarnGlobals::refreshRenders()
 {
-    sendMessage(0, 14, 0, nullptr);
+    sendMessage(0, KT_MSG_RefreshCallbacks, 0, nullptr);
 }
 
 void KT_ZarnGlobals::applyRenderMode(KT_ZarnGlobalSettings& block)
@@ -179,7 +179,7 @@ void KT_ZarnGlobals::applyRenderMode(KT_ZarnGlobalSettings& block)
 void KT_ZarnGlobals::receiveMessage(
     KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    if (code == 102) {
+    if (code == KT_MSG_RenderMode) {
         renderMode = argument;
         if (KT_ZarnGlobalSettings* block = settings())
             applyRenderMode(*block);
