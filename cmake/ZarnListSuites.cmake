@@ -1,19 +1,27 @@
 # Run after a test executable is linked: lists its top-level Boost.Test suites and cases and
 # writes one CTest entry for each, so that ctest runs them in parallel.
 # -D EXE=<executable> -D NAME=<area> -D OUT=<file> -D WORKDIR=<folder>
+# -D SWEEPS=<entry,entry,...>: entries labelled "sweep" (long measured sweeps that the
+# sanitizer pass leaves to the release pass).
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${EXE} --list_content
   OUTPUT_VARIABLE listed ERROR_VARIABLE listed RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --list_content failed (${rc}):\n${listed}")
 endif()
 string(REPLACE "\n" ";" lines "${listed}")
+string(REPLACE "," ";" sweeps "${SWEEPS}")
 set(text "")
 foreach(line IN LISTS lines)
   # Top-level entries start at the margin; enabled ones end with '*'.
   if(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*)\\*$")
     set(entry ${CMAKE_MATCH_1})
     string(APPEND text "add_test(\"${NAME}/${entry}\" \"${EXE}\" \"--run_test=${entry}\" \"--log_level=warning\" \"--report_level=short\")\n")
-    string(APPEND text "set_tests_properties(\"${NAME}/${entry}\" PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\")\n")
+    set(labels "${NAME}")
+    if("${NAME}/${entry}" IN_LIST sweeps)
+      string(APPEND labels ";sweep")
+    endif()
+    string(APPEND text "set_tests_properties(\"${NAME}/${entry}\" PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" LABELS \"${labels}\")\n")
   endif()
 endforeach()
 if(text STREQUAL "")
