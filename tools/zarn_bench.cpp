@@ -2,10 +2,11 @@
 // per voice, and how much memory an engaged instance takes.
 //
 // Voice circuit: an instance is engaged with the voice circuit built as the product builds it and
-// two stub voice modules (the test rig's), set to poly with 16 voices. For 1, 2, 4, 8 and 16 held
-// notes, with MultiCore off and on, it prints the median over repeated runs of the time one
-// 64-frame pass takes, in nanoseconds. The stubs are cheap, so the figures show the circuit's own
-// cost: voice visits, per-voice sources and, with MultiCore on, handing voices to the workers.
+// two stub voice modules (the voice-circuit rig's), set to poly with 16 voices. For 1, 2, 4, 8
+// and 16 held notes, with MultiCore off and on, it prints the median over repeated runs of the
+// time one 64-frame pass takes, in nanoseconds. The stubs are cheap, so the figures show the
+// circuit's own cost: voice visits, per-voice sources and, with MultiCore on, handing voices to
+// the workers.
 //
 // Oscillator models: one voice of the oscillator render that the selection picks for each model
 // at each quality level, called for whole 64-frame passes at 44100 Hz. The cost is given per
@@ -29,8 +30,8 @@
 //
 // Usage: zarn-bench [runs] [blocks per run]
 
-#include "tests/instrument/AnalogOscRig.h"
-#include "tests/framework/VoiceCircuitRig.h"
+#include "support/AnalogOscRig.h"
+#include "support/VoiceCircuitRig.h"
 
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"

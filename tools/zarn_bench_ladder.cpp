@@ -7,7 +7,7 @@
 
 #include "tools/zarn_bench_ladder.h"
 
-#include "tests/instrument/LPFVoiceRenderRig.h"
+#include "support/LPFVoiceRenderRig.h"
 
 #include <algorithm>
 #include <chrono>

@@ -50,8 +50,8 @@
 //        zarn-tune-gen --probe SET RATE NOTE... (the pitch at coefficient notes)
 //   Without --out the data is printed to standard output.
 
-#include "tests/instrument/LPFVoiceRenderRig.h"
-#include "tests/instrument/SelfOscillation.h"
+#include "support/LPFVoiceRenderRig.h"
+#include "support/SelfOscillation.h"
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "tools/TemporaryHome.h"

@@ -4,7 +4,7 @@
 
 #include <boost/test/unit_test.hpp>
 
-#include "AlignedBlock.h"
+#include "support/AlignedBlock.h"
 #include "FrameworkTestModules.h"
 
 #include <cmath>

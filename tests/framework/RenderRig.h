@@ -10,7 +10,7 @@
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -5,7 +5,7 @@
 
 #include "tests/framework/CircuitFixture.h"
 #include "tests/framework/ModuleRigSupport.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <algorithm>
 #include <cmath>

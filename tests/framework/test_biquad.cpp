@@ -6,7 +6,7 @@
 
 #include "ObjectLibrary/DSP/KT_Biquad.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Math/KT_Random.h"
-#include "tests/framework/RootFrame.h"
-#include "tests/framework/VoiceCircuitRig.h"
+#include "support/RootFrame.h"
+#include "support/VoiceCircuitRig.h"
 #include "tests/support/TestLog.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/Math/KT_Random.h"
-#include "tests/framework/VoiceCircuitRig.h"
+#include "support/VoiceCircuitRig.h"
 
 #include <bit>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/framework/FrameworkTestModules.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -2,8 +2,8 @@
 // One high-pass voice with its parameter block, settings block, render record and rows, for
 // driving the high-pass renders call by call, and a tone-level meter.
 
-#include "tests/framework/AlignedBlock.h"
-#include "tests/framework/RecordRate.h"
+#include "support/AlignedBlock.h"
+#include "support/RecordRate.h"
 
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Math/KT_Random.h"

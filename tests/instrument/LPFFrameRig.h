@@ -5,7 +5,7 @@
 // source-to-row map (source s > 0 in row s: "none" has no width, so its first buffer is one below
 // the row), a short source list that lists every source, activity cells and a process frame.
 
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 #include "ZarnLPFRig.h"
 
 #include "KantilFrame/Objects/KT_ProcessFrame.h"

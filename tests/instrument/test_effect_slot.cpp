@@ -6,7 +6,7 @@
 #include "Projects/Zarn/Effects/Zarn_Delay.h"
 #include "Projects/Zarn/Effects/Zarn_Phaser.h"
 #include "tests/framework/CircuitFixture.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 #include "tests/instrument/EffectRig.h"
 
 #include <boost/test/unit_test.hpp>

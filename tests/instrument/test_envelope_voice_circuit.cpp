@@ -6,8 +6,8 @@
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
-#include "tests/framework/RootFrame.h"
-#include "tests/framework/VoiceCircuitRig.h"
+#include "support/RootFrame.h"
+#include "support/VoiceCircuitRig.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "AnalogOscRig.h"
+#include "support/AnalogOscRig.h"
 #include "OscHarmonics.h"
 
 #include "Projects/Zarn/Oscillator/KT_AnalogOscFrame.h"

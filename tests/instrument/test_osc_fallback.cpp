@@ -3,7 +3,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "AnalogOscRig.h"
+#include "support/AnalogOscRig.h"
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Math/KT_Random.h"

@@ -4,7 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "AnalogOscRig.h"
+#include "support/AnalogOscRig.h"
 
 #include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"

@@ -3,7 +3,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "AnalogOscRig.h"
+#include "support/AnalogOscRig.h"
 
 #include "KantilFrame/Math/KT_FFT.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"

@@ -9,7 +9,7 @@
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Effects/Zarn_Plate.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

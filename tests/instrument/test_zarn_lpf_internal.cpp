@@ -5,7 +5,7 @@
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
-#include "SelfOscillation.h"
+#include "support/SelfOscillation.h"
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_Random.h"

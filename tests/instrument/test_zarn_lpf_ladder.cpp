@@ -10,8 +10,8 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "HPFRenderRig.h"
-#include "LPFVoiceRenderRig.h"
-#include "SelfOscillation.h"
+#include "support/LPFVoiceRenderRig.h"
+#include "support/SelfOscillation.h"
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Math/KT_Math.h"

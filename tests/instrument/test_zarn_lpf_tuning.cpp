@@ -6,8 +6,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "LPFVoiceRenderRig.h"
-#include "SelfOscillation.h"
+#include "support/LPFVoiceRenderRig.h"
+#include "support/SelfOscillation.h"
 
 #include <cmath>
 #include <cstdint>

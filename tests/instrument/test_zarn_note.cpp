@@ -5,7 +5,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
-#include "tests/framework/RecordRate.h"
+#include "support/RecordRate.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

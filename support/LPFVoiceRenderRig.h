@@ -3,9 +3,9 @@
 // voice mixer (so the output is the DC-blocked filter output), with the render record, audio and
 // modulation rows it needs. Used to measure the filters' self-oscillation and their cost.
 
-#include "tests/framework/RecordRate.h"
-#include "SelfOscillation.h"
-#include "ZarnLPFRig.h"
+#include "support/RecordRate.h"
+#include "support/SelfOscillation.h"
+#include "support/ZarnLPFModuleRig.h"
 
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -126,7 +126,7 @@ struct LPFVoiceRenderRig {
         callback(&first, &count, &frame, &record());
     }
 
-    ZarnLPFRig rig;
+    ZarnLPFModuleRig rig;
     KT_ProcessFrame frame {};
     KT_ProcessCallback callback = nullptr;
     alignas(16) float audio[kBlock * kRows] {};

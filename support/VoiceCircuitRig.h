@@ -19,7 +19,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
-#include "tests/framework/RootFrame.h"
+#include "support/RootFrame.h"
 
 #include <algorithm>
 #include <atomic>

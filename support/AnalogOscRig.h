@@ -2,8 +2,8 @@
 // One oscillator voice with its parameter block, settings block, render record and rows, for
 // driving analog oscillator renders call by call; and a spectrum peak finder.
 
-#include "tests/framework/AlignedBlock.h"
-#include "tests/framework/RecordRate.h"
+#include "support/AlignedBlock.h"
+#include "support/RecordRate.h"
 
 #include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
