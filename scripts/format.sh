@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 mapfile -t files < <(git ls-files -- 'KantilFrame/*' 'ObjectLibrary/*' 'Projects/*' 'KT_Files/*' \
-  'KT_View/*' 'Platform/*' 'tools/*' | grep -E '\.(h|cpp)$')
+  'KT_View/*' 'Platform/*' 'tools/*' 'support/*' | grep -E '\.(h|cpp)$')
 if [ "${1:-}" = "--check" ]; then
   bad=()
   for f in "${files[@]}"; do
