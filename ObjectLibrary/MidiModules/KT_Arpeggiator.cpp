@@ -16,7 +16,7 @@ constexpr int32_t kTypeNote = 0;
 constexpr int32_t kTypeAllNotesOff = 6;
 } // namespace
 
-KT_Arpeggiator::KT_Arpeggiator(KT_AudioMan* audioMan, const char* name)
+KT_Arpeggiator::KT_Arpeggiator(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     configure(
