@@ -4,7 +4,7 @@
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <charconv>
@@ -81,7 +81,7 @@ void KT_PreferencesAudio::sendUpdateMessage(KT_InterComObject* interCom)
 void KT_PreferencesAudio::receiveCom(const char* subject, const char* body,
     KT_InterComObject* interCom, KT_IParameterProvider* provider)
 {
-    KT_AudioMan* audioMan = interCom != nullptr ? interCom->getAudioMan() : nullptr;
+    KT_Instance* audioMan = interCom != nullptr ? interCom->getAudioMan() : nullptr;
     std::shared_ptr<KT_Filesystem> filesystem
         = audioMan != nullptr ? audioMan->getFilesystem() : nullptr;
     receiveCom(subject, body, interCom, provider, filesystem.get());

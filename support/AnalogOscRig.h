@@ -23,7 +23,7 @@ namespace ZarnTest {
 
 /** The shared wavetables exist while an oscillator module exists; a test holds this instead. */
 struct Wavetables {
-    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_AudioMan*>(nullptr)); }
+    Wavetables() { KT_ZarnWavetables::acquire(static_cast<KT_Instance*>(nullptr)); }
     ~Wavetables() { KT_ZarnWavetables::release(); }
 };
 

@@ -50,20 +50,4 @@ int32_t KT_AudioMan::callHost(int32_t code, int32_t value)
     return mHostCallback(code, value, mHostCallbackData);
 }
 
-KT_RenderIO* KT_AudioMan::getIORecord()
-{
-    return mIORecord;
-}
-
-float KT_AudioMan::nextRandom(float a, float b)
-{
-    mRandomA = (mRandomA & 0xffffu) * 36969u + (mRandomA >> 16);
-    mRandomB = (mRandomB & 0xffffu) * 18000u + (mRandomB >> 16);
-    const uint32_t bits = ((mRandomA << 16) + mRandomB) & 0x7fffffu;
-    const uint32_t pattern = 0x3f800000u | bits; // a float in [1, 2)
-    float unit;
-    std::memcpy(&unit, &pattern, sizeof(unit));
-    return a + (b - a) * (unit - 1.f);
-}
-
 void KT_AudioMan::routingChanged(KT_CircuitObject* circuit, int32_t value, KT_ActivePair* pairs) { }

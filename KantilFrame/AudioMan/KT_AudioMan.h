@@ -4,8 +4,9 @@
  *
  * It owns (or joins) the instance's object host, heads the MIDI event chain, owns the render
  * record (`KT_RenderIO`) and answers the parameter services of `KT_IParameterProvider` over the
- * parameter manager's global table. Modules reach it through `KT_AudioObject::mAudioMan` for
- * random numbers, the render record, parameter look-ups and host notifications.
+ * parameter manager's global table. Modules reach it only through the `KT_Instance` interface
+ * it implements (`KT_AudioObject::mAudioMan`) for random numbers, the render record, parameter
+ * look-ups and host notifications.
  *
  * Life of an instance: the product's constructor names the product, calls `setPluginID` (the
  * plug-in definition row and the process-wide instance record) and `createFilesystem`; the
@@ -18,14 +19,14 @@
  * manager exists they answer "no parameters" (null, 0, -1): that is what an audio manager
  * without a parameter table has to say.
  *
- * Thread contract: construction, destruction and set-up on the UI thread; `nextRandom` and
- * `getIORecord` from the thread that renders the instance or sets it up (not from two threads
- * at once); the parameter services as stated in `KT_IParameterProvider`.
+ * Thread contract: construction, destruction and set-up on the UI thread; what the modules ask of
+ * their instance as stated in `KT_Instance`; the parameter services as stated in
+ * `KT_IParameterProvider`.
  */
 #include "KT_Files/KT_Path.h"
 #include "KantilFrame/Math/KT_FFT.h"
-#include "KantilFrame/Objects/KT_IParameterProvider.h"
-#include "KantilFrame/Objects/KT_MidiEventChain.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Midi/KT_MidiEventQueue.h"
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
@@ -56,28 +57,13 @@ struct KT_InstanceRecord;
 class KT_MidiProgramBank;
 struct KT_MidiProgram;
 
-/**
- * Level and activity values the audio manager keeps for the parameter manager's meters
- * ("MidiLed", "ChanMet", "inVU", "inPeak", "outVU", "outPeak"). Written by the render entry.
- */
-struct KT_LevelDisplay {
-    float midiActivity;
-    float channelMeter;
-    float inputVU;
-    float inputPeak;
-    float outputVU;
-    float outputPeak;
-};
 class KT_CircuitObject;
 struct KT_ActivePair;
 
 /** Host notification callback: (code, value, user data) -> result. */
 using KT_HostCallback = int32_t (*)(int32_t code, int32_t value, void* userData);
 
-class KT_AudioMan : public KT_Object,
-                    public KT_MidiEventChain,
-                    public KT_IParameterProvider,
-                    public KT_FFT {
+class KT_AudioMan : public KT_Object, public KT_Instance, public KT_FFT {
 public:
     /**
      * With a null host the manager makes its own object host "AudioHost" of 256 entries;
@@ -97,24 +83,16 @@ public:
      * 1 parameter changed, 2 preset name changed, 3 latency, 8 MIDI assignments. Any thread
      * the host accepts the call on.
      */
-    virtual int32_t callHost(int32_t code, int32_t value);
+    int32_t callHost(int32_t code, int32_t value) override;
 
-    /** The instance's render record; null until `engage` has allocated it. */
-    virtual KT_RenderIO* getIORecord();
     /** Installs the render record; done by `engage`, which owns the record's memory block. */
     void setIORecord(KT_RenderIO* record) { mIORecord = record; }
 
     /** 0 constructed, 1 engaging, 2 engaged. */
     int32_t getEngageState() const { return mEngageState; }
 
-    /**
-     * A pseudo-random float in [a, b) from the instance's two multiply-with-carry generators.
-     * Same thread as the module operation that asks (randomisation runs on the UI thread).
-     */
-    float nextRandom(float a, float b);
-
     /** Global index of the parameter (moduleID, moduleParamIndex); -1 without such a record. */
-    virtual int32_t findParameterIndex(int32_t moduleID, int32_t moduleParamIndex);
+    int32_t findParameterIndex(int32_t moduleID, int32_t moduleParamIndex) override;
 
     // KT_IParameterProvider: without a parameter manager there are no parameters.
     ParameterInfo* getParameterInfo(int32_t index, bool published) override;
@@ -131,7 +109,7 @@ public:
      * Routing hook: a circuit's "Circuit Routing" parameter changed to value; pairs are the
      * circuit's Active pairs. Does nothing here. Thread that changes parameters.
      */
-    virtual void routingChanged(KT_CircuitObject* circuit, int32_t value, KT_ActivePair* pairs);
+    void routingChanged(KT_CircuitObject* circuit, int32_t value, KT_ActivePair* pairs) override;
 
     int32_t getNumBuses() const { return mNumBuses; }
     int32_t getNumModulatedSlots() const { return mNumModulatedSlots; }
@@ -150,16 +128,16 @@ public:
     /** Replaces the parameter manager used for state loading. UI thread. */
     virtual void setParaMan(KT_ParaMan* paraMan);
     /** The instance's parameter manager; null before engage. Any thread. */
-    virtual KT_ParaMan* getParaMan();
+    KT_ParaMan* getParaMan() override;
     /** The parameter manager that state loading uses. */
     KT_ParaMan* getParaManLoader() const { return mParaManLoader; }
 
     /** Logs "HOST '%s'" and keeps the name (at most 127 characters). UI thread, before engage. */
     virtual void setHostName(const char* name);
-    virtual const char* getHostName();
+    const char* getHostName() override;
     /** Logs "API '%s'" and keeps the plug-in API name (at most 127 characters). UI thread. */
     virtual void setPluginAPI(const char* api);
-    virtual const char* getPluginAPI();
+    const char* getPluginAPI() override;
 
     /**
      * Numbers the modulation buffers (message 10, counting from 1), the modulation sources
@@ -168,7 +146,7 @@ public:
      */
     void countModulation();
     /** Modulation sources of the instance, "none" included. Any thread. */
-    virtual int32_t getNumModSources();
+    int32_t getNumModSources() override;
     int32_t getNumModBuffers() const { return mNumModBuffers; }
     int32_t getNumCircuits() const { return mNumCircuits; }
     /**
@@ -191,17 +169,17 @@ public:
     /** The published order (position to global index); null without a table. */
     virtual int32_t* getParameterOrder();
     /** Value list of a parameter and its count (0: none). Any thread. */
-    virtual int32_t getValueList(int32_t index, KT_ValueText** list, bool published);
+    int32_t getValueList(int32_t index, KT_ValueText** list, bool published) override;
     /** Data of a complex parameter: its storage, else the module's parameter data. */
-    virtual void* getParameterDataPointer(int32_t index);
+    void* getParameterDataPointer(int32_t index) override;
     /** Published position of a parameter, -1 when it has none. */
     virtual int32_t getParameterModuleIndex(int32_t index);
     /** Global index at a published position, -1 outside. */
-    virtual int32_t mapParameterIndex(int32_t published);
+    int32_t mapParameterIndex(int32_t published) override;
     /** Record by module short name and parameter short name; logs and answers null. */
-    virtual ParameterInfo* findParameter(const char* module, const char* name);
+    ParameterInfo* findParameter(const char* module, const char* name) override;
     /** Record by module ID and parameter short name; logs and answers null. */
-    virtual ParameterInfo* findParameter(int32_t moduleID, const char* name);
+    ParameterInfo* findParameter(int32_t moduleID, const char* name) override;
     /** First record of any module with that short name; null without a log. */
     virtual ParameterInfo* findParameterByName(const char* name);
     /** ParamID of findParameter (module, name); logs and answers -1. */
@@ -209,16 +187,16 @@ public:
     /** Module record index by short (or alternative) name; -1 when none. */
     virtual int32_t findModuleIndex(const char* name);
     /** Module object by long or short name; null when none. UI thread. */
-    virtual KT_AudioObject* findModule(const char* name);
+    KT_AudioObject* findModule(const char* name) override;
     /** Product hook: ranges, defaults and flags, called by the table build. Engaging thread. */
-    virtual void setupParameters();
+    void setupParameters() override;
     /**
      * Integer value of the product's audio preference key; false while the product has no such
      * preference. UI thread.
      */
-    virtual bool findAudioPreferenceValue(const char* key, int32_t* value);
+    bool findAudioPreferenceValue(const char* key, int32_t* value) override;
     /** Asks the render entry to refresh the modulated-parameter slots before the next block. */
-    virtual void requestParameterRefresh();
+    void requestParameterRefresh() override;
     bool isParameterRefreshRequested() const { return mParameterRefreshRequested.load(); }
     void clearParameterRefreshRequest() { mParameterRefreshRequested.store(false); }
     /**
@@ -230,10 +208,10 @@ public:
 
     // ---- MIDI learn marks and assignments ---------------------------------------------------
     /** The marked list becomes the one index (empty when negative); true for index >= 0. */
-    virtual bool setMarkedIndex(int32_t index);
+    bool setMarkedIndex(int32_t index) override;
     virtual void clearMarkedIndices();
     /** Appends a non-negative index while fewer than 8 are marked. */
-    virtual void addMarkedIndex(int32_t index);
+    void addMarkedIndex(int32_t index) override;
     int32_t getNumMarkedIndices() const { return mNumMarkedIndices; }
     int32_t getMarkedIndex(int32_t i) const
     {
@@ -243,9 +221,9 @@ public:
      * Removes every MIDI assignment of the parameter. The assignments live in the product's
      * audio preferences; without them there is nothing to remove. UI thread.
      */
-    virtual void deleteMidiAssignsOfParameter(int32_t index);
+    void deleteMidiAssignsOfParameter(int32_t index) override;
     /** Removes every MIDI assignment (see above). UI thread. */
-    virtual void deleteAllMidiAssigns();
+    void deleteAllMidiAssigns() override;
 
     // ---- InterCom (KT_AudioManInterCom.cpp) -------------------------------------------------
     /**
@@ -255,9 +233,9 @@ public:
      */
     KT_InterComObject* createInterCom();
     /** Replaces the kept InterCom object (null: none). Engaging thread. */
-    void setInterCom(KT_InterComObject* interCom) { mInterCom = interCom; }
+    void setInterCom(KT_InterComObject* interCom) final { mInterCom = interCom; }
     /** The instance's InterCom object; null before engage. Any thread. */
-    KT_InterComObject* getInterCom() const { return mInterCom; }
+    KT_InterComObject* getInterCom() const final { return mInterCom; }
     /**
      * Queues a message for the editor through the InterCom object; without one logs
      * "KT_AudioMan::messageToInterCom can't send InterCom is NULL". Waits for the InterCom
@@ -278,27 +256,30 @@ public:
     {
         mPreferencesReceiver = receiver;
     }
-    KT_InterComPreferencesReceiver* getPreferencesReceiver() const { return mPreferencesReceiver; }
+    KT_InterComPreferencesReceiver* getPreferencesReceiver() const final
+    {
+        return mPreferencesReceiver;
+    }
 
     // ---- services of the preset text (KT_AudioManPresetServices.cpp) ----------------------
     /** The product name preset texts carry in "#KT="; "KT_Plugin" until the product sets it. */
-    virtual const char* getProductName();
+    const char* getProductName() override;
     /** Sets the product name (at most 63 characters). UI thread, before engage. */
     void setProductName(const char* name);
     /** Packed product version word (major * 65536 + minor * 256 + patch); 0 until set. */
-    virtual int32_t getProductVersion();
+    int32_t getProductVersion() override;
     void setProductVersion(int32_t version) { mProductVersion = version; }
     /** Option value i as last set by `setOption`; 0 outside the options. Any thread. */
-    virtual int32_t getOption(int32_t index);
+    int32_t getOption(int32_t index) override;
     /**
      * Stores option value i (0 .. 15; others are ignored) and applies it: 1 switches the
      * base-latency buffer (the latency is announced again), 2 prints the published parameters
      * to standard output, 4 sets the controller smoothing of the render record. Returns the
      * index. UI thread, or the render thread between blocks.
      */
-    virtual int32_t setOption(int32_t index, int32_t value);
+    int32_t setOption(int32_t index, int32_t value) override;
     /** The preset adapter registered under a product name; none in this framework. UI thread. */
-    virtual PresetAdapter* findClient(const char* name);
+    PresetAdapter* findClient(const char* name) override;
     /**
      * Registers a client record (a preset adapter under the name of the product it translates;
      * the audio manager owns and deletes it) in the first free of 16 slots and returns the slot;
@@ -309,9 +290,11 @@ public:
      * The feature tags of the current patch as a text from the tracked allocator, which the
      * caller releases; null when the product computes none. UI thread.
      */
-    virtual char* getFeatureTags();
+    char* getFeatureTags() override;
     /** The instance's file system; empty until the product creates one. UI thread. */
-    virtual std::shared_ptr<KT_Filesystem> getFilesystem();
+    std::shared_ptr<KT_Filesystem> getFilesystem() override;
+    /** The audio manager's own FFT (it is one). Engaging thread. */
+    KT_FFT& getFFT() override { return *this; }
 
     // ---- audio preferences (KT_AudioManPreferences.cpp) ------------------------------------
     /**
@@ -349,7 +332,7 @@ public:
      * when no source has it. Without the source table logs "can't not find modSource %s yet".
      * Any thread that may read the table.
      */
-    virtual int32_t findModSource(const char* name);
+    int32_t findModSource(const char* name) override;
     /** Value-list text of the parameter's current value; "n/a" when there is none. Any thread. */
     virtual const char* getValueText(int32_t index, bool published);
     /** Value whose list entry equals text; 0 (logged) when there is none. UI thread. */
@@ -394,10 +377,10 @@ public:
 
     // ---- levels -----------------------------------------------------------------------------
     /** Input bank value i (0..15 levels, 16..31 peaks); 0 outside. Any thread. */
-    float getMeterLevel(int32_t i) const { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
+    float getMeterLevel(int32_t i) const final { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
     /** Output bank value i. Any thread. */
-    float getMeterLevelB(int32_t i) const { return i >= 0 && i < 32 ? mMeters[1][i] : 0.f; }
-    KT_LevelDisplay& getLevelDisplay() { return mLevelDisplay; }
+    float getMeterLevelB(int32_t i) const final { return i >= 0 && i < 32 ? mMeters[1][i] : 0.f; }
+    KT_LevelDisplay& getLevelDisplay() final { return mLevelDisplay; }
     /**
      * Level metering of one host block (KT_AudioManLevels.cpp): bank 0 the inputs, 1 the
      * outputs of the render record; channels below `channels` are measured over `frames`,
@@ -422,7 +405,7 @@ public:
     /** The four-character ID; -1 before `setPluginID`. Any thread. */
     virtual int32_t getPluginID();
     /** Description of the plug-in. Any thread. */
-    virtual KT_PluginInfo* getPluginInfo();
+    KT_PluginInfo* getPluginInfo() override;
     /**
      * Builds the instance's file system for the product (folder name = the plug-in
      * information's second name, sub-product = its product name). UI thread, in the product's
@@ -484,7 +467,7 @@ public:
     static void timerProcedure(uint32_t handle);
     /** The instance's render lock, which joins rendering, state loading and the timer. */
     std::recursive_mutex& getRenderLock() { return mRenderLock; }
-    KT_AudioObject* getRoot() const { return mRoot; }
+    KT_AudioObject* getRoot() const final { return mRoot; }
     KT_StopWatch* getStopWatch() const { return mStopWatch; }
     uint32_t getTimerID() const { return mTimerID; }
     bool isShutDown() const { return mShutDown; }
@@ -530,9 +513,9 @@ public:
     /** The preset file name without extension ("initialize" when there is none). UI thread. */
     virtual void getPresetFileName(char* buffer, int32_t length);
     /** State changes counted so far (two per `setStateInfo`; odd while one runs). Any thread. */
-    int32_t getStateChangeCount() const { return mStateChangeCount.load(); }
+    int32_t getStateChangeCount() const final { return mStateChangeCount.load(); }
     /** Whether a `setStateInfo` is under way (the render entry stays silent meanwhile). */
-    bool isStateChangeInProgress() const { return mInSetStateInfo.load(); }
+    bool isStateChangeInProgress() const final { return mInSetStateInfo.load(); }
     /** Set by the render entries around a block; read by `setStateInfo` for its alert. */
     void setRendering(bool on) { mRendering.store(on); }
     bool isRendering() const { return mRendering.load(); }
@@ -863,14 +846,11 @@ public:
 protected:
     /** The host this manager made for itself (null when it joined a given one). */
     KT_ObjectHost* mOwnHost = nullptr;
-    KT_RenderIO* mIORecord = nullptr;
     int32_t mEngageState = 0;
     int32_t mNumBuses = 0;
     int32_t mNumModulatedSlots = 0;
     KT_HostCallback mHostCallback = nullptr;
     void* mHostCallbackData = nullptr;
-    uint32_t mRandomA = 5687865;
-    uint32_t mRandomB = 65107134;
 
     KT_ParaMan* mParaMan = nullptr;
     KT_ParaMan* mParaManLoader = nullptr;

@@ -11,8 +11,8 @@ KT_StopWatch::KT_StopWatch()
     mRunning = 1;
 }
 
-KT_StopWatch::KT_StopWatch(KT_AudioMan* audioMan, const char* name, int32_t mode,
-    KT_StopWatch* parent)
+KT_StopWatch::KT_StopWatch(
+    KT_Instance* audioMan, const char* name, int32_t mode, KT_StopWatch* parent)
     : KT_AudioObject(audioMan, name)
     , mMode(mode)
     , mParent(parent)

@@ -22,7 +22,7 @@ public:
     /** A watch named "StopWatch" that is already running (the view manager's timer). */
     KT_StopWatch();
     /** mode: 0 start or 1 stop when run as a module; parent: the watch whose figures it feeds. */
-    KT_StopWatch(KT_AudioMan* audioMan, const char* name, int32_t mode, KT_StopWatch* parent);
+    KT_StopWatch(KT_Instance* audioMan, const char* name, int32_t mode, KT_StopWatch* parent);
     ~KT_StopWatch() override;
 
     int32_t getVoiceMemorySize() override { return 0; }

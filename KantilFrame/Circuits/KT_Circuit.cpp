@@ -3,7 +3,7 @@
 
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -49,7 +49,7 @@ KT_AudioObject* asModule(KT_Tree* node)
 // ---- construction ---------------------------------------------------------------------------
 
 KT_CircuitObject::KT_CircuitObject(
-    KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelOffset)
+    KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelOffset)
     : KT_AudioObject(audioMan, name)
 {
     (void)gTablesBuilt;

@@ -93,7 +93,7 @@ public:
 
     /** Flags 0x20004 (circuit, MIDI-chain member), no parameters, channels rows. */
     KT_CircuitObject(
-        KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelOffset);
+        KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelOffset);
     /** Frees the parameter table, then the audio object goes. */
     ~KT_CircuitObject() override;
 

@@ -53,7 +53,7 @@ constexpr SourceName kSourceNames[KT_MainLoopCircuit::kNumControllers] = {
 } // namespace
 
 KT_MainLoopCircuit::KT_MainLoopCircuit(
-    KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelOffset)
+    KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelOffset)
     : KT_CircuitObject(audioMan, name, channels, channelOffset)
 {
     (void)gBuiltAtLoad;

@@ -70,7 +70,7 @@ public:
      * Engaging thread.
      */
     KT_MainLoopCircuit(
-        KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelOffset);
+        KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelOffset);
 
     // ---- overrides ----------------------------------------------------------------------------
     /**

@@ -1,6 +1,6 @@
 #include "KantilFrame/Modules/KT_Lfo.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Modules/KT_LfoRender.h"
 #include "KantilFrame/Modules/KT_LfoTables.h"
 #include "KantilFrame/Math/KT_Random.h"
@@ -33,7 +33,7 @@ bool hasOneInName(const char* name)
 
 } // namespace
 
-KT_Lfo::KT_Lfo(KT_AudioMan* audioMan, const char* name, bool extended, bool threeOutputs)
+KT_Lfo::KT_Lfo(KT_Instance* audioMan, const char* name, bool extended, bool threeOutputs)
     : KT_AudioObject(audioMan, name)
     , mExtended(extended ? 1 : 0)
     , mThreeOutputs(threeOutputs ? 1 : 0)

@@ -113,7 +113,7 @@ public:
      * `configure` (0x1040020, extended ? 12 : 6 parameters, 0 channels, n, n) with n = 3 for
      * three outputs, else 1; tag 1. Engaging thread.
      */
-    KT_Lfo(KT_AudioMan* audioMan, const char* name, bool extended, bool threeOutputs);
+    KT_Lfo(KT_Instance* audioMan, const char* name, bool extended, bool threeOutputs);
 
     // ---- operations added by the LFO, in slot order. Engaging thread, before set-up. ---------
     virtual void setStepMode(int32_t on);

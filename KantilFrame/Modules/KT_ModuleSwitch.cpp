@@ -33,7 +33,7 @@ static_assert(std::atomic_ref<int32_t>::required_alignment <= 4,
 
 } // namespace
 
-KT_ModuleSwitch::KT_ModuleSwitch(KT_AudioMan* audioMan, const char* name, int32_t channels,
+KT_ModuleSwitch::KT_ModuleSwitch(KT_Instance* audioMan, const char* name, int32_t channels,
     int32_t channelOffset, int32_t sharedSize)
     : KT_CircuitObject(audioMan, name, channels, channelOffset)
     , mModuleInfo(KT_FurtherModuleTables::get().moduleSwitch[0])

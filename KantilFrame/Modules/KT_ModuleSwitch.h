@@ -36,7 +36,7 @@ public:
      * parameter and, when sharedSize is not 0, creates the shared-memory record of sharedSize
      * zeroed bytes that the children will share. Engaging thread.
      */
-    KT_ModuleSwitch(KT_AudioMan* audioMan, const char* name, int32_t channels,
+    KT_ModuleSwitch(KT_Instance* audioMan, const char* name, int32_t channels,
         int32_t channelOffset, int32_t sharedSize);
     /** Frees the value-list buffer. */
     ~KT_ModuleSwitch() override;

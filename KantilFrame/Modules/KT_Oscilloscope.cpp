@@ -71,7 +71,7 @@ void clearTrace(uint8_t* trace)
 
 } // namespace
 
-KT_Oscilloscope::KT_Oscilloscope(KT_AudioMan* audioMan, const char* name)
+KT_Oscilloscope::KT_Oscilloscope(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

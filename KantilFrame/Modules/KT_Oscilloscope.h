@@ -83,7 +83,7 @@ public:
     };
 
     /** `configure` (0x40010, 10 parameters, 2 channels, 0, 0). Engaging thread. */
-    KT_Oscilloscope(KT_AudioMan* audioMan, const char* name);
+    KT_Oscilloscope(KT_Instance* audioMan, const char* name);
 
     int32_t getVoiceMemorySize() override;
     int32_t getSharedMemorySize() override;

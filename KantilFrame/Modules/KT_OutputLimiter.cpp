@@ -69,7 +69,7 @@ void limiterCallback(
 
 } // namespace
 
-KT_OutputLimiter::KT_OutputLimiter(KT_AudioMan* audioMan, const char* name, int32_t channels)
+KT_OutputLimiter::KT_OutputLimiter(KT_Instance* audioMan, const char* name, int32_t channels)
     : KT_AudioObject(audioMan, name)
     , mConstructedChannels(channels)
 {

@@ -45,7 +45,7 @@ public:
      * `configure` (0x40010: trigger-chain member, "AudioModulator"; 2 parameters, channels);
      * tag 1. Engaging thread.
      */
-    KT_OutputLimiter(KT_AudioMan* audioMan, const char* name, int32_t channels);
+    KT_OutputLimiter(KT_Instance* audioMan, const char* name, int32_t channels);
 
     /** 40. */
     int32_t getVoiceMemorySize() override;

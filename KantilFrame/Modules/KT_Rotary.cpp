@@ -2,7 +2,7 @@
 
 #include "KantilFrame/Modules/KT_Rotary.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -156,7 +156,7 @@ void setupCrossover(KT_Rotary::Crossover& x, double fs)
 
 // ---- construction and records ------------------------------------------------------------------
 
-KT_Rotary::KT_Rotary(KT_AudioMan* audioMan, const char* name)
+KT_Rotary::KT_Rotary(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;
@@ -287,14 +287,14 @@ void KT_Rotary::setup(KT_RenderIO* context)
 
 void KT_Rotary::voiceLayoutChanged()
 {
-    KT_AudioMan* audioMan = getAudioMan();
+    KT_Instance* audioMan = getAudioMan();
     const KT_RenderIO* io = audioMan != nullptr ? audioMan->getIORecord() : nullptr;
     prepareSampleRate(io != nullptr ? io->mSampleRateD : 0.0);
 }
 
 void KT_Rotary::reset()
 {
-    KT_AudioMan* audioMan = getAudioMan();
+    KT_Instance* audioMan = getAudioMan();
     const KT_RenderIO* io = audioMan != nullptr ? audioMan->getIORecord() : nullptr;
     double fs = io != nullptr ? io->mSampleRateD : 0.0;
     if (!(fs > 0.0) && io != nullptr)

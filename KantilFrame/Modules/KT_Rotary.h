@@ -126,7 +126,7 @@ public:
     };
 
     /** Configures flags 16, 10 parameters, 2 channels. Engaging thread. */
-    KT_Rotary(KT_AudioMan* audioMan, const char* name);
+    KT_Rotary(KT_Instance* audioMan, const char* name);
     ~KT_Rotary() override;
 
     /** 3072. */

@@ -1,6 +1,6 @@
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_InterComSource.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -55,7 +55,7 @@ void callModuleProcess(
 
 // ---- construction ---------------------------------------------------------------------------
 
-KT_AudioObject::KT_AudioObject(KT_AudioMan* audioMan, const char* name)
+KT_AudioObject::KT_AudioObject(KT_Instance* audioMan, const char* name)
     : mAudioMan(audioMan)
 {
     mFlags = KT_TYPE_AudioObject;

@@ -8,8 +8,9 @@
  * 0x20000) and in the trigger chain (flag 0x40000), and hands its circuit a process callback.
  *
  * Life of a module:
- * 1. constructed with the audio manager and its full name ("VCF1: VCF1": short name, colon,
- *    blank, long name); its constructor calls `configure`;
+ * 1. constructed with its instance (`KT_Instance`, which the audio manager implements) and its
+ *    full name ("VCF1: VCF1": short name, colon, blank, long name); its constructor calls
+ *    `configure`;
  * 2. attached with `addChild` (or the audio manager's `addModule`);
  * 3. engage: numbered by object messages (12, 13, 9, 10, 23, 24, 8, 11), chains collected,
  *    memory sized (`sumVoiceMemorySize`, `sumSharedMemorySize`) and assigned (`assignMemory`,
@@ -30,7 +31,7 @@
 
 #include <cstdint>
 
-class KT_AudioMan;
+class KT_Instance;
 class KT_AudioObjectMethod;
 struct KT_RenderIO;
 
@@ -50,7 +51,7 @@ public:
      * short name: the characters before the first ':' but at most 7; a short name ending in a
      * blank fails an assertion. Engaging thread.
      */
-    KT_AudioObject(KT_AudioMan* audioMan, const char* name);
+    KT_AudioObject(KT_Instance* audioMan, const char* name);
     /** Releases the shared-memory record (the last holder frees it); then the tree goes. */
     ~KT_AudioObject() override;
 
@@ -216,7 +217,8 @@ public:
     int32_t sumVoiceMemorySize();
     /** Shared bytes of the subtree and later siblings; sets `mSharedWords` on the way. */
     int32_t sumSharedMemorySize();
-    KT_AudioMan* getAudioMan() const { return mAudioMan; }
+    /** The instance the module belongs to; null for a module made without one. */
+    KT_Instance* getAudioMan() const { return mAudioMan; }
     KT_SharedMemoryRecord* getSharedMemoryRecord() const { return mSharedRecord; }
     /**
      * Start of voice copy v in the voice memory: copy 0 at the start, others at v times the
@@ -226,7 +228,7 @@ public:
 
     // ---- fields, in order ------------------------------------------------------------------
     float* mTestValue = nullptr;
-    KT_AudioMan* mAudioMan = nullptr;
+    KT_Instance* mAudioMan = nullptr;
     char mName[32] {};
     char mShortName[32] {};
     uint8_t mNameEnd = 0;

@@ -1,6 +1,6 @@
 #include "KantilFrame/Objects/KT_InterCom.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -155,7 +155,7 @@ int32_t parseInterComAddress(
 // ---- the object -----------------------------------------------------------------------------
 
 KT_InterComObject::KT_InterComObject(
-    KT_AudioMan* audioMan, const char* name, int32_t maxMessages, int32_t maxMessageLength)
+    KT_Instance* audioMan, const char* name, int32_t maxMessages, int32_t maxMessageLength)
     : KT_AudioObject(audioMan, name)
 {
     const int32_t inMaxMessageLength = maxMessageLength;

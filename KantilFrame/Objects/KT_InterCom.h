@@ -108,7 +108,7 @@ public:
      * or less, or no slot at all, fails an assertion. Engaging thread.
      */
     KT_InterComObject(
-        KT_AudioMan* audioMan, const char* name, int32_t maxMessages, int32_t maxMessageLength);
+        KT_Instance* audioMan, const char* name, int32_t maxMessages, int32_t maxMessageLength);
     /** Frees the ring; the audio manager forgets this object. */
     ~KT_InterComObject() override;
 

@@ -8,7 +8,8 @@
 #include "KT_Files/KT_FileObject.h"
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -45,7 +46,7 @@ void CustomParamTable::copyName(char* field, const char* name)
     std::memcpy(field, name, length);
 }
 
-void CustomParamTable::buildDefault(KT_AudioMan* audioMan)
+void CustomParamTable::buildDefault(KT_Instance* audioMan)
 {
     const int32_t count = audioMan != nullptr ? audioMan->getNumParameters(true) : 0;
     mCount = count > 0 ? count : 0;
@@ -61,7 +62,7 @@ void CustomParamTable::buildDefault(KT_AudioMan* audioMan)
     }
 }
 
-void CustomParamTable::load(KT_AudioMan* audioMan)
+void CustomParamTable::load(KT_Instance* audioMan)
 {
     if (audioMan == nullptr)
         return;
@@ -102,7 +103,7 @@ void CustomParamTable::load(KT_AudioMan* audioMan)
     fillGaps(audioMan);
 }
 
-void CustomParamTable::applyText(KT_AudioMan* audioMan, const char* text, int64_t size)
+void CustomParamTable::applyText(KT_Instance* audioMan, const char* text, int64_t size)
 {
     int32_t last = -1;
     int64_t at = 0;
@@ -125,7 +126,7 @@ void CustomParamTable::applyText(KT_AudioMan* audioMan, const char* text, int64_
     fillGaps(audioMan);
 }
 
-void CustomParamTable::applyLine(KT_AudioMan* audioMan, const char* line, int32_t& last)
+void CustomParamTable::applyLine(KT_Instance* audioMan, const char* line, int32_t& last)
 {
     int32_t id = 0;
     char names[kMaxLineLength + 1] {};
@@ -188,7 +189,7 @@ void CustomParamTable::applyLine(KT_AudioMan* audioMan, const char* line, int32_
     copyName(entry.name, display);
 }
 
-void CustomParamTable::fillGaps(KT_AudioMan* audioMan)
+void CustomParamTable::fillGaps(KT_Instance* audioMan)
 {
     int32_t k = -1;
     for (int32_t j = 0; j < mCount; ++j) {

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-class KT_AudioMan;
+class KT_Instance;
 
 class CustomParamTable : public KT_Object, public KT_PublishedParameterTable {
 public:
@@ -53,17 +53,17 @@ public:
      * One entry per published parameter of the audio manager, in slot order, named with the
      * parameter's long name (cut to 23 characters); both maps unassigned. UI thread.
      */
-    void buildDefault(KT_AudioMan* audioMan);
+    void buildDefault(KT_Instance* audioMan);
     /**
      * Reads the product's published-parameter file (when there is one) and fills the gaps.
      * After `buildDefault`; UI thread.
      */
-    void load(KT_AudioMan* audioMan);
+    void load(KT_Instance* audioMan);
     /**
      * Applies the lines of a file content of `size` bytes (need not be NUL-terminated) and
      * fills the gaps; what `load` does with the file it read. UI thread.
      */
-    void applyText(KT_AudioMan* audioMan, const char* text, int64_t size);
+    void applyText(KT_Instance* audioMan, const char* text, int64_t size);
 
     /** Internal parameter index of published ID id (-1 unassigned); outside: logged, 0. */
     int32_t getInternalIDFromPublished(int32_t id) override;
@@ -77,8 +77,8 @@ public:
     const Entry* getEntry(int32_t slot) const;
 
 private:
-    void applyLine(KT_AudioMan* audioMan, const char* line, int32_t& last);
-    void fillGaps(KT_AudioMan* audioMan);
+    void applyLine(KT_Instance* audioMan, const char* line, int32_t& last);
+    void fillGaps(KT_Instance* audioMan);
     static void copyName(char* field, const char* name);
 
     int32_t mCount = 0;

@@ -1,6 +1,7 @@
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Midi/KT_MidiCCNames.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
@@ -80,7 +81,7 @@ void copyText(char* field, size_t size, const char* text)
 // ---- construction ---------------------------------------------------------------------------
 
 KT_ParaMan::KT_ParaMan(
-    KT_AudioMan* audioMan, int32_t metaCount, int32_t targetsPerMeta, int32_t matrixRows)
+    KT_Instance* audioMan, int32_t metaCount, int32_t targetsPerMeta, int32_t matrixRows)
     : KT_ParameterInterface(audioMan, "PCore: Core")
 {
     KT_ASSERT_AT(metaCount >= 0 && metaCount <= kParaManMaxMetaAxes, "KantilFrame/KT_ParaMan.cpp", __LINE__, "metaCount <= 8");

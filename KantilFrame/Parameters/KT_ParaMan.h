@@ -43,7 +43,7 @@
 #include <memory>
 #include <vector>
 
-class KT_AudioMan;
+class KT_Instance;
 class KT_PresetScriptRunner;
 class KT_PresetScripts;
 
@@ -165,7 +165,7 @@ public:
      * Engaging thread.
      */
     KT_ParaMan(
-        KT_AudioMan* audioMan, int32_t metaCount, int32_t targetsPerMeta, int32_t matrixRows);
+        KT_Instance* audioMan, int32_t metaCount, int32_t targetsPerMeta, int32_t matrixRows);
     ~KT_ParaMan() override;
 
     // ---- KT_ParameterInterface ----------------------------------------------------------

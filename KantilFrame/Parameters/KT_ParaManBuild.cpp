@@ -1,7 +1,7 @@
 // The parameter manager's global table: sizing of the working memory, the table build, the
 // modulation-source lists, the published order and the usage of modulation sources.
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"

@@ -5,7 +5,7 @@
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
 #include "KT_Files/KT_BinaryStateCodec.h"
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -399,7 +399,7 @@ void KT_PresetReader::preScanProduct()
 
 void KT_PresetReader::chooseAdapter(const char* product, bool honourDefaults)
 {
-    KT_AudioMan* am = pm.mAudioMan;
+    KT_Instance* am = pm.mAudioMan;
     if (am == nullptr || std::strcmp(product, am->getProductName()) == 0)
         return;
     KT_STD::debugPrint("seeking for a PresetAdapter for '%s'", product);
@@ -523,7 +523,7 @@ void KT_PresetReader::setPending(bool on)
 
 void KT_PresetReader::applyDefaults()
 {
-    KT_AudioMan* am = pm.mAudioMan;
+    KT_Instance* am = pm.mAudioMan;
     // Meta texts only where this read took the header (a module preset has none of its own).
     const bool metaRead = mMode != 2 && pm.mSelectedModule == 0;
     if (metaRead) {

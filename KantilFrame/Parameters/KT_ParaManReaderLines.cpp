@@ -4,7 +4,7 @@
 
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -153,7 +153,7 @@ void KT_PresetReader::skipScriptBlock()
 
 void KT_PresetReader::handleLine(const char* key, char* value)
 {
-    KT_AudioMan* am = pm.mAudioMan;
+    KT_Instance* am = pm.mAudioMan;
     if (std::strcmp(key, "#KT") == 0) {
         KT_STD::debugPrint("Preset from '%s'", value);
         if (pm.mSelectedModule == 0)

@@ -4,7 +4,7 @@
 
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -48,7 +48,7 @@ void KT_PresetReader::readLock(char* value)
     const char* name = nullptr;
     if (!splitTarget(value, module, name))
         return;
-    KT_AudioMan* am = pm.mAudioMan;
+    KT_Instance* am = pm.mAudioMan;
     ParameterInfo* info = am != nullptr ? am->findParameter(module, name) : nullptr;
     if (info == nullptr) {
         // A lock of a parameter this instance does not have is passed over; the read goes on.
@@ -80,7 +80,7 @@ void KT_PresetReader::enterModule(const char* value)
             name = "OSC2";
         if (mAdapter != nullptr)
             mAdapterHandlesModule = mAdapter->handlesModule(name);
-        KT_AudioMan* am = pm.mAudioMan;
+        KT_Instance* am = pm.mAudioMan;
         const int32_t count = am != nullptr ? am->getNumModules() : 0;
         for (int32_t r = 0; r < count; ++r) {
             const KT_ObjectInfoRow* row = am->getModuleInfo(r);
@@ -115,7 +115,7 @@ bool KT_PresetReader::enterSelectedModule(const char* name)
         }
         return false;
     };
-    KT_AudioMan* am = pm.mAudioMan;
+    KT_Instance* am = pm.mAudioMan;
     const int32_t count = am != nullptr ? am->getNumModules() : 0;
     for (int32_t r = 0; r < count; ++r) {
         const KT_ObjectInfoRow* row = am->getModuleInfo(r);

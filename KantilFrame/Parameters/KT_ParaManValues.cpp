@@ -2,7 +2,6 @@
 // immediate write and a ramp, notification, and the process callback that advances the ramps
 // and lays the XY offsets over the stored values.
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"

@@ -5,7 +5,7 @@
 
 #include "KT_Files/KT_BinaryStateCodec.h"
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
@@ -140,7 +140,7 @@ private:
 
     void writeFileHeader()
     {
-        KT_AudioMan* am = pm.mAudioMan;
+        KT_Instance* am = pm.mAudioMan;
         line("#KT=%s\n", am != nullptr ? am->getProductName() : "");
         line("#Vers=%X\n", int(pm.mVersion));
         const uint32_t probe = 1;
@@ -398,7 +398,7 @@ void clearChunkFlags(ParameterInfo* infos, int32_t count)
 }
 
 /** Writes the state as a C array into "/support/<product>.<version>.state.h" (option 3). */
-void dumpState(KT_AudioMan* audioMan, const uint8_t* state, int32_t size)
+void dumpState(KT_Instance* audioMan, const uint8_t* state, int32_t size)
 {
     KT_STD::debugPrint("kKT_Override_PrintBinaryState");
     char name[160];

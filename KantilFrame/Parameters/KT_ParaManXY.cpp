@@ -1,6 +1,6 @@
 // XY (meta) assignments and the manager's reaction to changes of its own parameters.
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"

@@ -1,6 +1,5 @@
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ScriptProperties.h"

@@ -2,7 +2,6 @@
 // Its errors go to the standard output, as the interface's callers expect.
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ScriptProperties.h"
 

@@ -1,6 +1,6 @@
 #include "KantilFrame/Parameters/KT_PresetFeatures.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
 
 namespace KT_PresetFeatures {
@@ -36,12 +36,12 @@ FeatureDependencyTest::FeatureDependencyTest(
         mConditions.assign(conditions, conditions + count);
 }
 
-bool FeatureDependencyTest::test(KT_AudioMan& audioMan) const
+bool FeatureDependencyTest::test(KT_Instance& audioMan) const
 {
     return testConditions(audioMan, mConditions.data(), int32_t(mConditions.size()));
 }
 
-bool testConditions(KT_AudioMan& audioMan, const ParameterCondition* conditions, int32_t count)
+bool testConditions(KT_Instance& audioMan, const ParameterCondition* conditions, int32_t count)
 {
     bool result = false;
     for (int32_t i = 0; conditions != nullptr && i < count; ++i) {
@@ -60,7 +60,7 @@ bool testConditions(KT_AudioMan& audioMan, const ParameterCondition* conditions,
     return result;
 }
 
-bool appendTagIfPresent(std::string& text, KT_AudioMan& audioMan, const FeatureTest& test)
+bool appendTagIfPresent(std::string& text, KT_Instance& audioMan, const FeatureTest& test)
 {
     KT_STD::debugPrint("KT_PresetFeatures::getTagString testing %s", test.getName());
     if (!test.test(audioMan))

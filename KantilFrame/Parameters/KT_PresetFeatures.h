@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-class KT_AudioMan;
+class KT_Instance;
 
 namespace KT_PresetFeatures {
 
@@ -30,7 +30,7 @@ enum Link : int32_t { Required = 0, Alternative = 1 };
 
 /** One condition of a test: parameter (global index), comparison, threshold and link. */
 struct ParameterCondition {
-    KT_AudioMan* audioMan = nullptr; ///< the instance it was made for (kept, not evaluated)
+    KT_Instance* audioMan = nullptr; ///< the instance it was made for (kept, not evaluated)
     int32_t parameter = -1; ///< index in the instance's parameter table; -1 when not found
     int32_t comparison = Equal; ///< 0 <, 1 <=, 2 ==, 3 >=, 4 >; other codes never hold
     float value = 0.f; ///< threshold
@@ -38,7 +38,7 @@ struct ParameterCondition {
 
     ParameterCondition() = default;
     ParameterCondition(
-        KT_AudioMan* am, int32_t parameter, int32_t comparison, float value, int32_t link)
+        KT_Instance* am, int32_t parameter, int32_t comparison, float value, int32_t link)
         : audioMan(am)
         , parameter(parameter)
         , comparison(comparison)
@@ -48,7 +48,7 @@ struct ParameterCondition {
     }
     /** Integer thresholds are stored as floats. */
     ParameterCondition(
-        KT_AudioMan* am, int32_t parameter, int32_t comparison, int32_t value, int32_t link)
+        KT_Instance* am, int32_t parameter, int32_t comparison, int32_t value, int32_t link)
         : ParameterCondition(am, parameter, comparison, float(value), link)
     {
     }
@@ -59,7 +59,7 @@ class FeatureTest {
 public:
     virtual ~FeatureTest() = default;
     /** Whether the feature is present in the instance's current patch. Thread: see above. */
-    virtual bool test(KT_AudioMan& audioMan) const = 0;
+    virtual bool test(KT_Instance& audioMan) const = 0;
     /** The tag name (never empty). Any thread. */
     virtual const char* getName() const = 0;
 };
@@ -70,7 +70,7 @@ public:
     /** Copies `count` conditions into the test's own array; `name` is a static text. */
     FeatureDependencyTest(const ParameterCondition* conditions, int32_t count, const char* name);
 
-    bool test(KT_AudioMan& audioMan) const override;
+    bool test(KT_Instance& audioMan) const override;
     const char* getName() const override { return mName; }
     const std::vector<ParameterCondition>& getConditions() const { return mConditions; }
 
@@ -85,14 +85,14 @@ private:
  * parameter was not found (negative index), a not-a-number value or an unknown comparison code
  * never holds.
  */
-bool testConditions(KT_AudioMan& audioMan, const ParameterCondition* conditions, int32_t count);
+bool testConditions(KT_Instance& audioMan, const ParameterCondition* conditions, int32_t count);
 
 /**
  * One step of the tag text: logs "KT_PresetFeatures::getTagString testing %s" with the test's
  * name, evaluates the test once and, when it holds, appends ", " (unless `text` is still empty)
  * and the name. Returns whether it held.
  */
-bool appendTagIfPresent(std::string& text, KT_AudioMan& audioMan, const FeatureTest& test);
+bool appendTagIfPresent(std::string& text, KT_Instance& audioMan, const FeatureTest& test);
 
 /**
  * The tag text of the current patch in one pass over `tests` (a range of pointers to
@@ -100,7 +100,7 @@ bool appendTagIfPresent(std::string& text, KT_AudioMan& audioMan, const FeatureT
  * by ", "; empty when none holds.
  */
 template <typename TestRange>
-std::string getTagString(KT_AudioMan& audioMan, const TestRange& tests)
+std::string getTagString(KT_Instance& audioMan, const TestRange& tests)
 {
     std::string text;
     for (const auto& test : tests) {

@@ -1,6 +1,6 @@
 #include "KantilFrame/Parameters/KT_ScriptProperties.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -97,7 +97,7 @@ KT_AudioObject* KT_moduleByID(KT_ParaMan* paraMan, int32_t moduleID)
 
 KT_AudioObject* KT_moduleOfRecord(KT_ParaMan* paraMan, int32_t index)
 {
-    KT_AudioMan* audioMan = paraMan != nullptr ? paraMan->getAudioMan() : nullptr;
+    KT_Instance* audioMan = paraMan != nullptr ? paraMan->getAudioMan() : nullptr;
     if (audioMan == nullptr || index < 0 || index >= audioMan->getNumModules())
         return nullptr;
     const KT_ObjectInfoRow* row = audioMan->getModuleInfo(index);
@@ -259,7 +259,7 @@ void KT_AnyModuleProperty::setValue(float) { }
 
 // ---- KT_GlobalProperty --------------------------------------------------------------------------
 
-KT_GlobalProperty::KT_GlobalProperty(KT_AudioMan* audioMan, int32_t mode)
+KT_GlobalProperty::KT_GlobalProperty(KT_Instance* audioMan, int32_t mode)
     : mMode(mode)
     , mAudioMan(audioMan)
 {

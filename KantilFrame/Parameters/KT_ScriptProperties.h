@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-class KT_AudioMan;
+class KT_Instance;
 class KT_AudioObject;
 class KT_ParaMan;
 struct ParameterInfo;
@@ -103,7 +103,7 @@ public:
 
 class KT_GlobalProperty : public KTM_ObjectProperty {
 public:
-    KT_GlobalProperty(KT_AudioMan* audioMan, int32_t mode);
+    KT_GlobalProperty(KT_Instance* audioMan, int32_t mode);
     int32_t getInt() override;
     float getValue() override;
     void setInt(int32_t value) override;
@@ -111,7 +111,7 @@ public:
 
     /** 0 number of modules, 1 number of parameters. */
     int32_t mMode = 0;
-    KT_AudioMan* mAudioMan;
+    KT_Instance* mAudioMan;
 };
 
 /**

@@ -33,7 +33,7 @@ const StandAloneTable& gBuiltAtLoad = table();
 
 } // namespace
 
-KT_StandAloneParams::KT_StandAloneParams(KT_AudioMan* audioMan, const char* name)
+KT_StandAloneParams::KT_StandAloneParams(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     configure(KT_TYPE_AudioModulator, 2, 2, 0, 0);

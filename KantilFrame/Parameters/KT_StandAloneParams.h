@@ -18,7 +18,7 @@ public:
         char interfaceList[kListBytes];
     };
 
-    KT_StandAloneParams(KT_AudioMan* audioMan, const char* name);
+    KT_StandAloneParams(KT_Instance* audioMan, const char* name);
 
     /** Keeps the host's table; the module reads nothing from it. */
     void setStandAloneParameterTable(const void* table) { mTable = table; }

@@ -6,7 +6,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -79,7 +79,7 @@ void arpeggiatorCallback(
 
 // ---- construction -----------------------------------------------------------------------------
 
-KT_VoiceCircuit::KT_VoiceCircuit(KT_AudioMan* audioMan, const char* name, int32_t numVoices,
+KT_VoiceCircuit::KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_t numVoices,
     int32_t noteSlots, int32_t a, int32_t b)
     : KT_CircuitObject(audioMan, name, a, b)
 {

@@ -91,7 +91,7 @@ public:
      * b = channel offset); the product passes (16, 1, 8, 2). Starts one worker per voice slot.
      * Engaging thread; throws the thread library's exception when a worker cannot be started.
      */
-    KT_VoiceCircuit(KT_AudioMan* audioMan, const char* name, int32_t numVoices, int32_t noteSlots,
+    KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_t numVoices, int32_t noteSlots,
         int32_t a, int32_t b);
     /** Ends and joins every worker, frees the render buffer. */
     ~KT_VoiceCircuit() override;

@@ -19,7 +19,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"

@@ -11,7 +11,7 @@ namespace Tables = KT_MidiModuleTables;
 static_assert(sizeof(KT_Arpeggiator::Block) <= KT_Arpeggiator::kSharedMemorySize);
 static_assert(Tables::kArpNumParameters == KT_Arpeggiator::kNumParameters);
 
-KT_Arpeggiator::KT_Arpeggiator(KT_AudioMan* audioMan, const char* name)
+KT_Arpeggiator::KT_Arpeggiator(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     configure(

@@ -37,7 +37,7 @@ public:
     using Block = MM_Arpeggiator::Block;
 
     /** `configure` (0x20010: MIDI chain member; 9 parameters, 2 channels). Engaging thread. */
-    KT_Arpeggiator(KT_AudioMan* audioMan, const char* name);
+    KT_Arpeggiator(KT_Instance* audioMan, const char* name);
 
     /** On 27 the sounding note is forgotten (no note off). */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;

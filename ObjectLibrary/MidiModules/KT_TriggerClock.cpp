@@ -27,7 +27,7 @@ double frac(double x)
 }
 } // namespace
 
-KT_TriggerClock::KT_TriggerClock(KT_AudioMan* audioMan, const char* name)
+KT_TriggerClock::KT_TriggerClock(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     configure(

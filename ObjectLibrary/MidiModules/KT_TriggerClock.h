@@ -73,7 +73,7 @@ public:
     };
 
     /** `configure` (0x20010: MIDI chain member; 4 parameters, 2 channels). Engaging thread. */
-    KT_TriggerClock(KT_AudioMan* audioMan, const char* name);
+    KT_TriggerClock(KT_Instance* audioMan, const char* name);
 
     /** 0: the clock keeps no per-voice state. */
     int32_t getVoiceMemorySize() override;

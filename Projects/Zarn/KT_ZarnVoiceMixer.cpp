@@ -42,7 +42,7 @@ const Tables gTables;
 } // namespace
 
 KT_ZarnVoiceMixer::KT_ZarnVoiceMixer(
-    KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelMode)
+    KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelMode)
     : KT_AudioObject(audioMan, name)
     , mChannelMode(channelMode)
 {

@@ -44,7 +44,7 @@ public:
 
     /** (audio manager, name, channels, the second set-up value). Engaging thread. */
     KT_ZarnVoiceMixer(
-        KT_AudioMan* audioMan, const char* name, int32_t channels, int32_t channelMode);
+        KT_Instance* audioMan, const char* name, int32_t channels, int32_t channelMode);
 
     int32_t getVoiceMemorySize() override;
     int32_t getSharedMemorySize() override;

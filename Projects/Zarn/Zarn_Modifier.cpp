@@ -104,7 +104,7 @@ Input resolve(int32_t s, int32_t k, int32_t m, const KT_RenderIO& io, int32_t la
 
 } // namespace
 
-Zarn_Modifier::Zarn_Modifier(KT_AudioMan* audioMan, const char* name)
+Zarn_Modifier::Zarn_Modifier(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

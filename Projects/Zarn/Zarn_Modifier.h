@@ -69,7 +69,7 @@ public:
     };
 
     /** Configures flags 0x40020, 10 parameters, no channels, 6 sources and 6 rows. */
-    Zarn_Modifier(KT_AudioMan* audioMan, const char* name);
+    Zarn_Modifier(KT_Instance* audioMan, const char* name);
 
     // ---- overrides, in slot order ------------------------------------------------------------
     int32_t getVoiceMemorySize() override;

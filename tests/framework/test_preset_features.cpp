@@ -82,7 +82,7 @@ public:
         , mResult(result)
     {
     }
-    bool test(KT_AudioMan&) const override
+    bool test(KT_Instance&) const override
     {
         ++evaluations;
         return mResult;
@@ -98,7 +98,7 @@ private:
 /** A test whose answer flips with every evaluation, as a patch changing under the reader. */
 class FlippingTest : public PF::FeatureTest {
 public:
-    bool test(KT_AudioMan&) const override
+    bool test(KT_Instance&) const override
     {
         ++evaluations;
         return (evaluations % 2) == 1;

@@ -45,7 +45,8 @@ public:
         if (!nestedState.empty()) {
             const std::vector<char> state = std::move(nestedState);
             nestedState.clear();
-            getAudioMan()->setStateInfo(state.data(), int32_t(state.size()), 1);
+            static_cast<KT_AudioMan*>(getAudioMan())
+                ->setStateInfo(state.data(), int32_t(state.size()), 1);
         }
         ZarnTest::TestModule::parameterChanged(index, value, extra);
     }
@@ -56,7 +57,7 @@ public:
             { getAudioMan()->getStateChangeCount(), getAudioMan()->isStateChangeInProgress() });
         if (probeLock) {
             // Another thread tries the render lock while this reset runs.
-            std::recursive_mutex& lock = getAudioMan()->getRenderLock();
+            std::recursive_mutex& lock = static_cast<KT_AudioMan*>(getAudioMan())->getRenderLock();
             lockFreeDuringReset = std::async(std::launch::async, [&lock] {
                 const bool got = lock.try_lock();
                 if (got)

@@ -105,7 +105,7 @@ const TagCase kTagCases[] = {
 /** A rule whose answer flips at every evaluation, as a patch changing under the reader. */
 class FlippingRule : public PF::FeatureTest {
 public:
-    bool test(KT_AudioMan&) const override { return (++evaluations % 2) == 1; }
+    bool test(KT_Instance&) const override { return (++evaluations % 2) == 1; }
     const char* getName() const override { return "Changing"; }
     mutable int32_t evaluations = 0;
 };

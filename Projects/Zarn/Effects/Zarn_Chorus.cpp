@@ -49,7 +49,7 @@ static_assert(Zarn_Chorus::kSharedBytes == 131072, "two lines of 16384 floats");
 
 } // namespace
 
-Zarn_Chorus::Zarn_Chorus(KT_AudioMan* audioMan, const char* name)
+Zarn_Chorus::Zarn_Chorus(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

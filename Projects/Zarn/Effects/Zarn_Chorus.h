@@ -64,7 +64,7 @@ public:
     };
 
     /** Flags 0x10, 4 parameters, 2 channels, no modulation sources or buffers. */
-    Zarn_Chorus(KT_AudioMan* audioMan, const char* name);
+    Zarn_Chorus(KT_Instance* audioMan, const char* name);
     ~Zarn_Chorus() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------

@@ -57,7 +57,7 @@ static_assert(
 
 } // namespace
 
-Zarn_Delay::Zarn_Delay(KT_AudioMan* audioMan, const char* name, bool withMode)
+Zarn_Delay::Zarn_Delay(KT_Instance* audioMan, const char* name, bool withMode)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

@@ -73,7 +73,7 @@ public:
      * builds its delays without the mode variant (withMode false); the mode variant is not
      * offered: with true the module is built the same way and logs that it ignores the request.
      */
-    Zarn_Delay(KT_AudioMan* audioMan, const char* name, bool withMode = false);
+    Zarn_Delay(KT_Instance* audioMan, const char* name, bool withMode = false);
     ~Zarn_Delay() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------

@@ -58,7 +58,7 @@ const PhaserTable& gBuiltAtLoad = table();
 
 } // namespace
 
-Zarn_Phaser::Zarn_Phaser(KT_AudioMan* audioMan, const char* name)
+Zarn_Phaser::Zarn_Phaser(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

@@ -81,7 +81,7 @@ public:
     };
 
     /** Flags 0x10, 9 parameters, 2 channels, no modulation sources or buffers. */
-    Zarn_Phaser(KT_AudioMan* audioMan, const char* name);
+    Zarn_Phaser(KT_Instance* audioMan, const char* name);
     ~Zarn_Phaser() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------

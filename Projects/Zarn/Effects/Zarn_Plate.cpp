@@ -125,7 +125,7 @@ inline float diffuse(KT_SampleDelay& line, float u, float g)
 
 // ---- construction and records ------------------------------------------------------------------
 
-Zarn_Plate::Zarn_Plate(KT_AudioMan* audioMan, const char* name)
+Zarn_Plate::Zarn_Plate(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

@@ -98,7 +98,7 @@ public:
     };
 
     /** Configures flags 0x10, 7 parameters, 2 channels. Engaging thread. */
-    Zarn_Plate(KT_AudioMan* audioMan, const char* name);
+    Zarn_Plate(KT_Instance* audioMan, const char* name);
     ~Zarn_Plate() override;
 
     /** 16 (the plate keeps its state in the module). */

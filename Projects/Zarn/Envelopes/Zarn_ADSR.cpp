@@ -3,7 +3,7 @@
 
 #include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
@@ -82,7 +82,7 @@ void storeRelaxed(int32_t& word, int32_t value)
 } // namespace
 
 Zarn_ADSR::Zarn_ADSR(
-    KT_AudioMan* audioMan, const char* name, bool amplifier, KT_ZarnGlobals* globals)
+    KT_Instance* audioMan, const char* name, bool amplifier, KT_ZarnGlobals* globals)
     : KT_AudioObject(audioMan, name)
     , mAmplifier(amplifier ? 1 : 0)
     , mGlobals(globals)

@@ -103,7 +103,7 @@ public:
     };
 
     /** (audio manager, name, amplifier flag, global settings module). Engaging thread. */
-    Zarn_ADSR(KT_AudioMan* audioMan, const char* name, bool amplifier, KT_ZarnGlobals* globals);
+    Zarn_ADSR(KT_Instance* audioMan, const char* name, bool amplifier, KT_ZarnGlobals* globals);
 
     // ---- overrides -----------------------------------------------------------------------------
     /** 72/73 from the trigger module, 74/75 single-trigger state; others to the base. */

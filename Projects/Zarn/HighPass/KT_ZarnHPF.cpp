@@ -15,7 +15,7 @@ constexpr int32_t kVoiceEventGateOn = 1;
 } // namespace
 
 KT_ZarnHPF::KT_ZarnHPF(
-    KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit, KT_AudioObject* globals)
+    KT_Instance* audioMan, const char* name, bool inVoiceCircuit, KT_AudioObject* globals)
     : KT_AudioObject(audioMan, name)
 {
     configure(

@@ -34,7 +34,7 @@ public:
      * `KT_ZarnGlobalSettings` block. Engaging thread.
      */
     KT_ZarnHPF(
-        KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit, KT_AudioObject* globals);
+        KT_Instance* audioMan, const char* name, bool inVoiceCircuit, KT_AudioObject* globals);
     ~KT_ZarnHPF() override;
 
     /** Bytes of `KT_ZarnHPFVoice`. Any thread. */

@@ -44,7 +44,7 @@ bool finiteLanes01(const Vec4& v)
 } // namespace
 
 KT_ZarnPostHPF::KT_ZarnPostHPF(
-    KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit, KT_ZarnHPF* hpf)
+    KT_Instance* audioMan, const char* name, bool inVoiceCircuit, KT_ZarnHPF* hpf)
     : KT_AudioObject(audioMan, name)
 {
     configure(kPostFlags | (inVoiceCircuit ? int32_t(KT_FLAG_TriggerChain) : 0), 0, 2, 0, 0);

@@ -52,7 +52,7 @@ public:
      * plus trigger-chain membership with inVoiceCircuit; keeps hpf, whose parameter block it
      * reads (not owned). Engaging thread.
      */
-    KT_ZarnPostHPF(KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit, KT_ZarnHPF* hpf);
+    KT_ZarnPostHPF(KT_Instance* audioMan, const char* name, bool inVoiceCircuit, KT_ZarnHPF* hpf);
     ~KT_ZarnPostHPF() override;
 
     /** Bytes of `KT_ZarnPostHPFVoice`. Any thread. */

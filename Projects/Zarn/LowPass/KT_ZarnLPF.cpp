@@ -2,7 +2,7 @@
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
@@ -46,7 +46,7 @@ float bothSet(float a, float b)
 
 } // namespace
 
-KT_ZarnLPF::KT_ZarnLPF(KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit,
+KT_ZarnLPF::KT_ZarnLPF(KT_Instance* audioMan, const char* name, bool inVoiceCircuit,
     KT_AudioObject* voiceMixer, KT_AudioObject* globals)
     : KT_AudioObject(audioMan, name)
 {

@@ -41,7 +41,7 @@ public:
      * mixer (may be null) and the globals module (whose shared memory is the
      * `KT_ZarnGlobalSettings` block) are not owned. Engaging thread.
      */
-    KT_ZarnLPF(KT_AudioMan* audioMan, const char* name, bool inVoiceCircuit,
+    KT_ZarnLPF(KT_Instance* audioMan, const char* name, bool inVoiceCircuit,
         KT_AudioObject* voiceMixer, KT_AudioObject* globals);
     /** Gives the tuning tables back; the last instance ends the use count. Engaging/UI thread. */
     ~KT_ZarnLPF() override;

@@ -42,7 +42,7 @@ void seedDigitalWave(KT_ZarnDigitalWave& wave)
 
 } // namespace
 
-KT_ZarnOsc::KT_ZarnOsc(KT_AudioMan* audioMan, const char* name, KT_AudioObject* globals)
+KT_ZarnOsc::KT_ZarnOsc(KT_Instance* audioMan, const char* name, KT_AudioObject* globals)
     : KT_AudioObject(audioMan, name)
 {
     configure(kOscFlags, kNumParameters, 1, 0, 0);

@@ -30,7 +30,7 @@ public:
      * (whose shared memory is the `KT_ZarnGlobalSettings` block) and makes sure the shared
      * wavetables exist. Engaging thread.
      */
-    KT_ZarnOsc(KT_AudioMan* audioMan, const char* name, KT_AudioObject* globals);
+    KT_ZarnOsc(KT_Instance* audioMan, const char* name, KT_AudioObject* globals);
     ~KT_ZarnOsc() override;
 
     int32_t getVoiceMemorySize() override;

@@ -1,6 +1,6 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/KT_MipMap.h"
@@ -174,10 +174,10 @@ void KT_ZarnWavetables::acquire(KT_FFT& fft)
     ++gInstanceCount;
 }
 
-void KT_ZarnWavetables::acquire(KT_AudioMan* audioMan)
+void KT_ZarnWavetables::acquire(KT_Instance* audioMan)
 {
     if (audioMan) {
-        acquire(static_cast<KT_FFT&>(*audioMan));
+        acquire(audioMan->getFFT());
         return;
     }
     KT_FFT fft;

@@ -24,7 +24,7 @@
  */
 #include <cstdint>
 
-class KT_AudioMan;
+class KT_Instance;
 class KT_FFT;
 
 class KT_ZarnWavetables {
@@ -52,8 +52,8 @@ public:
      * neither a count nor a partial set behind. Engaging thread.
      */
     static void acquire(KT_FFT& fft);
-    /** `acquire` with the audio manager's FFT (a private one when `audioMan` is null). */
-    static void acquire(KT_AudioMan* audioMan);
+    /** `acquire` with the instance's FFT (a private one when `audioMan` is null). */
+    static void acquire(KT_Instance* audioMan);
     /** Takes one module off the count; frees the sets when it reaches 0. Engaging/UI thread. */
     static void release();
 

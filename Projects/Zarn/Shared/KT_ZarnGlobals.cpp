@@ -147,7 +147,7 @@ int32_t truncatedLevel(float value, int32_t fallback)
 
 } // namespace
 
-KT_ZarnGlobals::KT_ZarnGlobals(KT_AudioMan* audioMan, const char* name)
+KT_ZarnGlobals::KT_ZarnGlobals(KT_Instance* audioMan, const char* name)
     : KT_AudioObject(audioMan, name)
 {
     (void)gBuiltAtLoad;

@@ -65,7 +65,7 @@ public:
     enum : int32_t { kSlopTune = 0, kSlopCutoff, kSlopGlide, kSlopPulseWidth, kSlopEnvRate };
 
     /** Configures the module (trigger-chain member, 62 parameters, one source). Engaging thread. */
-    KT_ZarnGlobals(KT_AudioMan* audioMan, const char* name);
+    KT_ZarnGlobals(KT_Instance* audioMan, const char* name);
 
     // ---- overrides ---------------------------------------------------------------------------
     /** Message 102 (render mode): the effective quality, then message 14; then the base. */
