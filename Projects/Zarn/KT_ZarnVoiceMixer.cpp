@@ -104,10 +104,12 @@ void KT_ZarnVoiceMixer::parameterChanged(int32_t& index, float& value, float& ex
 {
     if (index != kGate && index != kVCA && index != kModSrc)
         return;
-    // A value that is not a number selects no source rather than an undefined conversion.
+    // A value that is not a number, or beyond what an int32 holds, selects no source rather
+    // than an undefined conversion.
+    constexpr float kSourceLimit = 2.0e9f;
     const float rounded = std::floor(value + 0.5f);
     const int32_t source
-        = std::isfinite(rounded) && std::fabs(rounded) < 2.0e9f ? int32_t(rounded) : 0;
+        = std::isfinite(rounded) && std::fabs(rounded) < kSourceLimit ? int32_t(rounded) : 0;
     if (auto* slot = static_cast<int32_t*>(getParameterPointer(index)))
         *slot = source;
 }
@@ -127,12 +129,12 @@ int32_t KT_ZarnVoiceMixer::voiceEvent(
     VoiceRecord* record = voiceRecord(voice);
     if (record == nullptr)
         return 0;
-    if (kind == 1) {
+    if (kind == kEventGateOnRestart) {
         record->restart = 1;
         record->fadeCounter = 0;
-    } else if (kind == 2) {
+    } else if (kind == kEventFastGateOff) {
         record->fadeCounter = kFadeCount;
-        record->fadeGain = 1.f;
+        record->fadeGain = kFadeGain;
     }
     return 0;
 }

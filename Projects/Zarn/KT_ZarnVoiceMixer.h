@@ -32,8 +32,12 @@ public:
         kMode,
         kOffset,
     };
-    /** Fade a voice event 2 starts: sub-blocks and gain. */
+    /** The voice events the mixer answers (kinds of `KT_AudioObject::voiceEvent`). */
+    static constexpr int32_t kEventGateOnRestart = 1;
+    static constexpr int32_t kEventFastGateOff = 2;
+    /** Fade a fast gate-off starts: sub-blocks and gain. */
     static constexpr int32_t kFadeCount = 32;
+    static constexpr float kFadeGain = 1.f;
 
     /** The per-voice record. */
     struct VoiceRecord {

@@ -408,7 +408,7 @@ BOOST_AUTO_TEST_CASE(ATunedRenderWithoutItsTableIsSilentInsteadOfThrowing)
 {
     LPFFrameRig rig;
     rig.params().InTune = 1;
-    rig.frame.module = nullptr; // no module, no tuning view
+    rig.params().tuning = nullptr; // no tuning view linked
     std::fill(rig.row(LPFFrameRig::kOutputBus), rig.row(LPFFrameRig::kOutputBus) + 128, 3.0f);
     rig.row(LPFFrameRig::kInputBus)[0] = 1.0f;
     BOOST_CHECK_NO_THROW(rig.call(kProbeTuned));

@@ -287,6 +287,27 @@ void Zarn_Plate::renderCallback(
     plate->render(*firstSubBlock, *numSubBlocks, *block, frame, io);
 }
 
+/** The network's gains of one call, from the parameter block. */
+struct Zarn_Plate::Gains {
+    float g1; ///< input diffusers 1 and 2
+    float g2; ///< input diffusers 3 and 4, and the decay allpasses
+    float c; ///< the modulated allpasses
+    float b; ///< input bandwidth
+    float d; ///< damping
+    float k; ///< decay
+    float wet;
+    float dry;
+};
+
+/** What the modulated lines do over one call. */
+struct Zarn_Plate::TankCall {
+    bool moved[2]; ///< the read moves: the old read fades into the new one over the call
+    float oldGain[2]; ///< level limiter gains at the start of the call
+    float targetGain[2]; ///< and at its end
+    float dcPole; ///< the DC blockers in front of the lines
+    float step; ///< 1 / n, per render sample
+};
+
 void Zarn_Plate::render(
     int32_t first, int32_t count, const Block& p, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
@@ -295,25 +316,56 @@ void Zarn_Plate::render(
         sr = 44100.0;
     const int32_t frames = 16 * count;
     const int32_t n = 2 * frames;
+    const Gains gains = gainsOf(p);
 
+    const float t = advanceLfo(n, sr);
+    const Lengths len = applyLengths(p, sr);
+    const bool clear = mClearRequest.exchange(false);
+    TankCall tank;
+    prepareTank(tank, len, t, sr, n, clear);
+    if (clear)
+        clearNetwork();
+
+    // To twice the rate, through the network and back.
+    const float* inL = io->mAudioRows + 64 * frame->inputBus + 16 * first;
+    KT_Polyphase::upsample2x(mWork, inL, inL + 64, frames, &mUpState, true);
+    int32_t taps[14];
+    tapsWithinLines(len, taps);
+    float energy[2] = { 0.f, 0.f };
+    runNetwork(n, gains, tank, taps, energy);
+    float* outL = io->mAudioRows + 64 * frame->outputBus + 16 * first;
+    KT_Polyphase::downsample2x(outL, outL + 64, mWork, frames, &mDownState, true);
+
+    finishTank(tank, energy, n);
+}
+
+inline Zarn_Plate::Gains Zarn_Plate::gainsOf(const Block& p)
+{
     const float diff = p.diff * 0.01f;
-    const float g1 = 0.625f * diff;
-    const float g2 = 0.707f * diff;
-    const float c = 0.6f * diff;
-    const float b = 1.f - 0.00998f * p.damp;
-    const float d = 0.00999f * p.damp;
-    const float k = p.decay * 0.01f;
-    const float wet = p.wet * 0.006f;
-    const float dry = p.dry * 0.01f;
+    Gains g;
+    g.g1 = 0.625f * diff;
+    g.g2 = 0.707f * diff;
+    g.c = 0.6f * diff;
+    g.b = 1.f - 0.00998f * p.damp;
+    g.d = 0.00999f * p.damp;
+    g.k = p.decay * 0.01f;
+    g.wet = p.wet * 0.006f;
+    g.dry = p.dry * 0.01f;
+    return g;
+}
 
-    // 1. LFO, one cycle per second, shared by both modulated lines.
+inline float Zarn_Plate::advanceLfo(int32_t n, double sr)
+{
+    // One cycle per second, shared by both modulated lines: a triangle 0..1.
     mLfoPhase += 0.5 * double(n) / sr;
     if (mLfoPhase > 1.0)
         mLfoPhase -= 1.0;
     const double twice = 2.0 * mLfoPhase;
-    const float t = float(twice >= 1.0 ? 2.0 - twice : twice);
+    return float(twice >= 1.0 ? 2.0 - twice : twice);
+}
 
-    // 2. Lengths.
+inline Zarn_Plate::Lengths Zarn_Plate::applyLengths(const Block& p, double sr)
+{
     const Lengths len = lengthsFor(p.size, sr);
     const int32_t lineLengths[kNumLines]
         = { len.diffusers[0], len.diffusers[1], len.diffusers[2], len.diffusers[3], len.tank[0],
@@ -321,140 +373,137 @@ void Zarn_Plate::render(
     for (int32_t j = 0; j < kNumLines; ++j)
         setLength(*mLines[j], lineLengths[j]);
     setLength(*mPreDelay, preDelayFor(p.pre, sr));
+    return len;
+}
 
-    // 3. Modulated delays, through milliseconds as the line interface takes them.
-    const bool clear = mClearRequest.exchange(false);
-    bool moved[2];
+inline void Zarn_Plate::prepareTank(
+    TankCall& tank, const Lengths& len, float t, double sr, int32_t n, bool clear)
+{
     for (int32_t side = 0; side < 2; ++side) {
+        // Through milliseconds, as the line interface takes them.
         const float samples = float(len.modulatedBase[side]) + t * len.modulatedDepth;
         const float ms = float(double(samples) * 1000.0 / sr);
         const double seconds = std::max(double(ms) / 1000.0, 0.0001);
         const float delay
             = std::clamp(float(seconds * sr), float(kModulatedMin), float(kModulatedMax));
         mModulated[side].delayTime = ms;
-        moved[side] = prepareModulated(mModulated[side], delay, clear);
+        tank.moved[side] = prepareModulated(mModulated[side], delay, clear);
     }
-
-    // 4. Gain targets of the level limiters.
-    float target[2];
     for (int32_t side = 0; side < 2; ++side) {
-        const float level = mModulated[side].level;
-        target[side] = level > 1.f ? 1.f / level : 1.f;
+        const ModulatedLine& line = mModulated[side];
+        tank.oldGain[side] = line.gain;
+        tank.targetGain[side] = line.level > 1.f ? 1.f / line.level : 1.f;
     }
+    tank.dcPole = float(1.0 - 126.0 / sr);
+    tank.step = 1.f / float(n);
+}
 
-    // 5. Clear.
-    if (clear) {
-        std::memset(mLinesBase, 0, size_t(kSharedBlockBytes));
-        mBandwidthMemory = 0.f;
-        mDampMemory[0] = mDampMemory[1] = 0.f;
-        mUpState.clear();
-        mDownState.clear();
-    }
+inline void Zarn_Plate::clearNetwork()
+{
+    std::memset(mLinesBase, 0, size_t(kSharedBlockBytes));
+    mBandwidthMemory = 0.f;
+    mDampMemory[0] = mDampMemory[1] = 0.f;
+    mUpState.clear();
+    mDownState.clear();
+}
 
-    // 6. To twice the rate.
-    const float* inL = io->mAudioRows + 64 * frame->inputBus + 16 * first;
-    const float* inR = inL + 64;
-    KT_Polyphase::upsample2x(mWork, inL, inR, frames, &mUpState, true);
-
-    // Output taps, never further back than their lines reach.
-    int32_t taps[14];
+inline void Zarn_Plate::tapsWithinLines(const Lengths& len, int32_t taps[14]) const
+{
     tapsFor(len.scale, taps);
     for (int32_t j = 0; j < 14; ++j)
         taps[j] = std::min(taps[j], mLines[kTaps[j].line]->len);
+}
 
-    KT_SampleDelay& d142 = *mLines[kDiff142];
-    KT_SampleDelay& d107 = *mLines[kDiff107];
-    KT_SampleDelay& d379 = *mLines[kDiff379];
-    KT_SampleDelay& d277 = *mLines[kDiff277];
-    KT_SampleDelay& tankL = *mLines[kTankL4453];
-    KT_SampleDelay& tankR = *mLines[kTankR4217];
-    KT_SampleDelay& decayL = *mLines[kDecayL1800];
-    KT_SampleDelay& decayR = *mLines[kDecayR2656];
+inline void Zarn_Plate::runNetwork(
+    int32_t n, const Gains& g, const TankCall& tank, const int32_t taps[14], float energy[2])
+{
     KT_SampleDelay& endL = *mLines[kEndL3720];
     KT_SampleDelay& endR = *mLines[kEndR3163];
-    KT_SampleDelay& pre = *mPreDelay;
-    const float dcPole = float(1.0 - 126.0 / sr);
-    const float step = 1.f / float(n);
-    float energy[2] = { 0.f, 0.f };
-    const float oldGain[2] = { mModulated[0].gain, mModulated[1].gain };
     float u1 = mBandwidthMemory;
-
     for (int32_t i = 0; i < n; ++i) {
         const float xL = mWork[2 * i];
         const float xR = mWork[2 * i + 1];
-        const float m = float(i) * step;
-
-        const float delayed = pre.read(0.5f * (xL + xR));
-        u1 = (1.f - b) * u1 + b * delayed;
-        float y = diffuse(d142, u1, g1);
-        y = diffuse(d107, y, g1);
-        y = diffuse(d379, y, g2);
-        y = diffuse(d277, y, g2);
-
+        const float m = float(i) * tank.step;
+        const float y = diffuseInput(0.5f * (xL + xR), u1, g);
+        // The figure eight: each branch takes the other branch's end.
         const float feed[2] = { endR.read(), endL.read() };
         float v[2];
-        KT_SampleDelay* tank[2] = { &tankL, &tankR };
-        for (int32_t side = 0; side < 2; ++side) {
-            ModulatedLine& line = mModulated[side];
-            const float zOld
-                = interpolate(line.memory[line.readPos & line.mask], line.coef, line.x1, line.y1);
-            line.readPos = (line.readPos + 1) & line.mask;
-            float z = zOld;
-            if (moved[side]) {
-                const float zNew = interpolate(
-                    line.memory[line.newReadPos & line.mask], line.newCoef, line.newX1, line.newY1);
-                line.newReadPos = (line.newReadPos + 1) & line.mask;
-                z = zOld + (zNew - zOld) * m;
-            }
-            const float w = k * feed[side] + y + c * z;
-            const float q = dcPole * line.dcOut + (w - line.dcIn);
-            line.dcIn = w;
-            line.dcOut = q;
-            const float gain = oldGain[side] + (target[side] - oldGain[side]) * (m + step);
-            line.memory[line.writePos & line.mask] = q * gain;
-            line.writePos = (line.writePos + 1) & line.mask;
-            energy[side] += q * q;
-            v[side] = tank[side]->read(z - c * w);
-        }
-
-        // Damping and decay allpasses, into the end delays.
-        KT_SampleDelay* decayLine[2] = { &decayL, &decayR };
-        KT_SampleDelay* endLine[2] = { &endL, &endR };
-        for (int32_t side = 0; side < 2; ++side) {
-            const float damped = (1.f - d) * v[side] + d * mDampMemory[side];
-            mDampMemory[side] = damped;
-            const float z = decayLine[side]->read();
-            const float w = k * damped - g2 * z;
-            decayLine[side]->write(w);
-            endLine[side]->write(g2 * w + z);
-        }
-
+        for (int32_t side = 0; side < 2; ++side)
+            v[side] = modulatedBranch(side, g.k * feed[side] + y, m, g, tank, energy[side]);
+        for (int32_t side = 0; side < 2; ++side)
+            decayBranch(side, v[side], g);
         float sum[2] = { 0.f, 0.f };
         for (int32_t j = 0; j < 14; ++j)
             sum[j / 7] += kTaps[j].sign * mLines[kTaps[j].line]->read_ix(taps[j]);
-        mWork[2 * i] = wet * sum[0] + dry * xL;
-        mWork[2 * i + 1] = wet * sum[1] + dry * xR;
+        mWork[2 * i] = g.wet * sum[0] + g.dry * xL;
+        mWork[2 * i + 1] = g.wet * sum[1] + g.dry * xR;
     }
     mBandwidthMemory = u1;
+}
 
-    float* outL = io->mAudioRows + 64 * frame->outputBus + 16 * first;
-    float* outR = outL + 64;
-    KT_Polyphase::downsample2x(outL, outR, mWork, frames, &mDownState, true);
+inline float Zarn_Plate::diffuseInput(float x, float& u1, const Gains& g)
+{
+    const float delayed = mPreDelay->read(x);
+    u1 = (1.f - g.b) * u1 + g.b * delayed;
+    float y = diffuse(*mLines[kDiff142], u1, g.g1);
+    y = diffuse(*mLines[kDiff107], y, g.g1);
+    y = diffuse(*mLines[kDiff379], y, g.g2);
+    return diffuse(*mLines[kDiff277], y, g.g2);
+}
 
+inline float Zarn_Plate::modulatedBranch(
+    int32_t side, float input, float m, const Gains& g, const TankCall& tank, float& energy)
+{
+    ModulatedLine& line = mModulated[side];
+    const float zOld
+        = interpolate(line.memory[line.readPos & line.mask], line.coef, line.x1, line.y1);
+    line.readPos = (line.readPos + 1) & line.mask;
+    float z = zOld;
+    if (tank.moved[side]) {
+        const float zNew = interpolate(
+            line.memory[line.newReadPos & line.mask], line.newCoef, line.newX1, line.newY1);
+        line.newReadPos = (line.newReadPos + 1) & line.mask;
+        z = zOld + (zNew - zOld) * m;
+    }
+    const float w = input + g.c * z;
+    const float q = tank.dcPole * line.dcOut + (w - line.dcIn);
+    line.dcIn = w;
+    line.dcOut = q;
+    const float gain
+        = tank.oldGain[side] + (tank.targetGain[side] - tank.oldGain[side]) * (m + tank.step);
+    line.memory[line.writePos & line.mask] = q * gain;
+    line.writePos = (line.writePos + 1) & line.mask;
+    energy += q * q;
+    return mLines[kTankL4453 + side]->read(z - g.c * w);
+}
+
+inline void Zarn_Plate::decayBranch(int32_t side, float v, const Gains& g)
+{
+    KT_SampleDelay& decay = *mLines[kDecayL1800 + side];
+    const float damped = (1.f - g.d) * v + g.d * mDampMemory[side];
+    mDampMemory[side] = damped;
+    const float z = decay.read();
+    const float w = g.k * damped - g.g2 * z;
+    decay.write(w);
+    mLines[kEndL3720 + side]->write(g.g2 * w + z);
+}
+
+inline void Zarn_Plate::finishTank(const TankCall& tank, const float energy[2], int32_t n)
+{
     for (int32_t side = 0; side < 2; ++side) {
         ModulatedLine& line = mModulated[side];
-        if (moved[side]) {
+        if (tank.moved[side]) {
             line.readPos = line.newReadPos;
             line.coef = line.newCoef;
             line.x1 = line.newX1;
             line.y1 = line.newY1;
         }
-        line.gain = target[side];
+        line.gain = tank.targetGain[side];
         const float rms = std::sqrt(energy[side] / float(n));
         line.level = (line.level + (rms - line.level) * 0.01f) * 0.999f;
     }
     // A tank that went non-finite (a NaN at the input) starts again from silence.
-    if (!std::isfinite(energy[0] + energy[1]) || !std::isfinite(u1)) {
+    if (!std::isfinite(energy[0] + energy[1]) || !std::isfinite(mBandwidthMemory)) {
         mModulated[0].level = mModulated[1].level = 1.f;
         mClearRequest.store(true);
     }

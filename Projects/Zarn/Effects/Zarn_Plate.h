@@ -139,6 +139,39 @@ private:
     /** Per-call set-up of a modulated line for delay samples; true when the read moves. */
     bool prepareModulated(ModulatedLine& line, float samples, bool clear);
 
+    // The steps of `render`, in call order (Zarn_Plate.cpp). All are forced inline, so that the
+    // call's locals stay private to one function and in registers through the per-sample loop.
+    struct Gains;
+    struct TankCall;
+    [[gnu::always_inline]] static inline Gains gainsOf(const Block& p);
+    /** Advances the LFO over n render samples; the triangle 0..1 it is at. */
+    [[gnu::always_inline]] inline float advanceLfo(int32_t n, double sr);
+    /** Sets every line's length (pre-delay included) for the Size, Pre and rate. */
+    [[gnu::always_inline]] inline Lengths applyLengths(const Block& p, double sr);
+    /** The modulated lines' delays for the LFO value t, and the level limiters' gains. */
+    [[gnu::always_inline]] inline void prepareTank(
+        TankCall& tank, const Lengths& len, float t, double sr, int32_t n, bool clear);
+    /** Every line, memory and resampler from silence. */
+    [[gnu::always_inline]] inline void clearNetwork();
+    /** The output taps, never further back than their lines reach. */
+    [[gnu::always_inline]] inline void tapsWithinLines(const Lengths& len, int32_t taps[14]) const;
+    /** The network over n render samples in `mWork`, in place; each side's energy adds up. */
+    [[gnu::always_inline]] inline void runNetwork(
+        int32_t n, const Gains& g, const TankCall& tank, const int32_t taps[14], float energy[2]);
+    /** One render sample through pre-delay, bandwidth filter and the four input diffusers. */
+    [[gnu::always_inline]] inline float diffuseInput(float x, float& u1, const Gains& g);
+    /**
+     * One render sample of a branch's modulated allpass (with its DC blocker and level limiter)
+     * and first tank delay; `input` is the branch's input before the allpass's feedback.
+     */
+    [[gnu::always_inline]] inline float modulatedBranch(
+        int32_t side, float input, float m, const Gains& g, const TankCall& tank, float& energy);
+    /** One render sample of a branch's damping, decay allpass and end delay. */
+    [[gnu::always_inline]] inline void decayBranch(int32_t side, float v, const Gains& g);
+    /** The modulated lines after the call: reads moved, gains reached, levels followed. */
+    [[gnu::always_inline]] inline void finishTank(
+        const TankCall& tank, const float energy[2], int32_t n);
+
     uint8_t* mLinesBase = nullptr;
     std::optional<KT_SampleDelay> mPreDelay;
     std::optional<KT_SampleDelay> mLines[kNumLines];

@@ -29,6 +29,6 @@ struct KT_ZarnBypassCore {
     static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
     {
         voice.mState.x0 = 0.0f;
-        voice.mState.x1 = x * voice.mEff[2];
+        voice.mState.x1 = x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
     }
 };

@@ -96,7 +96,7 @@ struct KT_ZarnDiodeCapCore {
 
     static void tick(KT_ZarnLPFVoice& voice, Call& call, float x)
     {
-        Node4 node(voice, call.conductance, x * voice.mEff[2]);
+        Node4 node(voice, call.conductance, x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
         KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
         const float* history = voice.mFeedbackHistory;
         const int32_t lane = solver.solve(node, history[0], history[1], history[2], kTolerance);

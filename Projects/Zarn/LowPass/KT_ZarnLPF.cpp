@@ -170,6 +170,8 @@ void KT_ZarnLPF::reset()
                 = static_cast<KT_ZarnVoiceMixerParams*>(mVoiceMixer->getSharedMemory());
         if (mGlobals != nullptr)
             block->settings = static_cast<KT_ZarnGlobalSettings*>(mGlobals->getSharedMemory());
+        block->tuning = &mTuning;
+        block->tuningRebuildPending = &tuningRebuildPending;
     }
     tuningRebuildPending.store(true, std::memory_order_release);
     for (int32_t v = 0; v < mVoiceCount; ++v) {

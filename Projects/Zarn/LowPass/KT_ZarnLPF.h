@@ -64,9 +64,10 @@ public:
     /** Runs `reset`, logs the model and returns the selected render (never null). */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
     /**
-     * Links the voice mixer's block (when there is a mixer) and the settings block, sets
-     * `tuningRebuildPending`, marks every voice (`mNeedsClear`, `mVcaFlagReset`), and prepares
-     * the tuning sets when the instance's sample rate changed.
+     * Links the voice mixer's block (when there is a mixer), the settings block and the tuning
+     * sets with their refresh flag into the parameter block, sets `tuningRebuildPending`, marks
+     * every voice (`mNeedsClear`, `mVcaFlagReset`), and prepares the tuning sets when the
+     * instance's sample rate changed.
      */
     void reset() override;
     /** Copies `channelMode` into the block, marks every voice and prepares the tuning sets. */

@@ -13,6 +13,14 @@ namespace {
 constexpr int32_t kSubBlockFrames = 16;
 constexpr int32_t kModRowLength = 16;
 constexpr int32_t kMaxModRows = 64;
+/** Resonance, feedback and shape mix are percent. */
+constexpr float kPercent = 0.01f;
+/** The gain slots read 0 dB at a parameter of 12 dB. */
+constexpr float kUnityGainDb = 12.0f;
+/** The filter-FM slot per unit of its parameter sum (1/24). */
+constexpr float kFilterFmScale = 0.041666668f;
+/** Above this cutoff slot the frame reports a cutoff out of range. */
+constexpr float kHighestCheckedNote = 147.2f;
 
 /** Read by row pointers whose row does not exist: enough for every step of a call. */
 alignas(16) const float kZeroRow[kModRowLength] = {};
@@ -125,8 +133,8 @@ int32_t rowOfListedSource(const KT_RenderIO& io, int32_t listed)
 void mixerSetup(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer,
     KT_ProcessFrame& frame, const KT_RenderIO& io, int32_t first)
 {
-    voice.mVolume = mixer.vol * 0.01f;
-    voice.mModDepth = mixer.modDpt * 0.01f;
+    voice.mVolume = mixer.vol * KT_ZarnVoiceMixerParams::kPercent;
+    voice.mModDepth = mixer.modDpt * KT_ZarnVoiceMixerParams::kPercent;
     voice.mModRowPtr = modRowFrom(io, mixer.modSrc, first);
     voice.mPanRowPtr = modRowFrom(io, mixer.panSrc, first);
     const int32_t vcaRow = rowOfListedSource(io, mixer.vca);
@@ -150,13 +158,15 @@ void mixerSetup(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer,
 
 void mixerTargets(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer, float invSteps)
 {
+    using M = KT_ZarnVoiceMixerParams;
     const float gain = (voice.mModDepth * *voice.mModRowPtr + 1.0f) * *voice.mVcaRowPtr;
     voice.mVcaTarget = gain;
     voice.mVcaGainInc = (gain - voice.mVcaGain) * invSteps;
     float pan = mixer.panDpt * *voice.mPanRowPtr + mixer.pan;
-    pan = pan > 100.0f ? 100.0f : pan;
-    pan = pan < -100.0f ? -100.0f : pan;
-    const float c = pan * 0.005f + 0.5f;
+    pan = pan > M::kPanRange ? M::kPanRange : pan;
+    pan = pan < -M::kPanRange ? -M::kPanRange : pan;
+    // The square-root pan law: left sqrt(1 - c), right sqrt(c).
+    const float c = pan * M::kPanToPosition + 0.5f;
     const VF roots = vsqrt(VF(1.0f - c, c, 0.0f, 0.0f));
     alignas(16) float r[4];
     roots.store(r);
@@ -175,19 +185,17 @@ void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFPa
 {
     const KT_OscModRows rows(io, first);
     float cutoff = p.Freq + 2.0f * settings.cutoffSpread(voiceIndex);
-    if (tuned) {
-        cutoff = cutoff > 147.0f ? 147.0f : cutoff;
-        cutoff = cutoff < 30.0f ? 30.0f : cutoff;
-    }
-    target[0] = cutoff;
-    target[1] = clamp01((rows.at(p.ResSrc, 0) * p.ResDpt + p.Res) * 0.01f);
-    target[2] = KT_math::dbToGainFast(p.InGain - 12.0f);
-    target[3] = KT_math::dbToGainFast(p.Vol - 12.0f);
-    target[4] = (rows.at(p.FfmSrc, 0) * p.FfmDpt + p.FFM) * 0.041666668f;
-    target[5] = (rows.at(p.FbSrc, 0) * p.FbDpt + p.Fback) * 0.01f;
-    target[6] = p.KeyScl;
-    target[7] = clamp01((rows.at(p.SMSrc, 0) * p.SMDpt + p.ShpMix) * 0.01f);
-    target[8] = voice.mBase[8];
+    if (tuned)
+        cutoff = clampNote(cutoff);
+    target[kSlotCutoff] = cutoff;
+    target[kSlotResonance] = clamp01((rows.at(p.ResSrc, 0) * p.ResDpt + p.Res) * kPercent);
+    target[kSlotInputGain] = KT_math::dbToGainFast(p.InGain - kUnityGainDb);
+    target[kSlotVolume] = KT_math::dbToGainFast(p.Vol - kUnityGainDb);
+    target[kSlotFilterFm] = (rows.at(p.FfmSrc, 0) * p.FfmDpt + p.FFM) * kFilterFmScale;
+    target[kSlotFeedback] = (rows.at(p.FbSrc, 0) * p.FbDpt + p.Fback) * kPercent;
+    target[kSlotKeyScale] = p.KeyScl;
+    target[kSlotShapeMix] = clamp01((rows.at(p.SMSrc, 0) * p.SMDpt + p.ShpMix) * kPercent);
+    target[kSlotSpare] = voice.mBase[kSlotSpare];
 }
 
 void checkCoefficients(const KT_ZarnLPFVoice& voice)
@@ -196,11 +204,11 @@ void checkCoefficients(const KT_ZarnLPFVoice& voice)
     for (int32_t j = 0; j < count; ++j) {
         if (std::isnan(voice.mCoeffs.c[j]))
             KT_RTLog::postLimited(limiters().coeffNaN, "Coeff %d is NaN! freq: %f emph: %f", j,
-                double(voice.mEff[0]), double(voice.mEff[1]));
+                double(voice.mEff[kSlotCutoff]), double(voice.mEff[kSlotResonance]));
     }
-    if (voice.mEff[0] > 147.2f)
+    if (voice.mEff[kSlotCutoff] > kHighestCheckedNote)
         KT_RTLog::postLimited(
-            limiters().freqHigh, "IFreq IS TOO HIGH!: %.7f", double(voice.mEff[0]));
+            limiters().freqHigh, "IFreq IS TOO HIGH!: %.7f", double(voice.mEff[kSlotCutoff]));
 }
 
 bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex)

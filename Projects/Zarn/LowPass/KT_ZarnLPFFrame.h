@@ -76,16 +76,16 @@ struct KT_ZarnLPFCallContext {
  *   static void computeCoefficients(KT_FilterCoeffs& out, float frequency, float resonance,
  *       const KT_ZarnLPFCallContext& ctx);
  *       the untuned coefficient function: fills out.c[0..count) and out.count. `frequency` is
- *       the cutoff in hertz already divided by the oversampling factor; `resonance` is `mEff`[1]
- *       (0..1). Tuned instances call the tuning reader instead and never call this.
+ *       the cutoff in hertz already divided by the oversampling factor; `resonance` is the
+ *       resonance slot (0..1). Tuned instances call the tuning reader instead and never call this.
  *   static void clear(KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx);
  *       the core's own part of a clear, run after the frame has zeroed the twelve state values,
  *       set `mState.count` = kStateCount and `mState.x0` = `mState.x1` = 0, and computed
  *       `mCoeffs`. A solved core clears its solver fields here (`KT_ZarnLPFSolver::clear`).
  *   static void tick(KT_ZarnLPFVoice& voice, Call& call, float x);
  *       one oversampled sample: consumes the conditioned input x (after the input noise and the
- *       post-VCA feedback; the input-gain slot `voice.mEff[2]` is NOT applied yet), reads the
- *       current `voice.mCoeffs` and the slots `voice.mEff[k]`, advances `voice.mState` and
+ *       post-VCA feedback; the input-gain slot `mEff[kSlotInputGain]` is NOT applied yet), reads
+ *       the current `voice.mCoeffs` and the slots `voice.mEff[k]`, advances `voice.mState` and
  *       leaves the feedback value in `mState.x0` and the output tap in `mState.x1`. The frame
  *       shifts `mState.x0` into `mFeedbackHistory` afterwards (newest first) and reads the tap.
  *
@@ -122,7 +122,7 @@ struct KT_ZarnLPFPlaceholderCore {
     static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
     {
         voice.mState.x0 = 0.0f;
-        voice.mState.x1 = x * voice.mEff[2];
+        voice.mState.x1 = x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
     }
 };
 static_assert(KT_ZarnLPFCore<KT_ZarnLPFPlaceholderCore>);

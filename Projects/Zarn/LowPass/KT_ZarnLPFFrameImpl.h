@@ -7,7 +7,9 @@
  *
  * The per-call bookkeeping that does not depend on the instance (the voice mixer's set-up and
  * per-step targets, the row look-ups, the finite-state guard, the diagnostics limiters) lives in
- * KT_ZarnLPFFrame.cpp; the per-sample work is inline here.
+ * KT_ZarnLPFFrame.cpp; the per-sample work is inline here. The render is a sequence of named
+ * steps (`KT_ZarnLPFFrameSupport::RenderSteps`), all forced inline: the call's locals then stay
+ * private to one function, as the per-sample loop needs them to stay in registers.
  *
  * Thread contract: as `KT_ZarnLPFFrame::process`: audio thread or one voice worker, one voice.
  */
@@ -20,13 +22,15 @@
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrame.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace KT_ZarnLPFFrameSupport {
+
+using enum KT_ZarnLPFVoice::Slot;
 
 /** Host frames of a whole render pass (four sub-blocks). */
 constexpr int32_t kRowFrames = 64;
@@ -35,6 +39,37 @@ constexpr float kLowestNote = 30.0f;
 constexpr float kHighestNote = 147.0f;
 /** The filter-FM amount from which the coefficients follow the FM input every sample. */
 constexpr float kFmThreshold = 0.01f;
+/** Tuned renders: cutoff notes per unit of filter-FM amount times FM input. */
+constexpr float kTunedFmNotes = 12.0f;
+/** Cutoff notes per unit of key row times key-scale slot. */
+constexpr float kKeyTracking = 0.64f;
+/** Level of the input noise and the corner (Hz at the render rate) of its one-pole low-pass. */
+constexpr float kInputNoiseLevel = 0.0005f;
+constexpr float kInputNoiseCorner = 5000.0f;
+/** The fixed factor of the output tap, before the volume slot. */
+constexpr float kTapGain = 16.0f;
+
+/** The low-pass models (`KT_ZarnLPFParams::Model`) whose mixer stage differs. */
+constexpr int32_t kModelLadder = 0;
+constexpr int32_t kModelMultimode = 2;
+constexpr int32_t kModelFenwie = 4;
+/** The oscillator model (`KT_ZarnGlobalSettings::oscModel`) that always feeds the VCA back. */
+constexpr int32_t kOscModelTripleVco = 0;
+/** Transient modes: from "dc reset" a note start zeroes the DC blocker, from "vcf reset" clears. */
+constexpr int32_t kTransientDcReset = 1;
+constexpr int32_t kTransientVcfReset = 2;
+
+/** Ladder post-VCA feedback: drive into the cubic clipper and the clipper's output gain. */
+constexpr float kLadderFeedbackDrive = 1.11f;
+constexpr float kLadderFeedbackGain = 1.862f;
+/**
+ * The complex output curve: input scale (taken in double precision), gain of the low band, knee
+ * bias of both clippers and output scale.
+ */
+constexpr double kComplexInputScale = 0.675;
+constexpr float kComplexLowGain = 2.7f;
+constexpr float kComplexKneeBias = 0.12f;
+constexpr float kComplexOutputScale = 0.532f;
 
 /** Rate limits of the frame's diagnostics, one per message. */
 struct Limiters {
@@ -130,22 +165,42 @@ struct MixerCall {
     int32_t model = 0; ///< the low-pass Model
 };
 
+/** Per-call constants of the frame that the per-sample loop reads. */
+struct CallConstants {
+    float dcPole = 0.0f; ///< kdc = 1 - kDcCorner / fs
+    float noisePole = 0.0f; ///< the input noise's low-pass
+    float noiseGain = 0.0f; ///< 1 - noisePole
+    float ramp = 0.0f; ///< the slots' ramp fraction per render sample
+    float invOS = 0.0f; ///< 1 / oversampling
+};
+
 /** Post-VCA feedback into the filter input (the stage's step 3). */
 template <bool MultimodeFrame>
 inline float mixerFeedback(KT_ZarnLPFVoice& voice, const MixerCall& call, float x)
 {
-    const float amount = voice.mEff[5];
+    const float amount = voice.mEff[kSlotFeedback];
     if constexpr (!MultimodeFrame) {
-        if (call.model == 0) {
-            const float g = softClipCubic(amount * 1.11f * voice.mVcaOut) * 1.862f;
+        if (call.model == kModelLadder) {
+            const float g = softClipCubic(amount * kLadderFeedbackDrive * voice.mVcaOut)
+                * kLadderFeedbackGain;
             voice.mFbHighpass = call.feedbackPole * voice.mFbHighpass + (g - voice.mFbClipPrev);
             voice.mFbClipPrev = g;
             return x + voice.mFbHighpass;
         }
     }
-    if (call.model == 2 || call.model == 4)
+    if (call.model == kModelMultimode || call.model == kModelFenwie)
         return x + softClipCubic(amount * voice.mVcaOut);
     return x + amount * voice.mVcaOut;
+}
+
+/** One channel of the complex output curve; `low` is the channel's low-band memory. */
+[[gnu::always_inline]] inline float complexCurve(const MixerCall& call, float v, float& low)
+{
+    const float c = static_cast<float>(static_cast<double>(v) * kComplexInputScale);
+    low = call.complexPole * low + call.complexGain * c;
+    return (knee0(kComplexLowGain * low - kComplexKneeBias) + knee0(c - low - kComplexKneeBias)
+               + call.kneeBias)
+        * kComplexOutputScale;
 }
 
 /** VCA, pan law and output mode of one sample (the stage's step 4). */
@@ -161,21 +216,13 @@ inline void mixerOutput(KT_ZarnLPFVoice& voice, const MixerCall& call, float y, 
     float r = voice.mGainR * v;
     voice.mOutL = l;
     voice.mOutR = r;
-    if (call.mode == 1) {
+    if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
         l = knee0(call.offset + l) - call.offsetClip;
         r = knee0(call.offset + r) - call.offsetClip;
     }
-    if (call.mode == 2 || call.model == 0) {
-        const float lc = static_cast<float>(static_cast<double>(l) * 0.675);
-        voice.mComplexLowL = call.complexPole * voice.mComplexLowL + call.complexGain * lc;
-        l = (knee0(2.7f * voice.mComplexLowL - 0.12f) + knee0(lc - voice.mComplexLowL - 0.12f)
-                + call.kneeBias)
-            * 0.532f;
-        const float rc = static_cast<float>(static_cast<double>(r) * 0.675);
-        voice.mComplexLowR = call.complexPole * voice.mComplexLowR + call.complexGain * rc;
-        r = (knee0(2.7f * voice.mComplexLowR - 0.12f) + knee0(rc - voice.mComplexLowR - 0.12f)
-                + call.kneeBias)
-            * 0.532f;
+    if (call.mode == KT_ZarnVoiceMixerParams::kComplex || call.model == kModelLadder) {
+        l = complexCurve(call, l, voice.mComplexLowL);
+        r = complexCurve(call, r, voice.mComplexLowR);
     }
     left = l;
     right = r;
@@ -213,6 +260,421 @@ inline bool fmOff(float v)
     return std::fabs(static_cast<double>(v)) < static_cast<double>(kFmThreshold);
 }
 
+/** A note limited to the cutoff range of a control step. */
+[[gnu::always_inline]] inline float clampNote(float note)
+{
+    note = note > kHighestNote ? kHighestNote : note;
+    return note < kLowestNote ? kLowestNote : note;
+}
+
+/** At a note start: the transient mode's resets. */
+inline void startNote(KT_ZarnLPFVoice& voice, const KT_ZarnGlobalSettings& settings)
+{
+    if (voice.mNoteStarted == 0)
+        return;
+    if (settings.transientMode >= kTransientDcReset) {
+        voice.mDcIn = 0.0f;
+        voice.mDcOut = 0.0f;
+    }
+    if (settings.transientMode >= kTransientVcfReset)
+        voice.mNeedsClear = 1;
+    voice.mNoteStarted = 0;
+}
+
+/** One render sample's slot ramp; the cutoff slot also takes the step's modulation ramp. */
+[[gnu::always_inline]] inline void advanceSlots(
+    KT_ZarnLPFVoice& voice, const float* inc, float cutoffStep)
+{
+    for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k) {
+        voice.mBase[k] += inc[k];
+        voice.mEff[k] += k == kSlotCutoff ? inc[kSlotCutoff] + cutoffStep : inc[k];
+    }
+}
+
+/** The filter input of one render sample: the pair (or its left side) and the input noise. */
+[[gnu::always_inline]] inline float filterInput(
+    KT_ZarnLPFVoice& voice, const CallConstants& k, int32_t channelMode, const float* pair)
+{
+    voice.mNoise = KT_RandomSequence::drawSharedUnit() * k.noiseGain + k.noisePole * voice.mNoise;
+    return channelMode == 0 ? voice.mNoise * kInputNoiseLevel + pair[0]
+                            : (pair[0] + pair[1]) * 0.5f + voice.mNoise * kInputNoiseLevel;
+}
+
+/** The core's feedback value into the history, newest first. */
+[[gnu::always_inline]] inline void shiftFeedbackHistory(KT_ZarnLPFVoice& voice)
+{
+    voice.mFeedbackHistory[2] = voice.mFeedbackHistory[1];
+    voice.mFeedbackHistory[1] = voice.mFeedbackHistory[0];
+    voice.mFeedbackHistory[0] = voice.mState.x0;
+}
+
+/** The DC blocker on the gained tap o. */
+[[gnu::always_inline]] inline float blockDc(KT_ZarnLPFVoice& voice, float dcPole, float o)
+{
+    const float y = o - voice.mDcIn + dcPole * voice.mDcOut;
+    voice.mDcIn = o;
+    voice.mDcOut = y;
+    return y;
+}
+
+/** The render sample's output into the working pair: through the mixer stage, or y on both. */
+[[gnu::always_inline]] inline void writePair(
+    float* pair, KT_ZarnLPFVoice& voice, const MixerCall& mix, float y)
+{
+    if (mix.mixer != nullptr) {
+        float l;
+        float r;
+        mixerOutput(voice, mix, y, l, r);
+        pair[0] = l;
+        pair[1] = r;
+    } else {
+        pair[0] = y;
+        pair[1] = y;
+    }
+}
+
+/** Adds the call's output into the voice sum rows (those the record has). */
+inline void addToVoiceSum(const Rows& rows, const float* outRight)
+{
+    if (rows.sumLeft == nullptr)
+        return;
+    for (int32_t i = 0; i < rows.frames; ++i)
+        rows.sumLeft[i] += rows.outLeft[i];
+    if (rows.sumRight != nullptr) {
+        for (int32_t i = 0; i < rows.frames; ++i)
+            rows.sumRight[i] += outRight[i];
+    }
+}
+
+/**
+ * The steps of `KT_ZarnLPFFrame<Core, Rate, Coeffs>::render`, in call order. Every step is
+ * forced inline, so the render compiles to one function with the call's locals unaliased.
+ */
+template <class Core, class Rate, class Coeffs> struct RenderSteps {
+    static constexpr int32_t OS = Rate::kOversampling;
+    static constexpr bool kMultimode = multimodeFrame<Core>();
+    static constexpr float kOutputScale = outputScale<Core>();
+    using Frame = KT_ZarnLPFFrame<Core, Rate, Coeffs>;
+
+    /**
+     * The settings block and the call context. False (the voice silenced and marked) when the
+     * call has no settings block, or is tuned and its tuning table is missing.
+     */
+    [[gnu::always_inline]] static bool openRender(KT_ZarnLPFCallContext& ctx,
+        KT_ZarnLPFVoice& voice, const KT_ZarnLPFParams& params, const Rows& rows,
+        const KT_RenderIO& io, int32_t voiceIndex)
+    {
+        if (params.settings == nullptr) {
+            // No settings block: nothing defines this render; it plays silence until `reset`
+            // links it.
+            KT_RTLog::postLimited(limiters().settings,
+                "KT_ZarnLPF: no settings block before the render; output silenced");
+            voice.mNeedsClear = 1;
+            silence(rows);
+            return false;
+        }
+        const KT_ZarnGlobalSettings& settings = *params.settings;
+        ctx.params = &params;
+        ctx.settings = &settings;
+        ctx.io = &io;
+        // The module links its tuning view into the block at its reset; a block without one (a
+        // rig) renders without it.
+        ctx.tuning = params.tuning;
+        ctx.sampleRate = io.mSampleRate;
+        ctx.samplePeriod = io.mSampleTime;
+        ctx.oversampling = OS;
+        ctx.quality = Rate::kQuality >= 0 ? Rate::kQuality : settings.quality;
+        ctx.tolerance = Rate::kTolerance;
+        ctx.voiceIndex = voiceIndex;
+
+        // A tuned instance cannot run without its table; it plays silence instead of throwing
+        // the reader's assertion into the voice circuit.
+        if constexpr (Coeffs::kTuned) {
+            if (ctx.tuning == nullptr || ctx.tuning->table(Coeffs::kSlot) == nullptr) {
+                KT_RTLog::postLimited(limiters().tuningMissing,
+                    "KT_ZarnLPF: tuning set of slot %d missing; voice %d silenced", Coeffs::kSlot,
+                    voiceIndex);
+                voice.mNeedsClear = 1;
+                voice.mLastCallback = &Frame::process;
+                silence(rows);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    /** The per-call constants of the rate, for a call of `count` sub-blocks. */
+    [[gnu::always_inline]] static CallConstants callConstants(const KT_RenderIO& io, int32_t count)
+    {
+        const float period = io.mSampleTime;
+        const float mfs = static_cast<float>(OS) * io.mSampleRate;
+        CallConstants k;
+        k.dcPole = poleFromCorner(Rate::kDcCorner, period);
+        k.noisePole = (mfs - kInputNoiseCorner) * (1.0f / (mfs + kInputNoiseCorner));
+        k.noiseGain = 1.0f - k.noisePole;
+        k.ramp = kRampFraction[count] * (1.0f / static_cast<float>(OS));
+        k.invOS = 1.0f / static_cast<float>(OS);
+        return k;
+    }
+
+    /** The voice mixer stage's set-up (nothing without a voice mixer block). */
+    [[gnu::always_inline]] static MixerCall mixerCall(KT_ZarnLPFVoice& voice,
+        const KT_ZarnLPFParams& params, KT_ProcessFrame& frame, const KT_RenderIO& io,
+        int32_t first)
+    {
+        MixerCall mix;
+        mix.mixer = params.voiceMixerParams;
+        if (mix.mixer == nullptr)
+            return mix;
+        const float period = io.mSampleTime;
+        const KT_ZarnGlobalSettings& settings = *params.settings;
+        mixerSetup(voice, *mix.mixer, frame, io, first);
+        mix.mode = mix.mixer->mode;
+        mix.offset = mix.mixer->offset;
+        mix.offsetClip = knee0(mix.offset);
+        const float t = 1.0f - Rate::kComplexCorner * period;
+        mix.complexPole = t * t;
+        mix.complexGain = 1.0f - mix.complexPole;
+        mix.feedbackPole = poleFromCorner(Rate::kFeedbackCorner, period);
+        mix.kneeBias = 2.0f * knee0(kComplexKneeBias);
+        mix.feedbackActive = settings.oscModel == kOscModelTripleVco || settings.hpfFeedback != 0;
+        mix.model = params.Model;
+        return mix;
+    }
+
+    /**
+     * The voice before its samples: slot targets, render switch, tuning refresh, note start and
+     * clear; then the slots' increments per render sample.
+     */
+    [[gnu::always_inline]] static void prepareVoice(float* inc, KT_ZarnLPFVoice& voice,
+        const KT_ZarnLPFParams& params, const KT_ZarnLPFCallContext& ctx, const CallConstants& k,
+        const KT_RenderIO& io, int32_t first)
+    {
+        const KT_ZarnGlobalSettings& settings = *params.settings;
+        float target[KT_ZarnLPFVoice::kNumSlots];
+        slotTargets(target, voice, params, settings, io, first, ctx.voiceIndex, Coeffs::kTuned);
+        switchRender(voice, ctx.voiceIndex);
+        refreshTuning(params, settings, io);
+        startNote(voice, settings);
+        if (voice.mNeedsClear != 0)
+            clearVoice(voice, target, ctx, k.invOS);
+        for (int32_t s = 0; s < KT_ZarnLPFVoice::kNumSlots; ++s)
+            inc[s] = (target[s] - voice.mBase[s]) * k.ramp;
+    }
+
+    /** Another render ran on the voice last: it clears. */
+    [[gnu::always_inline]] static void switchRender(KT_ZarnLPFVoice& voice, int32_t voiceIndex)
+    {
+        if (voice.mLastCallback == &Frame::process)
+            return;
+        if constexpr (!kMultimode) {
+            if (voice.mNeedsClear == 0)
+                KT_RTLog::postLimited(
+                    limiters().needsClear, "Needsclear was 0 - voice %d", voiceIndex);
+        }
+        voice.mLastCallback = &Frame::process;
+        voice.mNeedsClear = 1;
+    }
+
+    /**
+     * After a reset: the sets are built off the audio thread by the module's reset; here the
+     * render only confirms that the set of the quality in force is ready for this rate.
+     */
+    [[gnu::always_inline]] static void refreshTuning(const KT_ZarnLPFParams& params,
+        const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io)
+    {
+        if (params.tuning == nullptr || params.tuningRebuildPending == nullptr
+            || !params.tuningRebuildPending->exchange(false, std::memory_order_acq_rel))
+            return;
+        if (params.InTune == 0)
+            return;
+        const int32_t quality = settings.quality;
+        if constexpr (kMultimode)
+            KT_RTLog::postLimited(limiters().tuningUpdate,
+                "Updating tuning tables for qlty-parameter %d OS %d", quality, OS);
+        else
+            KT_RTLog::postLimited(
+                limiters().tuningUpdate, "Updating tuning tables for qlty %d OS %d", quality, OS);
+        if (quality >= 0 && quality <= 3)
+            refreshFilterTuningRealTime(*params.tuning, quality, io);
+        else
+            KT_RTLog::postLimited(
+                limiters().badQuality, "FAILED TO DETECT QUALITY SETTING in reset()!");
+    }
+
+    /** Resamplers, DC blocker and core state from zero; the slots jump to their targets. */
+    [[gnu::always_inline]] static void clearVoice(
+        KT_ZarnLPFVoice& voice, const float* target, const KT_ZarnLPFCallContext& ctx, float invOS)
+    {
+        for (KT_PolyphaseState& record : voice.resamplers)
+            record.clear();
+        voice.mDcIn = 0.0f;
+        voice.mDcOut = 0.0f;
+        for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k) {
+            voice.mBase[k] = target[k];
+            voice.mEff[k] = target[k];
+        }
+        if constexpr (Coeffs::kTuned)
+            Coeffs::read(
+                *ctx.tuning, voice.mCoeffs, voice.mEff[kSlotCutoff], voice.mEff[kSlotResonance]);
+        else
+            Core::computeCoefficients(voice.mCoeffs,
+                noteToFrequency(voice.mEff[kSlotCutoff]) * invOS, voice.mEff[kSlotResonance], ctx);
+        std::memset(voice.mState.c, 0, sizeof(voice.mState.c));
+        voice.mState.count = Core::kStateCount;
+        voice.mState.x0 = 0.0f;
+        voice.mState.x1 = 0.0f;
+        Core::clear(voice, ctx);
+        voice.mNeedsClear = 0;
+    }
+
+    /** The input pair into the interleaved working buffer at the render rate. */
+    [[gnu::always_inline]] static void upsample(
+        float* work, KT_ZarnLPFVoice& voice, const Rows& rows)
+    {
+        if (rows.count <= 0)
+            return;
+        if constexpr (OS == 1) {
+            for (int32_t i = 0; i < rows.frames; ++i) {
+                work[2 * i] = rows.inLeft[i];
+                work[2 * i + 1] = rows.inRight[i];
+            }
+        } else if constexpr (OS == 2) {
+            KT_Polyphase::upsample2x(
+                work, rows.inLeft, rows.inRight, rows.frames, &voice.resamplers[0], false);
+        } else {
+            KT_Polyphase::upsample4x(work, rows.inLeft, rows.inRight, rows.frames,
+                &voice.resamplers[0], &voice.resamplers[1], false);
+        }
+    }
+
+    /** Every control step of the call and its render samples, in place in the working buffer. */
+    [[gnu::always_inline]] static void runSteps(float* work, KT_ZarnLPFVoice& voice,
+        const KT_ZarnLPFParams& params, const KT_ZarnLPFCallContext& ctx, const MixerCall& mix,
+        const CallConstants& k, const float* inc, const KT_RenderIO& io, const Rows& rows)
+    {
+        typename Core::Call call(ctx);
+        const KT_OscModRows modRows(io, rows.first);
+        const int32_t steps = 4 * rows.count;
+        const float stepsF = static_cast<float>(steps);
+        const int32_t channelMode = params.channelMode;
+        const float f147 = noteToFrequency(kHighestNote) * k.invOS;
+        float cinc[12] = {};
+        float* pair = work;
+        for (int32_t s = 0; s < steps; ++s) {
+            if (mix.mixer != nullptr)
+                mixerTargets(voice, *mix.mixer, Rate::kInvStepSamples);
+            const float cutoffStep = stepCutoff(voice, params, modRows, s, stepsF, inc);
+            if (fmOff(voice.mEff[kSlotFilterFm]))
+                rampCoefficients(cinc, voice, ctx, k.invOS);
+            for (int32_t i = 0; i < Rate::kStepSamples; ++i, pair += 2) {
+                sampleCoefficients(voice, ctx, cinc, pair, f147, k.invOS);
+                advanceSlots(voice, inc, cutoffStep);
+                float x = filterInput(voice, k, channelMode, pair);
+                if (mix.mixer != nullptr && mix.feedbackActive)
+                    x = mixerFeedback<kMultimode>(voice, mix, x);
+                Core::tick(voice, call, x);
+                shiftFeedbackHistory(voice);
+                const float y = blockDc(voice, k.dcPole, outputTap(voice));
+                writePair(pair, voice, mix, y);
+            }
+        }
+    }
+
+    /**
+     * The step's modulated cutoff note, limited; returns the per-sample ramp that takes the
+     * cutoff slot there by the end of the call.
+     */
+    [[gnu::always_inline]] static float stepCutoff(const KT_ZarnLPFVoice& voice,
+        const KT_ZarnLPFParams& params, const KT_OscModRows& modRows, int32_t s, float stepsF,
+        const float* inc)
+    {
+        float note = modRows.at(params.FMSrc, s) * params.FMDpt + voice.mBase[kSlotCutoff]
+            + modRows.at(params.FM2Src, s) * params.FM2Dpt
+            + modRows.at(params.KeySrc, s) * voice.mEff[kSlotKeyScale] * kKeyTracking;
+        note = clampNote(note);
+        return (note - (voice.mEff[kSlotCutoff] + stepsF * inc[kSlotCutoff]))
+            * Rate::kInvStepSamples;
+    }
+
+    /** Without filter FM: the coefficients ramp over the step to those of its cutoff. */
+    [[gnu::always_inline]] static void rampCoefficients(
+        float* cinc, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx, float invOS)
+    {
+        const float cutoff = voice.mEff[kSlotCutoff];
+        const float at = cutoff < kHighestNote ? cutoff : kHighestNote;
+        KT_FilterCoeffs next {};
+        if constexpr (Coeffs::kTuned)
+            Coeffs::read(*ctx.tuning, next, at, voice.mEff[kSlotResonance]);
+        else
+            Core::computeCoefficients(
+                next, noteToFrequency(at) * invOS, voice.mEff[kSlotResonance], ctx);
+        for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
+            cinc[j] = (next.c[j] - voice.mCoeffs.c[j]) * Rate::kInvStepSamples;
+    }
+
+    /**
+     * One render sample's coefficients: with filter FM they follow the FM input (the pair's
+     * right side), otherwise they take a step of their ramp; then the shape mix.
+     */
+    [[gnu::always_inline]] static void sampleCoefficients(KT_ZarnLPFVoice& voice,
+        const KT_ZarnLPFCallContext& ctx, const float* cinc, const float* pair, float f147,
+        float invOS)
+    {
+        if (!fmOff(voice.mEff[kSlotFilterFm])) {
+            const float fmIn = pair[1];
+            if constexpr (Coeffs::kTuned) {
+                const float n = clampNote(
+                    voice.mEff[kSlotCutoff] + kTunedFmNotes * voice.mEff[kSlotFilterFm] * fmIn);
+                Coeffs::read(*ctx.tuning, voice.mCoeffs, n, voice.mEff[kSlotResonance]);
+            } else {
+                const float m = exp2Poly(voice.mEff[kSlotFilterFm] * fmIn);
+                const float fn = noteToFrequency(voice.mEff[kSlotCutoff]) * invOS;
+                const float fm = fn * m;
+                const float f = f147 < fm ? f147 : fm;
+                Core::computeCoefficients(voice.mCoeffs, f, voice.mEff[kSlotResonance], ctx);
+            }
+        } else {
+            for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
+                voice.mCoeffs.c[j] += cinc[j];
+        }
+        voice.mCoeffs.x0 = voice.mEff[kSlotShapeMix];
+    }
+
+    /** The core's output tap times the volume slot and the fixed gains. */
+    [[gnu::always_inline]] static float outputTap(const KT_ZarnLPFVoice& voice)
+    {
+        float o = voice.mEff[kSlotVolume] * kTapGain * voice.mState.x1;
+        if constexpr (kOutputScale != 1.0f)
+            o = o * kOutputScale;
+        return o;
+    }
+
+    /** Down-samples into the output pair, guards the voice and adds it into the voice sum. */
+    [[gnu::always_inline]] static void finishCall(float* work, KT_ZarnLPFVoice& voice,
+        const MixerCall& mix, const Rows& rows, int32_t voiceIndex)
+    {
+        alignas(16) float discard[kRowFrames];
+        float* outRight = rows.outRight != nullptr ? rows.outRight : discard;
+        if constexpr (OS == 1) {
+            for (int32_t i = 0; i < rows.frames; ++i) {
+                rows.outLeft[i] = work[2 * i];
+                outRight[i] = work[2 * i + 1];
+            }
+        } else if constexpr (OS == 2) {
+            KT_Polyphase::downsample2x(
+                rows.outLeft, outRight, work, rows.frames, &voice.resamplers[3], false);
+        } else {
+            KT_Polyphase::downsample4x(rows.outLeft, outRight, work, rows.frames,
+                &voice.resamplers[3], &voice.resamplers[4], false);
+        }
+        if (!guardVoice(voice, rows, voiceIndex))
+            return;
+        if (mix.mixer != nullptr)
+            addToVoiceSum(rows, outRight);
+    }
+};
+
 } // namespace KT_ZarnLPFFrameSupport
 
 template <class Core, class Rate, class Coeffs>
@@ -233,298 +695,28 @@ void KT_ZarnLPFFrame<Core, Rate, Coeffs>::render(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
     namespace S = KT_ZarnLPFFrameSupport;
-    constexpr int32_t OS = Rate::kOversampling;
-    constexpr int32_t P = Rate::kStepSamples;
-    constexpr float invP = Rate::kInvStepSamples;
-    constexpr bool kMultimode = S::multimodeFrame<Core>();
-    constexpr float kOutputScale = S::outputScale<Core>();
-    const KT_ProcessCallback self = &KT_ZarnLPFFrame::process;
+    using Steps = S::RenderSteps<Core, Rate, Coeffs>;
 
     S::Rows rows;
     if (!S::openCall(rows, firstSubBlock, numSubBlocks, frame, io))
         return;
     KT_ZarnLPFVoice& voice = *static_cast<KT_ZarnLPFVoice*>(frame->myData);
     const KT_ZarnLPFParams& params = *static_cast<const KT_ZarnLPFParams*>(frame->myParams);
-    const int32_t voiceIndex = frame->voiceIndex;
-    if (params.settings == nullptr) {
-        // No settings block: nothing defines this render; it plays silence until `reset` links it.
-        KT_RTLog::postLimited(S::limiters().settings,
-            "KT_ZarnLPF: no settings block before the render; output silenced");
-        voice.mNeedsClear = 1;
-        S::silence(rows);
-        return;
-    }
-    const KT_ZarnGlobalSettings& settings = *params.settings;
-    // The module owns the tuning view and the refresh flag; a frame without one (a rig, or a
-    // module wrapped by another object) renders without them.
-    KT_ZarnLPF* module = dynamic_cast<KT_ZarnLPF*>(frame->module);
-
     KT_ZarnLPFCallContext ctx;
-    ctx.params = &params;
-    ctx.settings = &settings;
-    ctx.io = io;
-    ctx.tuning = module != nullptr ? &module->tuning() : nullptr;
-    ctx.sampleRate = io->mSampleRate;
-    ctx.samplePeriod = io->mSampleTime;
-    ctx.oversampling = OS;
-    ctx.quality = Rate::kQuality >= 0 ? Rate::kQuality : settings.quality;
-    ctx.tolerance = Rate::kTolerance;
-    ctx.voiceIndex = voiceIndex;
+    if (!Steps::openRender(ctx, voice, params, rows, *io, frame->voiceIndex))
+        return;
 
-    // A tuned instance cannot run without its table; it plays silence instead of throwing the
-    // reader's assertion into the voice circuit.
-    if constexpr (Coeffs::kTuned) {
-        if (ctx.tuning == nullptr || ctx.tuning->table(Coeffs::kSlot) == nullptr) {
-            KT_RTLog::postLimited(S::limiters().tuningMissing,
-                "KT_ZarnLPF: tuning set of slot %d missing; voice %d silenced", Coeffs::kSlot,
-                voiceIndex);
-            voice.mNeedsClear = 1;
-            voice.mLastCallback = self;
-            S::silence(rows);
-            return;
-        }
-    }
-
-    // Per-call constants.
-    const float period = io->mSampleTime;
-    const float kdc = S::poleFromCorner(Rate::kDcCorner, period);
-    const float mfs = static_cast<float>(OS) * io->mSampleRate;
-    const float noisePole = (mfs - 5000.0f) * (1.0f / (mfs + 5000.0f));
-    const float noiseGain = 1.0f - noisePole;
-    const float ramp = S::kRampFraction[rows.count] * (1.0f / static_cast<float>(OS));
-    const float invOS = 1.0f / static_cast<float>(OS);
-
-    // A1: voice mixer set-up.
-    S::MixerCall mix;
-    mix.mixer = params.voiceMixerParams;
-    if (mix.mixer != nullptr) {
-        S::mixerSetup(voice, *mix.mixer, *frame, *io, rows.first);
-        mix.mode = mix.mixer->mode;
-        mix.offset = mix.mixer->offset;
-        mix.offsetClip = S::knee0(mix.offset);
-        const float t = 1.0f - Rate::kComplexCorner * period;
-        mix.complexPole = t * t;
-        mix.complexGain = 1.0f - mix.complexPole;
-        mix.feedbackPole = S::poleFromCorner(Rate::kFeedbackCorner, period);
-        mix.kneeBias = 2.0f * S::knee0(0.12f);
-        mix.feedbackActive = settings.oscModel == 0 || settings.hpfFeedback != 0;
-        mix.model = params.Model;
-    }
-
-    // A3: slot targets.
-    float target[KT_ZarnLPFVoice::kNumSlots];
-    S::slotTargets(target, voice, params, settings, *io, rows.first, voiceIndex, Coeffs::kTuned);
-
-    // A4: render switch.
-    if (voice.mLastCallback != self) {
-        if constexpr (!kMultimode) {
-            if (voice.mNeedsClear == 0)
-                KT_RTLog::postLimited(
-                    S::limiters().needsClear, "Needsclear was 0 - voice %d", voiceIndex);
-        }
-        voice.mLastCallback = self;
-        voice.mNeedsClear = 1;
-    }
-
-    // A5: tuning refresh. The sets are built off the audio thread by the module's reset; here
-    // the render only confirms that the set of the quality in force is ready for this rate.
-    if (module != nullptr && module->tuningRebuildPending.exchange(false, std::memory_order_acq_rel)) {
-        if (params.InTune != 0) {
-            const int32_t quality = settings.quality;
-            if constexpr (kMultimode)
-                KT_RTLog::postLimited(S::limiters().tuningUpdate,
-                    "Updating tuning tables for qlty-parameter %d OS %d", quality, OS);
-            else
-                KT_RTLog::postLimited(S::limiters().tuningUpdate,
-                    "Updating tuning tables for qlty %d OS %d", quality, OS);
-            if (quality >= 0 && quality <= 3)
-                refreshFilterTuningRealTime(module->tuning(), quality, *io);
-            else
-                KT_RTLog::postLimited(
-                    S::limiters().badQuality, "FAILED TO DETECT QUALITY SETTING in reset()!");
-        }
-    }
-
-    // A6: note start.
-    if (voice.mNoteStarted != 0) {
-        if (settings.transientMode >= 1) {
-            voice.mDcIn = 0.0f;
-            voice.mDcOut = 0.0f;
-        }
-        if (settings.transientMode >= 2)
-            voice.mNeedsClear = 1;
-        voice.mNoteStarted = 0;
-    }
-
-    // A7: clear.
-    if (voice.mNeedsClear != 0) {
-        for (KT_PolyphaseState& record : voice.resamplers)
-            record.clear();
-        voice.mDcIn = 0.0f;
-        voice.mDcOut = 0.0f;
-        for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k) {
-            voice.mBase[k] = target[k];
-            voice.mEff[k] = target[k];
-        }
-        if constexpr (Coeffs::kTuned)
-            Coeffs::read(*ctx.tuning, voice.mCoeffs, voice.mEff[0], voice.mEff[1]);
-        else
-            Core::computeCoefficients(
-                voice.mCoeffs, noteToFrequency(voice.mEff[0]) * invOS, voice.mEff[1], ctx);
-        std::memset(voice.mState.c, 0, sizeof(voice.mState.c));
-        voice.mState.count = Core::kStateCount;
-        voice.mState.x0 = 0.0f;
-        voice.mState.x1 = 0.0f;
-        Core::clear(voice, ctx);
-        voice.mNeedsClear = 0;
-    }
-
-    // A8: block increments.
+    const S::CallConstants k = Steps::callConstants(*io, rows.count);
+    const S::MixerCall mix = Steps::mixerCall(voice, params, *frame, *io, rows.first);
     float inc[KT_ZarnLPFVoice::kNumSlots];
-    for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k)
-        inc[k] = (target[k] - voice.mBase[k]) * ramp;
-
-    // A9: up-sample into the working buffer.
+    Steps::prepareVoice(inc, voice, params, ctx, k, *io, rows.first);
     alignas(16) float work[2 * kMaxPairs];
-    if (rows.count > 0) {
-        if constexpr (OS == 1) {
-            for (int32_t i = 0; i < rows.frames; ++i) {
-                work[2 * i] = rows.inLeft[i];
-                work[2 * i + 1] = rows.inRight[i];
-            }
-        } else if constexpr (OS == 2) {
-            KT_Polyphase::upsample2x(
-                work, rows.inLeft, rows.inRight, rows.frames, &voice.resamplers[0], false);
-        } else {
-            KT_Polyphase::upsample4x(work, rows.inLeft, rows.inRight, rows.frames,
-                &voice.resamplers[0], &voice.resamplers[1], false);
-        }
-    }
-
-    // A10: checks (they repair nothing).
+    Steps::upsample(work, voice, rows);
+    // The checks repair nothing.
     S::checkCoefficients(voice);
-
     if (rows.count == 0)
         return;
 
-    typename Core::Call call(ctx);
-    const KT_OscModRows modRows(*io, rows.first);
-    const int32_t steps = 4 * rows.count;
-    const float stepsF = static_cast<float>(steps);
-    const int32_t channelMode = params.channelMode;
-    const float f147 = noteToFrequency(S::kHighestNote) * invOS;
-    float cinc[12] = {};
-    float* pair = work;
-    for (int32_t s = 0; s < steps; ++s) {
-        // B1: voice mixer targets.
-        if (mix.mixer != nullptr)
-            S::mixerTargets(voice, *mix.mixer, invP);
-        // B2: the step's cutoff note.
-        float note = modRows.at(params.FMSrc, s) * params.FMDpt + voice.mBase[0]
-            + modRows.at(params.FM2Src, s) * params.FM2Dpt
-            + modRows.at(params.KeySrc, s) * voice.mEff[6] * 0.64f;
-        note = note > S::kHighestNote ? S::kHighestNote : note;
-        note = note < S::kLowestNote ? S::kLowestNote : note;
-        const float step0 = (note - (voice.mEff[0] + stepsF * inc[0])) * invP;
-        // B3: the coefficient ramp of the step.
-        if (S::fmOff(voice.mEff[4])) {
-            const float at = voice.mEff[0] < S::kHighestNote ? voice.mEff[0] : S::kHighestNote;
-            KT_FilterCoeffs next {};
-            if constexpr (Coeffs::kTuned)
-                Coeffs::read(*ctx.tuning, next, at, voice.mEff[1]);
-            else
-                Core::computeCoefficients(next, noteToFrequency(at) * invOS, voice.mEff[1], ctx);
-            for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
-                cinc[j] = (next.c[j] - voice.mCoeffs.c[j]) * invP;
-        }
-
-        for (int32_t i = 0; i < P; ++i, pair += 2) {
-            // C1: coefficients.
-            if (!S::fmOff(voice.mEff[4])) {
-                const float fmIn = pair[1];
-                if constexpr (Coeffs::kTuned) {
-                    float n = voice.mEff[0] + 12.0f * voice.mEff[4] * fmIn;
-                    n = n > S::kHighestNote ? S::kHighestNote : n;
-                    n = n < S::kLowestNote ? S::kLowestNote : n;
-                    Coeffs::read(*ctx.tuning, voice.mCoeffs, n, voice.mEff[1]);
-                } else {
-                    const float m = exp2Poly(voice.mEff[4] * fmIn);
-                    const float fn = noteToFrequency(voice.mEff[0]) * invOS;
-                    const float fm = fn * m;
-                    const float f = f147 < fm ? f147 : fm;
-                    Core::computeCoefficients(voice.mCoeffs, f, voice.mEff[1], ctx);
-                }
-            } else {
-                for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
-                    voice.mCoeffs.c[j] += cinc[j];
-            }
-            // C2: shape mix.
-            voice.mCoeffs.x0 = voice.mEff[7];
-            // C3: slots.
-            for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k) {
-                voice.mBase[k] += inc[k];
-                voice.mEff[k] += k == 0 ? inc[0] + step0 : inc[k];
-            }
-            // C4, C5: input noise and the filter input.
-            voice.mNoise = KT_RandomSequence::drawSharedUnit() * noiseGain + noisePole * voice.mNoise;
-            float x = channelMode == 0 ? voice.mNoise * 0.0005f + pair[0]
-                                       : (pair[0] + pair[1]) * 0.5f + voice.mNoise * 0.0005f;
-            // C6: post-VCA feedback.
-            if (mix.mixer != nullptr && mix.feedbackActive)
-                x = S::mixerFeedback<kMultimode>(voice, mix, x);
-            // C7: the core.
-            Core::tick(voice, call, x);
-            // C8: feedback history.
-            voice.mFeedbackHistory[2] = voice.mFeedbackHistory[1];
-            voice.mFeedbackHistory[1] = voice.mFeedbackHistory[0];
-            voice.mFeedbackHistory[0] = voice.mState.x0;
-            // C9: output gain and DC blocker.
-            float o = voice.mEff[3] * 16.0f * voice.mState.x1;
-            if constexpr (kOutputScale != 1.0f)
-                o = o * kOutputScale;
-            const float y = o - voice.mDcIn + kdc * voice.mDcOut;
-            voice.mDcIn = o;
-            voice.mDcOut = y;
-            // C10, C11: VCA, pan and output mode.
-            if (mix.mixer != nullptr) {
-                float l;
-                float r;
-                S::mixerOutput(voice, mix, y, l, r);
-                pair[0] = l;
-                pair[1] = r;
-            } else {
-                pair[0] = y;
-                pair[1] = y;
-            }
-        }
-    }
-
-    // D1: down-sample into the output pair.
-    alignas(16) float discard[S::kRowFrames];
-    float* outRight = rows.outRight != nullptr ? rows.outRight : discard;
-    if constexpr (OS == 1) {
-        for (int32_t i = 0; i < rows.frames; ++i) {
-            rows.outLeft[i] = work[2 * i];
-            outRight[i] = work[2 * i + 1];
-        }
-    } else if constexpr (OS == 2) {
-        KT_Polyphase::downsample2x(
-            rows.outLeft, outRight, work, rows.frames, &voice.resamplers[3], false);
-    } else {
-        KT_Polyphase::downsample4x(rows.outLeft, outRight, work, rows.frames,
-            &voice.resamplers[3], &voice.resamplers[4], false);
-    }
-
-    if (!S::guardVoice(voice, rows, voiceIndex))
-        return;
-
-    // D2: the voice sum.
-    if (mix.mixer != nullptr && rows.sumLeft != nullptr) {
-        for (int32_t i = 0; i < rows.frames; ++i)
-            rows.sumLeft[i] += rows.outLeft[i];
-        if (rows.sumRight != nullptr) {
-            for (int32_t i = 0; i < rows.frames; ++i)
-                rows.sumRight[i] += outRight[i];
-        }
-    }
+    Steps::runSteps(work, voice, params, ctx, mix, k, inc, *io, rows);
+    Steps::finishCall(work, voice, mix, rows, frame->voiceIndex);
 }

@@ -56,11 +56,11 @@ template <int32_t Mode, int32_t Quality> struct KT_ZarnLadderModel {
     static void tick(KT_ZarnLPFVoice& voice, Call& call, float x)
     {
         if constexpr (!kSolved) {
-            KT_ZarnLadder::stepDelayed<Mode>(
-                voice.mState, voice.mCoeffs, x, voice.mEff[2], call.loopPole);
+            KT_ZarnLadder::stepDelayed<Mode>(voice.mState, voice.mCoeffs, x,
+                voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole);
         } else {
-            KT_ZarnLadder::Loop4<Mode> loop(
-                voice.mCoeffs, voice.mState, x, voice.mEff[2], call.loopPole);
+            KT_ZarnLadder::Loop4<Mode> loop(voice.mCoeffs, voice.mState, x,
+                voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole);
             // The fields live in the voice between samples, so a clear or a guard of the frame
             // always sees the solver's latest word.
             KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));

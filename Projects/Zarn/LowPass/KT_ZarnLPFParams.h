@@ -10,12 +10,16 @@
  * `KT_OscModRows`, which reads zeros for a row the record does not have.
  *
  * Thread contract: written by the parameter manager and by the module's `reset`, `setup` and
- * `parameterChanged` (under the instance's render lock); only read by renders.
+ * `parameterChanged` (under the instance's render lock); only read by renders, which also
+ * clear the module's refresh flag through `tuningRebuildPending`.
  */
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
+#include <atomic>
 #include <cstdint>
+
+class KT_FilterTuning;
 
 struct KT_ZarnLPFParams {
     int32_t Model; ///< (0) 0 Ladder, 1 Cascade, 2 Multimode, 3 BITE, 4 Fenwie
@@ -64,4 +68,11 @@ struct KT_ZarnLPFParams {
     KT_ZarnGlobalSettings* settings;
     /** 0: the input is the first input row; otherwise the mean of both. Set by `setup`. */
     int32_t channelMode;
+    /**
+     * The module's tuning sets and their refresh flag (`KT_ZarnLPF::tuningRebuildPending`),
+     * linked by `reset` so that the renders need nothing of the module; null in a block that no
+     * module resets (the renders then run without tuning).
+     */
+    const KT_FilterTuning* tuning;
+    std::atomic<bool>* tuningRebuildPending;
 };

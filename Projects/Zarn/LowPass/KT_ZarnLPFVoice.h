@@ -17,7 +17,23 @@
 #include <cstdint>
 
 struct alignas(16) KT_ZarnLPFVoice {
-    static constexpr int32_t kNumSlots = 9;
+    /**
+     * The smoothed control slots of `mBase` and `mEff`. Each ramps from its value to the call's
+     * target; `mEff` is what the filter reads: in the cutoff slot the base plus the modulation of
+     * the control step, elsewhere the base.
+     */
+    enum Slot : int32_t {
+        kSlotCutoff, ///< cutoff note (30..147 in tuned renders)
+        kSlotResonance, ///< 0..1
+        kSlotInputGain, ///< linear input gain; the core applies it
+        kSlotVolume, ///< linear output gain
+        kSlotFilterFm, ///< filter-FM amount
+        kSlotFeedback, ///< post-VCA feedback amount
+        kSlotKeyScale, ///< key tracking of the cutoff
+        kSlotShapeMix, ///< 0..1; the core reads it in `mCoeffs.x0`
+        kSlotSpare, ///< no target of its own: keeps its value
+    };
+    static constexpr int32_t kNumSlots = kSlotSpare + 1;
 
     /** Records 0..2 serve the up-sampler, 3..5 the down-sampler. */
     KT_PolyphaseState resamplers[6];
@@ -62,6 +78,7 @@ struct alignas(16) KT_ZarnLPFVoice {
 };
 
 static_assert(sizeof(KT_ZarnLPFVoice) == 2064, "the low-pass voice block is 2064 bytes");
+static_assert(KT_ZarnLPFVoice::kNumSlots == 9, "nine smoothed slots");
 static_assert(offsetof(KT_ZarnLPFVoice, mCoeffs) % 16 == 0);
 static_assert(offsetof(KT_ZarnLPFVoice, mState) % 16 == 0);
 static_assert(offsetof(KT_ZarnLPFVoice, mBase) % 16 == 0);

@@ -129,7 +129,7 @@ struct KT_ZarnRcLadderCore {
 
     static void tick(KT_ZarnLPFVoice& voice, Call& call, float x)
     {
-        Loop4 loop(voice, call.q, x * voice.mEff[2]);
+        Loop4 loop(voice, call.q, x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
         if (!(loop.loopGain() >= kMinLoopGain)) {
             loop.commitOpen(voice);
             return;

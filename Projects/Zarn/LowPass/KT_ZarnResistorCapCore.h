@@ -40,7 +40,7 @@ struct KT_ZarnResistorCapCore {
 
     static void tick(KT_ZarnLPFVoice& voice, Call& call, float x)
     {
-        const float xg = x * voice.mEff[2];
+        const float xg = x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
         const float r = voice.mCoeffs.c[0];
         const float g = call.conductance;
         float& s0 = voice.mState.c[0];

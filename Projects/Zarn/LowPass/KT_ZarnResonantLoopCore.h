@@ -137,7 +137,7 @@ struct KT_ZarnResonantLoopCore {
 
     static void tick(KT_ZarnLPFVoice& voice, Call& call, float x)
     {
-        Loop4 loop(voice, call.c, x * voice.mEff[2]);
+        Loop4 loop(voice, call.c, x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
         KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
         const float* history = voice.mFeedbackHistory;
         const int32_t lane = solver.solve(loop, history[0], history[1], history[2], kTolerance);

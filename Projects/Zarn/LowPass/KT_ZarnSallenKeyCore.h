@@ -41,7 +41,7 @@ struct KT_ZarnSallenKeyCore {
      */
     static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
     {
-        const float xg = x * voice.mEff[2];
+        const float xg = x * voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
         const float g = 8.0f * voice.mCoeffs.c[3];
         const float k = 0.66000003f * voice.mCoeffs.c[2];
         float* s = voice.mState.c;

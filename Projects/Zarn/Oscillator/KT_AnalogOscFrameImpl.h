@@ -139,98 +139,162 @@ void KT_AnalogOscFrame<Model>::render(KT_ProcessCallback self, int32_t* firstSub
     }
 }
 
-template <class Model>
-void KT_AnalogOscFrame<Model>::renderPass(
-    KT_ProcessCallback self, int32_t first, int32_t n, KT_ProcessFrame& frame, KT_RenderIO& io)
+namespace KT_AnalogOscFrameDetail {
+
+/** The block targets of a call: pitch base P, shape S, levels L and FM amount F. */
+struct Targets {
+    VF pitch;
+    VF shape;
+    VF level;
+    float fm;
+};
+
+/** The linear ramps of the block targets, per render sample. */
+struct Ramps {
+    VF pitchStart; ///< P at the start of the call
+    VF pitchStep;
+    VF shapeStep;
+    VF levelStep;
+    float fmStep;
+};
+
+/** The control record's ramp over one control step, towards the step's new record. */
+struct RecordRamp {
+    /** Extra values in use, within the record's capacity. */
+    int32_t extras;
+    /** False: the new record equals the current one and nothing ramps. */
+    bool ramps;
+    VF increment; ///< the new record's increments
+    VF shape; ///< the new record's thresholds
+    VF incrementStep;
+    VF shapeStep;
+};
+
+/** Output sample checks, except for the noise types, whose values are large on purpose. */
+[[gnu::always_inline]] inline void checkOutputSample(float y, const KT_ZarnOscVoice& voice)
 {
-    using namespace KT_AnalogOscFrameDetail;
-    constexpr int32_t os = Model::kOversampling;
-    constexpr int32_t spc = kSamplesPerStep;
+    if (y != y)
+        KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kOutputNotANumber,
+            "KT_ZarnOsc: output not a number at sample %f", double(voice.sampleCounter));
+    else if (std::fabs(y) > 10.0f)
+        KT_ZarnOscDiagnostics::report(
+            KT_ZarnOscDiagnostics::kOutputTooLarge, "KT_ZarnOsc: output %f above 10", double(y));
+}
+
+/**
+ * The steps of `KT_AnalogOscFrame<Model>::renderPass`, in call order. Every step is forced
+ * inline, so a pass compiles to one function with its locals unaliased.
+ */
+template <class Model> struct PassSteps {
+    static constexpr int32_t os = Model::kOversampling;
+    static constexpr int32_t spc = KT_AnalogOscFrame<Model>::kSamplesPerStep;
     static_assert(os == 1 || os == 2 || os == 4, "analog renders run at 1, 2 or 4 times the rate");
 
-    KT_ZarnOscVoice& voice = *static_cast<KT_ZarnOscVoice*>(frame.myData);
-    const KT_ZarnOscParams& params = *static_cast<const KT_ZarnOscParams*>(frame.myParams);
-    const KT_ZarnGlobalSettings& settings = *params.settings;
-    KT_ZarnOscWaveState& control = voice.waveState;
-    const KT_OscModRows rows(io, first);
-    const int32_t slot = frame.voiceIndex & 7;
-    const int32_t frames = 16 * n;
-    const int32_t steps = 4 * n;
-
-    // Clear detection.
-    const bool clear = voice.beginRender(self);
-
-    // Block targets.
-    // Tune1 moves in whole octaves: the product is formed in double precision, the rounding in
-    // single precision (so that 6 semitones, 0.499999999999998 octaves, round up to 1).
-    const float octaves = std::floor(
-        static_cast<float>(static_cast<double>(params.Tune1) * 0.083333333333333) + 0.5f);
-    const VF pitchTarget = VF(12.0f * octaves, params.Tune2, params.Tune3, 0.0f) + VF(76.0f)
-        + VF(settings.tuneSpread(0, slot), settings.tuneSpread(1, slot),
-            settings.tuneSpread(2, slot), 0.0f);
-    const VF shapeTarget = Model::shapeTarget(params, settings, slot);
-    const float noiseModulation = rows.at(params.NoisSrc, 0) * params.NoisDpt;
-    const VF levelTarget = Model::levelTarget(params, noiseModulation);
-    const float fmRaw = (rows.at(params.FmSrc, 0) * params.FmDpt + params.FM) / 100.0f;
-    const float fmTarget = fmRaw > 1.0f ? 1.0f : (fmRaw >= 0.0f ? fmRaw : 0.0f);
-
-    // Ramps over the call's render samples.
-    if (clear) {
-        pitchTarget.store(voice.pitchBase);
-        shapeTarget.store(voice.shapeBase);
-        levelTarget.store(voice.level);
-        voice.fmAmount = fmTarget;
-    }
-    const float rampFactor = kRampFactor[n] * (1.0f / static_cast<float>(os));
-    const VF pitchStart = VF::load(voice.pitchBase);
-    const VF pitchStep = (pitchTarget - pitchStart) * VF(rampFactor);
-    const VF shapeStep = (shapeTarget - VF::load(voice.shapeBase)) * VF(rampFactor);
-    const VF levelStep = (levelTarget - VF::load(voice.level)) * VF(rampFactor);
-    const float fmStep = (fmTarget - voice.fmAmount) * rampFactor;
-
-    // Drift, one draw per call.
-    const float driftDepth = params.Drift / 100.0f;
-    const float driftNoise = oscDriftNoise(voice.driftValues);
-    const float drift = driftDepth * driftDepth * 0.1f * 0.25f * driftNoise;
-    if (drift != drift)
-        KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kDriftNotANumber,
-            "KT_ZarnOsc: drift not a number (depth %f, noise sum %f)",
-            double(driftDepth * driftDepth), double(driftNoise));
-
-    // Pitch vectors and increments of the control steps.
-    VF weightA, weightB;
-    Model::tuneWeights(params, weightA, weightB);
-    const float vibrato = params.VtoD / 100.0f;
-    const VF keptPitch = VF::load(control.pitch);
-    const VF keptIncrement = VF::load(control.increment);
-    const bool keptIsNumber = isNumber(keptIncrement);
-    alignas(16) float stepIncrement[kMaxSteps][4];
-    VF lastPitch = keptPitch;
-    for (int32_t k = 0; k < steps; ++k) {
-        const float key = rows.at(params.KeySrc, k);
-        const float key2 = rows.at(params.KeySrc + 1, k);
-        const VF p = pitchStart + VF(static_cast<float>(k * spc)) * pitchStep + VF(drift)
-            + weightA * VF(rows.at(params.TM1Src, k)) + weightB * VF(rows.at(params.TM2Src, k))
-            + VF(vibrato * rows.at(params.VtoS, k)) + VF(64.0f) * VF(key, key2, key2, key2);
-        VF increment;
-        if (!clear && keptIsNumber && allEqual(p, keptPitch))
-            increment = keptIncrement;
-        else
-            increment = Model::increments(p, io.mSampleTime, os);
-        if (!isNumber(p))
-            KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kPitchNotANumber,
-                "KT_ZarnOsc: pitch not a number at control step %f", double(k));
-        if (!isNumber(increment))
-            KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kIncrementNotANumber,
-                "KT_ZarnOsc: increment not a number at control step %f", double(k));
-        // The minimum takes the limit for a lane that is not a number.
-        increment = vmax(vmin(increment, VF(kIncrementLimit)), VF(0.0f));
-        increment.store(stepIncrement[k]);
-        lastPitch = p;
+    [[gnu::always_inline]] static Targets blockTargets(const KT_ZarnOscParams& params,
+        const KT_ZarnGlobalSettings& settings, const KT_OscModRows& rows, int32_t slot)
+    {
+        // Tune1 moves in whole octaves: the product is formed in double precision, the rounding
+        // in single precision (so that 6 semitones, 0.499999999999998 octaves, round up to 1).
+        const float octaves = std::floor(
+            static_cast<float>(static_cast<double>(params.Tune1) * 0.083333333333333) + 0.5f);
+        const VF pitchTarget = VF(12.0f * octaves, params.Tune2, params.Tune3, 0.0f) + VF(76.0f)
+            + VF(settings.tuneSpread(0, slot), settings.tuneSpread(1, slot),
+                settings.tuneSpread(2, slot), 0.0f);
+        const VF shapeTarget = Model::shapeTarget(params, settings, slot);
+        const float noiseModulation = rows.at(params.NoisSrc, 0) * params.NoisDpt;
+        const VF levelTarget = Model::levelTarget(params, noiseModulation);
+        const float fmRaw = (rows.at(params.FmSrc, 0) * params.FmDpt + params.FM) / 100.0f;
+        const float fmTarget = fmRaw > 1.0f ? 1.0f : (fmRaw >= 0.0f ? fmRaw : 0.0f);
+        return Targets { pitchTarget, shapeTarget, levelTarget, fmTarget };
     }
 
-    // Clear actions.
-    if (clear) {
+    /** The ramps over the call's render samples; a clear starts them at their targets. */
+    [[gnu::always_inline]] static Ramps startRamps(
+        KT_ZarnOscVoice& voice, const Targets& targets, bool clear, int32_t n)
+    {
+        if (clear) {
+            targets.pitch.store(voice.pitchBase);
+            targets.shape.store(voice.shapeBase);
+            targets.level.store(voice.level);
+            voice.fmAmount = targets.fm;
+        }
+        const float rampFactor = kRampFactor[n] * (1.0f / static_cast<float>(os));
+        const VF pitchStart = VF::load(voice.pitchBase);
+        const VF pitchStep = (targets.pitch - pitchStart) * VF(rampFactor);
+        const VF shapeStep = (targets.shape - VF::load(voice.shapeBase)) * VF(rampFactor);
+        const VF levelStep = (targets.level - VF::load(voice.level)) * VF(rampFactor);
+        const float fmStep = (targets.fm - voice.fmAmount) * rampFactor;
+        return Ramps { pitchStart, pitchStep, shapeStep, levelStep, fmStep };
+    }
+
+    /** The call's drift, one draw per call. */
+    [[gnu::always_inline]] static float drawDrift(
+        KT_ZarnOscVoice& voice, const KT_ZarnOscParams& params)
+    {
+        const float driftDepth = params.Drift / 100.0f;
+        const float driftNoise = oscDriftNoise(voice.driftValues);
+        const float drift = driftDepth * driftDepth * 0.1f * 0.25f * driftNoise;
+        if (drift != drift)
+            KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kDriftNotANumber,
+                "KT_ZarnOsc: drift not a number (depth %f, noise sum %f)",
+                double(driftDepth * driftDepth), double(driftNoise));
+        return drift;
+    }
+
+    /**
+     * The pitch vector and phase increments of every control step, limited to the host's
+     * Nyquist frequency (the increments of the record are kept while the pitch is unchanged).
+     * Returns the last step's pitch vector.
+     */
+    [[gnu::always_inline]] static VF stepIncrements(float (*stepIncrement)[4],
+        const KT_ZarnOscParams& params, const KT_ZarnOscWaveState& control,
+        const KT_OscModRows& rows, const KT_RenderIO& io, const Ramps& ramps, float drift,
+        bool clear, int32_t steps)
+    {
+        VF weightA, weightB;
+        Model::tuneWeights(params, weightA, weightB);
+        const float vibrato = params.VtoD / 100.0f;
+        const VF keptPitch = VF::load(control.pitch);
+        const VF keptIncrement = VF::load(control.increment);
+        const bool keptIsNumber = isNumber(keptIncrement);
+        VF lastPitch = keptPitch;
+        for (int32_t k = 0; k < steps; ++k) {
+            const float key = rows.at(params.KeySrc, k);
+            const float key2 = rows.at(params.KeySrc + 1, k);
+            const VF p = ramps.pitchStart + VF(static_cast<float>(k * spc)) * ramps.pitchStep
+                + VF(drift) + weightA * VF(rows.at(params.TM1Src, k))
+                + weightB * VF(rows.at(params.TM2Src, k)) + VF(vibrato * rows.at(params.VtoS, k))
+                + VF(64.0f) * VF(key, key2, key2, key2);
+            VF increment;
+            if (!clear && keptIsNumber && allEqual(p, keptPitch))
+                increment = keptIncrement;
+            else
+                increment = Model::increments(p, io.mSampleTime, os);
+            if (!isNumber(p))
+                KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kPitchNotANumber,
+                    "KT_ZarnOsc: pitch not a number at control step %f", double(k));
+            if (!isNumber(increment))
+                KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kIncrementNotANumber,
+                    "KT_ZarnOsc: increment not a number at control step %f", double(k));
+            // The minimum takes the limit for a lane that is not a number.
+            increment
+                = vmax(vmin(increment, VF(KT_AnalogOscFrame<Model>::kIncrementLimit)), VF(0.0f));
+            increment.store(stepIncrement[k]);
+            lastPitch = p;
+        }
+        return lastPitch;
+    }
+
+    /**
+     * A clear's actions before the pre-roll: resamplers, DC blocker and rings from zero, the
+     * phases restarted in transient mode "osc reset", the control record rebuilt from the first
+     * step's increments and the model's own clear.
+     */
+    [[gnu::always_inline]] static void clearVoice(KT_ZarnOscVoice& voice,
+        const KT_ZarnOscParams& params, const KT_ZarnGlobalSettings& settings, VF shapeTarget,
+        const float* firstIncrement, KT_RenderIO& io)
+    {
+        KT_ZarnOscWaveState& control = voice.waveState;
         for (float* state : voice.resamplerState)
             std::memset(state, 0, sizeof(float) * kZarnOscResamplerStateFloats);
         voice.noiseColour = params.NoiseC;
@@ -240,44 +304,81 @@ void KT_AnalogOscFrame<Model>::renderPass(
             const VF start = VF(params.RstPh1, params.RstPh2, params.RstPh3, 0.0f) / VF(100.0f);
             start.store(voice.phases);
         }
-        std::memcpy(control.increment, stepIncrement[0], sizeof(control.increment));
+        std::memcpy(control.increment, firstIncrement, sizeof(control.increment));
         Model::controlUpdate(&io, params, shapeTarget, control);
         Model::clearVoice(&io, voice, control, params);
         std::memset(voice.subRing, 0, sizeof(voice.subRing));
         std::memset(voice.sawRing, 0, sizeof(voice.sawRing));
         std::memset(voice.gateRing, 0, sizeof(voice.gateRing));
         std::memset(voice.pulseRing, 0, sizeof(voice.pulseRing));
-        for (int32_t m = Model::kPreRollSubBlocks; m > 0;) {
-            const int32_t count = m < n ? m : n;
-            renderPass(self, first, count, frame, io);
-            m -= count;
-        }
     }
 
-    // Noise, one value per output frame, interpolated to the render rate.
-    voice.sampleCounter = -1;
-    alignas(16) float noise[kMaxFrames];
-    Model::drawNoise(noise, frames, params, voice);
-    alignas(16) float renderNoise[2 * os * kMaxFrames];
-    KT_AnalogOscResampler<os>::upsample(renderNoise, noise, frames, voice);
+    /** The call's noise, one value per output frame, interpolated to the render rate. */
+    [[gnu::always_inline]] static void drawNoise(
+        float* renderNoise, KT_ZarnOscVoice& voice, const KT_ZarnOscParams& params, int32_t frames)
+    {
+        voice.sampleCounter = -1;
+        alignas(16) float noise[kMaxFrames];
+        Model::drawNoise(noise, frames, params, voice);
+        KT_AnalogOscResampler<os>::upsample(renderNoise, noise, frames, voice);
+    }
 
-    // Control steps and render samples.
-    const double sampleRate = io.mSampleRateD > 0.0 ? io.mSampleRateD : double(io.mSampleRate);
-    const float pole
-        = sampleRate > 0.0 ? static_cast<float>(1.0 - Model::kDcBlockerK / sampleRate) : 1.0f;
-    const bool checkOutput = params.DgtlTp1 != kNoiseType && params.DgtlTp2 != kNoiseType;
-    float* rowLeft = io.mAudioRows + 64 * frame.outputBus + 16 * first;
-    // Without a row b + 1 in the record the second signal goes nowhere (never past the rows).
-    alignas(16) float discarded[kMaxFrames];
-    float* rowRight = frame.outputBus + 1 < io.mNumBuses ? rowLeft + 64 : discarded;
-    alignas(16) float oversampled[os > 1 ? 2 * os * kMaxFrames : 1];
-    const float stepFraction = 1.0f / static_cast<float>(spc);
-    int32_t sample = 0;
-    for (int32_t k = 0; k < steps; ++k) {
-        const VF stepShape = VF::load(voice.shapeBase) + VF(static_cast<float>(spc)) * shapeStep
-            + Model::shapeModulation(params, rows, k);
-        KT_ZarnOscWaveState next = control;
-        std::memcpy(next.increment, stepIncrement[k], sizeof(next.increment));
+    /** Every control step of the call and its render samples, into the output rows. */
+    [[gnu::always_inline]] static void runSteps(KT_ZarnOscVoice& voice,
+        const KT_ZarnOscParams& params, const KT_OscModRows& rows, const KT_ProcessFrame& frame,
+        KT_RenderIO& io, int32_t first, int32_t n, const float (*stepIncrement)[4],
+        const float* renderNoise, const Ramps& ramps)
+    {
+        KT_ZarnOscWaveState& control = voice.waveState;
+        const int32_t frames = 16 * n;
+        const int32_t steps = 4 * n;
+        const double sampleRate = io.mSampleRateD > 0.0 ? io.mSampleRateD : double(io.mSampleRate);
+        const float pole
+            = sampleRate > 0.0 ? static_cast<float>(1.0 - Model::kDcBlockerK / sampleRate) : 1.0f;
+        const bool checkOutput = params.DgtlTp1 != kNoiseType && params.DgtlTp2 != kNoiseType;
+        float* rowLeft = io.mAudioRows + 64 * frame.outputBus + 16 * first;
+        // Without a row b + 1 in the record the second signal goes nowhere (never past the rows).
+        alignas(16) float discarded[kMaxFrames];
+        float* rowRight = frame.outputBus + 1 < io.mNumBuses ? rowLeft + 64 : discarded;
+        alignas(16) float oversampled[os > 1 ? 2 * os * kMaxFrames : 1];
+        int32_t sample = 0;
+        for (int32_t k = 0; k < steps; ++k) {
+            const VF stepShape = VF::load(voice.shapeBase)
+                + VF(static_cast<float>(spc)) * ramps.shapeStep
+                + Model::shapeModulation(params, rows, k);
+            KT_ZarnOscWaveState next = control;
+            RecordRamp step;
+            float extraStep[kZarnOscMaxExtraValues];
+            beginStep(step, extraStep, next, control, params, io, stepIncrement[k], stepShape, k);
+            for (int32_t i = 0; i < spc; ++i, ++sample) {
+                float second;
+                const float y = renderSample(second, voice, params, ramps, step, extraStep,
+                    renderNoise[2 * sample], pole, checkOutput);
+                if constexpr (os == 1) {
+                    rowLeft[sample] = y;
+                    rowRight[sample] = second;
+                } else {
+                    oversampled[2 * sample] = y;
+                    oversampled[2 * sample + 1] = second;
+                }
+            }
+            endStep(control, next, step);
+        }
+        if constexpr (os > 1)
+            KT_AnalogOscResampler<os>::downsample(rowLeft, rowRight, oversampled, frames, voice);
+    }
+
+    /**
+     * The control step's new record (`next`, a copy of the current one) from its increments and
+     * shape, and its ramp from the current record (the extra values' steps into `extraStep`);
+     * the tables switch at once.
+     */
+    [[gnu::always_inline]] static void beginStep(RecordRamp& step, float* extraStep,
+        KT_ZarnOscWaveState& next, KT_ZarnOscWaveState& control, const KT_ZarnOscParams& params,
+        KT_RenderIO& io, const float* increment, VF stepShape, int32_t k)
+    {
+        constexpr float stepFraction = 1.0f / static_cast<float>(spc);
+        std::memcpy(next.increment, increment, sizeof(next.increment));
         next.table1 = nullptr;
         next.table2 = nullptr;
         Model::controlUpdate(&io, params, stepShape, next);
@@ -286,16 +387,18 @@ void KT_AnalogOscFrame<Model>::renderPass(
             extras = 0;
         if (extras > kZarnOscMaxExtraValues)
             extras = kZarnOscMaxExtraValues;
-        const VF newIncrement = VF::load(next.increment);
-        const VF newShape = VF::load(next.shape);
-        bool ramps = !allEqual(newIncrement, VF::load(control.increment))
-            || !allEqual(newShape, VF::load(control.shape));
+        step.extras = extras;
+        step.increment = VF::load(next.increment);
+        step.shape = VF::load(next.shape);
+        bool ramps = !allEqual(step.increment, VF::load(control.increment))
+            || !allEqual(step.shape, VF::load(control.shape));
         for (int32_t e = 0; e < extras && !ramps; ++e)
             ramps = next.extraValues[e] != control.extraValues[e];
+        step.ramps = ramps;
         control.table1 = next.table1;
         control.table2 = next.table2;
         control.numExtraValues = next.numExtraValues;
-        if (!isNumber(newShape))
+        if (!isNumber(step.shape))
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
                 "KT_ZarnOsc: threshold not a number at control step %f", double(k));
         for (int32_t e = 0; e < extras; ++e) {
@@ -303,60 +406,101 @@ void KT_AnalogOscFrame<Model>::renderPass(
                 KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kCoefficientNotANumber,
                     "KT_ZarnOsc: control value %f not a number", double(e));
         }
-        const VF incrementStep = (newIncrement - VF::load(control.increment)) * VF(stepFraction);
-        const VF shapeStepOfRecord = (newShape - VF::load(control.shape)) * VF(stepFraction);
-        float extraStep[kZarnOscMaxExtraValues];
+        step.incrementStep = (step.increment - VF::load(control.increment)) * VF(stepFraction);
+        step.shapeStep = (step.shape - VF::load(control.shape)) * VF(stepFraction);
         for (int32_t e = 0; e < extras; ++e)
             extraStep[e] = (next.extraValues[e] - control.extraValues[e]) * stepFraction;
+    }
 
-        for (int32_t i = 0; i < spc; ++i, ++sample) {
-            ++voice.sampleCounter;
-            (VF::load(voice.pitchBase) + pitchStep).store(voice.pitchBase);
-            (VF::load(voice.shapeBase) + shapeStep).store(voice.shapeBase);
-            (VF::load(voice.level) + levelStep).store(voice.level);
-            voice.fmAmount = voice.fmAmount + fmStep;
-            if (ramps) {
-                (VF::load(control.increment) + incrementStep).store(control.increment);
-                (VF::load(control.shape) + shapeStepOfRecord).store(control.shape);
-                for (int32_t e = 0; e < extras; ++e)
-                    control.extraValues[e] = control.extraValues[e] + extraStep[e];
-            }
-            KT_AnalogOscSample core { voice, params, control, renderNoise[2 * sample], 0.0f, 0.0f };
-            Model::renderSample(core);
-            const float x = core.mix;
-            const float y = (x - voice.dcBlockerInput) + pole * voice.dcBlockerOutput;
-            voice.dcBlockerInput = x;
-            voice.dcBlockerOutput = y;
-            if (checkOutput) {
-                if (y != y)
-                    KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kOutputNotANumber,
-                        "KT_ZarnOsc: output not a number at sample %f",
-                        double(voice.sampleCounter));
-                else if (std::fabs(y) > 10.0f)
-                    KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kOutputTooLarge,
-                        "KT_ZarnOsc: output %f above 10", double(y));
-            }
-            if constexpr (os == 1) {
-                rowLeft[sample] = y;
-                rowRight[sample] = core.second;
-            } else {
-                oversampled[2 * sample] = y;
-                oversampled[2 * sample + 1] = core.second;
-            }
+    /**
+     * One render sample: the ramps advance, the model's core runs and its mix passes the DC
+     * blocker; returns the output, and the second signal in `second`.
+     */
+    [[gnu::always_inline]] static float renderSample(float& second, KT_ZarnOscVoice& voice,
+        const KT_ZarnOscParams& params, const Ramps& ramps, const RecordRamp& step,
+        const float* extraStep, float noise, float pole, bool checkOutput)
+    {
+        KT_ZarnOscWaveState& control = voice.waveState;
+        ++voice.sampleCounter;
+        (VF::load(voice.pitchBase) + ramps.pitchStep).store(voice.pitchBase);
+        (VF::load(voice.shapeBase) + ramps.shapeStep).store(voice.shapeBase);
+        (VF::load(voice.level) + ramps.levelStep).store(voice.level);
+        voice.fmAmount = voice.fmAmount + ramps.fmStep;
+        if (step.ramps) {
+            (VF::load(control.increment) + step.incrementStep).store(control.increment);
+            (VF::load(control.shape) + step.shapeStep).store(control.shape);
+            for (int32_t e = 0; e < step.extras; ++e)
+                control.extraValues[e] = control.extraValues[e] + extraStep[e];
         }
-        if (ramps) {
-            // The step ends exactly on the new record (no rounding drift between steps).
-            newIncrement.store(control.increment);
-            newShape.store(control.shape);
-            std::memcpy(control.extraValues, next.extraValues, sizeof(float) * size_t(extras));
+        KT_AnalogOscSample core { voice, params, control, noise, 0.0f, 0.0f };
+        Model::renderSample(core);
+        const float x = core.mix;
+        const float y = (x - voice.dcBlockerInput) + pole * voice.dcBlockerOutput;
+        voice.dcBlockerInput = x;
+        voice.dcBlockerOutput = y;
+        if (checkOutput)
+            checkOutputSample(y, voice);
+        second = core.second;
+        return y;
+    }
+
+    /** A ramping step ends exactly on the new record (no rounding drift between steps). */
+    [[gnu::always_inline]] static void endStep(
+        KT_ZarnOscWaveState& control, const KT_ZarnOscWaveState& next, const RecordRamp& step)
+    {
+        if (!step.ramps)
+            return;
+        step.increment.store(control.increment);
+        step.shape.store(control.shape);
+        std::memcpy(control.extraValues, next.extraValues, sizeof(float) * size_t(step.extras));
+    }
+
+    /** The ramps end exactly on their targets, whatever the rounding of the steps. */
+    [[gnu::always_inline]] static void finishRamps(
+        KT_ZarnOscVoice& voice, const Targets& targets, VF lastPitch)
+    {
+        targets.pitch.store(voice.pitchBase);
+        targets.shape.store(voice.shapeBase);
+        targets.level.store(voice.level);
+        voice.fmAmount = targets.fm;
+        lastPitch.store(voice.waveState.pitch);
+    }
+};
+
+} // namespace KT_AnalogOscFrameDetail
+
+template <class Model>
+void KT_AnalogOscFrame<Model>::renderPass(
+    KT_ProcessCallback self, int32_t first, int32_t n, KT_ProcessFrame& frame, KT_RenderIO& io)
+{
+    using namespace KT_AnalogOscFrameDetail;
+    using Steps = PassSteps<Model>;
+
+    KT_ZarnOscVoice& voice = *static_cast<KT_ZarnOscVoice*>(frame.myData);
+    const KT_ZarnOscParams& params = *static_cast<const KT_ZarnOscParams*>(frame.myParams);
+    const KT_ZarnGlobalSettings& settings = *params.settings;
+    const KT_OscModRows rows(io, first);
+
+    const bool clear = voice.beginRender(self);
+    const Targets targets = Steps::blockTargets(params, settings, rows, frame.voiceIndex & 7);
+    const Ramps ramps = Steps::startRamps(voice, targets, clear, n);
+    const float drift = Steps::drawDrift(voice, params);
+    alignas(16) float stepIncrement[kMaxSteps][4];
+    const VF lastPitch = Steps::stepIncrements(
+        stepIncrement, params, voice.waveState, rows, io, ramps, drift, clear, 4 * n);
+
+    if (clear) {
+        Steps::clearVoice(voice, params, settings, targets.shape, stepIncrement[0], io);
+        // The pre-roll: the rings' delay, rendered in passes of at most n sub-blocks.
+        for (int32_t m = Model::kPreRollSubBlocks; m > 0;) {
+            const int32_t count = m < n ? m : n;
+            renderPass(self, first, count, frame, io);
+            m -= count;
         }
     }
-    if constexpr (os > 1)
-        KT_AnalogOscResampler<os>::downsample(rowLeft, rowRight, oversampled, frames, voice);
-    // The ramps end exactly on their targets, whatever the rounding of the steps.
-    pitchTarget.store(voice.pitchBase);
-    shapeTarget.store(voice.shapeBase);
-    levelTarget.store(voice.level);
-    voice.fmAmount = fmTarget;
-    lastPitch.store(control.pitch);
+
+    alignas(16) float renderNoise[2 * Steps::os * kMaxFrames];
+    Steps::drawNoise(renderNoise, voice, params, 16 * n);
+    Steps::runSteps(voice, params, rows, frame, io, first, n, stepIncrement, renderNoise, ramps);
+    Steps::finishRamps(voice, targets, lastPitch);
 }

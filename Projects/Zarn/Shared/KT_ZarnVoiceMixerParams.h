@@ -12,6 +12,19 @@
 #include <cstdint>
 
 struct KT_ZarnVoiceMixerParams {
+    /** The amplifier curves of `mode` (the list "lin", "simple", "complex"). */
+    enum Mode : int32_t {
+        kLinear = 0,
+        kSimple = 1,
+        kComplex = 2,
+    };
+    /** `pan`, its modulation and their sum run from -kPanRange to kPanRange. */
+    static constexpr float kPanRange = 100.0f;
+    /** Pan to the position 0..1 of the pan law: pan kPanToPosition + 0.5. */
+    static constexpr float kPanToPosition = 0.005f;
+    /** `vol` and `modDpt` are percent. */
+    static constexpr float kPercent = 0.01f;
+
     float pan; ///< -100..100
     float vol; ///< 0..100
     int32_t gate; ///< a modulation source
@@ -24,7 +37,7 @@ struct KT_ZarnVoiceMixerParams {
     int32_t channelMode;
     int32_t numChannels;
     int32_t reserved;
-    int32_t mode; ///< amplifier curve: 0 linear, 1 simple, 2 complex
+    int32_t mode; ///< amplifier curve (`Mode`)
     float offset; ///< -1..1
 };
 
