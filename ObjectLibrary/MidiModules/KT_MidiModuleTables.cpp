@@ -1,5 +1,7 @@
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
+#include "KantilFrame/Base/KT_Types.h"
+
 #include <cstdio>
 
 namespace KT_MidiModuleTables {

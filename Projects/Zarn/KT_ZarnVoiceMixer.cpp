@@ -1,5 +1,7 @@
 #include "Projects/Zarn/KT_ZarnVoiceMixer.h"
 
+#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
+
 #include <cmath>
 
 namespace {

@@ -2,6 +2,7 @@
 // restart from a non-zero level, quantised steps, velocity peak), the trigger modes and
 // messages, the fade with the Gate row, the stuck-attack report and robustness.
 
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "tests/framework/EnvelopeRig.h"
 #include "tests/support/TestLog.h"
 
