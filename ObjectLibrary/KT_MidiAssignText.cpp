@@ -3,6 +3,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
 #include "KantilFrame/Objects/KT_IParameterProvider.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"

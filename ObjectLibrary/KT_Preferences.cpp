@@ -7,6 +7,7 @@
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "ObjectLibrary/KT_IPreferencesStorage.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"
 #include "ObjectLibrary/KT_PreferencesText.h"
 

@@ -23,7 +23,6 @@
  * Thread contract: UI thread (or any thread that builds an instance), never the audio thread
  * or a voice worker.
  */
-#include "ObjectLibrary/KT_IPreferencesStorage.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 
 #include <cstddef>
@@ -31,6 +30,7 @@
 #include <string>
 
 class KT_PreferenceEntry;
+class KT_IPreferencesStorage;
 
 /**
  * The names that place a product's preferences file: the vendor (maker) text and the product

@@ -10,6 +10,7 @@
 #include "tools/zarn_bench_instrument.h"
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
+#include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 
 #include <bit>

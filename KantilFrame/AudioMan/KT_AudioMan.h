@@ -31,7 +31,6 @@
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/AudioMan/KT_RenderNotices.h"
-#include "ObjectLibrary/KT_SampleDelay.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
@@ -56,6 +55,7 @@ class KT_PublishedParameterTable;
 struct KT_InstanceRecord;
 class KT_MidiProgramBank;
 struct KT_MidiProgram;
+class KT_SampleDelay;
 
 class KT_CircuitObject;
 struct KT_ActivePair;

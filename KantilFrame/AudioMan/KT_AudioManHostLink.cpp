@@ -5,6 +5,7 @@
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,10 +9,10 @@
  * and MIDI paths, from the audio thread; `setParameterValue` from the thread that owns the
  * parameter change (UI thread or audio thread, as the parameter manager allows).
  */
-#include "KantilFrame/Objects/KT_ModuleRecords.h"
-#include "KantilFrame/Base/KT_Types.h"
-
 #include <cstdint>
+
+struct KT_ObjectInfoRow;
+struct ParameterInfo;
 
 class KT_IParameterProvider {
 public:

@@ -26,6 +26,7 @@
 #include <memory>
 
 struct KT_RenderIO;
+struct KT_ValueText;
 struct KT_LevelDisplay;
 struct KT_PluginInfo;
 class KT_AudioObject;

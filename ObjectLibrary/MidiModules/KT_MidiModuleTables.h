@@ -10,9 +10,10 @@
  * Every table is filled once by a static initialiser when the library loads and never changes
  * afterwards, so the look-ups below are safe from any thread and allocate nothing.
  */
-#include "KantilFrame/Base/KT_Types.h"
-
 #include <cstdint>
+
+struct ParameterInfo;
+struct KT_ValueText;
 
 namespace KT_MidiModuleTables {
 

@@ -1,6 +1,7 @@
 #include "ObjectLibrary/MidiModules/MM_KT_Proxy.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
 bool MM_KT_Proxy::processEvent(KT_MidiEvent e)

@@ -8,8 +8,9 @@
  * Thread contract: audio thread; no allocation, no lock. A controller number with no MIDI form is
  * dropped with a log line instead of failing the conversion's assertion.
  */
-#include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "ObjectLibrary/MidiModules/MM_MidiModule.h"
+
+class KT_MidiEventChain;
 
 class MM_KT_Proxy : public MM_MidiModule {
 public:

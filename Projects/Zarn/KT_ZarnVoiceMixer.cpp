@@ -1,6 +1,7 @@
 #include "Projects/Zarn/KT_ZarnVoiceMixer.h"
 
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
 #include <cmath>
 

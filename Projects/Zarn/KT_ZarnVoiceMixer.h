@@ -12,9 +12,10 @@
  * `voiceEvent` on the audio thread (each event touches only its own voice's record).
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
-#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
 #include <cstdint>
+
+struct KT_ZarnVoiceMixerParams;
 
 class KT_ZarnVoiceMixer : public KT_AudioObject {
 public:

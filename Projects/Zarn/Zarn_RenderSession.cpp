@@ -3,6 +3,7 @@
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
+#include "Projects/Zarn/Zarn_AudioMan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,13 +16,13 @@
  * Thread contract: a session is used from one thread (it plays both the host's UI thread and
  * its audio thread).
  */
-#include "Projects/Zarn/Zarn_AudioMan.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class Zarn_AudioMan;
 
 class Zarn_RenderSession {
 public:

@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 #include "ObjectLibrary/MidiModules/KT_NoteList.h"
 #include "ObjectLibrary/MidiModules/MM_Chord.h"

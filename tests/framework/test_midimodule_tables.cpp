@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_Types.h"
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
 #include <cstring>

@@ -3,6 +3,7 @@
 // messages, the fade with the Gate row, the stuck-attack report and robustness.
 
 #include "tests/instrument/EnvelopeRig.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

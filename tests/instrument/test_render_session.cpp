@@ -4,6 +4,7 @@
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 #include "tests/support/TestLog.h"
 

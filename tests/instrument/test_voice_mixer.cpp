@@ -2,6 +2,7 @@
 // its set-up words, the per-voice record the voice events update, and reset.
 
 #include "Projects/Zarn/KT_ZarnVoiceMixer.h"
+#include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 #include "tests/framework/CircuitFixture.h"
 
 #include <boost/test/data/test_case.hpp>

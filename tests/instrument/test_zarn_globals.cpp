@@ -5,6 +5,7 @@
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -24,12 +24,12 @@
  * allocates nothing, locks nothing and never throws.
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <atomic>
 #include <cstdint>
 
 class KT_ZarnGlobals;
+struct KT_ZarnGlobalSettings;
 
 class Zarn_ADSR : public KT_AudioObject {
 public:

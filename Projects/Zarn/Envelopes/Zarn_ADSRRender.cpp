@@ -12,6 +12,7 @@
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,6 +4,7 @@
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <algorithm>
 #include <atomic>

@@ -33,9 +33,10 @@
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Base/KT_Types.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <cstdint>
+
+struct KT_ZarnGlobalSettings;
 
 class KT_ZarnGlobals : public KT_AudioObject {
 public:
