@@ -3,6 +3,8 @@
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <mutex>
 
@@ -68,6 +70,27 @@ const KT_CustomMenuEntry* KT_CustomMenu::findEntryByAbbreviation(const char* typ
         }
     }
     return best;
+}
+
+float KT_CustomMenu::mapOntoSelectable(float value, float maximum) const
+{
+    int32_t selectable = 0;
+    for (const KT_CustomMenuEntry& e : entries)
+        selectable += e.number >= 0 ? 1 : 0;
+    if (selectable == 0)
+        return value;
+    // A range of 0 would divide by zero: the first entry then stands for every value.
+    int32_t k = maximum > 0.f
+        ? int32_t(std::floor(float(selectable - 1) / maximum * value + 0.5f))
+        : 0;
+    k = std::clamp(k, 0, selectable - 1);
+    for (const KT_CustomMenuEntry& e : entries) {
+        if (e.number < 0)
+            continue;
+        if (k-- == 0)
+            return float(e.number);
+    }
+    return value;
 }
 
 namespace KT_CustomMenus {

@@ -29,6 +29,11 @@ struct KT_CustomMenu {
     const KT_CustomMenuEntry* findPreviousEntry(int32_t number) const;
     /** The entry whose text best matches the typed letters (in order, case ignored), or null. */
     const KT_CustomMenuEntry* findEntryByAbbreviation(const char* typed) const;
+    /**
+     * A control's value in 0 .. maximum swept through the selectable entries in menu order: the
+     * number of the entry it lands on; value itself when no entry can be chosen.
+     */
+    float mapOntoSelectable(float value, float maximum) const;
 };
 
 namespace KT_CustomMenus {

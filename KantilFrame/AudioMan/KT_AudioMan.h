@@ -566,8 +566,12 @@ public:
     virtual void handleMidiLearn(int32_t channel, int32_t controller, int32_t value, int32_t time);
     /** The page record of that page ID; logs "can't find page %d" and answers null. */
     virtual MidiAssignPage* getPageRecord(int32_t page);
-    /** Maps a learned value of a modulation-source selector onto the "ModulationMenu" entries. */
-    float mapOntoModulationMenu(float value, float maximum);
+    /**
+     * Product hook of MIDI learn: a learned value of a modulation-source selector (0 .. maximum)
+     * mapped onto the product's menu of modulation sources, whose entries a controller sweeps
+     * in menu order. The framework has no such menu: the value stays. Audio thread.
+     */
+    virtual float mapOntoModulationMenu(float value, float maximum);
     /** Writes the MIDI-assign file and the bank cache and announces the change. UI thread. */
     virtual void writeMidiAssignFile();
     /** Whether MIDI learn changed the assignments since the last file write. Any thread. */

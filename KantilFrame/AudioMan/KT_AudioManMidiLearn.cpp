@@ -9,7 +9,6 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
-#include "KT_View/KT_CustomMenus.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -305,27 +304,6 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
 
 float KT_AudioMan::mapOntoModulationMenu(float value, float maximum)
 {
-    // The product's "ModulationMenu" lists the sources in its own order: a controller sweeps
-    // through the menu's selectable entries rather than through the raw source indices.
-    const KT_CustomMenu* menu = KT_CustomMenus::findMenu("ModulationMenu", getProductName());
-    if (menu == nullptr)
-        return value;
-    int32_t selectable = 0;
-    for (const KT_CustomMenuEntry& e : menu->entries)
-        selectable += e.number >= 0 ? 1 : 0;
-    if (selectable == 0)
-        return value;
-    // A range of 0 would divide by zero: the first entry then stands for every value.
-    int32_t k = maximum > 0.f
-        ? int32_t(std::floor(float(selectable - 1) / maximum * value + 0.5f))
-        : 0;
-    k = std::clamp(k, 0, selectable - 1);
-    for (const KT_CustomMenuEntry& e : menu->entries) {
-        if (e.number < 0)
-            continue;
-        if (k-- == 0)
-            return float(e.number);
-    }
     return value;
 }
 

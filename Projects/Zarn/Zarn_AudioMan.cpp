@@ -6,6 +6,7 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
+#include "KT_View/KT_CustomMenus.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
@@ -99,6 +100,14 @@ Zarn_AudioMan::~Zarn_AudioMan()
 {
     // The rules read parameters through this manager: they go before the module tree does.
     featureTests.clear();
+}
+
+float Zarn_AudioMan::mapOntoModulationMenu(float value, float maximum)
+{
+    // The menu lists the sources in its own order: a controller sweeps through its selectable
+    // entries rather than through the raw source indices.
+    const KT_CustomMenu* menu = KT_CustomMenus::findMenu("ModulationMenu", getProductName());
+    return menu != nullptr ? menu->mapOntoSelectable(value, maximum) : value;
 }
 
 void Zarn_AudioMan::createModules()

@@ -104,6 +104,11 @@ public:
      * (reading the file does not pass through `setPreference`). Engaging thread.
      */
     void loadPreferences() override;
+    /**
+     * MIDI learn on a source selector sweeps the "ModulationMenu" registered for the product
+     * (any product's when it has none of its own) in menu order. Audio thread.
+     */
+    float mapOntoModulationMenu(float value, float maximum) override;
     /** The framework's per-tick hook: runs `updatePerformanceIndicator`. UI thread. */
     void timerHook(float milliseconds) override;
     /**

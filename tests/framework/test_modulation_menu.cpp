@@ -10,9 +10,9 @@ BOOST_AUTO_TEST_SUITE(ModulationMenuMapping)
 BOOST_AUTO_TEST_CASE(ControllerValuesMapOntoSelectableEntries)
 {
     KT_AudioMan audioMan(nullptr, 2, 0);
-    BOOST_CHECK_EQUAL(audioMan.mapOntoModulationMenu(4.f, 10.f), 4.f); // no menu yet: unchanged
+    BOOST_CHECK_EQUAL(audioMan.mapOntoModulationMenu(4.f, 10.f), 4.f); // no menu: unchanged
 
-    KT_CustomMenus::registerMenu("ModulationMenu",
+    const KT_CustomMenu& menu = KT_CustomMenus::registerMenu("ModulationMenu",
         { { -1, "default" }, { 0, "none" }, { 5, "LFO1" }, { -1, "-" }, { 2, "Env1" } });
     struct Case {
         float value;
@@ -30,7 +30,7 @@ BOOST_AUTO_TEST_CASE(ControllerValuesMapOntoSelectableEntries)
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT("value " << c.value << " of " << c.maximum)
         {
-            BOOST_CHECK_EQUAL(audioMan.mapOntoModulationMenu(c.value, c.maximum), c.expected);
+            BOOST_CHECK_EQUAL(menu.mapOntoSelectable(c.value, c.maximum), c.expected);
         }
     }
 }

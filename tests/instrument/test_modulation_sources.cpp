@@ -2,8 +2,8 @@
 // outputs at the end of it, and the "ModulationMenu" that the editor and MIDI learn present.
 
 #include "KT_View/KT_CustomMenus.h"
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_ModSources.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "Projects/Zarn/Zarn_ModulationMenu.h"
@@ -162,7 +162,7 @@ BOOST_AUTO_TEST_CASE(MenuIsRegisteredForEveryProduct)
 BOOST_AUTO_TEST_CASE(ControllerSweepFollowsMenuOrder)
 {
     (void)Zarn_ModulationMenu::get();
-    KT_AudioMan audioMan(nullptr, 2, 0);
+    Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
     const float maximum = float(S::kCount - 1);
     std::vector<int32_t> visited;
     for (int32_t c = 0; c <= 127; ++c) {
