@@ -30,6 +30,7 @@
 #include "KantilFrame/Midi/KT_MidiEventQueue.h"
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "KantilFrame/AudioMan/KT_HostCallback.h"
 #include "KantilFrame/AudioMan/KT_RenderNotices.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -59,9 +60,6 @@ class KT_SampleDelay;
 
 class KT_CircuitObject;
 struct KT_ActivePair;
-
-/** Host notification callback: (code, value, user data) -> result. */
-using KT_HostCallback = int32_t (*)(int32_t code, int32_t value, void* userData);
 
 class KT_AudioMan : public KT_Object, public KT_Instance, public KT_FFT {
 public:

@@ -1,31 +1,25 @@
+// Identity, tree messages and the defaults of the audio object's operations. Parameter access is
+// in KT_AudioObjectParameters.cpp, memory and chains for rendering in KT_AudioObjectSetup.cpp.
+
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_AudioObjectDetail.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_InterComSource.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-// The tree-wide operations of this file (memory, chains, tags, parameter walks) recurse along
-// first children and next siblings through the virtual operations, so an override in a module
-// takes part wherever the walk reaches it. Module trees hold hundreds of modules at most.
+// The tree-wide operations of the audio object (memory, chains, tags, parameter walks) recurse
+// along first children and next siblings through the virtual operations, so an override in a
+// module takes part wherever the walk reaches it. Module trees hold hundreds of modules at most.
 
 namespace {
 
-constexpr const char* kSource = "KantilFrame/KT_AudioObject";
-
-KT_AudioObject* asModule(KT_Tree* node)
-{
-    return dynamic_cast<KT_AudioObject*>(node);
-}
-
-int32_t roundUp16(int32_t bytes)
-{
-    return bytes > 0 ? (bytes + 15) & ~15 : 0;
-}
+using KT_AudioObjectDetail::asModule;
+using KT_AudioObjectDetail::kSource;
 
 /** Copies at most size - 1 characters and zero-fills the rest of the field. */
 void copyField(char* field, size_t size, const char* text)
@@ -44,16 +38,9 @@ uint32_t floatBits(float value)
     return bits;
 }
 
-/** The base process callback: the module renders in its virtual `process`. */
-void callModuleProcess(
-    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
-{
-    frame->module->process(firstSubBlock, numSubBlocks, frame, io);
-}
-
 } // namespace
 
-// ---- construction ---------------------------------------------------------------------------
+// ---- construction -------------------------------------------------------------------------------
 
 KT_AudioObject::KT_AudioObject(KT_Instance* audioMan, const char* name)
     : mAudioMan(audioMan)
@@ -95,7 +82,7 @@ void KT_AudioObject::configure(int32_t flags, int32_t numParameters, int32_t num
     mNumModBuffers = numModBuffers;
 }
 
-// ---- tree overrides and messages ------------------------------------------------------------
+// ---- tree overrides and messages ----------------------------------------------------------------
 
 void KT_AudioObject::receiveMessage(
     KT_Object* sender, int32_t code, int32_t argument, void* pointer)
@@ -185,7 +172,7 @@ void KT_AudioObject::writeModSourceNames(KT_ModSourceName* records)
         getModSourceName(i, &records[mFirstModSource + i]);
 }
 
-// ---- simple operations ----------------------------------------------------------------------
+// ---- simple operations --------------------------------------------------------------------------
 
 void KT_AudioObject::traceProcess(const char* label, KT_ProcessFrame* frame, KT_RenderIO* io) { }
 
@@ -208,37 +195,6 @@ int32_t KT_AudioObject::getRevision()
     return mRevision;
 }
 
-void KT_AudioObject::voiceLayoutChanged() { }
-
-void* KT_AudioObject::getSharedMemoryBlock(int32_t size)
-{
-    if (mSharedRecord == nullptr)
-        mSharedRecord = new KT_SharedMemoryRecord { nullptr, 0, this, 1 };
-    if (mSharedRecord->size >= size)
-        return mSharedRecord->block;
-    if (mSharedRecord->block != nullptr)
-        KT_STD::freeTracked(mSharedRecord->block, kSource, 231);
-    void* block = KT_STD::allocTracked(size_t(size), 16, kSource, 232);
-    if (block != nullptr)
-        std::memset(block, 0, size_t(size));
-    mSharedRecord->block = block;
-    mSharedRecord->size = size;
-    KT_STD::debugPrint("size: %d %s", int(size), mName);
-    return block;
-}
-
-void KT_AudioObject::setSharedMemoryRecord(KT_SharedMemoryRecord* record)
-{
-    if (record == nullptr)
-        return;
-    if (mSharedRecord == nullptr) {
-        mSharedRecord = record;
-        ++record->count;
-    } else {
-        KT_STD::debugPrint("Duplicate Shared Memory Pointer ERROR in %s", mName);
-    }
-}
-
 bool KT_AudioObject::hasShortName(const char* text)
 {
     if (text == nullptr)
@@ -255,103 +211,10 @@ bool KT_AudioObject::hasShortName(const char* text)
     return true;
 }
 
-ParameterInfo* KT_AudioObject::getParameterInfo(int32_t index)
-{
-    return nullptr;
-}
-
-int32_t KT_AudioObject::getValueList(int32_t index, KT_ValueText** list)
-{
-    return 0;
-}
-
-void* KT_AudioObject::getParameterPointer(int32_t index)
-{
-    return nullptr;
-}
-
-float KT_AudioObject::getParameterValue(int32_t index)
-{
-    void* storage = getParameterPointer(index);
-    if (storage == nullptr)
-        return 0.f;
-    const ParameterInfo* info = getParameterInfo(index);
-    const int32_t type = info != nullptr ? info->type : KT_PARAM_CONTINUOUS;
-    // Complex storage is a byte block or text, not a number.
-    if (KT_isComplexType(type))
-        return 0.f;
-    // Discrete values and parameter targets are stored as integers.
-    if (type == KT_PARAM_DISCRETE || type == KT_PARAM_TARGET)
-        return float(*static_cast<const int32_t*>(storage));
-    return *static_cast<const float*>(storage);
-}
-
-void* KT_AudioObject::getParameterData(int32_t index)
-{
-    return nullptr;
-}
-
-void KT_AudioObject::parameterChanged(int32_t& index, float& value, float& extra) { }
-
-void KT_AudioObject::setParameterComplex(int32_t index, const void* data, int32_t length) { }
-
-void KT_AudioObject::writeParameter(int32_t index, float value, bool notify)
-{
-    if (mAudioMan == nullptr)
-        return;
-    const int32_t global = mParameterOffset + index;
-    mAudioMan->setParameterValue(global, value, false);
-    if (notify)
-        mAudioMan->callHost(1, global);
-}
-
-float KT_AudioObject::readParameter(int32_t index)
-{
-    if (mAudioMan == nullptr)
-        return 0.f;
-    return mAudioMan->getParameterValue(mParameterOffset + index, false);
-}
-
-KT_AudioObjectMethod* KT_AudioObject::getScriptMethod(const char* const* parts, int32_t numParts)
-{
-    return nullptr;
-}
-
-bool KT_AudioObject::writeComplexValue(const char* path, float value)
-{
-    return false;
-}
-
-bool KT_AudioObject::readComplexValue(const char* path, float& result)
-{
-    return false;
-}
-
-bool KT_AudioObject::callComplexMethod(
-    const char* path, void* argument1, void* argument2, void* argument3)
-{
-    return false;
-}
-
-int32_t KT_AudioObject::getParameterOffset()
-{
-    return mParameterOffset;
-}
-
 int32_t KT_AudioObject::voiceEvent(
     int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
 {
     return 0;
-}
-
-KT_ProcessCallback KT_AudioObject::getProcessCallback(KT_RenderIO* context)
-{
-    return &callModuleProcess;
-}
-
-void KT_AudioObject::process(
-    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
-{
 }
 
 bool KT_AudioObject::wantsSecondPass()
@@ -452,128 +315,12 @@ void KT_AudioObject::printTestValue(const char* label)
         std::printf("#TEST# %f @ %s - (%s)\n", double(*mTestValue), label, mName);
 }
 
-void KT_AudioObject::randomizeParameters(float amount)
-{
-    if (mAudioMan == nullptr)
-        return;
-    for (int32_t i = 0; i < mNumParameters; ++i) {
-        const int32_t global = mAudioMan->findParameterIndex(mModuleID, i);
-        if (global < 0)
-            continue;
-        const ParameterInfo* info = mAudioMan->getParameterInfo(global, false);
-        if (info == nullptr || (info->flags & (KT_PF_Hidden | KT_PF_NoKeyStep)) != 0)
-            continue;
-        const float current = mAudioMan->getParameterValue(global, false);
-        float value;
-        if (info->type == KT_PARAM_CONTINUOUS) {
-            const float r = mAudioMan->nextRandom(info->minValue, info->maxValue);
-            value = current + amount * 0.01f * (r - current);
-        } else if (info->type == KT_PARAM_DISCRETE) {
-            const float d = mAudioMan->nextRandom(0.f, 150.f);
-            value = current;
-            if (d > 100.f)
-                value = info->defaultValue;
-            if (amount > d)
-                value = std::floor(mAudioMan->nextRandom(info->minValue, info->maxValue) + 0.5f);
-        } else {
-            continue;
-        }
-        mAudioMan->setParameterValue(global, value, false);
-    }
-}
-
 int32_t KT_AudioObject::getCoupledModules(KT_AudioObject*** list)
 {
     if (list != nullptr)
         *list = nullptr;
     return 0;
 }
-
-// ---- chains ---------------------------------------------------------------------------------
-
-void KT_AudioObject::collectMidiChain(KT_MidiEventChain**& link)
-{
-    if ((mFlags & KT_FLAG_MidiChain) != 0 && link != nullptr) {
-        *link = this;
-        mMidiChainNext = nullptr; // the chain ends here until a later member is appended
-        link = &mMidiChainNext;
-    }
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        child->collectMidiChain(link);
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->collectMidiChain(link);
-}
-
-void KT_AudioObject::collectTriggerChain(KT_AudioObject**& link)
-{
-    if ((mFlags & KT_FLAG_TriggerChain) != 0 && link != nullptr) {
-        *link = this;
-        mTriggerChainNext = nullptr;
-        link = &mTriggerChainNext;
-    }
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        child->collectTriggerChain(link);
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->collectTriggerChain(link);
-}
-
-int32_t KT_AudioObject::runTriggerChain(
-    int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
-{
-    const int32_t result = voiceEvent(voice, kind, value, value2, io);
-    if (mTriggerChainNext != nullptr)
-        return mTriggerChainNext->runTriggerChain(voice, kind, value, value2, io);
-    return result;
-}
-
-// ---- memory ---------------------------------------------------------------------------------
-
-int32_t KT_AudioObject::sumVoiceMemorySize()
-{
-    const int32_t own = roundUp16(getVoiceMemorySize());
-    mVoiceWords = own * mChannelInstances / 4;
-    // All channel instances count: assignMemory hands out mVoiceWords words for this module.
-    int32_t total = mVoiceWords * 4;
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        total += child->sumVoiceMemorySize() * mChildVoices;
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        total += next->sumVoiceMemorySize();
-    return total;
-}
-
-int32_t KT_AudioObject::sumSharedMemorySize()
-{
-    const int32_t own = roundUp16(getSharedMemorySize());
-    mSharedWords = own / 4;
-    int32_t total = own;
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        total += child->sumSharedMemorySize();
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        total += next->sumSharedMemorySize();
-    return total;
-}
-
-void KT_AudioObject::assignMemory(
-    uint8_t*& voiceCursor, uint8_t*& sharedCursor, KT_RenderIO* context)
-{
-    mVoiceMemory = voiceCursor;
-    mSharedMemory = sharedCursor;
-    voiceCursor += size_t(mVoiceWords) * 4;
-    sharedCursor += size_t(mSharedWords) * 4;
-    if (KT_AudioObject* child = asModule(mFirstChild)) {
-        child->assignMemory(voiceCursor, sharedCursor, context);
-        if (mChildVoices > 1) {
-            const int32_t chainSize = child->sumVoiceMemorySize();
-            child->setVoiceLayout(mChildVoices, chainSize);
-            voiceCursor += (size_t(chainSize) * size_t(mChildVoices - 1)) & ~size_t(3);
-        }
-    }
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->assignMemory(voiceCursor, sharedCursor, context);
-    setup(context);
-}
-
-void KT_AudioObject::setup(KT_RenderIO* context) { }
 
 void KT_AudioObject::visitAll()
 {
@@ -584,125 +331,7 @@ void KT_AudioObject::visitAll()
     onVisit();
 }
 
-void KT_AudioObject::setVoiceLayout(int32_t count, int32_t strideBytes)
-{
-    mVoiceStride = strideBytes;
-    mVoiceCount = count;
-    const size_t bytes = size_t(mVoiceWords > 0 ? mVoiceWords : 0) * 4;
-    const size_t step = strideBytes > 0 ? size_t(strideBytes) & ~size_t(3) : 0;
-    // A stride shorter than the block would make the copies overlap; the chain's stride is
-    // always at least as long as any of its modules' blocks.
-    if (mVoiceMemory != nullptr && bytes > 0 && step >= bytes) {
-        for (int32_t voice = 1; voice < count; ++voice)
-            std::memcpy(mVoiceMemory + size_t(voice) * step, mVoiceMemory, bytes);
-    }
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        child->setVoiceLayout(count, strideBytes);
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->setVoiceLayout(count, strideBytes);
-    voiceLayoutChanged();
-}
-
-void* KT_AudioObject::getChannelMemory(int32_t instance)
-{
-    if (mVoiceMemory == nullptr)
-        return nullptr;
-    const int32_t wordsPerInstance = mChannelInstances > 0 ? mVoiceWords / mChannelInstances : 0;
-    return mVoiceMemory + size_t(instance) * size_t(wordsPerInstance) * 4;
-}
-
-void* KT_AudioObject::getSharedMemory()
-{
-    return mSharedMemory;
-}
-
-// ---- parameters over the tree ---------------------------------------------------------------
-
-int32_t KT_AudioObject::getNumParameters(bool recursive)
-{
-    int32_t count = mNumParameters;
-    if (recursive) {
-        if (KT_AudioObject* child = asModule(mFirstChild))
-            count += child->getNumParameters(true);
-        if (KT_AudioObject* next = asModule(mNextSibling))
-            count += next->getNumParameters(true);
-    }
-    return count;
-}
-
-ParameterInfo* KT_AudioObject::getParameterInfoRecursive(int32_t index)
-{
-    if (index < 0)
-        return nullptr;
-    if (index < mNumParameters) {
-        ParameterInfo* info = getParameterInfo(index);
-        if (info == nullptr) {
-            KT_STD::debugPrint("getParameterInfo ( %d ) is NULL in %s", int(index), mName);
-            KT_ASSERT_AT(false, "KantilFrame/KT_AudioObject", 610,
-                "Object does not return ParameterInfo for declared numer of parameters");
-        }
-        return info;
-    }
-    index -= mNumParameters;
-    if (KT_AudioObject* child = asModule(mFirstChild)) {
-        const int32_t inChildren = child->getNumParameters(true);
-        if (index < inChildren)
-            return child->getParameterInfoRecursive(index);
-        index -= inChildren;
-    }
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        return next->getParameterInfoRecursive(index);
-    return nullptr;
-}
-
-void KT_AudioObject::copyParameterInfo(int32_t index, ParameterInfo* record)
-{
-    if (index < 0 || record == nullptr)
-        return;
-    if (index < mNumParameters) {
-        if (const ParameterInfo* info = getParameterInfo(index))
-            *record = *info;
-        record->moduleID = mModuleID;
-        record->moduleParamIndex = index;
-        return;
-    }
-    index -= mNumParameters;
-    if (KT_AudioObject* child = asModule(mFirstChild)) {
-        const int32_t inChildren = child->getNumParameters(true);
-        if (index < inChildren) {
-            child->copyParameterInfo(index, record);
-            return;
-        }
-        index -= inChildren;
-    }
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->copyParameterInfo(index, record);
-}
-
-void* KT_AudioObject::getParameterPointerRecursive(int32_t index)
-{
-    if (index < 0)
-        return nullptr;
-    if (index < mNumParameters)
-        return getParameterPointer(index);
-    index -= mNumParameters;
-    if (KT_AudioObject* child = asModule(mFirstChild)) {
-        const int32_t inChildren = child->getNumParameters(true);
-        if (index < inChildren)
-            return child->getParameterPointerRecursive(index);
-        index -= inChildren;
-    }
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        return next->getParameterPointerRecursive(index);
-    return nullptr;
-}
-
-void KT_AudioObject::setParameterOffset(int32_t offset)
-{
-    mParameterOffset = offset;
-}
-
-// ---- tags, resets, activity -----------------------------------------------------------------
+// ---- tags, resets, activity ---------------------------------------------------------------------
 
 int32_t KT_AudioObject::getTag()
 {
@@ -723,15 +352,6 @@ void KT_AudioObject::resetAll()
     if (KT_AudioObject* next = asModule(mNextSibling))
         next->resetAll();
     reset();
-}
-
-void KT_AudioObject::randomizeAll(float amount)
-{
-    if (KT_AudioObject* child = asModule(mFirstChild))
-        child->randomizeAll(amount);
-    if (KT_AudioObject* next = asModule(mNextSibling))
-        next->randomizeAll(amount);
-    randomizeParameters(amount);
 }
 
 int32_t KT_AudioObject::getID()
@@ -778,7 +398,7 @@ void KT_AudioObject::setAlwaysActive(bool on)
 
 void KT_AudioObject::receiveInterCom(const char* subject, const char* body) { }
 
-// ---- channels -------------------------------------------------------------------------------
+// ---- channels -----------------------------------------------------------------------------------
 
 int32_t KT_AudioObject::getNumChannels()
 {
@@ -808,12 +428,7 @@ void KT_AudioObject::setSideChainBuffer(int32_t index, float* buffer)
         mName, int(index));
 }
 
-bool KT_AudioObject::resetComplexParameter(int32_t index)
-{
-    return false;
-}
-
-// ---- look-ups -------------------------------------------------------------------------------
+// ---- look-ups -----------------------------------------------------------------------------------
 
 KT_AudioObject* KT_AudioObject::findByID(int32_t id)
 {
@@ -852,16 +467,4 @@ const char* KT_AudioObject::getDisplayName() const
     if (*display == ' ')
         ++display;
     return display;
-}
-
-uint8_t* KT_AudioObject::voiceBytes(int32_t voice) const
-{
-    if (mVoiceMemory == nullptr || voice < 0)
-        return nullptr;
-    if (voice == 0)
-        return mVoiceMemory;
-    if (mVoiceStride <= 0 || voice >= mVoiceCount)
-        return nullptr;
-    const size_t stride = size_t(mVoiceStride) & ~size_t(3);
-    return mVoiceMemory + size_t(voice) * stride;
 }
