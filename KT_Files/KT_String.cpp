@@ -11,12 +11,16 @@
 #include <utf8.h>
 
 // Assertions name this unit by a fixed source path and line so that their texts stay stable.
-#define KT_STRING_ASSERT_VALID(cond) KT_ASSERT_AT(cond, "KT_Files/KT_String", 157, "string not valid")
-#define KT_STRING_ASSERT_POSITION(cond) KT_ASSERT_AT(cond, "KT_Files/KT_String", 182, "illegal Position")
-#define KT_STRING_ASSERT_START(cond)                                                                \
+#define KT_STRING_ASSERT_VALID(cond)                                                               \
+    KT_ASSERT_AT(cond, "KT_Files/KT_String", 157, "string not valid")
+#define KT_STRING_ASSERT_POSITION(cond)                                                            \
+    KT_ASSERT_AT(cond, "KT_Files/KT_String", 182, "illegal Position")
+#define KT_STRING_ASSERT_START(cond)                                                               \
     KT_ASSERT_AT(cond, "KT_Files/KT_String", 207, "length() >= StartCharacter")
-#define KT_STRING_ASSERT_PARAM(cond) KT_ASSERT_AT(cond, "KT_Files/KT_String", 590, "parameter error")
-#define KT_STRING_ASSERT_PARAM_N(cond) KT_ASSERT_AT(cond, "KT_Files/KT_String", 604, "parameter error")
+#define KT_STRING_ASSERT_PARAM(cond)                                                               \
+    KT_ASSERT_AT(cond, "KT_Files/KT_String", 590, "parameter error")
+#define KT_STRING_ASSERT_PARAM_N(cond)                                                             \
+    KT_ASSERT_AT(cond, "KT_Files/KT_String", 604, "parameter error")
 
 namespace {
 
@@ -85,7 +89,8 @@ size_t encodeUtf8Bounded(const char16_t* text, char* out, size_t capacity)
         int used = 1;
         const int32_t cp = decodeUtf16(p, end, used);
         char bytes[4];
-        const char* bytesEnd = utf8::append(cp == kUnpaired ? kReplacementChar : uint32_t(cp), bytes);
+        const char* bytesEnd
+            = utf8::append(cp == kUnpaired ? kReplacementChar : uint32_t(cp), bytes);
         const size_t n = size_t(bytesEnd - bytes);
         if (written + n > capacity)
             break;
@@ -237,7 +242,8 @@ bool KT_String::endsWith(const KT_String& other) const
     const size_t tailCount = unitCount(other.mText);
     if (tailCount > ownCount)
         return false;
-    return std::memcmp(mText + (ownCount - tailCount), other.mText, tailCount * sizeof(char16_t)) == 0;
+    return std::memcmp(mText + (ownCount - tailCount), other.mText, tailCount * sizeof(char16_t))
+        == 0;
 }
 
 char16_t& KT_String::operator[](int index)

@@ -80,9 +80,8 @@ float KT_CustomMenu::mapOntoSelectable(float value, float maximum) const
     if (selectable == 0)
         return value;
     // A range of 0 would divide by zero: the first entry then stands for every value.
-    int32_t k = maximum > 0.f
-        ? int32_t(std::floor(float(selectable - 1) / maximum * value + 0.5f))
-        : 0;
+    int32_t k
+        = maximum > 0.f ? int32_t(std::floor(float(selectable - 1) / maximum * value + 0.5f)) : 0;
     k = std::clamp(k, 0, selectable - 1);
     for (const KT_CustomMenuEntry& e : entries) {
         if (e.number < 0)
@@ -95,14 +94,15 @@ float KT_CustomMenu::mapOntoSelectable(float value, float maximum) const
 
 namespace KT_CustomMenus {
 
-const KT_CustomMenu& registerMenu(const std::string& menuName,
-    std::vector<KT_CustomMenuEntry> entries)
+const KT_CustomMenu& registerMenu(
+    const std::string& menuName, std::vector<KT_CustomMenuEntry> entries)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     for (const KT_CustomMenu& menu : r.menus) {
-        KT_ASSERT_AT(!(menu.PluginName.empty() && menu.MenuName == menuName), "KT_View/KT_CustomMenus",
-            58, "!((menu.PluginName == \"\") && (menuName == menu.MenuName))");
+        KT_ASSERT_AT(!(menu.PluginName.empty() && menu.MenuName == menuName),
+            "KT_View/KT_CustomMenus", 58,
+            "!((menu.PluginName == \"\") && (menuName == menu.MenuName))");
     }
     r.menus.push_back(KT_CustomMenu { std::string(), menuName, std::move(entries) });
     return r.menus.back();

@@ -39,8 +39,8 @@ struct KT_CustomMenu {
 namespace KT_CustomMenus {
 
 /** Registers a menu for every product; a second one of the same name fails an assertion. */
-const KT_CustomMenu& registerMenu(const std::string& menuName,
-    std::vector<KT_CustomMenuEntry> entries);
+const KT_CustomMenu& registerMenu(
+    const std::string& menuName, std::vector<KT_CustomMenuEntry> entries);
 
 /** The product's own menu of that name, else the one for every product, else null. */
 const KT_CustomMenu* findMenu(const std::string& menuName, const std::string& productName);

@@ -5,22 +5,52 @@
 #include <cstring>
 
 const KT_ScriptAttribute kScriptAttributes[46] = {
-    { "type", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT }, { "bounds", KT_SCRIPT_FLOAT },
-    { "inset", KT_SCRIPT_FLOAT }, { "parent", KT_SCRIPT_TEXT }, { "layerMask", KT_SCRIPT_HEX },
-    { "prototype", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT }, { "path", KT_SCRIPT_DECIMAL },
-    { "type", KT_SCRIPT_TEXT }, { "filename", KT_SCRIPT_TEXT }, { "control", KT_SCRIPT_TEXT },
-    { "name", KT_SCRIPT_TEXT }, { "id", KT_SCRIPT_DECIMAL }, { "value", KT_SCRIPT_TEXT },
-    { "graphic", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT }, { "id", KT_SCRIPT_DECIMAL },
-    { "value", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT }, { "id", KT_SCRIPT_DECIMAL },
-    { "value", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT }, { "rgba", KT_SCRIPT_HEX },
-    { "location", KT_SCRIPT_FLOAT }, { "name", KT_SCRIPT_TEXT }, { "parent", KT_SCRIPT_TEXT },
-    { "rgba", KT_SCRIPT_HEX }, { "location", KT_SCRIPT_FLOAT }, { "control", KT_SCRIPT_TEXT },
-    { "port", KT_SCRIPT_TEXT }, { "listento", KT_SCRIPT_TEXT }, { "extport", KT_SCRIPT_TEXT },
-    { "control", KT_SCRIPT_TEXT }, { "port", KT_SCRIPT_TEXT }, { "module", KT_SCRIPT_TEXT },
-    { "parameter", KT_SCRIPT_TEXT }, { "valuestring", KT_SCRIPT_TEXT },
-    { "filename", KT_SCRIPT_TEXT }, { "filename", KT_SCRIPT_TEXT }, { "name", KT_SCRIPT_TEXT },
-    { "name", KT_SCRIPT_TEXT }, { "type", KT_SCRIPT_TEXT }, { "property", KT_SCRIPT_TEXT },
-    { "id", KT_SCRIPT_DECIMAL }, { "value", KT_SCRIPT_TEXT },
+    { "type", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "bounds", KT_SCRIPT_FLOAT },
+    { "inset", KT_SCRIPT_FLOAT },
+    { "parent", KT_SCRIPT_TEXT },
+    { "layerMask", KT_SCRIPT_HEX },
+    { "prototype", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "path", KT_SCRIPT_DECIMAL },
+    { "type", KT_SCRIPT_TEXT },
+    { "filename", KT_SCRIPT_TEXT },
+    { "control", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "id", KT_SCRIPT_DECIMAL },
+    { "value", KT_SCRIPT_TEXT },
+    { "graphic", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "id", KT_SCRIPT_DECIMAL },
+    { "value", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "id", KT_SCRIPT_DECIMAL },
+    { "value", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "rgba", KT_SCRIPT_HEX },
+    { "location", KT_SCRIPT_FLOAT },
+    { "name", KT_SCRIPT_TEXT },
+    { "parent", KT_SCRIPT_TEXT },
+    { "rgba", KT_SCRIPT_HEX },
+    { "location", KT_SCRIPT_FLOAT },
+    { "control", KT_SCRIPT_TEXT },
+    { "port", KT_SCRIPT_TEXT },
+    { "listento", KT_SCRIPT_TEXT },
+    { "extport", KT_SCRIPT_TEXT },
+    { "control", KT_SCRIPT_TEXT },
+    { "port", KT_SCRIPT_TEXT },
+    { "module", KT_SCRIPT_TEXT },
+    { "parameter", KT_SCRIPT_TEXT },
+    { "valuestring", KT_SCRIPT_TEXT },
+    { "filename", KT_SCRIPT_TEXT },
+    { "filename", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "name", KT_SCRIPT_TEXT },
+    { "type", KT_SCRIPT_TEXT },
+    { "property", KT_SCRIPT_TEXT },
+    { "id", KT_SCRIPT_DECIMAL },
+    { "value", KT_SCRIPT_TEXT },
 };
 
 void KT_ScriptLine::clear()
@@ -81,8 +111,8 @@ void readScriptLine(int32_t& position, const char* text, int32_t length, KT_Scri
             continue;
         } else if (c == '/' && next == '*') {
             position += 2;
-            while (position < length && !(text[position] == '*' && position + 1 < length
-                                           && text[position + 1] == '/'))
+            while (position < length
+                && !(text[position] == '*' && position + 1 < length && text[position + 1] == '/'))
                 ++position;
             position = position < length ? position + 2 : length;
             continue;

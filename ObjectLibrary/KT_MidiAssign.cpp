@@ -3,9 +3,9 @@
 
 #include "ObjectLibrary/KT_MidiAssign.h"
 
-#include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
 #include "ObjectLibrary/KT_MidiAssignDetail.h"
 
 #include <cstring>

@@ -2,12 +2,12 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/Objects/KT_IParameterProvider.h"
-#include "KantilFrame/Objects/KT_ModuleRecords.h"
-#include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_SharedTables.h"
+#include "KantilFrame/Objects/KT_IParameterProvider.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 #include "ObjectLibrary/KT_MidiAssignDetail.h"
 

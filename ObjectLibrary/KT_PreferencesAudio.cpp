@@ -1,9 +1,9 @@
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
-#include "KantilFrame/Midi/KT_MidiCCNames.h"
-#include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"
 

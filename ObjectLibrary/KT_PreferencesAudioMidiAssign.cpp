@@ -4,8 +4,8 @@
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include "KT_Files/KT_Filesystem.h"
-#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 
-#include "KantilFrame/Midi/KT_MidiCCNames.h"
 #include "KantilFrame/Math/KT_SharedTables.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
 
 #include <cstring>
 #include <mutex>

@@ -9,8 +9,8 @@
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,11 +13,11 @@
 // This header does not depend on Boost.Test: the benchmark tool builds the same instance.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "support/RootFrame.h"
 

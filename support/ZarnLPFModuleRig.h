@@ -5,8 +5,8 @@
 #include "support/AlignedBlock.h"
 #include "support/TestModules.h"
 
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Shared/KT_ZarnVoiceMixerParams.h"
 
 #include <cmath>

@@ -34,9 +34,9 @@
 #include "support/VoiceCircuitRig.h"
 
 #include "KantilFrame/Modules/KT_Lfo.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
@@ -52,7 +52,6 @@
 #include <vector>
 
 namespace {
-
 
 /** Median nanoseconds of one pass with `notes` held notes. */
 double measure(bool multiCore, int32_t notes, int32_t runs, int32_t blocks)

@@ -2,10 +2,10 @@
 // audio manager, numbers the modules the way an instance does at engage, lays out their memory
 // and prints the tree with its parameters. Everything it logs goes where the framework log goes.
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdio>
 #include <memory>
@@ -92,8 +92,8 @@ int main()
 
     printTree(root, 1);
     char summary[128];
-    KT_STD::sprintv(summary, "%d modules, %d parameters in the tree", counter,
-        root->getNumParameters(true));
+    KT_STD::sprintv(
+        summary, "%d modules, %d parameters in the tree", counter, root->getNumParameters(true));
     std::puts(summary);
 
     delete root;

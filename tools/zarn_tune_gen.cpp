@@ -54,9 +54,9 @@
 #include "support/SelfOscillation.h"
 
 #include "KantilFrame/Math/KT_Math.h"
-#include "tools/TemporaryHome.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
+#include "tools/TemporaryHome.h"
 
 #include <algorithm>
 #include <array>
@@ -100,7 +100,6 @@ template <class... Args> void say(const char* format, Args... args)
     std::fprintf(stderr, format, args...);
     std::fflush(stderr);
 }
-
 
 /** The Ladder row the table builder makes from a smoothed corrected note s (b: the set's factor).
  */

@@ -1,7 +1,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <cstring>

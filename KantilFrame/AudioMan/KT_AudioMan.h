@@ -24,16 +24,16 @@
  * `KT_IParameterProvider`.
  */
 #include "KT_Files/KT_Path.h"
+#include "KantilFrame/AudioMan/KT_HostCallback.h"
+#include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
+#include "KantilFrame/AudioMan/KT_RenderNotices.h"
 #include "KantilFrame/Math/KT_FFT.h"
+#include "KantilFrame/Midi/KT_MidiEventQueue.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_LevelDisplay.h"
-#include "KantilFrame/Midi/KT_MidiEventQueue.h"
-#include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
-#include "KantilFrame/Objects/KT_ProcessFrame.h"
-#include "KantilFrame/AudioMan/KT_HostCallback.h"
-#include "KantilFrame/AudioMan/KT_RenderNotices.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 
 #include <atomic>
@@ -783,7 +783,6 @@ protected:
     KT_RenderNotices mRenderNotices;
 
 public:
-
     // ---- host link, state exchange, reset, parameter access ----
     // (KT_AudioManHostLink.cpp, KT_AudioManReset.cpp, KT_AudioManParamAccess.cpp)
     /** Output channels of the plug-in definition; more than 2 selects routed rendering. */
@@ -844,7 +843,6 @@ private:
     void writeMidiBankCache();
 
 public:
-
 protected:
     /** The host this manager made for itself (null when it joined a given one). */
     KT_ObjectHost* mOwnHost = nullptr;

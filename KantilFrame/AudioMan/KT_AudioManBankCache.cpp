@@ -4,9 +4,9 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiBankCache.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +59,8 @@ bool KT_AudioMan::saveMidiBankCache()
 
 bool KT_AudioMan::readMidiBankCache()
 {
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManBankCache.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManBankCache.cpp", __LINE__,
+        "Plugin must call createFilesystem() in it's constructor!");
     bool upToDate = false;
     std::shared_ptr<KT_VirtualFile> file
         = mFilesystem->open(path(KT_MidiBankCache::kPath), KT_Filesystem::kRead);

@@ -4,19 +4,19 @@
 
 #include "KT_Files/KT_FilesystemFactory.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "KantilFrame/Parameters/KT_CustomParamTable.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
-#include "KantilFrame/Objects/KT_InterCom.h"
+#include "KantilFrame/AudioMan/KT_StopWatch.h"
+#include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_CustomParamTable.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
-#include "KantilFrame/Base/KT_RTLog.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_StandAloneParams.h"
-#include "KantilFrame/AudioMan/KT_StopWatch.h"
-#include "KantilFrame/Base/KT_TimerService.h"
 
 #include <atomic>
 #include <cstring>
@@ -107,7 +107,8 @@ void KT_AudioMan::addModule(KT_AudioObject* module)
         mRoot->setHost(getHost());
     }
     const bool objectWithSameNameAlreadyExisting = mRoot->findByName(module->getName()) != nullptr;
-    KT_ASSERT_AT(!objectWithSameNameAlreadyExisting, "KantilFrame/KT_AudioManEngage.cpp", __LINE__, "! objectWithSameNameAlreadyExisting");
+    KT_ASSERT_AT(!objectWithSameNameAlreadyExisting, "KantilFrame/KT_AudioManEngage.cpp", __LINE__,
+        "! objectWithSameNameAlreadyExisting");
     mRoot->addChild(module);
     module->setHost(getHost());
 }
@@ -271,7 +272,8 @@ void KT_AudioMan::buildRenderRecord()
 
     uint8_t* sharedCursor = alignUp16(cursor);
     uint8_t* voiceCursor = sharedCursor + sharedBytes;
-    KT_ASSERT_AT(voiceCursor + voiceBytes <= static_cast<uint8_t*>(mIOBlock) + size, "KantilFrame/KT_AudioManEngage.cpp", __LINE__, "engage block large enough");
+    KT_ASSERT_AT(voiceCursor + voiceBytes <= static_cast<uint8_t*>(mIOBlock) + size,
+        "KantilFrame/KT_AudioManEngage.cpp", __LINE__, "engage block large enough");
     mRoot->assignMemory(voiceCursor, sharedCursor, io);
 }
 

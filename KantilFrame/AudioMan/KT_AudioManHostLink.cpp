@@ -2,10 +2,10 @@
 // parameter listing that option 2 prints, and the exported product-name query.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_PluginDefinition.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cstdio>
 #include <cstring>

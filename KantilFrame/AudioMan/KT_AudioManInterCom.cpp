@@ -2,8 +2,8 @@
 // editor.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
 
 KT_InterComObject* KT_AudioMan::createInterCom()
 {

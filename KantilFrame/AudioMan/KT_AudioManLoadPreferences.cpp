@@ -5,8 +5,8 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include <cstdio>
@@ -49,7 +49,8 @@ void KT_AudioMan::loadPreferences()
     if (std::strcmp(mPluginInfo.productName, "KT_Plugin") == 0)
         return;
     KT_STD::debugPrint("loadPreferences() - %s", mPluginInfo.productName);
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManLoadPreferences.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManLoadPreferences.cpp", __LINE__,
+        "Plugin must call createFilesystem() in it's constructor!");
 
     KT_InstanceRecord* record = getInstanceRecord();
     KT_PreferencesAudio* preferences = record != nullptr ? record->preferences.get() : nullptr;

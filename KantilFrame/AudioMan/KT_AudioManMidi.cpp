@@ -2,10 +2,10 @@
 // and the event queue the render entry takes its events from.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Midi/KT_MidiPrograms.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cstdint>

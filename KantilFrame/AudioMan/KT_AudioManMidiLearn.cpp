@@ -9,10 +9,10 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
-#include "KantilFrame/Midi/KT_MidiPrograms.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 // circuit that holds the module).
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ void KT_AudioMan::refreshModulatedParameters()
         if (applying < 0)
             continue;
         KT_ParaMan* paraMan = getParaMan();
-        auto* value = paraMan ? static_cast<float*>(paraMan->getParameterStorage(slot.mTarget))
-                              : nullptr;
+        auto* value
+            = paraMan ? static_cast<float*>(paraMan->getParameterStorage(slot.mTarget)) : nullptr;
         if (!value)
             continue; // nothing to modulate: keep the slot out of both lists
         appendSlot(*io, io->mCircuitSlotCountA, io->mCircuitSlotsA, applying, j);

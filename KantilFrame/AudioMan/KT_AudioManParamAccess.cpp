@@ -5,10 +5,10 @@
 // parameter block that the renders read.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // storage of assignable continuous parameters inside the block they belong to.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstring>
 

@@ -3,11 +3,11 @@
 // marks.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

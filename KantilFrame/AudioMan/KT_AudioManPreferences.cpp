@@ -4,8 +4,8 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
-#include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_InterCom.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
 
 #include <cstring>

@@ -3,8 +3,8 @@
 // instance's file system. The framework answers plainly; the product refines them.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Parameters/KT_PresetText.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 
 #include <cstring>
 

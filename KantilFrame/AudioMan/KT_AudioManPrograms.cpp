@@ -4,9 +4,9 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cctype>
 #include <cstdio>
@@ -71,7 +71,8 @@ void KT_AudioMan::createMidiBank(
     const std::vector<path>& files, int32_t bank, std::vector<KT_MidiProgram>& programs)
 {
     KT_STD::debugPrint("void KT_AudioMan::createMidiBank()");
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__,
+        "Plugin must call createFilesystem() in it's constructor!");
     int32_t number = 0;
     for (const path& file : files) {
         if (mFilesystem->isDirectory(file))
@@ -144,7 +145,8 @@ void KT_AudioMan::createMidiPrograms()
 bool KT_AudioMan::loadPreset(const char* filePath)
 {
     KT_STD::debugPrint("void KT_AudioMan::loadPreset()");
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__, "Plugin must call createFilesystem() in it's constructor!");
+    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__,
+        "Plugin must call createFilesystem() in it's constructor!");
     if (filePath == nullptr)
         return false;
     const path file(filePath);

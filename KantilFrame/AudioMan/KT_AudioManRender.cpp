@@ -10,12 +10,12 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cmath>

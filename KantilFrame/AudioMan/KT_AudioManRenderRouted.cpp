@@ -4,10 +4,10 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,10 +2,10 @@
 // (InterCom deliveries, module counting, product hooks, swing restart, MIDI-assignment news).
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Base/KT_RTLog.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <mutex>
 

@@ -7,11 +7,11 @@
 // stores because the render may read them with atomic loads at the same time.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,15 +2,15 @@
 // cache the host adapters fetch from, and the preset file name kept in "PCore" "PFile".
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -107,7 +107,8 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
     if (loader == mParaMan) {
         int32_t previousSize = 0;
         guarded("saving the current state", [&] {
-            if (const char* text = getStateInfo(&previousSize, true, nullptr); text && previousSize > 0)
+            if (const char* text = getStateInfo(&previousSize, true, nullptr);
+                text && previousSize > 0)
                 previous.assign(text, text + previousSize);
         });
     }

@@ -6,8 +6,8 @@
 // of a pair starts late; the swung clock (`mSwingStart`, in pairs) and its tempo follow w.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <algorithm>

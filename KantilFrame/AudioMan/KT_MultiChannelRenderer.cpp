@@ -4,8 +4,8 @@
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/AudioMan/KT_RenderNotices.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <cstring>

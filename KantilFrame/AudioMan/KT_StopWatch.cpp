@@ -1,7 +1,7 @@
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Platform/KT_Platform.h"
 
 KT_StopWatch::KT_StopWatch()
@@ -93,8 +93,8 @@ int64_t KT_StopWatch::getElapsedNs()
     return w.mRunning ? nowNs() - w.mStartNs : w.mStopNs - w.mStartNs;
 }
 
-void KT_StopWatch::process(int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame,
-    KT_RenderIO* io)
+void KT_StopWatch::process(
+    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
     const double rate = io ? io->mSampleRateD : 0.0;
     measure(mMode, 16 * *numSubBlocks, rate);

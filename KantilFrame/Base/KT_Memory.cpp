@@ -34,7 +34,11 @@ private:
 };
 
 struct LockGuard {
-    explicit LockGuard(SpinLock& lock) : mLock(lock) { mLock.lock(); }
+    explicit LockGuard(SpinLock& lock)
+        : mLock(lock)
+    {
+        mLock.lock();
+    }
     ~LockGuard() { mLock.unlock(); }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
@@ -201,7 +205,7 @@ void freeTracked(void* block, const char* sourcePath, int line)
             debugPrint("%d allocations left", left);
         else
             debugPrint("%d late free %X - %s", left, uint32_t(uintptr_t(block)),
-                       static_cast<const char*>(raw));
+                static_cast<const char*>(raw));
     }
     std::free(raw);
 }
@@ -210,7 +214,7 @@ MemoryRecordStats getMemoryRecordStats()
 {
     LockGuard guard(gTableLock);
     return MemoryRecordStats { gRecord.liveEntries, gRecord.recordsAllocated, gRecord.freesRecorded,
-                               gOutstanding.load(std::memory_order_relaxed), gTableOn };
+        gOutstanding.load(std::memory_order_relaxed), gTableOn };
 }
 
 void closeMemoryRecord()

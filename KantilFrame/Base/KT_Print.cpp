@@ -90,7 +90,11 @@ int writeHex(char* target, uint32_t value, const char* digits)
 /** Appends to a sized target, dropping what does not fit; the NUL always fits. */
 class BoundedText {
 public:
-    BoundedText(char* target, size_t size) : mTarget(target), mRoom(size - 1) {}
+    BoundedText(char* target, size_t size)
+        : mTarget(target)
+        , mRoom(size - 1)
+    {
+    }
     void put(char c)
     {
         if (mLength < mRoom)
@@ -117,8 +121,8 @@ private:
 
 } // namespace
 
-const char* const kNoteNames[12] = { "C", "C#", "D", "D#", "E", "F",
-                                     "F#", "G", "G#", "A", "A#", "B" };
+const char* const kNoteNames[12]
+    = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
 int doubleToText(char* target, double value, int decimals)
 {

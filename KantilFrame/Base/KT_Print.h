@@ -34,8 +34,7 @@ int sprintvV(char* target, size_t size, const char* format, va_list args);
 int sprintvRecord(char* target, size_t size, const char* format, const ArgRecord& record);
 
 /** Array form: the size comes from the array. */
-template <size_t N, typename... A>
-int sprintv(char (&target)[N], const char* format, A... args)
+template <size_t N, typename... A> int sprintv(char (&target)[N], const char* format, A... args)
 {
     return sprintv(static_cast<char*>(target), N, format, args...);
 }
@@ -69,20 +68,18 @@ struct ScanText {
 int SScanf(const char* text, const char* format, ArgRecord& record);
 
 namespace detail {
-template <typename>
-inline constexpr bool kAlwaysFalse = false;
+template <typename> inline constexpr bool kAlwaysFalse = false;
 
 /**
  * One record word per scan argument. Character arrays and ScanText records become bounded
  * ScanText targets (placed in `slot`); other pointers pass as they are; nullptr skips a field.
  */
-template <typename T>
-uint64_t scanWord(T&& arg, ScanText* slot)
+template <typename T> uint64_t scanWord(T&& arg, ScanText* slot)
 {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_array_v<U>) {
         static_assert(std::is_same_v<std::remove_extent_t<U>, char>,
-                      "a scanned text goes into a writable char array");
+            "a scanned text goes into a writable char array");
         *slot = ScanText { arg, std::extent_v<U> };
         return reinterpret_cast<uintptr_t>(slot);
     } else if constexpr (std::is_same_v<U, ScanText>) {
@@ -93,7 +90,7 @@ uint64_t scanWord(T&& arg, ScanText* slot)
     } else if constexpr (std::is_pointer_v<U>) {
         using P = std::remove_cv_t<std::remove_pointer_t<U>>;
         static_assert(!std::is_same_v<P, char>,
-                      "pass a char array or KT_STD::ScanText for %s and %c, never a bare char pointer");
+            "pass a char array or KT_STD::ScanText for %s and %c, never a bare char pointer");
         static_assert(!std::is_const_v<std::remove_pointer_t<U>>, "scan targets must be writable");
         if constexpr (std::is_same_v<P, ScanText>) {
             if (arg)
@@ -110,8 +107,7 @@ uint64_t scanWord(T&& arg, ScanText* slot)
 } // namespace detail
 
 /** Scans text by format into the pointer arguments; returns the number of values stored. */
-template <typename... A>
-int sscanv(const char* text, const char* format, A&&... args)
+template <typename... A> int sscanv(const char* text, const char* format, A&&... args)
 {
     static_assert(sizeof...(A) <= ArgRecord::kMaxArgs, "too many scan arguments");
     ArgRecord record;
@@ -138,25 +134,28 @@ const char* fileNameFromPath(const char* path);
 /** Cuts a listed ".suffix" off the path (comma-separated list, tried in order). */
 void removeSuffix(char* path, const char* suffixList);
 /** Older name of removeSuffix, kept for its callers: it removes, despite the name. */
-inline void appendSuffix(char* path, const char* suffixList) { removeSuffix(path, suffixList); }
+inline void appendSuffix(char* path, const char* suffixList)
+{
+    removeSuffix(path, suffixList);
+}
 /** Copies text into at most n characters (target holds n + 1 bytes). */
 int truncateMiddle(char* target, const char* text, int n);
 char* toUpper(char* text);
 char* trimWhitespace(char* text);
-std::vector<std::string> stdString_split(const std::string& text, char separator, char escape,
-                                         bool skipEmpty);
+std::vector<std::string> stdString_split(
+    const std::string& text, char separator, char escape, bool skipEmpty);
 /** White space is blank and tab, plus CR and LF when allWhiteSpace is set. */
 std::string stdString_trimWhitespaces(const std::string& text, bool allWhiteSpace = true);
-std::vector<std::string> stdString_trimEach(const std::vector<std::string>& texts,
-                                            bool allWhiteSpace, bool skipEmpty);
+std::vector<std::string> stdString_trimEach(
+    const std::vector<std::string>& texts, bool allWhiteSpace, bool skipEmpty);
 /** Other names of stdString_trimEach used across the code base. */
-inline std::vector<std::string> stdString_trimWhitespacesList(const std::vector<std::string>& texts,
-                                                              bool allWhiteSpace, bool skipEmpty)
+inline std::vector<std::string> stdString_trimWhitespacesList(
+    const std::vector<std::string>& texts, bool allWhiteSpace, bool skipEmpty)
 {
     return stdString_trimEach(texts, allWhiteSpace, skipEmpty);
 }
-inline std::vector<std::string> stdString_trimAll(const std::vector<std::string>& texts,
-                                                  bool allWhiteSpace, bool skipEmpty)
+inline std::vector<std::string> stdString_trimAll(
+    const std::vector<std::string>& texts, bool allWhiteSpace, bool skipEmpty)
 {
     return stdString_trimEach(texts, allWhiteSpace, skipEmpty);
 }

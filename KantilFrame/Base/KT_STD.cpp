@@ -81,7 +81,11 @@ bool admitLogCall()
 /** One call's line under construction, written out in whole lines. */
 class LogLine {
 public:
-    explicit LogLine(FILE* file) : mFile(file) { mText[0] = 0; }
+    explicit LogLine(FILE* file)
+        : mFile(file)
+    {
+        mText[0] = 0;
+    }
 
     /** Ordinary format character: a line break or a full line writes the line and flushes. */
     void putChar(char c) { append(c, true); }
@@ -357,8 +361,8 @@ void writeLog(const char* format, ArgRecord& record)
             const char* next = nullptr;
             if (detail::parsePrecision(p, &decimals, &next)) {
                 const double value = getNextDouble(record);
-                line.putConversion(number,
-                                   classifiedNumberText(number, value, decimals, "printfdouble"));
+                line.putConversion(
+                    number, classifiedNumberText(number, value, decimals, "printfdouble"));
             } else {
                 std::fputs("format mismatch error\n", stdout);
             }
@@ -424,8 +428,8 @@ FILE* openDesktopLogFile(const char* folder, char* pathBuffer, bool forWriting)
     // The log file is named after the data folder: "Zarn.data" gives "Zarn.log".
     std::string product = kDataFolderName;
     const size_t suffixLength = std::strlen(kDataFolderSuffix);
-    if (product.size() > suffixLength &&
-        product.compare(product.size() - suffixLength, suffixLength, kDataFolderSuffix) == 0)
+    if (product.size() > suffixLength
+        && product.compare(product.size() - suffixLength, suffixLength, kDataFolderSuffix) == 0)
         product.resize(product.size() - suffixLength);
     char fileName[64];
     sprintv(fileName, "%s.log", product.c_str());

@@ -117,11 +117,11 @@ const char* toStaticBuffer(std::string text);
 #define KT_STRINGIFY(x) KT_STRINGIFY_(x)
 
 /** Assertion with a fixed source name, line and message text. */
-#define KT_ASSERT_AT(cond, file, line, text)                                                     \
-    do {                                                                                          \
-        if (!(cond)) [[unlikely]]                                                                 \
-            ::KT_STD::assertFailed("Assert failed at " file " line " KT_STRINGIFY(line) ": \"" text \
-                                   "\"");                                                         \
+#define KT_ASSERT_AT(cond, file, line, text)                                                       \
+    do {                                                                                           \
+        if (!(cond)) [[unlikely]]                                                                  \
+            ::KT_STD::assertFailed(                                                                \
+                "Assert failed at " file " line " KT_STRINGIFY(line) ": \"" text "\"");            \
     } while (0)
 
 #define KT_ASSERT_1_(cond) KT_ASSERT_AT(cond, __FILE__, __LINE__, #cond)

@@ -82,20 +82,51 @@ float getNote(const char* name)
     int octaveSign = 1;
     for (int i = 0; name && i < 3 && name[i]; ++i) {
         switch (name[i]) {
-        case 'C': case 'c': break;
-        case 'D': case 'd': note += 2; break;
-        case 'E': case 'e': note += 4; break;
-        case 'F': case 'f': note += 5; break;
-        case 'G': case 'g': note += 7; break;
-        case 'A': case 'a': note += 9; break;
-        case 'B': case 'H': case 'h': note += 11; break;
-        case '#': note += 1; break;
-        case 'b': note -= 1; break;
-        case '-': octaveSign = -1; break;
-        case '1': case '2': case '3': case '4':
+        case 'C':
+        case 'c':
+            break;
+        case 'D':
+        case 'd':
+            note += 2;
+            break;
+        case 'E':
+        case 'e':
+            note += 4;
+            break;
+        case 'F':
+        case 'f':
+            note += 5;
+            break;
+        case 'G':
+        case 'g':
+            note += 7;
+            break;
+        case 'A':
+        case 'a':
+            note += 9;
+            break;
+        case 'B':
+        case 'H':
+        case 'h':
+            note += 11;
+            break;
+        case '#':
+            note += 1;
+            break;
+        case 'b':
+            note -= 1;
+            break;
+        case '-':
+            octaveSign = -1;
+            break;
+        case '1':
+        case '2':
+        case '3':
+        case '4':
             note += 12 * (name[i] - '0') * octaveSign;
             break;
-        default: break; // '0' and octaves above 4 add nothing
+        default:
+            break; // '0' and octaves above 4 add nothing
         }
     }
     return float(note);
@@ -122,8 +153,8 @@ void removeSuffix(char* path, const char* suffixList)
     while (*item) {
         const char* end = std::strchr(item, ',');
         const size_t length = end ? size_t(end - item) : std::strlen(item);
-        if (length > 0 && length < pathLength && path[pathLength - length - 1] == '.' &&
-            std::strncmp(path + pathLength - length, item, length) == 0) {
+        if (length > 0 && length < pathLength && path[pathLength - length - 1] == '.'
+            && std::strncmp(path + pathLength - length, item, length) == 0) {
             path[pathLength - length - 1] = 0;
             return;
         }
@@ -192,8 +223,8 @@ char* trimWhitespace(char* text)
     return text;
 }
 
-std::vector<std::string> stdString_split(const std::string& text, char separator, char escape,
-                                         bool skipEmpty)
+std::vector<std::string> stdString_split(
+    const std::string& text, char separator, char escape, bool skipEmpty)
 {
     std::vector<std::string> pieces;
     auto add = [&](size_t from, size_t to) {
@@ -228,8 +259,8 @@ std::string stdString_trimWhitespaces(const std::string& text, bool allWhiteSpac
     return text.substr(first, last - first);
 }
 
-std::vector<std::string> stdString_trimEach(const std::vector<std::string>& texts,
-                                            bool allWhiteSpace, bool skipEmpty)
+std::vector<std::string> stdString_trimEach(
+    const std::vector<std::string>& texts, bool allWhiteSpace, bool skipEmpty)
 {
     std::vector<std::string> result;
     result.reserve(texts.size());

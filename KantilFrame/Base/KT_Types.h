@@ -8,7 +8,8 @@
  * into one global table; presets, the editor and the host adapters work from those copies.
  *
  * A table entry is one expression:
- *   ParameterInfo("Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64, "").setFlags(0x4).assignChecked(table[i]);
+ *   ParameterInfo("Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64,
+ * "").setFlags(0x4).assignChecked(table[i]);
  *
  * Thread contract: tables are written only while the library loads; afterwards any thread reads.
  */
@@ -28,7 +29,10 @@ enum KT_ParameterType : int32_t {
 };
 
 /** True for every complex type (low byte 4). */
-constexpr bool KT_isComplexType(int32_t type) { return (type & 0xff) == 4; }
+constexpr bool KT_isComplexType(int32_t type)
+{
+    return (type & 0xff) == 4;
+}
 
 enum KT_ParameterFlag : int32_t {
     KT_PF_FineStep = 0x1,
@@ -74,7 +78,7 @@ struct ParameterInfo {
 
     ParameterInfo() = default;
     ParameterInfo(const char* shortName, const char* longName, int32_t type, float minValue,
-                  float maxValue, float defaultValue, const char* unitText);
+        float maxValue, float defaultValue, const char* unitText);
 
     /** Checked copies: short name below 8, long name at most 59, unit at most 15 characters. */
     void setNames(const char* shortName, const char* longName);

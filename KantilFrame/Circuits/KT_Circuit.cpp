@@ -3,10 +3,10 @@
 
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
-#include "KantilFrame/Circuits/KT_CircuitModulator.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Circuits/KT_CircuitModulator.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -24,8 +24,8 @@
  * `parameterChanged` and `receiveMessage` run on the thread that changes parameters, which holds
  * the render lock.
  */
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Circuits/KT_CircuitScratch.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <atomic>
 #include <cstddef>

@@ -3,9 +3,9 @@
 
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

@@ -81,7 +81,8 @@ KT_FFT::KT_FFT()
         mLegacyForward = kiss_fftr_alloc(kLegacySize, 0, nullptr, nullptr);
         mLegacyInverse = kiss_fftr_alloc(kLegacySize, 1, nullptr, nullptr);
         complete = complete && mLegacyForward && mLegacyInverse;
-        KT_ASSERT_AT(complete, "KantilFrame/KT_FFT.cpp", __LINE__, "kissfft configurations allocated");
+        KT_ASSERT_AT(
+            complete, "KantilFrame/KT_FFT.cpp", __LINE__, "kissfft configurations allocated");
     } catch (...) {
         release();
         throw;
@@ -112,7 +113,8 @@ void KT_FFT::release()
 
 void KT_FFT::checkSizeCode(int sizeCode) const
 {
-    KT_ASSERT_AT(sizeCode >= kMinSizeCode && sizeCode <= kMaxSizeCode, "KantilFrame/KT_FFT.cpp", __LINE__, "sizeCode >= kMinSizeCode && sizeCode <= kMaxSizeCode");
+    KT_ASSERT_AT(sizeCode >= kMinSizeCode && sizeCode <= kMaxSizeCode, "KantilFrame/KT_FFT.cpp",
+        __LINE__, "sizeCode >= kMinSizeCode && sizeCode <= kMaxSizeCode");
 }
 
 void KT_FFT::forward(int sizeCode, float* input, float* output)

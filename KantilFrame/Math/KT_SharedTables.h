@@ -15,8 +15,8 @@
  *
  * Thread contract: read-only data, any thread.
  */
-#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_VF.h"
 
 #include <bit>

@@ -1,9 +1,9 @@
 #include "KantilFrame/Modules/KT_Lfo.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Modules/KT_LfoRender.h"
 #include "KantilFrame/Modules/KT_LfoTables.h"
-#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>

@@ -3,10 +3,10 @@
 
 #include "KantilFrame/Modules/KT_LfoRender.h"
 
-#include "KantilFrame/Modules/KT_Lfo.h"
-#include "KantilFrame/Math/KT_Random.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Modules/KT_Lfo.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <atomic>

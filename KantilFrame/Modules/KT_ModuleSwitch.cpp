@@ -2,10 +2,10 @@
 
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Modules/KT_FurtherModuleTables.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <atomic>
 #include <cstring>

@@ -19,8 +19,8 @@
  * reset request is an atomic word: the parameter side stores 1, the render exchanges it for 0, so
  * a change that arrives during a render takes effect at the next call, exactly once.
  */
-#include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Circuits/KT_Circuit.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 
 #include "KantilFrame/Modules/KT_OscilloscopeRender.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Modules/KT_Oscilloscope.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
 #include <cmath>

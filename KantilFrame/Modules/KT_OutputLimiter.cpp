@@ -1,8 +1,8 @@
 #include "KantilFrame/Modules/KT_OutputLimiter.h"
 
+#include "KantilFrame/Math/KT_VF.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Math/KT_VF.h"
 
 static_assert(sizeof(KT_OutputLimiter::Block) == 8, "Limit and channel count");
 static_assert(sizeof(KT_OutputLimiter::VoiceState) == 40, "the limiter's state is 40 bytes");

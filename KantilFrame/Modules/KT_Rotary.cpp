@@ -2,8 +2,8 @@
 
 #include "KantilFrame/Modules/KT_Rotary.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 

@@ -23,8 +23,8 @@
  * thread through the module switch (no allocation, no lock); `process` on the audio thread
  * (main chain); parameter look-ups from any thread.
  */
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Modules/KT_FurtherModuleTables.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdint>
 #include <vector>

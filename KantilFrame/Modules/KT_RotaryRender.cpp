@@ -3,9 +3,9 @@
 
 #include "KantilFrame/Modules/KT_Rotary.h"
 
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Circuits/KT_StereoRows.h"
 #include "KantilFrame/Math/KT_VF.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
 #include <cmath>

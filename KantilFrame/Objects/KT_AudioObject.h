@@ -23,11 +23,11 @@
  * `isOutputInUse` from a render) run on the audio thread or on a voice worker, each worker on its
  * own voice memory. The tree is never changed while the instance renders.
  */
+#include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_Tree.h"
-#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdint>
 

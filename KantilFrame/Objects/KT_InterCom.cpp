@@ -1,8 +1,8 @@
 #include "KantilFrame/Objects/KT_InterCom.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 
 #include <atomic>
 #include <cstring>

@@ -81,8 +81,8 @@ public:
 
     virtual void add(KT_Object* object);
     virtual void remove(KT_Object* object);
-    virtual void broadcast(KT_Object* sender, int32_t mask, int32_t code, int32_t argument,
-                           void* pointer);
+    virtual void broadcast(
+        KT_Object* sender, int32_t mask, int32_t code, int32_t argument, void* pointer);
 
     void setName(const char* name);
     const char* getName() const { return mName; }

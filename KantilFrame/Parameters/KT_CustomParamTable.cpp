@@ -8,10 +8,10 @@
 #include "KT_Files/KT_FileObject.h"
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
-#include "KantilFrame/Objects/KT_Instance.h"
-#include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
 
 #include <cstdio>
 #include <cstring>
@@ -172,8 +172,8 @@ void CustomParamTable::applyLine(KT_Instance* audioMan, const char* line, int32_
         return;
     const int32_t slot = info->hostIndex;
     if ((info->flags & KT_PF_Automatable) == 0 || slot < 0 || slot >= mCount) {
-        KT_STD::debugPrint(
-            "non-automatable parameter %s %s can not be assigned automation slot", module, parameter);
+        KT_STD::debugPrint("non-automatable parameter %s %s can not be assigned automation slot",
+            module, parameter);
         return;
     }
     Entry& entry = mEntries[size_t(slot)];

@@ -1,14 +1,14 @@
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_SharedTables.h"
+#include "KantilFrame/Midi/KT_MidiCCNames.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_LevelDisplay.h"
-#include "KantilFrame/Midi/KT_MidiCCNames.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "KantilFrame/Parameters/KT_PresetScripts.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
-#include "KantilFrame/Math/KT_SharedTables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,8 +84,10 @@ KT_ParaMan::KT_ParaMan(
     KT_Instance* audioMan, int32_t metaCount, int32_t targetsPerMeta, int32_t matrixRows)
     : KT_ParameterInterface(audioMan, "PCore: Core")
 {
-    KT_ASSERT_AT(metaCount >= 0 && metaCount <= kParaManMaxMetaAxes, "KantilFrame/KT_ParaMan.cpp", __LINE__, "metaCount <= 8");
-    KT_ASSERT_AT(targetsPerMeta >= 0 && matrixRows >= 0, "KantilFrame/KT_ParaMan.cpp", __LINE__, "targetsPerMeta >= 0 && matrixRows >= 0");
+    KT_ASSERT_AT(metaCount >= 0 && metaCount <= kParaManMaxMetaAxes, "KantilFrame/KT_ParaMan.cpp",
+        __LINE__, "metaCount <= 8");
+    KT_ASSERT_AT(targetsPerMeta >= 0 && matrixRows >= 0, "KantilFrame/KT_ParaMan.cpp", __LINE__,
+        "targetsPerMeta >= 0 && matrixRows >= 0");
     mMetaCount = metaCount;
     mTargetsPerMeta = metaCount > 0 ? targetsPerMeta : 0;
     mMatrixRows = matrixRows;

@@ -35,9 +35,9 @@
  * (relaxed): a writer on another thread may lose a ramp against the render, never corrupt state.
  * Snapshot and preset loading are serialised with rendering by the audio manager's render lock.
  */
+#include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
-#include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdint>
 #include <memory>

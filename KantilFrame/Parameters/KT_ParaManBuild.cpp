@@ -1,12 +1,12 @@
 // The parameter manager's global table: sizing of the working memory, the table build, the
 // modulation-source lists, the published order and the usage of modulation sources.
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +96,8 @@ void KT_ParaMan::layOutHeader(KT_RenderIO* io)
     mModSourceFirstBuffer = carve<int32_t>(cursor, e);
     mModSourceWidth = carve<int32_t>(cursor, e);
     mListedModSources = carve<int32_t>(cursor, e);
-    KT_ASSERT_AT(cursor <= mVoiceMemory + mVoiceBytes, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "paraman memory layout fits");
+    KT_ASSERT_AT(cursor <= mVoiceMemory + mVoiceBytes, "KantilFrame/KT_ParaManBuild.cpp", __LINE__,
+        "paraman memory layout fits");
     std::memset(mVoiceMemory + kParaManHeaderBytes, 0,
         size_t(cursor - (mVoiceMemory + kParaManHeaderBytes)));
 
@@ -120,13 +121,18 @@ void KT_ParaMan::layOutHeader(KT_RenderIO* io)
 
 void KT_ParaMan::buildParameterTable(KT_RenderIO* io)
 {
-    KT_ASSERT_AT(io != nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "buildParameterTable needs the render record");
-    KT_ASSERT_AT(mVoiceMemory != nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "paraman memory assigned");
-    KT_ASSERT_AT(mInfos == nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "paraman table built once");
+    KT_ASSERT_AT(io != nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__,
+        "buildParameterTable needs the render record");
+    KT_ASSERT_AT(mVoiceMemory != nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__,
+        "paraman memory assigned");
+    KT_ASSERT_AT(
+        mInfos == nullptr, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "paraman table built once");
     if (!mLayoutCounted)
         countLayout();
     KT_AudioObject* root = rootModule();
-    KT_ASSERT_AT(root != nullptr && root->getNumParameters(true) == mNumTableParameters, "KantilFrame/KT_ParaManBuild.cpp", __LINE__, "parameter count unchanged since the memory was sized");
+    KT_ASSERT_AT(root != nullptr && root->getNumParameters(true) == mNumTableParameters,
+        "KantilFrame/KT_ParaManBuild.cpp", __LINE__,
+        "parameter count unchanged since the memory was sized");
 
     mIO = io;
     mModuleTable = io->mObjects;

@@ -2,12 +2,12 @@
 // parameter locks, meters and the fitting of meta texts.
 
 #include "KT_Files/KT_String.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
-#include "KantilFrame/Base/KT_Print.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,11 +5,11 @@
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
 #include "KT_Files/KT_BinaryStateCodec.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <atomic>
 #include <cstring>

@@ -4,11 +4,11 @@
 
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
-#include "KantilFrame/Base/KT_Print.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 

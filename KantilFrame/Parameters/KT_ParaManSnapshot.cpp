@@ -2,11 +2,11 @@
 // {int16 size; int16 index; payload padded to 4 bytes}, little-endian, ended by a size of 0.
 // Index 0xFFFF carries the version.
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 

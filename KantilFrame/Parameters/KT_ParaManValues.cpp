@@ -2,10 +2,10 @@
 // immediate write and a ramp, notification, and the process callback that advances the ramps
 // and lays the XY offsets over the stored values.
 
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,13 +5,13 @@
 
 #include "KT_Files/KT_BinaryStateCodec.h"
 #include "KT_Files/KT_Filesystem.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
-#include "KantilFrame/Base/KT_Print.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,11 +1,11 @@
 // XY (meta) assignments and the manager's reaction to changes of its own parameters.
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 
-#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ScriptProperties.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "KantilFrame/Parameters/KT_PresetFeatures.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 
 namespace KT_PresetFeatures {
 

@@ -1,9 +1,9 @@
 #include "KantilFrame/Parameters/KT_PresetScripts.h"
 
-#include "KantilFrame/Scripts/KT_PScript.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
 #include "KantilFrame/Scripts/KT_ScriptLimits.h"
 
 #include <exception>

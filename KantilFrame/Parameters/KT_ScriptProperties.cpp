@@ -1,8 +1,8 @@
 #include "KantilFrame/Parameters/KT_ScriptProperties.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 #include <cstring>

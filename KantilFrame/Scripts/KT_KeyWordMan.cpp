@@ -1,7 +1,7 @@
 #include "KantilFrame/Scripts/KT_KeyWordMan.h"
 
-#include "KantilFrame/Scripts/KT_Machine.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_Machine.h"
 #include "KantilFrame/Scripts/KT_ScriptAccessor.h"
 #include "KantilFrame/Scripts/KT_Symbol.h"
 

@@ -1,10 +1,10 @@
 // Calls out of the machine: script functions (which run the callee's chains and then restore
 // the caller's registers and the parameters' previous values, so a function may call itself)
 // and object methods of modules.
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_Machine.h"
 #include "KantilFrame/Scripts/KT_MachineOps.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_ScriptAccessor.h"
 
 #include <cstring>

@@ -3,10 +3,10 @@
 // with their arguments checked against the signature.
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_KeyWordMan.h"
 #include "KantilFrame/Scripts/KT_Machine.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_ScriptAccessor.h"
 
 #include <cstring>

@@ -3,9 +3,9 @@
 // by recursion.
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_KeyWordMan.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_Symbol.h"
 
 #include <cstring>

@@ -3,10 +3,10 @@
 // KT_MachineCompilerCalls.cpp.
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 
-#include "KantilFrame/Scripts/KT_KeyWordMan.h"
-#include "KantilFrame/Scripts/KT_PScript.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_KeyWordMan.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
 
 #include <cstring>
 

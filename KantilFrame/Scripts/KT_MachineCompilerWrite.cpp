@@ -3,8 +3,8 @@
 // the caller's result descriptors ask for.
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 
-#include "KantilFrame/Scripts/KT_PScript.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_PScript.h"
 #include "KantilFrame/Scripts/KT_ScriptVariable.h"
 
 #include <bit>

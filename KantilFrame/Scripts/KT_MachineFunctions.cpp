@@ -1,9 +1,9 @@
 // The built-in functions of scripts. They work in place: the arguments stand in float registers
 // A, A+1, ... and int registers B, B+1, ...; the result replaces float register A.
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Scripts/KT_MachineOps.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Math/KT_Random.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // The machine's run loops: the trampoline that runs one chain, and the block loop that starts
 // chain after chain within the chain and step limits.
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_Machine.h"
 #include "KantilFrame/Scripts/KT_MachineOps.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 namespace KT_Machine {
 

@@ -1,7 +1,7 @@
 #include "KantilFrame/Scripts/KT_PScript.h"
 
-#include "KantilFrame/Scripts/KT_KeyWordMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Scripts/KT_KeyWordMan.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
 // One script block: compile it completely, then run it (or, after an error, nothing of it).
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_KeyWordMan.h"
 #include "KantilFrame/Scripts/KT_MachineCompiler.h"
 #include "KantilFrame/Scripts/KT_PScript.h"
-#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Scripts/KT_Symbol.h"
 
 #include <cstring>

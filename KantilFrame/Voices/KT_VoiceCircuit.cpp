@@ -6,9 +6,9 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
-#include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
 #include <atomic>

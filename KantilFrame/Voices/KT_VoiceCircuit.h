@@ -67,22 +67,66 @@ public:
     static constexpr int32_t kSteps = 16;
 
     /** Voice modes (`KT_VoiceParams::internalMode`). */
-    enum : int32_t { kPoly = 0, kMono = 1, kLegato = 2, kArpeggiator = 3, kDuo = 4, kUnison = 5,
-        kPoly2 = 6 };
+    enum : int32_t {
+        kPoly = 0,
+        kMono = 1,
+        kLegato = 2,
+        kArpeggiator = 3,
+        kDuo = 4,
+        kUnison = 5,
+        kPoly2 = 6
+    };
     /** Note priorities. */
     enum : int32_t { kPriorityLast = 0, kPriorityLowest = 1, kPriorityHighest = 2 };
     /** Own parameter indices (index minus the circuit base's parameters). */
     enum : int32_t {
-        kVoices = 0, kVoicing, kMode, kGlideMode, kGlide, kGlide2, kGlideRange, kPitchBendUp,
-        kPitchBendDown, kDrift, kTuningMode, kTuning, kTuningTable, kTranspose, kFineTuneCents,
-        kVoice1, kNotePriority = 23, kMultiCore, kContinuousEnv, kInternalNote,
-        kInternalVelocity, kKeyPressed, kInternalModWheel, kModWheelMeter, kInternalPitchWheel,
-        kPitchWheelMeter, kArpSync, kArpOrder, kArpLoop, kArpOctave, kArpLoopLength, kArpGlide,
-        kArpRunning, kFirstStepParameter,
+        kVoices = 0,
+        kVoicing,
+        kMode,
+        kGlideMode,
+        kGlide,
+        kGlide2,
+        kGlideRange,
+        kPitchBendUp,
+        kPitchBendDown,
+        kDrift,
+        kTuningMode,
+        kTuning,
+        kTuningTable,
+        kTranspose,
+        kFineTuneCents,
+        kVoice1,
+        kNotePriority = 23,
+        kMultiCore,
+        kContinuousEnv,
+        kInternalNote,
+        kInternalVelocity,
+        kKeyPressed,
+        kInternalModWheel,
+        kModWheelMeter,
+        kInternalPitchWheel,
+        kPitchWheelMeter,
+        kArpSync,
+        kArpOrder,
+        kArpLoop,
+        kArpOctave,
+        kArpLoopLength,
+        kArpGlide,
+        kArpRunning,
+        kFirstStepParameter,
     };
     /** Modulation sources (one row each, from the circuit's first row). */
-    enum : int32_t { kSrcGate = 0, kSrcVelocity, kSrcPressure, kSrcKeyFollow, kSrcKeyFollow2,
-        kSrcAlternate, kSrcRandom, kSrcStackVoice, kSrcArpModulator };
+    enum : int32_t {
+        kSrcGate = 0,
+        kSrcVelocity,
+        kSrcPressure,
+        kSrcKeyFollow,
+        kSrcKeyFollow2,
+        kSrcAlternate,
+        kSrcRandom,
+        kSrcStackVoice,
+        kSrcArpModulator
+    };
     /** Job states. */
     enum : int32_t { kJobIdle = 1, kJobPosted = 2, kJobRunning = 3, kJobDone = 4 };
 
@@ -158,7 +202,8 @@ public:
     virtual void releaseOldest();
     virtual void noteEvent(int32_t channel, float note, float velocity, int32_t time);
     virtual void clearUpdateFlag();
-    /** Hands the frame's voice to its slot's worker (the slot's view must be taken). Audio thread. */
+    /** Hands the frame's voice to its slot's worker (the slot's view must be taken). Audio thread.
+     */
     virtual void postVoiceJob(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io);
     virtual bool applyVoiceModulators(KT_ProcessFrame* frame, int32_t first, KT_RenderIO* io);
     virtual void restoreVoiceModulators(KT_ProcessFrame* frame, KT_RenderIO* io);
@@ -406,8 +451,8 @@ protected:
     /** Semitones the octave counter adds (no shift before the first wrap). */
     int32_t arpOctaveShift(const KT_VoiceParams& p) const;
     /** The step that falls due: next step, note position, chord, released voices. */
-    void arpAdvanceStep(int32_t first, int32_t n, const KT_VoiceParams& p, bool restart, bool tie,
-        KT_RenderIO* io);
+    void arpAdvanceStep(
+        int32_t first, int32_t n, const KT_VoiceParams& p, bool restart, bool tie, KT_RenderIO* io);
     /** Moves the note position for step control and loop; returns the chord's first entry. */
     int32_t arpMovePosition(int32_t control, int32_t loop, int32_t count);
     /** Gives voice v a note of the arpeggio; it is carried out at the start of the call. */
@@ -416,8 +461,8 @@ protected:
     void arpVoiceEvent(int32_t voice, int32_t first, int32_t n, int32_t c, float glided, bool tie,
         KT_ProcessFrame* frame, KT_RenderIO* io);
     /** A note start of the arpeggio on voice v (pitch without transposition or tuning). */
-    void arpStartNote(int32_t voice, float pitch, float glided, bool tie, bool sounding,
-        KT_RenderIO* io);
+    void arpStartNote(
+        int32_t voice, float pitch, float glided, bool tie, bool sounding, KT_RenderIO* io);
 
     // ---- fields -------------------------------------------------------------------------------
     int32_t mNumVoices = 16;

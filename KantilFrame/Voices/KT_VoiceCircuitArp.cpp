@@ -3,9 +3,9 @@
 // due step assigns its chord to the voices following the current one. Everything here runs on
 // the audio thread; no work goes to the voice workers in this mode.
 
-#include "KantilFrame/Voices/KT_NoteScheduler.h"
-#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Voices/KT_NoteScheduler.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Voices/KT_NoteScheduler.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Voices/KT_NoteScheduler.h"
 
 #include <algorithm>
 #include <atomic>

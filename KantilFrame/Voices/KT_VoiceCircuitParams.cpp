@@ -7,8 +7,8 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ParaManTables.h"
 
 #include <cstdio>
 

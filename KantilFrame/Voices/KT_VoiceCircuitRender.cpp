@@ -19,10 +19,10 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
-#include "KantilFrame/Circuits/KT_CircuitModulator.h"
-#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Circuits/KT_CircuitModulator.h"
+#include "KantilFrame/Objects/KT_Instance.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cstring>

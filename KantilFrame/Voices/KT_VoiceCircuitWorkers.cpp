@@ -10,8 +10,8 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_Random.h"
 
 #include <xmmintrin.h>
 

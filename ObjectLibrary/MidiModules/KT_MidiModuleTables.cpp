@@ -1,7 +1,7 @@
 #include "ObjectLibrary/MidiModules/KT_MidiModuleTables.h"
 
-#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 
 #include <cstdio>
 

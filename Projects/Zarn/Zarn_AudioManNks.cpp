@@ -5,8 +5,8 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
-#include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 
 #include <cmath>
 #include <cstdio>

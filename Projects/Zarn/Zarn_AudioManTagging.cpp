@@ -3,8 +3,8 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
-#include "KantilFrame/Parameters/KT_PresetFeatures.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_PresetFeatures.h"
 
 #include <cstring>
 #include <string>

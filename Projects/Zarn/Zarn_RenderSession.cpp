@@ -1,8 +1,8 @@
 #include "Projects/Zarn/Zarn_RenderSession.h"
 
-#include "KantilFrame/Parameters/KT_ParaMan.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
 #include <algorithm>

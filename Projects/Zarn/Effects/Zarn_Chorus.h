@@ -18,9 +18,9 @@
  * renders on the audio thread: they allocate nothing, lock nothing and never throw. `reset` only
  * requests a clear (an atomic flag), which the next render performs.
  */
+#include "KantilFrame/Math/KT_Polyphase.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/DSP/KT_Biquad.h"
-#include "KantilFrame/Math/KT_Polyphase.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <atomic>

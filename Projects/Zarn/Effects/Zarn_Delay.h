@@ -18,8 +18,8 @@
  * (an atomic flag), the lines being laid over the block at set-up; `render` on the audio thread:
  * no allocation, no lock, no throw.
  */
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <atomic>

@@ -7,11 +7,11 @@
  * Thread contract: pure functions of their arguments (the tick changes only the filter it is
  * given); any thread.
  */
-#include "ObjectLibrary/DSP/KT_Biquad.h"
+#include "KantilFrame/Circuits/KT_StereoRows.h"
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Circuits/KT_StereoRows.h"
+#include "ObjectLibrary/DSP/KT_Biquad.h"
 
 #include <cmath>
 #include <cstdint>

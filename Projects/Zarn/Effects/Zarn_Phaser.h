@@ -17,9 +17,9 @@
  * audio thread: no allocation, no lock, no throw. `reset` zeroes the LFO and the stage memories
  * and requests a clear (an atomic flag) that the next render performs.
  */
+#include "KantilFrame/Math/KT_Polyphase.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/DSP/KT_Biquad.h"
-#include "KantilFrame/Math/KT_Polyphase.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <atomic>

@@ -2,11 +2,11 @@
 
 #include "Projects/Zarn/Effects/Zarn_Plate.h"
 
-#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Circuits/KT_StereoRows.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Circuits/KT_StereoRows.h"
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@
  * or on the audio thread through the module switch (no allocation); `process` on the audio
  * thread (main chain); parameter look-ups from any thread.
  */
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Math/KT_Polyphase.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <atomic>

@@ -3,8 +3,8 @@
 
 #include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 

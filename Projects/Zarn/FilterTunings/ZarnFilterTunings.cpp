@@ -2,8 +2,8 @@
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 
-#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
 
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPFParameterTable.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPFSelection.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 namespace {
 

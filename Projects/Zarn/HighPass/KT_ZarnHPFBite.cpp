@@ -9,8 +9,8 @@
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
-#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 
 #include <cmath>
 

@@ -2,8 +2,8 @@
 // times sweep back and forth as triangles, each read with linear interpolation.
 
 #include "ObjectLibrary/DSP/DSP_InterpolationDelay.h"
-#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 
 #include <cmath>
 

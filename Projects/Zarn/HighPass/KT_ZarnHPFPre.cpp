@@ -1,7 +1,7 @@
 // "HPF pre": a one-pole high-pass per voice at the engine rate, with smoothed cutoff and gains.
 
-#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "Projects/Zarn/HighPass/KT_ZarnHPFRender.h"
 
 #include <cmath>
 

@@ -15,8 +15,8 @@
  * Thread contract: everything here runs inside a render call, on the audio thread or a voice
  * worker, on that call's voice only; no allocation, no lock.
  */
-#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"

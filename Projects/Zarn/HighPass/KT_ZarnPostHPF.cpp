@@ -4,8 +4,8 @@
 
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,10 +2,10 @@
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParameterTable.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 

@@ -24,9 +24,9 @@
  * parameter manager writes; `voiceEvent` on the audio thread or a voice worker.
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPFVoice.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFVoice.h"
 
 #include <atomic>
 #include <cstdint>

@@ -99,7 +99,8 @@ void silence(const Rows& rows)
 void failedCall(const int32_t* firstSubBlock, const int32_t* numSubBlocks, KT_ProcessFrame* frame,
     KT_RenderIO* io)
 {
-    KT_RTLog::postLimited(limiters().thrown, "KT_ZarnLPF: render failed; voice silenced and cleared");
+    KT_RTLog::postLimited(
+        limiters().thrown, "KT_ZarnLPF: render failed; voice silenced and cleared");
     Rows rows;
     if (openCall(rows, firstSubBlock, numSubBlocks, frame, io)) {
         static_cast<KT_ZarnLPFVoice*>(frame->myData)->mNeedsClear = 1;
@@ -180,8 +181,8 @@ void mixerTargets(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer, 
 }
 
 void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFParams& p,
-    const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first,
-    int32_t voiceIndex, bool tuned)
+    const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first, int32_t voiceIndex,
+    bool tuned)
 {
     const KT_OscModRows rows(io, first);
     float cutoff = p.Freq + 2.0f * settings.cutoffSpread(voiceIndex);

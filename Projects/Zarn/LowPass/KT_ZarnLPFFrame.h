@@ -33,10 +33,10 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFVoice.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
-#include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 
 #include <concepts>
 #include <cstdint>
@@ -99,8 +99,11 @@ struct KT_ZarnLPFCallContext {
  */
 template <class C>
 concept KT_ZarnLPFCore = requires(KT_ZarnLPFVoice& voice, KT_FilterCoeffs& coeffs,
-    const KT_ZarnLPFCallContext& ctx, typename C::Call& call, float value) {
-    { C::kStateCount } -> std::convertible_to<int32_t>;
+    const KT_ZarnLPFCallContext& ctx, typename C::Call& call, float value)
+{
+    {
+        C::kStateCount
+        } -> std::convertible_to<int32_t>;
     requires std::constructible_from<typename C::Call, const KT_ZarnLPFCallContext&>;
     C::computeCoefficients(coeffs, value, value, ctx);
     C::clear(voice, ctx);
@@ -113,8 +116,8 @@ struct KT_ZarnLPFPlaceholderCore {
     struct Call {
         explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
     };
-    static void computeCoefficients(KT_FilterCoeffs& out, float /*frequency*/,
-        float /*resonance*/, const KT_ZarnLPFCallContext& /*ctx*/)
+    static void computeCoefficients(KT_FilterCoeffs& out, float /*frequency*/, float /*resonance*/,
+        const KT_ZarnLPFCallContext& /*ctx*/)
     {
         out.count = 0;
     }

@@ -13,15 +13,15 @@
  *
  * Thread contract: as `KT_ZarnLPFFrame::process`: audio thread or one voice worker, one voice.
  */
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_Polyphase.h"
-#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPFFrame.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFFrame.h"
 
 #include <atomic>
 #include <cmath>
@@ -130,8 +130,8 @@ void mixerTargets(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer, 
 
 /** The nine slot targets of a call. */
 void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFParams& params,
-    const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first,
-    int32_t voiceIndex, bool tuned);
+    const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first, int32_t voiceIndex,
+    bool tuned);
 
 /** The frame's checks after the set-up: NaN coefficients and a cutoff slot above 147.2. */
 void checkCoefficients(const KT_ZarnLPFVoice& voice);
@@ -204,8 +204,8 @@ inline float mixerFeedback(KT_ZarnLPFVoice& voice, const MixerCall& call, float 
 }
 
 /** VCA, pan law and output mode of one sample (the stage's step 4). */
-inline void mixerOutput(KT_ZarnLPFVoice& voice, const MixerCall& call, float y, float& left,
-    float& right)
+inline void mixerOutput(
+    KT_ZarnLPFVoice& voice, const MixerCall& call, float y, float& left, float& right)
 {
     voice.mGainL += voice.mGainLInc;
     voice.mGainR += voice.mGainRInc;
@@ -251,8 +251,8 @@ template <class C> constexpr bool multimodeFrame()
 }
 
 /** The block-ramp fraction T[n] for n = 0..4 sub-blocks. */
-inline constexpr float kRampFraction[5] = { 1.0f, 1.0f / 16.0f, 1.0f / 32.0f, 1.0f / 48.0f,
-    1.0f / 64.0f };
+inline constexpr float kRampFraction[5]
+    = { 1.0f, 1.0f / 16.0f, 1.0f / 32.0f, 1.0f / 48.0f, 1.0f / 64.0f };
 
 /** True when |v| (taken in double precision) is below the filter-FM threshold. */
 inline bool fmOff(float v)

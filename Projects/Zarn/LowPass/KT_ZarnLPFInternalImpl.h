@@ -23,12 +23,12 @@
  */
 #include "Projects/Zarn/LowPass/KT_ZarnBypassCore.h"
 #include "Projects/Zarn/LowPass/KT_ZarnDiodeCapCore.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnRcLadderCore.h"
 #include "Projects/Zarn/LowPass/KT_ZarnResistorCapCore.h"
 #include "Projects/Zarn/LowPass/KT_ZarnResonantLoopCore.h"
 #include "Projects/Zarn/LowPass/KT_ZarnSallenKeyCore.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
 #include <cstdint>
 

@@ -16,9 +16,9 @@
  * `KT_ZarnLPFFrame`).
  */
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
 #include <type_traits>
 

@@ -6,12 +6,12 @@
  */
 #include "Projects/Zarn/Oscillator/KT_AnalogOscFrame.h"
 
-#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_STD.h"
-#include "Projects/Zarn/Oscillator/KT_AnalogOscResampler.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
-#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscResampler.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 #include <cmath>
@@ -121,8 +121,8 @@ void KT_AnalogOscFrame<Model>::render(KT_ProcessCallback self, int32_t* firstSub
     if (params->settings == nullptr) {
         // The assertion's text, without its throw: the voice circuit must never see one.
         KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kSettingsMissing,
-            "Assert failed at ObjectLibrary/DSP/KT_AnalogOscFrameImpl.h line " KT_STRINGIFY(__LINE__) ": \"myParams->settings "
-                                                                         "!= NULL\"");
+            "Assert failed at ObjectLibrary/DSP/KT_AnalogOscFrameImpl.h line 124: "
+            "\"myParams->settings != NULL\"");
         requestClear(*voice);
         silenceRows(*io, bus, first, n);
         return;

@@ -3,8 +3,8 @@
 #include "Projects/Zarn/Oscillator/KT_DcoSample.h"
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 
 #include <cmath>
 

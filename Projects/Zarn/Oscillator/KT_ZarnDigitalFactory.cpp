@@ -13,7 +13,8 @@ namespace {
 {
     KT_STD::debugPrint("giving up on ThrowError<%d, %d, %d, %d, %d>::create (%d, %d, %d, %d)",
         stage, reached1, reached2, reached3, reached4, t1, t2, os, aa);
-    KT_ASSERT_AT(false, "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.cpp", __LINE__, "Could not create KT_ZarnDigitalFactory (see previous log for details)");
+    KT_ASSERT_AT(false, "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.cpp", __LINE__,
+        "Could not create KT_ZarnDigitalFactory (see previous log for details)");
 }
 
 } // namespace

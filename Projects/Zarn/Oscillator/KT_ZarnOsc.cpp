@@ -2,14 +2,14 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
-#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
-#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscParameterTable.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
 namespace {
 

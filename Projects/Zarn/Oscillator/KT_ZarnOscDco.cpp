@@ -3,11 +3,11 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDco.h"
 
-#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "Projects/Zarn/Oscillator/KT_DcoSample.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
+#include "Projects/Zarn/Oscillator/KT_DcoSample.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 

@@ -2,13 +2,13 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDualVco.h"
 
-#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
-#include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
-#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
+#include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscEco.h"
 
+#include "ObjectLibrary/DSP/KT_BlepTable.h"
+#include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
-#include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscFallback.h"
 
-#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <cmath>

@@ -3,13 +3,13 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscTripleVco.h"
 
+#include "ObjectLibrary/DSP/KT_OscModRows.h"
+#include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
-#include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
-#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
-#include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
 #include "KantilFrame/Math/KT_Random.h"
 

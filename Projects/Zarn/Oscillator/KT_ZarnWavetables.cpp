@@ -1,8 +1,8 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 
-#include "KantilFrame/Objects/KT_Instance.h"
-#include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_FFT.h"
+#include "KantilFrame/Objects/KT_Instance.h"
 #include "ObjectLibrary/KT_MipMap.h"
 
 #include <cstring>

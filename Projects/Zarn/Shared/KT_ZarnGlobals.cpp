@@ -1,8 +1,8 @@
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
-#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 

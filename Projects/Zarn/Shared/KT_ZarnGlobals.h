@@ -31,8 +31,8 @@
  * under the instance's render lock; `voiceEvent` on the audio thread; the render callback on the
  * audio thread or a voice worker.
  */
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdint>
 
