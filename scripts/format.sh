@@ -7,6 +7,11 @@ cd "$root"
 mapfile -t files < <(git ls-files -- 'KantilFrame/*' 'ObjectLibrary/*' 'Projects/*' 'KT_Files/*' \
   'KT_View/*' 'Platform/*' 'tools/*' 'support/*' | grep -E '\.(h|cpp)$')
 if [ "${1:-}" = "--check" ]; then
+  # One run over every file; only when it finds a difference, a second pass names the files.
+  if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then
+    echo "format: ${#files[@]} files formatted"
+    exit 0
+  fi
   bad=()
   for f in "${files[@]}"; do
     if ! clang-format --dry-run --Werror "$f" >/dev/null 2>&1; then bad+=("$f"); fi
