@@ -211,12 +211,6 @@ bool KT_AudioObject::hasShortName(const char* text)
     return true;
 }
 
-int32_t KT_AudioObject::voiceEvent(
-    int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
-{
-    return 0;
-}
-
 bool KT_AudioObject::wantsSecondPass()
 {
     return false;

@@ -181,6 +181,12 @@ void KT_AudioObject::collectTriggerChain(KT_AudioObject**& link)
         next->collectTriggerChain(link);
 }
 
+int32_t KT_AudioObject::voiceEvent(
+    int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
+{
+    return 0;
+}
+
 int32_t KT_AudioObject::runTriggerChain(
     int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io)
 {

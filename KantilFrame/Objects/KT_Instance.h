@@ -43,14 +43,14 @@ class KT_Instance : public KT_MidiEventChain, public KT_IParameterProvider {
 public:
     // ---- render record and random draws -----------------------------------------------------
     /**
-     * The instance's render record; null until `engage` has allocated it. From the thread that
-     * renders the instance or sets it up.
+     * The instance's render record; null until `engage` has allocated it, then it never moves
+     * while the instance lives. Any thread.
      */
     KT_RenderIO* getIORecord() const { return mIORecord; }
     /**
      * A pseudo-random float in [a, b) from the instance's two multiply-with-carry generators.
-     * Same thread as the module operation that asks (randomisation runs on the UI thread); never
-     * from two threads at once.
+     * Any thread, never two at once: randomisation runs on the UI thread, module resets under
+     * the render lock.
      */
     float nextRandom(float a, float b)
     {
