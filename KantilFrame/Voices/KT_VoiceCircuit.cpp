@@ -97,6 +97,7 @@ KT_VoiceCircuit::KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_
         mVoices[v].index = v;
     std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
     mScheduler = std::make_unique<note_scheduler>();
+    seedVoiceNoise();
     startWorkers();
 }
 
@@ -266,6 +267,14 @@ int32_t KT_VoiceCircuit::subtreeVoiceSize()
 void KT_VoiceCircuit::reset()
 {
     resetVoices(false);
+    // A render after a reset plays the same noise as one after construction.
+    seedVoiceNoise();
+}
+
+void KT_VoiceCircuit::seedVoiceNoise()
+{
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        mVoiceNoise[v] = KT_RandomSequence::forVoice(v);
 }
 
 void KT_VoiceCircuit::resetVoices(bool keepFades)

@@ -6,16 +6,17 @@
 // How a block is rendered: voices are visited in index order with the current voice last. The
 // sub-blocks before a voice's event are rendered at once on the audio thread, into the render
 // record. The rest of the block (or the whole block of a voice without event) is rendered into
-// the voice's slot: a copy of the render record whose rows lie in the slot's own buffer. With
-// MultiCore the slot's worker renders it, otherwise the audio thread does, at the same point of
-// the loop and from the same copies. After the loop the slots are added into the render record
-// in visiting order, their channel values handed back, and their silence reports applied in voice
-// order. So the result is the same, bit for bit, with MultiCore on or off and whatever the
-// threads' timing: the only difference is which thread runs a slot's render.
+// the voice's slot: a copy of the render record whose rows lie in the slot's own buffer. When the
+// pass uses workers the slot is posted to them, otherwise the audio thread renders it at the same
+// point of the loop and from the same copies. After the loop the slots are added into the render
+// record in visiting order, their channel values handed back, and their silence reports applied
+// in voice order. Every render of a voice draws its noise from the voice's own random sequence.
+// So the result is the same, bit for bit, with MultiCore on or off and whatever the threads'
+// timing: the only difference is which thread runs a slot's render.
 //
 // Thread contract: `process`, `runPrePass`, `applyPendingSilence` and the public `renderVoice`
-// on the audio thread inside the render call; `renderVoiceImpl` also on a worker. Nothing here
-// allocates; the only locks are the slots' mutexes.
+// on the audio thread inside the render call; `renderVoiceImpl` also on a voice worker. Nothing
+// here allocates or locks.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
@@ -156,6 +157,21 @@ void KT_VoiceCircuit::advanceSwitchRamps(int32_t n)
     }
 }
 
+bool KT_VoiceCircuit::useWorkers(const KT_VoiceParams& p, const KT_RenderIO* io)
+{
+    // Workers are used only where voices run side by side, and never while the circuit's own
+    // parameters are modulated per voice (that writes the shared parameter block).
+    if (p.multiCore == 0 || !(isPolyphonicMode() || std::clamp(p.voicing, 1, 8) >= 3)
+        || circuitSlotsModulated(io) || !mJobs || mRenderBuffer == nullptr
+        || mPool.getWorkerCount() == 0)
+        return false;
+    // With few voices the hand-over costs more than it saves.
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < mNumVoices; ++v)
+        sounding += mVoices[v].playing.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+    return sounding >= mWorkerThreshold;
+}
+
 void KT_VoiceCircuit::process(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
@@ -172,17 +188,10 @@ void KT_VoiceCircuit::process(
     }
     resolveControllerRow(io);
 
-    // Workers are used only where voices run side by side, and never while the circuit's own
-    // parameters are modulated per voice (that writes the shared parameter block).
-    const bool multi = p->multiCore != 0
-        && (isPolyphonicMode() || std::clamp(p->voicing, 1, 8) >= 3) && !circuitSlotsModulated(io)
-        && mSlots && mRenderBuffer != nullptr;
-    if (multi) {
-        for (int32_t v = 0; v < mNumVoices; ++v) {
-            std::lock_guard<std::mutex> lock(mSlots[size_t(v)].mutex);
-            mSlots[size_t(v)].job.state = kJobIdle;
-        }
-    }
+    const bool multi = useWorkers(*p, io);
+    mPassUsesWorkers = multi;
+    if (multi)
+        mPool.followCaller();
     for (int32_t r = 0; r < io->mNumBuses && io->mAudioRows != nullptr; ++r)
         std::memset(io->mAudioRows + 64 * r + 16 * first, 0, sizeof(float) * 16 * size_t(n));
 
@@ -221,7 +230,8 @@ void KT_VoiceCircuit::process(
         }
     }
     if (multi)
-        waitForJobs();
+        mPool.finish();
+    mPassUsesWorkers = false;
     mergeSlots(io);
     applyPendingSilence();
     advanceSwitchRamps(n);
@@ -243,6 +253,17 @@ void KT_VoiceCircuit::process(
         if (sounding == 0)
             sendMessage(0, KT_MSG_AllVoicesSilent, 0, nullptr);
     }
+}
+
+void KT_VoiceCircuit::triggerInPass(
+    int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io)
+{
+    // A module may answer one voice's event by changing what another voice renders (a "single"
+    // envelope or LFO that every note restarts). The voices posted before this event render
+    // first, as they would on the audio thread, before the event can reach them.
+    if (mPassUsesWorkers)
+        mPool.finish();
+    sendTrigger(voice, kind, value, value2, io);
 }
 
 void KT_VoiceCircuit::visitVoice(
@@ -267,7 +288,7 @@ void KT_VoiceCircuit::visitVoice(
         d.playing.store(2, std::memory_order_relaxed);
         d.gateStep = kFastGateStep;
         d.fastGateChunks = kFastGateChunks;
-        sendTrigger(v, 2, 0.f, d.pitch1, io);
+        triggerInPass(v, 2, 0.f, d.pitch1, io);
         d.chunksTillnextEvent = voiceData::kNoEvent;
         d.gate = 0;
         advance(v);
@@ -319,7 +340,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
         if (playing != 0) {
             d.gateStep = kReleaseStep;
             d.fastGateChunks = kReleaseChunks;
-            sendTrigger(v, 0, 0.f, d.pitch1, io);
+            triggerInPass(v, 0, 0.f, d.pitch1, io);
             d.gate = 0;
             d.sinceGateOff = 1;
         }
@@ -342,7 +363,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
             d.playing.store(2, std::memory_order_relaxed);
             d.gateStep = kFastGateStep;
             d.fastGateChunks = kFastGateChunks;
-            sendTrigger(v, 2, velocity, d.pitch1, io);
+            triggerInPass(v, 2, velocity, d.pitch1, io);
             d.gate = 0;
             d.chunksTillnextEvent = c + kFastGateChunks;
         }
@@ -377,7 +398,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
     startNoteSources(v);
     startGlide(v, legato);
     if (!legato)
-        sendTrigger(v, kind, d.velocity, d.pitch1, io);
+        triggerInPass(v, kind, d.velocity, d.pitch1, io);
     if (d.stackIndex == 0 || isPolyphonicMode())
         mNewCurrentVoice = v;
     d.gate = 1;
@@ -407,6 +428,8 @@ void KT_VoiceCircuit::runPrePass(int32_t first, int32_t n, KT_ProcessFrame* fram
     int32_t current = io->mCurrentVoice;
     if (current < 0 || current >= mNumVoices)
         current = 0;
+    // The pre-pass renders for the current voice: it draws from that voice's sequence.
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[current]);
     for (int32_t i = 0; i < block->runLength; ++i) {
         const int32_t index = block->runList[i];
         if (index < 0 || index >= block->numFrames)
@@ -525,6 +548,7 @@ void KT_VoiceCircuit::renderVoiceImpl(
     voiceData& d = mVoices[v];
     VoiceChannelView& view = mView[v];
     const KT_VoiceParams& p = *params;
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[v]);
 
     float bend[16] {};
     smoothControllers(d, view, io, first, n, bend);
