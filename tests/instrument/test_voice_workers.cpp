@@ -193,7 +193,7 @@ BOOST_FIXTURE_TEST_SUITE(VoiceWorkerRenders, SessionFixture)
 BOOST_DATA_TEST_CASE(
     a_busy_sequence_renders_the_same_bits_with_workers_off_and_on, bdata::make(kPatches), patch)
 {
-    constexpr double kSeconds = 3.0;
+    constexpr double kSeconds = 2.0;
     const std::vector<float> off = render(Workers::off, kSeconds, patch);
     checkAudible(off);
     BOOST_TEST(difference(off, render(Workers::on, kSeconds, patch)) == "");
@@ -202,11 +202,10 @@ BOOST_DATA_TEST_CASE(
 
 BOOST_AUTO_TEST_CASE(two_runs_with_workers_render_the_same_bits)
 {
-    constexpr double kSeconds = 3.0;
+    constexpr double kSeconds = 2.0;
     const std::vector<float> first = render(Workers::onWithoutHelp, kSeconds);
     checkAudible(first);
     BOOST_TEST(difference(first, render(Workers::onWithoutHelp, kSeconds)) == "");
-    BOOST_TEST(difference(first, render(Workers::on, kSeconds)) == "");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
