@@ -281,6 +281,11 @@ struct CoefficientRamp {
     /** One sample of the ramp, written to the voice, where the core reads it. */
     [[gnu::always_inline]] void advance(KT_ZarnLPFVoice& v)
     {
+        if (groups == 1) {
+            c[0] += inc[0];
+            c[0].store(v.mCoeffs.c);
+            return;
+        }
         for (int32_t g = 0; g < groups; ++g) {
             c[g] += inc[g];
             c[g].store(v.mCoeffs.c + 4 * g);

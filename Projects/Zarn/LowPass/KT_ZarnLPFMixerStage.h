@@ -161,9 +161,9 @@ template <bool MultimodeFrame>
     const float cR = static_cast<float>(static_cast<double>(right) * kComplexInputScale);
     m.lowL = call.complexPole * m.lowL + call.complexGain * cL;
     m.lowR = call.complexPole * m.lowR + call.complexGain * cR;
-    const VF bands = knee0x4(VF(kComplexLowGain * m.lowL - kComplexKneeBias,
-        cL - m.lowL - kComplexKneeBias, kComplexLowGain * m.lowR - kComplexKneeBias,
-        cR - m.lowR - kComplexKneeBias));
+    const VF bands
+        = knee0x4(VF(kComplexLowGain * m.lowL - kComplexKneeBias, cL - m.lowL - kComplexKneeBias,
+            kComplexLowGain * m.lowR - kComplexKneeBias, cR - m.lowR - kComplexKneeBias));
     // Lanes (0 + 1, 2 + 3) in lanes 0 and 2.
     const VF sums = bands + shuffleLanes<1, 1, 3, 3>(bands);
     const VF out = (sums + VF(call.kneeBias)) * VF(kComplexOutputScale);
@@ -172,9 +172,8 @@ template <bool MultimodeFrame>
 }
 
 /** VCA, pan law and output mode of one sample on the DC-blocked output y (the stage's step 4). */
-[[gnu::always_inline]] inline void mixerOutput(
-    KT_ZarnLPFVoice& voice, MixerRamps& m, const MixerCall& call, float y, float& left,
-    float& right)
+[[gnu::always_inline]] inline void mixerOutput(KT_ZarnLPFVoice& voice, MixerRamps& m,
+    const MixerCall& call, float y, float& left, float& right)
 {
     m.gainL += m.gainLInc;
     m.gainR += m.gainRInc;

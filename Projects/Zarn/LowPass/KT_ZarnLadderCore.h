@@ -40,6 +40,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace KT_ZarnLadder {
 
@@ -154,10 +155,14 @@ class Loop4Constants {
 public:
     Loop4Constants()
         : mKneeReciprocal(softClipKneeReciprocal4(VF(kInputKnee)))
+        , mClippedNaN(softClipCubic4(VF(std::numeric_limits<float>::quiet_NaN())))
     {
     }
 
     VF kneeReciprocal() const { return mKneeReciprocal; }
+
+    /** What the cubic clipper makes of a NaN (its upper limit's value). */
+    VF clippedNaN() const { return mClippedNaN; }
 
     [[gnu::always_inline]] VF bias(float r)
     {
@@ -172,6 +177,7 @@ public:
 
 private:
     VF mKneeReciprocal;
+    VF mClippedNaN;
     VF mBias;
     uint32_t mResonanceBits = 0;
     bool mValid = false;
@@ -219,8 +225,10 @@ public:
         const VF y4 = (s3 + mP4) * mB - mY4a;
         const VF h1 = mH1k + (y4 - mQ1);
         const VF h2 = mH2k + (h1 - mQ2);
-        const VF phi = mBias
-            + softClipCubic4((VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * mR);
+        const VF t = (VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * mR;
+        // At resonance +-0 the clipper's input is +-0, which it returns unchanged, or NaN.
+        const VF phi
+            = mBias + (mOpenLoop ? select(cmpEq(t, t), t, mClippedNaN) : softClipCubic4(t));
         y1.store(mLast.y1);
         y2.store(mLast.y2);
         y3.store(mLast.y3);
@@ -286,6 +294,8 @@ private:
         mDrive = softClipCubic4(VF(g) * VF(0.08f)) * VF(12.5f) * VF(0.12f);
         mBias = constants.bias(r);
         mKneeReciprocal = constants.kneeReciprocal();
+        mClippedNaN = constants.clippedNaN();
+        mOpenLoop = r == 0.0f;
     }
 
     struct Lanes {
@@ -313,6 +323,9 @@ private:
     /** softClipCubic(0.0898464 r): the bias half of the feedback clipper. */
     VF mBias;
     VF mKneeReciprocal;
+    VF mClippedNaN;
+    /** Resonance +-0: the loop is open and Phi needs no clipper pass. */
+    bool mOpenLoop;
     Lanes mLast;
 };
 
