@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -18,6 +19,8 @@ constexpr int32_t kSimpsonSteps = 2;
 float gStep[3][KT_BlepTable::kSize];
 float gRamp[3][KT_BlepTable::kSize];
 std::once_flag gBuilt;
+/** Set (release) once every table is complete; the real-time twins read it (acquire). */
+std::atomic<bool> gComplete { false };
 
 constexpr KT_BlepTable kStepRecords[3] = {
     { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[0] },
@@ -92,6 +95,7 @@ void buildAll()
         buildStep(gStep[f], kFactors[f]);
         buildRamp(gRamp[f], gStep[f]);
     }
+    gComplete.store(true, std::memory_order_release);
 }
 
 int32_t factorIndex(int32_t oversampling)
@@ -122,6 +126,20 @@ const KT_BlepTable& KT_BlepTable::dcoBlepTable()
 {
     prepare();
     return kDcoRecord;
+}
+
+const KT_BlepTable* KT_BlepTable::stepResidualRealTime(int32_t oversampling)
+{
+    if (!gComplete.load(std::memory_order_acquire))
+        return nullptr;
+    return &kStepRecords[factorIndex(oversampling)];
+}
+
+const KT_BlepTable* KT_BlepTable::rampResidualRealTime(int32_t oversampling)
+{
+    if (!gComplete.load(std::memory_order_acquire))
+        return nullptr;
+    return &kRampRecords[factorIndex(oversampling)];
 }
 
 namespace {

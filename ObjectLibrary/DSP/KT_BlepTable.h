@@ -21,12 +21,19 @@
  *   symmetric about the corner (0.13005 there for f = 1) and 0 at both ends.
  *
  * The tables are process-wide constants, filled once (under a once flag) while the library
- * loads; `prepare` and the accessors make sure of it (the first of them to run builds them,
- * whatever thread it is on, and every other caller waits until they are complete). After that
- * they are only read.
+ * loads; `prepare` and the building accessors make sure of it (the first of them to run builds
+ * them, whatever thread it is on, and every other caller waits until they are complete). The
+ * oscillator module calls `prepare` again when it is constructed, so an instance never depends
+ * on the load order alone. After that the tables are only read.
  *
- * Thread contract: every function may be called from any thread; the build (a few
- * milliseconds) happens at load, before any render.
+ * Renders never build: they take the tables through the real-time twins
+ * (`stepResidualRealTime`, `rampResidualRealTime`), which look at a flag and hand out the
+ * record of a complete table, or null while the tables are not built. A render resolves its
+ * tables once per call and walks plain pointers from there.
+ *
+ * Thread contract: `prepare` and the building accessors from any thread but the audio thread
+ * and the voice workers (the build takes a few milliseconds and happens at load, before any
+ * render); the real-time twins from any thread.
  */
 #include <cstdint>
 
@@ -51,7 +58,7 @@ struct KT_BlepTable {
     /** Element of tap a at phase k. */
     float at(int32_t tap, int32_t phase) const { return values[tap * kResolution + phase]; }
 
-    /** Builds every table unless it is built already. Any thread (not the audio thread first). */
+    /** Builds every table unless it is built already. Engaging thread (or any thread at load). */
     static void prepare();
 
     /** The step residual for factor 1, 2 or 4 (any other factor gets factor 1's). */
@@ -63,6 +70,14 @@ struct KT_BlepTable {
      * 2 (the rate the DCO runs at is twice the host rate).
      */
     static const KT_BlepTable& dcoBlepTable();
+
+    /**
+     * Real-time twin of `stepResidual`: the record for factor 1, 2 or 4 (any other factor gets
+     * factor 1's), or null while the tables are not built. Never builds. Any thread.
+     */
+    static const KT_BlepTable* stepResidualRealTime(int32_t oversampling);
+    /** Real-time twin of `rampResidual` (null while the tables are not built). Any thread. */
+    static const KT_BlepTable* rampResidualRealTime(int32_t oversampling);
 };
 
 /** The step residual at the host rate (factor 1), as the Digital renders name it. Any thread. */

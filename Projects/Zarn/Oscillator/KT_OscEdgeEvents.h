@@ -100,6 +100,15 @@ public:
      */
     void apply(const KT_BlepTable& table, uint8_t position, int32_t expected)
     {
+        // Most samples cross no edge: nothing to report or apply.
+        if (mCount == 0 && expected >= 0)
+            return;
+        applyRecorded(table, position, expected);
+    }
+
+private:
+    void applyRecorded(const KT_BlepTable& table, uint8_t position, int32_t expected)
+    {
         if (mCount > expected)
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kEdgeCount,
                 "KT_ZarnOsc: %f edges in one sample", double(mCount));
@@ -125,7 +134,6 @@ public:
         mCount = 0;
     }
 
-private:
     int32_t mCount = 0;
     float mFraction[Capacity];
     float mWeight[Capacity];
