@@ -20,6 +20,12 @@
  *   integral over samples of half the step residual (the residual of a unit step), times 1.1755:
  *   symmetric about the corner (0.13005 there for f = 1) and 0 at both ends.
  *
+ * Each table is also kept phase by phase (`byPhase`): row k holds phase k of every tap (the
+ * element of tap a at phase k is `byPhase[k * 256 + a]`), so that a correction, which reads one
+ * phase (or two neighbouring ones) of all 255 taps, reads consecutive floats four at a time. The
+ * rows run on past phase 127 into the next tap (row 128 is phase 0 of tap a + 1, row 129
+ * phase 1), as the tap-major reads do; taps past the table read 0.
+ *
  * The tables are process-wide constants, filled once (under a once flag) while the library
  * loads; `prepare` and the building accessors make sure of it (the first of them to run builds
  * them, whatever thread it is on, and every other caller waits until they are complete). The
@@ -44,6 +50,9 @@ struct KT_BlepTable {
     /** Taps that a correction touches: 2 x 128 - 1. */
     static constexpr int32_t kUsedTaps = kTaps - 1;
     static constexpr int32_t kSize = kTaps * kResolution;
+    /** Rows of the phase-major copy: the 128 phases and the two that run into the next tap. */
+    static constexpr int32_t kPhaseRows = kResolution + 2;
+    static constexpr int32_t kPhaseSize = kPhaseRows * kTaps;
 
     /** Oversampling factor the table was designed for (1, 2 or 4). */
     int32_t oversampling;
@@ -54,6 +63,8 @@ struct KT_BlepTable {
     int32_t reserved;
     /** kSize floats, tap-major. */
     const float* values;
+    /** kPhaseSize floats, phase-major: the same elements, row k = phase k of taps 0..255. */
+    const float* byPhase;
 
     /** Element of tap a at phase k. */
     float at(int32_t tap, int32_t phase) const { return values[tap * kResolution + phase]; }

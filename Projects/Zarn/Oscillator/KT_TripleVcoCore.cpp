@@ -3,6 +3,8 @@
 
 #include "Projects/Zarn/Oscillator/KT_TripleVcoCoreImpl.h"
 
+#include "ObjectLibrary/DSP/KT_BlepCorrection.h"
+
 namespace {
 
 constexpr int32_t kRes = KT_BlepTable::kResolution;
@@ -38,15 +40,12 @@ void KT_TripleVcoCore::addStep(const KT_TripleVcoRing& ring, float x, float h, f
     const int32_t whole = static_cast<int32_t>(scaled);
     const int32_t k = whole < kRes - 1 ? whole : kRes - 1;
     const float r = scaled - static_cast<float>(k);
-    const float* table = ring.step->values;
-    const float gain = 0.5f * h * w;
-    for (int32_t a = 0; a < KT_BlepTable::kUsedTaps; ++a) {
-        const float* row = table + a * kRes + k;
-        float c = row[0];
-        if (whole <= kRes - 2)
-            c = c + (row[1] - c) * r;
-        ring.ring[static_cast<uint8_t>(ring.position + a)] += gain * c;
-    }
+    float* rings[1] = { ring.ring };
+    const float gain[1] = { 0.5f * h * w };
+    if (whole <= kRes - 2)
+        addBlepResidual<true>(*ring.step, k, r, ring.position, rings, gain, 1);
+    else
+        addBlepResidual<false>(*ring.step, k, r, ring.position, rings, gain, 1);
 }
 
 void KT_TripleVcoCore::addRamp(const KT_TripleVcoRing& ring, float x, float g, float w)
@@ -54,11 +53,7 @@ void KT_TripleVcoCore::addRamp(const KT_TripleVcoRing& ring, float x, float g, f
     const float scaled = static_cast<float>(kRes) * KT_TripleVcoDetail::clampFraction(x);
     const int32_t k = static_cast<int32_t>(scaled); // 0..128: the next tap's phase 0 at 128
     const float r = scaled - static_cast<float>(k);
-    const float* table = ring.ramp->values;
-    const float gain = g * w;
-    for (int32_t a = 0; a < KT_BlepTable::kUsedTaps; ++a) {
-        const float* row = table + a * kRes + k;
-        const float c = row[0] + (row[1] - row[0]) * r;
-        ring.ring[static_cast<uint8_t>(ring.position + a)] += gain * c;
-    }
+    float* rings[1] = { ring.ring };
+    const float gain[1] = { g * w };
+    addBlepResidual<true>(*ring.ramp, k, r, ring.position, rings, gain, 1);
 }
