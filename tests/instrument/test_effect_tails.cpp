@@ -13,6 +13,7 @@
 #include "Projects/Zarn/Effects/Zarn_Phaser.h"
 #include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
+#include "tests/instrument/EngagedZarn.h"
 #include "support/RecordRate.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -145,28 +146,13 @@ const TailCase kCases[] = {
     { "delay", 3.f, nullptr, 0.f },
 };
 
-/** The instrument with a sample-rate change as an adapter makes it before rendering. */
-class RateZarn : public Zarn_AudioMan {
-public:
-    RateZarn()
-        : Zarn_AudioMan(kPluginID)
-    {
-    }
-    void setSampleRate(double rate)
-    {
-        ZarnTest::setRecordRate(*getIORecord(), rate);
-        resetCount = 0;
-        reset();
-    }
-};
-
 /** The instrument as a host runs it, both effect slots on. */
 struct TailRig {
     TailRig()
     {
         KT_TimerService::get().setBackgroundThreadAllowed(false);
         KT_InstanceRecs::releaseUnusedForTesting();
-        zarn = std::make_unique<RateZarn>();
+        zarn = std::make_unique<ZarnTest::RateZarn>();
         zarn->engage();
         io = zarn->getIORecord();
         io->mTempo = 120.0;
@@ -199,7 +185,7 @@ struct TailRig {
         zarn->render();
     }
 
-    std::unique_ptr<RateZarn> zarn;
+    std::unique_ptr<ZarnTest::RateZarn> zarn;
     KT_RenderIO* io = nullptr;
     std::vector<float> left = std::vector<float>(kBlock, 0.f);
     std::vector<float> right = std::vector<float>(kBlock, 0.f);
