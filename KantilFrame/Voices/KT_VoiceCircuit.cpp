@@ -274,7 +274,7 @@ void KT_VoiceCircuit::reset()
 void KT_VoiceCircuit::seedVoiceNoise()
 {
     for (int32_t v = 0; v < kMaxVoices; ++v)
-        mVoiceNoise[v] = KT_RandomSequence::forVoice(v);
+        mVoiceNoise[v].sequence = KT_RandomSequence::forVoice(v);
 }
 
 void KT_VoiceCircuit::resetVoices(bool keepFades)

@@ -129,10 +129,11 @@ public:
         kSrcArpModulator
     };
     /**
-     * Sounding voices from which a pass uses the workers by default: below it, waking workers
-     * and handing voices over costs more than the voices take to render.
+     * Sounding voices from which a pass uses the workers by default: a second voice rendering
+     * beside the first already shortens a pass ("zarn-bench threshold"); one voice alone renders
+     * on the audio thread, where it costs no wake and no hand-over.
      */
-    static constexpr int32_t kDefaultWorkerThreshold = 3;
+    static constexpr int32_t kDefaultWorkerThreshold = 2;
 
     /**
      * (audio manager, name, numVoices at most 16, noteSlots at least 1, a = channels,
@@ -529,8 +530,14 @@ protected:
     int32_t mWorkerThreshold = kDefaultWorkerThreshold;
     /** Set while `process` hands voices to the workers. */
     bool mPassUsesWorkers = false;
-    /** Each voice's own random sequence: every draw of its renders comes from here. */
-    KT_RandomSequence mVoiceNoise[kMaxVoices];
+    /**
+     * Each voice's own random sequence: every draw of its renders comes from here. One cache line
+     * each: voices on different threads draw at audio rate.
+     */
+    struct alignas(64) VoiceNoise {
+        KT_RandomSequence sequence;
+    };
+    VoiceNoise mVoiceNoise[kMaxVoices];
     /** One block of the tracked allocator: numVoices strides of `mSlotStride` floats. */
     void* mRenderBufferRaw = nullptr;
     float* mRenderBuffer = nullptr;

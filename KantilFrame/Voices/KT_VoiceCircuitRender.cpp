@@ -429,7 +429,7 @@ void KT_VoiceCircuit::runPrePass(int32_t first, int32_t n, KT_ProcessFrame* fram
     if (current < 0 || current >= mNumVoices)
         current = 0;
     // The pre-pass renders for the current voice: it draws from that voice's sequence.
-    KT_RandomSequence::StreamScope noise(mVoiceNoise[current]);
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[current].sequence);
     for (int32_t i = 0; i < block->runLength; ++i) {
         const int32_t index = block->runList[i];
         if (index < 0 || index >= block->numFrames)
@@ -548,7 +548,7 @@ void KT_VoiceCircuit::renderVoiceImpl(
     voiceData& d = mVoices[v];
     VoiceChannelView& view = mView[v];
     const KT_VoiceParams& p = *params;
-    KT_RandomSequence::StreamScope noise(mVoiceNoise[v]);
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[v].sequence);
 
     float bend[16] {};
     smoothControllers(d, view, io, first, n, bend);

@@ -13,9 +13,8 @@
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "Platform/KT_PlatformThreads.h"
-
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,32 +23,10 @@ namespace {
 
 constexpr const char* kSource = "KantilFrame/KT_VoiceCircuit";
 
-/** MXCSR flush-to-zero and denormals-are-zero. */
-constexpr unsigned kFlushDenormals = 0x8040u;
-
 bool isValidCall(int32_t first, int32_t count)
 {
     return first >= 0 && count >= 1 && first + count <= 4;
 }
-
-/**
- * Flush-to-zero and denormals-are-zero for the scope; the previous mode comes back after it.
- * Every slot render runs under it, on a worker or not, so both give the same numbers.
- */
-class DenormalGuard {
-public:
-    DenormalGuard()
-        : mSaved(_mm_getcsr())
-    {
-        _mm_setcsr(mSaved | kFlushDenormals);
-    }
-    ~DenormalGuard() { _mm_setcsr(mSaved); }
-    DenormalGuard(const DenormalGuard&) = delete;
-    DenormalGuard& operator=(const DenormalGuard&) = delete;
-
-private:
-    unsigned mSaved;
-};
 
 /** The largest row a module of the subtree (from node on, siblings included) owns, plus one. */
 int32_t subtreeRowEnd(KT_Tree* node)
@@ -100,7 +77,8 @@ void KT_VoiceCircuit::runJob(void* circuit, int32_t voice)
 void KT_VoiceCircuit::renderJob(int32_t voice)
 {
     VoiceAsyncData& job = mJobs[size_t(voice)];
-    DenormalGuard flush;
+    // Every slot render flushes subnormals, on a worker or not, so both give the same numbers.
+    KT_DenormalGuard flush;
     try {
         renderVoiceImpl(job.first, job.count, &job.frame, &job.io, mSlotInactive[voice] != 0, true);
     } catch (...) {

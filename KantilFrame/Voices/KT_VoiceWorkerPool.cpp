@@ -1,8 +1,10 @@
 // The voice workers and the lock-free hand-off of jobs (see KT_VoiceWorkerPool.h).
 //
 // Counters only grow (modulo 2^32): `mPosted` jobs were posted, `mClaimed` were taken, `mDone`
-// have run. Job i sits in `mJobs[i % kMaxJobs]`; the audio thread writes a slot only after
-// `finish` saw every earlier job done, so no slot is overwritten while someone reads it.
+// have run. A job sits in a slot that goes from free to posted (audio thread, after it wrote the
+// job), to claimed (one compare-exchange by whoever takes it), and back to free once `finish` has
+// seen every job of the slots done. A claim succeeds only on a posted slot, so a thread whose view
+// of the slots is old can take nothing but a job posted now.
 //
 // Sleeping without lost wakes: a worker sets its idle bit and then looks for work; a post stores
 // the new count and then looks for idle bits. Both steps are sequentially consistent, so one of
@@ -22,8 +24,11 @@
 
 namespace {
 
-/** How long the audio thread spins for running jobs before it sleeps. */
-constexpr uint64_t kSpinNs = 50'000;
+/**
+ * How long the audio thread spins for running jobs before it sleeps: a few voices' renders. A
+ * worker that takes longer has most likely lost its processor.
+ */
+constexpr uint64_t kSpinNs = 500'000;
 /** Passes after which `followCaller` reads the caller's scheduling again. */
 constexpr int32_t kSchedulingRecheckPasses = 1024;
 
@@ -38,6 +43,12 @@ KT_Platform::ThreadScheduling unpack(uint64_t packed)
 }
 
 } // namespace
+
+KT_VoiceWorkerPool::KT_VoiceWorkerPool()
+{
+    for (std::atomic<int32_t>& runner : mRanBy)
+        runner.store(-1, std::memory_order_relaxed);
+}
 
 void KT_VoiceWorkerPool::start(int32_t workers, JobFunction job, void* context)
 {
@@ -94,11 +105,13 @@ void KT_VoiceWorkerPool::followCaller()
 
 bool KT_VoiceWorkerPool::post(int32_t job)
 {
-    const uint32_t posted = mPosted.load(std::memory_order_relaxed);
-    if (mWorkerCount == 0 || posted - mFinished >= uint32_t(kMaxJobs))
+    const int32_t slot = mSlotsUsed.load(std::memory_order_relaxed);
+    if (mWorkerCount == 0 || slot >= kMaxJobs || job < 0 || job >= kMaxJobs)
         return false;
-    mJobs[posted % kMaxJobs] = job;
-    mPosted.store(posted + 1, std::memory_order_seq_cst);
+    mSlotJob[slot].store(job, std::memory_order_relaxed);
+    mSlotState[slot].store(kPosted, std::memory_order_release);
+    mSlotsUsed.store(slot + 1, std::memory_order_release);
+    mPosted.store(mPosted.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
     if (mIdle.load(std::memory_order_seq_cst) != 0)
         wakeOne();
     return true;
@@ -108,11 +121,15 @@ void KT_VoiceWorkerPool::finish()
 {
     const uint32_t target = mPosted.load(std::memory_order_relaxed);
     if (mCallerHelps) {
-        while (runOne()) { }
+        while (runOne(0)) { }
     }
     if (mDone.load(std::memory_order_acquire) != target)
         waitUntilDone(target);
-    mFinished = target;
+    // Every job has run: the slots are free for the next ones.
+    const int32_t used = mSlotsUsed.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < used; ++i)
+        mSlotState[i].store(kFree, std::memory_order_relaxed);
+    mSlotsUsed.store(0, std::memory_order_release);
 }
 
 void KT_VoiceWorkerPool::waitUntilDone(uint32_t target)
@@ -144,19 +161,36 @@ bool KT_VoiceWorkerPool::hasUnclaimed() const
     return mClaimed.load(std::memory_order_seq_cst) != mPosted.load(std::memory_order_seq_cst);
 }
 
-bool KT_VoiceWorkerPool::runOne()
+int32_t KT_VoiceWorkerPool::claim(int32_t slot)
 {
-    uint32_t claimed = mClaimed.load(std::memory_order_relaxed);
-    for (;;) {
-        if (claimed == mPosted.load(std::memory_order_acquire))
-            return false;
-        if (mClaimed.compare_exchange_weak(
-                claimed, claimed + 1, std::memory_order_acq_rel, std::memory_order_relaxed))
-            break;
+    uint32_t expected = kPosted;
+    if (!mSlotState[slot].compare_exchange_strong(
+            expected, kClaimed, std::memory_order_acq_rel, std::memory_order_relaxed))
+        return -1;
+    return mSlotJob[slot].load(std::memory_order_relaxed);
+}
+
+bool KT_VoiceWorkerPool::runOne(int32_t runner)
+{
+    const int32_t used = std::min(mSlotsUsed.load(std::memory_order_acquire), kMaxJobs);
+    int32_t job = -1;
+    // Its own jobs of the last pass first (their state is in this thread's cache), then any.
+    for (int32_t i = 0; i < used && job < 0; ++i) {
+        if (mSlotState[i].load(std::memory_order_relaxed) == kPosted
+            && mRanBy[mSlotJob[i].load(std::memory_order_relaxed)].load(std::memory_order_relaxed)
+                == runner)
+            job = claim(i);
     }
-    const int32_t job = mJobs[claimed % kMaxJobs];
+    for (int32_t i = 0; i < used && job < 0; ++i) {
+        if (mSlotState[i].load(std::memory_order_relaxed) == kPosted)
+            job = claim(i);
+    }
+    if (job < 0)
+        return false;
+    mRanBy[job].store(runner, std::memory_order_relaxed);
+    const uint32_t claimed = mClaimed.fetch_add(1, std::memory_order_seq_cst) + 1;
     // More work than the threads awake can take: one more worker joins before this one renders.
-    if (claimed + 1 != mPosted.load(std::memory_order_seq_cst)
+    if (claimed != mPosted.load(std::memory_order_seq_cst)
         && mIdle.load(std::memory_order_seq_cst) != 0)
         wakeOne();
     mJob(mContext, job);
@@ -201,7 +235,13 @@ void KT_VoiceWorkerPool::workerLoop(int32_t index)
         if (mQuit.load(std::memory_order_acquire))
             return;
         adoptScheduling(me);
-        if (runOne())
+        bool ran = false;
+        {
+            // The render call of a worker. The real-time log's thread mark (a scope that sends
+            // this thread's log lines through the lock-free queue) belongs here, around it alone.
+            ran = runOne(index + 1);
+        }
+        if (ran)
             continue;
         mIdle.fetch_or(bit, std::memory_order_seq_cst);
         if (hasUnclaimed() || mQuit.load(std::memory_order_seq_cst)) {

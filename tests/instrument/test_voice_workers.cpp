@@ -2,7 +2,8 @@
 // voices render on the worker threads or not, and from one run with workers to the next: a busy
 // sequence (chords, fast runs that steal voices, pitch bends, the mod wheel, the sustain pedal)
 // is rendered with MultiCore off, on, and on with every posted voice left to the workers.
-// A minute of it is a sweep; a few seconds of it run in every pass, the sanitizers' included.
+// A minute of it, and some seconds with each oscillator and filter model, are a sweep; a few
+// seconds of it run in every pass, the sanitizers' included.
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Math/KT_Random.h"
@@ -117,6 +118,14 @@ const Patch kPatches[] = {
     { "envelope retriggered by its LFO", { { "ENV1", "Trig", 2.f }, { "LFO1", "Trig", 1.f } } },
 };
 
+/** The other oscillator, low-pass and high-pass models, two or three at a time. */
+const Patch kModelPatches[] = {
+    { "models 1", { { "OSC", "Model", 1.f }, { "VCF1", "Model", 1.f }, { "HPF", "Model", 1.f } } },
+    { "models 2", { { "OSC", "Model", 2.f }, { "VCF1", "Model", 2.f }, { "HPF", "Model", 2.f } } },
+    { "models 3", { { "OSC", "Model", 3.f }, { "VCF1", "Model", 3.f }, { "HPF", "Model", 3.f } } },
+    { "models 4", { { "OSC", "Model", 4.f }, { "VCF1", "Model", 4.f } } },
+};
+
 /** Both channels of `seconds` of the busy sequence, interleaved. */
 std::vector<float> render(Workers workers, double seconds, const Patch& patch = kPatches[0])
 {
@@ -218,6 +227,15 @@ BOOST_AUTO_TEST_CASE(a_minute_of_a_busy_sequence_renders_the_same_bits_with_work
     const std::vector<float> off = render(Workers::off, kSeconds);
     checkAudible(off);
     BOOST_TEST(difference(off, render(Workers::on, kSeconds)) == "");
+}
+
+BOOST_DATA_TEST_CASE(
+    every_model_renders_the_same_bits_with_workers_off_and_on, bdata::make(kModelPatches), patch)
+{
+    constexpr double kSeconds = 8.0;
+    const std::vector<float> off = render(Workers::off, kSeconds, patch);
+    checkAudible(off);
+    BOOST_TEST(difference(off, render(Workers::on, kSeconds, patch)) == "");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
