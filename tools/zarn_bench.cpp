@@ -24,7 +24,8 @@
 //
 // Instrument: the whole instrument with its init patch and 1 to 16 held voices, at each quality
 // level, voice worker threads off and on; then the workers' speed-up for 16 voices at quality 2
-// with the process held to 2 and to 4 processors (zarn_bench_instrument.cpp).
+// with the process held to 2 and to 4 processors, the render thread ordinary and real-time
+// (zarn_bench_instrument.cpp).
 //
 // The instance's user folders and its log go into a fresh temporary folder (ZARN_HOME), removed
 // at the end.

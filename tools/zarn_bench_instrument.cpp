@@ -9,7 +9,10 @@
 //
 // The processor case holds the thread that makes the instance to a number of processors before
 // it makes it: the workers the voice circuit starts inherit that affinity, so the render thread
-// and every worker share those processors.
+// and every worker share those processors. It runs once as an ordinary thread and once (where the
+// system allows it) under SCHED_FIFO, as hosts run their audio thread; the workers follow the
+// render thread's scheduling. The two differ most on a busy machine, where ordinary workers share
+// their processors with every other process's threads.
 
 #include "tools/zarn_bench_instrument.h"
 
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <pthread.h>
 #include <sched.h>
 #include <string>
 #include <unistd.h>
@@ -162,6 +166,37 @@ private:
     bool mChanged = false;
 };
 
+/**
+ * Runs the calling thread under SCHED_FIFO at a middle priority, as a host runs its audio thread,
+ * while it lives (when the system allows it); its old scheduling comes back at the end. Workers
+ * started before take it over the next time they wake.
+ */
+class RealTimeScheduling {
+public:
+    explicit RealTimeScheduling(bool wanted)
+    {
+        if (!wanted || pthread_getschedparam(pthread_self(), &mSavedPolicy, &mSavedParam) != 0)
+            return;
+        sched_param param {};
+        param.sched_priority
+            = (sched_get_priority_min(SCHED_FIFO) + sched_get_priority_max(SCHED_FIFO)) / 2;
+        mChanged = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+    }
+    ~RealTimeScheduling()
+    {
+        if (mChanged)
+            pthread_setschedparam(pthread_self(), mSavedPolicy, &mSavedParam);
+    }
+    RealTimeScheduling(const RealTimeScheduling&) = delete;
+    RealTimeScheduling& operator=(const RealTimeScheduling&) = delete;
+    bool changed() const { return mChanged; }
+
+private:
+    int mSavedPolicy = 0;
+    sched_param mSavedParam {};
+    bool mChanged = false;
+};
+
 void benchMemoryOfInstance()
 {
     const int64_t before = residentBytes();
@@ -207,15 +242,18 @@ void benchInstrumentCores(double seconds, int32_t runs)
     std::printf("\nvoice workers: init patch, %d held voices, quality %d, %.1f s at %.0f Hz in "
                 "%d-frame blocks, %d runs\n",
         int(kVoices), int(kQuality), seconds, kRate, int(kBlock), int(runs));
-    std::printf("%-20s %13s %16s %15s %18s %14s\n", "case", "min wall (s)", "median wall (s)",
+    std::printf("%-24s %13s %16s %15s %18s %14s\n", "case", "min wall (s)", "median wall (s)",
         "speed-up (min)", "speed-up (median)", "median CPU %");
     struct Case {
         const char* name;
         bool workers;
         int32_t processors; ///< 0: no limit
+        bool realTime; ///< the render thread under SCHED_FIFO, as a host's audio thread
     };
-    static constexpr Case kCases[] = { { "workers off", false, 0 },
-        { "workers on, 2 cores", true, 2 }, { "workers on, 4 cores", true, 4 } };
+    static constexpr Case kCases[] = { { "workers off", false, 0, false },
+        { "workers on, 2 cores", true, 2, false }, { "workers on, 4 cores", true, 4, false },
+        { "RT workers off", false, 0, true }, { "RT workers on, 2 cores", true, 2, true },
+        { "RT workers on, 4 cores", true, 4, true } };
     double baseMin = 0.0;
     double baseMedian = 0.0;
     for (const Case& c : kCases) {
@@ -226,9 +264,16 @@ void benchInstrumentCores(double seconds, int32_t runs)
             // The instance (and so its workers) is made inside the limit.
             ProcessorLimit limit(c.processors);
             limited = limited && limit.ok();
+            RealTimeScheduling scheduling(c.realTime);
+            if (c.realTime && !scheduling.changed())
+                break;
             const Measurement m = measureRun(kVoices, kQuality, c.workers, seconds);
             walls.push_back(m.wallSeconds);
             shares.push_back(m.cost.cpuShare);
+        }
+        if (walls.empty()) {
+            std::printf("%-24s (real-time scheduling not permitted)\n", c.name);
+            continue;
         }
         std::sort(walls.begin(), walls.end());
         std::sort(shares.begin(), shares.end());
@@ -238,7 +283,7 @@ void benchInstrumentCores(double seconds, int32_t runs)
             baseMin = least;
             baseMedian = median;
         }
-        std::printf("%-20s %13.3f %16.3f %15.2f %18.2f %14.1f%s\n", c.name, least, median,
+        std::printf("%-24s %13.3f %16.3f %15.2f %18.2f %14.1f%s\n", c.name, least, median,
             least > 0.0 ? baseMin / least : 0.0, median > 0.0 ? baseMedian / median : 0.0,
             shares[shares.size() / 2], limited ? "" : "  (processors could not be limited)");
     }
@@ -248,22 +293,28 @@ void benchWorkerThreshold(double seconds, int32_t runs)
 {
     constexpr int32_t kProcessors = 4;
     std::printf("\nvoice workers from the first sounding voice on, %d processors: wall-clock "
-                "speed-up over the workers off (median of %d runs of %.1f s)\n",
+                "speed-up over the workers off and, in brackets, CPU time over the workers off's "
+                "(medians of %d runs of %.1f s)\n",
         int(kProcessors), int(runs), seconds);
     std::printf(
-        "%-8s %12s %12s %12s %12s\n", "voices", "quality 0", "quality 1", "quality 2", "quality 3");
+        "%-8s %14s %14s %14s %14s\n", "voices", "quality 0", "quality 1", "quality 2", "quality 3");
     for (int32_t voices = 1; voices <= 6; ++voices) {
         std::printf("%-8d", int(voices));
         for (int32_t quality = 0; quality < 4; ++quality) {
             std::vector<double> ratios;
+            std::vector<double> cpuRatios;
             for (int32_t r = 0; r < runs; ++r) {
                 ProcessorLimit limit(kProcessors);
-                const double off = measureRun(voices, quality, false, seconds).wallSeconds;
-                const double on = measureRun(voices, quality, true, seconds, 1).wallSeconds;
-                ratios.push_back(on > 0.0 ? off / on : 0.0);
+                const Measurement off = measureRun(voices, quality, false, seconds);
+                const Measurement on = measureRun(voices, quality, true, seconds, 1);
+                ratios.push_back(on.wallSeconds > 0.0 ? off.wallSeconds / on.wallSeconds : 0.0);
+                cpuRatios.push_back(
+                    off.cost.cpuShare > 0.0 ? on.cost.cpuShare / off.cost.cpuShare : 0.0);
             }
             std::sort(ratios.begin(), ratios.end());
-            std::printf(" %12.2f", ratios[ratios.size() / 2]);
+            std::sort(cpuRatios.begin(), cpuRatios.end());
+            std::printf(
+                " %6.2f (%5.2f)", ratios[ratios.size() / 2], cpuRatios[cpuRatios.size() / 2]);
         }
         std::printf("\n");
     }

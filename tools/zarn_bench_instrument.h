@@ -14,8 +14,10 @@ void benchInstrument(double seconds);
 /**
  * The speed-up of the voice worker threads: 16 held voices of the init patch at quality 2 with
  * the workers off, then on with the whole process (the render thread and the workers it starts)
- * held to the first 2 and the first 4 processors it may use. `runs` runs of `seconds` each; prints
- * the wall-clock time of a run (minimum and median) and the speed-up over the workers-off run.
+ * held to the first 2 and the first 4 processors it may use; all of it once with the render thread
+ * as it is and once under SCHED_FIFO (a host's audio thread; skipped where the system refuses).
+ * `runs` runs of `seconds` each; prints the wall-clock time of a run (minimum and median) and the
+ * speed-up over the workers-off run with the same scheduling.
  */
 void benchInstrumentCores(double seconds, int32_t runs);
 
