@@ -129,9 +129,10 @@ public:
         kSrcArpModulator
     };
     /**
-     * Sounding voices from which a pass uses the workers by default: a second voice rendering
-     * beside the first already shortens a pass ("zarn-bench threshold"); one voice alone renders
-     * on the audio thread, where it costs no wake and no hand-over.
+     * Sounding voices from which a pass uses the workers by default. One voice alone renders on
+     * the audio thread, where it costs no wake and no hand-over; from two on a worker can render
+     * beside it. Where the workers start to pay depends on the machine and on what else it runs
+     * ("zarn-bench threshold" measures it).
      */
     static constexpr int32_t kDefaultWorkerThreshold = 2;
 
