@@ -32,6 +32,15 @@ constexpr uint64_t kSpinNs = 500'000;
 /** Passes after which `followCaller` reads the caller's scheduling again. */
 constexpr int32_t kSchedulingRecheckPasses = 1024;
 
+/**
+ * Whether count `a` has reached `b` (modulo 2^32). At or past, not only at: were a job ever run
+ * twice, the audio thread would go on with a wrong voice rather than wait for ever.
+ */
+bool reached(uint32_t a, uint32_t b)
+{
+    return int32_t(a - b) >= 0;
+}
+
 uint64_t pack(const KT_Platform::ThreadScheduling& s)
 {
     return (uint64_t(uint32_t(s.policy)) << 32) | uint32_t(s.priority);
@@ -123,7 +132,7 @@ void KT_VoiceWorkerPool::finish()
     if (mCallerHelps) {
         while (runOne(0)) { }
     }
-    if (mDone.load(std::memory_order_acquire) != target)
+    if (!reached(mDone.load(std::memory_order_acquire), target))
         waitUntilDone(target);
     // Every job has run: the slots are free for the next ones.
     const int32_t used = mSlotsUsed.load(std::memory_order_relaxed);
@@ -138,7 +147,7 @@ void KT_VoiceWorkerPool::waitUntilDone(uint32_t target)
     // worker holds may take long, and then the audio thread sleeps rather than burn its core.
     const uint64_t start = KT_Platform::monotonicNs();
     for (int32_t i = 1;; ++i) {
-        if (mDone.load(std::memory_order_acquire) == target)
+        if (reached(mDone.load(std::memory_order_acquire), target))
             return;
         _mm_pause();
         if ((i & 63) == 0 && KT_Platform::monotonicNs() - start > kSpinNs)
@@ -147,7 +156,7 @@ void KT_VoiceWorkerPool::waitUntilDone(uint32_t target)
     for (;;) {
         mCallerWaiting.store(1, std::memory_order_seq_cst);
         const uint32_t done = mDone.load(std::memory_order_seq_cst);
-        if (done == target)
+        if (reached(done, target))
             break;
         KT_Platform::waitWhileEqual(mDone, done);
     }
@@ -158,7 +167,8 @@ void KT_VoiceWorkerPool::waitUntilDone(uint32_t target)
 
 bool KT_VoiceWorkerPool::hasUnclaimed() const
 {
-    return mClaimed.load(std::memory_order_seq_cst) != mPosted.load(std::memory_order_seq_cst);
+    return !reached(
+        mClaimed.load(std::memory_order_seq_cst), mPosted.load(std::memory_order_seq_cst));
 }
 
 int32_t KT_VoiceWorkerPool::claim(int32_t slot)
@@ -190,7 +200,7 @@ bool KT_VoiceWorkerPool::runOne(int32_t runner)
     mRanBy[job].store(runner, std::memory_order_relaxed);
     const uint32_t claimed = mClaimed.fetch_add(1, std::memory_order_seq_cst) + 1;
     // More work than the threads awake can take: one more worker joins before this one renders.
-    if (claimed != mPosted.load(std::memory_order_seq_cst)
+    if (!reached(claimed, mPosted.load(std::memory_order_seq_cst))
         && mIdle.load(std::memory_order_seq_cst) != 0)
         wakeOne();
     mJob(mContext, job);
