@@ -581,9 +581,12 @@ void KT_PresetReader::resetParameter(int32_t index)
         return;
     }
     void* data = pm.mAudioMan != nullptr ? pm.mAudioMan->getParameterDataPointer(index) : nullptr;
-    if (info.type == KT_PARAM_COMPLEX_TEXT && data != nullptr)
-        static_cast<char*>(data)[0] = 0;
-    else
+    if (info.type == KT_PARAM_COMPLEX_TEXT && data != nullptr) {
+        // The whole text area: the bytes of an older text behind a lone terminator would be
+        // written into the next saved state.
+        const int32_t capacity = int32_t(info.maxValue);
+        std::memset(data, 0, size_t(capacity > 0 ? capacity : 1));
+    } else
         KT_STD::debugPrint("couldn't set %s:%s to default value", moduleName, info.longName);
 }
 
