@@ -37,7 +37,7 @@ std::atomic<bool> gBreakOnAssert { true };
 
 void toStderr(const char* text)
 {
-    std::fputs(text, stderr);
+    KT_Platform::consoleOutput(text);
 }
 
 void chooseSink()
