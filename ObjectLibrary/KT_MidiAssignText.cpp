@@ -2,6 +2,7 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_SharedTables.h"
@@ -17,34 +18,7 @@
 
 namespace {
 
-/**
- * How many log lines one parse may write: a large damaged file must not flood the log (which
- * goes silent for good after its call limit).
- */
-class LogBudget {
-public:
-    explicit LogBudget(int32_t lines)
-        : mRemaining(lines)
-    {
-    }
-    bool allow()
-    {
-        if (mRemaining > 0) {
-            --mRemaining;
-            return true;
-        }
-        if (!mAnnounced) {
-            mAnnounced = true;
-            KT_STD::debugPrint("MidiAssignMap: further log lines of this text are left out");
-        }
-        return false;
-    }
-
-private:
-    int32_t mRemaining;
-    bool mAnnounced = false;
-};
-
+/** Log calls one parse may make: a large damaged file must not use up the process's log. */
 constexpr int32_t kLogLinesPerParse = 200;
 
 /** Copies a name field that may lack its terminator. */
@@ -126,7 +100,7 @@ bool hasEntryStart(const char* line)
     return true;
 }
 
-void reportUnparsed(const char* line, LogBudget* budget)
+void reportUnparsed(const char* line, KT_LogBudget* budget)
 {
     const std::string trimmed = KT_STD::stdString_trimWhitespaces(line, true);
     if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0)
@@ -136,7 +110,7 @@ void reportUnparsed(const char* line, LogBudget* budget)
 }
 
 bool parseEntryLine(
-    const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider, LogBudget* budget)
+    const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider, KT_LogBudget* budget)
 {
     if (line == nullptr)
         return false;
@@ -194,7 +168,7 @@ bool parseEntryLine(
 }
 
 /** A page line into page; false when it does not scan. */
-bool parsePageLine(const char* line, MidiAssignPage& page, LogBudget& budget)
+bool parsePageLine(const char* line, MidiAssignPage& page, KT_LogBudget& budget)
 {
     if (budget.allow())
         KT_STD::debugPrint("PAGE!");
@@ -278,7 +252,7 @@ bool MidiAssignMap::parse(const char* text, KT_IParameterProvider* provider)
     std::memset(mPages, 0, sizeof(mPages));
     mNumEntries = 0;
     mNumPages = 0;
-    LogBudget budget(kLogLinesPerParse);
+    KT_LogBudget budget(kLogLinesPerParse, "MidiAssignMap");
     bool entriesCapped = false;
     bool pagesCapped = false;
 
