@@ -5,6 +5,7 @@
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
 #include "KT_Files/KT_BinaryStateCodec.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -91,6 +92,8 @@ void KT_ParaMan::readSetting(const char* text, int32_t length, int32_t mode)
         KT_STD::debugPrint("ALERT! KT_ParaMan::readSetting without a text");
         return;
     }
+    // Whatever the text makes the reader, its scripts and the modules log counts to one budget.
+    KT_LogBudgetScope logBudget(KT_LogBudget::kCallsPerPresetRead, "Preset read");
     KT_PresetReader reader(*this, text, length, mode);
     reader.run();
     mLastReadCompleted = reader.completed();
