@@ -46,11 +46,23 @@ inline int32_t segmentCount(float count)
 float KT_TripleVcoCore::walkSample(KT_TripleVcoOsc& osc, float increment, const float* list,
     float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction)
 {
+    // Every list the model builds has two segments: that walk gets its count as a constant.
+    const int32_t c = KT_TripleVcoDetail::segmentCount(list[kSegmentCount]);
+    if (c == 2)
+        return walkCounted<2>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+    return walkCounted<-1>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+}
+
+template <int32_t Count>
+float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const float* list,
+    float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction,
+    int32_t counted)
+{
     using namespace KT_TripleVcoDetail;
     const float* times = list + kSegmentTimes;
     const float* values = list + kSegmentValues;
     const float* slopes = list + kSegmentSlopes;
-    const int32_t c = segmentCount(list[kSegmentCount]);
+    const int32_t c = Count >= 0 ? Count : counted;
     // The breakpoint after the last segment is the cycle end, whatever the list holds there.
     const auto time = [&](int32_t k) { return k == c ? 1.0f : times[k]; };
     const float delta = increment;
