@@ -9,6 +9,8 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
+#include "KantilFrame/Math/KT_VF.h"
+
 #include <cmath>
 
 namespace KT_TripleVcoDetail {
@@ -39,6 +41,16 @@ inline int32_t segmentCount(float count)
     if (count >= 2.0f || count != count)
         return 2;
     return count >= 1.0f ? 1 : 0;
+}
+
+/**
+ * Whether breakpoint 0, breakpoint 1 or the cycle end (time 1) of a two-segment list lies in
+ * [u, e): the breakpoint walk's test for all three at once.
+ */
+[[gnu::always_inline]] inline bool crossesTwoSegmentList(const float* times, float u, float e)
+{
+    const VF t(times[0], times[1], 1.0f, 1.0f);
+    return movemask(cmpLe(VF(u), t) & cmpLt(t, VF(e))) != 0;
 }
 
 } // namespace KT_TripleVcoDetail
@@ -94,7 +106,12 @@ float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const
     }
     bool wrapped = false;
     int32_t wraps = 0;
-    for (int32_t k = 0; k <= c;) {
+    // Most samples cross no breakpoint: a list of known count tests all of them at once, and
+    // then the walk has nothing to do.
+    bool walk = true;
+    if constexpr (Count == 2)
+        walk = syncPending || crossesTwoSegmentList(times, u, e);
+    for (int32_t k = 0; walk && k <= c;) {
         const float tk = time(k);
         if (syncPending && u <= q && q < tk) {
             v = v + (q - u) * s;
