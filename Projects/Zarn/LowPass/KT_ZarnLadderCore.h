@@ -102,7 +102,8 @@ inline void clearState(KT_FilterCoeffs& state)
 /** The resonance feedback for the second high-pass output h2 and resonance r. */
 inline float feedbackClip(float h2, float r)
 {
-    const float a = (h2 + kFeedbackShift) * -1.0f * kFeedbackScale * r;
+    // Negation is exact, so (v -1) scale = v (-scale).
+    const float a = (h2 + kFeedbackShift) * -kFeedbackScale * r;
     const float b = r * kFeedbackBias;
     return softClipCubic(b) + softClipCubic(a);
 }
@@ -226,7 +227,8 @@ public:
         const VF y4 = (s3 + mP4) * mB - mY4a;
         const VF h1 = mH1k + (y4 - mQ1);
         const VF h2 = mH2k + (h1 - mQ2);
-        const VF t = (VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * mR;
+        // Negation is exact, so (v -1) scale = v (-scale) in every lane.
+        const VF t = (VF(kFeedbackShift) + h2) * VF(-kFeedbackScale) * mR;
         // At resonance +-0 the clipper's input is +-0, which it returns unchanged, or NaN.
         const VF phi
             = mBias + (mOpenLoop ? select(cmpEq(t, t), t, mClippedNaN) : softClipCubic4(t));
