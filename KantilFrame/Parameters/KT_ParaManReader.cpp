@@ -367,8 +367,15 @@ void KT_PresetReader::readMetaHeader()
 void KT_PresetReader::takeMetaValues(const int32_t (&start)[6], const int32_t (&finish)[6])
 {
     int32_t sizes[6] {};
-    for (int32_t k = 0; k < 6; ++k)
-        sizes[k] = mMetaPresent[k] ? finish[k] - start[k] + 1 : 0;
+    // A line end written into a value as it is, not escaped, is stored as the pair an escaped
+    // one reads back as (room for one more byte each), or the value would not save and read
+    // back to itself.
+    for (int32_t k = 0; k < 6; ++k) {
+        const int32_t length = finish[k] - start[k];
+        sizes[k] = mMetaPresent[k]
+            ? length + 1 + int32_t(countLineEnds(mText + start[k], size_t(length)))
+            : 0;
+    }
     pm.setMetaCapacities(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
     for (int32_t k = 0; k < 6; ++k) {
         if (!mMetaPresent[k])
@@ -377,6 +384,7 @@ void KT_PresetReader::takeMetaValues(const int32_t (&start)[6], const int32_t (&
         std::memset(buffer, 0, size_t(pm.mMetaCapacities[k]));
         std::memcpy(buffer, mText + start[k], size_t(finish[k] - start[k]));
         unescapeMetaText(buffer);
+        pairLineEnds(buffer, size_t(pm.mMetaCapacities[k]));
         if (k < 3 && mHeaderKind != HeaderKind::Utf8)
             KT_ParaMan::fitMetaText(buffer, kMetaLimits[k],
                 mHeaderKind == HeaderKind::Legacy ? kEncodingWindows1252 : kEncodingUtf8);
