@@ -337,6 +337,8 @@ void KT_AudioMan::deleteAllMidiAssigns()
     if (map == nullptr)
         return;
     map->setNumberOfMIDIassigns(0);
+    // "All" includes the lines of parameters this build lacks.
+    map->clearKeptLines();
     writeMidiAssignFile();
 }
 

@@ -3,6 +3,7 @@
 #include "KT_Files/KT_String.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Base/KT_FormatDetail.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "Platform/KT_Platform.h"
 
@@ -37,7 +38,7 @@ std::atomic<bool> gBreakOnAssert { true };
 
 void toStderr(const char* text)
 {
-    std::fputs(text, stderr);
+    KT_Platform::consoleOutput(text);
 }
 
 void chooseSink()
@@ -317,7 +318,8 @@ void debugPrint(const char* format, ...)
 
 void writeLog(const char* format, ArgRecord& record)
 {
-    if (!format || !admitLogCall())
+    // A reading's budget refuses first, so that what it holds back never counts to the limit.
+    if (!format || !KT_LogBudget::admitThreadCall(format) || !admitLogCall())
         return;
     std::call_once(gSinkChosen, chooseSink);
 

@@ -311,6 +311,11 @@ void KT_CircuitObject::checkConstParameters(
     if (snapshot == nullptr || block == nullptr)
         return;
     const auto* now = static_cast<const uint8_t*>(block);
+    const size_t wholeWords = size_t(size / 4) * 4;
+    // Nearly every call finds the block unchanged: one library compare settles that, and only a
+    // changed block is walked word by word for the first difference.
+    if (std::memcmp(snapshot, now, wholeWords) == 0)
+        return;
     for (int32_t word = 0; word < size / 4; ++word) {
         uint32_t before;
         uint32_t after;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -85,6 +86,12 @@ Zarn_RenderSession::~Zarn_RenderSession() = default;
 
 bool Zarn_RenderSession::loadPresetFile(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream too, and then reports a size of its own.
+    std::error_code folderError;
+    if (std::filesystem::is_directory(path, folderError)) {
+        error = "preset file '" + path + "' is a folder";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open preset file '" + path + "'";

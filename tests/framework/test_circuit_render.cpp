@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -430,11 +431,11 @@ BOOST_AUTO_TEST_CASE(the_global_source_module_publishes_every_row)
         BOOST_TEST(rig.io.mModSourceValues[r] == float(r) + 0.5f);
 }
 
-/** Circuit with one module W whose parameter word 1 holds 5. */
+/** Circuit with one module W (a parameter block of `bytes`) whose parameter word 1 holds 5. */
 struct ConstRig {
-    ConstRig()
+    explicit ConstRig(int32_t bytes = 16)
     {
-        w = new StubModule(&audioMan, "W: W", &calls, 16);
+        w = new StubModule(&audioMan, "W: W", &calls, bytes);
         circuit.addChild(w);
         memory = std::make_unique<Memory>(&circuit, &rig.io);
         words()[1] = 5;
@@ -462,6 +463,36 @@ BOOST_AUTO_TEST_CASE(a_module_writing_its_parameters_is_reported_once_per_run)
     t.run();
     BOOST_TEST(log.contains("Module W: W has non-Const parameters! 1, 6 -> 7"));
     BOOST_TEST(countOf(log.text(), "non-Const") == 2u);
+}
+
+struct WriteCase {
+    int32_t bytes; ///< size of the module's parameter block
+    int32_t word; ///< the word the module writes
+};
+std::ostream& operator<<(std::ostream& s, const WriteCase& c)
+{
+    return s << c.bytes << " bytes, word " << c.word;
+}
+
+// Writes at the first, a middle and the last whole word of small and large blocks, and of a
+// block that ends in a part word.
+BOOST_DATA_TEST_CASE(a_write_anywhere_in_the_block_is_reported_with_its_word,
+    bdata::make({ WriteCase { 16, 0 }, WriteCase { 16, 3 }, WriteCase { 18, 3 },
+        WriteCase { 4096, 0 }, WriteCase { 4096, 517 }, WriteCase { 4096, 1023 },
+        WriteCase { 8192, 2047 } }),
+    c)
+{
+    ConstRig t(c.bytes);
+    t.words()[c.word] = 9;
+    t.w->paramWordToBump = c.word;
+    ZarnTest::LogCapture log;
+    t.run();
+    BOOST_TEST(log.contains("Module W: W has non-Const parameters! " + std::to_string(c.word)
+        + ", 9 -> A"));
+    BOOST_TEST(countOf(log.text(), "non-Const") == 1u);
+    t.w->paramWordToBump = -1;
+    t.run();
+    BOOST_TEST(countOf(log.text(), "non-Const") == 1u);
 }
 
 BOOST_AUTO_TEST_CASE(a_module_without_const_parameters_is_not_checked)
