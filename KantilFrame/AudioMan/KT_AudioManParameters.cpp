@@ -74,7 +74,7 @@ void KT_AudioMan::setHostName(const char* name)
     // Cubase and Nuendo want the latency at the first tick after a reset.
     if (std::strncmp(mHostName, "Cuba", 4) == 0 || std::strncmp(mHostName, "Nuen", 4) == 0) {
         KT_STD::debugPrint("Cubase/Nuendo safe reporting activated");
-        mLatencyReportMode = 3;
+        mLatencyReportMode.store(3);
     }
 }
 

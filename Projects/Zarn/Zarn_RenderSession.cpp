@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <mutex>
 
 namespace {
 
@@ -264,6 +263,5 @@ void Zarn_RenderSession::render(
 
 void Zarn_RenderSession::tickTimer()
 {
-    std::lock_guard<std::recursive_mutex> lock(mAudioMan->getRenderLock());
-    mAudioMan->timerTick(true);
+    mAudioMan->timerTick();
 }
