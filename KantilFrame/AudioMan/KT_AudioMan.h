@@ -176,6 +176,11 @@ public:
     int32_t mapParameterIndex(int32_t published) override;
     /** Record by module short name and parameter short name; logs and answers null. */
     ParameterInfo* findParameter(const char* module, const char* name) override;
+    /**
+     * `findParameter` for the audio thread (MIDI learn, MIDI assignments): the same look-up,
+     * allocating nothing, with a missing record reported through the real-time log.
+     */
+    ParameterInfo* findParameterRealTime(const char* module, const char* name);
     /** Record by module ID and parameter short name; logs and answers null. */
     ParameterInfo* findParameter(int32_t moduleID, const char* name) override;
     /** First record of any module with that short name; null without a log. */
@@ -832,6 +837,8 @@ protected:
     std::atomic<bool> mMeterValueReported { false };
 
 private:
+    /** The look-up of both `findParameter` forms by names; moduleFound: the module exists. */
+    ParameterInfo* lookUpParameter(const char* module, const char* name, bool& moduleFound);
     // Steps of handleMidiLearn and writeMidiAssignFile (KT_AudioManMidiLearn.cpp).
     /** The product's MIDI-assign map, looked up (and kept for the MIDI thread). UI thread. */
     MidiAssignMap* midiAssignMapOrNull();

@@ -1,5 +1,6 @@
 // The real-time probe sees each kind of call it is there to catch, and only on the thread that
-// armed it.
+// armed it; and the log on a thread marked real-time writes no file: its lines wait in the
+// real-time queue until a drain writes them.
 
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -150,6 +151,49 @@ BOOST_AUTO_TEST_CASE(only_the_arming_thread_is_watched)
     other.join();
     // Starting the thread is this thread's doing; what the other thread did is not counted.
     BOOST_TEST(probe.fileCalls() == 0, probe.report());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(RealTimeThreadLog)
+
+BOOST_AUTO_TEST_CASE(a_marked_thread_logs_and_fails_assertions_without_touching_a_file)
+{
+    KT_RTLog::drain();
+    ZarnTest::LogCapture log;
+    RealTimeProbe probe;
+    {
+        KT_RTLog::RealTimeScope realTime;
+        BOOST_TEST(KT_RTLog::isRealTimeThread());
+        KT_STD::debugPrint("marked thread line %d at %f", 7, 0.5);
+        try {
+            KT_STD::assertFailed("Assert failed at marked.cpp line 1: \"marked\"");
+        } catch (const char*) {
+        }
+    }
+    probe.disarm();
+    BOOST_TEST(!KT_RTLog::isRealTimeThread());
+    BOOST_TEST(probe.fileCalls() == 0, probe.report());
+    BOOST_TEST(!log.contains("marked thread line"));
+    KT_RTLog::drain();
+    // The same text the log would have written: its own format, %f with two decimals.
+    BOOST_TEST(log.contains("marked thread line 7 at 0.50"));
+    BOOST_TEST(log.contains("Assert failed at marked.cpp line 1: \"marked\""));
+}
+
+BOOST_AUTO_TEST_CASE(scopes_nest_and_an_unmarked_thread_writes_at_once)
+{
+    {
+        KT_RTLog::RealTimeScope outer;
+        {
+            KT_RTLog::RealTimeScope inner;
+        }
+        BOOST_TEST(KT_RTLog::isRealTimeThread());
+    }
+    BOOST_TEST(!KT_RTLog::isRealTimeThread());
+    ZarnTest::LogCapture log;
+    KT_STD::debugPrint("unmarked thread line");
+    BOOST_TEST(log.contains("unmarked thread line"));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
