@@ -14,6 +14,7 @@
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
+#include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -263,6 +264,9 @@ void KT_AudioMan::resetRenderBuffers()
 
 void KT_AudioMan::render()
 {
+    // The whole call, every path, computes with subnormals flushed: the effects' tails and the
+    // resamplers would otherwise decay into them while the instrument idles.
+    KT_DenormalGuard flush;
     KT_RenderIO* io = mIORecord;
     if (io == nullptr)
         return;

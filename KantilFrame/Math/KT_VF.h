@@ -49,6 +49,14 @@ struct VF {
     void store(float* p) const { _mm_store_ps(p, m); }
     /** Stores lane k into p[k] at any address. */
     void storeu(float* p) const { _mm_storeu_ps(p, m); }
+    /** (p[0], p[1], p[0], p[1]) from any address: one stereo frame in both halves. */
+    static VF loadPairTwice(const float* p)
+    {
+        const __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+        return VF(_mm_movelh_ps(low, low));
+    }
+    /** Stores lanes 0 and 1 into p[0] and p[1] at any address. */
+    void storePair(float* p) const { _mm_storel_pi(reinterpret_cast<__m64*>(p), m); }
 
     /** Lane k (0..3) as a float. */
     float operator[](int k) const

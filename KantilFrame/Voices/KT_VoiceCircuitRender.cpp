@@ -538,7 +538,10 @@ void KT_VoiceCircuit::renderVoiceImpl(
     float bend[16] {};
     smoothControllers(d, view, io, first, n, bend);
     writeCurrentSourceValues(d, p, io, first, n);
-    const bool modulators = isActiveRequested() && applyVoiceModulators(frame, first, io);
+    // Without a linked modulator there is nothing to apply, and the activity question walks the
+    // whole child tree (a cast per child) for every voice.
+    const bool modulators = mModulatorHead != nullptr && isActiveRequested()
+        && applyVoiceModulators(frame, first, io);
     applySlotModulations(first, n, io);
     io->mCurrentKey = d.note.key1;
     io->mCurrentVelocity = int32_t(d.velocity * 127.f + 0.5f);

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -17,20 +18,24 @@ constexpr int32_t kSimpsonSteps = 2;
 
 float gStep[3][KT_BlepTable::kSize];
 float gRamp[3][KT_BlepTable::kSize];
+alignas(16) float gStepByPhase[3][KT_BlepTable::kPhaseSize];
+alignas(16) float gRampByPhase[3][KT_BlepTable::kPhaseSize];
 std::once_flag gBuilt;
+/** Set (release) once every table is complete; the real-time twins read it (acquire). */
+std::atomic<bool> gComplete { false };
 
 constexpr KT_BlepTable kStepRecords[3] = {
-    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[0] },
-    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[1] },
-    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[2] },
+    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[0], gStepByPhase[0] },
+    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[1], gStepByPhase[1] },
+    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gStep[2], gStepByPhase[2] },
 };
 constexpr KT_BlepTable kRampRecords[3] = {
-    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[0] },
-    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[1] },
-    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[2] },
+    { 1, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[0], gRampByPhase[0] },
+    { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[1], gRampByPhase[1] },
+    { 4, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0, gRamp[2], gRampByPhase[2] },
 };
 constexpr KT_BlepTable kDcoRecord { 2, KT_BlepTable::kHalfLength, KT_BlepTable::kResolution, 0,
-    gStep[1] };
+    gStep[1], gStepByPhase[1] };
 
 double sinc(double x)
 {
@@ -86,12 +91,26 @@ void buildRamp(float* table, const float* step)
     }
 }
 
+/** The phase-major copy of a tap-major table (elements past the table read 0). */
+void buildByPhase(float* byPhase, const float* values)
+{
+    for (int32_t k = 0; k < KT_BlepTable::kPhaseRows; ++k) {
+        for (int32_t a = 0; a < KT_BlepTable::kTaps; ++a) {
+            const int32_t i = a * KT_BlepTable::kResolution + k;
+            byPhase[k * KT_BlepTable::kTaps + a] = i < KT_BlepTable::kSize ? values[i] : 0.0f;
+        }
+    }
+}
+
 void buildAll()
 {
     for (int32_t f = 0; f < 3; ++f) {
         buildStep(gStep[f], kFactors[f]);
         buildRamp(gRamp[f], gStep[f]);
+        buildByPhase(gStepByPhase[f], gStep[f]);
+        buildByPhase(gRampByPhase[f], gRamp[f]);
     }
+    gComplete.store(true, std::memory_order_release);
 }
 
 int32_t factorIndex(int32_t oversampling)
@@ -122,6 +141,20 @@ const KT_BlepTable& KT_BlepTable::dcoBlepTable()
 {
     prepare();
     return kDcoRecord;
+}
+
+const KT_BlepTable* KT_BlepTable::stepResidualRealTime(int32_t oversampling)
+{
+    if (!gComplete.load(std::memory_order_acquire))
+        return nullptr;
+    return &kStepRecords[factorIndex(oversampling)];
+}
+
+const KT_BlepTable* KT_BlepTable::rampResidualRealTime(int32_t oversampling)
+{
+    if (!gComplete.load(std::memory_order_acquire))
+        return nullptr;
+    return &kRampRecords[factorIndex(oversampling)];
 }
 
 namespace {

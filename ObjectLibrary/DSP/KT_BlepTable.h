@@ -20,13 +20,26 @@
  *   integral over samples of half the step residual (the residual of a unit step), times 1.1755:
  *   symmetric about the corner (0.13005 there for f = 1) and 0 at both ends.
  *
- * The tables are process-wide constants, filled once (under a once flag) while the library
- * loads; `prepare` and the accessors make sure of it (the first of them to run builds them,
- * whatever thread it is on, and every other caller waits until they are complete). After that
- * they are only read.
+ * Each table is also kept phase by phase (`byPhase`): row k holds phase k of every tap (the
+ * element of tap a at phase k is `byPhase[k * 256 + a]`), so that a correction, which reads one
+ * phase (or two neighbouring ones) of all 255 taps, reads consecutive floats four at a time. The
+ * rows run on past phase 127 into the next tap (row 128 is phase 0 of tap a + 1, row 129
+ * phase 1), as the tap-major reads do; taps past the table read 0.
  *
- * Thread contract: every function may be called from any thread; the build (a few
- * milliseconds) happens at load, before any render.
+ * The tables are process-wide constants, filled once (under a once flag) while the library
+ * loads; `prepare` and the building accessors make sure of it (the first of them to run builds
+ * them, whatever thread it is on, and every other caller waits until they are complete). The
+ * oscillator module calls `prepare` again when it is constructed, so an instance never depends
+ * on the load order alone. After that the tables are only read.
+ *
+ * Renders never build: they take the tables through the real-time twins
+ * (`stepResidualRealTime`, `rampResidualRealTime`), which look at a flag and hand out the
+ * record of a complete table, or null while the tables are not built. A render resolves its
+ * tables once per call and walks plain pointers from there.
+ *
+ * Thread contract: `prepare` and the building accessors from any thread but the audio thread
+ * and the voice workers (the build takes a few milliseconds and happens at load, before any
+ * render); the real-time twins from any thread.
  */
 #include <cstdint>
 
@@ -37,6 +50,9 @@ struct KT_BlepTable {
     /** Taps that a correction touches: 2 x 128 - 1. */
     static constexpr int32_t kUsedTaps = kTaps - 1;
     static constexpr int32_t kSize = kTaps * kResolution;
+    /** Rows of the phase-major copy: the 128 phases and the two that run into the next tap. */
+    static constexpr int32_t kPhaseRows = kResolution + 2;
+    static constexpr int32_t kPhaseSize = kPhaseRows * kTaps;
 
     /** Oversampling factor the table was designed for (1, 2 or 4). */
     int32_t oversampling;
@@ -47,11 +63,13 @@ struct KT_BlepTable {
     int32_t reserved;
     /** kSize floats, tap-major. */
     const float* values;
+    /** kPhaseSize floats, phase-major: the same elements, row k = phase k of taps 0..255. */
+    const float* byPhase;
 
     /** Element of tap a at phase k. */
     float at(int32_t tap, int32_t phase) const { return values[tap * kResolution + phase]; }
 
-    /** Builds every table unless it is built already. Any thread (not the audio thread first). */
+    /** Builds every table unless it is built already. Engaging thread (or any thread at load). */
     static void prepare();
 
     /** The step residual for factor 1, 2 or 4 (any other factor gets factor 1's). */
@@ -63,6 +81,14 @@ struct KT_BlepTable {
      * 2 (the rate the DCO runs at is twice the host rate).
      */
     static const KT_BlepTable& dcoBlepTable();
+
+    /**
+     * Real-time twin of `stepResidual`: the record for factor 1, 2 or 4 (any other factor gets
+     * factor 1's), or null while the tables are not built. Never builds. Any thread.
+     */
+    static const KT_BlepTable* stepResidualRealTime(int32_t oversampling);
+    /** Real-time twin of `rampResidual` (null while the tables are not built). Any thread. */
+    static const KT_BlepTable* rampResidualRealTime(int32_t oversampling);
 };
 
 /** The step residual at the host rate (factor 1), as the Digital renders name it. Any thread. */

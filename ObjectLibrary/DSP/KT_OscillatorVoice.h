@@ -341,7 +341,8 @@ struct KT_ZarnOscRenderTable {
 
     /**
      * The process-wide table, filled once (under a once flag) by the install functions of the
-     * render families linked into the library. Any thread; safe to call concurrently.
+     * render families linked into the library, while the library loads. Any thread; safe to
+     * call concurrently.
      */
     static const KT_ZarnOscRenderTable& get();
 

@@ -30,19 +30,34 @@ inline float softClipKnee(float x, float k)
     return y / (k + 1.0f);
 }
 
-/** The knee clip in each lane, each lane with its own knee. */
-inline VF softClipKnee4(VF x, VF k)
+/** The refined reciprocal of 1 + k that the four-lane knee clip multiplies by. */
+inline VF softClipKneeReciprocal4(VF k)
+{
+    const VF d = VF(1.0f) + k;
+    const VF r0 = rcpEstimate(d);
+    return r0 - (r0 * d - VF(1.0f)) * r0;
+}
+
+/**
+ * The knee clip in each lane with its own knee, given `reciprocal` =
+ * `softClipKneeReciprocal4(k)` (a caller with a fixed knee forms it once). A lane takes the curve
+ * above the knee or below minus the knee, never both for k >= 0 (for k = 0 both only at y = 0,
+ * where either branch gives +0), so one clipper pass serves all four lanes.
+ */
+inline VF softClipKnee4(VF x, VF k, VF reciprocal)
 {
     const VF y = k * x + x;
     const VF high = cmpLe(k, y);
     const VF low = cmpLe(y, VF() - k);
-    const VF h = softClipCubic4(y - k) + k;
-    const VF l = softClipCubic4(k + y) - k;
-    const VF z = (h & high) | (l & low) | andNot(high | low, y);
-    const VF d = VF(1.0f) + k;
-    const VF r0 = rcpEstimate(d);
-    const VF r1 = r0 - (r0 * d - VF(1.0f)) * r0;
-    return z * r1;
+    const VF clipped = softClipCubic4(select(high, y - k, k + y));
+    const VF z = select(high, clipped + k, select(low, clipped - k, y));
+    return z * reciprocal;
+}
+
+/** The knee clip in each lane, each lane with its own knee. */
+inline VF softClipKnee4(VF x, VF k)
+{
+    return softClipKnee4(x, k, softClipKneeReciprocal4(k));
 }
 
 /** out = the knee clip of x with knee k in each lane; returns out. */

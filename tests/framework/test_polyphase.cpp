@@ -1,6 +1,6 @@
 // The polyphase resampler: unity at DC, pass-band levels and stop-band rejection per factor, the
-// chained interpolator against single stages, state continuity across calls, and the rate-changer
-// record's dispatch.
+// chained interpolator and decimator against single stages, state continuity across calls, and
+// the rate-changer record's dispatch.
 
 #include "KantilFrame/Math/KT_Polyphase.h"
 #include "KantilFrame/Math/KT_PolyphaseFilter.h"
@@ -306,6 +306,49 @@ BOOST_DATA_TEST_CASE(
         if (std::memcmp(&chained[size_t(i)], &staged[size_t(i)], sizeof(float)) != 0)
             BOOST_FAIL("float " << i << ": " << chained[size_t(i)] << " vs " << staged[size_t(i)]);
     }
+}
+
+// The decimation chain against its stages run one by one: each 2:1 stage keeps lanes 0 and 1
+// of its groups as the frames of the next, and the last scales by 2^-stages, bit for bit.
+BOOST_DATA_TEST_CASE(ChainedDecimationEqualsSingleStages,
+    bdata::make({ 2, 4, 8, 16, 32 }) * bdata::make({ false, true }), factor, highRejection)
+{
+    constexpr int32_t frames = 203;
+    const int32_t wideFloats = 2 * factor * frames;
+    KT_RandomSequence noise;
+    auto chained = alignedFloats(size_t(wideFloats));
+    auto staged = alignedFloats(size_t(wideFloats));
+    for (int32_t i = 0; i < wideFloats; ++i)
+        chained[size_t(i)] = staged[size_t(i)] = 2.f * noise.drawUnit() - 1.f;
+    // The longer chains always take the high-rejection set.
+    const bool rejection = factor >= 16 || highRejection;
+    std::vector<float> left(frames), right(frames);
+    States a, b;
+    downsample(factor, left.data(), right.data(), chained.get(), frames, a, highRejection);
+
+    int32_t stages = 0;
+    while ((1 << stages) < factor)
+        ++stages;
+    int32_t groups = frames << (stages - 1);
+    for (int32_t t = stages - 1; t >= 0; --t) {
+        KT_Polyphase::allpassDown(staged.get(), groups, &b.s[t], rejection);
+        for (int32_t g = 0; g < groups; ++g) {
+            staged[size_t(2 * g)] = staged[size_t(4 * g)];
+            staged[size_t(2 * g + 1)] = staged[size_t(4 * g + 1)];
+        }
+        groups /= 2;
+    }
+    const float scale = 1.0f / float(factor);
+    for (int32_t i = 0; i < frames; ++i) {
+        const float l = staged[size_t(2 * i)] * scale;
+        const float r = staged[size_t(2 * i + 1)] * scale;
+        if (std::memcmp(&l, &left[size_t(i)], sizeof(float)) != 0
+            || std::memcmp(&r, &right[size_t(i)], sizeof(float)) != 0)
+            BOOST_FAIL("frame " << i << ": " << left[size_t(i)] << ", " << right[size_t(i)]
+                                << " vs " << l << ", " << r);
+    }
+    for (int32_t t = 0; t < stages; ++t)
+        BOOST_TEST(std::memcmp(&a.s[t], &b.s[t], sizeof(KT_PolyphaseState)) == 0, "stage " << t);
 }
 
 BOOST_AUTO_TEST_CASE(InPlaceDoublingReadsTheFirstFramesAndMatchesTheTwoArrayForm)

@@ -6,6 +6,7 @@
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
+#include "support/RecordRate.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -13,6 +14,24 @@
 #include <string>
 
 namespace ZarnTest {
+
+/**
+ * The instrument with a sample-rate change as an adapter makes it between blocks: a new render
+ * window, so the reset does its work and rate-dependent state follows the rate.
+ */
+class RateZarn : public Zarn_AudioMan {
+public:
+    RateZarn()
+        : Zarn_AudioMan(kPluginID)
+    {
+    }
+    void setSampleRate(double rate)
+    {
+        setRecordRate(*getIORecord(), rate);
+        resetCount = 0;
+        reset();
+    }
+};
 
 /** A plug-in id other than the product's, with a definition row of its own. */
 inline int32_t otherPluginID()

@@ -5,6 +5,7 @@
 
 #include "support/AnalogOscRig.h"
 
+#include "ObjectLibrary/DSP/KT_BlepCorrection.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "Projects/Zarn/Oscillator/KT_OscEdgeEvents.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
@@ -157,9 +158,89 @@ BOOST_AUTO_TEST_CASE(TablesAreBuiltOnceForAllThreads)
     }
 }
 
+// The phase-major copy holds the tap-major elements: row k of tap a is element a * 128 + k,
+// running on into the next tap past phase 127, and 0 past the table.
+BOOST_DATA_TEST_CASE(PhaseRowsHoldTheTapMajorElements,
+    bdata::make({ 1, 2, 4 }) * bdata::make({ false, true }), factor, ramp)
+{
+    const KT_BlepTable& table
+        = ramp ? KT_BlepTable::rampResidual(factor) : KT_BlepTable::stepResidual(factor);
+    for (int32_t k = 0; k < KT_BlepTable::kPhaseRows; ++k) {
+        for (int32_t a = 0; a < KT_BlepTable::kTaps; ++a) {
+            const int32_t i = a * KT_BlepTable::kResolution + k;
+            const float expected = i < KT_BlepTable::kSize ? table.values[i] : 0.0f;
+            BOOST_REQUIRE_EQUAL(table.byPhase[k * KT_BlepTable::kTaps + a], expected);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(OscEdgeCorrections)
+
+namespace {
+
+/** The correction one tap at a time, straight from the tap-major table. */
+void tapByTap(const KT_BlepTable& table, bool interpolate, int32_t k, float r, uint8_t position,
+    float* const* rings, const float* gains, int32_t count)
+{
+    for (int32_t a = 0; a < KT_BlepTable::kUsedTaps; ++a) {
+        const float* cell = table.values + a * KT_BlepTable::kResolution + k;
+        float c = cell[0];
+        if (interpolate)
+            c = c + (cell[1] - c) * r;
+        for (int32_t e = 0; e < count; ++e)
+            rings[e][uint8_t(position + a)] += gains[e] * c;
+    }
+}
+
+struct PhaseCase {
+    int32_t k;
+    float r;
+    bool interpolate;
+};
+
+std::ostream& operator<<(std::ostream& os, const PhaseCase& c)
+{
+    return os << "phase " << c.k << " + " << c.r << (c.interpolate ? "" : " (no interpolation)");
+}
+
+// The last phase without interpolation (a step at the sample's end) and the ramp's phase 128.
+const PhaseCase kPhases[] = {
+    { 0, 0.0f, true },
+    { 37, 0.625f, true },
+    { 126, 0.999f, true },
+    { 127, 0.5f, false },
+    { 127, 0.75f, true },
+    { 128, 0.25f, true },
+};
+
+} // namespace
+
+// Four taps at a time, split at the ring's wrap, give every slot exactly what one tap at a time
+// gives, at every ring position; rings sharing a lookup (one of them twice) take their gains in
+// order.
+BOOST_DATA_TEST_CASE(CorrectionsMatchTheTapByTapSumAtEveryPosition, bdata::make(kPhases), c)
+{
+    const KT_BlepTable& table = KT_BlepTable::rampResidual(1);
+    const float gains[3] = { 0.8125f, -1.3f, 0.37f };
+    for (int32_t position = 0; position < 256; ++position) {
+        std::vector<float> a(256), b(256), refA(256), refB(256);
+        for (int32_t i = 0; i < 256; ++i)
+            a[size_t(i)] = b[size_t(i)] = refA[size_t(i)] = refB[size_t(i)] = 0.01f * float(i % 7);
+        float* rings[3] = { a.data(), b.data(), a.data() };
+        float* reference[3] = { refA.data(), refB.data(), refA.data() };
+        if (c.interpolate)
+            addBlepResidual<true>(table, c.k, c.r, uint8_t(position), rings, gains, 3);
+        else
+            addBlepResidual<false>(table, c.k, c.r, uint8_t(position), rings, gains, 3);
+        tapByTap(table, c.interpolate, c.k, c.r, uint8_t(position), reference, gains, 3);
+        for (size_t i = 0; i < 256; ++i) {
+            BOOST_REQUIRE_EQUAL(a[i], refA[i]);
+            BOOST_REQUIRE_EQUAL(b[i], refB[i]);
+        }
+    }
+}
 
 // A saw drawn naively and corrected at every wrap has (almost) no aliases; the naive saw has
 // strong ones. Aliases are measured below 0.35 of the rate, where no harmonic of the correct

@@ -277,7 +277,8 @@ struct SampleRig : AnalogOscRig {
 
     template <bool Sync> KT_AnalogOscSample run(float noise = 0.0f)
     {
-        KT_AnalogOscSample s { voice(), params, control(), noise, 0.0f, 0.0f };
+        KT_AnalogOscSample s { voice(), params, control(), &KT_BlepTable::stepResidual(4),
+            &KT_BlepTable::rampResidual(4), noise, 0.0f, 0.0f };
         KT_ZarnOscDualVco<Sync>::renderSample(s);
         return s;
     }

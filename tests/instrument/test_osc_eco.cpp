@@ -5,6 +5,8 @@
 #include <boost/test/unit_test.hpp>
 
 #include "support/AnalogOscRig.h"
+
+#include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "OscHarmonics.h"
 #include "ZarnOscRig.h"
 
@@ -178,7 +180,8 @@ struct SampleRig : AnalogOscRig {
     }
     template <bool Ring> KT_AnalogOscSample run(float noise = 0.0f)
     {
-        KT_AnalogOscSample s { voice(), params, voice().waveState, noise, 0.0f, 0.0f };
+        KT_AnalogOscSample s { voice(), params, voice().waveState, &KT_BlepTable::stepResidual(1),
+            &KT_BlepTable::rampResidual(1), noise, 0.0f, 0.0f };
         KT_ZarnOscEco<Ring, 1>::renderSample(s);
         return s;
     }

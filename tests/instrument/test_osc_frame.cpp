@@ -54,7 +54,9 @@ template <int32_t Os, Probe probe> struct TestSawModel : KT_AnalogOscModel {
         v.phases[0] = phase;
         const uint8_t q = v.ringPosition;
         v.sawRing[uint8_t(q + 128)] += 2.0f * phase - 1.0f;
-        events.apply(KT_BlepTable::stepResidual(Os), q, 2);
+        // The frame hands the core the residual of its rate.
+        BOOST_REQUIRE(s.step != nullptr && s.step->oversampling == Os);
+        events.apply(*s.step, q, 2);
         s.mix = v.sawRing[q];
         v.sawRing[q] = 0.0f;
         v.ringPosition = uint8_t(q + 1);

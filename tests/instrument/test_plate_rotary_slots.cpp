@@ -8,6 +8,7 @@
 #include "KantilFrame/Modules/KT_Rotary.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
+#include "tests/instrument/EngagedZarn.h"
 #include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "support/RecordRate.h"
 
@@ -27,26 +28,12 @@ constexpr int32_t kBlock = 64;
 constexpr float kPlate = 2.f;
 constexpr float kRotary = 4.f;
 
-class SlotZarn : public Zarn_AudioMan {
-public:
-    SlotZarn()
-        : Zarn_AudioMan(kPluginID)
-    {
-    }
-    void setSampleRate(double rate)
-    {
-        ZarnTest::setRecordRate(*getIORecord(), rate);
-        resetCount = 0;
-        reset();
-    }
-};
-
 struct SlotRig {
     explicit SlotRig(double rate)
     {
         KT_TimerService::get().setBackgroundThreadAllowed(false);
         KT_InstanceRecs::releaseUnusedForTesting();
-        zarn = std::make_unique<SlotZarn>();
+        zarn = std::make_unique<ZarnTest::RateZarn>();
         zarn->engage();
         zarn->getIORecord()->mTempo = 120.0;
         zarn->setSampleRate(rate);
@@ -88,7 +75,7 @@ struct SlotRig {
         zarn->putMidiEvent(bytes, 0);
     }
 
-    std::unique_ptr<SlotZarn> zarn;
+    std::unique_ptr<ZarnTest::RateZarn> zarn;
     bool finite = true;
     float peak = 0.f;
 };

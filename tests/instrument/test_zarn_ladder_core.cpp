@@ -1,7 +1,8 @@
 // The Ladder core on its own, outside the render frame: its coefficient formula and loop pole at
 // the listed rates, the silent working point, the loop at resonance 0, the two taps of one loop,
 // saturation bounds, and the solved loop (a fixed point of the feedback, agreeing with the
-// delayed loop where the feedback vanishes).
+// delayed loop where the feedback vanishes; the renders' first-pass shortcut landing on the
+// full search's state bit for bit).
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -12,6 +13,7 @@
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
@@ -52,6 +54,36 @@ struct Loop {
         solver.adapt(state.x0);
         fields = solver.fields();
         shift();
+    }
+
+    /**
+     * The renders' way: the first pass alone with the call's constants, and only where it
+     * declines the rest of the search on a second loop. Returns true when the first pass settled.
+     */
+    template <int32_t Mode>
+    bool solvedQuick(float x, float tolerance, Loop4Constants& constants, float inGain = 0.25f)
+    {
+        Loop4<Mode> loop(coeffs, state, x, inGain, k, constants);
+        KT_BracketSolver solver(fields);
+        KT_SolverFirstPass pass;
+        int32_t lane
+            = solver.solveFirstPass(loop, history[0], history[1], history[2], tolerance, pass);
+        const bool settled = lane >= 0;
+        if (settled) {
+            loop.commit(lane, state);
+            solver.adapt(state.x0);
+            fields = solver.fields();
+        } else {
+            Loop4<Mode> again(coeffs, state, x, inGain, k, constants);
+            KT_BracketSolver rest(fields);
+            lane = rest.solveAfterFirstPass(
+                again, history[0], history[1], history[2], tolerance, pass);
+            again.commit(lane, state);
+            rest.adapt(state.x0);
+            fields = rest.fields();
+        }
+        shift();
+        return settled;
     }
 
     void shift()
@@ -216,6 +248,53 @@ BOOST_AUTO_TEST_CASE(solved_loop_responds_without_the_delay)
     }
     BOOST_TEST(delayed.state.x1 != solved.state.x1);
     BOOST_TEST(std::isfinite(solved.state.x1));
+}
+
+/** A hard drive for the solver: tones, then square jumps that throw the guess far off. */
+float hardInput(int32_t i)
+{
+    if ((i / 1500) % 2 == 1)
+        return (i / 97) % 2 == 0 ? 3.5f : -3.5f;
+    return sine(i, 1.5f, 0.0071f) + sine(i, 0.4f, 0.093f);
+}
+
+// The renders' way (first pass, the rest of the search on a second loop only where it declines,
+// resonance-dependent terms kept per call) ends every sample on the state and solver fields of
+// the full search, bit for bit, while the resonance and cutoff move (through 0 and -0) and jumps force the
+// expansion and the refinement.
+BOOST_DATA_TEST_CASE(first_pass_shortcut_lands_on_the_full_search,
+    bdata::make({ 1.0f / 2048.0f, 1.0f / 524288.0f }) * bdata::make({ 0, 1 }), tolerance, mode)
+{
+    const float resonances[] = { 1.0f, 0.7f, 0.0f, -0.0f, 0.35f, 1.0f };
+    const float cutoffs[] = { 1500.0f, 400.0f, 6000.0f, 90.0f, 2500.0f, 12000.0f };
+    Loop full(cutoffs[0], resonances[0], 48000.0f);
+    Loop quick(cutoffs[0], resonances[0], 48000.0f);
+    Loop4Constants constants;
+    int32_t declined = 0;
+    for (int32_t i = 0; i < 18000; ++i) {
+        if (i % 3000 == 0) {
+            const int32_t n = i / 3000;
+            untunedCoefficients(full.coeffs, cutoffs[n], resonances[n], full.sampleTime);
+            untunedCoefficients(quick.coeffs, cutoffs[n], resonances[n], quick.sampleTime);
+        }
+        const float x = hardInput(i);
+        bool settled = false;
+        if (mode == 0) {
+            full.solved<0>(x, tolerance);
+            settled = quick.solvedQuick<0>(x, tolerance, constants);
+        } else {
+            full.solved<1>(x, tolerance);
+            settled = quick.solvedQuick<1>(x, tolerance, constants);
+        }
+        declined += settled ? 0 : 1;
+        BOOST_TEST_REQUIRE(std::memcmp(&full.state, &quick.state, sizeof(KT_FilterCoeffs)) == 0,
+            "sample " << i);
+        BOOST_TEST_REQUIRE(
+            std::memcmp(&full.fields, &quick.fields, sizeof(KT_SolverFields)) == 0, "sample " << i);
+    }
+    // Both ways were compared: the shortcut settled, and the jumps made it decline.
+    BOOST_TEST(declined > 20);
+    BOOST_TEST(declined < 18000 - 20);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -5,6 +5,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
+#include "tests/instrument/EngagedZarn.h"
 #include "support/RecordRate.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -22,29 +23,13 @@ namespace {
 
 constexpr int32_t kBlock = 64;
 
-/** The instrument with a sample-rate change as an adapter makes it between blocks. */
-class RateZarn : public Zarn_AudioMan {
-public:
-    RateZarn()
-        : Zarn_AudioMan(kPluginID)
-    {
-    }
-    void setSampleRate(double rate)
-    {
-        ZarnTest::setRecordRate(*getIORecord(), rate);
-        // A new render window: the reset does its work (rate-dependent state follows the rate).
-        resetCount = 0;
-        reset();
-    }
-};
-
 /** An engaged instrument at a chosen rate, rendering host blocks into two growing streams. */
 struct NoteRig {
     explicit NoteRig(double rate)
     {
         KT_TimerService::get().setBackgroundThreadAllowed(false);
         KT_InstanceRecs::releaseUnusedForTesting();
-        zarn = std::make_unique<RateZarn>();
+        zarn = std::make_unique<ZarnTest::RateZarn>();
         zarn->engage();
         io = zarn->getIORecord();
         io->mTempo = 120.0;
@@ -99,7 +84,7 @@ struct NoteRig {
             && std::all_of(right.begin(), right.end(), [](float x) { return std::isfinite(x); });
     }
 
-    std::unique_ptr<RateZarn> zarn;
+    std::unique_ptr<ZarnTest::RateZarn> zarn;
     KT_RenderIO* io = nullptr;
     std::vector<float> left, right;
 };

@@ -131,6 +131,13 @@ public:
     const KT_SampleDelay& preDelay() const { return *mPreDelay; }
     const ModulatedLine& modulatedLine(int32_t side) const { return mModulated[side]; }
     bool clearRequested() const { return mClearRequest.load(); }
+    /** 0: the interpolator's state, 1: the decimator's. */
+    const KT_PolyphaseState& resamplerState(int32_t which) const
+    {
+        return which == 0 ? mUpState : mDownState;
+    }
+    float bandwidthMemory() const { return mBandwidthMemory; }
+    float dampMemory(int32_t side) const { return mDampMemory[side]; }
 
 private:
     void createLines(uint8_t* block);

@@ -4,6 +4,8 @@
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 
+#include "KantilFrame/Math/KT_VF.h"
+
 #include <cmath>
 
 namespace KT_ZarnLPFFrameSupport {
@@ -31,13 +33,35 @@ float clamp01(float v)
     return v < 0.0f ? 0.0f : v;
 }
 
+/**
+ * Whether every value added is finite, four values a step: x - x is +0 for every finite x
+ * (subnormals included) and NaN for an infinity or a NaN, and a sum keeps a NaN.
+ */
+class FiniteCheck {
+public:
+    void add(const float* values, int32_t count)
+    {
+        int32_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const VF v = VF::loadu(values + i);
+            mSum += v - v;
+        }
+        for (; i < count; ++i)
+            mRest += values[i] - values[i];
+    }
+
+    bool finite() const { return allEqual(mSum, VF()) && mRest == 0.0f; }
+
+private:
+    VF mSum;
+    float mRest = 0.0f;
+};
+
 bool allFinite(const float* values, int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i]))
-            return false;
-    }
-    return true;
+    FiniteCheck check;
+    check.add(values, count);
+    return check.finite();
 }
 
 int32_t usableModRows(const KT_RenderIO& io)
@@ -221,15 +245,16 @@ bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex)
         voice.mFeedbackHistory[1], voice.mFeedbackHistory[2] };
     const int32_t states = voice.mState.count < 12 ? voice.mState.count : 12;
     const int32_t coeffs = voice.mCoeffs.count < 12 ? voice.mCoeffs.count : 12;
-    bool finite = allFinite(memories, int32_t(sizeof(memories) / sizeof(memories[0])))
-        && allFinite(voice.mState.c, states < 0 ? 0 : states)
-        && allFinite(voice.mCoeffs.c, coeffs < 0 ? 0 : coeffs)
-        && allFinite(voice.mEff, KT_ZarnLPFVoice::kNumSlots)
-        && allFinite(voice.mBase, KT_ZarnLPFVoice::kNumSlots)
-        && allFinite(rows.outLeft, rows.frames);
-    if (finite && rows.outRight != nullptr)
-        finite = allFinite(rows.outRight, rows.frames);
-    if (finite)
+    FiniteCheck check;
+    check.add(memories, int32_t(sizeof(memories) / sizeof(memories[0])));
+    check.add(voice.mState.c, states < 0 ? 0 : states);
+    check.add(voice.mCoeffs.c, coeffs < 0 ? 0 : coeffs);
+    check.add(voice.mEff, KT_ZarnLPFVoice::kNumSlots);
+    check.add(voice.mBase, KT_ZarnLPFVoice::kNumSlots);
+    check.add(rows.outLeft, rows.frames);
+    if (rows.outRight != nullptr)
+        check.add(rows.outRight, rows.frames);
+    if (check.finite())
         return true;
 
     KT_RTLog::postLimited(

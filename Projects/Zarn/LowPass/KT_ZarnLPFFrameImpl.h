@@ -22,6 +22,7 @@
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrame.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFMixerStage.h"
 
 #include <atomic>
 #include <cmath>
@@ -49,27 +50,11 @@ constexpr float kInputNoiseCorner = 5000.0f;
 /** The fixed factor of the output tap, before the volume slot. */
 constexpr float kTapGain = 16.0f;
 
-/** The low-pass models (`KT_ZarnLPFParams::Model`) whose mixer stage differs. */
-constexpr int32_t kModelLadder = 0;
-constexpr int32_t kModelMultimode = 2;
-constexpr int32_t kModelFenwie = 4;
 /** The oscillator model (`KT_ZarnGlobalSettings::oscModel`) that always feeds the VCA back. */
 constexpr int32_t kOscModelTripleVco = 0;
 /** Transient modes: from "dc reset" a note start zeroes the DC blocker, from "vcf reset" clears. */
 constexpr int32_t kTransientDcReset = 1;
 constexpr int32_t kTransientVcfReset = 2;
-
-/** Ladder post-VCA feedback: drive into the cubic clipper and the clipper's output gain. */
-constexpr float kLadderFeedbackDrive = 1.11f;
-constexpr float kLadderFeedbackGain = 1.862f;
-/**
- * The complex output curve: input scale (taken in double precision), gain of the low band, knee
- * bias of both clippers and output scale.
- */
-constexpr double kComplexInputScale = 0.675;
-constexpr float kComplexLowGain = 2.7f;
-constexpr float kComplexKneeBias = 0.12f;
-constexpr float kComplexOutputScale = 0.532f;
 
 /** Rate limits of the frame's diagnostics, one per message. */
 struct Limiters {
@@ -145,26 +130,6 @@ void checkCoefficients(const KT_ZarnLPFVoice& voice);
  */
 bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex);
 
-/** softClipKnee(v, 0): the plain cubic clipper. */
-inline float knee0(float v)
-{
-    return softClipKnee(v, 0.0f);
-}
-
-/** Per-call constants of the voice mixer stage. */
-struct MixerCall {
-    const KT_ZarnVoiceMixerParams* mixer = nullptr;
-    int32_t mode = 0;
-    float offset = 0.0f;
-    float offsetClip = 0.0f; ///< softClipKnee(Offset, 0)
-    float complexPole = 0.0f; ///< u
-    float complexGain = 0.0f; ///< 1 - u
-    float feedbackPole = 0.0f; ///< kfb
-    float kneeBias = 0.0f; ///< 2 softClipKnee(0.12, 0)
-    bool feedbackActive = false; ///< oscillator model 0 or the high-pass "Feedback" flag
-    int32_t model = 0; ///< the low-pass Model
-};
-
 /** Per-call constants of the frame that the per-sample loop reads. */
 struct CallConstants {
     float dcPole = 0.0f; ///< kdc = 1 - kDcCorner / fs
@@ -173,60 +138,6 @@ struct CallConstants {
     float ramp = 0.0f; ///< the slots' ramp fraction per render sample
     float invOS = 0.0f; ///< 1 / oversampling
 };
-
-/** Post-VCA feedback into the filter input (the stage's step 3). */
-template <bool MultimodeFrame>
-inline float mixerFeedback(KT_ZarnLPFVoice& voice, const MixerCall& call, float x)
-{
-    const float amount = voice.mEff[kSlotFeedback];
-    if constexpr (!MultimodeFrame) {
-        if (call.model == kModelLadder) {
-            const float g = softClipCubic(amount * kLadderFeedbackDrive * voice.mVcaOut)
-                * kLadderFeedbackGain;
-            voice.mFbHighpass = call.feedbackPole * voice.mFbHighpass + (g - voice.mFbClipPrev);
-            voice.mFbClipPrev = g;
-            return x + voice.mFbHighpass;
-        }
-    }
-    if (call.model == kModelMultimode || call.model == kModelFenwie)
-        return x + softClipCubic(amount * voice.mVcaOut);
-    return x + amount * voice.mVcaOut;
-}
-
-/** One channel of the complex output curve; `low` is the channel's low-band memory. */
-[[gnu::always_inline]] inline float complexCurve(const MixerCall& call, float v, float& low)
-{
-    const float c = static_cast<float>(static_cast<double>(v) * kComplexInputScale);
-    low = call.complexPole * low + call.complexGain * c;
-    return (knee0(kComplexLowGain * low - kComplexKneeBias) + knee0(c - low - kComplexKneeBias)
-               + call.kneeBias)
-        * kComplexOutputScale;
-}
-
-/** VCA, pan law and output mode of one sample (the stage's step 4). */
-inline void mixerOutput(
-    KT_ZarnLPFVoice& voice, const MixerCall& call, float y, float& left, float& right)
-{
-    voice.mGainL += voice.mGainLInc;
-    voice.mGainR += voice.mGainRInc;
-    voice.mVcaGain += voice.mVcaGainInc;
-    const float v = voice.mVcaGain * y;
-    voice.mVcaOut = v;
-    float l = voice.mGainL * v;
-    float r = voice.mGainR * v;
-    voice.mOutL = l;
-    voice.mOutR = r;
-    if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
-        l = knee0(call.offset + l) - call.offsetClip;
-        r = knee0(call.offset + r) - call.offsetClip;
-    }
-    if (call.mode == KT_ZarnVoiceMixerParams::kComplex || call.model == kModelLadder) {
-        l = complexCurve(call, l, voice.mComplexLowL);
-        r = complexCurve(call, r, voice.mComplexLowR);
-    }
-    left = l;
-    right = r;
-}
 
 /** 1 - k x period, the product in single precision, the difference in double. */
 inline float poleFromCorner(float corner, float period)
@@ -281,57 +192,161 @@ inline void startNote(KT_ZarnLPFVoice& voice, const KT_ZarnGlobalSettings& setti
     voice.mNoteStarted = 0;
 }
 
-/** One render sample's slot ramp; the cutoff slot also takes the step's modulation ramp. */
-[[gnu::always_inline]] inline void advanceSlots(
-    KT_ZarnLPFVoice& voice, const float* inc, float cutoffStep)
-{
-    for (int32_t k = 0; k < KT_ZarnLPFVoice::kNumSlots; ++k) {
-        voice.mBase[k] += inc[k];
-        voice.mEff[k] += k == kSlotCutoff ? inc[kSlotCutoff] + cutoffStep : inc[k];
+/**
+ * The nine slots over one control step: slots 0..3 and 4..7 in two four-lane groups and slot 8
+ * alone, with their per-sample increments. `mBase` follows the block ramp; `mEff` also takes the
+ * step's cutoff ramp in slot 0. Each lane adds exactly what a slot-by-slot loop adds, in the same
+ * order, so the slots end every sample where that loop would.
+ */
+struct SlotRamps {
+    VF base0, base1;
+    VF eff0, eff1;
+    VF inc0, inc1;
+    /** inc0 with the step's cutoff ramp added in lane 0. */
+    VF effInc0;
+    float base8, eff8, inc8;
+
+    /** `inc`: the nine block increments, 16-byte aligned, room for twelve. */
+    [[gnu::always_inline]] SlotRamps(const KT_ZarnLPFVoice& v, const float* inc)
+        : base0(VF::load(v.mBase))
+        , base1(VF::load(v.mBase + 4))
+        , eff0(VF::load(v.mEff))
+        , eff1(VF::load(v.mEff + 4))
+        , inc0(VF::load(inc))
+        , inc1(VF::load(inc + 4))
+        , effInc0(inc0)
+        , base8(v.mBase[kSlotSpare])
+        , eff8(v.mEff[kSlotSpare])
+        , inc8(inc[kSlotSpare])
+    {
     }
-}
 
-/** The filter input of one render sample: the pair (or its left side) and the input noise. */
-[[gnu::always_inline]] inline float filterInput(
-    KT_ZarnLPFVoice& voice, const CallConstants& k, int32_t channelMode, const float* pair)
-{
-    voice.mNoise = KT_RandomSequence::drawSharedUnit() * k.noiseGain + k.noisePole * voice.mNoise;
-    return channelMode == 0 ? voice.mNoise * kInputNoiseLevel + pair[0]
-                            : (pair[0] + pair[1]) * 0.5f + voice.mNoise * kInputNoiseLevel;
-}
-
-/** The core's feedback value into the history, newest first. */
-[[gnu::always_inline]] inline void shiftFeedbackHistory(KT_ZarnLPFVoice& voice)
-{
-    voice.mFeedbackHistory[2] = voice.mFeedbackHistory[1];
-    voice.mFeedbackHistory[1] = voice.mFeedbackHistory[0];
-    voice.mFeedbackHistory[0] = voice.mState.x0;
-}
-
-/** The DC blocker on the gained tap o. */
-[[gnu::always_inline]] inline float blockDc(KT_ZarnLPFVoice& voice, float dcPole, float o)
-{
-    const float y = o - voice.mDcIn + dcPole * voice.mDcOut;
-    voice.mDcIn = o;
-    voice.mDcOut = y;
-    return y;
-}
-
-/** The render sample's output into the working pair: through the mixer stage, or y on both. */
-[[gnu::always_inline]] inline void writePair(
-    float* pair, KT_ZarnLPFVoice& voice, const MixerCall& mix, float y)
-{
-    if (mix.mixer != nullptr) {
-        float l;
-        float r;
-        mixerOutput(voice, mix, y, l, r);
-        pair[0] = l;
-        pair[1] = r;
-    } else {
-        pair[0] = y;
-        pair[1] = y;
+    /** The step's cutoff ramp per sample joins the cutoff slot's increment. */
+    [[gnu::always_inline]] void startStep(float cutoffStep)
+    {
+        alignas(16) float lanes[4];
+        inc0.store(lanes);
+        lanes[kSlotCutoff] = lanes[kSlotCutoff] + cutoffStep;
+        effInc0 = VF::load(lanes);
     }
-}
+
+    /** One render sample; the effective slots go to the voice, where the core reads them. */
+    [[gnu::always_inline]] void advance(KT_ZarnLPFVoice& v)
+    {
+        base0 += inc0;
+        base1 += inc1;
+        base8 += inc8;
+        eff0 += effInc0;
+        eff1 += inc1;
+        eff8 += inc8;
+        eff0.store(v.mEff);
+        eff1.store(v.mEff + 4);
+        v.mEff[kSlotSpare] = eff8;
+    }
+
+    [[gnu::always_inline]] void storeBase(KT_ZarnLPFVoice& v) const
+    {
+        base0.store(v.mBase);
+        base1.store(v.mBase + 4);
+        v.mBase[kSlotSpare] = base8;
+    }
+};
+
+/**
+ * The coefficient record's values in four-lane groups (as many as its count needs, at most
+ * three), ramped by `inc` between the control steps' coefficient updates. Increments beyond the
+ * record's count stay 0.
+ */
+struct CoefficientRamp {
+    VF c[3];
+    VF inc[3];
+    int32_t groups = 0;
+
+    [[gnu::always_inline]] explicit CoefficientRamp(const KT_ZarnLPFVoice& v)
+    {
+        reload(v);
+        for (VF& g : inc)
+            g = VF();
+    }
+
+    /** After the coefficients were set in the voice directly (the filter-FM path). */
+    [[gnu::always_inline]] void reload(const KT_ZarnLPFVoice& v)
+    {
+        const int32_t count = v.mCoeffs.count < 12 ? v.mCoeffs.count : 12;
+        groups = count > 0 ? (count + 3) / 4 : 0;
+        for (int32_t g = 0; g < 3; ++g)
+            c[g] = VF::load(v.mCoeffs.c + 4 * g);
+    }
+
+    /** One sample of the ramp, written to the voice, where the core reads it. */
+    [[gnu::always_inline]] void advance(KT_ZarnLPFVoice& v)
+    {
+        if (groups == 1) {
+            c[0] += inc[0];
+            c[0].store(v.mCoeffs.c);
+            return;
+        }
+        for (int32_t g = 0; g < groups; ++g) {
+            c[g] += inc[g];
+            c[g].store(v.mCoeffs.c + 4 * g);
+        }
+    }
+};
+
+/** The frame's own memories over one control step: input noise, DC blocker, feedback history. */
+struct FrameMemories {
+    float noise;
+    float dcIn;
+    float dcOut;
+    float history[3];
+
+    [[gnu::always_inline]] explicit FrameMemories(const KT_ZarnLPFVoice& v)
+        : noise(v.mNoise)
+        , dcIn(v.mDcIn)
+        , dcOut(v.mDcOut)
+        , history { v.mFeedbackHistory[0], v.mFeedbackHistory[1], v.mFeedbackHistory[2] }
+    {
+    }
+
+    /** The filter input of one render sample: the pair (or its left side) and the input noise. */
+    [[gnu::always_inline]] float filterInput(
+        const CallConstants& k, int32_t channelMode, const float* pair)
+    {
+        noise = KT_RandomSequence::drawSharedUnit() * k.noiseGain + k.noisePole * noise;
+        return channelMode == 0 ? noise * kInputNoiseLevel + pair[0]
+                                : (pair[0] + pair[1]) * 0.5f + noise * kInputNoiseLevel;
+    }
+
+    /**
+     * The core's feedback value into the history, newest first; written to the voice, where the
+     * next sample's core reads it.
+     */
+    [[gnu::always_inline]] void shiftHistory(KT_ZarnLPFVoice& v, float feedback)
+    {
+        history[2] = history[1];
+        history[1] = history[0];
+        history[0] = feedback;
+        v.mFeedbackHistory[0] = history[0];
+        v.mFeedbackHistory[1] = history[1];
+        v.mFeedbackHistory[2] = history[2];
+    }
+
+    /** The DC blocker on the gained tap o. */
+    [[gnu::always_inline]] float blockDc(float dcPole, float o)
+    {
+        const float y = o - dcIn + dcPole * dcOut;
+        dcIn = o;
+        dcOut = y;
+        return y;
+    }
+
+    [[gnu::always_inline]] void store(KT_ZarnLPFVoice& v) const
+    {
+        v.mNoise = noise;
+        v.mDcIn = dcIn;
+        v.mDcOut = dcOut;
+    }
+};
 
 /** Adds the call's output into the voice sum rows (those the record has). */
 inline void addToVoiceSum(const Rows& rows, const float* outRight)
@@ -439,6 +454,7 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         mix.kneeBias = 2.0f * knee0(kComplexKneeBias);
         mix.feedbackActive = settings.oscModel == kOscModelTripleVco || settings.hpfFeedback != 0;
         mix.model = params.Model;
+        mix.complex = mix.mode == KT_ZarnVoiceMixerParams::kComplex || mix.model == kModelLadder;
         return mix;
     }
 
@@ -548,7 +564,13 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         }
     }
 
-    /** Every control step of the call and its render samples, in place in the working buffer. */
+    /**
+     * Every control step of the call and its render samples, in place in the working buffer.
+     * Within a step the slots, the coefficients, the frame's memories and the mixer stage's ramps
+     * live in locals; what a core may read while it runs (the effective slots, the coefficients,
+     * the feedback history, the last post-VCA sample) is written to the voice every sample, the
+     * rest once per step.
+     */
     [[gnu::always_inline]] static void runSteps(float* work, KT_ZarnLPFVoice& voice,
         const KT_ZarnLPFParams& params, const KT_ZarnLPFCallContext& ctx, const MixerCall& mix,
         const CallConstants& k, const float* inc, const KT_RenderIO& io, const Rows& rows)
@@ -559,25 +581,41 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         const float stepsF = static_cast<float>(steps);
         const int32_t channelMode = params.channelMode;
         const float f147 = noteToFrequency(kHighestNote) * k.invOS;
-        float cinc[12] = {};
+        const bool mixer = mix.mixer != nullptr;
+        const bool feedback = mixer && mix.feedbackActive;
+        SlotRamps slots(voice, inc);
+        CoefficientRamp coeffs(voice);
+        FrameMemories memories(voice);
+        MixerRamps ramps(voice);
         float* pair = work;
         for (int32_t s = 0; s < steps; ++s) {
-            if (mix.mixer != nullptr)
+            if (mixer) {
                 mixerTargets(voice, *mix.mixer, Rate::kInvStepSamples);
-            const float cutoffStep = stepCutoff(voice, params, modRows, s, stepsF, inc);
-            if (fmOff(voice.mEff[kSlotFilterFm]))
-                rampCoefficients(cinc, voice, ctx, k.invOS);
-            for (int32_t i = 0; i < Rate::kStepSamples; ++i, pair += 2) {
-                sampleCoefficients(voice, ctx, cinc, pair, f147, k.invOS);
-                advanceSlots(voice, inc, cutoffStep);
-                float x = filterInput(voice, k, channelMode, pair);
-                if (mix.mixer != nullptr && mix.feedbackActive)
-                    x = mixerFeedback<kMultimode>(voice, mix, x);
-                Core::tick(voice, call, x);
-                shiftFeedbackHistory(voice);
-                const float y = blockDc(voice, k.dcPole, outputTap(voice));
-                writePair(pair, voice, mix, y);
+                ramps.loadIncrements(voice);
             }
+            slots.startStep(stepCutoff(voice, params, modRows, s, stepsF, inc));
+            if (fmOff(voice.mEff[kSlotFilterFm]))
+                rampCoefficients(coeffs, voice, ctx, k.invOS);
+            for (int32_t i = 0; i < Rate::kStepSamples; ++i, pair += 2) {
+                sampleCoefficients(coeffs, voice, ctx, pair, f147, k.invOS);
+                slots.advance(voice);
+                float x = memories.filterInput(k, channelMode, pair);
+                if (feedback)
+                    x = mixerFeedback<kMultimode>(ramps, mix, voice.mEff[kSlotFeedback], x);
+                Core::tick(voice, call, x);
+                memories.shiftHistory(voice, voice.mState.x0);
+                const float y = memories.blockDc(k.dcPole, outputTap(voice));
+                if (mixer) {
+                    mixerOutput(voice, ramps, mix, y, pair[0], pair[1]);
+                } else {
+                    pair[0] = y;
+                    pair[1] = y;
+                }
+            }
+            slots.storeBase(voice);
+            memories.store(voice);
+            if (mixer)
+                ramps.store(voice);
         }
     }
 
@@ -598,8 +636,8 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
     }
 
     /** Without filter FM: the coefficients ramp over the step to those of its cutoff. */
-    [[gnu::always_inline]] static void rampCoefficients(
-        float* cinc, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx, float invOS)
+    [[gnu::always_inline]] static void rampCoefficients(CoefficientRamp& ramp,
+        const KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx, float invOS)
     {
         const float cutoff = voice.mEff[kSlotCutoff];
         const float at = cutoff < kHighestNote ? cutoff : kHighestNote;
@@ -609,16 +647,19 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         else
             Core::computeCoefficients(
                 next, noteToFrequency(at) * invOS, voice.mEff[kSlotResonance], ctx);
+        alignas(16) float cinc[12] = {};
         for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
             cinc[j] = (next.c[j] - voice.mCoeffs.c[j]) * Rate::kInvStepSamples;
+        for (int32_t g = 0; g < 3; ++g)
+            ramp.inc[g] = VF::load(cinc + 4 * g);
     }
 
     /**
      * One render sample's coefficients: with filter FM they follow the FM input (the pair's
      * right side), otherwise they take a step of their ramp; then the shape mix.
      */
-    [[gnu::always_inline]] static void sampleCoefficients(KT_ZarnLPFVoice& voice,
-        const KT_ZarnLPFCallContext& ctx, const float* cinc, const float* pair, float f147,
+    [[gnu::always_inline]] static void sampleCoefficients(CoefficientRamp& ramp,
+        KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& ctx, const float* pair, float f147,
         float invOS)
     {
         if (!fmOff(voice.mEff[kSlotFilterFm])) {
@@ -634,9 +675,9 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
                 const float f = f147 < fm ? f147 : fm;
                 Core::computeCoefficients(voice.mCoeffs, f, voice.mEff[kSlotResonance], ctx);
             }
+            ramp.reload(voice);
         } else {
-            for (int32_t j = 0; j < voice.mCoeffs.count && j < 12; ++j)
-                voice.mCoeffs.c[j] += cinc[j];
+            ramp.advance(voice);
         }
         voice.mCoeffs.x0 = voice.mEff[kSlotShapeMix];
     }
@@ -708,7 +749,8 @@ void KT_ZarnLPFFrame<Core, Rate, Coeffs>::render(
 
     const S::CallConstants k = Steps::callConstants(*io, rows.count);
     const S::MixerCall mix = Steps::mixerCall(voice, params, *frame, *io, rows.first);
-    float inc[KT_ZarnLPFVoice::kNumSlots];
+    // Twelve, so that the slot ramps load it in four-lane groups.
+    alignas(16) float inc[12] = {};
     Steps::prepareVoice(inc, voice, params, ctx, k, *io, rows.first);
     alignas(16) float work[2 * kMaxPairs];
     Steps::upsample(work, voice, rows);

@@ -37,8 +37,10 @@
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace KT_ZarnLadder {
 
@@ -52,7 +54,9 @@ enum : int32_t { kY1 = 0, kY2, kY3, kY4, kP1, kP2, kP3, kP4, kH1, kQ1, kH2, kQ2 
 /** The factor that places the untuned corner relative to the note frequency. */
 constexpr float kCornerFactor = 0.868226f;
 constexpr float kPi = 3.14159265f;
-/** The input stage's offset: makes its output 0 at the working point v = -0.42. */
+/** The input stage's knee, and its offset that makes its output 0 at the working point v = -0.42.
+ */
+constexpr float kInputKnee = 0.14f;
 constexpr float kInputOffset = 0.41026479f;
 /** The asymmetric feedback clipper: bias and scale; their product is kFeedbackBias. */
 constexpr float kFeedbackShift = 0.147000015f;
@@ -118,7 +122,7 @@ inline void stepDelayed(
 
     const float d = softClipCubic(inGain * 1.12f * x * 0.08f);
     const float v = (d * 12.5f * 0.12f + state.x0) * 8.88f - 0.42f;
-    const float u = softClipKnee(v, 0.14f) + kInputOffset;
+    const float u = softClipKnee(v, kInputKnee) + kInputOffset;
 
     s[kY1] = (u + s[kP1]) * b - s[kY1] * a;
     s[kP1] = u;
@@ -143,9 +147,51 @@ inline void stepDelayed(
 }
 
 /**
+ * What `Loop4` forms from values that rarely change: the knee's reciprocal, and the bias half of
+ * the feedback clipper, softClipCubic(0.0898464 r), kept for the last resonance r (compared bit
+ * for bit, so -0 and +0 each get their own). One per render call.
+ */
+class Loop4Constants {
+public:
+    Loop4Constants()
+        : mKneeReciprocal(softClipKneeReciprocal4(VF(kInputKnee)))
+        , mClippedNaN(softClipCubic4(VF(std::numeric_limits<float>::quiet_NaN())))
+    {
+    }
+
+    VF kneeReciprocal() const { return mKneeReciprocal; }
+
+    /** What the cubic clipper makes of a NaN (its upper limit's value). */
+    VF clippedNaN() const { return mClippedNaN; }
+
+    [[gnu::always_inline]] VF bias(float r)
+    {
+        const uint32_t bits = std::bit_cast<uint32_t>(r);
+        if (!mValid || bits != mResonanceBits) {
+            mBias = softClipCubic4(VF(kFeedbackBias) * VF(r));
+            mResonanceBits = bits;
+            mValid = true;
+        }
+        return mBias;
+    }
+
+private:
+    VF mKneeReciprocal;
+    VF mClippedNaN;
+    VF mBias;
+    uint32_t mResonanceBits = 0;
+    bool mValid = false;
+};
+
+/**
  * The loop of one sample as a function of the feedback value, evaluated for four candidates at
  * once (one per lane) from the state at the start of the sample. `evaluate` returns the residual
  * f - Phi(f) and keeps every lane's results; the stored state is only written by `commit`.
+ *
+ * Every term that does not depend on the candidate (the drive, the stages' pole terms, the loop
+ * high-passes' decay, the bias half of the feedback clipper, the knee's reciprocal) is formed
+ * once per sample, in single precision and in the order the loop forms it, so each lane gives
+ * what the whole expression would give in that lane.
  */
 template <int32_t Mode> class Loop4 {
 public:
@@ -153,34 +199,36 @@ public:
 
     Loop4(
         const KT_FilterCoeffs& coeffs, const KT_FilterCoeffs& state, float x, float inGain, float k)
-        : mK(k)
     {
-        broadcastCoefficients(&mCoeffs, &coeffs);
-        broadcastCoefficients2(&mState, state.c);
-        const float g = x * (inGain * 1.12f);
-        mDrive = softClipCubic4(VF(g) * VF(0.08f));
+        Loop4Constants constants;
+        init(coeffs, state, x, inGain, k, constants);
+    }
+
+    /** The same with the constants of the render call. */
+    [[gnu::always_inline]] Loop4(const KT_FilterCoeffs& coeffs, const KT_FilterCoeffs& state,
+        float x, float inGain, float k, Loop4Constants& constants)
+    {
+        init(coeffs, state, x, inGain, k, constants);
     }
 
     /** Residual f - Phi(f) per lane. */
-    VF evaluate(VF f)
+    [[gnu::always_inline]] VF evaluate(VF f)
     {
-        const VF a = mCoeffs.c[0].load();
-        const VF b = mCoeffs.c[1].load();
-        const VF r = mCoeffs.c[2].load();
-        const VF v = (mDrive * VF(12.5f) * VF(0.12f) + f) * VF(8.88f) - VF(0.42f);
-        const VF u = softClipKnee4(v, VF(0.14f)) + VF(kInputOffset);
-        const VF y1 = (u + lane(kP1)) * b - lane(kY1) * a;
+        const VF v = (mDrive + f) * VF(8.88f) - VF(0.42f);
+        const VF u = softClipKnee4(v, VF(kInputKnee), mKneeReciprocal) + VF(kInputOffset);
+        const VF y1 = (u + mP1) * mB - mY1a;
         const VF s1 = softClipCubic4(y1);
-        const VF y2 = (s1 + lane(kP2)) * b - lane(kY2) * a;
+        const VF y2 = (s1 + mP2) * mB - mY2a;
         const VF s2 = softClipCubic4(y2);
-        const VF y3 = (s2 + lane(kP3)) * b - lane(kY3) * a;
+        const VF y3 = (s2 + mP3) * mB - mY3a;
         const VF s3 = softClipCubic4(y3);
-        const VF y4 = (s3 + lane(kP4)) * b - lane(kY4) * a;
-        const VF k(mK);
-        const VF h1 = lane(kH1) * k + (y4 - lane(kQ1));
-        const VF h2 = lane(kH2) * k + (h1 - lane(kQ2));
-        const VF phi = softClipCubic4(VF(kFeedbackBias) * r)
-            + softClipCubic4((VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * r);
+        const VF y4 = (s3 + mP4) * mB - mY4a;
+        const VF h1 = mH1k + (y4 - mQ1);
+        const VF h2 = mH2k + (h1 - mQ2);
+        const VF t = (VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * mR;
+        // At resonance +-0 the clipper's input is +-0, which it returns unchanged, or NaN.
+        const VF phi
+            = mBias + (mOpenLoop ? select(cmpEq(t, t), t, mClippedNaN) : softClipCubic4(t));
         y1.store(mLast.y1);
         y2.store(mLast.y2);
         y3.store(mLast.y3);
@@ -199,7 +247,7 @@ public:
      * Stores lane `l` of the last evaluation: the recomputed feedback Phi (not the candidate)
      * into x0, the tap into x1 and the twelve states.
      */
-    void commit(int32_t l, KT_FilterCoeffs& state) const
+    [[gnu::always_inline]] void commit(int32_t l, KT_FilterCoeffs& state) const
     {
         float* s = state.c;
         s[kY1] = mLast.y1[l];
@@ -222,7 +270,33 @@ public:
     float feedback(int32_t l) const { return mLast.phi[l]; }
 
 private:
-    VF lane(int32_t slot) const { return mState.c[slot].load(); }
+    [[gnu::always_inline]] void init(const KT_FilterCoeffs& coeffs, const KT_FilterCoeffs& state,
+        float x, float inGain, float k, Loop4Constants& constants)
+    {
+        const float* s = state.c;
+        const float a = coeffs.c[0];
+        const float r = coeffs.c[2];
+        mB = VF(coeffs.c[1]);
+        mR = VF(r);
+        mP1 = VF(s[kP1]);
+        mP2 = VF(s[kP2]);
+        mP3 = VF(s[kP3]);
+        mP4 = VF(s[kP4]);
+        mY1a = VF(s[kY1] * a);
+        mY2a = VF(s[kY2] * a);
+        mY3a = VF(s[kY3] * a);
+        mY4a = VF(s[kY4] * a);
+        mH1k = VF(s[kH1] * k);
+        mQ1 = VF(s[kQ1]);
+        mH2k = VF(s[kH2] * k);
+        mQ2 = VF(s[kQ2]);
+        const float g = x * (inGain * 1.12f);
+        mDrive = softClipCubic4(VF(g) * VF(0.08f)) * VF(12.5f) * VF(0.12f);
+        mBias = constants.bias(r);
+        mKneeReciprocal = constants.kneeReciprocal();
+        mClippedNaN = constants.clippedNaN();
+        mOpenLoop = r == 0.0f;
+    }
 
     struct Lanes {
         alignas(16) float y1[4];
@@ -238,10 +312,20 @@ private:
         alignas(16) float phi[4];
     };
 
-    KT_FilterCoeffs4 mCoeffs;
-    KT_FilterCoeffs4 mState;
+    VF mB, mR;
+    VF mP1, mP2, mP3, mP4;
+    /** y_i a: the stages' pole terms. */
+    VF mY1a, mY2a, mY3a, mY4a;
+    /** h1 k, q1, h2 k, q2: the loop high-passes. */
+    VF mH1k, mQ1, mH2k, mQ2;
+    /** The drive term of the input stage, d 12.5 0.12. */
     VF mDrive;
-    float mK;
+    /** softClipCubic(0.0898464 r): the bias half of the feedback clipper. */
+    VF mBias;
+    VF mKneeReciprocal;
+    VF mClippedNaN;
+    /** Resonance +-0: the loop is open and Phi needs no clipper pass. */
+    bool mOpenLoop;
     Lanes mLast;
 };
 

@@ -21,7 +21,8 @@
  *
  * A model is a struct of static members, normally derived from `KT_AnalogOscModel` (whose
  * members are the frame's defaults):
- * - `kOversampling` (1, 2 or 4), `kPreRollSubBlocks`, `kDcBlockerK` (R = 1 - k / fs);
+ * - `kOversampling` (1, 2 or 4), `kPreRollSubBlocks`, `kDcBlockerK` (R = 1 - k / fs),
+ *   `kUsesCorrectionTables` (the core reads the step and ramp residuals of its rate);
  * - `shapeTarget`, `levelTarget`, `tuneWeights`, `shapeModulation`, `increments`, `drawNoise`:
  *   the block targets, the tune-modulation weights A and B, the per-step shape modulation, the
  *   pitch to increment conversion and the call's noise row;
@@ -30,12 +31,16 @@
  * - `clearVoice(io, voice, control, params)`: the model's clear step (edge states, DC preset);
  * - `renderSample(KT_AnalogOscSample&)`: one render sample of the waveform core.
  *
+ * The correction tables are resolved once per call (their real-time accessors never build) and
+ * handed to every render sample as plain pointers.
+ *
  * Robustness (the voice circuit must never see an exception, and no value that is not a number
- * may index a table or stay in the state): a render without the settings block, or one that
- * meets a failed assertion or an exception below it, logs once, writes silence for the call and
- * requests a clear; increments that are not numbers are replaced by the Nyquist limit before any
- * use; a voice whose state goes non-finite is silenced for the call and cleared at its next
- * call. Diagnostics go through `KT_ZarnOscDiagnostics` (logged once per kind).
+ * may index a table or stay in the state): a render without the settings block or without its
+ * correction tables, or one that meets a failed assertion or an exception below it, logs once,
+ * writes silence for the call and requests a clear; increments that are not numbers are replaced by
+ * the Nyquist limit before any use; a voice whose state goes non-finite is silenced for the call
+ * and cleared at its next call. Diagnostics go through `KT_ZarnOscDiagnostics` (logged once per
+ * kind).
  *
  * The template is defined in KT_AnalogOscFrameImpl.h, which only the source files of the
  * render families include; each family instantiates it explicitly.
@@ -66,6 +71,6 @@ template <class Model> struct KT_AnalogOscFrame {
         KT_ProcessFrame* frame, KT_RenderIO* io) noexcept;
 
 private:
-    static void renderPass(
-        KT_ProcessCallback self, int32_t first, int32_t n, KT_ProcessFrame& frame, KT_RenderIO& io);
+    static void renderPass(KT_ProcessCallback self, int32_t first, int32_t n,
+        KT_ProcessFrame& frame, KT_RenderIO& io, const KT_AnalogOscTables& tables);
 };

@@ -8,6 +8,7 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "ObjectLibrary/DSP/KT_OscModRows.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogOscResampler.h"
@@ -55,6 +56,57 @@ inline void silenceRows(KT_RenderIO& io, int32_t bus, int32_t first, int32_t n)
         if (row < io.mNumBuses)
             std::memset(io.mAudioRows + 64 * row + 16 * first, 0, sizeof(float) * 16 * size_t(n));
     }
+}
+
+// The control record's extra values (up to 30) go four at a time, the rest one by one; every
+// lane does the scalar operation, so each value comes out exactly as one by one. The arrays are
+// 16-byte aligned.
+
+/** Whether any of the first `count` values of a and b differ (one that is not a number does). */
+inline bool anyDiffer(const float* a, const float* b, int32_t count)
+{
+    int32_t e = 0;
+    int32_t mask = 0;
+    for (; e + 4 <= count; e += 4)
+        mask |= movemask(cmpNe(VF::load(a + e), VF::load(b + e)));
+    for (; e < count; ++e)
+        mask |= a[e] != b[e] ? 1 : 0;
+    return mask != 0;
+}
+
+/** out = (to - from) x fraction, value by value. */
+inline void differenceTimes(
+    float* out, const float* to, const float* from, int32_t count, float fraction)
+{
+    int32_t e = 0;
+    for (; e + 4 <= count; e += 4)
+        ((VF::load(to + e) - VF::load(from + e)) * VF(fraction)).store(out + e);
+    for (; e < count; ++e)
+        out[e] = (to[e] - from[e]) * fraction;
+}
+
+/** values += steps, value by value. */
+inline void addInPlace(float* values, const float* steps, int32_t count)
+{
+    int32_t e = 0;
+    for (; e + 4 <= count; e += 4)
+        (VF::load(values + e) + VF::load(steps + e)).store(values + e);
+    for (; e < count; ++e)
+        values[e] = values[e] + steps[e];
+}
+
+/**
+ * The correction tables of the model's rate, from the real-time accessors (which never build);
+ * false while a table the model reads is not built.
+ */
+template <class Model> bool resolveTables(KT_AnalogOscTables& tables)
+{
+    if constexpr (Model::kUsesCorrectionTables) {
+        tables.step = KT_BlepTable::stepResidualRealTime(Model::kOversampling);
+        tables.ramp = KT_BlepTable::rampResidualRealTime(Model::kOversampling);
+        return tables.step != nullptr && tables.ramp != nullptr;
+    }
+    return true;
 }
 
 /** The voice must start over at its next call. */
@@ -127,8 +179,16 @@ void KT_AnalogOscFrame<Model>::render(KT_ProcessCallback self, int32_t* firstSub
         silenceRows(*io, bus, first, n);
         return;
     }
+    KT_AnalogOscTables tables;
+    if (!resolveTables<Model>(tables)) {
+        KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kTablesMissing,
+            "KT_ZarnOsc: correction tables not built; voice silenced");
+        requestClear(*voice);
+        silenceRows(*io, bus, first, n);
+        return;
+    }
     try {
-        renderPass(self, first, n, *frame, *io);
+        renderPass(self, first, n, *frame, *io, tables);
         checkVoiceState(*voice, *io, bus, first, n);
     } catch (...) {
         // A failed assertion below has logged its own line before it threw.
@@ -327,7 +387,7 @@ template <class Model> struct PassSteps {
     [[gnu::always_inline]] static void runSteps(KT_ZarnOscVoice& voice,
         const KT_ZarnOscParams& params, const KT_OscModRows& rows, const KT_ProcessFrame& frame,
         KT_RenderIO& io, int32_t first, int32_t n, const float (*stepIncrement)[4],
-        const float* renderNoise, const Ramps& ramps)
+        const float* renderNoise, const Ramps& ramps, const KT_AnalogOscTables& tables)
     {
         KT_ZarnOscWaveState& control = voice.waveState;
         const int32_t frames = 16 * n;
@@ -348,12 +408,12 @@ template <class Model> struct PassSteps {
                 + Model::shapeModulation(params, rows, k);
             KT_ZarnOscWaveState next = control;
             RecordRamp step;
-            float extraStep[kZarnOscMaxExtraValues];
+            alignas(16) float extraStep[kZarnOscMaxExtraValues];
             beginStep(step, extraStep, next, control, params, io, stepIncrement[k], stepShape, k);
             for (int32_t i = 0; i < spc; ++i, ++sample) {
                 float second;
                 const float y = renderSample(second, voice, params, ramps, step, extraStep,
-                    renderNoise[2 * sample], pole, checkOutput);
+                    renderNoise[2 * sample], pole, checkOutput, tables);
                 if constexpr (os == 1) {
                     rowLeft[sample] = y;
                     rowRight[sample] = second;
@@ -392,24 +452,23 @@ template <class Model> struct PassSteps {
         step.shape = VF::load(next.shape);
         bool ramps = !allEqual(step.increment, VF::load(control.increment))
             || !allEqual(step.shape, VF::load(control.shape));
-        for (int32_t e = 0; e < extras && !ramps; ++e)
-            ramps = next.extraValues[e] != control.extraValues[e];
-        step.ramps = ramps;
+        step.ramps = ramps || anyDiffer(next.extraValues, control.extraValues, extras);
         control.table1 = next.table1;
         control.table2 = next.table2;
         control.numExtraValues = next.numExtraValues;
         if (!isNumber(step.shape))
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
                 "KT_ZarnOsc: threshold not a number at control step %f", double(k));
-        for (int32_t e = 0; e < extras; ++e) {
-            if (next.extraValues[e] != next.extraValues[e])
-                KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kCoefficientNotANumber,
-                    "KT_ZarnOsc: control value %f not a number", double(e));
+        if (anyDiffer(next.extraValues, next.extraValues, extras)) {
+            for (int32_t e = 0; e < extras; ++e) {
+                if (next.extraValues[e] != next.extraValues[e])
+                    KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kCoefficientNotANumber,
+                        "KT_ZarnOsc: control value %f not a number", double(e));
+            }
         }
         step.incrementStep = (step.increment - VF::load(control.increment)) * VF(stepFraction);
         step.shapeStep = (step.shape - VF::load(control.shape)) * VF(stepFraction);
-        for (int32_t e = 0; e < extras; ++e)
-            extraStep[e] = (next.extraValues[e] - control.extraValues[e]) * stepFraction;
+        differenceTimes(extraStep, next.extraValues, control.extraValues, extras, stepFraction);
     }
 
     /**
@@ -418,7 +477,8 @@ template <class Model> struct PassSteps {
      */
     [[gnu::always_inline]] static float renderSample(float& second, KT_ZarnOscVoice& voice,
         const KT_ZarnOscParams& params, const Ramps& ramps, const RecordRamp& step,
-        const float* extraStep, float noise, float pole, bool checkOutput)
+        const float* extraStep, float noise, float pole, bool checkOutput,
+        const KT_AnalogOscTables& tables)
     {
         KT_ZarnOscWaveState& control = voice.waveState;
         ++voice.sampleCounter;
@@ -429,10 +489,10 @@ template <class Model> struct PassSteps {
         if (step.ramps) {
             (VF::load(control.increment) + step.incrementStep).store(control.increment);
             (VF::load(control.shape) + step.shapeStep).store(control.shape);
-            for (int32_t e = 0; e < step.extras; ++e)
-                control.extraValues[e] = control.extraValues[e] + extraStep[e];
+            addInPlace(control.extraValues, extraStep, step.extras);
         }
-        KT_AnalogOscSample core { voice, params, control, noise, 0.0f, 0.0f };
+        KT_AnalogOscSample core { voice, params, control, tables.step, tables.ramp, noise, 0.0f,
+            0.0f };
         Model::renderSample(core);
         const float x = core.mix;
         const float y = (x - voice.dcBlockerInput) + pole * voice.dcBlockerOutput;
@@ -469,9 +529,12 @@ template <class Model> struct PassSteps {
 
 } // namespace KT_AnalogOscFrameDetail
 
+// Flattened: the model's hooks and per-sample core (defined in the family's source file) are
+// inlined into the pass as well, so a sample runs without calls and the core's record stays in
+// registers; only calls into other files (rare corrections, diagnostics, resamplers) remain.
 template <class Model>
-void KT_AnalogOscFrame<Model>::renderPass(
-    KT_ProcessCallback self, int32_t first, int32_t n, KT_ProcessFrame& frame, KT_RenderIO& io)
+[[gnu::flatten]] void KT_AnalogOscFrame<Model>::renderPass(KT_ProcessCallback self, int32_t first,
+    int32_t n, KT_ProcessFrame& frame, KT_RenderIO& io, const KT_AnalogOscTables& tables)
 {
     using namespace KT_AnalogOscFrameDetail;
     using Steps = PassSteps<Model>;
@@ -494,13 +557,14 @@ void KT_AnalogOscFrame<Model>::renderPass(
         // The pre-roll: the rings' delay, rendered in passes of at most n sub-blocks.
         for (int32_t m = Model::kPreRollSubBlocks; m > 0;) {
             const int32_t count = m < n ? m : n;
-            renderPass(self, first, count, frame, io);
+            renderPass(self, first, count, frame, io, tables);
             m -= count;
         }
     }
 
     alignas(16) float renderNoise[2 * Steps::os * kMaxFrames];
     Steps::drawNoise(renderNoise, voice, params, 16 * n);
-    Steps::runSteps(voice, params, rows, frame, io, first, n, stepIncrement, renderNoise, ramps);
+    Steps::runSteps(
+        voice, params, rows, frame, io, first, n, stepIncrement, renderNoise, ramps, tables);
     Steps::finishRamps(voice, targets, lastPitch);
 }

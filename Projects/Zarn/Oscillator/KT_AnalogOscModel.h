@@ -12,9 +12,19 @@
 
 #include <cstdint>
 
+struct KT_BlepTable;
 struct KT_RenderIO;
 struct KT_ZarnGlobalSettings;
 class KT_OscModRows;
+
+/**
+ * The correction tables of a model's render rate (`kOversampling`), resolved by the frame once
+ * per render call; null for a model that reads none.
+ */
+struct KT_AnalogOscTables {
+    const KT_BlepTable* step = nullptr;
+    const KT_BlepTable* ramp = nullptr;
+};
 
 /** What the per-sample core of a model gets and gives back. */
 struct KT_AnalogOscSample {
@@ -22,6 +32,9 @@ struct KT_AnalogOscSample {
     const KT_ZarnOscParams& params;
     /** The current (ramped) control record, `voice.waveState`. */
     KT_ZarnOscWaveState& control;
+    /** The step and ramp residuals of the model's rate (both set for a model that reads them). */
+    const KT_BlepTable* step;
+    const KT_BlepTable* ramp;
     /** This render sample's noise value. */
     float noise;
     /** Out: the model's mix, before the DC blocker. */
@@ -35,6 +48,8 @@ struct KT_AnalogOscModel {
     static constexpr int32_t kOversampling = 1;
     static constexpr int32_t kPreRollSubBlocks = 8;
     static constexpr double kDcBlockerK = 0.0;
+    /** The core reads the step and ramp residuals of its rate (the frame resolves them). */
+    static constexpr bool kUsesCorrectionTables = true;
 
     /**
      * {PW / 100, (Shape1 - 1) / 8, (Shape2 - 1) / 8, (Shape3 - 1) / 8} plus 0.06 x the voice's

@@ -24,6 +24,7 @@
  * Thread contract: one object per render call (stack), audio thread or voice worker; the table
  * is read-only.
  */
+#include "ObjectLibrary/DSP/KT_BlepCorrection.h"
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
@@ -32,6 +33,8 @@
 
 /** Events closer than this (in samples) share one table lookup. */
 inline constexpr float kOscEdgeShareDistance = 0.7f / 128.0f;
+/** Most events one lookup serves (the largest edge list). */
+inline constexpr int32_t kOscEdgeMaxShared = 16;
 
 /**
  * t clamped to 0..1 for a table lookup; a t outside that range, or not a number (which maps to
@@ -49,7 +52,8 @@ inline float clampEdgeFraction(float t, float weight)
 
 /**
  * Subtracts weight x the step residual at fraction t from the 255 ring slots from `position`
- * on. The caller has clamped t to 0..1. Audio thread or voice worker.
+ * on, for up to `kOscEdgeMaxShared` rings. The caller has clamped t to 0..1. Audio thread or
+ * voice worker.
  */
 inline void applyStepResidual(const KT_BlepTable& table, float t, uint8_t position,
     float* const* rings, const float* weights, int32_t count)
@@ -59,22 +63,22 @@ inline void applyStepResidual(const KT_BlepTable& table, float t, uint8_t positi
     if (j > KT_BlepTable::kResolution - 1)
         j = KT_BlepTable::kResolution - 1;
     const float g = x - static_cast<float>(j);
-    const bool interpolate = j < KT_BlepTable::kResolution - 1;
-    const float* column = table.values + j;
-    for (int32_t a = 0; a < KT_BlepTable::kUsedTaps; ++a) {
-        const float* cell = column + a * KT_BlepTable::kResolution;
-        float c = cell[0];
-        if (interpolate)
-            c = c + (cell[1] - c) * g;
-        const uint8_t slot = static_cast<uint8_t>(position + a);
-        for (int32_t e = 0; e < count; ++e)
-            rings[e][slot] -= weights[e] * c;
-    }
+    if (count > kOscEdgeMaxShared)
+        count = kOscEdgeMaxShared;
+    // Adding -w x c is subtracting w x c, to the bit.
+    float gains[kOscEdgeMaxShared];
+    for (int32_t e = 0; e < count; ++e)
+        gains[e] = -weights[e];
+    if (j < KT_BlepTable::kResolution - 1)
+        addBlepResidual<true>(table, j, g, position, rings, gains, count);
+    else
+        addBlepResidual<false>(table, j, g, position, rings, gains, count);
 }
 
 template <int32_t Capacity> class KT_OscEdgeEvents {
 public:
-    static_assert(Capacity > 0 && Capacity <= 16, "an edge list holds a handful of events");
+    static_assert(
+        Capacity > 0 && Capacity <= kOscEdgeMaxShared, "an edge list holds a handful of events");
 
     /** Records an edge of this sample; beyond `Capacity` the edge is dropped and reported. */
     void record(float fraction, float weight, float* ring)
@@ -99,6 +103,17 @@ public:
      * empties the list. More than `expected` events are reported (and applied).
      */
     void apply(const KT_BlepTable& table, uint8_t position, int32_t expected)
+    {
+        // Most samples cross no edge: nothing to report or apply.
+        if (mCount == 0 && expected >= 0)
+            return;
+        applyRecorded(table, position, expected);
+    }
+
+private:
+    // Out of line: edges are rare, and the corrections would crowd the renders' sample loops.
+    [[gnu::noinline]] void applyRecorded(
+        const KT_BlepTable& table, uint8_t position, int32_t expected)
     {
         if (mCount > expected)
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kEdgeCount,
@@ -125,7 +140,6 @@ public:
         mCount = 0;
     }
 
-private:
     int32_t mCount = 0;
     float mFraction[Capacity];
     float mWeight[Capacity];

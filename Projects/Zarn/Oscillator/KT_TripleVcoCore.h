@@ -13,13 +13,17 @@
  * moving lists (a shape changing within a control step) make band-limited steps too.
  *
  * The walk runs on plain values (one oscillator, one sample) so that tests can drive it
- * directly; `KT_ZarnOscTripleVco` wires it to the analog render frame.
+ * directly; `KT_ZarnOscTripleVco` wires it to the analog render frame. It reads the segment
+ * record in place (the 10 floats of a `KT_ShapeSegments` where the control record keeps them)
+ * and is defined, forced inline, in KT_TripleVcoCoreImpl.h, which a caller of `walkSample`
+ * includes; the corrections it adds are out of line (they run only at breakpoints).
  *
  * Thread contract: pure functions of their arguments and the constant correction tables; audio
  * thread or voice worker.
  */
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /** One oscillator's waveform over one cycle: 10 floats, the layout the control record keeps. */
@@ -34,6 +38,17 @@ struct KT_ShapeSegments {
     float count;
 };
 static_assert(sizeof(KT_ShapeSegments) == 10 * sizeof(float), "a segment list is 10 floats");
+
+/** Float offsets of the fields of a segment record read in place. */
+inline constexpr int32_t kSegmentTimes = 0;
+inline constexpr int32_t kSegmentValues = 3;
+inline constexpr int32_t kSegmentSlopes = 6;
+inline constexpr int32_t kSegmentCount = 9;
+static_assert(offsetof(KT_ShapeSegments, times) == kSegmentTimes * sizeof(float)
+        && offsetof(KT_ShapeSegments, values) == kSegmentValues * sizeof(float)
+        && offsetof(KT_ShapeSegments, slopes) == kSegmentSlopes * sizeof(float)
+        && offsetof(KT_ShapeSegments, count) == kSegmentCount * sizeof(float),
+    "a segment record read in place has the layout of KT_ShapeSegments");
 
 /** Value or slope that leaves the current one unchanged at a breakpoint. */
 inline constexpr float kShapeNoChange = 66.0f;
@@ -66,12 +81,14 @@ struct KT_TripleVcoCore {
     static void addRamp(const KT_TripleVcoRing& ring, float x, float g, float w);
 
     /**
-     * One sample of one oscillator: the breakpoint walk (or, when `syncFraction` >= 0, the
-     * sync walk restarting the cycle at that fraction of the sample before its end), then the
+     * One sample of one oscillator on the segment record `list` (10 floats laid out as a
+     * `KT_ShapeSegments`): the breakpoint walk (or, when `syncFraction` >= 0, the sync walk
+     * restarting the cycle at that fraction of the sample before its end), then the
      * end-of-sample check. Updates `osc` (phase, value, slope) and returns the sample's naive
      * value. `wrapFraction` receives (phase after the wrap) / increment when the cycle wrapped
-     * (by itself, not by sync), else -2.
+     * (by itself, not by sync), else -2. Defined in KT_TripleVcoCoreImpl.h.
      */
-    static float walkSample(KT_TripleVcoOsc& osc, float increment, const KT_ShapeSegments& list,
-        float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction);
+    [[gnu::always_inline]] static inline float walkSample(KT_TripleVcoOsc& osc, float increment,
+        const float* list, float weight, const KT_TripleVcoRing& ring, float syncFraction,
+        float& wrapFraction);
 };

@@ -5,6 +5,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+#include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscParameterTable.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
@@ -48,6 +49,10 @@ KT_ZarnOsc::KT_ZarnOsc(KT_Instance* audioMan, const char* name, KT_AudioObject* 
     configure(kOscFlags, kNumParameters, 1, 0, 0);
     mGlobals = globals;
     KT_ZarnWavetables::acquire(audioMan);
+    // Every table a render or a callback request reads is complete before the instance can
+    // render: the renders' real-time accessors never build one.
+    KT_BlepTable::prepare();
+    KT_ZarnOscRenderTable::get();
 }
 
 KT_ZarnOsc::~KT_ZarnOsc()

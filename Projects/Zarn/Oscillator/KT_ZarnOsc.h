@@ -28,7 +28,7 @@ public:
     /**
      * Configures 70 parameters, one channel, trigger-chain member; keeps the globals module
      * (whose shared memory is the `KT_ZarnGlobalSettings` block) and makes sure the shared
-     * wavetables exist. Engaging thread.
+     * wavetables, the correction tables and the render table exist. Engaging thread.
      */
     KT_ZarnOsc(KT_Instance* audioMan, const char* name, KT_AudioObject* globals);
     ~KT_ZarnOsc() override;

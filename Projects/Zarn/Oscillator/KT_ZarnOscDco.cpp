@@ -154,8 +154,9 @@ void KT_ZarnOscDco::processDcoSample(KT_AnalogOscSample& sample)
 {
     KT_ZarnOscVoice& voice = sample.voice;
     float out = 0.0f;
-    renderDcoSample(KT_BlepTable::dcoBlepTable(), voice, sample.params, sample.control.increment[0],
-        voice.level[2], voice.level[3], &voice.phases[0], &out, sample.noise);
+    // The step residual of factor 2: the DCO's table (`KT_BlepTable::dcoBlepTable`) holds it.
+    renderDcoSample(*sample.step, voice, sample.params, sample.control.increment[0], voice.level[2],
+        voice.level[3], &voice.phases[0], &out, sample.noise);
     voice.phases[1] = voice.phases[0];
     voice.phases[2] = voice.phases[0];
     voice.phases[3] = voice.phases[0];

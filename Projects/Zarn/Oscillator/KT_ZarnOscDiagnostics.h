@@ -31,6 +31,7 @@ struct KT_ZarnOscDiagnostics {
         kRenderFailed, ///< a render stopped on an assertion or exception; voice silenced
         kStateNotFinite, ///< a voice's state went non-finite; call silenced, voice cleared
         kBadCall, ///< a render call with a sub-block span or bus it cannot serve
+        kTablesMissing, ///< a render found its correction tables not built; voice silenced
         kNumKinds
     };
 

@@ -70,8 +70,9 @@ struct PulseSawEdges {
     }
 };
 
-/** Naive value of oscillator 1 at phase x with pulse state p. */
-float naiveOsc1(const float* c, const float* table, float x, float p, float noise)
+/** Naive value of oscillator 1 at phase x with pulse state p (every render sample: inline). */
+[[gnu::always_inline]] inline float naiveOsc1(
+    const float* c, const float* table, float x, float p, float noise)
 {
     float value = 0.0f;
     if (c[kTriangle1] > 0.0f && table != nullptr)
@@ -82,8 +83,8 @@ float naiveOsc1(const float* c, const float* table, float x, float p, float nois
     return value;
 }
 
-/** Naive value of oscillator 2 at phase x with pulse state p. */
-float naiveOsc2(const float* c, const float* table, float x, float p)
+/** Naive value of oscillator 2 at phase x with pulse state p (every render sample: inline). */
+[[gnu::always_inline]] inline float naiveOsc2(const float* c, const float* table, float x, float p)
 {
     float value = 0.0f;
     if (c[kSine2] > 0.0f)
@@ -168,7 +169,7 @@ template <bool Sync> void KT_ZarnOscDualVco<Sync>::renderSample(KT_AnalogOscSamp
     KT_ZarnOscVoice& voice = sample.voice;
     const KT_ZarnOscWaveState& control = sample.control;
     const float* c = control.extraValues;
-    const KT_BlepTable& steps = KT_BlepTable::stepResidual(kOversampling);
+    const KT_BlepTable& steps = *sample.step;
     const uint8_t q = voice.ringPosition;
     const uint8_t ahead = static_cast<uint8_t>(q + KT_BlepTable::kHalfLength);
     float* ring1 = voice.subRing;

@@ -121,7 +121,7 @@ void KT_ZarnOscEco<RingModPulse, Oversampling>::renderSample(KT_AnalogOscSample&
 {
     KT_ZarnOscVoice& voice = sample.voice;
     const KT_ZarnOscWaveState& control = sample.control;
-    const KT_BlepTable& table = KT_BlepTable::stepResidual(Oversampling);
+    const KT_BlepTable& table = *sample.step;
     const uint8_t q = voice.ringPosition;
     const float* waves = control.extraValues;
 

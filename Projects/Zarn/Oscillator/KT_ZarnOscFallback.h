@@ -18,6 +18,7 @@ struct KT_ZarnOscFallback : KT_AnalogOscModel {
     static constexpr int32_t kOversampling = 1;
     static constexpr int32_t kPreRollSubBlocks = 8;
     static constexpr double kDcBlockerK = 0.0;
+    static constexpr bool kUsesCorrectionTables = false;
     /** The most a modulated sine may advance per sample. */
     static constexpr float kMaxModulatedIncrement = 0.48f;
 

@@ -71,7 +71,8 @@ void KT_ZarnOscRenderTable::build(KT_ZarnOscRenderTable& table)
 
 const KT_ZarnOscRenderTable& KT_ZarnOscRenderTable::get()
 {
-    // Built once, before the first reader sees it, whatever thread asks first.
+    // Built once, before the first reader sees it, whatever thread asks first (in practice the
+    // load, below).
     static KT_ZarnOscRenderTable table;
     static std::once_flag built;
     std::call_once(built, [] { build(table); });
@@ -90,3 +91,11 @@ KT_ProcessCallback KT_ZarnOscRenderTable::callbackFor(const KT_ZarnOscRenderKey&
             static_cast<int32_t>(key.family));
     return table.fallback;
 }
+
+namespace {
+
+// Built while the library loads (and asked for again by every oscillator module's constructor),
+// so a callback request on the audio thread only ever reads it.
+[[maybe_unused]] const KT_ZarnOscRenderTable& gBuiltAtLoad = KT_ZarnOscRenderTable::get();
+
+} // namespace

@@ -7,13 +7,12 @@
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogOscFrameImpl.h"
 #include "Projects/Zarn/Oscillator/KT_AnalogWaveSetup.h"
-#include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
+#include "Projects/Zarn/Oscillator/KT_TripleVcoCoreImpl.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
 #include "KantilFrame/Math/KT_Random.h"
 
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -126,20 +125,17 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::renderSample(KT_AnalogOscSample& sample)
 {
     KT_ZarnOscVoice& voice = sample.voice;
     const KT_ZarnOscWaveState& control = sample.control;
-    const KT_BlepTable& step = KT_BlepTable::stepResidual(kOversampling);
-    const KT_BlepTable& ramp = KT_BlepTable::rampResidual(kOversampling);
     const uint8_t p = voice.ringPosition;
     const uint8_t write = static_cast<uint8_t>(p + 128);
-
-    KT_ShapeSegments lists[3];
-    std::memcpy(lists, control.extraValues, sizeof(lists));
+    // The three segment records, read where the control step keeps them.
+    const float* lists = control.extraValues;
 
     // Oscillator 1: the master; its wrap fraction drives the syncs.
     KT_TripleVcoOsc osc1 { voice.phases[0], voice.oscValue[0], voice.oscSlope[0] };
-    const KT_TripleVcoRing ring1 { voice.subRing, p, &step, &ramp };
+    const KT_TripleVcoRing ring1 { voice.subRing, p, sample.step, sample.ramp };
     float wrap = kNoSync;
     voice.subRing[write] += KT_TripleVcoCore::walkSample(
-        osc1, control.increment[0], lists[0], 1.0f, ring1, kNoSync, wrap);
+        osc1, control.increment[0], lists, 1.0f, ring1, kNoSync, wrap);
     const float o1 = voice.subRing[p];
     voice.subRing[p] = 0.0f;
 
@@ -148,13 +144,16 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::renderSample(KT_AnalogOscSample& sample)
     float mix = voice.level[0] * o1;
     const auto slave = [&](int32_t lane, float* ring, bool synced) {
         KT_TripleVcoOsc osc { voice.phases[lane], voice.oscValue[lane], voice.oscSlope[lane] };
-        const float increment = std::fmin(kMaxModulatedIncrement, control.increment[lane] * factor);
+        // The limit wins over an increment that is not a number (as fmin decides).
+        const float modulated = control.increment[lane] * factor;
+        const float increment
+            = modulated < kMaxModulatedIncrement ? modulated : kMaxModulatedIncrement;
         const float weight = voice.level[lane];
-        const KT_TripleVcoRing target { ring, p, &step, &ramp };
+        const KT_TripleVcoRing target { ring, p, sample.step, sample.ramp };
         float unused = kNoSync;
         ring[write] += weight
-            * KT_TripleVcoCore::walkSample(
-                osc, increment, lists[lane], weight, target, synced ? wrap : kNoSync, unused);
+            * KT_TripleVcoCore::walkSample(osc, increment, lists + kTripleVcoSegmentRecord * lane,
+                weight, target, synced ? wrap : kNoSync, unused);
         mix += ring[p];
         ring[p] = 0.0f;
         voice.phases[lane] = osc.phase;

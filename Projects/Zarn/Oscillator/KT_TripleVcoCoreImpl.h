@@ -1,0 +1,135 @@
+#pragma once
+/**
+ * Definition of `KT_TripleVcoCore::walkSample` (declared in KT_TripleVcoCore.h), forced inline:
+ * the Triple VCO render walks three oscillators every render sample, and inlined into it each
+ * walk loses its call and folds the arguments that are constant there (no sync, weight 1).
+ * Included by the source files that call the walk.
+ */
+#include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
+
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+
+#include <cmath>
+
+namespace KT_TripleVcoDetail {
+
+/** How often one sample may pass the cycle end; a sane walk wraps at most once. */
+inline constexpr int32_t kMaxWraps = 4;
+
+/** A fraction limited to 0..1; one that is not a number becomes 0 before it indexes a table. */
+inline float clampFraction(float x)
+{
+    if (!(x > 0.0f))
+        return 0.0f;
+    return x < 1.0f ? x : 1.0f;
+}
+
+/** The fraction of the sample since an instant `elapsed` ago, reporting an overlong one. */
+inline float elapsedFraction(float elapsed, float increment)
+{
+    if (elapsed > increment)
+        KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kEdgeFraction,
+            "KT_ZarnOsc: breakpoint %f increments ago", double(elapsed / increment));
+    return clampFraction(elapsed / increment);
+}
+
+/** Segment count limited to the record's room (two segments); not a number counts as two. */
+inline int32_t segmentCount(float count)
+{
+    if (count >= 2.0f || count != count)
+        return 2;
+    return count >= 1.0f ? 1 : 0;
+}
+
+} // namespace KT_TripleVcoDetail
+
+float KT_TripleVcoCore::walkSample(KT_TripleVcoOsc& osc, float increment, const float* list,
+    float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction)
+{
+    using namespace KT_TripleVcoDetail;
+    const float* times = list + kSegmentTimes;
+    const float* values = list + kSegmentValues;
+    const float* slopes = list + kSegmentSlopes;
+    const int32_t c = segmentCount(list[kSegmentCount]);
+    // The breakpoint after the last segment is the cycle end, whatever the list holds there.
+    const auto time = [&](int32_t k) { return k == c ? 1.0f : times[k]; };
+    const float delta = increment;
+    float u = osc.phase;
+    float e = osc.phase + delta;
+    float v = osc.value;
+    float s = osc.slope;
+
+    // Applies breakpoint k's value and slope at fraction x (sync restarts use breakpoint 0's).
+    const auto applyBreakpoint = [&](int32_t k, float x) {
+        const float vk = values[k];
+        if (vk != kShapeNoChange && vk != v) {
+            addStep(ring, x, vk - v, weight);
+            v = vk;
+        }
+        const float sk = slopes[k];
+        if (sk != kShapeNoChange && sk != s) {
+            addRamp(ring, x, (sk - s) * delta, weight);
+            s = sk;
+        }
+    };
+
+    bool syncPending = syncFraction >= 0.0f;
+    float q = 0.0f;
+    if (syncPending) {
+        q = e - delta * syncFraction;
+        if (q >= 1.0f)
+            q = q - 1.0f; // the slave wrapped by itself before the master did
+    }
+    bool wrapped = false;
+    int32_t wraps = 0;
+    for (int32_t k = 0; k <= c;) {
+        const float tk = time(k);
+        if (syncPending && u <= q && q < tk) {
+            v = v + (q - u) * s;
+            applyBreakpoint(0, elapsedFraction(e - q, delta));
+            u = 0.0f;
+            e = delta * syncFraction;
+            syncPending = false;
+            k = 0;
+            continue;
+        }
+        if (u <= tk && tk < e) {
+            v = v + (tk - u) * s;
+            applyBreakpoint(k, elapsedFraction(e - tk, delta));
+            if (tk >= 1.0f) {
+                e = e - 1.0f;
+                u = 0.0f;
+                wrapped = true;
+                if (++wraps >= kMaxWraps)
+                    break;
+                k = 0;
+                continue;
+            }
+            u = tk;
+        }
+        ++k;
+    }
+    if (e >= 1.0f)
+        e = e - std::floor(e); // only after the wrap limit: keep the phase below one cycle
+    wrapFraction = wrapped ? e / delta : -2.0f;
+
+    // End-of-sample check: the list at the new phase against the integrated value.
+    const float integrated = v + (e - u) * s;
+    float recomputed = integrated;
+    float recomputedSlope = s;
+    for (int32_t k = 0; k < c; ++k) {
+        if (e < time(k + 1)) {
+            recomputed = values[k] + (e - times[k]) * slopes[k];
+            recomputedSlope = slopes[k];
+            break;
+        }
+    }
+    if (std::fabs(integrated - recomputed) > 0.1f)
+        addStep(ring, 0.0f, recomputed - v, weight);
+    if (std::fabs(s - recomputedSlope) > 0.1f)
+        addRamp(ring, 0.0f, (recomputedSlope - s) * delta, weight);
+    osc.phase = e;
+    osc.value = recomputed;
+    osc.slope = recomputedSlope;
+    return recomputed;
+}
