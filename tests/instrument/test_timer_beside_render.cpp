@@ -73,9 +73,12 @@ BOOST_AUTO_TEST_SUITE(TimerBesideRenderSweep)
 BOOST_AUTO_TEST_CASE(a_minute_of_paced_blocks_against_the_background_timer_has_no_silent_block)
 {
     SoundingHost host;
-    KT_TimerService& service = KT_TimerService::get();
-    service.setBackgroundThreadAllowed(true);
-    BOOST_REQUIRE(service.isBackgroundThreadRunning());
+    // The process-wide thread goes off again however the test ends.
+    struct BackgroundTimer {
+        BackgroundTimer() { KT_TimerService::get().setBackgroundThreadAllowed(true); }
+        ~BackgroundTimer() { KT_TimerService::get().setBackgroundThreadAllowed(false); }
+    } background;
+    BOOST_REQUIRE(KT_TimerService::get().isBackgroundThreadRunning());
     // 64 frames at 48 kHz, as a host's audio thread calls: one block every 1333 us.
     const auto period = std::chrono::nanoseconds(1'333'333);
     const int32_t blocks = 45'000; // one minute
@@ -86,7 +89,6 @@ BOOST_AUTO_TEST_CASE(a_minute_of_paced_blocks_against_the_background_timer_has_n
         due += period;
         std::this_thread::sleep_until(due);
     }
-    service.setBackgroundThreadAllowed(false);
     // The background thread ticked all along (about 1200 ticks in the minute).
     BOOST_TEST(gTicks.load() > 600);
     BOOST_TEST(silent == 0, silent << " of " << blocks << " blocks silent");
