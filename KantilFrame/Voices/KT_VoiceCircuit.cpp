@@ -6,6 +6,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
@@ -47,7 +48,7 @@ void reportCallbackFailure()
 {
     static std::atomic<bool> reported { false };
     if (!reported.exchange(true, std::memory_order_relaxed))
-        KT_STD::debugPrint("ALERT! KT_VoiceCircuit: a render call failed; the block stays silent");
+        KT_RTLog::post("ALERT! KT_VoiceCircuit: a render call failed; the block stays silent");
 }
 
 /** The render of every mode but the step arpeggiator. */

@@ -20,7 +20,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -37,6 +37,13 @@ constexpr int32_t kFastGateChunks = 28;
 /** Release fade: 111 sub-blocks at 1/448. */
 constexpr float kReleaseStep = 1.f / 448.f;
 constexpr int32_t kReleaseChunks = 111;
+
+// Alerts the voice loop may meet in every block: one line per timer tick at most.
+KT_RTLog::Limiter gFastReleaseStateLog;
+KT_RTLog::Limiter gIdlePlayingLog;
+KT_RTLog::Limiter gNoteHangerLog;
+KT_RTLog::Limiter gStackIndexLog;
+KT_RTLog::Limiter gFastGateLog;
 
 bool isValidCall(int32_t first, int32_t count)
 {
@@ -84,7 +91,7 @@ void KT_VoiceCircuit::applyPendingSilence()
 void KT_VoiceCircuit::reportRenderFailure(int32_t voice)
 {
     if (!mRenderFailureReported.exchange(true))
-        KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: render of voice %d failed, voice silenced",
+        KT_RTLog::post("ALERT! KT_VoiceCircuit %s: render of voice %d failed, voice silenced",
             mName, int(voice));
 }
 
@@ -141,7 +148,7 @@ void KT_VoiceCircuit::resolveControllerRow(KT_RenderIO* io)
     const int32_t pitchWheel = sourceOf("PitchW");
     if (modWheel == 0 || pitchWheel == 0
         || io->mModSourceFirstBuffer[pitchWheel] != io->mModSourceFirstBuffer[modWheel] + 1)
-        KT_STD::debugPrint("ALERT - oughtobePW != pitchWheelBuffer!");
+        KT_RTLog::post("ALERT - oughtobePW != pitchWheelBuffer!");
 }
 
 void KT_VoiceCircuit::advanceSwitchRamps(int32_t n)
@@ -278,11 +285,11 @@ void KT_VoiceCircuit::visitVoice(
     if (d.state == voiceData::scheduleFastRelease) {
         const int32_t playing = d.playing.load(std::memory_order_relaxed);
         if (playing == 2)
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastReleaseStateLog,
                 "ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
                 "while myVoiceData[ voice ].playing == 2");
         if (playing == 0)
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastReleaseStateLog,
                 "ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
                 "while myVoiceData[ voice ].playing == 0");
         d.playing.store(2, std::memory_order_relaxed);
@@ -309,12 +316,13 @@ void KT_VoiceCircuit::visitVoice(
     } else if (d.playing.load(std::memory_order_relaxed) != 0) {
         releaseIfKeyUp(v);
         if (d.state == voiceData::idle)
-            KT_STD::debugPrint("ALERT! Playing is 1 but voice %d is idle", int(v));
+            KT_RTLog::postLimited(
+                gIdlePlayingLog, "ALERT! Playing is 1 but voice %d is idle", int(v));
         const bool post = multi && v != mVisitOrder[mNumVoices - 1];
         renderInSlot(v, first, n, frame, io, d.state == voiceData::idle, post);
     } else if (v == mVisitOrder[mNumVoices - 1]) {
         if (d.state != voiceData::idle && (mIdleAlertCount++ % 500) == 0)
-            KT_STD::debugPrint("ALERT! Playing is 0 but voice %d isn't idle", int(v));
+            KT_RTLog::post("ALERT! Playing is 0 but voice %d isn't idle", int(v));
         renderInSlot(v, first, n, frame, io, true, false);
     }
     if (d.chunksTillnextEvent < voiceData::kNoEventThreshold)
@@ -327,13 +335,14 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
     KT_VoiceParams* p = getParams();
     advance(v);
     if (d.state == voiceData::idle) {
-        KT_STD::debugPrint("preventing NoteHanger #0001388");
+        KT_RTLog::postLimited(gNoteHangerLog, "preventing NoteHanger #0001388");
         d.playing.store(0, std::memory_order_relaxed);
         d.note.noteVelocity = 0;
     }
     const int32_t cluster = getVoicesPerCluster();
     if (cluster > 0 && d.index % cluster != d.stackIndex)
-        KT_STD::debugPrint("ALERT! myVoiceData[ %d ].stackIndex %d", int(v), int(d.stackIndex));
+        KT_RTLog::postLimited(
+            gStackIndexLog, "ALERT! myVoiceData[ %d ].stackIndex %d", int(v), int(d.stackIndex));
 
     const int32_t playing = d.playing.load(std::memory_order_relaxed);
     if (d.note.noteVelocity < 1) {
@@ -355,7 +364,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
         // The voice still sounds: fade it out first, the note starts after the fade.
         d.fastGateStamp = io->mSubBlockCounter + uint64_t(first + c);
         if (playing == 2) {
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastGateLog,
                 "fastGate interrupted with %d chunkcs left - making them chunksTillnextEvent",
                 int(d.fastGateChunks));
             d.chunksTillnextEvent = c + d.fastGateChunks;
@@ -460,8 +469,8 @@ void* KT_VoiceCircuit::childVoiceMemory(const KT_ProcessFrame& childFrame, int32
     const int32_t stride = module != nullptr ? (module->mVoiceStride & ~3) : 0;
     if (stride <= 0 || voice >= module->mVoiceCount) {
         if (!mChildMemoryReported.exchange(true))
-            KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: module %s has no state for voice %d",
-                mName, module != nullptr ? module->getName() : "?", int(voice));
+            KT_RTLog::post("ALERT! KT_VoiceCircuit %s: module %s has no state for voice %d", mName,
+                module != nullptr ? module->getName() : "?", int(voice));
         return nullptr;
     }
     return static_cast<uint8_t*>(childFrame.myData) + size_t(voice) * size_t(stride);
@@ -595,7 +604,7 @@ void KT_VoiceCircuit::renderVoiceImpl(
 
     if (!keepVoiceFinite(d)) {
         if (!mNonFiniteReported.exchange(true))
-            KT_STD::debugPrint(
+            KT_RTLog::post(
                 "ALERT! KT_VoiceCircuit %s: voice %d went non-finite - cleared", mName, int(v));
         silenceVoice(v, kPendingFailed, deferred);
     }

@@ -13,6 +13,7 @@
 // consumed by exactly one wait.
 
 #include "KantilFrame/Voices/KT_VoiceWorkerPool.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include "Platform/KT_Platform.h"
 #include "Platform/KT_PlatformThreads.h"
@@ -247,8 +248,9 @@ void KT_VoiceWorkerPool::workerLoop(int32_t index)
         adoptScheduling(me);
         bool ran = false;
         {
-            // The render call of a worker. The real-time log's thread mark (a scope that sends
-            // this thread's log lines through the lock-free queue) belongs here, around it alone.
+            // A worker's render is real-time like the audio thread's: its log lines go through
+            // the lock-free queue.
+            KT_RTLog::RealTimeScope realTime;
             ran = runOne(index + 1);
         }
         if (ran)

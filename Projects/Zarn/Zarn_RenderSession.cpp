@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 
 namespace {
 
@@ -271,6 +270,5 @@ void Zarn_RenderSession::render(
 
 void Zarn_RenderSession::tickTimer()
 {
-    std::lock_guard<std::recursive_mutex> lock(mAudioMan->getRenderLock());
-    mAudioMan->timerTick(true);
+    mAudioMan->timerTick();
 }

@@ -4,6 +4,7 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_CustomParamTable.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -568,6 +569,7 @@ BOOST_AUTO_TEST_CASE(render_mode_changes_are_announced_once)
     product.setRenderMode(0);
     BOOST_TEST(product.getRenderMode() == 0);
     BOOST_TEST(listener.modes == (std::vector<int32_t> { 1, 0 }), boost::test_tools::per_element());
+    KT_RTLog::drain(); // hosts may set the mode on the audio thread: the line takes the queue
     BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 1"));
     BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 0"));
 }

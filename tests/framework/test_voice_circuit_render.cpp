@@ -7,6 +7,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "support/RootFrame.h"
@@ -925,6 +926,7 @@ BOOST_DATA_TEST_CASE(a_voice_whose_module_throws_is_silenced_and_the_others_play
     bdata::make({ false, true }), multiCore)
 {
     Rig rig(multiCore);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     rig.probe().poisonKey = 61;
     rig.noteOn(60);
@@ -941,12 +943,14 @@ BOOST_DATA_TEST_CASE(a_voice_whose_module_throws_is_silenced_and_the_others_play
     BOOST_CHECK_EQUAL(rig.voice(bad).state, int32_t(voiceData::idle));
     BOOST_CHECK_EQUAL(rig.voice(rig.voiceOf(60)).playing.load(), 1);
     BOOST_CHECK_EQUAL(rig.voice(rig.voiceOf(62)).playing.load(), 1);
+    KT_RTLog::drain();
     const std::string text = log.text();
     const std::string line = "render of voice " + std::to_string(bad) + " failed";
     BOOST_CHECK(text.find(line) != std::string::npos);
     // Logged once, however often it fails.
     rig.noteOn(61);
     rig.render(3);
+    KT_RTLog::drain();
     const std::string again = log.text();
     BOOST_CHECK_EQUAL(again.find("failed, voice silenced"), again.rfind("failed, voice silenced"));
 }
