@@ -18,6 +18,7 @@
 
 namespace bdata = boost::unit_test::data;
 using EnvelopeTest::EnvelopeRig;
+using ZarnTest::countOf;
 
 namespace {
 
@@ -30,14 +31,6 @@ float amplifierOutput(float level)
 
 /** Decay target offsets K of the three models. */
 constexpr float kOffset[3] = { -0.013f, -0.013f, -0.058f };
-
-int countOf(const std::string& text, const std::string& fragment)
-{
-    int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
 
 struct SustainCase {
     int32_t model;
@@ -513,9 +506,9 @@ BOOST_AUTO_TEST_CASE(StuckAttackIsReportedOnceAndStaysBounded)
         BOOST_TEST(r.state().LastValue >= 0.001f);
     }
     const std::string text = log.text();
-    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1);
-    BOOST_TEST(countOf(text, " myData->LastValue ") == 1);
-    BOOST_TEST(countOf(text, " linearSlope ") == 1);
+    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1u);
+    BOOST_TEST(countOf(text, " myData->LastValue ") == 1u);
+    BOOST_TEST(countOf(text, " linearSlope ") == 1u);
 }
 
 struct ExtremeCase {
