@@ -59,13 +59,10 @@ struct Options {
     bool help = false;
 };
 
-/** Where the tool's own messages go. */
-FILE* gMessages = stderr;
-
 void say(const std::string& text)
 {
-    std::fprintf(gMessages, "zarn-render: %s\n", text.c_str());
-    std::fflush(gMessages);
+    std::fprintf(stderr, "zarn-render: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void printUsage(FILE* to)
@@ -275,7 +272,7 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         say(error);
-        std::fprintf(gMessages, "Try 'zarn-render --help'.\n");
+        std::fprintf(stderr, "Try 'zarn-render --help'.\n");
         return 2;
     }
     if (options.help) {
@@ -341,8 +338,8 @@ int main(int argc, char** argv)
         const int32_t tenth = int32_t(done * 10 / std::max<int64_t>(total, 1));
         if (showProgress && tenth > reported) {
             reported = tenth;
-            std::fprintf(gMessages, "zarn-render: %d%%\n", int(tenth * 10));
-            std::fflush(gMessages);
+            std::fprintf(stderr, "zarn-render: %d%%\n", int(tenth * 10));
+            std::fflush(stderr);
         }
     }
     if (writeFailed) {
@@ -355,8 +352,7 @@ int main(int argc, char** argv)
         say("closing '" + options.out + "' failed");
         return 1;
     }
-    std::fprintf(gMessages,
-        "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
+    std::fprintf(stderr, "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
         options.out.c_str(), static_cast<long long>(total), double(total) / options.rate,
         options.rate, toDecibels(peak));
     return 0;

@@ -19,16 +19,9 @@
 
 namespace bdata = boost::unit_test::data;
 
-namespace {
+using ZarnTest::linesOf;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+namespace {
 
 bool sameMessage(const std::string& expected, const char* thrown)
 {

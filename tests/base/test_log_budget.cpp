@@ -14,31 +14,16 @@
 
 namespace bdata = boost::unit_test::data;
 
-namespace {
+using ZarnTest::countOf;
+using ZarnTest::LogCountScope;
 
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++n;
-    return n;
-}
+namespace {
 
 std::string summary(const char* label, int suppressed)
 {
     return std::string(label) + ": further log lines of this text are left out ("
         + std::to_string(suppressed) + " more messages suppressed)";
 }
-
-/** The process's log call count starts afresh for the test and is given back at its end. */
-struct LogCountScope {
-    LogCountScope() { KT_STD::setLogCallCount(0); }
-    ~LogCountScope() { KT_STD::setLogCallCount(saved); }
-    LogCountScope(const LogCountScope&) = delete;
-    LogCountScope& operator=(const LogCountScope&) = delete;
-    int32_t saved = KT_STD::getLogCallCount();
-};
 
 struct BudgetCase {
     int32_t budget;

@@ -18,16 +18,9 @@
 
 using namespace CircuitTest;
 namespace bdata = boost::unit_test::data;
+using ZarnTest::countOf;
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
 
 /** One circuit with one module M that watches a parameter the test's slots modulate. */
 struct ModulationRig {

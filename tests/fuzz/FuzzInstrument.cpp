@@ -74,6 +74,13 @@ void restoreInitialState()
     made.session.audioMan().setStateInfo(text.data(), int32_t(text.size()), 1);
 }
 
+Zarn_AudioMan& beginInstrumentInput()
+{
+    beginInput();
+    restoreInitialState();
+    return instrument();
+}
+
 std::string stateText()
 {
     return instance().stateText();
@@ -109,3 +116,10 @@ bool parametersInRange()
 }
 
 } // namespace ZarnFuzz
+
+// Making the engaged instrument takes seconds: before the first input, not inside it.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZarnFuzz::instrument();
+    return 0;
+}

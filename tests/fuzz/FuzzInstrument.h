@@ -1,7 +1,9 @@
 #pragma once
 // The engaged instrument the fuzz targets of the instance's readers share: one per process,
 // put back to its init patch before each input so that an input's effect never depends on the
-// inputs before it (a reproducer then fails alone as it failed in the run).
+// inputs before it (a reproducer then fails alone as it failed in the run). Linking this
+// library also gives a target its `LLVMFuzzerInitialize`, which makes the instrument before the
+// first input.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,9 @@ Zarn_AudioMan& instrument();
  * reset, the init patch read as a saved state (which resets voices and delay lines).
  */
 void restoreInitialState();
+
+/** Starts one input (`beginInput`) on the instrument in its initial state; the instrument. */
+Zarn_AudioMan& beginInstrumentInput();
 
 /** The state text as the host would fetch it (all `size` bytes, zeros included). */
 std::string stateText();

@@ -30,12 +30,6 @@ bool samePage(const MidiAssignPage& a, const MidiAssignPage& b)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ZarnFuzz::instrument();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ZarnFuzz::beginInput();

@@ -9,19 +9,11 @@
 #include "tests/fuzz/FuzzInstrument.h"
 #include "tests/fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ZarnFuzz::instrument();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Enough blocks for envelopes, glides and the arpeggiator to move; bounded per input.
     constexpr int32_t kMaxBlocks = 200;
-    ZarnFuzz::beginInput();
-    ZarnFuzz::restoreInitialState();
-    Zarn_AudioMan& am = ZarnFuzz::instrument();
+    Zarn_AudioMan& am = ZarnFuzz::beginInstrumentInput();
     int32_t blocks = 0;
     for (size_t at = 0; at + 4 <= size; at += 4) {
         const uint8_t message[3] = { data[at], data[at + 1], data[at + 2] };

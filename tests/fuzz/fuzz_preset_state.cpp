@@ -11,17 +11,9 @@
 #include <memory>
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ZarnFuzz::instrument();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ZarnFuzz::beginInput();
-    ZarnFuzz::restoreInitialState();
-    Zarn_AudioMan& am = ZarnFuzz::instrument();
+    Zarn_AudioMan& am = ZarnFuzz::beginInstrumentInput();
     ZarnFuzz::ByteReader in(data, size);
     const int32_t mode = (in.byte() & 1) != 0 ? 0 : 1;
     const std::string chunk = in.rest();

@@ -13,17 +13,9 @@
 #include <mutex>
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    ZarnFuzz::instrument();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ZarnFuzz::beginInput();
-    ZarnFuzz::restoreInitialState();
-    Zarn_AudioMan& am = ZarnFuzz::instrument();
+    Zarn_AudioMan& am = ZarnFuzz::beginInstrumentInput();
     KT_ParaMan* pm = am.getParaMan();
     const std::string text = "#KT=Zarn\n#defaults=no\n<?"
         + std::string(reinterpret_cast<const char*>(data), size) + "\n?>\n";

@@ -19,6 +19,7 @@
 
 namespace bdata = boost::unit_test::data;
 using EnvelopeTest::EnvelopeRig;
+using ZarnTest::countOf;
 
 namespace {
 
@@ -31,14 +32,6 @@ float amplifierOutput(float level)
 
 /** Decay target offsets K of the three models. */
 constexpr float kOffset[3] = { -0.013f, -0.013f, -0.058f };
-
-int countOf(const std::string& text, const std::string& fragment)
-{
-    int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
 
 struct SustainCase {
     int32_t model;
@@ -516,9 +509,9 @@ BOOST_AUTO_TEST_CASE(StuckAttackIsReportedOnceAndStaysBounded)
     }
     KT_RTLog::drain(); // renders report through the real-time log
     const std::string text = log.text();
-    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1);
-    BOOST_TEST(countOf(text, " myData->LastValue ") == 1);
-    BOOST_TEST(countOf(text, " linearSlope ") == 1);
+    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1u);
+    BOOST_TEST(countOf(text, " myData->LastValue ") == 1u);
+    BOOST_TEST(countOf(text, " linearSlope ") == 1u);
 }
 
 struct ExtremeCase {

@@ -22,6 +22,7 @@ extern char** environ;
 namespace bdata = boost::unit_test::data;
 using ZarnTest::Bytes;
 using ZarnTest::MidiTrack;
+using ZarnTest::linesOf;
 
 namespace {
 
@@ -112,15 +113,6 @@ Run runRender(const std::vector<std::string>& arguments)
     run.code = run.exited ? WEXITSTATUS(status) : -WTERMSIG(status);
     run.messages = readWhole(errors);
     return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 /** No sanitizer or runtime report among the messages. */
