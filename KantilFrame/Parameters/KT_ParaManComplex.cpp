@@ -22,7 +22,7 @@ namespace {
 float asWrittenInText(float value)
 {
     char text[64];
-    KT_STD::sprintv(text, "%.2f", double(value));
+    KT_STD::sprintv(text, "%.2f", textLineValue(value));
     float read = value;
     if (KT_STD::parseFloat(text, &read) == 0)
         return value;

@@ -33,6 +33,9 @@ const SavedValue kSavedValues[] = {
     { "V1Mod", 33.3333f, false },
     { "V5Mod", -12.345f, false },
     { "V8Mod", 99.996f, false },
+    // Rounds to zero from below: the line must not read "-0.00".
+    { "V3Mod", -0.003f, false },
+    { "V4Mod", -0.0f, false },
     { "V2T1", 12.3456f, true },
     { "V8T3", -0.0071f, true },
 };
