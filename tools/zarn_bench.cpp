@@ -265,6 +265,7 @@ int main(int argc, char** argv)
     const std::string only = argc > 1 ? argv[1] : "";
     const bool coresOnly = only == "cores";
     const bool thresholdOnly = only == "threshold";
+    const bool instrumentOnly = only == "instrument";
     const int32_t runs = argumentOr(
         argc, argv, coresOnly || thresholdOnly ? 2 : 1, coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, 2, 200);
@@ -275,6 +276,10 @@ int main(int argc, char** argv)
     }
     if (coresOnly) {
         benchInstrumentCores(2.0, runs);
+        return 0;
+    }
+    if (instrumentOnly) {
+        benchInstrument(2.0);
         return 0;
     }
     if (thresholdOnly) {
