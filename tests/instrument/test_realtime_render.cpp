@@ -1,10 +1,12 @@
 // What the host's audio thread runs of the instrument allocates nothing, calls no file function
 // and takes no lock that could wait: the real-time probe watches MIDI delivery and the render
 // over the first block after engage, a steady held note with controller traffic, a storm of
-// notes in one block and program changes that switch models and effects.
+// notes in one block and program changes that switch models and effects; the held chord and the
+// storm also with the voice workers rendering every voice.
 
 #include "KT_Files/KT_FilesystemFactory.h"
 #include "KT_Files/KT_Path.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "tests/instrument/RealTimeHost.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -155,11 +157,27 @@ void holdNote(RealTimeHost& host)
         host.render();
 }
 
+/**
+ * The held chord with "MultiCore" on, and the audio thread leaving every posted voice to a
+ * worker: it hands over and waits for them in every block.
+ */
+void holdNoteWithWorkers(RealTimeHost& host)
+{
+    host.setShare("VCC", "MuCore", 1.f);
+    auto* circuit = dynamic_cast<KT_VoiceCircuit*>(host.am().findModule("VCC"));
+    BOOST_REQUIRE(circuit != nullptr);
+    BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
+    circuit->setAudioThreadHelps(false);
+    holdNote(host);
+}
+
 const Scenario kScenarios[] = {
     { "the first render after engage", false, nothing, firstBlock },
     { "a held chord with controller traffic", false, holdNote, playSteady },
     { "a storm of notes in single blocks", false, holdNote, playStorm },
     { "program changes", true, holdNote, playPrograms },
+    { "a held chord with the voice workers", false, holdNoteWithWorkers, playSteady },
+    { "a storm of notes with the voice workers", false, holdNoteWithWorkers, playStorm },
 };
 
 } // namespace
