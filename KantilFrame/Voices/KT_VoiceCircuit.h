@@ -131,8 +131,9 @@ public:
     /**
      * Sounding voices from which a pass uses the workers by default. One voice alone renders on
      * the audio thread, where it costs no wake and no hand-over; from two on a worker can render
-     * beside it. Where the workers start to pay depends on the machine and on what else it runs
-     * ("zarn-bench threshold" measures it).
+     * beside it. Where the workers start to pay depends on the machine, on what else it runs and
+     * on what a voice costs ("zarn-bench threshold" measures it); a product can give a threshold
+     * per render level (`setWorkerThresholds`).
      */
     static constexpr int32_t kDefaultWorkerThreshold = 2;
 
@@ -250,8 +251,20 @@ public:
     int32_t getWorkerCount() const { return mPool.getWorkerCount(); }
 
     // ---- worker configuration (engaging thread, while nothing renders) ----------------------
-    /** Sounding voices from which a pass uses the workers (at least 1). */
-    void setWorkerThreshold(int32_t voices) { mWorkerThreshold = voices < 1 ? 1 : voices; }
+    /** Sounding voices from which a pass uses the workers (at least 1), whatever the level. */
+    void setWorkerThreshold(int32_t voices)
+    {
+        mWorkerThreshold = voices < 1 ? 1 : voices;
+        mThresholdLevel = nullptr;
+    }
+    /**
+     * The threshold per render level the product keeps at `level` (read at every pass, clamped
+     * to the table): a cheap voice needs more voices beside it before a worker's wake-up pays.
+     * The table (`count` entries, each at least 1) must outlive the circuit.
+     */
+    void setWorkerThresholds(const int32_t* level, const int32_t* thresholds, int32_t count);
+    /** The threshold the next pass uses. */
+    int32_t currentWorkerThreshold() const;
     /**
      * Whether the audio thread renders posted voices that no worker has taken yet (the default)
      * or leaves every posted voice to the workers.
@@ -529,6 +542,9 @@ protected:
     std::unique_ptr<VoiceAsyncData[]> mJobs;
     KT_VoiceWorkerPool mPool;
     int32_t mWorkerThreshold = kDefaultWorkerThreshold;
+    const int32_t* mThresholdLevel = nullptr;
+    const int32_t* mLevelThresholds = nullptr;
+    int32_t mLevelCount = 0;
     /** Set while `process` hands voices to the workers. */
     bool mPassUsesWorkers = false;
     /**

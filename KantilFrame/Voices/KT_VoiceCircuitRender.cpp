@@ -176,7 +176,7 @@ bool KT_VoiceCircuit::useWorkers(const KT_VoiceParams& p, const KT_RenderIO* io)
     int32_t sounding = 0;
     for (int32_t v = 0; v < mNumVoices; ++v)
         sounding += mVoices[v].playing.load(std::memory_order_relaxed) != 0 ? 1 : 0;
-    return sounding >= mWorkerThreshold;
+    return sounding >= currentWorkerThreshold();
 }
 
 void KT_VoiceCircuit::process(

@@ -17,6 +17,7 @@
 #include "Platform/KT_PlatformThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -53,6 +54,25 @@ void KT_VoiceCircuit::startWorkers()
     const int32_t workers = std::clamp(KT_Platform::usableProcessors() - 1, 1,
         std::clamp(mNumVoices - 1, 1, KT_VoiceWorkerPool::kMaxWorkers));
     mPool.start(workers, &KT_VoiceCircuit::runJob, this);
+}
+
+void KT_VoiceCircuit::setWorkerThresholds(
+    const int32_t* level, const int32_t* thresholds, int32_t count)
+{
+    const bool usable = level != nullptr && thresholds != nullptr && count > 0;
+    mThresholdLevel = usable ? level : nullptr;
+    mLevelThresholds = usable ? thresholds : nullptr;
+    mLevelCount = usable ? count : 0;
+}
+
+int32_t KT_VoiceCircuit::currentWorkerThreshold() const
+{
+    if (mThresholdLevel == nullptr)
+        return mWorkerThreshold;
+    // The level is written by whichever thread changes the product's settings.
+    const int32_t level = std::atomic_ref<int32_t>(const_cast<int32_t&>(*mThresholdLevel))
+                              .load(std::memory_order_relaxed);
+    return std::max(1, mLevelThresholds[std::clamp(level, 0, mLevelCount - 1)]);
 }
 
 void KT_VoiceCircuit::stopWorkers()

@@ -6,6 +6,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
+#include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
 namespace {
@@ -211,8 +212,15 @@ void Zarn_AudioMan::setupParameters()
     // the voice circuit reads its glide spreads from there at every reset.
     auto* globals = dynamic_cast<KT_ZarnGlobals*>(findModule("OPT"));
     auto* voices = dynamic_cast<KT_VoiceCircuit*>(findModule("VCC"));
-    if (globals != nullptr && voices != nullptr)
+    if (globals != nullptr && voices != nullptr) {
         voices->setVoiceSpreadTable(*globals->getVoiceSpreadTable(), 8);
+        // Voice workers per quality level: at levels 0 and 1 a voice renders in about the time a
+        // sleeping worker takes to wake, so workers only shorten a block from five voices on; at
+        // levels 2 and 3 from two ("zarn-bench threshold").
+        static constexpr int32_t kWorkerThresholds[4] = { 5, 5, 2, 2 };
+        if (KT_ZarnGlobalSettings* block = globals->settings())
+            voices->setWorkerThresholds(&block->quality, kWorkerThresholds, 4);
+    }
 
     for (int32_t i = 0; i < kNumWatched; ++i)
         watchedParameters[i] = findParameterID(kWatched[i].module, kWatched[i].name);

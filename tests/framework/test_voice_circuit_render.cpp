@@ -922,6 +922,49 @@ BOOST_DATA_TEST_CASE(workers_take_only_event_free_voices_other_than_the_current_
     BOOST_CHECK_EQUAL(offThread, c.workers);
 }
 
+/** Whether a pass of three held notes renders any voice on a worker. */
+bool threeNotesUseWorkers(Rig& rig)
+{
+    rig.probe().calls.clear();
+    rig.render(3);
+    for (const ProbeCall& call : rig.probe().calls) {
+        if (call.offThread)
+            return true;
+    }
+    return false;
+}
+
+// The product's level (its quality) picks the threshold at every pass; a fixed threshold set
+// afterwards wins again.
+BOOST_AUTO_TEST_CASE(the_worker_threshold_follows_the_level_the_product_keeps)
+{
+    Rig rig(true);
+    rig.vc().setAudioThreadHelps(false);
+    rig.set("Voices", 7.f);
+    for (int32_t k = 0; k < 3; ++k)
+        rig.noteOn(60 + 4 * k);
+    rig.render(2);
+
+    static constexpr int32_t kThresholds[3] = { 4, 3, 0 };
+    int32_t level = 0;
+    rig.vc().setWorkerThresholds(&level, kThresholds, 3);
+    const struct {
+        int32_t level;
+        int32_t threshold;
+        bool workers;
+    } steps[] = { { 0, 4, false }, { 1, 3, true }, { 2, 1, true }, { 7, 1, true },
+        { -3, 4, false } };
+    for (const auto& step : steps) {
+        level = step.level;
+        BOOST_TEST(rig.vc().currentWorkerThreshold() == step.threshold, "level " << step.level);
+        BOOST_TEST(threeNotesUseWorkers(rig) == step.workers, "level " << step.level);
+    }
+    level = 1;
+    rig.vc().setWorkerThreshold(4);
+    BOOST_TEST(rig.vc().currentWorkerThreshold() == 4);
+    BOOST_TEST(!threeNotesUseWorkers(rig));
+}
+
 BOOST_DATA_TEST_CASE(a_voice_whose_module_throws_is_silenced_and_the_others_play_on,
     bdata::make({ false, true }), multiCore)
 {

@@ -217,6 +217,33 @@ BOOST_AUTO_TEST_CASE(two_runs_with_workers_render_the_same_bits)
     BOOST_TEST(difference(first, render(Workers::onWithoutHelp, kSeconds)) == "");
 }
 
+// Cheap voices need more company before a worker pays: the threshold follows the effective
+// quality, also when the patch's offline setting raises it.
+BOOST_AUTO_TEST_CASE(the_worker_threshold_follows_the_quality)
+{
+    Zarn_RenderSession::Settings settings;
+    settings.sampleRate = kRate;
+    settings.blockSize = kBlock;
+    Zarn_RenderSession session(settings);
+    auto* circuit = dynamic_cast<KT_VoiceCircuit*>(session.audioMan().findModule("VCC"));
+    BOOST_REQUIRE(circuit != nullptr);
+    const int32_t expected[4] = { 5, 5, 2, 2 };
+    for (int32_t quality : { 0, 2, 1, 3, 0 }) {
+        session.setQuality(quality);
+        BOOST_TEST(circuit->currentWorkerThreshold() == expected[quality], "quality " << quality);
+    }
+
+    Zarn_RenderSession::Settings offline = settings;
+    offline.offline = true;
+    offline.quality = -1; // the patch's own accuracy and offline setting
+    Zarn_RenderSession best(offline);
+    BOOST_REQUIRE(best.setParameter("OPT", "Acc", 0.f));
+    BOOST_REQUIRE(best.setParameter("OPT", "OffAcc", 1.f));
+    auto* bestCircuit = dynamic_cast<KT_VoiceCircuit*>(best.audioMan().findModule("VCC"));
+    BOOST_REQUIRE(bestCircuit != nullptr);
+    BOOST_TEST(bestCircuit->currentWorkerThreshold() == 2);
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_FIXTURE_TEST_SUITE(VoiceWorkerSweep, SessionFixture)
