@@ -1,0 +1,192 @@
+// The state chunks: bank and program chunks, a round trip through a fresh instance, and chunks
+// that are too small, cut short or not a state at all.
+
+#include "tests/vst2/VstTestHost.h"
+
+#include <boost/test/data/test_case.hpp>
+#include <boost/test/unit_test.hpp>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace bdata = boost::unit_test::data;
+using namespace Vst2Test;
+using namespace KT_Vst;
+
+namespace {
+
+std::vector<float> publishedValues(Instance& instance)
+{
+    std::vector<float> values;
+    for (int32_t i = 0; i < instance.effect()->numParams; ++i)
+        values.push_back(instance.get(i));
+    return values;
+}
+
+/** A chunk up to its binary section (the first "$$$$"). */
+std::string textPart(const std::string& chunk)
+{
+    return chunk.substr(0, chunk.find("$$$$"));
+}
+
+/** The instance still plays a note with finite, audible output. */
+void playsFinite(Instance& instance)
+{
+    std::vector<float> left, right;
+    instance.send({ { 0x90, 60, 100, 0 } });
+    instance.render(4800, left, right);
+    instance.send({ { 0x80, 60, 0, 0 } });
+    bool finite = true;
+    for (size_t i = 0; i < left.size(); ++i)
+        finite = finite && std::isfinite(left[i]) && std::isfinite(right[i]);
+    BOOST_TEST(finite);
+}
+
+/** A changed instance: a few published parameters moved and a program name set by a chunk. */
+std::string changedBankChunk(const std::string& programName)
+{
+    Instance source;
+    for (int32_t i = 0; i < source.effect()->numParams; i += 5)
+        source.set(i, source.get(i) > 0.5f ? 0.f : 1.f);
+    std::string chunk = source.chunk();
+    const size_t lineEnd = chunk.find('\n');
+    return "#pgm=" + programName + chunk.substr(lineEnd);
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(Vst2Chunks)
+
+BOOST_AUTO_TEST_CASE(bank_chunk_of_a_fresh_instance)
+{
+    Instance instance;
+    const std::string chunk = instance.chunk();
+    BOOST_TEST(chunk.substr(0, 16) == "#pgm=initialize\n");
+    BOOST_TEST(chunk.find("#KT=Zarn") != std::string::npos);
+    // The program chunk is the state text alone.
+    const std::string program = instance.chunk(true);
+    BOOST_TEST(program.substr(0, 5) != "#pgm=");
+    BOOST_TEST(chunk.find(program.substr(0, 40)) != std::string::npos);
+}
+
+BOOST_AUTO_TEST_CASE(round_trip_through_a_fresh_instance)
+{
+    const std::string saved = changedBankChunk("Round Trip");
+    Instance first;
+    BOOST_TEST(first.setChunk(saved) == 1);
+    const std::string written = first.chunk();
+    const std::vector<float> values = publishedValues(first);
+
+    Instance second;
+    const std::vector<float> fresh = publishedValues(second);
+    BOOST_TEST(second.setChunk(written) == 1);
+    BOOST_TEST(second.programName() == "Round Trip");
+    BOOST_TEST(second.chunk() == written);
+    BOOST_TEST(publishedValues(second) == values, boost::test_tools::per_element());
+    BOOST_TEST(values != fresh); // the chunk did carry a change
+}
+
+BOOST_AUTO_TEST_CASE(program_chunk_keeps_the_program_name)
+{
+    Instance source;
+    for (int32_t i = 0; i < source.effect()->numParams; i += 3)
+        source.set(i, 1.f);
+    const std::string program = source.chunk(true);
+    const std::vector<float> values = publishedValues(source);
+    Instance target;
+    std::string name = "Keep Me";
+    target.dispatch(kEffSetProgramName, 0, 0, name.data());
+    BOOST_TEST(target.setChunk(program, true) == 1);
+    BOOST_TEST(target.programName() == "Keep Me");
+    BOOST_TEST(publishedValues(target) == values, boost::test_tools::per_element());
+}
+
+BOOST_AUTO_TEST_CASE(long_program_names_are_shown_cut)
+{
+    Instance instance;
+    const std::string name(30, 'n');
+    instance.setChunk(changedBankChunk(name));
+    BOOST_TEST(instance.programName() == std::string(20, 'n') + "...");
+    // The bank chunk carries the name as the host sees it.
+    BOOST_TEST(instance.chunk().substr(0, 29) == "#pgm=" + std::string(20, 'n') + "...\n");
+}
+
+BOOST_AUTO_TEST_CASE(a_name_line_ending_in_cr_lf_keeps_the_cr)
+{
+    Instance instance;
+    instance.setChunk(changedBankChunk("Lead\r"));
+    BOOST_TEST(instance.programName() == "Lead\r");
+}
+
+BOOST_AUTO_TEST_CASE(the_name_that_stands_for_none)
+{
+    Instance instance;
+    const size_t logged = pluginLogText().size();
+    instance.setChunk(changedBankChunk("..."));
+    BOOST_TEST(pluginLogText().find("Program Name is ...", logged) != std::string::npos);
+}
+
+BOOST_DATA_TEST_CASE(chunks_of_eight_bytes_or_less_change_nothing,
+    bdata::make({ 0, 1, 5, 8 }), size)
+{
+    Instance instance;
+    instance.setChunk(changedBankChunk("Before"));
+    const std::string before = instance.chunk();
+    const std::string small = std::string("#pgm=X\n#KT=Zarn\n").substr(0, size_t(size));
+    BOOST_TEST(instance.setChunk(small) == 1);
+    BOOST_TEST(instance.dispatch(kEffSetChunk, 0, 100, nullptr) == 1); // no data
+    BOOST_TEST(instance.chunk() == before);
+    BOOST_TEST(instance.programName() == "Before");
+}
+
+BOOST_AUTO_TEST_CASE(a_name_line_without_line_feed)
+{
+    Instance instance;
+    // Nothing but the name line, cut before its line feed: an exactly sized block.
+    BOOST_TEST(instance.setChunk("#pgm=" + std::string(600, 'q')) == 1);
+    BOOST_TEST(instance.programName() == std::string(20, 'q') + "...");
+    playsFinite(instance);
+}
+
+BOOST_AUTO_TEST_CASE(truncated_chunks_load_what_they_can)
+{
+    const std::string whole = changedBankChunk("Whole");
+    Instance instance;
+    for (size_t cut = 9; cut < whole.size(); cut += whole.size() / 23 + 1) {
+        BOOST_TEST_CONTEXT("cut at " << cut)
+        {
+            BOOST_TEST(instance.setChunk(whole.substr(0, cut)) == 1);
+            BOOST_TEST(!instance.chunk().empty());
+        }
+    }
+    playsFinite(instance);
+    // A whole chunk afterwards restores the patch text and every published value. (The
+    // binary section of data parameters is left out: a state that does not carry one of them
+    // leaves it as it was, so what a cut chunk brought may stay.)
+    instance.setChunk(whole);
+    Instance reference;
+    reference.setChunk(whole);
+    BOOST_TEST(textPart(instance.chunk()) == textPart(reference.chunk()));
+    BOOST_TEST(publishedValues(instance) == publishedValues(reference),
+        boost::test_tools::per_element());
+}
+
+BOOST_AUTO_TEST_CASE(random_bytes_never_crash)
+{
+    std::mt19937 random(7114);
+    Instance instance;
+    for (int k = 0; k < 40; ++k) {
+        std::string bytes(size_t(9 + random() % 3000), '\0');
+        for (char& b : bytes)
+            b = char(random());
+        if (k % 4 == 0)
+            bytes.replace(0, 5, "#pgm=");
+        BOOST_TEST(instance.setChunk(bytes) == 1);
+    }
+    BOOST_TEST(!instance.chunk().empty());
+    playsFinite(instance);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
