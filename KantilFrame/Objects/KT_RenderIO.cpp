@@ -1,6 +1,6 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include <cmath>
 
@@ -18,7 +18,8 @@ void KT_RenderIO::setCurrentQuarter(double inQuarter, double barStart, int32_t p
 
     bool jump = false;
     if (playing != 0 && mPlaying == 0) {
-        KT_STD::debugPrint(
+        // The audio thread calls this: its lines go through the real-time log.
+        KT_RTLog::post(
             "HostPlaying changed: inQuarter: %.6f, lastQuarter %.6f currentQuarter %.6f \n",
             inQuarter, mLastHostQuarter, mQuarter);
         jump = true;
@@ -35,10 +36,13 @@ void KT_RenderIO::setCurrentQuarter(double inQuarter, double barStart, int32_t p
     mLastHostQuarter = inQuarter;
     for (int32_t steps = 0; inQuarter < mBarStart; ++steps) {
         if (steps == 100000) {
-            KT_STD::debugPrint("setCurrentQuarter - this must be endless");
-            KT_STD::debugPrint("UpBeatQuarter %f", mBarStart);
-            KT_STD::debugPrint("inQuarter %f", inQuarter);
-            KT_STD::debugPrint("QuartersPerBar %f", quartersPerBar);
+            static KT_RTLog::Limiter limiter;
+            if (limiter.allow()) {
+                KT_RTLog::post("setCurrentQuarter - this must be endless");
+                KT_RTLog::post("UpBeatQuarter %f", mBarStart);
+                KT_RTLog::post("inQuarter %f", inQuarter);
+                KT_RTLog::post("QuartersPerBar %f", quartersPerBar);
+            }
             break;
         }
         mBarStart -= quartersPerBar;

@@ -1,5 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/support/TestLog.h"
 
@@ -30,7 +31,9 @@ BOOST_AUTO_TEST_CASE(start_of_playback_is_a_jump)
 {
     KT_RenderIO io = engagedRecord();
     ZarnTest::LogCapture log;
-    io.setCurrentQuarter(9.5, 12.0, 1);
+    const std::string printed = ZarnTest::captureStdout([&] { io.setCurrentQuarter(9.5, 12.0, 1); });
+    BOOST_TEST(printed.empty()); // the audio thread prints nothing
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("HostPlaying changed: inQuarter: 9.500000, lastQuarter 0.000000 "
                             "currentQuarter 0.000000 "));
     BOOST_TEST(io.mPlaying == 1);
@@ -46,6 +49,7 @@ BOOST_AUTO_TEST_CASE(same_host_position_keeps_the_running_song_position)
     io.mQuarter = 13.25; // the render advanced meanwhile
     ZarnTest::LogCapture log;
     io.setCurrentQuarter(9.5, 0.0, 1);
+    KT_RTLog::drain();
     BOOST_TEST(!log.contains("HostPlaying changed"));
     BOOST_TEST(io.mQuarter == 13.25);
     BOOST_TEST(io.mLastHostQuarter == 9.5);
@@ -86,6 +90,7 @@ BOOST_AUTO_TEST_CASE(endless_step_back_gives_up_after_100000_bars)
     KT_RenderIO io = engagedRecord();
     ZarnTest::LogCapture log;
     io.setCurrentQuarter(0.0, 1.0e9, 1);
+    KT_RTLog::drain();
     BOOST_TEST(io.mBarStart == 1.0e9 - 100000 * 4.0);
     BOOST_TEST(log.contains("setCurrentQuarter - this must be endless"));
     BOOST_TEST(log.contains("UpBeatQuarter "));
