@@ -72,7 +72,8 @@ public:
     /** The audio manager (null only when it could not be made). Any thread. */
     KT_VstAudioMan* getAudioMan() { return mAudioMan.get(); }
 
-    // ---- audio (KT_VST_baseProcess.cpp) ----------------------------------------------------------
+    // ---- audio (KT_VST_baseProcess.cpp)
+    // ----------------------------------------------------------
     /** The process entry (exported by name): fills the render record and renders one block.
      *  Audio thread. */
     __attribute__((visibility("default"))) void processReplacing7114(
@@ -89,7 +90,8 @@ public:
     int32_t startProcess() override;
     int32_t stopProcess() override;
 
-    // ---- parameters and program name (KT_VST_baseParameters.cpp) ----------------------------------
+    // ---- parameters and program name (KT_VST_baseParameters.cpp)
+    // ----------------------------------
     /** Host value 0..1 into the engine, written once. Any host thread, also the audio thread. */
     void setParameter(int32_t index, float value) override;
     float getParameter(int32_t index) override;
@@ -104,11 +106,13 @@ public:
     /** The name as kept (at most 63 characters), for the chunk and the tests. UI thread. */
     void copyProgramName(char* name, size_t room);
 
-    // ---- state chunks (KT_VST_baseChunks.cpp) ----------------------------------------------------
+    // ---- state chunks (KT_VST_baseChunks.cpp)
+    // ----------------------------------------------------
     int32_t getChunk(void** data, bool isPreset) override;
     int32_t setChunk(void* data, int32_t size, bool isPreset) override;
 
-    // ---- texts, pins, layouts (KT_VST_baseProperties.cpp) ----------------------------------------
+    // ---- texts, pins, layouts (KT_VST_baseProperties.cpp)
+    // ----------------------------------------
     bool getEffectName(char* name) override;
     bool getVendorString(char* text) override;
     bool getProductString(char* text) override;
@@ -124,7 +128,8 @@ public:
     void inputConnected(int32_t index, bool connected) override;
     void outputConnected(int32_t index, bool connected) override;
 
-    // ---- host news ---------------------------------------------------------------------------------
+    // ---- host news
+    // ---------------------------------------------------------------------------------
     /** The host's idle call: hands over what waits for the host. UI thread. */
     void idle() override;
     /** Hands the host the display update, latency and program name that wait. UI thread. */

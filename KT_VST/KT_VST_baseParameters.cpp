@@ -138,7 +138,8 @@ void KT_VST_base::getParameterLabel(int32_t index, char* text)
         writeText(text, terminated(info.unitText).data());
         return;
     }
-    const bool percent = info.maxValue == 100.f && (info.minValue == 0.f || info.minValue == -100.f);
+    const bool percent
+        = info.maxValue == 100.f && (info.minValue == 0.f || info.minValue == -100.f);
     writeText(text, percent ? "%" : "");
 }
 
@@ -157,11 +158,14 @@ void KT_VST_base::getParameterName(int32_t index, char* text)
     const KT_ObjectInfoRow* module = mAudioMan->getModuleInfo(info.moduleID);
     char moduleName[sizeof module->shortName + 1] {};
     if (module != nullptr)
-        std::snprintf(moduleName, sizeof moduleName, "%.*s", int(sizeof module->shortName), module->shortName);
+        std::snprintf(moduleName, sizeof moduleName, "%.*s", int(sizeof module->shortName),
+            module->shortName);
     char name[128];
-    std::snprintf(name, sizeof name, "%s: %.*s", moduleName, int(sizeof info.longName), info.longName);
+    std::snprintf(
+        name, sizeof name, "%s: %.*s", moduleName, int(sizeof info.longName), info.longName);
     if (std::strlen(name) > kShownNameLength)
-        std::snprintf(name, sizeof name, "%s: %.*s", moduleName, int(sizeof info.shortName), info.shortName);
+        std::snprintf(
+            name, sizeof name, "%s: %.*s", moduleName, int(sizeof info.shortName), info.shortName);
     writeText(text, name);
 }
 

@@ -21,8 +21,8 @@ namespace {
 using namespace KT_Vst;
 
 /** What the transport asks of the host: play state, cycle, position, tempo, bar, metre, clock. */
-constexpr int32_t kTimeWanted = kTimeTransportPlaying | kTimeTransportCycleActive
-    | kTimePpqPosValid | kTimeTempoValid | kTimeBarsValid | kTimeTimeSigValid | kTimeClockValid;
+constexpr int32_t kTimeWanted = kTimeTransportPlaying | kTimeTransportCycleActive | kTimePpqPosValid
+    | kTimeTempoValid | kTimeBarsValid | kTimeTimeSigValid | kTimeClockValid;
 static_assert(kTimeWanted == 0xAE06);
 
 /** Events of one list beyond this many are left out (no host sends that many in one block). */
@@ -144,9 +144,10 @@ void KT_VST_base::fillTransport(int32_t frames)
             ? double(time->timeSigNumerator) * 4.0 / double(time->timeSigDenominator)
             : double(io.mQuartersPerBar);
         ppq = has(*time, kTimePpqPosValid) && std::isfinite(time->ppqPos) ? time->ppqPos
-                                                                            : io.mLastHostQuarter;
-        barStart = has(*time, kTimeBarsValid) && std::isfinite(time->barStartPos) ? time->barStartPos
-                                                                                    : io.mBarStart;
+                                                                          : io.mLastHostQuarter;
+        barStart = has(*time, kTimeBarsValid) && std::isfinite(time->barStartPos)
+            ? time->barStartPos
+            : io.mBarStart;
         if (std::isfinite(time->cycleStartPos) && std::isfinite(time->cycleEndPos)) {
             io.mCycleStart = time->cycleStartPos;
             io.mCycleEnd = time->cycleEndPos;
@@ -189,7 +190,8 @@ int32_t KT_VST_base::processEvents(Events* events)
             mAudioMan->receiveMidiEvent(KT_EVENT_Note, channel, float(d1), float(d2), at);
             break;
         case 0xA0:
-            mAudioMan->receiveMidiEvent(KT_EVENT_Pressure, channel, float(d1), float(d2) / 127.f, at);
+            mAudioMan->receiveMidiEvent(
+                KT_EVENT_Pressure, channel, float(d1), float(d2) / 127.f, at);
             break;
         case 0xB0:
             mAudioMan->handleMidiLearn(channel, d1, d2, offset);

@@ -79,7 +79,8 @@ bool KT_VST_base::getInputProperties(int32_t index, PinProperties* properties)
     const char* product = mAudioMan->getProductName();
     std::memset(properties, 0, sizeof *properties);
     if (mLayout.inputBusses == 2 && mLayout.outputBusses == 1 && index == 2)
-        std::snprintf(properties->label, sizeof properties->label, "%s External Sidechain", product);
+        std::snprintf(
+            properties->label, sizeof properties->label, "%s External Sidechain", product);
     else
         std::snprintf(properties->label, sizeof properties->label, "%s-In%d", product, int(index));
     std::snprintf(properties->shortLabel, sizeof properties->shortLabel, "%.6s%c", product,
@@ -136,8 +137,8 @@ bool KT_VST_base::setSpeakerArrangement(SpeakerArrangement* input, SpeakerArrang
     mInputChannels = mInputArrangement.numChannels;
     mOutputChannels = mOutputArrangement.numChannels;
     mArrangementNegotiated = true;
-    KT_STD::debugPrint("resulting in SpeakerArrangement %d - %d", int(mInputArrangement.numChannels),
-        int(mOutputArrangement.numChannels));
+    KT_STD::debugPrint("resulting in SpeakerArrangement %d - %d",
+        int(mInputArrangement.numChannels), int(mOutputArrangement.numChannels));
     return taken;
 }
 

@@ -181,8 +181,8 @@ intptr_t onGetPlugCategory(KT_VstEffect& e, const HostCall&)
 
 intptr_t onSetSpeakerArrangement(KT_VstEffect& e, const HostCall& c)
 {
-    return e.setSpeakerArrangement(
-               reinterpret_cast<SpeakerArrangement*>(c.value), static_cast<SpeakerArrangement*>(c.ptr))
+    return e.setSpeakerArrangement(reinterpret_cast<SpeakerArrangement*>(c.value),
+               static_cast<SpeakerArrangement*>(c.ptr))
         ? 1
         : 0;
 }

@@ -36,7 +36,8 @@ public:
      * `processCalls` the process calls so far, `flagSet` the process-wide flag, which a chunk
      * inside the window sets.
      */
-    static Decision decide(uint32_t nowMs, uint32_t createdMs, uint64_t processCalls, bool& flagSet);
+    static Decision decide(
+        uint32_t nowMs, uint32_t createdMs, uint64_t processCalls, bool& flagSet);
 
     /** The same against the process-wide counter and flag. Any thread. */
     static Decision decideForProcess(uint32_t nowMs, uint32_t createdMs);

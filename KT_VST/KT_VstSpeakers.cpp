@@ -25,8 +25,8 @@ constexpr int32_t kTypes[KT_VstSpeakers::kMaxTypedChannels] = {
 };
 
 /** Speaker types of the first six channels of the film layouts: L R C Lfe Ls Rs. */
-constexpr int32_t kSpeakerOrder[6]
-    = { kSpeakerLeft, kSpeakerRight, kSpeakerCenter, kSpeakerLfe, kSpeakerLeftSurround, kSpeakerRightSurround };
+constexpr int32_t kSpeakerOrder[6] = { kSpeakerLeft, kSpeakerRight, kSpeakerCenter, kSpeakerLfe,
+    kSpeakerLeftSurround, kSpeakerRightSurround };
 constexpr const char* kSpeakerNames[6] = { "L", "R", "C", "Lfe", "Ls", "Rs" };
 
 } // namespace

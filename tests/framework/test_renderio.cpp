@@ -46,6 +46,7 @@ BOOST_AUTO_TEST_CASE(same_host_position_keeps_the_running_song_position)
 {
     KT_RenderIO io = engagedRecord();
     io.setCurrentQuarter(9.5, 8.0, 1);
+    KT_RTLog::drain(); // the start of playback is logged before the capture
     io.mQuarter = 13.25; // the render advanced meanwhile
     ZarnTest::LogCapture log;
     io.setCurrentQuarter(9.5, 0.0, 1);
