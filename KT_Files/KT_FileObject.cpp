@@ -2,11 +2,15 @@
 
 #include "KT_Files/KT_File.h"
 #include "KT_Files/KT_FileErrors.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +37,64 @@ bool statEntry(const KT_String& path, struct stat& st)
 }
 
 constexpr char kTemporaryMarker[] = ".zarn-tmp-";
+/** Our temporaries this much older than now are left over from a write that never finished. */
+constexpr time_t kStaleTemporarySeconds = 5 * 60;
+/** Folder entries one clean-up looks at, and the log calls it may make. */
+constexpr int kMaxEntriesScanned = 100000;
+constexpr int32_t kCleanUpLogCalls = 20;
+
+bool isDecimal(const std::string& text, size_t from, size_t to)
+{
+    if (to <= from || to - from > 10)
+        return false;
+    for (size_t i = from; i < to; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+/** Exactly the names `createReplacementFile` makes: ".<name>.zarn-tmp-<pid>-<count>". */
+bool isOwnTemporaryName(const std::string& name)
+{
+    const size_t marker = name.rfind(kTemporaryMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string::npos || marker < 2)
+        return false;
+    const size_t number = marker + sizeof(kTemporaryMarker) - 1;
+    const size_t dash = name.find('-', number);
+    return dash != std::string::npos && isDecimal(name, number, dash)
+        && isDecimal(name, dash + 1, name.size());
+}
+
+/**
+ * Removes our temporaries in the folder that a write killed half way left behind: regular files
+ * of our exact naming pattern, last changed more than kStaleTemporarySeconds ago. A write under
+ * way keeps changing its temporary, so it is never taken. Failures only leave the file.
+ */
+void removeStaleTemporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int fd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
+    KT_LogBudget budget(kCleanUpLogCalls, "Temporary file clean-up");
+    for (int scanned = 0; scanned < kMaxEntriesScanned; ++scanned) {
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr)
+            break;
+        if (!isOwnTemporaryName(entry->d_name))
+            continue;
+        struct stat st { };
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || now - st.st_mtime <= kStaleTemporarySeconds)
+            continue;
+        if (::unlinkat(fd, entry->d_name, 0) == 0 && budget.allow())
+            KT_STD::debugPrint("Removed the temporary file of an unfinished write: %s/%s",
+                folder.c_str(), entry->d_name);
+    }
+    ::closedir(dir);
+}
 
 } // namespace
 
@@ -270,6 +332,8 @@ int KT_FileObject::createReplacementFile(
     const std::string folder
         = slash == std::string::npos ? std::string(".") : finalTarget.substr(0, slash);
     const std::string base = finalTarget.substr(slash == std::string::npos ? 0 : slash + 1);
+    if (!refused)
+        removeStaleTemporaries(folder);
     static std::atomic<unsigned> counter { 0 };
     for (int attempt = 0; attempt < 100 && !refused; ++attempt) {
         const std::string candidate = folder + "/." + base + kTemporaryMarker

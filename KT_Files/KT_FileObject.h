@@ -105,7 +105,9 @@ public:
      * is written (see `KT_VirtualFile_KTFile`): `temporary` gets its path and `target` the path
      * to replace (the final target when path + name is a symbolic link). The temporary takes an
      * existing target's permissions. 5 when a folder has the name or nothing can be created
-     * (the "k-vz Error 1" box once, naming path + name).
+     * (the "k-vz Error 1" box once, naming path + name). First removes the folder's temporaries
+     * of exactly this naming pattern that no write has touched for five minutes (left by a write
+     * that was killed); no other file is touched.
      */
     int createReplacementFile(const KT_String& name, KT_File& temporary, KT_String& target);
 

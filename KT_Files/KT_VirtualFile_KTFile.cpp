@@ -1,11 +1,41 @@
 #include "KT_Files/KT_VirtualFile_KTFile.h"
 
 #include "KT_Files/KT_FileErrors.h"
+#include "KantilFrame/Base/KT_STD.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+/**
+ * Makes the rename of a replaced file durable: until its folder is synced, a power loss can
+ * lose the folder entry (and with it the new file and the old one). A failure is logged only:
+ * the file itself is written and in place.
+ */
+void syncFolderOf(const std::string& file)
+{
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+        : slash == 0                                      ? std::string("/")
+                                                          : file.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        KT_STD::debugPrint(
+            "Could not open folder %s to sync it: %s", folder.c_str(), std::strerror(errno));
+        return;
+    }
+    if (::fsync(fd) != 0)
+        KT_STD::debugPrint("Could not sync folder %s: %s", folder.c_str(), std::strerror(errno));
+    ::close(fd);
+}
+
+} // namespace
 
 KT_VirtualFile_KTFile::KT_VirtualFile_KTFile(
     const KT_File& file, int mode, bool failed, const KT_String& replaceTarget)
@@ -165,6 +195,8 @@ bool KT_VirtualFile_KTFile::commit()
         mError = true;
     if (!mError && std::rename(temporary.c_str(), target.c_str()) != 0)
         mError = true;
+    if (!mError)
+        syncFolderOf(target);
     if (mError) {
         ::unlink(temporary.c_str());
         KT_STD::debugPrint("Failed to write file %s", target.c_str());

@@ -8,8 +8,10 @@
  * answers true).
  *
  * A file opened for writing by the platform file system is written into a temporary file
- * beside its target; `commit` (or the destructor) flushes it and renames it over the target,
- * so that a failed write never leaves a half-written user file behind.
+ * beside its target; `commit` (or the destructor) flushes it, renames it over the target and
+ * syncs the folder, so that a failed write never leaves a half-written user file behind and a
+ * finished one survives a power loss. Temporaries that writes killed half way left behind are
+ * removed by the next write into the same folder (`KT_FileObject::createReplacementFile`).
  *
  * Thread contract: one thread at a time, never the audio thread or a voice worker.
  */

@@ -8,6 +8,7 @@
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "ObjectLibrary/KT_MidiAssignDetail.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace KT_MidiAssignDetail {
@@ -78,6 +79,10 @@ bool MidiAssignMap::remove(int32_t index)
         size_t(mNumEntries - index - 1) * sizeof(MidiAssignEntry));
     --mNumEntries;
     mEntries[mNumEntries] = MidiAssignEntry {};
+    for (MidiAssignKeptLine& line : mKeptLines) {
+        if (line.position > index)
+            --line.position;
+    }
     return true;
 }
 
@@ -91,11 +96,17 @@ bool MidiAssignMap::remove(const MidiAssignEntry* entry)
 int32_t MidiAssignMap::removeParameter(int32_t parameter)
 {
     std::lock_guard<std::mutex> guard(mLock);
+    // Kept lines are in file order, so their positions never fall: one walk moves them along.
+    size_t line = 0;
     int32_t kept = 0;
     for (int32_t i = 0; i < mNumEntries; ++i) {
+        for (; line < mKeptLines.size() && mKeptLines[line].position <= i; ++line)
+            mKeptLines[line].position = kept;
         if (mEntries[i].mParameter != parameter)
             mEntries[kept++] = mEntries[i];
     }
+    for (; line < mKeptLines.size(); ++line)
+        mKeptLines[line].position = kept;
     const int32_t removed = mNumEntries - kept;
     for (int32_t i = kept; i < mNumEntries; ++i)
         mEntries[i] = MidiAssignEntry {};
@@ -108,11 +119,19 @@ void MidiAssignMap::setNumberOfMIDIassigns(int32_t n)
     std::lock_guard<std::mutex> guard(mLock);
     if (n < kEntryCapacity) {
         mNumEntries = n > 0 ? n : 0;
-        return;
+    } else {
+        KT_STD::debugPrint(
+            "error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
+        mNumEntries = kMaxEntries;
     }
-    KT_STD::debugPrint(
-        "error: MidiAssignMap::setNumberOfMIDIassigns, number of assigns is limited to 1024");
-    mNumEntries = kMaxEntries;
+    for (MidiAssignKeptLine& line : mKeptLines)
+        line.position = std::min(line.position, mNumEntries);
+}
+
+void MidiAssignMap::clearKeptLines()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mKeptLines.clear();
 }
 
 std::string MidiAssignMap::getMidiAssignPath(const char* product, const char* maker)

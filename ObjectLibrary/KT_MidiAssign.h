@@ -21,9 +21,11 @@
  * announce it with "MIDI_ASSIGN_MAP_CHANGED" (text: the process-wide generation counter).
  *
  * Files come from anywhere: lines are scanned into bounded fields, malformed lines are skipped
- * with a log line, counts are capped (1023 entries, 127 pages). The file is written to a
- * temporary file beside it that replaces it only when everything was written; a failed write
- * keeps the old file and answers false.
+ * with a log line, counts are capped (1023 entries, 127 pages). An entry line that names a
+ * parameter this build does not have (a file from another version) is no entry here, but it is
+ * the user's: the map keeps its text (`getKeptLines`) and the writer puts it back unchanged, at
+ * its place among the entries. The file is written to a temporary file beside it that replaces
+ * it only when everything was written; a failed write keeps the old file and answers false.
  *
  * Thread contract: the entries are shared between MIDI learn on the audio thread and InterCom
  * messages on the UI thread; changes hold the map's lock (`lock`/`try_lock`/`unlock`, so that
@@ -36,6 +38,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class KT_Filesystem;
 class KT_IParameterProvider;
@@ -99,6 +102,14 @@ struct MidiAssignEntry {
     uint8_t mPageBound;
 };
 
+/** An entry line naming a parameter this build does not have, kept to be written back. */
+struct MidiAssignKeptLine {
+    /** The line as read, without its line break (at most `kMaxKeptLineLength` characters). */
+    std::string text;
+    /** Entries that stood before it: it is written just before the entry of this index. */
+    int32_t position;
+};
+
 /** One page of the controller page layout. */
 struct MidiAssignPage {
     /** At most 23 characters. */
@@ -123,6 +134,9 @@ public:
     static constexpr int32_t kMaxLineLength = 127;
     /** Room for one written entry line (names, mode, type and the comment). */
     static constexpr size_t kLineBufferSize = 256;
+    /** Kept lines: at most this many, each cut to this length (all a written line can hold). */
+    static constexpr int32_t kMaxKeptLines = 1023;
+    static constexpr int32_t kMaxKeptLineLength = int32_t(kLineBufferSize) - 1;
 
     /** Empty: no entries, no pages. Any thread. */
     MidiAssignMap();
@@ -146,6 +160,9 @@ public:
     MidiAssignEntry* getEntries() { return mEntries; }
     int32_t getPageCount() const { return mNumPages; }
     MidiAssignPage* getPages() { return mPages; }
+    /** Lines of the last parsed text that name parameters this build lacks, in file order.
+     *  UI thread, under the lock. */
+    const std::vector<MidiAssignKeptLine>& getKeptLines() const { return mKeptLines; }
 
     // ---- changes ----------------------------------------------------------------------------
     /**
@@ -154,14 +171,18 @@ public:
      */
     bool add(const MidiAssignEntry& entry);
     /** Removes the entry at index under the lock; later entries move up, the freed slot is
-     *  cleared. False for an index outside the entries. */
+     *  cleared, kept lines stay where they stood among the others. False for an index outside
+     *  the entries. */
     bool remove(int32_t index);
     /** Removes the entry (a pointer into the entry block). */
     bool remove(const MidiAssignEntry* entry);
     /** Removes every entry of the parameter under the lock; returns how many went. */
     int32_t removeParameter(int32_t parameter);
-    /** Sets the count under the lock: n below 1024 (at least 0); above, logs and sets 1023. */
+    /** Sets the count under the lock: n below 1024 (at least 0); above, logs and sets 1023.
+     *  Kept lines behind the last entry stay, at the end. */
     void setNumberOfMIDIassigns(int32_t n);
+    /** Drops the kept lines under the lock (the user deleted every assignment). UI thread. */
+    void clearKeptLines();
 
     // ---- text -------------------------------------------------------------------------------
     /**
@@ -178,7 +199,8 @@ public:
      */
     static bool parseLine(
         const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider);
-    /** Rebuilds entries and pages from a whole file text under the lock. UI thread. */
+    /** Rebuilds entries, pages and kept lines from a whole file text under the lock. UI
+     *  thread. */
     bool parse(const char* text, KT_IParameterProvider* provider);
     /**
      * Reads and parses the file under the process-wide file lock; false (and "No midiassign-file")
@@ -207,6 +229,8 @@ private:
     int32_t mNumEntries = 0;
     MidiAssignPage mPages[kPageCapacity] {};
     int32_t mNumPages = 0;
+    /** Changed only off the audio thread (MIDI learn only appends entries, which moves none). */
+    std::vector<MidiAssignKeptLine> mKeptLines;
     char mHeader[128] {};
     int32_t mHeaderLength = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_VirtualFile.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_SharedTables.h"
@@ -12,39 +13,13 @@
 #include "ObjectLibrary/KT_MidiAssignDetail.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-/**
- * How many log lines one parse may write: a large damaged file must not flood the log (which
- * goes silent for good after its call limit).
- */
-class LogBudget {
-public:
-    explicit LogBudget(int32_t lines)
-        : mRemaining(lines)
-    {
-    }
-    bool allow()
-    {
-        if (mRemaining > 0) {
-            --mRemaining;
-            return true;
-        }
-        if (!mAnnounced) {
-            mAnnounced = true;
-            KT_STD::debugPrint("MidiAssignMap: further log lines of this text are left out");
-        }
-        return false;
-    }
-
-private:
-    int32_t mRemaining;
-    bool mAnnounced = false;
-};
-
+/** Log calls one parse may make: a large damaged file must not use up the process's log. */
 constexpr int32_t kLogLinesPerParse = 200;
 
 /** Copies a name field that may lack its terminator. */
@@ -126,7 +101,7 @@ bool hasEntryStart(const char* line)
     return true;
 }
 
-void reportUnparsed(const char* line, LogBudget* budget)
+void reportUnparsed(const char* line, KT_LogBudget* budget)
 {
     const std::string trimmed = KT_STD::stdString_trimWhitespaces(line, true);
     if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0)
@@ -135,11 +110,19 @@ void reportUnparsed(const char* line, LogBudget* budget)
         KT_STD::debugPrint("Error: was not able to parse line: '%s'", line);
 }
 
-bool parseEntryLine(
-    const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider, LogBudget* budget)
+/** What an entry line turned out to be. */
+enum class LineKind {
+    Entry,
+    /** A well-formed entry line naming a parameter the provider does not know. */
+    UnknownParameter,
+    Other,
+};
+
+LineKind parseEntryLine(
+    const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider, KT_LogBudget* budget)
 {
     if (line == nullptr)
-        return false;
+        return LineKind::Other;
     int32_t channel = -1;
     int32_t controller = -1;
     int32_t page = -1;
@@ -154,7 +137,7 @@ bool parseEntryLine(
     if (fields < 7 || !hasEntryStart(line) || channel < 0 || channel > 16 || controller < 0
         || controller > 255 || page < 0 || page > 255) {
         reportUnparsed(line, budget);
-        return false;
+        return LineKind::Other;
     }
 
     int32_t parameter = -1;
@@ -174,8 +157,8 @@ bool parseEntryLine(
             if (parameter < 0) {
                 if (budget == nullptr || budget->allow())
                     KT_STD::debugPrint(
-                        "MidiAssignMap: no parameter %s:%s, line skipped", module, name);
-                return false;
+                        "MidiAssignMap: no parameter %s:%s, line kept as it is", module, name);
+                return LineKind::UnknownParameter;
             }
         }
     }
@@ -190,11 +173,11 @@ bool parseEntryLine(
     entry.mPageBound = std::strcmp(boundText, "Yes") == 0 ? 1 : 0;
     entry.mLoaded = 1;
     entry.mLoaded2 = 1;
-    return true;
+    return LineKind::Entry;
 }
 
 /** A page line into page; false when it does not scan. */
-bool parsePageLine(const char* line, MidiAssignPage& page, LogBudget& budget)
+bool parsePageLine(const char* line, MidiAssignPage& page, KT_LogBudget& budget)
 {
     if (budget.allow())
         KT_STD::debugPrint("PAGE!");
@@ -268,7 +251,7 @@ int MidiAssignMap::writeEntry(
 bool MidiAssignMap::parseLine(
     const char* line, MidiAssignEntry& entry, KT_IParameterProvider* provider)
 {
-    return parseEntryLine(line, entry, provider, nullptr);
+    return parseEntryLine(line, entry, provider, nullptr) == LineKind::Entry;
 }
 
 bool MidiAssignMap::parse(const char* text, KT_IParameterProvider* provider)
@@ -278,14 +261,22 @@ bool MidiAssignMap::parse(const char* text, KT_IParameterProvider* provider)
     std::memset(mPages, 0, sizeof(mPages));
     mNumEntries = 0;
     mNumPages = 0;
-    LogBudget budget(kLogLinesPerParse);
+    mKeptLines.clear();
+    KT_LogBudget budget(kLogLinesPerParse, "MidiAssignMap");
     bool entriesCapped = false;
     bool pagesCapped = false;
+    bool keptCapped = false;
 
     KT_TextReader reader;
     reader.text = text;
+    // The whole line (as long as a written one can be) is kept for a line this build cannot
+    // take; the fields are scanned from its first kMaxLineLength characters.
+    char whole[kMaxKeptLineLength + 1];
     char line[kMaxLineLength + 1];
-    while (reader.readLine(line, kMaxLineLength) > 0) {
+    while (reader.readLine(whole, kMaxKeptLineLength) > 0) {
+        const size_t length = strnlen(whole, kMaxLineLength);
+        std::memcpy(line, whole, length);
+        line[length] = '\0';
         if (line[0] == 'P') {
             MidiAssignPage page;
             if (!parsePageLine(line, page, budget))
@@ -300,7 +291,19 @@ bool MidiAssignMap::parse(const char* text, KT_IParameterProvider* provider)
             continue;
         }
         MidiAssignEntry entry;
-        if (!parseEntryLine(line, entry, provider, &budget))
+        const LineKind kind = parseEntryLine(line, entry, provider, &budget);
+        if (kind == LineKind::UnknownParameter) {
+            if (int32_t(mKeptLines.size()) < kMaxKeptLines) {
+                mKeptLines.push_back(MidiAssignKeptLine { whole, mNumEntries });
+            } else if (!keptCapped) {
+                keptCapped = true;
+                KT_STD::debugPrint("MidiAssignMap: more than %d lines of unknown parameters, the "
+                                   "rest is left out",
+                    int(kMaxKeptLines));
+            }
+            continue;
+        }
+        if (kind != LineKind::Entry)
             continue;
         if (mNumEntries < kMaxEntries) {
             mEntries[mNumEntries++] = entry;
@@ -347,12 +350,14 @@ bool MidiAssignMap::writeFile(
     std::lock_guard<std::mutex> fileLock(KT_MidiAssignDetail::fileMutex());
     std::vector<MidiAssignEntry> entries;
     std::vector<MidiAssignPage> pages;
+    std::vector<MidiAssignKeptLine> keptLines;
     {
         // A copy, so that MIDI learn is not kept waiting while the file is written.
         std::lock_guard<std::mutex> guard(mLock);
         buildHeader();
         entries.assign(mEntries, mEntries + mNumEntries);
         pages.assign(mPages, mPages + mNumPages);
+        keptLines = mKeptLines;
     }
 
     std::shared_ptr<KT_VirtualFile> file;
@@ -388,14 +393,24 @@ bool MidiAssignMap::writeFile(
             put(line, length);
         }
     }
-    if (!entries.empty()) {
+    if (!entries.empty() || !keptLines.empty()) {
         KT_STD::debugPrint("// writing Controller List\n\n");
-        for (const MidiAssignEntry& entry : entries) {
+        // Kept lines go back unchanged, each before the entry it stood before.
+        size_t kept = 0;
+        auto putKeptLinesBefore = [&](size_t index) {
+            for (; kept < keptLines.size() && size_t(keptLines[kept].position) <= index; ++kept) {
+                put(keptLines[kept].text.data(), int(keptLines[kept].text.size()));
+                put("\n", 1);
+            }
+        };
+        for (size_t i = 0; i < entries.size(); ++i) {
+            putKeptLinesBefore(i);
             // One byte is kept back for the line break.
-            int length = writeEntry(line, sizeof(line) - 1, entry, provider);
+            int length = writeEntry(line, sizeof(line) - 1, entries[i], provider);
             line[length++] = '\n';
             put(line, length);
         }
+        putKeptLinesBefore(std::numeric_limits<size_t>::max());
     }
 
     // The temporary file replaces the old one only when everything reached it.

@@ -1,5 +1,6 @@
 #include "Platform/KT_Platform.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -218,7 +219,25 @@ void debugBreak()
 
 void debuggerOutput(const char* text)
 {
-    if (text)
+    consoleOutput(text);
+}
+
+namespace {
+std::atomic<ConsoleSink> gConsoleSink { nullptr };
+} // namespace
+
+void setConsoleSink(ConsoleSink sink)
+{
+    gConsoleSink.store(sink, std::memory_order_release);
+}
+
+void consoleOutput(const char* text)
+{
+    if (!text)
+        return;
+    if (const ConsoleSink sink = gConsoleSink.load(std::memory_order_acquire))
+        sink(text);
+    else
         std::fputs(text, stderr);
 }
 

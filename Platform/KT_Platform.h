@@ -59,8 +59,21 @@ bool isTracerAttached();
 /** Stops in an attached debugger (SIGTRAP); does nothing when none is attached. */
 void debugBreak();
 
-/** The debugger-output channel: without a debugger window on Linux, standard error. */
+/** The debugger-output channel: without a debugger window on Linux, the console (below). */
 void debuggerOutput(const char* text);
+
+/** Takes the framework's console text in place of standard error. */
+using ConsoleSink = void (*)(const char* text);
+
+/**
+ * Sends the framework's console text (debugger output and its notes about the log file) to
+ * `sink` instead of standard error; nullptr restores standard error. A program that keeps
+ * standard error for its own messages sets this before the framework first logs.
+ */
+void setConsoleSink(ConsoleSink sink);
+
+/** Writes the framework's console text: to the sink when one is set, else to standard error. */
+void consoleOutput(const char* text);
 
 /** Milliseconds since an arbitrary fixed point (CLOCK_MONOTONIC), wrapping at 32 bits. */
 uint32_t tickCountMs();

@@ -23,12 +23,16 @@
 // untuned, per voice-second (zarn_bench_ladder.cpp).
 //
 // Instrument: the whole instrument with its init patch and 1 to 16 held voices, at each quality
-// level, voice worker threads off and on (zarn_bench_instrument.cpp).
+// level, voice worker threads off and on; then the workers' speed-up for 16 voices at quality 2
+// with the process held to 2 and to 4 processors, the render thread ordinary and real-time
+// (zarn_bench_instrument.cpp).
 //
 // The instance's user folders and its log go into a fresh temporary folder (ZARN_HOME), removed
 // at the end.
 //
 // Usage: zarn-bench [runs] [blocks per run]
+//        zarn-bench cores [runs]     only the workers' speed-up on 2 and 4 processors
+//        zarn-bench threshold [runs] only the workers' speed-up for 1 to 6 voices
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
@@ -258,12 +262,24 @@ int32_t argumentOr(int argc, char** argv, int index, int32_t fallback)
 
 int main(int argc, char** argv)
 {
-    const int32_t runs = argumentOr(argc, argv, 1, 15);
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool coresOnly = only == "cores";
+    const bool thresholdOnly = only == "threshold";
+    const int32_t runs = argumentOr(
+        argc, argv, coresOnly || thresholdOnly ? 2 : 1, coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, 2, 200);
     ZarnTool::TemporaryHome home("zarn-bench");
     if (!home.ok()) {
         std::fprintf(stderr, "zarn-bench: cannot make a temporary folder\n");
         return 1;
+    }
+    if (coresOnly) {
+        benchInstrumentCores(2.0, runs);
+        return 0;
+    }
+    if (thresholdOnly) {
+        benchWorkerThreshold(1.0, runs);
+        return 0;
     }
     std::printf(
         "voice circuit: one pass of 64 frames at 44100 Hz, median of %d runs of %d passes\n",
@@ -278,5 +294,6 @@ int main(int argc, char** argv)
     benchLadder(runs, blocks);
     benchMemory();
     benchInstrument(2.0);
+    benchInstrumentCores(2.0, 5);
     return 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The instrument cases of zarn-bench (zarn_bench_instrument.cpp).
 
+#include <cstdint>
+
 /**
  * The engaged instrument playing its init patch with 1, 4, 8 and 16 held voices, `seconds` of
  * audio at 48 kHz in 64-frame blocks, at each quality level, with the voice worker threads off
@@ -8,3 +10,20 @@
  * the memory of an engaged instance.
  */
 void benchInstrument(double seconds);
+
+/**
+ * The speed-up of the voice worker threads: 16 held voices of the init patch at quality 2 with
+ * the workers off, then on with the whole process (the render thread and the workers it starts)
+ * held to the first 2 and the first 4 processors it may use; all of it once with the render thread
+ * as it is and once under SCHED_FIFO (a host's audio thread; skipped where the system refuses).
+ * `runs` runs of `seconds` each; prints the wall-clock time of a run (minimum and median) and the
+ * speed-up over the workers-off run with the same scheduling.
+ */
+void benchInstrumentCores(double seconds, int32_t runs);
+
+/**
+ * Where the voice workers start to pay: the wall-clock speed-up of the workers over none for 1
+ * to 6 held voices at each quality, with the workers used from the first sounding voice on and
+ * the process held to 4 processors; the median of `runs` pairs of runs of `seconds` each.
+ */
+void benchWorkerThreshold(double seconds, int32_t runs);

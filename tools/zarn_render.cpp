@@ -5,19 +5,19 @@
 // with a tail after the last MIDI message, as 32-bit float WAV. The instance behaves as in a
 // host: it reads the user's preferences and default patch like the plug-in does.
 //
-// The framework's log (and libsmf's complaints) go to standard error only with --verbose;
-// otherwise they would bury the tool's own messages. A "Zarn.log" on the desktop still receives
-// the log as usual.
+// The framework's console text goes to standard error only with --verbose; otherwise it would
+// bury the tool's own messages. A "Zarn.log" on the desktop still receives the log as usual.
+// Standard error itself stays open, so reports of the runtime (and of sanitizers) always show.
 //
-// Exit codes: 0 success, 1 an input or output file failed, 2 bad options.
+// Exit codes: 0 success, 1 an input or output file failed, 2 bad options. A build with the
+// address or undefined-behaviour sanitizer exits with 86 when one of them stops it (their own
+// default is 1, which would read as a refused input); ASAN_OPTIONS/UBSAN_OPTIONS still win.
 
+#include "Platform/KT_Platform.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
+#include "tools/midifile/MidiFileReader.h"
 
 #include <sndfile.h>
-
-extern "C" {
-#include <smf.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -25,16 +25,22 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+/** Read by the sanitizer runtimes when the tool is built with them; unused otherwise. */
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "exitcode=86";
+}
+extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options()
+{
+    return "exitcode=86";
+}
 
 namespace {
 
-constexpr double kMaxMidiSeconds = 3600.0;
-constexpr size_t kMaxMidiMessages = 5000000;
 constexpr off_t kMaxMidiFileBytes = 64 * 1024 * 1024;
 constexpr double kMaxTailSeconds = 60.0;
 /** Renders at least this long report their progress. */
@@ -53,13 +59,10 @@ struct Options {
     bool help = false;
 };
 
-/** Where the tool's own messages go (standard error, kept when the log is silenced). */
-FILE* gMessages = stderr;
-
 void say(const std::string& text)
 {
-    std::fprintf(gMessages, "zarn-render: %s\n", text.c_str());
-    std::fflush(gMessages);
+    std::fprintf(stderr, "zarn-render: %s\n", text.c_str());
+    std::fflush(stderr);
 }
 
 void printUsage(FILE* to)
@@ -70,8 +73,9 @@ void printUsage(FILE* to)
         "\n"
         "  --out FILE.wav     output file (required)\n"
         "  --preset FILE      Zarn preset to load (default: the init patch)\n"
-        "  --midi FILE        Standard MIDI File to play (default: a short built-in phrase)\n"
-        "  --rate HZ          sample rate, %.0f to %.0f (default 48000)\n"
+        "  --midi FILE        Standard MIDI File (format 0, 1 or 2) to play (default: a short\n"
+        "                     built-in phrase)\n"
+        "  --rate HZ          sample rate in whole Hz, %.0f to %.0f (default 48000)\n"
         "  --block N          host block size in frames, 1 to %d (default 64)\n"
         "  --quality 0-3      accuracy: 0 draft, 1 fast, 2 great, 3 divine (default: the "
         "patch's)\n"
@@ -156,9 +160,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
             double rate = 0.0;
             if (!takeValue())
                 return false;
+            // Whole hertz only: the WAV header holds a whole number, and the render must run at
+            // the rate the header states.
             if (!parseNumber(value, rate) || rate < Zarn_RenderSession::kMinSampleRate
-                || rate > Zarn_RenderSession::kMaxSampleRate) {
-                error = "--rate must be a number from 8000 to 192000 (got '" + value + "')";
+                || rate > Zarn_RenderSession::kMaxSampleRate || rate != std::floor(rate)) {
+                error = "--rate must be a whole number of Hz from 8000 to 192000 (got '" + value
+                    + "')";
                 return false;
             }
             o.rate = rate;
@@ -202,20 +209,18 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
     return true;
 }
 
-/** One channel message of the MIDI file at its time. */
-struct TimedMessage {
-    double seconds;
-    uint8_t bytes[3];
-    int32_t size;
-};
-
 /** Reads the channel messages of a Standard MIDI File; false with a message in `error`. */
-bool readMidiFile(const std::string& path, std::vector<TimedMessage>& messages, std::string& error)
+bool readMidiFile(
+    const std::string& path, std::vector<ZarnMidiFile::TimedMessage>& messages, std::string& error)
 {
     struct stat info { };
+    const bool found = stat(path.c_str(), &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) {
+        error = "MIDI file '" + path + "' is a folder";
+        return false;
+    }
     std::FILE* in = nullptr;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)
-        || (in = std::fopen(path.c_str(), "rb")) == nullptr) {
+    if (!found || !S_ISREG(info.st_mode) || (in = std::fopen(path.c_str(), "rb")) == nullptr) {
         error = "cannot open MIDI file '" + path + "'";
         return false;
     }
@@ -224,73 +229,28 @@ bool readMidiFile(const std::string& path, std::vector<TimedMessage>& messages, 
         error = "MIDI file '" + path + "' is too large";
         return false;
     }
-    std::vector<unsigned char> bytes(size_t(info.st_size));
+    std::vector<uint8_t> bytes(size_t(info.st_size));
     const bool read = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
     std::fclose(in);
-    // The header check first: libsmf reports a missing header only on its own console.
-    if (!read || bytes.size() < 14 || std::memcmp(bytes.data(), "MThd", 4) != 0) {
-        error = "'" + path + "' is not a Standard MIDI File";
+    if (!read) {
+        error = "cannot read MIDI file '" + path + "'";
         return false;
     }
-    smf_t* smf = smf_load_from_memory(bytes.data(), int(bytes.size()));
-    if (smf == nullptr) {
-        error = "MIDI file '" + path + "' is damaged";
+    ZarnMidiFile::ReadResult file = ZarnMidiFile::readMidiFile(bytes.data(), bytes.size());
+    if (!file.ok()) {
+        error = "cannot play MIDI file '" + path + "': " + file.error;
         return false;
     }
-    bool ok = true;
-    while (smf_event_t* event = smf_get_next_event(smf)) {
-        if (smf_event_is_metadata(event) || event->midi_buffer == nullptr
-            || event->midi_buffer_length < 1)
-            continue;
-        const uint8_t status = event->midi_buffer[0];
-        if (status < 0x80 || status >= 0xF0)
-            continue; // system messages do not reach the instrument
-        if (!(event->time_seconds >= 0.0) || event->time_seconds > kMaxMidiSeconds) {
-            error = "MIDI file '" + path + "' is longer than one hour";
-            ok = false;
-            break;
-        }
-        if (messages.size() >= kMaxMidiMessages) {
-            error = "MIDI file '" + path + "' holds too many messages";
-            ok = false;
-            break;
-        }
-        TimedMessage m { event->time_seconds, { status, 0, 0 },
-            std::min<int32_t>(event->midi_buffer_length, 3) };
-        for (int32_t k = 1; k < m.size; ++k)
-            m.bytes[k] = event->midi_buffer[k];
-        messages.push_back(m);
+    if (file.messages.empty()) {
+        error = "MIDI file '" + path + "' holds no channel messages";
+        return false;
     }
-    smf_delete(smf);
-    if (ok && messages.empty()) {
-        // libsmf reads what it can of a damaged file; nothing to play means nothing was read.
-        error = "MIDI file '" + path + "' holds no channel messages (empty or damaged)";
-        ok = false;
-    }
-    return ok;
+    messages = std::move(file.messages);
+    return true;
 }
 
-/** Sends the framework's log to /dev/null, keeping the tool's messages on standard error. */
-void silenceFrameworkLog()
-{
-    const int keep = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    if (keep < 0 || null < 0) {
-        if (keep >= 0)
-            close(keep);
-        if (null >= 0)
-            close(null);
-        return;
-    }
-    if (FILE* messages = fdopen(keep, "w")) {
-        std::fflush(stderr);
-        dup2(null, STDERR_FILENO);
-        gMessages = messages;
-    } else {
-        close(keep);
-    }
-    close(null);
-}
+/** Drops the framework's console text (the log without a log file on the desktop). */
+void dropConsoleText(const char*) { }
 
 double toDecibels(double value)
 {
@@ -306,13 +266,13 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
     if (!verbose)
-        silenceFrameworkLog();
+        KT_Platform::setConsoleSink(&dropConsoleText);
 
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
         say(error);
-        std::fprintf(gMessages, "Try 'zarn-render --help'.\n");
+        std::fprintf(stderr, "Try 'zarn-render --help'.\n");
         return 2;
     }
     if (options.help) {
@@ -320,7 +280,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    std::vector<TimedMessage> midi;
+    std::vector<ZarnMidiFile::TimedMessage> midi;
     if (!options.midi.empty() && !readMidiFile(options.midi, midi, error)) {
         say(error);
         return 1;
@@ -341,14 +301,14 @@ int main(int argc, char** argv)
     if (options.midi.empty()) {
         playing = session.queueBuiltInPhrase();
     } else {
-        for (const TimedMessage& m : midi)
+        for (const ZarnMidiFile::TimedMessage& m : midi)
             session.queueMessage(m.seconds, m.bytes, m.size);
         playing = session.eventsEndSeconds();
     }
     const int64_t total = session.framesOf(playing + options.tail);
 
     SF_INFO format {};
-    format.samplerate = int(std::lround(options.rate));
+    format.samplerate = int(options.rate); // a whole number (checked with the options)
     format.channels = 2;
     format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(options.out.c_str(), SFM_WRITE, &format);
@@ -378,8 +338,8 @@ int main(int argc, char** argv)
         const int32_t tenth = int32_t(done * 10 / std::max<int64_t>(total, 1));
         if (showProgress && tenth > reported) {
             reported = tenth;
-            std::fprintf(gMessages, "zarn-render: %d%%\n", int(tenth * 10));
-            std::fflush(gMessages);
+            std::fprintf(stderr, "zarn-render: %d%%\n", int(tenth * 10));
+            std::fflush(stderr);
         }
     }
     if (writeFailed) {
@@ -392,8 +352,7 @@ int main(int argc, char** argv)
         say("closing '" + options.out + "' failed");
         return 1;
     }
-    std::fprintf(gMessages,
-        "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
+    std::fprintf(stderr, "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
         options.out.c_str(), static_cast<long long>(total), double(total) / options.rate,
         options.rate, toDecibels(peak));
     return 0;

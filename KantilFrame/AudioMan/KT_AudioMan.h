@@ -13,10 +13,10 @@
  * adapter sets host name, API and callback and calls `engage`, which builds the module tree
  * below the root "main: Main Output" (parameter manager "PCore: Core" first), the render
  * record with its memory block and the parameter table, loads the preferences and starts the
- * 50 ms timer (`KT_TimerService`, ticked under the render lock). The adapter then calls
- * `render` once per host block on the audio thread (the render side's block below). The
- * parameter services answer over the parameter manager's global table; until a parameter
- * manager exists they answer "no parameters" (null, 0, -1): that is what an audio manager
+ * 50 ms timer (`KT_TimerService`, which ticks beside the render, never taking its lock). The
+ * adapter then calls `render` once per host block on the audio thread (the render side's block
+ * below). The parameter services answer over the parameter manager's global table; until a
+ * parameter manager exists they answer "no parameters" (null, 0, -1): that is what an audio manager
  * without a parameter table has to say.
  *
  * Thread contract: construction, destruction and set-up on the UI thread; what the modules ask of
@@ -176,6 +176,11 @@ public:
     int32_t mapParameterIndex(int32_t published) override;
     /** Record by module short name and parameter short name; logs and answers null. */
     ParameterInfo* findParameter(const char* module, const char* name) override;
+    /**
+     * `findParameter` for the audio thread (MIDI learn, MIDI assignments): the same look-up,
+     * allocating nothing, with a missing record reported through the real-time log.
+     */
+    ParameterInfo* findParameterRealTime(const char* module, const char* name);
     /** Record by module ID and parameter short name; logs and answers null. */
     ParameterInfo* findParameter(int32_t moduleID, const char* name) override;
     /** First record of any module with that short name; null without a log. */
@@ -457,13 +462,16 @@ public:
     /** Loads a preset file of the instance's file system; false when it was not loaded. */
     virtual bool loadPreset(const char* path);
     /**
-     * The timer's work: latency reporting, the render watchdog and `timerHook`. With locked
-     * false (a render holds the lock) only the watchdog runs. Called by the timer service.
+     * The timer's work: the render watchdog, the real-time log, the UI side of MIDI and of the
+     * render (dropped events, the MIDI-assign file, retired program lists, the latency
+     * emergency, the render's notices), latency reporting and `timerHook`. Called by the timer
+     * service every 50 ms on the UI thread (or its background thread), beside the render: it
+     * never takes the render lock, so a render never waits for it or goes silent because of it.
      */
-    void timerTick(bool locked);
+    void timerTick();
     /** The static timer procedure: ticks the instance of the handle; unknown handles: nothing. */
     static void timerProcedure(uint32_t handle);
-    /** The instance's render lock, which joins rendering, state loading and the timer. */
+    /** The instance's render lock, which joins rendering, state loading, reset and engage. */
     std::recursive_mutex& getRenderLock() { return mRenderLock; }
     KT_AudioObject* getRoot() const final { return mRoot; }
     KT_StopWatch* getStopWatch() const { return mStopWatch; }
@@ -471,8 +479,8 @@ public:
     bool isShutDown() const { return mShutDown; }
     int32_t getBlockSize() const { return mBlockSize; }
     float* getStagingRows() const { return mStagingRows; }
-    int32_t getLatencyReportMode() const { return mLatencyReportMode; }
-    void setLatencyReportMode(int32_t mode) { mLatencyReportMode = mode; }
+    int32_t getLatencyReportMode() const { return mLatencyReportMode.load(); }
+    void setLatencyReportMode(int32_t mode) { mLatencyReportMode.store(mode); }
     /**
      * Bytes of the engage block: the record plus 4 x (64a + 704n + 17m + 16b + 2bc + 3c), the
      * modules' shared and per-voice memory and 256 bytes (m modulation buffers, n output
@@ -676,7 +684,7 @@ public:
     /**
      * Timer side of the render: switches the base-latency buffer on after a latency emergency
      * (preference, log line, editor message) and writes the render's pending log lines.
-     * Called by the timer tick; UI thread, under the render lock.
+     * Called by the timer tick; UI thread, beside the render (lock-free hand-overs only).
      */
     void serviceRenderFromTimer();
     /** Whether a latency emergency waits for the timer. Any thread. */
@@ -801,7 +809,7 @@ public:
     /** Resets since the last render block began (the render entry sets it back to 0). */
     int32_t getResetCount() const { return resetCount; }
     /** Whether a reset happened since the timer last looked (latency report mode 3). */
-    bool hasResetHappened() const { return mLatencyReportFlag != 0; }
+    bool hasResetHappened() const { return mLatencyReportFlag.load() != 0; }
     /**
      * Product hook for object messages 28 and 59; empty in the framework. Thread of the sender.
      */
@@ -829,6 +837,8 @@ protected:
     std::atomic<bool> mMeterValueReported { false };
 
 private:
+    /** The look-up of both `findParameter` forms by names; moduleFound: the module exists. */
+    ParameterInfo* lookUpParameter(const char* module, const char* name, bool& moduleFound);
     // Steps of handleMidiLearn and writeMidiAssignFile (KT_AudioManMidiLearn.cpp).
     /** The product's MIDI-assign map, looked up (and kept for the MIDI thread). UI thread. */
     MidiAssignMap* midiAssignMapOrNull();
@@ -912,11 +922,15 @@ protected:
     uint32_t mTimerID = 0;
     bool mShutDown = false;
     int64_t mLastTickNs = 0;
-    int32_t mLatencyReportMode = 0;
+    /** Read by the timer and by a reset on the audio thread. */
+    std::atomic<int32_t> mLatencyReportMode { 0 };
+    /** The timer's own. */
     int32_t mLatencyCountdown = 20;
-    int32_t mLatencyReportFlag = 0;
+    /** Set by every reset (also on the audio thread), taken by the timer. */
+    std::atomic<int32_t> mLatencyReportFlag { 0 };
     int32_t mLatencySamples = 0;
-    bool mLatencyChanged = false;
+    /** Set by `setLatencySamples`, taken by whichever reports it (timer or reset). */
+    std::atomic<bool> mLatencyChanged { false };
     /** Read by the render paths while the host may change it. */
     std::atomic<int32_t> mRenderMode { -1 };
     static constexpr int32_t kMaxClients = 16;

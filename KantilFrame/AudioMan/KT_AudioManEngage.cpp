@@ -32,7 +32,7 @@ std::atomic<bool> gWatchdogReported { false };
 
 void timerCallback(uint32_t handle, void* context, bool locked)
 {
-    static_cast<KT_AudioMan*>(context)->timerTick(locked);
+    static_cast<KT_AudioMan*>(context)->timerTick();
 }
 
 uint8_t* alignUp16(uint8_t* p)
@@ -142,7 +142,7 @@ int64_t KT_AudioMan::computeBlockSize(
 
 void KT_AudioMan::engage()
 {
-    // Set-up runs under the render lock: the timer may start ticking before engage returns.
+    // Set-up runs under the render lock: no render starts on a half-built tree.
     std::lock_guard<std::recursive_mutex> lock(mRenderLock);
     mEngageState = 1;
     const KT_PluginDefinition* row = findPluginDefinitionByName(mPluginInfo.productName);
@@ -213,12 +213,15 @@ void KT_AudioMan::engage()
     }
 
     mStopWatch = new KT_StopWatch(this, "watch: watch", 0, nullptr);
-    mTimerID
-        = KT_TimerService::get().startTimer(kTimerIntervalMs, &timerCallback, this, &mRenderLock);
-    mLastTickNs = KT_TimerService::nowNs();
     mEngageState = 2;
 
     buildParameterTable(mRoot);
+
+    // The timer gets no lock: a render that found the render lock held by a tick would have to
+    // stay silent, and nothing the tick does needs it (see timerTick). It starts last, so its
+    // first tick, on whatever thread, finds the instance complete.
+    mLastTickNs = KT_TimerService::nowNs();
+    mTimerID = KT_TimerService::get().startTimer(kTimerIntervalMs, &timerCallback, this, nullptr);
 }
 
 void KT_AudioMan::buildRenderRecord()
@@ -284,31 +287,33 @@ void KT_AudioMan::timerProcedure(uint32_t handle)
     KT_TimerService::get().tick(handle);
 }
 
-void KT_AudioMan::timerTick(bool locked)
+void KT_AudioMan::timerTick()
 {
-    // The watchdog only reads the stop watch, so it runs while a render holds the lock too.
+    // The tick runs beside the render, never holding its lock. What it touches is the render's
+    // only through atomics and lock-free hand-overs: the stop watch it reads, the render's notices
+    // and the real-time log it takes, the latency emergency flag it answers (the render keeps the
+    // buffer on until the option is set), the reset flag (an exchange). The rest is UI-side state
+    // with its own guards: the MIDI-assign map, the program bank, the preferences, InterCom.
     if (mStopWatch != nullptr && mStopWatch->isRunning() && mStopWatch->getElapsedNs() > kWatchdogNs
         && !gWatchdogReported.exchange(true))
         KT_STD::debugPrint("ALERT: Render longer than 2 sec. Crash?");
     // Lines the renders posted: process-wide, so no instance lock is needed to write them out.
     KT_RTLog::drain();
-    if (!locked || mShutDown)
+    if (mShutDown)
         return;
     serviceMidiFromTimer();
     serviceRenderFromTimer();
 
-    if (mLatencyReportMode == 0)
+    const int32_t mode = mLatencyReportMode.load();
+    if (mode == 0)
         reportLatencyChange();
     if (--mLatencyCountdown <= 0) {
         mLatencyCountdown = 20;
-        if (mLatencyReportMode == 1)
+        if (mode == 1)
             reportLatencyChange();
     }
-    if (mLatencyReportFlag != 0) {
-        mLatencyReportFlag = 0;
-        if (mLatencyReportMode == 3)
-            reportLatencyChange();
-    }
+    if (mLatencyReportFlag.exchange(0) != 0 && mode == 3)
+        reportLatencyChange();
 
     const int64_t now = KT_TimerService::nowNs();
     const int64_t elapsed = now - mLastTickNs;
@@ -321,14 +326,14 @@ void KT_AudioMan::setLatencySamples(int32_t samples)
     mLatencySamples = samples;
     mPluginInfo.latency = getOption(1) != 0 ? samples + 16 : samples;
     mReportedLatency.store(mPluginInfo.latency);
-    mLatencyChanged = true;
+    mLatencyChanged.store(true);
 }
 
 void KT_AudioMan::reportLatencyChange()
 {
-    if (mLatencyReportMode == 4 || !mLatencyChanged)
+    // The timer and a reset on the audio thread may both get here: one of them reports.
+    if (mLatencyReportMode.load() == 4 || !mLatencyChanged.exchange(false))
         return;
-    mLatencyChanged = false;
     callHost(3, mPluginInfo.latency);
 }
 

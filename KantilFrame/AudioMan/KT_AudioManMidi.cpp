@@ -2,6 +2,7 @@
 // and the event queue the render entry takes its events from.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -34,6 +35,8 @@ int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
 {
     if (bytes == nullptr)
         return 0;
+    // The host delivers MIDI on its audio thread: whatever a message sets off logs to the queue.
+    KT_RTLog::RealTimeScope realTime;
     const int32_t status = bytes[0] & 0xF0;
     const int32_t channel = bytes[0] & 0x0F;
     const uint32_t offset = sampleOffset > 0 ? uint32_t(sampleOffset) : 0;

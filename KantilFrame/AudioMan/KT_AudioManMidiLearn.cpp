@@ -4,11 +4,12 @@
 // This runs on the thread that delivers MIDI (normally the audio thread): the map is only
 // tried (a change held by the UI thread postpones learning to the next controller message),
 // and nothing here writes a file: a change marks the assignments dirty and the timer's UI-side
-// tick writes them.
+// tick writes them; the log lines go through the real-time log.
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -73,7 +74,7 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
     }
     if (controller == KT_CC_BankSelect) {
         mBankSelect = value;
-        KT_STD::debugPrint("MidiBankSelect %d", int(value));
+        KT_RTLog::post("MidiBankSelect %d", int(value));
         return;
     }
     if (controller == KT_CC_ModWheel)
@@ -108,19 +109,20 @@ void KT_AudioMan::learnController(
         const int32_t index = mMarkedIndices[i];
         if (index < 0)
             continue;
-        const ParameterInfo* learn = findParameter("PCore", "MidiL");
-        KT_STD::debugPrint("Midi Learning %d", int(index));
+        const ParameterInfo* learn = findParameterRealTime("PCore", "MidiL");
+        KT_RTLog::post("Midi Learning %d", int(index));
         const int32_t mode
             = learn != nullptr ? int32_t(getParameterValue(learn->ParamID, false)) : 0;
-        KT_STD::debugPrint("mode %d", int(mode));
-        const ParameterInfo* typeInfo = mode != 0 ? findParameter("PCore", "MidiT") : nullptr;
+        KT_RTLog::post("mode %d", int(mode));
+        const ParameterInfo* typeInfo
+            = mode != 0 ? findParameterRealTime("PCore", "MidiT") : nullptr;
         if (typeInfo != nullptr) {
             const int32_t type = int32_t(getParameterValue(typeInfo->ParamID, false));
             int32_t page = getCurrentPage();
             if (page < 0 || map.getPageCount() == 0)
                 page = 0;
-            KT_STD::debugPrint("ch %d, cc %d, page %d, mode %d, type %d, parameter %d",
-                int(channel), int(controller), int(page), int(mode), int(type), int(index));
+            KT_RTLog::post("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", int(channel),
+                int(controller), int(page), int(mode), int(type), int(index));
             MidiAssignEntry entry {};
             entry.mChannel = uint8_t(channel + 1);
             entry.mController = uint8_t(controller);
@@ -138,10 +140,10 @@ void KT_AudioMan::learnController(
                     && e.mPage == entry.mPage && e.mPageBound == entry.mPageBound && e.mLoaded == 0;
             }
             if (used)
-                KT_STD::debugPrint("MIDI assign not added because controller is already used");
+                KT_RTLog::post("MIDI assign not added because controller is already used");
             else if (map.add(entry)) {
                 mLastLearnTime = float(now);
-                KT_STD::debugPrint("updated timestamp for last MIDI learn");
+                KT_RTLog::post("updated timestamp for last MIDI learn");
                 mLastLearned = entry;
             }
         }
@@ -160,13 +162,13 @@ void KT_AudioMan::pairFourteenBit(
     if ((controller != learned + 32 && controller != learned - 32)
         || channel + 1 != mLastLearned.mChannel)
         return;
-    KT_STD::debugPrint("checking for 14 bit midi cc!");
+    KT_RTLog::post("checking for 14 bit midi cc!");
     const double elapsed = now - double(mLastLearnTime);
     if (elapsed <= 0.01) {
         std::unique_lock<MidiAssignMap> guard(map, std::try_to_lock);
         if (!guard.owns_lock())
             return; // still waiting: the next partner message decides
-        KT_STD::debugPrint("14 bit midi cc detected!");
+        KT_RTLog::post("14 bit midi cc detected!");
         MidiAssignEntry* entries = map.getEntries();
         for (int32_t j = 0; j < map.getMidiAssignCount(); ++j) {
             if (sameEntry(entries[j], mLastLearned))
@@ -174,7 +176,7 @@ void KT_AudioMan::pairFourteenBit(
         }
         mMidiAssignDirty.store(true);
     } else {
-        KT_STD::debugPrint("stop waiting for 14 bit cc. time passed since last learn %fs", elapsed);
+        KT_RTLog::post("stop waiting for 14 bit cc. time passed since last learn %.2fs", elapsed);
     }
     mLastLearnTime = -1.f;
 }
@@ -197,7 +199,7 @@ void KT_AudioMan::applyAssignments(
             if (e.mPageBound == 0)
                 setCurrentPage(e.mPage);
             else {
-                KT_STD::debugPrint(
+                KT_RTLog::post(
                     "if page %d selected - it is %d", int(e.mPage), int(getCurrentPage()));
                 if (e.mPage != getCurrentPage())
                     continue;
@@ -217,11 +219,11 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
         int32_t destination = 0;
         if (mode == kMidiAssign_pageLeft) {
             destination = record != nullptr ? record->mLeft : 0;
-            KT_STD::debugPrint("we are at page '%s' going LEFT to %d",
+            KT_RTLog::post("we are at page '%s' going LEFT to %d",
                 record != nullptr ? record->mName : "", int(destination));
         } else if (mode == kMidiAssign_pageRight) {
             destination = record != nullptr ? record->mRight : 0;
-            KT_STD::debugPrint("we are at page '%s' going RIGHT to %d",
+            KT_RTLog::post("we are at page '%s' going RIGHT to %d",
                 record != nullptr ? record->mName : "", int(destination));
         } else if (mode == kMidiAssign_pageUp)
             destination = record != nullptr ? record->mUp : 0;
@@ -299,7 +301,7 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
     if (mHostCallback != nullptr)
         callHost(1, target);
     else
-        KT_STD::debugPrint("No Host-Callback!");
+        KT_RTLog::post("No Host-Callback!");
 }
 
 float KT_AudioMan::mapOntoModulationMenu(float value, float maximum)
@@ -318,7 +320,7 @@ MidiAssignPage* KT_AudioMan::getPageRecord(int32_t page)
                 return &pages[i];
         }
     }
-    KT_STD::debugPrint("can't find page %d", int(page));
+    KT_RTLog::post("can't find page %d", int(page));
     return nullptr;
 }
 
@@ -337,6 +339,8 @@ void KT_AudioMan::deleteAllMidiAssigns()
     if (map == nullptr)
         return;
     map->setNumberOfMIDIassigns(0);
+    // "All" includes the lines of parameters this build lacks.
+    map->clearKeptLines();
     writeMidiAssignFile();
 }
 

@@ -5,7 +5,7 @@
 // parameter block that the renders read.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
@@ -21,7 +21,7 @@ void KT_AudioMan::setParameterValue(int32_t index, float value, bool published)
     if (!std::isfinite(value)) {
         // Called from the audio thread too (host automation): one line per instance is enough.
         if (!mNonFiniteValueReported.exchange(true))
-            KT_STD::debugPrint(
+            KT_RTLog::post(
                 "ALERT! KT_AudioMan::setParameterValue refused a non-finite value for %d",
                 int(index));
         return;
@@ -34,7 +34,7 @@ void KT_AudioMan::setParameterValue(int32_t index, float value, bool published)
     const int32_t kind = load(info->type) & 0xff;
     if (kind == KT_PARAM_METER) {
         if (!mMeterValueReported.exchange(true))
-            KT_STD::debugPrint("type = k_meter!");
+            KT_RTLog::post("type = k_meter!");
         return;
     }
     if (kind == KT_PARAM_DISCRETE || kind == KT_PARAM_TARGET)

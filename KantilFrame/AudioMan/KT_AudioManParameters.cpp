@@ -3,6 +3,7 @@
 // marks.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -74,7 +75,7 @@ void KT_AudioMan::setHostName(const char* name)
     // Cubase and Nuendo want the latency at the first tick after a reset.
     if (std::strncmp(mHostName, "Cuba", 4) == 0 || std::strncmp(mHostName, "Nuen", 4) == 0) {
         KT_STD::debugPrint("Cubase/Nuendo safe reporting activated");
-        mLatencyReportMode = 3;
+        mLatencyReportMode.store(3);
     }
 }
 
@@ -248,9 +249,10 @@ int32_t KT_AudioMan::findParameterIndex(int32_t moduleID, int32_t moduleParamInd
     return -1;
 }
 
-ParameterInfo* KT_AudioMan::findParameter(const char* module, const char* name)
+ParameterInfo* KT_AudioMan::lookUpParameter(const char* module, const char* name, bool& moduleFound)
 {
     const int32_t index = findModuleIndex(module);
+    moduleFound = index >= 0;
     if (index < 0)
         return nullptr;
     const int32_t moduleID = mModuleRecords[size_t(index)].moduleID;
@@ -260,9 +262,27 @@ ParameterInfo* KT_AudioMan::findParameter(const char* module, const char* name)
         if (info.moduleID == moduleID && matchesRecord(info, name))
             return &info;
     }
-    KT_STD::debugPrint(
-        "ALERT! KT_AudioMan::findParameter can't find %s:%s", module, name != nullptr ? name : "");
     return nullptr;
+}
+
+ParameterInfo* KT_AudioMan::findParameter(const char* module, const char* name)
+{
+    bool moduleFound = false;
+    ParameterInfo* info = lookUpParameter(module, name, moduleFound);
+    if (info == nullptr && moduleFound)
+        KT_STD::debugPrint("ALERT! KT_AudioMan::findParameter can't find %s:%s", module,
+            name != nullptr ? name : "");
+    return info;
+}
+
+ParameterInfo* KT_AudioMan::findParameterRealTime(const char* module, const char* name)
+{
+    bool moduleFound = false;
+    ParameterInfo* info = lookUpParameter(module, name, moduleFound);
+    if (info == nullptr && moduleFound)
+        KT_RTLog::post("ALERT! KT_AudioMan::findParameter can't find %s:%s", module,
+            name != nullptr ? name : "");
+    return info;
 }
 
 ParameterInfo* KT_AudioMan::findParameter(int32_t moduleID, const char* name)

@@ -4,6 +4,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -47,7 +48,8 @@ KT_MidiProgramBank* KT_AudioMan::getMidiProgramBank()
 
 bool KT_AudioMan::setMidiProgram(int32_t program, char* outText)
 {
-    KT_STD::debugPrint("KT_AudioMan::setMidiProgram( int inProgram, char* outText )");
+    // Program changes arrive on the audio thread: the line goes through the real-time log.
+    KT_RTLog::post("KT_AudioMan::setMidiProgram( int inProgram, char* outText )");
     mLevelDisplay.midiActivity = 1.f;
     // Only the bank found at set-up: a program change never looks up the instance records.
     KT_MidiProgramReader reader(mProgramBank.load());

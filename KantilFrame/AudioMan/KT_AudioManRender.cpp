@@ -11,6 +11,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
@@ -281,6 +282,8 @@ void KT_AudioMan::render()
         mRenderNotices.raise(KT_RenderNotices::kRenderBusy);
         return;
     }
+    // Whatever the block sets off logs through the real-time queue, never into the log file.
+    KT_RTLog::RealTimeScope realTime;
     setRendering(true);
     bool failed = false;
     try {

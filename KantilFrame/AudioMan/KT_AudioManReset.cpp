@@ -13,8 +13,10 @@ void KT_AudioMan::reset()
 {
     // Host adapters reset from their own threads: the lock keeps the reset out of a block under
     // way. The render entry and `setStateInfo` hold it already (recursive).
-    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
-    mLatencyReportFlag = 1;
+    std::unique_lock<std::recursive_mutex> lock(mRenderLock, std::defer_lock);
+    if (!mResetFromRender)
+        lock.lock(); // the render entry holds it already and must not call a lock that can wait
+    mLatencyReportFlag.store(1);
     // The render entry resets on the audio thread: its line goes through the real-time queue,
     // which the timer drains into the log.
     if (mResetFromRender)
@@ -31,7 +33,7 @@ void KT_AudioMan::reset()
     resetRenderBuffers();
     if (mRoot != nullptr)
         mRoot->resetAll();
-    if (mLatencyReportMode == 2)
+    if (mLatencyReportMode.load() == 2)
         reportLatencyChange();
 }
 

@@ -296,7 +296,8 @@ void KT_AudioMan::setCurrentPage(int32_t page)
     if (page == mCurrentPage)
         return;
     mCurrentPage = page;
-    const ParameterInfo* info = findParameter("PCore", "PAGE");
+    // MIDI assignments turn pages from the audio thread.
+    const ParameterInfo* info = findParameterRealTime("PCore", "PAGE");
     if (info == nullptr)
         return;
     const int32_t index = info->ParamID;

@@ -6,6 +6,7 @@
 // of a pair starts late; the swung clock (`mSwingStart`, in pairs) and its tempo follow w.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
@@ -188,6 +189,7 @@ void KT_AudioMan::feedBypassDelays()
 
 void KT_AudioMan::renderBypassed()
 {
+    KT_RTLog::RealTimeScope realTime;
     KT_RenderIO* io = mIORecord;
     if (io == nullptr)
         return;

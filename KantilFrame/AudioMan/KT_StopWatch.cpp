@@ -1,5 +1,6 @@
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Platform/KT_Platform.h"
@@ -50,7 +51,7 @@ void KT_StopWatch::measureAt(int32_t mode, int32_t frames, double sampleRate, in
     KT_StopWatch& w = root();
     if (mode == 0) {
         if (w.mRunning) {
-            KT_STD::debugPrint("StopWatch %s started while running", w.getName());
+            KT_RTLog::post("StopWatch %s started while running", w.getName());
             return;
         }
         w.mStartNs = now;
@@ -58,7 +59,7 @@ void KT_StopWatch::measureAt(int32_t mode, int32_t frames, double sampleRate, in
         return;
     }
     if (!w.mRunning) {
-        KT_STD::debugPrint("StopWatch %s stopped while idle", w.getName());
+        KT_RTLog::post("StopWatch %s stopped while idle", w.getName());
         return;
     }
     w.mStopNs = now;

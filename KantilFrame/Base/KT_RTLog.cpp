@@ -11,6 +11,10 @@ static_assert((KT_RTLog::kCapacity & (KT_RTLog::kCapacity - 1)) == 0, "a power o
 KT_RTLogQueue::Slot gSlots[KT_RTLog::kCapacity];
 constinit KT_RTLogQueue gQueue(gSlots, KT_RTLog::kCapacity);
 
+// Initial-exec: the flag lives in the static TLS block, so that reading it on a thread that first
+// runs this library's code never asks the loader for memory (the library is loaded by dlopen).
+thread_local bool gRealTimeThread __attribute__((tls_model("initial-exec"))) = false;
+
 void writeToLog(void*, const char* line)
 {
     KT_STD::debugPrint("%s", line);
@@ -80,4 +84,20 @@ int64_t KT_RTLog::droppedTotal()
 uint64_t KT_RTLog::epoch()
 {
     return gEpoch.load(std::memory_order_acquire);
+}
+
+KT_RTLog::RealTimeScope::RealTimeScope() noexcept
+    : mWasRealTime(gRealTimeThread)
+{
+    gRealTimeThread = true;
+}
+
+KT_RTLog::RealTimeScope::~RealTimeScope()
+{
+    gRealTimeThread = mWasRealTime;
+}
+
+bool KT_RTLog::isRealTimeThread() noexcept
+{
+    return gRealTimeThread;
 }

@@ -18,10 +18,16 @@
  * flags, width, precision and the usual length modifiers. An unknown conversion and everything
  * after it is copied as text.
  *
+ * Real-time threads: the render entry and the other audio-thread entries mark their thread with a
+ * `RealTimeScope` while they run. On a marked thread `KT_STD::debugPrint` (and so a failed
+ * assertion's line) formats into this queue instead of writing the log, so that a line nobody
+ * routed here by hand still never reaches a file from the audio thread.
+ *
  * Thread contract: `post`, `postV`, `postLimited`, `Limiter::allow` and `epoch` on any thread
  * (real-time safe: no lock, no allocation, no system call; the queue lives in static storage);
  * `drain` on a non-real-time thread (drains are serialised by a lock that posters never take);
- * `droppedTotal` on any thread.
+ * `droppedTotal` on any thread; `RealTimeScope` and `isRealTimeThread` on the thread they are
+ * about.
  */
 #include <atomic>
 #include <cstdarg>
@@ -69,4 +75,19 @@ public:
 
     /** Drain counter that limiters compare with. Any thread. */
     static uint64_t epoch();
+
+    /** Marks the calling thread as real-time while it lives; scopes nest. */
+    class RealTimeScope {
+    public:
+        RealTimeScope() noexcept;
+        ~RealTimeScope();
+        RealTimeScope(const RealTimeScope&) = delete;
+        RealTimeScope& operator=(const RealTimeScope&) = delete;
+
+    private:
+        bool mWasRealTime;
+    };
+
+    /** Whether the calling thread is inside a `RealTimeScope`. */
+    static bool isRealTimeThread() noexcept;
 };

@@ -3,7 +3,9 @@
 #include "KT_Files/KT_String.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Base/KT_FormatDetail.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "Platform/KT_Platform.h"
 
 #include <atomic>
@@ -37,7 +39,7 @@ std::atomic<bool> gBreakOnAssert { true };
 
 void toStderr(const char* text)
 {
-    std::fputs(text, stderr);
+    KT_Platform::consoleOutput(text);
 }
 
 void chooseSink()
@@ -78,11 +80,15 @@ bool admitLogCall()
     return false;
 }
 
-/** One call's line under construction, written out in whole lines. */
+/**
+ * One call's line under construction, written out in whole lines: to the log file, to the
+ * debugger output, or (on a real-time thread) into the real-time log's queue.
+ */
 class LogLine {
 public:
-    explicit LogLine(FILE* file)
+    LogLine(FILE* file, bool toQueue)
         : mFile(file)
+        , mToQueue(toQueue)
     {
         mText[0] = 0;
     }
@@ -113,7 +119,9 @@ public:
     /** The rest of the line at the end of the format. */
     void finish()
     {
-        if (mFile) {
+        if (mToQueue) {
+            queueLine();
+        } else if (mFile) {
             if (mLength > 0) {
                 if (mText[mLength - 1] != '\n')
                     addBreak();
@@ -146,7 +154,9 @@ private:
         if (last != '\n' && last != '\r')
             addBreak();
         // One write per line, so lines of concurrent calls never run into each other.
-        if (mFile) {
+        if (mToQueue) {
+            queueLine();
+        } else if (mFile) {
             std::fputs(mText, mFile);
             if (flush)
                 std::fflush(mFile);
@@ -154,6 +164,16 @@ private:
             KT_Platform::debuggerOutput(mText);
         }
         clear();
+    }
+    /** The line without its break into the real-time queue (the drain writes it as a line). */
+    void queueLine()
+    {
+        int n = mLength;
+        while (n > 0 && (mText[n - 1] == '\n' || mText[n - 1] == '\r'))
+            --n;
+        mText[n] = 0;
+        if (n > 0)
+            KT_RTLog::queue().push(mText);
     }
     /** Appends "\n" for output; the buffer keeps room for it beyond the line's 256 bytes. */
     void addBreak()
@@ -168,6 +188,7 @@ private:
     }
 
     FILE* mFile;
+    bool mToQueue;
     char mText[kLineBufferSize + 1];
     int mLength = 0;
 };
@@ -317,11 +338,19 @@ void debugPrint(const char* format, ...)
 
 void writeLog(const char* format, ArgRecord& record)
 {
-    if (!format || !admitLogCall())
+    // A reading's budget refuses first, so that what it holds back never counts to the limit.
+    if (!format || !KT_LogBudget::admitThreadCall(format))
         return;
-    std::call_once(gSinkChosen, chooseSink);
+    // A real-time thread never writes the log itself: its lines go to the real-time queue, and
+    // the thread that drains it writes (and counts) them.
+    const bool realTime = KT_RTLog::isRealTimeThread();
+    if (!realTime) {
+        if (!admitLogCall())
+            return;
+        std::call_once(gSinkChosen, chooseSink);
+    }
 
-    LogLine line(gLogFile);
+    LogLine line(realTime ? nullptr : gLogFile, realTime);
     char number[kMaxNumberText];
     for (const char* p = format; *p;) {
         const char c = *p++;
@@ -363,7 +392,7 @@ void writeLog(const char* format, ArgRecord& record)
                 const double value = getNextDouble(record);
                 line.putConversion(
                     number, classifiedNumberText(number, value, decimals, "printfdouble"));
-            } else {
+            } else if (!realTime) {
                 std::fputs("format mismatch error\n", stdout);
             }
             p = next;
@@ -497,7 +526,8 @@ void assertFailed(const char* message)
 {
     // The message is data, not a format: an expression such as "a % b" must print as written.
     debugPrint("%s", message);
-    if (isDebugBreakEnabled() && KT_Platform::isTracerAttached())
+    // Looking for a debugger reads a file: not on a real-time thread.
+    if (isDebugBreakEnabled() && !KT_RTLog::isRealTimeThread() && KT_Platform::isTracerAttached())
         KT_Platform::debugBreak();
     throw message;
 }

@@ -2,16 +2,17 @@
 /**
  * `KT_TimerService`: the process-wide window-timer replacement.
  *
- * An instance starts a timer with an interval, a procedure, a context and its render lock, and
+ * An instance starts a timer with an interval, a procedure, a context and optionally a lock, and
  * gets a handle (never 0). Ticks come from one of three places:
  *   - the editor's event loop or the host's idle calls, through `pump` (they run on the UI
  *     thread);
  *   - with neither, one background thread per process, which pumps every 50 ms as long as no
  *     outside pump arrived in the last 200 ms;
  *   - tests, through `tick` (one handle) and `pumpAt` (a given time), without sleeping.
- * Whoever ticks, a procedure runs only while its instance's render lock is taken with a
- * try-lock, so it never runs against a render in progress; when the lock is busy the procedure
- * is called with locked = false and must only read what is safe to read concurrently.
+ * Whoever ticks, a procedure given a lock runs only while that lock is taken with a try-lock;
+ * when the lock is busy the procedure is called with locked = false and must only read what is
+ * safe to read concurrently. A procedure without a lock always runs with locked = true. (The
+ * audio managers start theirs without a lock: a tick must never hold what a render tries.)
  * `killTimer` waits for a tick that is under way, so after it returns the procedure is never
  * called again for that handle.
  *
@@ -22,12 +23,12 @@
 
 class KT_TimerService {
 public:
-    /** A timer procedure: handle, context, whether the render lock is held. */
+    /** A timer procedure: handle, context, whether the timer's lock is held (or none given). */
     using Procedure = void (*)(uint32_t handle, void* context, bool locked);
 
     static KT_TimerService& get();
 
-    /** Starts a timer; returns its handle (0 when the table is full). */
+    /** Starts a timer (lock may be null); returns its handle (0 when the table is full). */
     uint32_t startTimer(
         int32_t intervalMs, Procedure procedure, void* context, std::recursive_mutex* lock);
     /** Removes a timer; waits for its tick when one is under way. Unknown handles: nothing. */
@@ -36,7 +37,7 @@ public:
     bool hasTimer(uint32_t handle);
     /**
      * Ticks one timer at once, whatever its interval: false for an unknown handle or when the
-     * render lock was busy (the procedure then ran with locked = false).
+     * timer's lock was busy (the procedure then ran with locked = false).
      */
     bool tick(uint32_t handle);
     /** Ticks every timer whose interval has passed; the editor's and the host's idle call. */

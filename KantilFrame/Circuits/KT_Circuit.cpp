@@ -3,6 +3,7 @@
 
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_Instance.h"
@@ -216,7 +217,7 @@ void KT_CircuitObject::parameterChanged(int32_t& index, float& value, float& ext
         return;
     if (kind == ParamKind::None) {
         if (mSyncTrigger == 0)
-            KT_STD::debugPrint("ALERT: KT_CircuitObject got bypass info for non-existing Module\n");
+            KT_RTLog::post("ALERT: KT_CircuitObject got bypass info for non-existing Module\n");
         return;
     }
     if (block == nullptr || block->activePairs == nullptr)

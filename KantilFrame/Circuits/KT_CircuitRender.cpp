@@ -3,7 +3,7 @@
 
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -11,6 +11,11 @@
 #include <cstring>
 
 namespace {
+
+// Checks the render makes in every pass: one line per timer tick at most.
+KT_RTLog::Limiter gModSourceMismatchLog;
+KT_RTLog::Limiter gParameterBlockMovedLog;
+KT_RTLog::Limiter gNonConstLog;
 
 /** A call covers sub-blocks first .. first + count - 1 of a 4-sub-block pass. */
 bool isValidCall(int32_t first, int32_t count)
@@ -213,8 +218,8 @@ void KT_CircuitObject::runModule(
     if (size > kMaxParameterBlock) {
         // Set-up refuses such children; one that grew afterwards is skipped, not thrown at.
         if (reportOnce(mOversizeReported))
-            KT_STD::debugPrint("ALERT! Module %s parameter block of %d bytes exceeds 8192 - "
-                               "not rendered",
+            KT_RTLog::post("ALERT! Module %s parameter block of %d bytes exceeds 8192 - "
+                           "not rendered",
                 module->getName(), int(size));
         return;
     }
@@ -225,8 +230,8 @@ void KT_CircuitObject::runModule(
     if (constParameters && !isCircuit && realParams != nullptr && size > 0) {
         lane = mScratch.claim(size);
         if (lane < 0 && reportOnce(mNoLaneReported))
-            KT_STD::debugPrint("ALERT! KT_CircuitObject %s has no scratch for %s - parameter "
-                               "check skipped",
+            KT_RTLog::post("ALERT! KT_CircuitObject %s has no scratch for %s - parameter "
+                           "check skipped",
                 mName, module->getName());
     }
     if (lane >= 0)
@@ -293,7 +298,7 @@ void KT_CircuitObject::publishModSourceValues(
     for (int32_t s = begin; s < end; ++s) {
         float value = io->mModRows[16 * s + position];
         if (value == -5.f) {
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gModSourceMismatchLog,
                 "ALERT! ModSource value <-> buffer section mismatch %s %d", module->getName(), s);
             value = 0.f;
         }
@@ -306,19 +311,25 @@ void KT_CircuitObject::checkConstParameters(
 {
     void* const current = module->getSharedMemory();
     if (current != block)
-        KT_STD::debugPrint("Module %s testAgainst != memorizePtr! %X <-> %X", module->getName(),
-            int(pointerBits(current)), int(pointerBits(block)));
+        KT_RTLog::postLimited(gParameterBlockMovedLog,
+            "Module %s testAgainst != memorizePtr! %X <-> %X", module->getName(),
+            unsigned(pointerBits(current)), unsigned(pointerBits(block)));
     if (snapshot == nullptr || block == nullptr)
         return;
     const auto* now = static_cast<const uint8_t*>(block);
+    const size_t wholeWords = size_t(size / 4) * 4;
+    // Nearly every call finds the block unchanged: one library compare settles that, and only a
+    // changed block is walked word by word for the first difference.
+    if (std::memcmp(snapshot, now, wholeWords) == 0)
+        return;
     for (int32_t word = 0; word < size / 4; ++word) {
         uint32_t before;
         uint32_t after;
         std::memcpy(&before, snapshot + 4 * word, 4);
         std::memcpy(&after, now + 4 * word, 4);
         if (before != after) {
-            KT_STD::debugPrint("Module %s has non-Const parameters! %d, %X -> %X",
-                module->getName(), int(word), int(before), int(after));
+            KT_RTLog::postLimited(gNonConstLog, "Module %s has non-Const parameters! %d, %X -> %X",
+                module->getName(), int(word), unsigned(before), unsigned(after));
             return;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
@@ -210,8 +211,8 @@ void KT_MainLoopCircuit::parameterChanged(int32_t& index, float& value, float& e
     if (randomize == 0)
         return;
     const float amount = std::atomic_ref<float>(extension->random).load(std::memory_order_relaxed);
-    std::printf("randomizing...\n");
-    std::fflush(stdout);
+    // Parameter changes reach here on the audio thread too (programs, automation).
+    KT_RTLog::post("randomizing...");
     randomizeAll(amount);
 }
 

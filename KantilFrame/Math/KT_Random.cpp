@@ -10,11 +10,8 @@ std::atomic<uint64_t> gSharedPair { 0 };
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
 
-// A voice worker's own stream (`useThreadStream`): audio-rate noise drawn from one shared word
-// by several workers at once spends its time bouncing that cache line between the cores.
-thread_local KT_RandomSequence tStream;
-thread_local bool tStreamActive = false;
-std::atomic<uint32_t> gStreamCount { 0 };
+// The stream of the voice this thread renders now (`StreamScope`), or null.
+thread_local KT_RandomSequence* tStream = nullptr;
 
 uint64_t pack(uint32_t adder, uint32_t value)
 {
@@ -30,8 +27,8 @@ float KT_RandomSequence::toFloat(uint32_t v)
 
 float KT_RandomSequence::drawShared()
 {
-    if (tStreamActive)
-        return tStream.draw();
+    if (KT_RandomSequence* stream = tStream)
+        return stream->draw();
     uint64_t expected = gSharedPair.load(std::memory_order_relaxed);
     KT_RandomSequence next;
     do {
@@ -78,15 +75,24 @@ uint64_t KT_RandomSequenceGenerator::next()
     return mState;
 }
 
-void KT_RandomSequence::useThreadStream(bool on)
+KT_RandomSequence::StreamScope::StreamScope(KT_RandomSequence& stream)
+    : mPrevious(tStream)
 {
-    if (on && !tStreamActive) {
-        // Seeded from a count, not from the shared sequence: a worker starts whenever the system
-        // runs it, and a draw then would move the sequence the audio thread is drawing from.
-        // Each stream gets an adder of its own, so no two play the same noise.
-        const uint32_t n = gStreamCount.fetch_add(1, std::memory_order_relaxed) + 1u;
-        tStream.adder = n * 0x9E3779B9u;
-        tStream.value = n * 0x85EBCA6Bu;
-    }
-    tStreamActive = on;
+    tStream = &stream;
+}
+
+KT_RandomSequence::StreamScope::~StreamScope()
+{
+    tStream = mPrevious;
+}
+
+KT_RandomSequence KT_RandomSequence::forVoice(int32_t voice)
+{
+    // Seeded from the index alone (never from the shared pair): the voice sounds the same
+    // whatever else the process drew. Odd multipliers keep the adders of all indices apart.
+    const uint32_t n = static_cast<uint32_t>(voice) + 1u;
+    KT_RandomSequence stream;
+    stream.adder = n * 0x9E3779B9u;
+    stream.value = n * 0x85EBCA6Bu;
+    return stream;
 }

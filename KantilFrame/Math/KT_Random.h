@@ -7,11 +7,12 @@
  * (modulo 2^32); it yields the float with the exponent of 1.0 and the value's low 23 bits as
  * fraction, in [1, 2). A local instance starting at (0, 0) always yields the same sequence.
  *
- * The process-wide sequence (`drawShared`) is the one pair that every voice, module and the
- * script function "rand" advance. Voices render on several threads at once, so a shared draw is
- * one atomic step of both words: no data race, no lock, no lost or repeated draws. A voice
- * worker thread draws from a stream of its own instead (`useThreadStream`): audio-rate noise
- * from one shared word would keep the workers waiting on each other.
+ * The process-wide sequence (`drawShared`) is the pair that modules and the script function
+ * "rand" advance outside voice renders; a shared draw is one atomic step of both words: no data
+ * race, no lock, no lost or repeated draws. While a voice renders, the rendering thread draws
+ * from that voice's own sequence instead (`StreamScope`, `forVoice`): the voice's noise then
+ * depends only on the voice, never on which thread renders it, on when, or on what the other
+ * voices drew; and audio-rate noise costs no atomic step on a word that every core shares.
  *
  * `KT_RandomSequenceGenerator` is a 64-bit xorshift generator (shifts 13, 7, 17) seeded from a
  * text.
@@ -44,11 +45,24 @@ public:
     static float drawSharedUnit() { return drawShared() - 1.0f; }
 
     /**
-     * Makes the calling thread's `drawShared` draw from a stream of its own (with an adder no
-     * other stream has; taking it leaves the shared sequence alone) or, with false, from the
-     * shared sequence again. Voice worker threads, at their start.
+     * While a scope lives, `drawShared` on the thread that made it draws from `stream` (which
+     * that thread alone touches meanwhile) and leaves the shared pair alone. Scopes nest: the
+     * stream before comes back at the scope's end.
      */
-    static void useThreadStream(bool on);
+    class StreamScope {
+    public:
+        explicit StreamScope(KT_RandomSequence& stream);
+        ~StreamScope();
+        StreamScope(const StreamScope&) = delete;
+        StreamScope& operator=(const StreamScope&) = delete;
+
+    private:
+        KT_RandomSequence* mPrevious;
+    };
+
+    /** The start of voice `voice`'s own sequence: the same in every instance, another adder for
+     * every voice, so no two voices play the same noise. */
+    static KT_RandomSequence forVoice(int32_t voice);
 
     /** The process-wide pair (adder, value), read or replaced at once. Any thread. */
     static KT_RandomSequence getSharedState();

@@ -13,8 +13,8 @@
  * callback (one value per call, smoothed into the row) and the three-output callback.
  *
  * Random draws: `reset` draws from the audio manager's generator (it runs under the render
- * lock, never beside a render); triggers and the render draw from the process-wide sequence
- * (`KT_RandomSequence::drawShared`), which voice workers may advance side by side.
+ * lock, never beside a render); triggers draw from the process-wide sequence and the render
+ * from the rendering voice's own (both through `KT_RandomSequence::drawShared`).
  *
  * Thread contract: construction, the set-up operations and `setup` on the engaging thread;
  * `reset` on the thread that resets the instance, under the render lock; callbacks and

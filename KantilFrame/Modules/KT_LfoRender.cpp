@@ -3,7 +3,7 @@
 
 #include "KantilFrame/Modules/KT_LfoRender.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -432,7 +432,7 @@ void perCallCallback(
             s.delayLogged = 1;
             const double pp = double(b.delayScale) * double(b.delay) * 0.01;
             const double shaped = b.linearDelay != 0 ? pp : pp * pp * pp;
-            KT_STD::debugPrint("Delay took %f", (4.0 * shaped + c.sampleTime) / 4.0);
+            KT_RTLog::post("Delay took %.2f", (4.0 * shaped + c.sampleTime) / 4.0);
         }
         v = curveFactor(c) * v * depthFactor(c);
     }

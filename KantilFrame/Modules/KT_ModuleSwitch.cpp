@@ -2,6 +2,7 @@
 
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Modules/KT_FurtherModuleTables.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
@@ -140,7 +141,8 @@ void KT_ModuleSwitch::parameterChanged(int32_t& index, float& value, float& extr
         if (int32_t* word = resetWord(voice))
             std::atomic_ref<int32_t>(*word).store(1, std::memory_order_release);
     }
-    KT_STD::debugPrint("KT_ModuleSwitch %d", int(value));
+    // A program change switches the slot on the audio thread: the line takes the real-time log.
+    KT_RTLog::post("KT_ModuleSwitch %d", int(value));
 }
 
 KT_ProcessCallback KT_ModuleSwitch::getProcessCallback(KT_RenderIO* context)

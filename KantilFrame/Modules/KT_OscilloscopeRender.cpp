@@ -3,7 +3,7 @@
 
 #include "KantilFrame/Modules/KT_OscilloscopeRender.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Modules/KT_Oscilloscope.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -58,7 +58,7 @@ void measurePitch(VoiceState& s, const float* left, int32_t n, int32_t p, float 
             ++s.crossings;
         s.lastLeft = x;
         if (s.crossings >= target) {
-            KT_STD::debugPrint("frequency %f",
+            KT_RTLog::post("frequency %.2f",
                 double(sampleRate) * double(s.crossings) / double(s.samplesCounted));
             s.crossings = 0;
             s.samplesCounted = 0;

@@ -4,40 +4,53 @@
 
 #include <cmath>
 
+namespace {
+
+/** Bars the bar start may step back in one update before the host's values count as broken. */
+constexpr int32_t kMaxBarSteps = 100000;
+
+// A host that keeps sending a far bar start would otherwise post four lines every block.
+constinit KT_RTLog::Limiter gEndlessLimiter;
+
+} // namespace
+
 void KT_RenderIO::setCurrentQuarter(double inQuarter, double barStart, int32_t playing)
 {
-    // Non-finite host values never enter the transport state: they count as "no movement".
-    if (!std::isfinite(inQuarter))
-        inQuarter = mLastHostQuarter;
-    mBarStart = std::isfinite(barStart) ? barStart : mBarStart;
-
     // A time signature the host reports as 0, negative or not finite means 4 quarters per bar,
-    // in both branches below (the division there must not see 0).
+    // in every branch below (none of them may divide by it otherwise).
     if (!(mQuartersPerBar > 0.f) || !std::isfinite(mQuartersPerBar))
         mQuartersPerBar = 4.f;
 
-    bool jump = false;
+    // Without a usable position nothing of the transport changes, not even the play state: a
+    // start of playback stays pending until the host gives a position to start from.
+    if (!std::isfinite(inQuarter))
+        return;
+    if (std::isfinite(barStart))
+        mBarStart = barStart;
+
+    bool restart = false;
     if (playing != 0 && mPlaying == 0) {
-        // The audio thread calls this: its lines go through the real-time log.
         KT_RTLog::post(
             "HostPlaying changed: inQuarter: %.6f, lastQuarter %.6f currentQuarter %.6f \n",
             inQuarter, mLastHostQuarter, mQuarter);
-        jump = true;
+        restart = true;
     }
     mPlaying = playing;
 
     const double quartersPerBar = mQuartersPerBar;
-    if (!jump && inQuarter == mLastHostQuarter) {
-        mBarStart = std::floor(mQuarter / quartersPerBar) * quartersPerBar;
+    if (!restart && inQuarter == mLastHostQuarter) {
+        // A very short bar can still overflow the quotient; keep the last bar start then.
+        const double aligned = std::floor(mQuarter / quartersPerBar) * quartersPerBar;
+        if (std::isfinite(aligned))
+            mBarStart = aligned;
         return;
     }
 
     mQuarter = inQuarter;
     mLastHostQuarter = inQuarter;
     for (int32_t steps = 0; inQuarter < mBarStart; ++steps) {
-        if (steps == 100000) {
-            static KT_RTLog::Limiter limiter;
-            if (limiter.allow()) {
+        if (steps == kMaxBarSteps) {
+            if (gEndlessLimiter.allow()) {
                 KT_RTLog::post("setCurrentQuarter - this must be endless");
                 KT_RTLog::post("UpBeatQuarter %f", mBarStart);
                 KT_RTLog::post("inQuarter %f", inQuarter);

@@ -121,7 +121,9 @@ struct KT_RenderIO {
      * state. A start of playback, or a position other than the last one the host reported, is a
      * jump: the song position follows the host and the bar start steps back (at most 100000
      * bars) until it lies at or before the position. Otherwise the bar start is recomputed from
-     * the running song position. Audio thread.
+     * the running song position. Quarters per bar of 0 or less (or not finite) become 4. A
+     * position that is not finite leaves the transport as it is (play state included); a bar
+     * start that is not finite keeps the last one. Lines go to the real-time log. Audio thread.
      */
     void setCurrentQuarter(double inQuarter, double barStart, int32_t playing);
 };

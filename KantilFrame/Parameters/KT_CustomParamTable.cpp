@@ -13,6 +13,7 @@
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,45 @@ namespace {
 constexpr const char* kOutOfBounds = "CustomParamTable::getInternalIDFromPublished out of bounds!";
 /** Module and parameter short names end within their first 8 characters. */
 constexpr int32_t kShortNameSpan = 8;
+/** Digits of a published ID; more cannot be an ID of any table (and would wrap when read). */
+constexpr int32_t kMaxIDDigits = 9;
+
+/** The audio manager's published parameters as the table reads them. */
+class InstanceParameters final : public CustomParamTable::Parameters {
+public:
+    explicit InstanceParameters(KT_Instance* audioMan)
+        : mAudioMan(audioMan)
+    {
+    }
+    int32_t getSlotCount() override
+    {
+        return mAudioMan != nullptr ? mAudioMan->getNumParameters(true) : 0;
+    }
+    const ParameterInfo* getSlotParameter(int32_t slot) override
+    {
+        return mAudioMan != nullptr ? mAudioMan->getParameterInfo(slot, true) : nullptr;
+    }
+    const ParameterInfo* findParameter(const char* module, const char* parameter) override
+    {
+        return mAudioMan != nullptr ? mAudioMan->findParameter(module, parameter) : nullptr;
+    }
+
+private:
+    KT_Instance* mAudioMan;
+};
+
+/** Digits of the decimal ID a line begins with (after blanks, tabs and a minus sign). */
+int32_t idDigits(const char* line)
+{
+    while (*line == ' ' || *line == '\t')
+        ++line;
+    if (*line == '-')
+        ++line;
+    int32_t digits = 0;
+    while (line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
+    return digits;
+}
 
 } // namespace
 
@@ -46,9 +86,27 @@ void CustomParamTable::copyName(char* field, const char* name)
     std::memcpy(field, name, length);
 }
 
+void CustomParamTable::report(Reading& reading, const char* format, ...)
+{
+    if (reading.logged++ >= kMaxLoggedLines)
+        return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    KT_STD::debugPrint("%s", text);
+}
+
 void CustomParamTable::buildDefault(KT_Instance* audioMan)
 {
-    const int32_t count = audioMan != nullptr ? audioMan->getNumParameters(true) : 0;
+    InstanceParameters parameters(audioMan);
+    buildDefault(parameters);
+}
+
+void CustomParamTable::buildDefault(Parameters& parameters)
+{
+    const int32_t count = parameters.getSlotCount();
     mCount = count > 0 ? count : 0;
     mEntries.assign(size_t(mCount), Entry {});
     mPublishedToSlot.assign(size_t(mCount), -1);
@@ -57,7 +115,7 @@ void CustomParamTable::buildDefault(KT_Instance* audioMan)
         Entry& entry = mEntries[size_t(k)];
         entry.publishedID = -1;
         entry.slot = k;
-        const ParameterInfo* info = audioMan->getParameterInfo(k, true);
+        const ParameterInfo* info = parameters.getSlotParameter(k);
         copyName(entry.name, info != nullptr ? info->longName : nullptr);
     }
 }
@@ -66,6 +124,7 @@ void CustomParamTable::load(KT_Instance* audioMan)
 {
     if (audioMan == nullptr)
         return;
+    InstanceParameters parameters(audioMan);
     const KT_PluginInfo* plugin = audioMan->getPluginInfo();
     char fileName[160];
     std::snprintf(fileName, sizeof(fileName), "com.%s.%s.publicparams.txt", plugin->vendor,
@@ -89,59 +148,88 @@ void CustomParamTable::load(KT_Instance* audioMan)
             if (size < 1) {
                 KT_STD::debugPrint("published file Size < 1");
             } else if (size > kMaxFileBytes) {
-                KT_STD::debugPrint("published file too large: %d bytes", int(size));
+                char text[128];
+                std::snprintf(text, sizeof(text), "published file Size %lld above %lld - not read",
+                    static_cast<long long>(size), static_cast<long long>(kMaxFileBytes));
+                KT_STD::debugPrint("%s", text);
             } else {
                 const char* text = file->getContentBuffer();
                 if (text != nullptr) {
-                    applyText(audioMan, text, size);
+                    applyText(parameters, text, size);
                     return;
                 }
                 KT_STD::debugPrint("Can't load Published: %d", 2);
             }
         }
     }
-    fillGaps(audioMan);
+    fillGaps(parameters);
 }
 
 void CustomParamTable::applyText(KT_Instance* audioMan, const char* text, int64_t size)
 {
-    int32_t last = -1;
+    InstanceParameters parameters(audioMan);
+    applyText(parameters, text, size);
+}
+
+void CustomParamTable::applyText(Parameters& parameters, const char* text, int64_t size)
+{
+    Reading reading;
     int64_t at = 0;
     while (text != nullptr && at < size) {
         // A line ends at CR, LF or CR LF; a zero byte ends the content.
         int64_t end = at;
         while (end < size && text[end] != '\r' && text[end] != '\n' && text[end] != '\0')
             ++end;
+        ++reading.line;
         char line[kMaxLineLength + 1] {};
         const int64_t length = end - at < kMaxLineLength ? end - at : kMaxLineLength;
         std::memcpy(line, text + at, size_t(length));
         if (length > 0)
-            applyLine(audioMan, line, last);
+            applyLine(parameters, line, reading);
+        if (reading.unknown >= kMaxUnknownParameters) {
+            KT_STD::debugPrint("published file: %d unknown parameters - rest of the file ignored",
+                int(reading.unknown));
+            break;
+        }
         if (end >= size || text[end] == '\0')
             break;
         at = end + 1;
         if (text[end] == '\r' && at < size && text[at] == '\n')
             ++at;
     }
-    fillGaps(audioMan);
+    if (reading.logged > kMaxLoggedLines)
+        KT_STD::debugPrint(
+            "published file: %d more problems not logged", int(reading.logged - kMaxLoggedLines));
+    fillGaps(parameters);
 }
 
-void CustomParamTable::applyLine(KT_Instance* audioMan, const char* line, int32_t& last)
+void CustomParamTable::applyLine(Parameters& parameters, const char* line, Reading& reading)
 {
     int32_t id = 0;
     char names[kMaxLineLength + 1] {};
     char display[kMaxLineLength + 1] {};
     if (KT_STD::sscanv(line, "%d:%s\"%s\" ", &id, names, display) != 3)
         return;
-    if (id != last + 1)
-        KT_STD::debugPrint("Out Of order: Param %d after %d", int(id), int(last));
-    last = id;
+    // The scanner counts an ID it could not read as read (and wraps long ones).
+    const int32_t digits = idDigits(line);
+    if (digits == 0) {
+        report(reading, "published file line %d has no published ID - ignored", int(reading.line));
+        return;
+    }
+    if (digits > kMaxIDDigits) {
+        report(reading, "published file line %d: ID outside 0..%d - ignored", int(reading.line),
+            int(mCount - 1));
+        return;
+    }
+    if (id != reading.last + 1)
+        report(reading, "Out Of order: Param %d after %d", int(id), int(reading.last));
+    reading.last = id;
     if (id < 0 || id >= mCount) {
-        KT_STD::debugPrint("published ID %d outside 0..%d - ignored", int(id), int(mCount - 1));
+        report(reading, "published ID %d outside 0..%d - ignored", int(id), int(mCount - 1));
         return;
     }
     if (mPublishedToInternal[size_t(id)] != -1) {
-        KT_STD::debugPrint("double assignemnt to Param %d - ignored", int(id));
+        report(reading, "double assignemnt to Param %d - ignored", int(id));
         return;
     }
 
@@ -154,32 +242,37 @@ void CustomParamTable::applyLine(KT_Instance* audioMan, const char* line, int32_
             break;
         }
     }
-    if (colon == nullptr || colon == names)
-        return;
-    char module[kShortNameSpan + 1] {};
-    std::memcpy(module, names, size_t(colon - names));
-    const char* start = colon + 1;
+    const char* start = colon != nullptr ? colon + 1 : names;
     int32_t n = 0;
     while (n < kShortNameSpan && start[n] != '\0' && start[n] != ' ' && start[n] != ':')
         ++n;
-    if (n == 0 || n == kShortNameSpan)
+    if (colon == nullptr || colon == names || n == 0 || n == kShortNameSpan) {
+        report(reading, "published file line %d: no module:parameter for Param %d - ignored",
+            int(reading.line), int(id));
         return;
+    }
+    char module[kShortNameSpan + 1] {};
+    std::memcpy(module, names, size_t(colon - names));
     char parameter[kShortNameSpan + 1] {};
     std::memcpy(parameter, start, size_t(n));
 
-    const ParameterInfo* info = audioMan->findParameter(module, parameter);
-    if (info == nullptr)
+    const ParameterInfo* info = parameters.findParameter(module, parameter);
+    if (info == nullptr) {
+        ++reading.unknown;
+        report(reading, "published file: no parameter %s %s for Param %d - ignored", module,
+            parameter, int(id));
         return;
+    }
     const int32_t slot = info->hostIndex;
     if ((info->flags & KT_PF_Automatable) == 0 || slot < 0 || slot >= mCount) {
-        KT_STD::debugPrint("non-automatable parameter %s %s can not be assigned automation slot",
+        report(reading, "non-automatable parameter %s %s can not be assigned automation slot",
             module, parameter);
         return;
     }
     Entry& entry = mEntries[size_t(slot)];
     // Two published IDs on one slot would publish one parameter twice and leave another out.
     if (entry.publishedID != -1) {
-        KT_STD::debugPrint("parameter %s %s already has published ID %d - Param %d ignored", module,
+        report(reading, "parameter %s %s already has published ID %d - Param %d ignored", module,
             parameter, int(entry.publishedID), int(id));
         return;
     }
@@ -187,9 +280,12 @@ void CustomParamTable::applyLine(KT_Instance* audioMan, const char* line, int32_
     mPublishedToSlot[size_t(id)] = slot;
     mPublishedToInternal[size_t(id)] = info->ParamID;
     copyName(entry.name, display);
+    if (std::strlen(display) >= size_t(kNameCapacity))
+        report(reading, "published file line %d: display name cut to \"%s\"", int(reading.line),
+            entry.name);
 }
 
-void CustomParamTable::fillGaps(KT_Instance* audioMan)
+void CustomParamTable::fillGaps(Parameters& parameters)
 {
     int32_t k = -1;
     for (int32_t j = 0; j < mCount; ++j) {
@@ -202,7 +298,8 @@ void CustomParamTable::fillGaps(KT_Instance* audioMan)
             break;
         mEntries[size_t(k)].publishedID = j;
         mPublishedToSlot[size_t(j)] = k;
-        mPublishedToInternal[size_t(j)] = audioMan != nullptr ? audioMan->mapParameterIndex(k) : k;
+        const ParameterInfo* info = parameters.getSlotParameter(k);
+        mPublishedToInternal[size_t(j)] = info != nullptr ? info->ParamID : -1;
     }
 }
 

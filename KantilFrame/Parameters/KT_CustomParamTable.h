@@ -11,8 +11,14 @@
  * identity. The parameter manager applies it (`applyCustomParamTable`).
  *
  * The file comes from outside: its size is capped, only the first 63 characters of a line
- * count, IDs outside the table, unknown or non-automatable parameters, a second line for one ID
- * or for one slot are logged and skipped; a display name is cut to its 23-character field.
+ * count, a line without a decimal ID, IDs outside the table, unknown or non-automatable
+ * parameters, a second line for one ID or for one slot are logged and skipped; a display name is
+ * cut to its 23-character field. At most `kMaxLoggedLines` lines of one file are logged (then
+ * one line with the number left out), and after `kMaxUnknownParameters` unknown parameters the
+ * rest of the file is ignored: a hostile file must not use up the process's log.
+ *
+ * The reader sees the instance only through `Parameters` (the audio manager answers it through
+ * `KT_Instance`), so that it can also be driven without an engaged instance.
  *
  * Thread contract: built and loaded on the UI thread by the first instance of a plug-in ID
  * while it loads its preferences; afterwards only read (UI thread of any instance).
@@ -27,6 +33,23 @@ class KT_Instance;
 
 class CustomParamTable : public KT_Object, public KT_PublishedParameterTable {
 public:
+    /** The published parameters the table is made for. */
+    class Parameters {
+    public:
+        /** Number of automation slots (the published parameters). */
+        virtual int32_t getSlotCount() = 0;
+        /** The record in automation slot `slot` (its ParamID: the internal index); null: none. */
+        virtual const ParameterInfo* getSlotParameter(int32_t slot) = 0;
+        /** A record by module and parameter short names; null when there is none. */
+        virtual const ParameterInfo* findParameter(const char* module, const char* parameter) = 0;
+
+    protected:
+        Parameters() = default;
+        Parameters(const Parameters&) = default;
+        Parameters& operator=(const Parameters&) = default;
+        ~Parameters() = default;
+    };
+
     /** Entry of one automation slot. */
     struct Entry {
         uint8_t unused[24];
@@ -42,6 +65,10 @@ public:
     static constexpr int32_t kMaxLineLength = 63;
     /** Files larger than this are not read (the identity table stays). */
     static constexpr int64_t kMaxFileBytes = 1 << 20;
+    /** Lines of one file's problems that reach the log. */
+    static constexpr int32_t kMaxLoggedLines = 100;
+    /** Unknown parameters after which the rest of a file is ignored. */
+    static constexpr int32_t kMaxUnknownParameters = 100;
 
     /** An empty table (no entries). */
     CustomParamTable();
@@ -54,6 +81,7 @@ public:
      * parameter's long name (cut to 23 characters); both maps unassigned. UI thread.
      */
     void buildDefault(KT_Instance* audioMan);
+    void buildDefault(Parameters& parameters);
     /**
      * Reads the product's published-parameter file (when there is one) and fills the gaps.
      * After `buildDefault`; UI thread.
@@ -64,6 +92,7 @@ public:
      * fills the gaps; what `load` does with the file it read. UI thread.
      */
     void applyText(KT_Instance* audioMan, const char* text, int64_t size);
+    void applyText(Parameters& parameters, const char* text, int64_t size);
 
     /** Internal parameter index of published ID id (-1 unassigned); outside: logged, 0. */
     int32_t getInternalIDFromPublished(int32_t id) override;
@@ -77,8 +106,19 @@ public:
     const Entry* getEntry(int32_t slot) const;
 
 private:
-    void applyLine(KT_Instance* audioMan, const char* line, int32_t& last);
-    void fillGaps(KT_Instance* audioMan);
+    /** What the reader keeps from line to line of one file. */
+    struct Reading {
+        int32_t line = 0;
+        /** The previous line's published ID. */
+        int32_t last = -1;
+        int32_t logged = 0;
+        int32_t unknown = 0;
+    };
+    /** Logs one problem of the file unless its share of the log is used up. */
+    static void report(Reading& reading, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
+    void applyLine(Parameters& parameters, const char* line, Reading& reading);
+    void fillGaps(Parameters& parameters);
     static void copyName(char* field, const char* name);
 
     int32_t mCount = 0;

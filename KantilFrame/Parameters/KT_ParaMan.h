@@ -378,6 +378,11 @@ private:
         return mMetaCount + 3 * mMetaCount * mTargetsPerMeta + 2 + 5 * mMatrixRows;
     }
     KT_AudioObject* moduleOf(int32_t moduleID) const;
+    /**
+     * Puts into chunk (the copy of complex parameter index's size bytes at data) the values that
+     * the text lines of the module's later continuous parameters sharing those bytes read back.
+     */
+    void matchLaterLines(int32_t index, const void* data, int32_t size, uint8_t* chunk);
     KT_AudioObject* rootModule();
     void countLayout();
     void layOutHeader(KT_RenderIO* io);

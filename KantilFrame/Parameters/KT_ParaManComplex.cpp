@@ -10,10 +10,26 @@
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 using namespace KT_ParaManDetail;
+
+namespace {
+
+/** A continuous value as its text line ("%.2f") gives it back. */
+float asWrittenInText(float value)
+{
+    char text[64];
+    KT_STD::sprintv(text, "%.2f", textLineValue(value));
+    float read = value;
+    if (KT_STD::parseFloat(text, &read) == 0)
+        return value;
+    return read;
+}
+
+} // namespace
 
 // ---- complex values -------------------------------------------------------------------------
 
@@ -170,9 +186,33 @@ int32_t KT_ParaMan::writeBinaryChunks(uint8_t* buffer, int32_t capacity)
             continue;
         }
         std::memcpy(header + 16, data, size_t(size));
+        matchLaterLines(i, data, size, header + 16);
         position += 16 + size;
     }
     return position;
+}
+
+void KT_ParaMan::matchLaterLines(int32_t index, const void* data, int32_t size, uint8_t* chunk)
+{
+    // A continuous parameter of the same module whose value lives inside the chunk has its line
+    // after the chunk's line, so a read sets it from its two-decimal text after the chunk: the
+    // chunk carries that same value, or the state would not read back to itself.
+    if (mHeader == nullptr || size < int32_t(sizeof(float)))
+        return;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const int32_t unwritten
+        = KT_PF_Hidden | KT_PF_NoKeyStep | (mDoNotSaveInstance != 0 ? KT_PF_Instance : 0);
+    const int32_t moduleID = mInfos[index].moduleID;
+    for (int32_t j = index + 1; j < mNumTableParameters && mInfos[j].moduleID == moduleID; ++j) {
+        const ParameterInfo& later = mInfos[j];
+        if (kindOf(later.type) != KT_PARAM_CONTINUOUS || (load(later.flags) & unwritten) != 0)
+            continue;
+        const auto storage = reinterpret_cast<uintptr_t>(load(mHeader->storage[j]));
+        if (storage < begin || storage - begin > uintptr_t(size) - sizeof(float))
+            continue;
+        const float value = asWrittenInText(getParameterValue(j, false));
+        std::memcpy(chunk + (storage - begin), &value, sizeof(float));
+    }
 }
 
 // ---- locks ----------------------------------------------------------------------------------

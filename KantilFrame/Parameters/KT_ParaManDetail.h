@@ -9,6 +9,7 @@
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace KT_ParaManDetail {
@@ -33,6 +34,16 @@ inline int32_t kindOf(int32_t type)
 inline bool isIntegerKind(int32_t kind)
 {
     return kind == KT_PARAM_DISCRETE || kind == KT_PARAM_TARGET;
+}
+
+/**
+ * A continuous value as its text line is written ("%.2f"). A negative value that rounds to zero
+ * is written as zero: "-0.00" reads back as 0, so the saved state would change on the next save.
+ */
+inline double textLineValue(float value)
+{
+    const double v = double(value);
+    return std::signbit(v) && v > -0.005 ? 0.0 : v;
 }
 
 /** floor(value + 0.5) as the integer that discrete storage holds. */

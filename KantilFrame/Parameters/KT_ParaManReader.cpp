@@ -5,6 +5,7 @@
 #include "KantilFrame/Parameters/KT_PresetReader.h"
 
 #include "KT_Files/KT_BinaryStateCodec.h"
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -91,6 +92,8 @@ void KT_ParaMan::readSetting(const char* text, int32_t length, int32_t mode)
         KT_STD::debugPrint("ALERT! KT_ParaMan::readSetting without a text");
         return;
     }
+    // Whatever the text makes the reader, its scripts and the modules log counts to one budget.
+    KT_LogBudgetScope logBudget(KT_LogBudget::kCallsPerPresetRead, "Preset read");
     KT_PresetReader reader(*this, text, length, mode);
     reader.run();
     mLastReadCompleted = reader.completed();
@@ -364,8 +367,15 @@ void KT_PresetReader::readMetaHeader()
 void KT_PresetReader::takeMetaValues(const int32_t (&start)[6], const int32_t (&finish)[6])
 {
     int32_t sizes[6] {};
-    for (int32_t k = 0; k < 6; ++k)
-        sizes[k] = mMetaPresent[k] ? finish[k] - start[k] + 1 : 0;
+    // A line end written into a value as it is, not escaped, is stored as the pair an escaped
+    // one reads back as (room for one more byte each), or the value would not save and read
+    // back to itself.
+    for (int32_t k = 0; k < 6; ++k) {
+        const int32_t length = finish[k] - start[k];
+        sizes[k] = mMetaPresent[k]
+            ? length + 1 + int32_t(countLineEnds(mText + start[k], size_t(length)))
+            : 0;
+    }
     pm.setMetaCapacities(sizes[0], sizes[1], sizes[2], sizes[3], sizes[4], sizes[5]);
     for (int32_t k = 0; k < 6; ++k) {
         if (!mMetaPresent[k])
@@ -374,6 +384,7 @@ void KT_PresetReader::takeMetaValues(const int32_t (&start)[6], const int32_t (&
         std::memset(buffer, 0, size_t(pm.mMetaCapacities[k]));
         std::memcpy(buffer, mText + start[k], size_t(finish[k] - start[k]));
         unescapeMetaText(buffer);
+        pairLineEnds(buffer, size_t(pm.mMetaCapacities[k]));
         if (k < 3 && mHeaderKind != HeaderKind::Utf8)
             KT_ParaMan::fitMetaText(buffer, kMetaLimits[k],
                 mHeaderKind == HeaderKind::Legacy ? kEncodingWindows1252 : kEncodingUtf8);
@@ -581,9 +592,12 @@ void KT_PresetReader::resetParameter(int32_t index)
         return;
     }
     void* data = pm.mAudioMan != nullptr ? pm.mAudioMan->getParameterDataPointer(index) : nullptr;
-    if (info.type == KT_PARAM_COMPLEX_TEXT && data != nullptr)
-        static_cast<char*>(data)[0] = 0;
-    else
+    if (info.type == KT_PARAM_COMPLEX_TEXT && data != nullptr) {
+        // The whole text area: the bytes of an older text behind a lone terminator would be
+        // written into the next saved state.
+        const int32_t capacity = int32_t(info.maxValue);
+        std::memset(data, 0, size_t(capacity > 0 ? capacity : 1));
+    } else
         KT_STD::debugPrint("couldn't set %s:%s to default value", moduleName, info.longName);
 }
 

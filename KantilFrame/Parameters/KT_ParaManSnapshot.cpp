@@ -2,7 +2,7 @@
 // {int16 size; int16 index; payload padded to 4 bytes}, little-endian, ended by a size of 0.
 // Index 0xFFFF carries the version.
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
@@ -162,7 +162,8 @@ void KT_ParaMan::applyBinaryParameterList(const uint8_t* data, int32_t length)
         if (size == 0)
             break;
         if (position + 4 + size > length) {
-            KT_STD::debugPrint(
+            // A program change applies the list on the audio thread.
+            KT_RTLog::post(
                 "ALERT! KT_ParaMan::applyBinaryParameterList entry %d of %d bytes at %d runs past "
                 "the end (%d)",
                 int(index), int(size), int(position), int(length));

@@ -2,6 +2,7 @@
 // immediate write and a ramp, notification, and the process callback that advances the ramps
 // and lays the XY offsets over the stored values.
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -118,7 +119,7 @@ void KT_ParaMan::setParam(int32_t index, float value, float extra, bool immediat
         const int32_t count = load(h->queueCount);
         for (int32_t i = 0; i < count && i < mNumSmoothed; ++i) {
             if (load(h->queue[i]) == s)
-                KT_STD::debugPrint(
+                KT_RTLog::post(
                     "Param %d - %s already queued in slot %d", int(index), info.longName, int(s));
         }
     }

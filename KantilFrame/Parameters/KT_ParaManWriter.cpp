@@ -255,7 +255,7 @@ private:
             break;
         case KT_PARAM_CONTINUOUS:
         case KT_PARAM_XY: {
-            const double value = double(pm.getParameterValue(i, false));
+            const double value = textLineValue(pm.getParameterValue(i, false));
             if (mExtended)
                 line("%s=%.2f\t\t\t// %s\n", key, value, info.longName);
             else

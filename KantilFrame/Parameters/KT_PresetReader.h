@@ -8,6 +8,8 @@
  * parameters the text did not name, then the end (scripts, adapter, message 81 with the text's
  * revision, the manager's state restored). The end runs on every path, also when a module or
  * the reader itself fails half way; then the parameters not yet read keep their values.
+ * `readSetting` gives the whole read one log budget (`KT_LogBudgetScope`), so that no text can
+ * use up the process's log.
  *
  * Every look at the text is bounded by the text's length (or its first zero byte); the binary
  * data is the reader's own copy, so that chunks converted from the other byte order never touch

@@ -1,5 +1,6 @@
 #include "KantilFrame/Parameters/KT_PresetScripts.h"
 
+#include "KantilFrame/Base/KT_LogBudget.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
@@ -118,6 +119,8 @@ int32_t KT_PresetScripts::runBlock(
     *lineOut = line;
     if (text == nullptr || available <= 0)
         return 0;
+    // Inside a preset read the read's budget covers the block; a block run on its own gets one.
+    KT_LogBudgetScope logBudget(KT_LogBudget::kCallsPerPresetRead, "Preset script");
     Slot& slot = slotOf(manager);
     if (slot.busy || slot.failed) {
         KT_STD::debugPrint("ERROR: script block in line %d passed over: %s\n", int(line),
@@ -146,6 +149,7 @@ int32_t KT_PresetScripts::runBlock(
 
 void KT_PresetScripts::endRead(KT_ParaMan& manager)
 {
+    KT_LogBudgetScope logBudget(KT_LogBudget::kCallsPerPresetRead, "Preset script");
     Slot& slot = slotOf(manager);
     if (slot.busy)
         return;

@@ -11,7 +11,8 @@
  * Limits: one read may execute at most `KT_ScriptLimits::kMaxStepsPerRead` instructions over
  * all its blocks (the context carries the budget); the context caps storage, arrays, code,
  * names and call depth itself. A block that is refused or stopped leaves the rest of the text to
- * the reader.
+ * the reader. What a block and the variable list log counts to the read's log budget
+ * (`KT_LogBudgetScope`; a block run outside a read gets a budget of its own).
  *
  * Exception barrier: the reader runs under the instance's render lock, so nothing a script
  * triggers (a failed assertion, a module that throws from a parameter change, an allocation

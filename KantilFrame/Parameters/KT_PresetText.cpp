@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace KT_PresetText {
 
@@ -43,6 +44,38 @@ void unescapeMetaText(char* text)
     }
     *write = 0;
     KT_STD::unescape(text);
+}
+
+size_t countLineEnds(const char* text, size_t length)
+{
+    size_t count = 0;
+    for (size_t i = 0; text != nullptr && i < length; ++i)
+        count += text[i] == '\r' || text[i] == '\n' ? 1 : 0;
+    return count;
+}
+
+void pairLineEnds(char* text, size_t capacity)
+{
+    if (text == nullptr || capacity == 0)
+        return;
+    const size_t length = strnlen(text, capacity);
+    std::string paired;
+    paired.reserve(length + 8);
+    for (size_t i = 0; i < length; ++i) {
+        const bool lineEnd = text[i] == '\r' || text[i] == '\n';
+        if (lineEnd && i + 1 < length && (text[i + 1] == '\r' || text[i + 1] == '\n')
+            && text[i + 1] != text[i]) {
+            paired += "\r\n";
+            ++i;
+        } else if (lineEnd) {
+            paired += "\r\n";
+        } else {
+            paired += text[i];
+        }
+    }
+    const size_t kept = paired.size() < capacity ? paired.size() : capacity - 1;
+    std::memcpy(text, paired.data(), kept);
+    text[kept] = 0;
 }
 
 bool matchesShortName(const char* field, size_t size, bool alternatives, const char* name)

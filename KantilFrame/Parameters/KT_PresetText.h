@@ -114,6 +114,16 @@ std::string escapeMetaText(const char* text, size_t length);
  */
 void unescapeMetaText(char* text);
 
+/** The carriage returns and line feeds among the length bytes at text. Any thread. */
+size_t countLineEnds(const char* text, size_t length);
+
+/**
+ * Makes every line end of a decoded meta value a carriage return and line feed, the pair each
+ * escaped line end reads back as, keeping the text within capacity bytes with its terminator.
+ * Any thread.
+ */
+void pairLineEnds(char* text, size_t capacity);
+
 /**
  * Whether name equals the short-name field of size bytes, or with alternatives one of the
  * zero-separated names in it. Any thread.

@@ -1,11 +1,22 @@
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace {
+
+// The scheduler runs on the audio thread, once per note event: its alerts go through the
+// real-time log, each at most once per timer tick.
+KT_RTLog::Limiter gSelfInsertLog;
+KT_RTLog::Limiter gChainLog;
+KT_RTLog::Limiter gKeyLog;
+KT_RTLog::Limiter gOrderLog;
+KT_RTLog::Limiter gFullLog;
+KT_RTLog::Limiter gCircularLog;
+KT_RTLog::Limiter gPrevLog;
+KT_RTLog::Limiter gQueueFaultLog;
 
 int clampToInt(int64_t value)
 {
@@ -63,7 +74,7 @@ void note_scheduler::List::pushFront(Node* node)
 void note_scheduler::List::insertBefore(Node* node, Node* ref)
 {
     if (node == ref) {
-        KT_STD::debugPrint("self referencing insert_before...\n");
+        KT_RTLog::postLimited(gSelfInsertLog, "self referencing insert_before...\n");
         return;
     }
     unlink(node);
@@ -79,7 +90,7 @@ void note_scheduler::List::insertBefore(Node* node, Node* ref)
 void note_scheduler::List::insertAfter(Node* node, Node* ref)
 {
     if (node == ref) {
-        KT_STD::debugPrint("self referencing insert_after...\n");
+        KT_RTLog::postLimited(gSelfInsertLog, "self referencing insert_after...\n");
         return;
     }
     unlink(node);
@@ -98,7 +109,7 @@ bool note_scheduler::List::findTail(const char* tooLongMessage)
     Node* last = nullptr;
     for (Node* n = head; n; n = n->next) {
         if (++count > capacity) {
-            KT_STD::debugPrint(tooLongMessage);
+            KT_RTLog::postLimited(gChainLog, "%s", tooLongMessage);
             return false;
         }
         last = n;
@@ -204,12 +215,13 @@ note_scheduler::Node* note_scheduler::firstVoicelessFromTail()
 void note_scheduler::putEvent(int key, int velocity, int timestamp)
 {
     if (key < 0 || key >= kNumKeys) {
-        KT_STD::debugPrint("note_scheduler::putEvent key %d out of range", key);
+        KT_RTLog::postLimited(gKeyLog, "note_scheduler::putEvent key %d out of range", key);
         return;
     }
     if (mLastTimeSlice > timestamp)
-        KT_STD::debugPrint("note_scheduler::putEvent lastTimeSlice %d > inTimeStamp %d",
-            mLastTimeSlice, timestamp);
+        KT_RTLog::postLimited(gOrderLog,
+            "note_scheduler::putEvent lastTimeSlice %d > inTimeStamp %d", mLastTimeSlice,
+            timestamp);
     mLastTimeSlice = timestamp;
     // A stamp before the block start is due at once; no event time leaves the int range.
     const int time = std::max(clampToInt(int64_t(timestamp) + mTimeOffset), 0);
@@ -292,7 +304,7 @@ void note_scheduler::queueNoteOff(int key, int time, Node* freeSlot)
     }
     // All slots hold note offs: taking one over would end another note early, so this one goes.
     if (!slot) {
-        KT_STD::debugPrint("You have to play slower for me!");
+        KT_RTLog::postLimited(gFullLog, "You have to play slower for me!");
         return;
     }
     slot->key = key;
@@ -328,7 +340,7 @@ note_scheduler::Event note_scheduler::nextEvent(int timeSlice)
         int steps = 0;
         for (Node* n = mEvents.tail; n; n = n->prev) {
             if (++steps > mEvents.capacity) {
-                KT_STD::debugPrint("circular, this is circular!\n");
+                KT_RTLog::postLimited(gCircularLog, "circular, this is circular!\n");
                 reset();
                 return {};
             }
@@ -407,7 +419,7 @@ note_scheduler::Event note_scheduler::deliverNoteOn(const Node& event)
     Node* examined = mNotes.tail;
     for (int i = 0; i < mNumVoices - 1; ++i) {
         if (!examined->prev) {
-            KT_STD::debugPrint("myNoteEvent->prev was NULL!\n");
+            KT_RTLog::postLimited(gPrevLog, "myNoteEvent->prev was NULL!\n");
             break;
         }
         examined = examined->prev;
@@ -437,7 +449,7 @@ note_scheduler::Event note_scheduler::deliverNoteOn(const Node& event)
     if (node->key >= 0)
         lowerSoundCount(node->key);
     if (node == mNotes.head && !node->next)
-        KT_STD::debugPrint("Queue Fault, firstMemory == NULL\n");
+        KT_RTLog::postLimited(gQueueFaultLog, "Queue Fault, firstMemory == NULL\n");
     node->key = event.key;
     node->velocity = event.velocity;
     node->time = -1;

@@ -6,6 +6,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
@@ -47,7 +48,7 @@ void reportCallbackFailure()
 {
     static std::atomic<bool> reported { false };
     if (!reported.exchange(true, std::memory_order_relaxed))
-        KT_STD::debugPrint("ALERT! KT_VoiceCircuit: a render call failed; the block stays silent");
+        KT_RTLog::post("ALERT! KT_VoiceCircuit: a render call failed; the block stays silent");
 }
 
 /** The render of every mode but the step arpeggiator. */
@@ -97,6 +98,7 @@ KT_VoiceCircuit::KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_
         mVoices[v].index = v;
     std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
     mScheduler = std::make_unique<note_scheduler>();
+    seedVoiceNoise();
     startWorkers();
 }
 
@@ -266,6 +268,14 @@ int32_t KT_VoiceCircuit::subtreeVoiceSize()
 void KT_VoiceCircuit::reset()
 {
     resetVoices(false);
+    // A render after a reset plays the same noise as one after construction.
+    seedVoiceNoise();
+}
+
+void KT_VoiceCircuit::seedVoiceNoise()
+{
+    for (int32_t v = 0; v < kMaxVoices; ++v)
+        mVoiceNoise[v].sequence = KT_RandomSequence::forVoice(v);
 }
 
 void KT_VoiceCircuit::resetVoices(bool keepFades)

@@ -6,54 +6,55 @@
  * children, owns a fixed number of voices (at most 16), turns incoming notes into voice
  * assignments (voice modes poly, mono, legato, duo, unison, poly2 and the step arpeggiator),
  * computes each voice's pitch, glide and per-voice modulation sources, and renders the voices
- * per block, on one worker thread per voice slot while "MultiCore" is on.
+ * per block, spread over a pool of worker threads (`KT_VoiceWorkerPool`) while "MultiCore" is on
+ * and enough voices sound for the workers to pay.
  *
  * Source units: KT_VoiceCircuit.cpp (construction, set-up, reset, messages),
  * KT_VoiceCircuitMidi.cpp (MIDI input, key-down state), KT_VoiceCircuitMode.cpp (mode set-up,
  * voice counts), KT_VoiceCircuitNotes.cpp (note on/off, allocation, stealing, held notes),
  * KT_VoiceCircuitParams.cpp (parameter tables), KT_VoiceCircuitRender.cpp (render loop,
- * `renderVoice`, worker threads), KT_VoiceCircuitPitch.cpp (pitch, glide, per-voice sources),
+ * `renderVoice`), KT_VoiceCircuitWorkers.cpp (slots, workers), KT_VoiceCircuitPitch.cpp (pitch,
+ * glide, per-voice sources),
  * KT_VoiceCircuitArp.cpp (the step arpeggiator's render). Its records: KT_VoiceRecords.h,
  * KT_StepArpRecords.h, KT_VoiceParams.h.
  *
- * Determinism: the age counter is stamped only on the audio thread. A voice whose modules report
- * it silent in a render that may run on a worker (the part of a block after its event, or a
- * whole block) only marks `silencePending`; the audio thread stamps and advances such voices
- * after every job of the block has been merged, in voice order, whether the block ran on workers
- * or not, so voice stealing does not depend on thread timing or on the MultiCore switch.
+ * Determinism: every render of a voice draws its noise from the voice's own random sequence
+ * (`KT_RandomSequence::StreamScope`), and the age counter is stamped only on the audio thread. A
+ * voice whose modules report it silent in a render that may run on a worker (the part of a block
+ * after its event, or a whole block) only marks `silencePending`; the audio thread stamps and
+ * advances such voices after every job of the block has been merged, in voice order, whether the
+ * block ran on workers or not, so voice stealing does not depend on thread timing or on the
+ * MultiCore switch.
  *
  * Thread contract: construction, the configuration switches and `setup` on the engaging thread;
  * `reset`, `parameterChanged` and `receiveMessage` on the thread that changes parameters or
  * resets, under the render lock; `receiveMidiEvent`, `process`, `processArpeggiator`,
  * `voiceEvent` and everything they call on the audio thread inside the render call;
- * `renderVoice` on the audio thread or on a worker (a worker touches only its own voice record,
- * its job and the atomic per-channel values). Nothing in the render path allocates, throws or
- * locks anything but the per-slot mutexes. Destruction joins every worker.
+ * `renderVoice` on the audio thread or on a voice worker (a worker touches only its own voice
+ * record, its job and its voice's random sequence). Nothing in the render path allocates, throws
+ * or takes a lock. Destruction joins every worker.
  */
 #include "KantilFrame/Circuits/KT_Circuit.h"
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Voices/KT_StepArpRecords.h"
 #include "KantilFrame/Voices/KT_VoiceParams.h"
 #include "KantilFrame/Voices/KT_VoiceRecords.h"
+#include "KantilFrame/Voices/KT_VoiceWorkerPool.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class note_scheduler;
 
-/** The job one worker renders. */
+/** The job of one voice slot: what a worker (or the audio thread) renders for the voice. */
 struct VoiceAsyncData {
     /** Copy of the render record; its row pointers lead into the slot's buffer. */
     KT_RenderIO io;
     KT_ProcessFrame frame;
     int32_t first = 0;
     int32_t count = 0;
-    /** 1 idle, 2 posted, 3 running, 4 done. */
-    int32_t state = 1;
 };
 
 class KT_VoiceCircuit : public KT_CircuitObject {
@@ -127,13 +128,20 @@ public:
         kSrcStackVoice,
         kSrcArpModulator
     };
-    /** Job states. */
-    enum : int32_t { kJobIdle = 1, kJobPosted = 2, kJobRunning = 3, kJobDone = 4 };
+    /**
+     * Sounding voices from which a pass uses the workers by default. One voice alone renders on
+     * the audio thread, where it costs no wake and no hand-over; from two on a worker can render
+     * beside it. Where the workers start to pay depends on the machine and on what else it runs
+     * ("zarn-bench threshold" measures it).
+     */
+    static constexpr int32_t kDefaultWorkerThreshold = 2;
 
     /**
      * (audio manager, name, numVoices at most 16, noteSlots at least 1, a = channels,
-     * b = channel offset); the product passes (16, 1, 8, 2). Starts one worker per voice slot.
-     * Engaging thread; throws the thread library's exception when a worker cannot be started.
+     * b = channel offset); the product passes (16, 1, 8, 2). Starts the worker pool: one worker
+     * per processor this thread may run on, but one (the audio thread renders too), at most
+     * numVoices - 1 and at least 1. Engaging thread; throws the thread library's exception when
+     * a worker cannot be started.
      */
     KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_t numVoices, int32_t noteSlots,
         int32_t a, int32_t b);
@@ -202,7 +210,9 @@ public:
     virtual void releaseOldest();
     virtual void noteEvent(int32_t channel, float note, float velocity, int32_t time);
     virtual void clearUpdateFlag();
-    /** Hands the frame's voice to its slot's worker (the slot's view must be taken). Audio thread.
+    /**
+     * Fills the frame's voice slot and hands it to the workers, or renders it at once when no
+     * more can be posted (the slot's view must be taken). Audio thread.
      */
     virtual void postVoiceJob(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io);
     virtual bool applyVoiceModulators(KT_ProcessFrame* frame, int32_t first, KT_RenderIO* io);
@@ -236,6 +246,17 @@ public:
     uint32_t getAgeCounter() const { return mAgeCounter; }
     /** The number of own parameters of the set in use (136, 33 or 15). */
     int32_t getNumOwnParameters() const { return mNumOwnParameters; }
+    /** Worker threads of the pool. */
+    int32_t getWorkerCount() const { return mPool.getWorkerCount(); }
+
+    // ---- worker configuration (engaging thread, while nothing renders) ----------------------
+    /** Sounding voices from which a pass uses the workers (at least 1). */
+    void setWorkerThreshold(int32_t voices) { mWorkerThreshold = voices < 1 ? 1 : voices; }
+    /**
+     * Whether the audio thread renders posted voices that no worker has taken yet (the default)
+     * or leaves every posted voice to the workers.
+     */
+    void setAudioThreadHelps(bool on) { mPool.setCallerHelps(on); }
 
 protected:
     // ---- shared helpers (KT_VoiceCircuit.cpp, KT_VoiceCircuitMidi.cpp, KT_VoiceCircuitMode.cpp)
@@ -249,9 +270,9 @@ protected:
     int32_t countOfVoices();
 
     // ---- render-side helpers the other units call (KT_VoiceCircuitRender.cpp) ----------------
-    /** Starts one worker per slot (constructor). */
+    /** Makes the slots' jobs and starts the worker pool (constructor). */
     void startWorkers();
-    /** Sets the quit flag, wakes and joins every worker (destructor). */
+    /** Joins every worker and frees the slots' buffer (destructor). */
     void stopWorkers();
     /** Sizes the slot buffers for the record's rows (set-up; may allocate). */
     void prepareRenderBuffers(KT_RenderIO* context);
@@ -363,16 +384,22 @@ protected:
     /** Step 4 of `process` for one voice. Audio thread. */
     void visitVoice(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
         KT_RenderIO* io, bool multi);
+    /** `sendTrigger` from the voice loop: once every voice posted so far has rendered. */
+    void triggerInPass(int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io);
     /** The event of a voice at sub-block `first + c` (release, deferred or immediate start). */
     void voiceEventAt(int32_t voice, int32_t first, int32_t n, int32_t c, KT_RenderIO* io);
     /** Renders voice v's part of the block in its slot: posted when post, else at once. */
     void renderInSlot(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
         KT_RenderIO* io, bool inactive, bool post);
-    /** Fills slot v's job from the render record (caller holds the slot's mutex). */
+    /** Fills slot v's job from the render record (its worker is not rendering it). */
     void prepareJob(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
         const KT_RenderIO* io);
-    /** Returns once no job is posted or running. Audio thread. */
-    void waitForJobs();
+    /** Renders slot v's job, with denormals flushed. Voice worker or audio thread. */
+    void renderJob(int32_t voice);
+    /** The pool's job function. */
+    static void runJob(void* circuit, int32_t voice);
+    /** Whether this pass hands voices to the workers. Audio thread. */
+    bool useWorkers(const KT_VoiceParams& p, const KT_RenderIO* io);
     /** Adds the slots' rows into the render record in visiting order. Audio thread. */
     void mergeSlots(KT_RenderIO* io);
     /** Runs the children for the frame's voice; true when the last one reported silence. */
@@ -498,14 +525,20 @@ protected:
     std::unique_ptr<note_scheduler> mScheduler;
 
     // ---- worker slots -------------------------------------------------------------------------
-    struct Slot {
-        VoiceAsyncData job;
-        std::mutex mutex;
-        std::condition_variable condition;
-        std::thread thread;
+    /** One job per voice slot. */
+    std::unique_ptr<VoiceAsyncData[]> mJobs;
+    KT_VoiceWorkerPool mPool;
+    int32_t mWorkerThreshold = kDefaultWorkerThreshold;
+    /** Set while `process` hands voices to the workers. */
+    bool mPassUsesWorkers = false;
+    /**
+     * Each voice's own random sequence: every draw of its renders comes from here. One cache line
+     * each: voices on different threads draw at audio rate.
+     */
+    struct alignas(64) VoiceNoise {
+        KT_RandomSequence sequence;
     };
-    std::unique_ptr<Slot[]> mSlots;
-    std::atomic<bool> mQuit { false };
+    VoiceNoise mVoiceNoise[kMaxVoices];
     /** One block of the tracked allocator: numVoices strides of `mSlotStride` floats. */
     void* mRenderBufferRaw = nullptr;
     float* mRenderBuffer = nullptr;
@@ -518,6 +551,6 @@ protected:
     std::atomic<bool> mRenderFailureReported { false };
     int32_t mIdleAlertCount = 0;
 
-    /** The worker's loop for slot s. */
-    void voiceWorkerThread(int32_t slot);
+    /** Every voice's random sequence back to its start (construction, reset). */
+    void seedVoiceNoise();
 };

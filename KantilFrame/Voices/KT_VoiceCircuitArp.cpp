@@ -3,17 +3,19 @@
 // due step assigns its chord to the voices following the current one. Everything here runs on
 // the audio thread; no work goes to the voice workers in this mode.
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
+
+/** A step without a trigger chain to start it: reported once per timer tick at most. */
+KT_RTLog::Limiter gNoTriggerLog;
 
 /** Gate length in steps by Arp Gate; the last value ties the step to the next. */
 constexpr float kGateLength[6] = { 0.1f, 0.25f, 0.5f, 0.75f, 0.99f, 1.25f };
@@ -308,7 +310,7 @@ void KT_VoiceCircuit::arpStartNote(
         if (io->mTriggerChainHead != nullptr)
             sendTrigger(voice, 1, vd.velocity, vd.pitch1, io);
         else if (!sounding)
-            std::printf("WTF?\n");
+            KT_RTLog::postLimited(gNoTriggerLog, "WTF?");
     }
     vd.playing.store(1, std::memory_order_relaxed);
     vd.gate = 1;

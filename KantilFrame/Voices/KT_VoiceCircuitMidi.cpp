@@ -3,7 +3,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 
 #include <algorithm>
@@ -24,6 +24,9 @@ enum : uint32_t {
     kDropKeyZero = 0x8,
 };
 
+/** One line per timer tick at most, however many notes arrive in that mode. */
+KT_RTLog::Limiter gNeitherModeLog;
+
 /** An event time in frames as an int (far-future stamps stay far in the future). */
 int32_t eventTime(uint32_t timestamp)
 {
@@ -40,7 +43,7 @@ void KT_VoiceCircuit::reportDrop(uint32_t cause, const char* format, int32_t val
     if ((mDropReported & cause) != 0)
         return;
     mDropReported |= cause;
-    KT_STD::debugPrint(format, int(value));
+    KT_RTLog::post(format, int(value));
 }
 
 void KT_VoiceCircuit::receiveMidiEvent(
@@ -142,7 +145,7 @@ void KT_VoiceCircuit::receiveNote(int32_t channel, float note, float velocity, i
         noteEvent(channel, note, onVelocity, time);
     } else {
         const int32_t mode = voiceMode();
-        KT_STD::debugPrint("neither mono nor poly %d", int(mode));
+        KT_RTLog::postLimited(gNeitherModeLog, "neither mono nor poly %d", int(mode));
         mScheduler->putEvent(key, int32_t(onVelocity), time);
     }
     compactHeldNotes();

@@ -5,7 +5,7 @@
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 
 #include <algorithm>
@@ -19,6 +19,11 @@ namespace {
 constexpr int32_t kFreeSearchOrder[7] = { voiceData::idle, voiceData::fastReleasing,
     voiceData::scheduleFastRelease, voiceData::releasing, voiceData::scheduleRelease,
     voiceData::active, voiceData::triggered };
+
+// The voice search runs for every note on the audio thread: its alerts go through the
+// real-time log, one line per timer tick at most.
+KT_RTLog::Limiter gTriggeredLog;
+KT_RTLog::Limiter gNoReleaseCandidateLog;
 
 /** Pending releases come at least this many sub-blocks after the start. */
 constexpr int32_t kMinPendingRelease = 4;
@@ -80,7 +85,7 @@ int32_t KT_VoiceCircuit::getMaxVoiceClusters()
         return clusters;
     if (!mClusterAlertReported) {
         mClusterAlertReported = true;
-        KT_STD::debugPrint("ALERT: KT_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d",
+        KT_RTLog::post("ALERT: KT_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d",
             int(mNumVoices), int(voicing()));
     }
     // One cluster still fits: a cluster is never longer than the voices there are.
@@ -134,7 +139,7 @@ int32_t KT_VoiceCircuit::findFreeVoice()
         if (v < 0)
             continue;
         if (s == voiceData::triggered)
-            KT_STD::debugPrint("found triggered");
+            KT_RTLog::postLimited(gTriggeredLog, "found triggered");
         return v;
     }
     return -1;
@@ -437,9 +442,11 @@ void KT_VoiceCircuit::releaseOldest()
             }
         }
         if (v < 0) {
-            KT_STD::debugPrint("KT_VoiceCircuit::releaseOldest() can't find a voice to fastGate ");
-            KT_STD::debugPrint(
-                "ALERT! void KT_VoiceCircuit::fastReleaseOldest() can't find release candidate");
+            if (gNoReleaseCandidateLog.allow()) {
+                KT_RTLog::post("KT_VoiceCircuit::releaseOldest() can't find a voice to fastGate ");
+                KT_RTLog::post("ALERT! void KT_VoiceCircuit::fastReleaseOldest() can't find "
+                               "release candidate");
+            }
             break;
         }
         for (int32_t i = 0; i < size && v + i < mNumVoices; ++i) {

@@ -213,21 +213,25 @@ void KT_VoiceCircuit::smoothControllers(
         const float low = k == 1 ? -1.f : 0.f;
         const int32_t row = mControllerRow + k;
         float* values = rowExists(io, row) ? io->mModRows + 16 * row + 4 * first : nullptr;
-        // B + s, B + 2s, ...; a clamp ends the move where it hit.
+        // B + s, B + 2s, ...; a clamp ends the move where it hit and the rest of the call holds
+        // there. A controller at rest, the usual case, only fills its rows.
         const float from = b;
-        for (int32_t q = 0; q < steps; ++q) {
-            if (s != 0.f) {
-                b = from + s * float(q + 1);
-                if (b > 1.f || b < low) {
-                    b = std::clamp(b, low, 1.f);
-                    s = 0.f;
-                }
+        int32_t q = 0;
+        for (; q < steps && s != 0.f; ++q) {
+            b = from + s * float(q + 1);
+            if (b > 1.f || b < low) {
+                b = std::clamp(b, low, 1.f);
+                s = 0.f;
             }
             if (values != nullptr)
                 values[q] = b;
             if (k == 1)
                 bend[4 * first + q] = b;
         }
+        if (values != nullptr)
+            std::fill(values + q, values + steps, b);
+        if (k == 1)
+            std::fill(bend + 4 * first + q, bend + 4 * first + steps, b);
         if (std::fabs(t - b) < kLandingDistance) {
             b = t;
             s = 0.f;

@@ -6,20 +6,21 @@
 // How a block is rendered: voices are visited in index order with the current voice last. The
 // sub-blocks before a voice's event are rendered at once on the audio thread, into the render
 // record. The rest of the block (or the whole block of a voice without event) is rendered into
-// the voice's slot: a copy of the render record whose rows lie in the slot's own buffer. With
-// MultiCore the slot's worker renders it, otherwise the audio thread does, at the same point of
-// the loop and from the same copies. After the loop the slots are added into the render record
-// in visiting order, their channel values handed back, and their silence reports applied in voice
-// order. So the result is the same, bit for bit, with MultiCore on or off and whatever the
-// threads' timing: the only difference is which thread runs a slot's render.
+// the voice's slot: a copy of the render record whose rows lie in the slot's own buffer. When the
+// pass uses workers the slot is posted to them, otherwise the audio thread renders it at the same
+// point of the loop and from the same copies. After the loop the slots are added into the render
+// record in visiting order, their channel values handed back, and their silence reports applied
+// in voice order. Every render of a voice draws its noise from the voice's own random sequence.
+// So the result is the same, bit for bit, with MultiCore on or off and whatever the threads'
+// timing: the only difference is which thread runs a slot's render.
 //
 // Thread contract: `process`, `runPrePass`, `applyPendingSilence` and the public `renderVoice`
-// on the audio thread inside the render call; `renderVoiceImpl` also on a worker. Nothing here
-// allocates; the only locks are the slots' mutexes.
+// on the audio thread inside the render call; `renderVoiceImpl` also on a voice worker. Nothing
+// here allocates or locks.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -36,6 +37,13 @@ constexpr int32_t kFastGateChunks = 28;
 /** Release fade: 111 sub-blocks at 1/448. */
 constexpr float kReleaseStep = 1.f / 448.f;
 constexpr int32_t kReleaseChunks = 111;
+
+// Alerts the voice loop may meet in every block: one line per timer tick at most.
+KT_RTLog::Limiter gFastReleaseStateLog;
+KT_RTLog::Limiter gIdlePlayingLog;
+KT_RTLog::Limiter gNoteHangerLog;
+KT_RTLog::Limiter gStackIndexLog;
+KT_RTLog::Limiter gFastGateLog;
 
 bool isValidCall(int32_t first, int32_t count)
 {
@@ -83,7 +91,7 @@ void KT_VoiceCircuit::applyPendingSilence()
 void KT_VoiceCircuit::reportRenderFailure(int32_t voice)
 {
     if (!mRenderFailureReported.exchange(true))
-        KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: render of voice %d failed, voice silenced",
+        KT_RTLog::post("ALERT! KT_VoiceCircuit %s: render of voice %d failed, voice silenced",
             mName, int(voice));
 }
 
@@ -140,7 +148,7 @@ void KT_VoiceCircuit::resolveControllerRow(KT_RenderIO* io)
     const int32_t pitchWheel = sourceOf("PitchW");
     if (modWheel == 0 || pitchWheel == 0
         || io->mModSourceFirstBuffer[pitchWheel] != io->mModSourceFirstBuffer[modWheel] + 1)
-        KT_STD::debugPrint("ALERT - oughtobePW != pitchWheelBuffer!");
+        KT_RTLog::post("ALERT - oughtobePW != pitchWheelBuffer!");
 }
 
 void KT_VoiceCircuit::advanceSwitchRamps(int32_t n)
@@ -154,6 +162,21 @@ void KT_VoiceCircuit::advanceSwitchRamps(int32_t n)
         const int32_t remaining = ramp > n ? ramp - n : 0;
         frame.frameFlags = (frame.frameFlags & ~kRampMask) | (remaining << kRampShift);
     }
+}
+
+bool KT_VoiceCircuit::useWorkers(const KT_VoiceParams& p, const KT_RenderIO* io)
+{
+    // Workers are used only where voices run side by side, and never while the circuit's own
+    // parameters are modulated per voice (that writes the shared parameter block).
+    if (p.multiCore == 0 || !(isPolyphonicMode() || std::clamp(p.voicing, 1, 8) >= 3)
+        || circuitSlotsModulated(io) || !mJobs || mRenderBuffer == nullptr
+        || mPool.getWorkerCount() == 0)
+        return false;
+    // With few voices the hand-over costs more than it saves.
+    int32_t sounding = 0;
+    for (int32_t v = 0; v < mNumVoices; ++v)
+        sounding += mVoices[v].playing.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+    return sounding >= mWorkerThreshold;
 }
 
 void KT_VoiceCircuit::process(
@@ -172,17 +195,10 @@ void KT_VoiceCircuit::process(
     }
     resolveControllerRow(io);
 
-    // Workers are used only where voices run side by side, and never while the circuit's own
-    // parameters are modulated per voice (that writes the shared parameter block).
-    const bool multi = p->multiCore != 0
-        && (isPolyphonicMode() || std::clamp(p->voicing, 1, 8) >= 3) && !circuitSlotsModulated(io)
-        && mSlots && mRenderBuffer != nullptr;
-    if (multi) {
-        for (int32_t v = 0; v < mNumVoices; ++v) {
-            std::lock_guard<std::mutex> lock(mSlots[size_t(v)].mutex);
-            mSlots[size_t(v)].job.state = kJobIdle;
-        }
-    }
+    const bool multi = useWorkers(*p, io);
+    mPassUsesWorkers = multi;
+    if (multi)
+        mPool.followCaller();
     for (int32_t r = 0; r < io->mNumBuses && io->mAudioRows != nullptr; ++r)
         std::memset(io->mAudioRows + 64 * r + 16 * first, 0, sizeof(float) * 16 * size_t(n));
 
@@ -221,7 +237,8 @@ void KT_VoiceCircuit::process(
         }
     }
     if (multi)
-        waitForJobs();
+        mPool.finish();
+    mPassUsesWorkers = false;
     mergeSlots(io);
     applyPendingSilence();
     advanceSwitchRamps(n);
@@ -245,6 +262,17 @@ void KT_VoiceCircuit::process(
     }
 }
 
+void KT_VoiceCircuit::triggerInPass(
+    int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io)
+{
+    // A module may answer one voice's event by changing what another voice renders (a "single"
+    // envelope or LFO that every note restarts). The voices posted before this event render
+    // first, as they would on the audio thread, before the event can reach them.
+    if (mPassUsesWorkers)
+        mPool.finish();
+    sendTrigger(voice, kind, value, value2, io);
+}
+
 void KT_VoiceCircuit::visitVoice(
     int32_t v, int32_t first, int32_t n, const KT_ProcessFrame* frame, KT_RenderIO* io, bool multi)
 {
@@ -257,17 +285,17 @@ void KT_VoiceCircuit::visitVoice(
     if (d.state == voiceData::scheduleFastRelease) {
         const int32_t playing = d.playing.load(std::memory_order_relaxed);
         if (playing == 2)
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastReleaseStateLog,
                 "ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
                 "while myVoiceData[ voice ].playing == 2");
         if (playing == 0)
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastReleaseStateLog,
                 "ALERT:  myVoiceData[ voice ].state == voiceData::scheduleFastRelease "
                 "while myVoiceData[ voice ].playing == 0");
         d.playing.store(2, std::memory_order_relaxed);
         d.gateStep = kFastGateStep;
         d.fastGateChunks = kFastGateChunks;
-        sendTrigger(v, 2, 0.f, d.pitch1, io);
+        triggerInPass(v, 2, 0.f, d.pitch1, io);
         d.chunksTillnextEvent = voiceData::kNoEvent;
         d.gate = 0;
         advance(v);
@@ -288,12 +316,13 @@ void KT_VoiceCircuit::visitVoice(
     } else if (d.playing.load(std::memory_order_relaxed) != 0) {
         releaseIfKeyUp(v);
         if (d.state == voiceData::idle)
-            KT_STD::debugPrint("ALERT! Playing is 1 but voice %d is idle", int(v));
+            KT_RTLog::postLimited(
+                gIdlePlayingLog, "ALERT! Playing is 1 but voice %d is idle", int(v));
         const bool post = multi && v != mVisitOrder[mNumVoices - 1];
         renderInSlot(v, first, n, frame, io, d.state == voiceData::idle, post);
     } else if (v == mVisitOrder[mNumVoices - 1]) {
         if (d.state != voiceData::idle && (mIdleAlertCount++ % 500) == 0)
-            KT_STD::debugPrint("ALERT! Playing is 0 but voice %d isn't idle", int(v));
+            KT_RTLog::post("ALERT! Playing is 0 but voice %d isn't idle", int(v));
         renderInSlot(v, first, n, frame, io, true, false);
     }
     if (d.chunksTillnextEvent < voiceData::kNoEventThreshold)
@@ -306,20 +335,21 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
     KT_VoiceParams* p = getParams();
     advance(v);
     if (d.state == voiceData::idle) {
-        KT_STD::debugPrint("preventing NoteHanger #0001388");
+        KT_RTLog::postLimited(gNoteHangerLog, "preventing NoteHanger #0001388");
         d.playing.store(0, std::memory_order_relaxed);
         d.note.noteVelocity = 0;
     }
     const int32_t cluster = getVoicesPerCluster();
     if (cluster > 0 && d.index % cluster != d.stackIndex)
-        KT_STD::debugPrint("ALERT! myVoiceData[ %d ].stackIndex %d", int(v), int(d.stackIndex));
+        KT_RTLog::postLimited(
+            gStackIndexLog, "ALERT! myVoiceData[ %d ].stackIndex %d", int(v), int(d.stackIndex));
 
     const int32_t playing = d.playing.load(std::memory_order_relaxed);
     if (d.note.noteVelocity < 1) {
         if (playing != 0) {
             d.gateStep = kReleaseStep;
             d.fastGateChunks = kReleaseChunks;
-            sendTrigger(v, 0, 0.f, d.pitch1, io);
+            triggerInPass(v, 0, 0.f, d.pitch1, io);
             d.gate = 0;
             d.sinceGateOff = 1;
         }
@@ -334,7 +364,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
         // The voice still sounds: fade it out first, the note starts after the fade.
         d.fastGateStamp = io->mSubBlockCounter + uint64_t(first + c);
         if (playing == 2) {
-            KT_STD::debugPrint(
+            KT_RTLog::postLimited(gFastGateLog,
                 "fastGate interrupted with %d chunkcs left - making them chunksTillnextEvent",
                 int(d.fastGateChunks));
             d.chunksTillnextEvent = c + d.fastGateChunks;
@@ -342,7 +372,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
             d.playing.store(2, std::memory_order_relaxed);
             d.gateStep = kFastGateStep;
             d.fastGateChunks = kFastGateChunks;
-            sendTrigger(v, 2, velocity, d.pitch1, io);
+            triggerInPass(v, 2, velocity, d.pitch1, io);
             d.gate = 0;
             d.chunksTillnextEvent = c + kFastGateChunks;
         }
@@ -377,7 +407,7 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
     startNoteSources(v);
     startGlide(v, legato);
     if (!legato)
-        sendTrigger(v, kind, d.velocity, d.pitch1, io);
+        triggerInPass(v, kind, d.velocity, d.pitch1, io);
     if (d.stackIndex == 0 || isPolyphonicMode())
         mNewCurrentVoice = v;
     d.gate = 1;
@@ -407,6 +437,8 @@ void KT_VoiceCircuit::runPrePass(int32_t first, int32_t n, KT_ProcessFrame* fram
     int32_t current = io->mCurrentVoice;
     if (current < 0 || current >= mNumVoices)
         current = 0;
+    // The pre-pass renders for the current voice: it draws from that voice's sequence.
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[current].sequence);
     for (int32_t i = 0; i < block->runLength; ++i) {
         const int32_t index = block->runList[i];
         if (index < 0 || index >= block->numFrames)
@@ -437,8 +469,8 @@ void* KT_VoiceCircuit::childVoiceMemory(const KT_ProcessFrame& childFrame, int32
     const int32_t stride = module != nullptr ? (module->mVoiceStride & ~3) : 0;
     if (stride <= 0 || voice >= module->mVoiceCount) {
         if (!mChildMemoryReported.exchange(true))
-            KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: module %s has no state for voice %d",
-                mName, module != nullptr ? module->getName() : "?", int(voice));
+            KT_RTLog::post("ALERT! KT_VoiceCircuit %s: module %s has no state for voice %d", mName,
+                module != nullptr ? module->getName() : "?", int(voice));
         return nullptr;
     }
     return static_cast<uint8_t*>(childFrame.myData) + size_t(voice) * size_t(stride);
@@ -525,6 +557,7 @@ void KT_VoiceCircuit::renderVoiceImpl(
     voiceData& d = mVoices[v];
     VoiceChannelView& view = mView[v];
     const KT_VoiceParams& p = *params;
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[v].sequence);
 
     float bend[16] {};
     smoothControllers(d, view, io, first, n, bend);
@@ -571,7 +604,7 @@ void KT_VoiceCircuit::renderVoiceImpl(
 
     if (!keepVoiceFinite(d)) {
         if (!mNonFiniteReported.exchange(true))
-            KT_STD::debugPrint(
+            KT_RTLog::post(
                 "ALERT! KT_VoiceCircuit %s: voice %d went non-finite - cleared", mName, int(v));
         silenceVoice(v, kPendingFailed, deferred);
     }

@@ -1,19 +1,20 @@
 // The voice circuit's slots and worker threads: one slot per voice holds a copy of the render
-// record and a buffer for its rows; a voice's part of the block renders there, on the slot's
-// worker while MultiCore is on, else on the audio thread; the slots are merged into the render
-// record in visiting order after the voice loop (see KT_VoiceCircuitRender.cpp).
+// record and a buffer for its rows; a voice's part of the block renders there, posted to the
+// worker pool while the pass uses workers, else at once on the audio thread; the slots are
+// merged into the render record in visiting order after the voice loop (see
+// KT_VoiceCircuitRender.cpp).
 //
 // Thread contract: `startWorkers`, `stopWorkers` and `prepareRenderBuffers` on the engaging thread
-// (construction, set-up, destruction) while nothing renders; everything else on the audio
-// thread inside the render call, except `voiceWorkerThread`. Each slot's mutex guards its job;
-// a worker holds it for the whole render. No allocation after set-up.
+// (construction, set-up, destruction) while nothing renders; `renderJob` on a voice worker or the
+// audio thread; everything else on the audio thread inside the render call. A slot belongs to the
+// audio thread until it is posted and again once the pool's `finish` has returned; in between,
+// to whoever claimed it. No lock, no allocation after set-up.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include "KantilFrame/Base/KT_STD.h"
-#include "KantilFrame/Math/KT_Random.h"
-
-#include <xmmintrin.h>
+#include "KantilFrame/Math/KT_DenormalGuard.h"
+#include "Platform/KT_PlatformThreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,32 +23,10 @@ namespace {
 
 constexpr const char* kSource = "KantilFrame/KT_VoiceCircuit";
 
-/** MXCSR flush-to-zero and denormals-are-zero. */
-constexpr unsigned kFlushDenormals = 0x8040u;
-
 bool isValidCall(int32_t first, int32_t count)
 {
     return first >= 0 && count >= 1 && first + count <= 4;
 }
-
-/**
- * Flush-to-zero and denormals-are-zero for the scope; the previous mode comes back after it.
- * Every slot render runs under it, on a worker or not, so both give the same numbers.
- */
-class DenormalGuard {
-public:
-    DenormalGuard()
-        : mSaved(_mm_getcsr())
-    {
-        _mm_setcsr(mSaved | kFlushDenormals);
-    }
-    ~DenormalGuard() { _mm_setcsr(mSaved); }
-    DenormalGuard(const DenormalGuard&) = delete;
-    DenormalGuard& operator=(const DenormalGuard&) = delete;
-
-private:
-    unsigned mSaved;
-};
 
 /** The largest row a module of the subtree (from node on, siblings included) owns, plus one. */
 int32_t subtreeRowEnd(KT_Tree* node)
@@ -69,40 +48,17 @@ int32_t subtreeRowEnd(KT_Tree* node)
 
 void KT_VoiceCircuit::startWorkers()
 {
-    mQuit.store(false);
-    mSlots = std::make_unique<Slot[]>(size_t(mNumVoices));
-    int32_t started = 0;
-    try {
-        for (; started < mNumVoices; ++started) {
-            Slot& slot = mSlots[size_t(started)];
-            {
-                std::lock_guard<std::mutex> lock(slot.mutex);
-                slot.job.state = kJobIdle;
-            }
-            slot.thread = std::thread(&KT_VoiceCircuit::voiceWorkerThread, this, started);
-        }
-    } catch (...) {
-        // The workers that did start must end before the exception leaves the constructor.
-        stopWorkers();
-        throw;
-    }
+    mJobs = std::make_unique<VoiceAsyncData[]>(size_t(mNumVoices));
+    // The audio thread renders too: one worker fewer than the processors this thread may use.
+    const int32_t workers = std::clamp(KT_Platform::usableProcessors() - 1, 1,
+        std::clamp(mNumVoices - 1, 1, KT_VoiceWorkerPool::kMaxWorkers));
+    mPool.start(workers, &KT_VoiceCircuit::runJob, this);
 }
 
 void KT_VoiceCircuit::stopWorkers()
 {
-    if (mSlots) {
-        for (int32_t s = 0; s < mNumVoices; ++s) {
-            Slot& slot = mSlots[size_t(s)];
-            {
-                std::lock_guard<std::mutex> lock(slot.mutex);
-                mQuit.store(true);
-            }
-            slot.condition.notify_one();
-            if (slot.thread.joinable())
-                slot.thread.join();
-        }
-        mSlots.reset();
-    }
+    mPool.stop();
+    mJobs.reset();
     if (mRenderBufferRaw != nullptr) {
         KT_STD::debugPrint("alignedBuffers256 dealloced from %X",
             int(uint32_t(reinterpret_cast<uintptr_t>(mRenderBufferRaw))));
@@ -113,31 +69,21 @@ void KT_VoiceCircuit::stopWorkers()
     mSlotStride = 0;
 }
 
-void KT_VoiceCircuit::voiceWorkerThread(int32_t slotIndex)
+void KT_VoiceCircuit::runJob(void* circuit, int32_t voice)
 {
-    Slot& slot = mSlots[size_t(slotIndex)];
-    KT_RandomSequence::useThreadStream(true);
-    std::unique_lock<std::mutex> lock(slot.mutex);
-    for (;;) {
-        while (slot.job.state != kJobPosted) {
-            if (mQuit.load())
-                return;
-            slot.condition.wait(lock);
-            if (mQuit.load())
-                return;
-        }
-        slot.job.state = kJobRunning;
-        {
-            DenormalGuard flush;
-            try {
-                renderVoiceImpl(slot.job.first, slot.job.count, &slot.job.frame, &slot.job.io,
-                    mSlotInactive[slotIndex] != 0, true);
-            } catch (...) {
-                reportRenderFailure(slotIndex);
-                silenceVoice(slotIndex, kPendingFailed, true);
-            }
-        }
-        slot.job.state = kJobDone;
+    static_cast<KT_VoiceCircuit*>(circuit)->renderJob(voice);
+}
+
+void KT_VoiceCircuit::renderJob(int32_t voice)
+{
+    VoiceAsyncData& job = mJobs[size_t(voice)];
+    // Every slot render flushes subnormals, on a worker or not, so both give the same numbers.
+    KT_DenormalGuard flush;
+    try {
+        renderVoiceImpl(job.first, job.count, &job.frame, &job.io, mSlotInactive[voice] != 0, true);
+    } catch (...) {
+        reportRenderFailure(voice);
+        silenceVoice(voice, kPendingFailed, true);
     }
 }
 
@@ -185,7 +131,7 @@ void KT_VoiceCircuit::prepareRenderBuffers(KT_RenderIO* context)
 void KT_VoiceCircuit::prepareJob(
     int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame, const KT_RenderIO* io)
 {
-    VoiceAsyncData& job = mSlots[size_t(voice)].job;
+    VoiceAsyncData& job = mJobs[size_t(voice)];
     job.io = *io;
     float* audio = mRenderBuffer + size_t(voice) * size_t(mSlotStride);
     float* mod = audio + 64 * mSlotAudioRows;
@@ -218,17 +164,16 @@ void KT_VoiceCircuit::postVoiceJob(
     int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
     const int32_t v = frame != nullptr ? frame->voiceIndex : -1;
-    if (!mSlots || mRenderBuffer == nullptr || v < 0 || v >= mNumVoices || io == nullptr
+    if (!mJobs || mRenderBuffer == nullptr || v < 0 || v >= mNumVoices || io == nullptr
         || !isValidCall(first, n))
         return;
-    Slot& slot = mSlots[size_t(v)];
-    {
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        prepareJob(v, first, n, frame, io);
-        slot.job.state = kJobPosted;
+    prepareJob(v, first, n, frame, io);
+    if (mPool.post(v)) {
+        mSlotUse[v] = kSlotPosted;
+        return;
     }
-    slot.condition.notify_one();
-    mSlotUse[v] = kSlotPosted;
+    mSlotUse[v] = kSlotInline;
+    renderJob(v);
 }
 
 void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
@@ -237,7 +182,7 @@ void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
     beginVoiceRender(voice);
     KT_ProcessFrame voiceFrame = *frame;
     voiceFrame.voiceIndex = uint8_t(voice);
-    if (!mSlots || mRenderBuffer == nullptr) {
+    if (!mJobs || mRenderBuffer == nullptr) {
         // Without slots (no set-up yet) the voice renders straight into the record.
         try {
             renderVoiceImpl(first, n, &voiceFrame, io, inactive, true);
@@ -253,38 +198,9 @@ void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
         postVoiceJob(first, n, &voiceFrame, io);
         return;
     }
-    Slot& slot = mSlots[size_t(voice)];
-    {
-        // The worker sleeps (nothing is posted to it); the lock keeps its record ours.
-        std::lock_guard<std::mutex> lock(slot.mutex);
-        prepareJob(voice, first, n, &voiceFrame, io);
-    }
+    prepareJob(voice, first, n, &voiceFrame, io);
     mSlotUse[voice] = kSlotInline;
-    DenormalGuard flush;
-    try {
-        renderVoiceImpl(first, n, &slot.job.frame, &slot.job.io, inactive, true);
-    } catch (...) {
-        reportRenderFailure(voice);
-        silenceVoice(voice, kPendingFailed, true);
-    }
-}
-
-void KT_VoiceCircuit::waitForJobs()
-{
-    for (;;) {
-        bool busy = false;
-        for (int32_t v = 0; v < mNumVoices; ++v) {
-            if (mSlotUse[v] != kSlotPosted)
-                continue;
-            Slot& slot = mSlots[size_t(v)];
-            std::lock_guard<std::mutex> lock(slot.mutex);
-            if (slot.job.state == kJobPosted || slot.job.state == kJobRunning)
-                busy = true;
-        }
-        if (!busy)
-            return;
-        std::this_thread::yield();
-    }
+    renderJob(voice);
 }
 
 void KT_VoiceCircuit::mergeSlots(KT_RenderIO* io)
@@ -295,9 +211,7 @@ void KT_VoiceCircuit::mergeSlots(KT_RenderIO* io)
         if (use == kSlotUnused)
             continue;
         mSlotUse[v] = kSlotUnused;
-        Slot& slot = mSlots[size_t(v)];
-        std::unique_lock<std::mutex> lock(slot.mutex);
-        const VoiceAsyncData& job = slot.job;
+        const VoiceAsyncData& job = mJobs[size_t(v)];
         const int32_t begin = 16 * job.first;
         const int32_t frames = 16 * job.count;
         const int32_t buses = std::min(io->mNumBuses, job.io.mNumBuses);
@@ -320,8 +234,6 @@ void KT_VoiceCircuit::mergeSlots(KT_RenderIO* io)
         }
         io->mCurrentKey = job.io.mCurrentKey;
         io->mCurrentVelocity = job.io.mCurrentVelocity;
-        slot.job.state = kJobIdle;
-        lock.unlock();
         commitView(v);
     }
 }

@@ -218,6 +218,26 @@ private:
         return best;
     }
 
+    /**
+     * std::fmin without a library call for numbers: the smaller, b when they compare equal (as
+     * the library's minimum instruction gives, so +0 and -0 come out as before); a NaN takes
+     * the library's path.
+     */
+    [[gnu::always_inline]] static float fminInline(float a, float b)
+    {
+        if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+            return std::fmin(a, b);
+        return a < b ? a : b;
+    }
+
+    /** std::fmax in the same way: the larger, b when they compare equal. */
+    [[gnu::always_inline]] static float fmaxInline(float a, float b)
+    {
+        if (std::isnan(a) || std::isnan(b)) [[unlikely]]
+            return std::fmax(a, b);
+        return a > b ? a : b;
+    }
+
     static void swapPoints(float& c1, float& d1, float& c2, float& d2)
     {
         const float c = c1;
@@ -285,8 +305,8 @@ private:
                 const float t0 = ca * 0.9997f + cb * 0.0003f;
                 const float t1 = ca * 0.9897f + cb * 0.0103f;
                 const float t2 = ca * 0.619f + cb * 0.381f;
-                probes = VF(std::fmin(x, t0), std::fmin(std::fmax(x, t0), t1),
-                    std::fmin(std::fmax(x, t1), t2), std::fmax(x, t2));
+                probes = VF(fminInline(x, t0), fminInline(fmaxInline(x, t0), t1),
+                    fminInline(fmaxInline(x, t1), t2), fmaxInline(x, t2));
             } else {
                 probes = VF(ca) * VF(0.9997f, 0.9897f, 0.9602f, 0.619f)
                     + VF(cb) * VF(0.0003f, 0.0103f, 0.0398f, 0.381f);

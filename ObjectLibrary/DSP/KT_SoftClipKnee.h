@@ -49,9 +49,11 @@ inline VF softClipKnee4(VF x, VF k, VF reciprocal)
     const VF y = k * x + x;
     const VF high = cmpLe(k, y);
     const VF low = cmpLe(y, VF() - k);
-    const VF clipped = softClipCubic4(select(high, y - k, k + y));
-    const VF z = select(high, clipped + k, select(low, clipped - k, y));
-    return z * reciprocal;
+    // o = -k above the knee, k elsewhere (a sign flip is exact): y + o is y - k or k + y, and
+    // clipped - o is clipped + k or clipped - k, each bit for bit.
+    const VF o = k ^ (high & VF(-0.0f));
+    const VF clipped = softClipCubic4(y + o);
+    return select(high | low, clipped - o, y) * reciprocal;
 }
 
 /** The knee clip in each lane, each lane with its own knee. */

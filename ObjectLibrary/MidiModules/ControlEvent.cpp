@@ -1,5 +1,6 @@
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 
 namespace {
@@ -32,7 +33,7 @@ ControlEvent ControlEvent::fromMidiEvent(const KT_MidiEvent& e)
         c.controller = truncated(e.field1) + kPressureOffset;
         break;
     default:
-        KT_STD::debugPrint("ControlEvent fromMidiEvent(KT_MidiEvent e) bad type: %d", e.type);
+        KT_RTLog::post("ControlEvent fromMidiEvent(KT_MidiEvent e) bad type: %d", e.type);
         c.channel = -99;
         c.controller = 0;
         c.value = 0.f;

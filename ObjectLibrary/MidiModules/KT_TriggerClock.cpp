@@ -1,6 +1,6 @@
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -131,7 +131,7 @@ void KT_TriggerClock::processMidiEvent(
     if (mNumRecorded >= kMaxRecordedEvents) {
         // One line per overflowing pass, not one per event: a flood must not flood the log.
         if (mDroppedEvents++ == mDroppedAtLastLog)
-            KT_STD::debugPrint("KT_TriggerClock: more than %d events in one pass, events dropped",
+            KT_RTLog::post("KT_TriggerClock: more than %d events in one pass, events dropped",
                 int32_t(kMaxRecordedEvents));
         return;
     }

@@ -1,5 +1,6 @@
 #include "ObjectLibrary/MidiModules/MM_KT_Proxy.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
@@ -24,7 +25,7 @@ void MM_KT_Proxy::controlEvent(ControlEvent e)
 {
     KT_MidiEvent out;
     if (!e.tryToMidiEvent(out)) {
-        KT_STD::debugPrint("MM_KT_Proxy: controller %d has no MIDI form", e.controller);
+        KT_RTLog::post("MM_KT_Proxy: controller %d has no MIDI form", e.controller);
         return;
     }
     send(out);

@@ -1,5 +1,6 @@
 #include "ObjectLibrary/MidiModules/MM_MidiModule.h"
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 
@@ -31,7 +32,7 @@ bool MM_MidiModule::processEvent(KT_MidiEvent e)
         // Foreign keys and channels stop here, before any element indexes a table with them.
         if (!isPlayableNote(e.id, e.field1)) {
             if (e.field1 < 0.f)
-                KT_STD::debugPrint(
+                KT_RTLog::post(
                     "key %d not in range 0-127", int32_t(e.field1 > -1.0e6f ? e.field1 : -1.0e6f));
             return true;
         }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <mutex>
 
 namespace {
 
@@ -85,6 +85,12 @@ Zarn_RenderSession::~Zarn_RenderSession() = default;
 
 bool Zarn_RenderSession::loadPresetFile(const std::string& path, std::string& error)
 {
+    // A folder opens as a stream too, and then reports a size of its own.
+    std::error_code folderError;
+    if (std::filesystem::is_directory(path, folderError)) {
+        error = "preset file '" + path + "' is a folder";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open preset file '" + path + "'";
@@ -264,6 +270,5 @@ void Zarn_RenderSession::render(
 
 void Zarn_RenderSession::tickTimer()
 {
-    std::lock_guard<std::recursive_mutex> lock(mAudioMan->getRenderLock());
-    mAudioMan->timerTick(true);
+    mAudioMan->timerTick();
 }

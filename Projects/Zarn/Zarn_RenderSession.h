@@ -7,8 +7,7 @@
  * block size, optionally loads a preset file, and renders host blocks with the MIDI messages that
  * fall into each block handed over at their sample offsets, as an adapter does. The instance's
  * 50 ms timer is ticked by the session between blocks (every 50 ms of rendered audio), never by
- * a background thread: a tick holds the render lock, and a block that finds the lock taken
- * renders silence.
+ * a background thread: the session plays the UI thread too, at the pace of the rendered audio.
  *
  * The background timer thread is switched off process-wide when a session is made; a program
  * that runs sessions ticks its instances itself.

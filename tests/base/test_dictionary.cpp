@@ -11,15 +11,9 @@
 
 namespace bdata = boost::unit_test::data;
 
-namespace {
+using ZarnTest::countOf;
 
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
+namespace {
 
 // The three pairs that carry both separators: ':' in a key, '>' in a value.
 const std::vector<std::pair<std::string, std::string>> kPairs

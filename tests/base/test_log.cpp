@@ -19,16 +19,9 @@
 
 namespace bdata = boost::unit_test::data;
 
-namespace {
+using ZarnTest::linesOf;
 
-std::vector<std::string> linesOf(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+namespace {
 
 bool sameMessage(const std::string& expected, const char* thrown)
 {
@@ -316,6 +309,41 @@ BOOST_AUTO_TEST_CASE(openDesktopLogFile_builds_the_path)
 
     const std::string tooLong = folder + "/" + std::string(600, 'd');
     BOOST_TEST(KT_STD::openDesktopLogFile(tooLong.c_str(), path, true) == nullptr);
+}
+
+namespace {
+std::string gConsoleTaken;
+void takeConsoleText(const char* text)
+{
+    gConsoleTaken += text;
+}
+/** Restores standard error as the console when a sink test ends. */
+struct ConsoleSinkGuard {
+    ~ConsoleSinkGuard() { KT_Platform::setConsoleSink(nullptr); }
+};
+} // namespace
+
+BOOST_AUTO_TEST_CASE(console_sink_takes_the_framework_console_text)
+{
+    const std::string folder = ZarnTest::home() + "/sinking";
+    BOOST_TEST_REQUIRE(KT_Platform::makeDirectories(folder));
+    char path[KT_STD::kLogPathSize];
+    const auto speak = [&] {
+        KT_Platform::debuggerOutput("to the debugger\n");
+        BOOST_TEST(KT_STD::openDesktopLogFile(folder.c_str(), path, false) == nullptr);
+    };
+    const std::string spoken = "to the debugger\n" + folder + "/Zarn.log \n";
+
+    ConsoleSinkGuard guard;
+    gConsoleTaken.clear();
+    KT_Platform::setConsoleSink(&takeConsoleText);
+    BOOST_TEST(ZarnTest::captureStderr(speak) == "");
+    BOOST_TEST(gConsoleTaken == spoken);
+
+    gConsoleTaken.clear();
+    KT_Platform::setConsoleSink(nullptr);
+    BOOST_TEST(ZarnTest::captureStderr(speak) == spoken);
+    BOOST_TEST(gConsoleTaken == "");
 }
 
 BOOST_AUTO_TEST_CASE(literal_records)

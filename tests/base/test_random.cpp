@@ -4,7 +4,6 @@
 #include "KantilFrame/Math/KT_Random.h"
 
 #include <cstdint>
-#include <functional>
 #include <thread>
 #include <vector>
 
@@ -86,42 +85,67 @@ BOOST_AUTO_TEST_CASE(concurrent_shared_draws_lose_no_step)
     BOOST_CHECK_EQUAL(after.value, expected.value);
 }
 
-BOOST_AUTO_TEST_CASE(worker_streams_leave_the_shared_sequence_alone_and_differ)
+BOOST_AUTO_TEST_CASE(voice_streams_leave_the_shared_sequence_alone_and_differ)
 {
-    // Two threads that each take a stream of their own: their draws do not move the shared
-    // pair, and the two streams are not the same noise shifted by a draw.
-    std::vector<float> a(64), b(64);
-    KT_RandomSequence before;
-    KT_RandomSequence after;
-    auto worker = [](std::vector<float>& out) {
-        KT_RandomSequence::useThreadStream(true);
-        for (float& v : out)
-            v = KT_RandomSequence::drawShared();
-        KT_RandomSequence::useThreadStream(false);
+    // Two threads draw inside scopes of two voices' sequences at once: each gets exactly its
+    // voice's sequence, the shared pair does not move, and the two voices do not play the same
+    // noise shifted by a draw.
+    KT_RandomSequence streams[2]
+        = { KT_RandomSequence::forVoice(0), KT_RandomSequence::forVoice(1) };
+    std::vector<float> drawn[2] = { std::vector<float>(4096), std::vector<float>(4096) };
+    const KT_RandomSequence before = KT_RandomSequence::getSharedState();
+    auto voice = [&](int32_t v) {
+        KT_RandomSequence::StreamScope scope(streams[v]);
+        for (float& x : drawn[v])
+            x = KT_RandomSequence::drawShared();
     };
-    std::thread first(worker, std::ref(a));
+    std::thread first(voice, 0);
+    std::thread second(voice, 1);
     first.join();
-    before = KT_RandomSequence::getSharedState();
-    std::thread second(worker, std::ref(b));
     second.join();
-    after = KT_RandomSequence::getSharedState();
-    // Taking a stream draws nothing from the shared sequence: a worker that starts late must
-    // not move the sequence the audio thread draws from.
+    const KT_RandomSequence after = KT_RandomSequence::getSharedState();
     BOOST_TEST(after.adder == before.adder);
     BOOST_TEST(after.value == before.value);
+
+    for (int32_t v = 0; v < 2; ++v) {
+        KT_RandomSequence expected = KT_RandomSequence::forVoice(v);
+        int32_t mismatches = 0;
+        for (float x : drawn[v])
+            mismatches += x == expected.draw() ? 0 : 1;
+        BOOST_TEST(mismatches == 0, "voice " << v);
+        // The scope drew on the voice's own record: it goes on from there next time.
+        BOOST_TEST(streams[v].value == expected.value);
+        for (float x : drawn[v])
+            BOOST_TEST((x >= 1.0f && x < 2.0f));
+    }
     for (int32_t shift = -2; shift <= 2; ++shift) {
         int32_t same = 0;
-        for (int32_t i = 2; i < 62; ++i)
-            same += a[size_t(i)] == b[size_t(i + shift)] ? 1 : 0;
-        BOOST_TEST(same < 4, "shift " << shift);
+        for (int32_t i = 2; i < 4094; ++i)
+            same += drawn[0][size_t(i)] == drawn[1][size_t(i + shift)] ? 1 : 0;
+        BOOST_TEST(same < 8, "shift " << shift);
     }
-    for (float v : a)
-        BOOST_TEST((v >= 1.0f && v < 2.0f));
+}
 
+BOOST_AUTO_TEST_CASE(scopes_nest_and_the_shared_sequence_comes_back_after_them)
+{
+    KT_RandomSequence outer = KT_RandomSequence::forVoice(3);
+    KT_RandomSequence inner = KT_RandomSequence::forVoice(4);
+    KT_RandomSequence expectOuter = outer;
+    KT_RandomSequence expectInner = inner;
+    {
+        KT_RandomSequence::StreamScope a(outer);
+        BOOST_TEST(KT_RandomSequence::drawShared() == expectOuter.draw());
+        {
+            KT_RandomSequence::StreamScope b(inner);
+            BOOST_TEST(KT_RandomSequence::drawShared() == expectInner.draw());
+        }
+        BOOST_TEST(KT_RandomSequence::drawShared() == expectOuter.draw());
+    }
     // Back on the shared sequence, a draw advances the pair again.
     const KT_RandomSequence start = KT_RandomSequence::getSharedState();
-    KT_RandomSequence::drawShared();
-    BOOST_TEST(KT_RandomSequence::getSharedState().value != start.value);
+    KT_RandomSequence expected = start;
+    BOOST_TEST(KT_RandomSequence::drawShared() == expected.draw());
+    BOOST_TEST(KT_RandomSequence::getSharedState().value == expected.value);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -7,6 +7,7 @@
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/framework/FrameworkTestModules.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -71,7 +72,7 @@ public:
     }
     void timerHook(float milliseconds) override
     {
-        ++ticks;
+        ticks.fetch_add(1);
         lastTickMs = milliseconds;
     }
     int32_t callHost(int32_t code, int32_t value) override
@@ -83,7 +84,8 @@ public:
     ZarnTest::TestModule* osc = nullptr;
     ZarnTest::TestModule* vcf = nullptr;
     std::vector<std::string> steps;
-    int ticks = 0;
+    /** Counted on the timer's thread, which may be the background one. */
+    std::atomic<int> ticks { 0 };
     float lastTickMs = -1.f;
     std::vector<std::pair<int32_t, int32_t>> hostCalls;
 };

@@ -234,11 +234,7 @@ struct RenderRig {
     }
 
     /** One tick of the instance's 50 ms timer, as the timer service makes it. */
-    void tick()
-    {
-        std::lock_guard<std::recursive_mutex> lock(product.getRenderLock());
-        product.timerTick(true);
-    }
+    void tick() { BOOST_REQUIRE(KT_TimerService::get().tick(product.getTimerID())); }
 
     RenderProduct product;
     KT_RenderIO* io = nullptr;

@@ -8,23 +8,11 @@
 #include "KantilFrame/Parameters/KT_PresetScripts.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "tests/framework/PresetTextRig.h"
+#include "tests/support/TestLog.h"
 
 #include <string>
 
 namespace ZarnTest {
-
-/**
- * Scripts log a lot (compiler traces, listings), and the log goes silent after 100000 calls
- * per process: each rig starts the count afresh and gives the previous count back at its end,
- * so that neither these tests nor later ones lose log lines they look for.
- */
-struct LogCountScope {
-    LogCountScope() { KT_STD::setLogCallCount(0); }
-    ~LogCountScope() { KT_STD::setLogCallCount(saved); }
-    LogCountScope(const LogCountScope&) = delete;
-    LogCountScope& operator=(const LogCountScope&) = delete;
-    int32_t saved = KT_STD::getLogCallCount();
-};
 
 struct ScriptRig {
     LogCountScope logCount;

@@ -483,24 +483,23 @@ BOOST_AUTO_TEST_CASE(the_timer_ticks_only_an_engaged_instance)
     BOOST_CHECK_EQUAL(product.ticks, 3);
 }
 
-BOOST_AUTO_TEST_CASE(no_tick_while_another_thread_holds_the_render_lock)
+BOOST_AUTO_TEST_CASE(a_tick_does_its_work_while_another_thread_holds_the_render_lock)
 {
     TestProduct product;
     product.engage();
     const uint32_t handle = product.getTimerID();
+    product.setOption(1, 0);
+    product.setLatencySamples(100);
     {
+        // A render (or a state load) under way: the tick neither waits for it nor skips.
         LockHolder holder(product.getRenderLock());
-        BOOST_CHECK(!KT_TimerService::get().tick(handle));
-        BOOST_CHECK_EQUAL(KT_TimerService::get().pumpAt(KT_TimerService::nowNs() + 60'000'000), 1);
-        BOOST_CHECK_EQUAL(product.ticks, 0);
-        holder.release();
         BOOST_CHECK(KT_TimerService::get().tick(handle));
-        BOOST_CHECK_EQUAL(product.ticks, 1);
+        BOOST_CHECK_EQUAL(KT_TimerService::get().pumpAt(KT_TimerService::nowNs() + 60'000'000), 1);
+        BOOST_CHECK_EQUAL(product.ticks, 2);
+        BOOST_CHECK((product.hostCalls == std::vector<std::pair<int32_t, int32_t>> { { 3, 100 } }));
     }
-    // The thread that holds the lock itself may tick (the lock is recursive).
-    std::lock_guard<std::recursive_mutex> own(product.getRenderLock());
     BOOST_CHECK(KT_TimerService::get().tick(handle));
-    BOOST_CHECK_EQUAL(product.ticks, 2);
+    BOOST_CHECK_EQUAL(product.ticks, 3);
 }
 
 BOOST_AUTO_TEST_CASE(the_watchdog_speaks_once_even_while_the_render_holds_the_lock)
@@ -513,7 +512,7 @@ BOOST_AUTO_TEST_CASE(the_watchdog_speaks_once_even_while_the_render_holds_the_lo
     ZarnTest::LogCapture log;
     {
         LockHolder holder(product.getRenderLock());
-        BOOST_CHECK(!KT_TimerService::get().tick(product.getTimerID()));
+        BOOST_CHECK(KT_TimerService::get().tick(product.getTimerID()));
     }
     BOOST_CHECK(log.contains("ALERT: Render longer than 2 sec. Crash?"));
     ZarnTest::LogCapture again;
@@ -550,7 +549,7 @@ BOOST_AUTO_TEST_CASE(latency_reports_follow_the_mode)
     BOOST_CHECK_EQUAL(product.hostCalls.size(), 2u);
 }
 
-BOOST_AUTO_TEST_CASE(the_background_thread_ticks_under_the_lock_and_stops)
+BOOST_AUTO_TEST_CASE(the_background_thread_ticks_beside_a_held_render_lock_and_stops)
 {
     KT_TimerService& service = KT_TimerService::get();
     service.setBackgroundThreadAllowed(true);
@@ -558,12 +557,17 @@ BOOST_AUTO_TEST_CASE(the_background_thread_ticks_under_the_lock_and_stops)
         TestProduct product;
         product.engage();
         BOOST_CHECK(service.isBackgroundThreadRunning());
-        // Whatever the thread does, the instance is only touched under its lock.
-        std::lock_guard<std::recursive_mutex> own(product.getRenderLock());
-        const int ticks = product.ticks;
+        LockHolder holder(product.getRenderLock());
+        // The thread ticks every 50 ms whoever holds the render lock.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (product.ticks.load() < 2 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        BOOST_CHECK(product.ticks.load() >= 2);
         service.setBackgroundThreadAllowed(false);
         BOOST_CHECK(!service.isBackgroundThreadRunning());
-        BOOST_CHECK_EQUAL(product.ticks, ticks);
+        const int ticks = product.ticks.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        BOOST_CHECK_EQUAL(product.ticks.load(), ticks);
     }
     BOOST_CHECK(!service.isBackgroundThreadRunning());
 }

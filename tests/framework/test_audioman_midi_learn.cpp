@@ -4,6 +4,7 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 
@@ -155,6 +156,7 @@ BOOST_AUTO_TEST_CASE(a_controller_is_learned_once_per_parameter)
     product.setMarkedIndex(vol);
     product.handleMidiLearn(0, 74, 64, 0);
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 1);
+    KT_RTLog::drain(); // what the timer does with the MIDI thread's lines
     BOOST_CHECK(log.contains("MIDI assign not added because controller is already used"));
     product.setMarkedIndex(cut);
     product.handleMidiLearn(0, 74, 64, 0);
@@ -183,6 +185,7 @@ BOOST_DATA_TEST_CASE_F(LearnFixture, a_partner_controller_within_10_ms_makes_a_1
     BOOST_REQUIRE_EQUAL(product.map()->getMidiAssignCount(), 1);
     BOOST_CHECK_EQUAL(product.map()->getEntries()[0].mType,
         c.paired ? kMidiController_Continuous14bit : kMidiController_Continuous7bit);
+    KT_RTLog::drain();
     BOOST_CHECK_EQUAL(log.contains("14 bit midi cc detected!"), c.paired);
     if (c.partnerChannel == 0) {
         BOOST_CHECK_EQUAL(product.getLastLearnTime(), -1.f);
@@ -259,11 +262,13 @@ BOOST_AUTO_TEST_CASE(page_controllers_navigate_the_editor_pages)
     ZarnTest::LogCapture log;
     product.handleMidiLearn(0, 40, 127, 0);
     BOOST_CHECK_EQUAL(product.getCurrentPage(), 2);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("we are at page 'Main' going RIGHT to 2"));
     product.handleMidiLearn(0, 41, 0, 0);
     BOOST_CHECK_EQUAL(product.getCurrentPage(), 2);
     product.handleMidiLearn(0, 41, 1, 0);
     BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("we are at page 'Second' going LEFT to 1"));
     product.handleMidiLearn(0, 43, 127, 0);
     BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
@@ -274,6 +279,7 @@ BOOST_AUTO_TEST_CASE(page_controllers_navigate_the_editor_pages)
     product.setCurrentPage(5);
     product.handleMidiLearn(0, 40, 127, 0);
     BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("can't find page 5"));
 }
 
@@ -285,6 +291,7 @@ BOOST_AUTO_TEST_CASE(entries_of_a_page_act_on_it_or_show_it)
     ZarnTest::LogCapture log;
     product.handleMidiLearn(0, 44, 127, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 50.f);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("if page 2 selected - it is 1"));
     product.hostCalls.clear();
     product.handleMidiLearn(0, 45, 0, 0);

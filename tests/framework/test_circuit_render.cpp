@@ -4,28 +4,23 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/support/TestLog.h"
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 using namespace CircuitTest;
 namespace bdata = boost::unit_test::data;
+using ZarnTest::countOf;
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
 
 /** One circuit with one module M that watches a parameter the test's slots modulate. */
 struct ModulationRig {
@@ -373,16 +368,20 @@ BOOST_AUTO_TEST_CASE(bypass_info_for_a_missing_index_is_logged_unless_there_is_a
     float value = 0.f;
     float extra = 0.f;
     {
+        KT_RTLog::drain();
         ZarnTest::LogCapture log;
         t.circuit.parameterChanged(index, value, extra);
+        KT_RTLog::drain();
         BOOST_TEST(
             log.contains("ALERT: KT_CircuitObject got bypass info for non-existing Module\n"));
     }
     t.circuit.setSyncTrigger(true);
     {
+        KT_RTLog::drain();
         ZarnTest::LogCapture log;
         index = 5;
         t.circuit.parameterChanged(index, value, extra);
+        KT_RTLog::drain();
         BOOST_TEST(!log.contains("bypass info"));
     }
 }
@@ -405,12 +404,14 @@ BOOST_AUTO_TEST_CASE(source_values_are_published_after_each_module)
     Memory memory(&circuit, &rig.io);
     rig.io.mModSourceValues[5] = 9.f;
 
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     KT_ProcessFrame root = rootFrame(&circuit, &rig.io);
     render(root, 0, 2, &rig.io);
     BOOST_TEST(rig.io.mModSourceValues[3] == 0.3f);
     BOOST_TEST(rig.io.mModSourceValues[4] == 0.f);
     BOOST_TEST(rig.io.mModSourceValues[5] == 9.f);
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("ALERT! ModSource value <-> buffer section mismatch S: S 4"));
 }
 
@@ -430,11 +431,11 @@ BOOST_AUTO_TEST_CASE(the_global_source_module_publishes_every_row)
         BOOST_TEST(rig.io.mModSourceValues[r] == float(r) + 0.5f);
 }
 
-/** Circuit with one module W whose parameter word 1 holds 5. */
+/** Circuit with one module W (a parameter block of `bytes`) whose parameter word 1 holds 5. */
 struct ConstRig {
-    ConstRig()
+    explicit ConstRig(int32_t bytes = 16)
     {
-        w = new StubModule(&audioMan, "W: W", &calls, 16);
+        w = new StubModule(&audioMan, "W: W", &calls, bytes);
         circuit.addChild(w);
         memory = std::make_unique<Memory>(&circuit, &rig.io);
         words()[1] = 5;
@@ -456,12 +457,47 @@ BOOST_AUTO_TEST_CASE(a_module_writing_its_parameters_is_reported_once_per_run)
 {
     ConstRig t;
     t.w->paramWordToBump = 1;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     t.run();
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("Module W: W has non-Const parameters! 1, 5 -> 6"));
     t.run();
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("Module W: W has non-Const parameters! 1, 6 -> 7"));
     BOOST_TEST(countOf(log.text(), "non-Const") == 2u);
+}
+
+struct WriteCase {
+    int32_t bytes; ///< size of the module's parameter block
+    int32_t word; ///< the word the module writes
+};
+std::ostream& operator<<(std::ostream& s, const WriteCase& c)
+{
+    return s << c.bytes << " bytes, word " << c.word;
+}
+
+// Writes at the first, a middle and the last whole word of small and large blocks, and of a
+// block that ends in a part word.
+BOOST_DATA_TEST_CASE(a_write_anywhere_in_the_block_is_reported_with_its_word,
+    bdata::make({ WriteCase { 16, 0 }, WriteCase { 16, 3 }, WriteCase { 18, 3 },
+        WriteCase { 4096, 0 }, WriteCase { 4096, 517 }, WriteCase { 4096, 1023 },
+        WriteCase { 8192, 2047 } }),
+    c)
+{
+    ConstRig t(c.bytes);
+    t.words()[c.word] = 9;
+    t.w->paramWordToBump = c.word;
+    ZarnTest::LogCapture log;
+    t.run();
+    KT_RTLog::drain();
+    BOOST_TEST(log.contains("Module W: W has non-Const parameters! " + std::to_string(c.word)
+        + ", 9 -> A"));
+    BOOST_TEST(countOf(log.text(), "non-Const") == 1u);
+    t.w->paramWordToBump = -1;
+    t.run();
+    KT_RTLog::drain();
+    BOOST_TEST(countOf(log.text(), "non-Const") == 1u);
 }
 
 BOOST_AUTO_TEST_CASE(a_module_without_const_parameters_is_not_checked)
@@ -469,9 +505,11 @@ BOOST_AUTO_TEST_CASE(a_module_without_const_parameters_is_not_checked)
     ConstRig t;
     t.w->paramWordToBump = 1;
     t.w->constParameters = false;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     t.run();
     BOOST_TEST(t.words()[1] == 6);
+    KT_RTLog::drain();
     BOOST_TEST(!log.contains("non-Const"));
 }
 
@@ -480,6 +518,7 @@ BOOST_AUTO_TEST_CASE(an_active_module_runs_on_a_private_copy)
     ConstRig t;
     t.w->requestActive(true);
     t.w->paramWordToBump = 1;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     t.run();
     BOOST_REQUIRE(t.calls.size() == 1u);
@@ -488,6 +527,7 @@ BOOST_AUTO_TEST_CASE(an_active_module_runs_on_a_private_copy)
     // The write went to the copy, which is dropped.
     BOOST_TEST(t.words()[1] == 5);
     BOOST_TEST(t.circuit.getFrame(0)->myParams == t.w->getSharedMemory());
+    KT_RTLog::drain();
     BOOST_TEST(!log.contains("non-Const"));
 }
 
@@ -496,8 +536,10 @@ BOOST_AUTO_TEST_CASE(a_frame_pointing_elsewhere_is_reported)
     ConstRig t;
     alignas(16) int32_t other[4] = { 0, 0, 0, 0 };
     t.circuit.getFrame(0)->myParams = other;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     t.run();
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("Module W: W testAgainst != memorizePtr! "));
 }
 
@@ -512,11 +554,13 @@ BOOST_AUTO_TEST_CASE(a_child_circuit_is_compared_by_address_only)
     root.addChild(inner);
     Memory memory(&root, &rig.io);
     KT_ProcessFrame frame = rootFrame(&root, &rig.io);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     // The inner circuit's block changes (its child frames take the pass-through byte 2).
     render(frame, 0, 4, &rig.io);
     BOOST_TEST(inner->getFrame(0)->passThrough == 2);
     BOOST_TEST(calls.size() == 1u);
+    KT_RTLog::drain();
     BOOST_TEST(!log.contains("non-Const"));
     BOOST_TEST(!log.contains("memorizePtr"));
 }
@@ -525,10 +569,12 @@ BOOST_AUTO_TEST_CASE(a_block_grown_past_8192_is_skipped_and_logged_once)
 {
     ConstRig t;
     t.w->sharedBytes = 9000;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     BOOST_CHECK_NO_THROW(t.run());
     BOOST_CHECK_NO_THROW(t.run());
     BOOST_TEST(t.calls.empty());
+    KT_RTLog::drain();
     BOOST_TEST(
         countOf(log.text(), "ALERT! Module W: W parameter block of 9000 bytes exceeds 8192") == 1u);
 }
@@ -541,16 +587,19 @@ BOOST_AUTO_TEST_CASE(without_a_free_lane_the_module_runs_unchecked)
     BOOST_TEST(scratch.getLanes() == 1);
     const int32_t held = scratch.claim(16);
     BOOST_TEST(held == 0);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     t.run();
     t.run();
     BOOST_TEST(t.calls.size() == 2u);
     BOOST_TEST(t.words()[1] == 7);
+    KT_RTLog::drain();
     BOOST_TEST(
         countOf(log.text(), "ALERT! KT_CircuitObject CRC: Circuit has no scratch for W: W") == 1u);
     BOOST_TEST(!log.contains("non-Const"));
     scratch.release(held);
     t.run();
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("non-Const"));
 }
 

@@ -4,8 +4,10 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_CustomParamTable.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/EngageTestProduct.h"
 #include "tests/support/TestLog.h"
@@ -14,6 +16,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -253,6 +256,14 @@ const BadLine kBadLines[] = {
     { "garbage\n", "" },
     { "\r\n\r\n\n", "" },
     { "0:VCF1:Res                                                             \"Quote past 63\"\n", "" },
+    // The scanner counts an ID it could not read; without digits there is no ID, not ID 0.
+    { ":VCF1:Res \"No ID\"\n", "published file line 1 has no published ID - ignored" },
+    { "x:VCF1:Res \"Letter ID\"\n", "published file line 1 has no published ID - ignored" },
+    // Read as 32 bits this ID would wrap to 0.
+    { "4294967296:VCF1:Res \"Wraps\"\n", "published file line 1: ID outside 0.." },
+    { "0::Res \"No module\"\n", "no module:parameter for Param 0 - ignored" },
+    { "0:VCF1: \"No parameter\"\n", "no module:parameter for Param 0 - ignored" },
+    { "0:VCF1:Nope \"Unknown\"\n", "published file: no parameter VCF1 Nope for Param 0 - ignored" },
 };
 
 BOOST_DATA_TEST_CASE(bad_lines_keep_the_identity, boost::unit_test::data::make(kBadLines), line)
@@ -315,6 +326,215 @@ BOOST_AUTO_TEST_CASE(only_the_first_instance_builds_the_table)
     BOOST_TEST(std::string(second.getParameterInfo(0, true)->longName) == "Reso");
 }
 
+/** One file and the published order it must give, by parameter short name per published ID. */
+struct FileCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> order;
+    /** Display names by published ID; "" where the default name stays. */
+    std::vector<std::string> names;
+    /** Lines the load must log, and a fragment it must not log ("" for none). */
+    std::vector<std::string> logged;
+    const char* notLogged;
+};
+
+std::ostream& operator<<(std::ostream& out, const FileCase& c)
+{
+    return out << c.name;
+}
+
+const std::string kLongTail(60, 'x');
+const std::string kLongName(70, 'N');
+
+const FileCase kFileCases[] = {
+    { "ID 0 to slot 5, the rest fill the free slots in order", "0:VCF1:Drv \"Drive\"\n",
+        { "Drv", "CcOp", "Vol", "Cut", "Res", "Env" }, { "Drive" }, {}, "Out Of order" },
+    { "ID 3 alone", "3:OSC1:Vol \"V\"\n", { "CcOp", "Cut", "Res", "Vol", "Env", "Drv" },
+        { "", "", "", "V" }, { "Out Of order: Param 3 after -1" }, "" },
+    { "double assignment keeps the first line",
+        "0:VCF1:Res \"First\"\n0:VCF1:Env \"Second\"\n",
+        { "Res", "CcOp", "Vol", "Cut", "Env", "Drv" }, { "First" },
+        { "double assignemnt to Param 0 - ignored" }, "" },
+    { "a non-automatable parameter leaves its ID to the gap filling",
+        "0:OSC1:Trsp \"T\"\n1:VCF1:Cut \"C\"\n", { "CcOp", "Cut", "Vol", "Res", "Env", "Drv" },
+        { "", "C" }, { "non-automatable parameter OSC1 Trsp can not be assigned automation slot" },
+        "Out Of order" },
+    { "blank instead of colon between module and parameter",
+        "0:VCF1 Res \"R\"\n1:VCF1:Res \"R\"\n", { "CcOp", "Res", "Vol", "Cut", "Env", "Drv" },
+        { "", "R" }, { "published file line 1: no module:parameter for Param 0 - ignored" },
+        "Out Of order" },
+    { "IDs out of order are used", "5:OSC1:Vol \"V\"\n2:VCF1:Drv \"D\"\n",
+        { "CcOp", "Cut", "Drv", "Res", "Env", "Vol" }, { "", "", "D", "", "", "V" },
+        { "Out Of order: Param 5 after -1", "Out Of order: Param 2 after 5" }, "" },
+    { "display name too long is cut to 23 characters", "0:VCF1:Cut \"Cutoff of the first filter\"\n",
+        { "Cut", "CcOp", "Vol", "Res", "Env", "Drv" }, { "Cutoff of the first fil" },
+        { "published file line 1: display name cut to \"Cutoff of the first fil\"" }, "" },
+    { "CR, LF, CR LF and a last line without end",
+        "0:VCF1:Drv \"A\"\r1:VCF1:Env \"B\"\n2:VCF1:Res \"C\"\r\n3:VCF1:Cut \"D\"",
+        { "Drv", "Env", "Res", "Cut", "CcOp", "Vol" }, { "A", "B", "C", "D" }, {}, "Out Of order" },
+    { "empty lines of every kind are skipped",
+        "\n\r0:VCF1:Drv \"A\"\n\r\n\r\r\n\n1:VCF1:Env \"B\"\r\n\r\n",
+        { "Drv", "Env", "CcOp", "Vol", "Cut", "Res" }, { "A", "B" }, {}, "Out Of order" },
+    { "blanks and tabs before the ID", " \t2:VCF1:Res \"R\"\n",
+        { "CcOp", "Vol", "Res", "Cut", "Env", "Drv" }, { "", "", "R" }, {}, "" },
+    { "a line counts up to 63 characters", "0:VCF1:Res \"Reso\"" + kLongTail + "\n1:VCF1:Cut \"C\"",
+        { "Res", "Cut", "CcOp", "Vol", "Env", "Drv" }, { "Reso", "C" }, {}, "Out Of order" },
+    { "a display name running past 63 characters is cut",
+        "0:VCF1:Res \"" + kLongName + "\"\n1:VCF1:Cut \"C\"\n",
+        { "Res", "Cut", "CcOp", "Vol", "Env", "Drv" }, { std::string(23, 'N'), "C" }, {},
+        "Out Of order" },
+    { "the content ends at a zero byte",
+        std::string("0:VCF1:Drv \"A\"\n") + '\0' + "1:VCF1:Env \"B\"\n",
+        { "Drv", "CcOp", "Vol", "Cut", "Res", "Env" }, { "A" }, {}, "" },
+};
+
+/** Short names by slot of the product without a file. */
+std::vector<std::string> defaultOrder()
+{
+    TableProduct probe;
+    probe.engage();
+    std::vector<std::string> names;
+    for (int32_t j = 0; j < probe.getNumParameters(true); ++j)
+        names.emplace_back(probe.getParameterInfo(j, true)->shortName);
+    return names;
+}
+
+BOOST_DATA_TEST_CASE(files_give_published_order_and_names, boost::unit_test::data::make(kFileCases),
+    c)
+{
+    // The expected orders name the product's slots: the core's one automatable parameter, then
+    // the product's five in creation order.
+    BOOST_REQUIRE(defaultOrder()
+        == (std::vector<std::string> { "CcOp", "Vol", "Cut", "Res", "Env", "Drv" }));
+    CleanTable::reset();
+
+    writeTableFile(c.text);
+    ZarnTest::LogCapture log;
+    TableProduct product;
+    product.engage();
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_REQUIRE_EQUAL(table->getCount(), int32_t(c.order.size()));
+    const int32_t* order = product.getParameterOrder();
+    BOOST_REQUIRE(order != nullptr);
+    std::vector<int> used(c.order.size(), 0);
+    for (int32_t j = 0; j < table->getCount(); ++j) {
+        const int32_t internal = table->getInternalIDFromPublished(j);
+        const ParameterInfo* info = product.getParameterInfo(internal, false);
+        BOOST_REQUIRE(info != nullptr);
+        BOOST_TEST(info->shortName == c.order[size_t(j)]);
+        // Slot and entry agree, and no slot serves two IDs.
+        const int32_t slot = table->getSlotFromPublished(j);
+        BOOST_REQUIRE(slot >= 0 && slot < table->getCount());
+        BOOST_TEST(++used[size_t(slot)] == 1);
+        BOOST_TEST(table->getEntry(slot)->publishedID == j);
+        // The parameter manager follows: published order and published index.
+        BOOST_TEST(order[j] == internal);
+        BOOST_TEST(info->hostIndex == j);
+        const std::string name = size_t(j) < c.names.size() ? c.names[size_t(j)] : "";
+        if (!name.empty()) {
+            BOOST_TEST(table->getEntryFromPublished(j) == name);
+            BOOST_TEST(std::string(info->longName) == name.substr(0, 22));
+        }
+    }
+    for (const std::string& line : c.logged)
+        BOOST_TEST(log.contains(line), line);
+    if (c.notLogged[0] != '\0')
+        BOOST_TEST(!log.contains(c.notLogged));
+}
+
+size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    size_t count = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++count;
+    return count;
+}
+
+/** Bytes of a fixed pseudo-random sequence (a 32-bit LCG), optionally without zero bytes. */
+std::string noise(size_t size, bool zeros)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = 12345u;
+    for (char& byte : bytes) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+        if (!zeros && byte == '\0')
+            byte = '\x01';
+    }
+    return bytes;
+}
+
+std::string repeated(const std::string& line, size_t times)
+{
+    std::string text;
+    text.reserve(line.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+struct HostileFile {
+    const char* name;
+    std::string text;
+    /** A line the load must log. */
+    std::string logged;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostileFile& c)
+{
+    return out << c.name;
+}
+
+const std::string kValidLine = "0:VCF1:Res \"Reso\"\n";
+
+const HostileFile kHostileFiles[] = {
+    { "empty", "", "published file Size < 1" },
+    { "larger than the cap, valid at the start",
+        kValidLine + std::string(size_t(CustomParamTable::kMaxFileBytes), '\n'),
+        "published file Size "
+            + std::to_string(kValidLine.size() + size_t(CustomParamTable::kMaxFileBytes)) + " above "
+            + std::to_string(CustomParamTable::kMaxFileBytes) + " - not read" },
+    { "binary with zero bytes", noise(8192, true), "LOADING CUSTOM PARAMS" },
+    { "binary without zero bytes", noise(65536, false), "LOADING CUSTOM PARAMS" },
+    { "many lines each with two problems", repeated("99999:VCF1:Res \"x\"\n", 20000),
+        "published file: " + std::to_string(2 * 20000 - CustomParamTable::kMaxLoggedLines)
+            + " more problems not logged" },
+    { "unknown parameters end the reading before a valid line",
+        repeated("1:VCF1:Nope \"x\"\n", 150) + kValidLine,
+        "published file: " + std::to_string(CustomParamTable::kMaxUnknownParameters)
+            + " unknown parameters - rest of the file ignored" },
+};
+
+BOOST_DATA_TEST_CASE(hostile_files_keep_the_identity_and_the_log_short,
+    boost::unit_test::data::make(kHostileFiles), c)
+{
+    writeTableFile(c.text);
+    ZarnTest::LogCapture log;
+    const int32_t calls = KT_STD::getLogCallCount();
+    TableProduct product;
+    product.engage();
+    checkIdentity(product);
+    BOOST_TEST(log.contains(c.logged));
+    // Each kind of message is capped, so a file cannot use up the process's log.
+    const std::string text = log.text();
+    BOOST_TEST(occurrences(text, "Out Of order") <= size_t(CustomParamTable::kMaxLoggedLines));
+    BOOST_TEST(occurrences(text, "VCF1:Nope") <= size_t(CustomParamTable::kMaxUnknownParameters));
+    BOOST_TEST(KT_STD::getLogCallCount() - calls < 1000);
+}
+
+BOOST_AUTO_TEST_CASE(a_file_at_the_size_cap_is_read)
+{
+    std::string text = kValidLine;
+    text.resize(size_t(CustomParamTable::kMaxFileBytes), '\n');
+    writeTableFile(text);
+    TableProduct product;
+    product.engage();
+    CustomParamTable* table = product.table();
+    BOOST_REQUIRE(table != nullptr);
+    BOOST_TEST(table->getInternalIDFromPublished(0) == product.global("VCF1", "Res"));
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- audio manager extras ----------------------------------------------------------------------
@@ -349,6 +569,7 @@ BOOST_AUTO_TEST_CASE(render_mode_changes_are_announced_once)
     product.setRenderMode(0);
     BOOST_TEST(product.getRenderMode() == 0);
     BOOST_TEST(listener.modes == (std::vector<int32_t> { 1, 0 }), boost::test_tools::per_element());
+    KT_RTLog::drain(); // hosts may set the mode on the audio thread: the line takes the queue
     BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 1"));
     BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 0"));
 }

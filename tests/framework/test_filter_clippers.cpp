@@ -9,6 +9,7 @@
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -167,6 +168,51 @@ BOOST_DATA_TEST_CASE(FourLaneKneeMatchesScalar, bdata::make(kKneeCases), c)
         BOOST_TEST(std::fabs(out.lane[lane] - expected) < 4e-6, "lane " << lane);
     }
     BOOST_TEST(std::isnan(out.lane[3]));
+}
+
+namespace {
+
+/** The four-lane knee clip of one lane taken branch by branch, the knee itself on the curve. */
+float kneeLaneByBranches(float x, float k)
+{
+    const float y = k * x + x;
+    float z = y;
+    if (k <= y)
+        z = softClipCubic4(VF(y - k)).lane0() + k;
+    else if (y <= 0.0f - k)
+        z = softClipCubic4(VF(k + y)).lane0() - k;
+    return z * softClipKneeReciprocal4(VF(k)).lane0();
+}
+
+uint32_t bitsOf(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+} // namespace
+
+// The renders that use the four-lane knee clip depend on its exact bits: each lane, whichever
+// branch it takes (signed zeros, the knee itself, negative knees, NaN included), gives what its
+// branch gives on its own.
+BOOST_AUTO_TEST_CASE(FourLaneKneeLanesGiveTheirBranchBitForBit)
+{
+    const float knees[] = { 0.0f, -0.0f, 0.14f, 0.5f, 2.0f, -0.25f };
+    const float inputs[] = { 0.0f, -0.0f, 0.1f, -0.1f, 0.3f, -0.42f, 0.8f, -1.5f, 40.0f, -1e6f,
+        kInf, -kInf };
+    for (const float k : knees) {
+        const float atKnee = k / (k + 1.0f);
+        for (const float x : inputs) {
+            const float lanes[4] = { x, atKnee, std::nextafter(-atKnee, -1.0f), kNaN };
+            const VF out = softClipKnee4(VF(lanes[0], lanes[1], lanes[2], lanes[3]), VF(k));
+            for (int lane = 0; lane < 3; ++lane) {
+                BOOST_TEST(bitsOf(out[lane]) == bitsOf(kneeLaneByBranches(lanes[lane], k)),
+                    "k=" << k << " lane " << lane << " x=" << lanes[lane]);
+            }
+            BOOST_TEST(std::isnan(out[3]));
+        }
+    }
 }
 
 // y = k exactly takes the curve branch in four lanes, which gives k there too.

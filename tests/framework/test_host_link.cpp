@@ -4,6 +4,7 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -221,6 +222,7 @@ BOOST_AUTO_TEST_CASE(render_mode_announces_only_a_change)
     {
         ZarnTest::LogCapture log;
         product.setRenderMode(1);
+        KT_RTLog::drain();
         BOOST_CHECK(log.contains("KT_Message_RenderModeChanged! 1"));
     }
     BOOST_CHECK_EQUAL(product.getRenderMode(), 1);
@@ -229,6 +231,7 @@ BOOST_AUTO_TEST_CASE(render_mode_announces_only_a_change)
 
     ZarnTest::LogCapture log;
     product.setRenderMode(1);
+    KT_RTLog::drain();
     BOOST_CHECK(!log.contains("KT_Message_RenderModeChanged!"));
     BOOST_CHECK_EQUAL(probe.count(102), 1);
     product.setRenderMode(0);

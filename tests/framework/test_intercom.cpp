@@ -19,17 +19,9 @@ using ZarnTest::InterComRecord;
 using ZarnTest::InterComRig;
 using ZarnTest::LogCapture;
 using Records = std::vector<InterComRecord>;
+using ZarnTest::countOf;
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++n;
-    return n;
-}
 
 std::string message(
     const std::string& addressees, const std::string& subject, const std::string& body)

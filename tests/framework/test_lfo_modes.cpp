@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "tests/framework/LfoRig.h"
 #include "tests/support/TestLog.h"
@@ -257,10 +258,13 @@ BOOST_AUTO_TEST_CASE(per_call_mode_logs_the_delay_time_once)
     r.engage();
     r.set(KT_Lfo::kDelay, 100.f);
     r.trigger(1);
+    KT_RTLog::drain(); // lines of earlier renders stay out of the capture
     ZarnTest::LogCapture log;
     r.passes(100);
+    KT_RTLog::drain();
     BOOST_TEST(log.text().find("Delay took") == std::string::npos);
     r.passes(100);
+    KT_RTLog::drain();
     const std::string text = log.text();
     BOOST_TEST(text.find("Delay took 1.00") != std::string::npos);
     BOOST_TEST(text.find("Delay took") == text.rfind("Delay took"));

@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include "tests/framework/MainLoopRig.h"
@@ -742,9 +743,13 @@ BOOST_DATA_TEST_CASE(output_level_follows_the_output_parameter,
 BOOST_AUTO_TEST_CASE(randomize_randomises_the_patch_by_the_random_amount)
 {
     ParameterRig r;
+    ZarnTest::LogCapture log;
     const std::string printed = ZarnTest::captureStdout(
         [&] { r.set(r.t.root.get(), KT_MainLoopCircuit::kRandomize, 1.f); });
-    BOOST_TEST(printed == "randomizing...\n");
+    // Parameter changes come from the audio thread too: the line goes to the real-time log.
+    BOOST_TEST(printed.empty());
+    KT_RTLog::drain();
+    BOOST_TEST(log.contains("randomizing..."));
     BOOST_TEST(r.t.root->getExtension()->randomize == 1);
     // 10 % of the way towards a random value of the range.
     const float moved = r.moduleValue();
@@ -760,9 +765,10 @@ BOOST_AUTO_TEST_CASE(randomize_randomises_the_patch_by_the_random_amount)
 
     // Back to 0: nothing happens.
     const float output = r.t.root->getOutputLevel();
-    const std::string quiet = ZarnTest::captureStdout(
-        [&] { r.set(r.t.root.get(), KT_MainLoopCircuit::kRandomize, 0.f); });
-    BOOST_TEST(quiet.empty());
+    ZarnTest::LogCapture quiet;
+    r.set(r.t.root.get(), KT_MainLoopCircuit::kRandomize, 0.f);
+    KT_RTLog::drain();
+    BOOST_TEST(!quiet.contains("randomizing"));
     BOOST_TEST(r.moduleValue() == moved);
     BOOST_TEST(r.t.root->getOutputLevel() == output);
 }
@@ -771,9 +777,10 @@ BOOST_AUTO_TEST_CASE(randomize_with_random_at_zero_changes_no_continuous_value)
 {
     ParameterRig r;
     r.set(r.t.root.get(), KT_MainLoopCircuit::kRandom, 0.f);
-    const std::string printed = ZarnTest::captureStdout(
-        [&] { r.set(r.t.root.get(), KT_MainLoopCircuit::kRandomize, 1.f); });
-    BOOST_TEST(printed == "randomizing...\n");
+    ZarnTest::LogCapture log;
+    r.set(r.t.root.get(), KT_MainLoopCircuit::kRandomize, 1.f);
+    KT_RTLog::drain();
+    BOOST_TEST(log.contains("randomizing..."));
     for (int pass = 0; pass < 50; ++pass)
         r.t.run();
     BOOST_TEST(r.moduleValue() == 50.f);

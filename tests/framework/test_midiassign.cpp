@@ -22,17 +22,9 @@
 namespace bdata = boost::unit_test::data;
 namespace stdfs = std::filesystem;
 using ZarnTest::LogCapture;
+using ZarnTest::countOf;
 
 namespace {
-
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++n;
-    return n;
-}
 
 /** Three modules and four parameters; the fourth has the alternative name "Attack". */
 class AssignProvider : public ZarnTest::TableProvider {

@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_MidiEventChain.h"
 #include "ObjectLibrary/MidiModules/ControlEvent.h"
 #include "ObjectLibrary/MidiModules/KT_NoteList.h"
@@ -145,6 +146,7 @@ BOOST_AUTO_TEST_CASE(NegativeKeyIsLoggedAndDropped)
     head.setNext(&r);
     BOOST_TEST(head.processEvent(KT_MidiEvent(0, 0, -5.f, 0.5f, 0)));
     BOOST_TEST(r.notes.empty());
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("key -5 not in range 0-127"));
 }
 
@@ -300,6 +302,7 @@ BOOST_AUTO_TEST_CASE(ControlEventBadTypeLogs)
     BOOST_TEST(c.channel == -99);
     BOOST_TEST(c.controller == 0);
     BOOST_TEST(c.value == 0.f);
+    KT_RTLog::drain();
     BOOST_TEST(log.text().find("ControlEvent fromMidiEvent(KT_MidiEvent e) bad type: 9")
         != std::string::npos);
 }

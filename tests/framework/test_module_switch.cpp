@@ -2,6 +2,7 @@
 // selected child exactly once, before its first run; the request is an atomic word that a
 // change arriving during a render leaves for the next call; slot modulation covers every child.
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Modules/KT_FurtherModuleTables.h"
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
 #include "tests/framework/CircuitFixture.h"
@@ -212,6 +213,7 @@ BOOST_AUTO_TEST_CASE(switching_resets_the_new_child_once_before_its_first_run)
     t.run();
     ZarnTest::LogCapture log;
     t.select(2.f);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("KT_ModuleSwitch 2"));
     BOOST_CHECK(t.sw->isResetPending());
     // Nothing happens before the next render.

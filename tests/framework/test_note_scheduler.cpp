@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
@@ -419,14 +420,17 @@ BOOST_DATA_TEST_CASE(ExtremeTimesStayWithinTheSlice,
 BOOST_AUTO_TEST_CASE(OlderStampIsLogged)
 {
     note_scheduler s;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     s.putEvent(60, 100, 50);
     s.putEvent(61, 100, 20);
+    KT_RTLog::drain();
     BOOST_TEST(log.text() == "note_scheduler::putEvent lastTimeSlice 50 > inTimeStamp 20\n");
     // Taking events starts a new block: the same stamp is no longer older.
     drain(s, 1);
     ZarnTest::LogCapture later;
     s.putEvent(62, 100, 20);
+    KT_RTLog::drain();
     BOOST_TEST(later.text().empty());
 }
 
@@ -435,8 +439,10 @@ BOOST_DATA_TEST_CASE(KeyOutsideTheRangeIsDropped,
 {
     note_scheduler s;
     startNote(s, 60);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     s.putEvent(key, velocity, 0);
+    KT_RTLog::drain();
     BOOST_TEST(
         log.text() == "note_scheduler::putEvent key " + std::to_string(key) + " out of range\n");
     BOOST_TEST(drain(s, 20).empty());
@@ -488,8 +494,10 @@ BOOST_AUTO_TEST_CASE(FullQueueOfNoteOffsDropsTheNoteOff)
     // Each earlier stamp counts on its own, so 64 note offs for one note can be queued.
     for (int i = 0; i < 64; ++i)
         s.putEvent(60, 0, 1000 - i);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     s.putEvent(60, 0, 900);
+    KT_RTLog::drain();
     BOOST_TEST(occurrences(log.text(), "You have to play slower for me!\n") == 1);
     const std::vector<Timed> got = drain(s, 80);
     BOOST_REQUIRE_EQUAL(got.size(), 1u);

@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/FrameworkTestModules.h"
 
 #include "KantilFrame/Modules/KT_Oscilloscope.h"
@@ -407,6 +408,7 @@ BOOST_AUTO_TEST_CASE(pitch_measurement_logs_the_frequency)
     r.set(Scope::kPitchCrossings, 3.f);
     ZarnTest::LogCapture log;
     r.feed(8, sine(48.0, 0.01)); // 1000 Hz
+    KT_RTLog::drain();
     const std::string text = log.text();
     const size_t at = text.find("frequency ");
     BOOST_REQUIRE(at != std::string::npos);

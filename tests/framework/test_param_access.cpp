@@ -4,6 +4,7 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -185,9 +186,11 @@ BOOST_AUTO_TEST_CASE(a_meter_is_not_set)
     product.set("Cnt", 20.f);
     const int32_t last = product.getLastParameterSet();
     const float before = product.value("Met");
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     product.set("Met", 0.75f);
     product.set("Met", 0.5f);
+    KT_RTLog::drain(); // host automation comes from the audio thread: the line takes the queue
     BOOST_CHECK(log.contains("type = k_meter!"));
     // Host automation may repeat it every block: one line, however often.
     BOOST_CHECK_EQUAL(log.text().find("type = k_meter!"), log.text().rfind("type = k_meter!"));
@@ -202,6 +205,7 @@ BOOST_DATA_TEST_CASE(non_finite_values_are_refused, bdata::make({ kNaN, kInf, -k
     product.set("Dsc", 1.f);
     const int32_t last = product.getLastParameterSet();
 
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     product.set("Cnt", bad);
     product.setParameterValue(product.getParameterModuleIndex(product.index("Cnt")), bad, true);
@@ -212,6 +216,7 @@ BOOST_DATA_TEST_CASE(non_finite_values_are_refused, bdata::make({ kNaN, kInf, -k
     BOOST_CHECK_EQUAL(product.module->changes, changes + 1);
     BOOST_CHECK_EQUAL(product.getLastParameterSet(), last);
     // Host automation may repeat the value every block: one line, however often.
+    KT_RTLog::drain();
     const std::string text = log.text();
     const std::string line = "ALERT! KT_AudioMan::setParameterValue refused a non-finite value";
     BOOST_CHECK_EQUAL(text.find(line), text.rfind(line));

@@ -2,6 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -276,8 +277,10 @@ BOOST_AUTO_TEST_CASE(a_truncated_snapshot_applies_only_whole_entries)
         f.setB();
         // Exactly the bytes handed over: nothing beyond them can be read.
         const std::vector<uint8_t> bytes(full.begin(), full.begin() + cut);
+        KT_RTLog::drain();
         ZarnTest::LogCapture log;
         f.pm->applyBinaryParameterList(bytes.data(), int32_t(bytes.size()));
+        KT_RTLog::drain(); // program changes apply lists on the audio thread
         for (const Entry& e : entries) {
             const bool whole = e.position + 4 + e.size <= cut;
             for (const auto& [own, value] : a) {

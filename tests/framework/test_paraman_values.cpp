@@ -2,6 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -213,6 +214,7 @@ BOOST_AUTO_TEST_CASE(bad_indices_and_meters_are_refused)
     BOOST_TEST(f.m->floats[0] == 0.f);
     ZarnTest::LogCapture log2;
     f.rig.audioMan.setParameterValue(f.at(0), 1.f, false);
+    KT_RTLog::drain();
     BOOST_TEST(log2.contains("type = k_meter!"));
 }
 

@@ -10,6 +10,7 @@
 
 using ZarnTest::LogCapture;
 using ZarnTest::ScriptMachineRig;
+using ZarnTest::countOf;
 
 namespace {
 
@@ -23,14 +24,6 @@ int32_t emitEndlessIncrement(ScriptMachineRig& rig, const KT_ScriptVariable* x)
     rig.endOfLine();
     rig.branchTo(kOpBranch, head);
     return head;
-}
-
-size_t countOf(const std::string& text, const std::string& fragment)
-{
-    size_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_StandAloneParams.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 #include "tests/support/TestLog.h"
@@ -27,10 +28,12 @@ BOOST_AUTO_TEST_CASE(MisuseOnlyLogs)
     KT_StopWatch watch(nullptr, "watch: watch", 0, nullptr);
     ZarnTest::LogCapture log;
     watch.measureAt(1, 64, 48000.0, 100);
+    KT_RTLog::drain(); // the render measures on the audio thread: its lines take the queue
     BOOST_CHECK(log.contains("StopWatch watch: watch stopped while idle"));
     BOOST_CHECK_EQUAL(watch.getTotalFrames(), 0u);
     watch.measureAt(0, 64, 48000.0, 1000);
     watch.measureAt(0, 64, 48000.0, 9000);
+    KT_RTLog::drain();
     BOOST_CHECK(log.contains("StopWatch watch: watch started while running"));
     watch.measureAt(1, 64, 48000.0, 3000);
     BOOST_CHECK_EQUAL(watch.getTotalNs(), 2000u); // the second start did not move the start

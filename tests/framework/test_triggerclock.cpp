@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Math/KT_Math.h"
@@ -464,11 +465,13 @@ BOOST_AUTO_TEST_CASE(RecordOverflowDropsAndCounts)
     ClockRig r;
     r.pass();
     r.sink.events.clear();
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     for (int32_t k = 0; k < KT_TriggerClock::kMaxRecordedEvents + 2; ++k)
         r.clock->processMidiEvent(1, 0, 7.f, float(k), 0);
     BOOST_TEST(r.clock->getDroppedEvents() == 2u);
     // One log line for the overflowing pass, not one per dropped event.
+    KT_RTLog::drain();
     const std::string text = log.text();
     const std::string line = "KT_TriggerClock: more than 3072 events in one pass, events dropped";
     BOOST_TEST(text.find(line) != std::string::npos);

@@ -6,6 +6,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/VoiceCircuitEngage.h"
@@ -106,6 +107,7 @@ BOOST_AUTO_TEST_CASE(a_stack_wider_than_the_voices_still_gets_one_cluster)
     f.set("ContEn", 0.f);
     ZarnTest::LogCapture log;
     BOOST_TEST(f.vc().getMaxVoiceClusters() == 1);
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("ALERT: KT_VoiceCircuit::getMaxVoiceClusters() k < 1 - 4 / 8"));
     // The one cluster holds the four voices there are, never more.
     f.on(0, 60.f);
@@ -144,6 +146,7 @@ BOOST_AUTO_TEST_CASE(with_continuous_env_allocation_stays_in_the_allowed_cluster
     // The ninth note reuses the oldest of the eight instead of a ninth voice.
     BOOST_TEST(f.voice(0).note.key1 == 70);
     BOOST_TEST(f.voice(8).state == kIdle);
+    KT_RTLog::drain();
     BOOST_TEST(log.contains("found triggered"));
 }
 
@@ -653,12 +656,14 @@ const DropCase kDropCases[] = {
 BOOST_DATA_TEST_CASE(bad_notes_are_dropped_and_logged, bdata::make(kDropCases), c)
 {
     Fixture f;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     f.on(c.channel, c.key, c.velocity);
     f.on(c.channel, c.key, c.velocity);
     BOOST_TEST(f.inState(kTriggered).empty());
     for (int32_t channel = 0; channel < 16; ++channel)
         BOOST_TEST(f.liveHeld(channel) == 0);
+    KT_RTLog::drain();
     const std::string text = log.text();
     const size_t first = text.find(c.logged);
     BOOST_TEST(first != std::string::npos);
@@ -667,12 +672,14 @@ BOOST_DATA_TEST_CASE(bad_notes_are_dropped_and_logged, bdata::make(kDropCases), 
 BOOST_AUTO_TEST_CASE(a_flood_of_bad_events_logs_once_per_cause)
 {
     Fixture f;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     for (int32_t i = 0; i < 50; ++i) {
         f.on(20, 60.f);
         f.on(0, 200.f);
         f.on(0, 0.f);
     }
+    KT_RTLog::drain();
     const std::string text = log.text();
     auto occurrences = [&text](const std::string& fragment) {
         int32_t n = 0;

@@ -1,17 +1,20 @@
 // The voice circuit's render: stealing with the fast gate, starts inside a block, the Gate
 // source's fades, the all-silent message, pitch and glide, the per-note sources, controller
-// smoothing, the worker threads (same result with MultiCore on and off, which voices they take,
-// failures inside a worker, ending them).
+// smoothing, the worker threads (same result with MultiCore on and off, which voices they take
+// and from how many sounding voices, failures inside a worker, ending them), the voices' own
+// random sequences.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
-#include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "support/RootFrame.h"
 #include "support/VoiceCircuitRig.h"
 #include "tests/support/TestLog.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +44,8 @@ struct ProbeCall {
     float alternate;
     float random;
     float stack;
+    float noise; ///< one draw of the random sequence the render sees
+    int32_t triggersSeen; ///< trigger events of any voice so far
     bool offThread;
 };
 
@@ -97,6 +102,9 @@ public:
         call.alternate = rows[16 * (circuitRow + KT_VoiceCircuit::kSrcAlternate) + last];
         call.random = rows[16 * (circuitRow + KT_VoiceCircuit::kSrcRandom) + last];
         call.stack = rows[16 * (circuitRow + KT_VoiceCircuit::kSrcStackVoice) + last];
+        call.noise = KT_RandomSequence::drawShared();
+        // What a module sees that every voice's event changes (a "single" envelope).
+        call.triggersSeen = triggerCount.load();
         call.offThread = std::this_thread::get_id() != renderThread;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -118,6 +126,7 @@ public:
         int32_t& voice, int32_t& kind, float& value, float& value2, KT_RenderIO* io) override
     {
         triggers.push_back({ io->mSubBlockCounter, voice, kind });
+        triggerCount.fetch_add(1);
         return 0;
     }
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
@@ -144,6 +153,7 @@ public:
     std::mutex mutex;
     std::vector<ProbeCall> calls;
     std::vector<ProbeTrigger> triggers;
+    std::atomic<int32_t> triggerCount { 0 };
     int32_t allSilentMessages = 0;
 };
 
@@ -754,11 +764,16 @@ void playSequence(Rig& rig, const std::function<void(int32_t)>& afterBlock)
 
 BOOST_DATA_TEST_CASE(multicore_on_and_off_render_the_same_bits_and_voice_records,
     bdata::make({ ThreadCase { "poly", 0, 1 }, ThreadCase { "poly2 stack 2", 4, 2 },
-        ThreadCase { "mono stack 3", 1, 3 } }),
-    c)
+        ThreadCase { "mono stack 3", 1, 3 } })
+        * bdata::make({ false, true }),
+    c, audioThreadHelps)
 {
     Rig single(false);
     Rig multi(true);
+    // Workers from the first sounding voice on; without the audio thread's help every posted
+    // voice goes to a worker.
+    multi.vc().setWorkerThreshold(1);
+    multi.vc().setAudioThreadHelps(audioThreadHelps);
     for (Rig* rig : { &single, &multi }) {
         rig->set("Mode", float(c.mode));
         rig->set("Voicing", float(c.voicing));
@@ -805,13 +820,62 @@ BOOST_DATA_TEST_CASE(multicore_on_and_off_render_the_same_bits_and_voice_records
         }
     }
     BOOST_CHECK_EQUAL(single.vc().getAgeCounter(), multi.vc().getAgeCounter());
+    // A voice's render sees the events of the voices visited before it in its pass, never one of
+    // a voice visited after it, whichever thread renders it.
+    for (int32_t v = 0; v < 16; ++v) {
+        const std::vector<ProbeCall> a = single.probe().callsOf(v);
+        const std::vector<ProbeCall> b = multi.probe().callsOf(v);
+        BOOST_REQUIRE_EQUAL(a.size(), b.size());
+        int32_t differ = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            differ += a[i].triggersSeen != b[i].triggersSeen ? 1 : 0;
+        BOOST_TEST_CONTEXT("voice " << v)
+        {
+            BOOST_CHECK_EQUAL(differ, 0);
+        }
+    }
 
     bool workers = false;
     for (const ProbeCall& call : multi.probe().calls)
         workers = workers || call.offThread;
-    BOOST_CHECK(workers);
+    // With its help the audio thread may take every voice of the cheap probe itself.
+    if (!audioThreadHelps)
+        BOOST_CHECK(workers);
     for (const ProbeCall& call : single.probe().calls)
         BOOST_CHECK(!call.offThread);
+}
+
+BOOST_DATA_TEST_CASE(every_voice_draws_its_own_sequence_whatever_thread_renders_it,
+    bdata::make({ false, true }), multiCore)
+{
+    Rig rig(multiCore);
+    rig.vc().setWorkerThreshold(1);
+    rig.vc().setAudioThreadHelps(false);
+    rig.set("Voices", 7.f);
+    rig.set("Voicing", 3.f);
+    const KT_RandomSequence shared = KT_RandomSequence::getSharedState();
+    playSequence(rig, [](int32_t) {});
+    for (int32_t v = 0; v < 16; ++v) {
+        // The probe draws once per call: a voice's draws are its sequence from the start, in
+        // order, however its renders were spread over the threads.
+        KT_RandomSequence expected = KT_RandomSequence::forVoice(v);
+        int32_t mismatches = 0;
+        const std::vector<ProbeCall> calls = rig.probe().callsOf(v);
+        for (const ProbeCall& call : calls)
+            mismatches += call.noise == expected.draw() ? 0 : 1;
+        BOOST_TEST_CONTEXT("voice " << v)
+        {
+            BOOST_CHECK_EQUAL(mismatches, 0);
+        }
+    }
+    BOOST_CHECK(!rig.probe().callsOf(0).empty());
+    // Renders left the shared sequence to the note starts: one Random value per start.
+    KT_RandomSequence afterStarts = shared;
+    for (const ProbeTrigger& trigger : rig.probe().triggers) {
+        if (trigger.kind == 1 || trigger.kind == 3)
+            afterStarts.draw();
+    }
+    BOOST_CHECK_EQUAL(KT_RandomSequence::getSharedState().value, afterStarts.value);
 }
 
 struct PlacementCase {
@@ -819,6 +883,7 @@ struct PlacementCase {
     int32_t mode;
     int32_t voicing;
     int32_t notes;
+    int32_t threshold; ///< sounding voices from which workers are used
     bool workers; ///< whether any voice may render on a worker
 };
 std::ostream& operator<<(std::ostream& s, const PlacementCase& c)
@@ -827,13 +892,19 @@ std::ostream& operator<<(std::ostream& s, const PlacementCase& c)
 }
 
 BOOST_DATA_TEST_CASE(workers_take_only_event_free_voices_other_than_the_current_one,
-    bdata::make({ PlacementCase { "one current voice", 0, 1, 1, false },
-        PlacementCase { "poly chord", 0, 1, 3, true },
-        PlacementCase { "mono stack 2", 1, 2, 1, false },
-        PlacementCase { "mono stack 3", 1, 3, 1, true } }),
+    bdata::make({ PlacementCase { "one current voice", 0, 1, 1, 1, false },
+        PlacementCase { "poly chord", 0, 1, 3, 1, true },
+        PlacementCase { "mono stack 2", 1, 2, 1, 1, false },
+        PlacementCase { "mono stack 3", 1, 3, 1, 1, true },
+        PlacementCase { "poly chord at the threshold", 0, 1, 3, 3, true },
+        PlacementCase { "poly chord below the threshold", 0, 1, 3, 4, false },
+        PlacementCase { "mono stack 3 below the threshold", 1, 3, 1, 4, false } }),
     c)
 {
     Rig rig(true);
+    rig.vc().setWorkerThreshold(c.threshold);
+    // Every posted voice goes to a worker, so a post shows as a render off the audio thread.
+    rig.vc().setAudioThreadHelps(false);
     rig.set("Voices", 7.f);
     rig.set("Mode", float(c.mode));
     rig.set("Voicing", float(c.voicing));
@@ -855,6 +926,7 @@ BOOST_DATA_TEST_CASE(a_voice_whose_module_throws_is_silenced_and_the_others_play
     bdata::make({ false, true }), multiCore)
 {
     Rig rig(multiCore);
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     rig.probe().poisonKey = 61;
     rig.noteOn(60);
@@ -871,12 +943,14 @@ BOOST_DATA_TEST_CASE(a_voice_whose_module_throws_is_silenced_and_the_others_play
     BOOST_CHECK_EQUAL(rig.voice(bad).state, int32_t(voiceData::idle));
     BOOST_CHECK_EQUAL(rig.voice(rig.voiceOf(60)).playing.load(), 1);
     BOOST_CHECK_EQUAL(rig.voice(rig.voiceOf(62)).playing.load(), 1);
+    KT_RTLog::drain();
     const std::string text = log.text();
     const std::string line = "render of voice " + std::to_string(bad) + " failed";
     BOOST_CHECK(text.find(line) != std::string::npos);
     // Logged once, however often it fails.
     rig.noteOn(61);
     rig.render(3);
+    KT_RTLog::drain();
     const std::string again = log.text();
     BOOST_CHECK_EQUAL(again.find("failed, voice silenced"), again.rfind("failed, voice silenced"));
 }
@@ -886,11 +960,13 @@ BOOST_AUTO_TEST_CASE(destroying_the_circuit_ends_its_sleeping_workers)
     const int32_t before = processThreads();
     {
         Rig idle(true);
-        BOOST_CHECK_EQUAL(processThreads(), before + 16);
+        BOOST_CHECK_GE(idle.vc().getWorkerCount(), 1);
+        BOOST_CHECK_EQUAL(processThreads(), before + idle.vc().getWorkerCount());
     }
     BOOST_CHECK_EQUAL(processThreads(), before);
     {
         Rig used(true);
+        used.vc().setAudioThreadHelps(false);
         used.noteOn(60);
         used.noteOn(64);
         used.noteOn(67);

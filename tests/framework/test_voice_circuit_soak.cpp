@@ -239,6 +239,8 @@ Run render(const Setting& c, bool multiCore, const std::vector<MidiStep>& script
     Run run;
     {
         VoiceCircuitRig rig(multiCore);
+        // Every posted voice goes to a worker: the comparison is with renders on other threads.
+        rig.circuit().setAudioThreadHelps(false);
         apply(rig, c);
         rig.play(script, blocks, [&](int64_t b) {
             run.buses.push_back(rig.buses());
@@ -494,13 +496,16 @@ BOOST_AUTO_TEST_CASE(destruction_ends_the_workers_that_rendered)
     const int32_t seenBefore = WorkerThreads::seen().load();
     {
         VoiceCircuitRig rig(true);
+        rig.circuit().setAudioThreadHelps(false);
         apply(rig, { "poly, 16 voices", kPoly, 7, 1, 0, 0, 1 });
         for (int32_t k = 0; k < 16; ++k)
             rig.noteOn(0, 40 + 3 * k, 100);
         rig.renderBlocks(8);
         BOOST_TEST(rig.soundingVoices() == 16);
-        // Every sounding voice but the current one renders on its own worker.
-        BOOST_TEST(WorkerThreads::seen().load() - seenBefore >= 15);
+        // Every sounding voice but the current one renders on a worker of the pool.
+        const int32_t rendered = WorkerThreads::seen().load() - seenBefore;
+        BOOST_TEST(rendered >= 1);
+        BOOST_TEST(rendered <= rig.circuit().getWorkerCount());
         // The workers sleep again here; the instance goes with them.
     }
     BOOST_TEST(WorkerThreads::ended().load() == WorkerThreads::seen().load());
@@ -512,7 +517,7 @@ BOOST_AUTO_TEST_CASE(workers_start_with_the_circuit_and_sleep_without_multicore)
     const int32_t seenBefore = WorkerThreads::seen().load();
     {
         VoiceCircuitRig rig(false);
-        BOOST_TEST(processThreads() >= before + 16);
+        BOOST_TEST(processThreads() >= before + rig.circuit().getWorkerCount());
         for (int32_t k = 0; k < 8; ++k)
             rig.noteOn(0, 50 + k, 90);
         rig.renderBlocks(16);

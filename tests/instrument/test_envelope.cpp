@@ -2,6 +2,7 @@
 // restart from a non-zero level, quantised steps, velocity peak), the trigger modes and
 // messages, the fade with the Gate row, the stuck-attack report and robustness.
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/instrument/EnvelopeRig.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 #include "tests/support/TestLog.h"
@@ -18,6 +19,7 @@
 
 namespace bdata = boost::unit_test::data;
 using EnvelopeTest::EnvelopeRig;
+using ZarnTest::countOf;
 
 namespace {
 
@@ -30,14 +32,6 @@ float amplifierOutput(float level)
 
 /** Decay target offsets K of the three models. */
 constexpr float kOffset[3] = { -0.013f, -0.013f, -0.058f };
-
-int countOf(const std::string& text, const std::string& fragment)
-{
-    int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
-}
 
 struct SustainCase {
     int32_t model;
@@ -502,6 +496,7 @@ BOOST_AUTO_TEST_CASE(StuckAttackIsReportedOnceAndStaysBounded)
     std::fill(r.rig.modRow(EnvelopeTest::kVelocityRow),
         r.rig.modRow(EnvelopeTest::kVelocityRow) + 16, std::log2(31.f));
     r.pass();
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     for (int32_t restart = 0; restart < 3; ++restart) {
         r.state().LastValue = 0.001f;
@@ -512,10 +507,11 @@ BOOST_AUTO_TEST_CASE(StuckAttackIsReportedOnceAndStaysBounded)
             BOOST_TEST(std::isfinite(v));
         BOOST_TEST(r.state().LastValue >= 0.001f);
     }
+    KT_RTLog::drain(); // renders report through the real-time log
     const std::string text = log.text();
-    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1);
-    BOOST_TEST(countOf(text, " myData->LastValue ") == 1);
-    BOOST_TEST(countOf(text, " linearSlope ") == 1);
+    BOOST_TEST(countOf(text, "envelope stuck in its attack curve") == 1u);
+    BOOST_TEST(countOf(text, " myData->LastValue ") == 1u);
+    BOOST_TEST(countOf(text, " linearSlope ") == 1u);
 }
 
 struct ExtremeCase {

@@ -21,6 +21,7 @@
 namespace {
 
 using Curve = ZarnFilterTuningCurves::Curve;
+using ZarnTest::countOf;
 namespace T = ZarnFilterTuning;
 
 KT_RenderIO ioAt(float rate)
@@ -30,14 +31,6 @@ KT_RenderIO ioAt(float rate)
     io.mSampleRate = rate;
     io.mSampleTime = 1.0f / rate;
     return io;
-}
-
-int countOf(const std::string& text, const std::string& fragment)
-{
-    int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
-        ++n;
-    return n;
 }
 
 // ---- an independent model of the rows, in double precision --------------------------------
@@ -423,7 +416,7 @@ BOOST_AUTO_TEST_CASE(ABuilderBuildsAndLogsOncePerRate)
     KT_RenderIO io = ioAt(32000.f);
     BOOST_TEST(buildFilterTuningSet2(view, io));
     BOOST_TEST(!buildFilterTuningSet2(view, io));
-    BOOST_TEST(countOf(log.text(), "GETTING FILTER TUNING 2 32000") == 1);
+    BOOST_TEST(countOf(log.text(), "GETTING FILTER TUNING 2 32000") == 1u);
     BOOST_TEST(getFilterTuningStats().builds == before.builds + 1);
     BOOST_TEST(view.builtRate(2) == 32000.f);
     BOOST_TEST(view.builtRate(1) == 0.f);
@@ -533,7 +526,7 @@ BOOST_AUTO_TEST_CASE(TheRealTimeCheckReportsAMissingSetThroughTheQueue)
     // Nothing reaches the log until the queue is drained, then one line per drain period.
     BOOST_TEST(!log.contains("NOT PREPARED"));
     KT_RTLog::drain();
-    BOOST_TEST(countOf(log.text(), "FILTER TUNING 2 NOT PREPARED FOR 48000") == 1);
+    BOOST_TEST(countOf(log.text(), "FILTER TUNING 2 NOT PREPARED FOR 48000") == 1u);
     // The view was not touched.
     BOOST_TEST(prepared.view.builtRate(2) == 44100.f);
 }

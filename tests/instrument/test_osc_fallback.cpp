@@ -3,6 +3,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "support/AnalogOscRig.h"
 #include "tests/support/TestLog.h"
 
@@ -248,6 +249,7 @@ BOOST_AUTO_TEST_CASE(MissingSettingsSilenceTheVoiceWithoutThrowing)
     rig.params.Model = 5;
     rig.params.settings = nullptr;
     std::fill(std::begin(rig.audio), std::end(rig.audio), 7.0f);
+    KT_RTLog::drain();
     LogCapture log;
     BOOST_CHECK_NO_THROW(rig.call(kFallback, 1, 2));
     BOOST_CHECK_NO_THROW(rig.call(kFallback, 1, 2));
@@ -258,6 +260,7 @@ BOOST_AUTO_TEST_CASE(MissingSettingsSilenceTheVoiceWithoutThrowing)
         }
     }
     BOOST_TEST(rig.voice().needsClear == 1);
+    KT_RTLog::drain(); // renders report through the real-time log
     const std::string text = log.text();
     const std::string message = "\"myParams->settings != NULL\"";
     BOOST_TEST(text.find("Assert failed at") != std::string::npos);

@@ -4,6 +4,7 @@
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "Platform/KT_Platform.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 #include "tests/support/TestLog.h"
@@ -227,6 +228,18 @@ BOOST_AUTO_TEST_CASE(MissingPresetFileIsReported)
     std::string error;
     BOOST_CHECK(!session.loadPresetFile(ZarnTest::home() + "/no such preset.vzp", error));
     BOOST_CHECK_NE(error.find("cannot open preset file"), std::string::npos);
+}
+
+BOOST_AUTO_TEST_CASE(FolderAsPresetFileIsRefusedAndThePatchKept)
+{
+    Zarn_RenderSession session(Zarn_RenderSession::Settings {});
+    Zarn_AudioMan& am = session.audioMan();
+    const std::string folder = ZarnTest::home() + "/a preset folder";
+    BOOST_REQUIRE(KT_Platform::makeDirectories(folder));
+    std::string error;
+    BOOST_CHECK(!session.loadPresetFile(folder, error));
+    BOOST_CHECK_EQUAL(error, "preset file '" + folder + "' is a folder");
+    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("main", "CcOp"), false), 74.f);
 }
 
 BOOST_DATA_TEST_CASE(BrokenPresetIsRefusedAndThePatchKept, bdata::make(kBadPresets), c)

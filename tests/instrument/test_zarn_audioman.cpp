@@ -776,10 +776,7 @@ BOOST_FIXTURE_TEST_CASE(SlotSwitchesAreStoredWithoutAnnouncing, EngagedZarn)
 
 BOOST_FIXTURE_TEST_CASE(TimerTicksRunThePoll, EngagedZarn)
 {
-    {
-        std::lock_guard<std::recursive_mutex> lock(zarn->getRenderLock());
-        zarn->timerTick(true);
-    }
+    BOOST_REQUIRE(KT_TimerService::get().tick(zarn->getTimerID()));
     BOOST_CHECK_EQUAL(zarn->valuesOf(7).size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "ZarnLPFRig.h"
 #include "tests/support/TestLog.h"
@@ -293,11 +294,13 @@ BOOST_AUTO_TEST_CASE(SelectionResetsLogsOnceAndAlwaysGivesACallback)
     ZarnLPFRig rig;
     rig.params.Model = 3;
     rig.settings.quality = 1;
+    KT_RTLog::drain();
     ZarnTest::LogCapture log;
     const KT_ProcessCallback callback = rig.lpf.getProcessCallback(&rig.audioMan.record);
     BOOST_TEST(callback != nullptr);
     BOOST_TEST(rig.params.settings == &rig.settings);
     BOOST_TEST(rig.voice(0).mNeedsClear == 1);
+    KT_RTLog::drain(); // a program change asks on the audio thread: the line takes the queue
     const std::string text = log.text();
     const std::string line = "GETING CALLBACK FOR FILTER 3";
     BOOST_TEST(text.find(line) != std::string::npos);

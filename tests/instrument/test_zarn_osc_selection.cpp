@@ -4,6 +4,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/support/TestLog.h"
 
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
@@ -222,8 +223,10 @@ BOOST_AUTO_TEST_CASE(triple_vco_sync_pattern_out_of_range_takes_both_syncs)
     for (auto [sync2, sync3] : { std::pair { 2, 0 }, std::pair { 0, 4 }, std::pair { -1, 0 } }) {
         const KT_ZarnOscParams params
             = makeParams({ .model = 0, .sync2 = sync2, .sync3 = sync3, .tm2 = 1 });
+        KT_RTLog::drain();
         ZarnTest::LogCapture log;
         BOOST_TEST((KT_ZarnOscSelection::select(params, 2) == tripleKey(true, true, true)));
+        KT_RTLog::drain(); // asked on the audio thread by a program change
         BOOST_TEST(log.contains("sync pattern"));
     }
 }

@@ -22,6 +22,23 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
+size_t countOf(const std::string& text, const std::string& fragment)
+{
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1))
+        ++n;
+    return n;
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 LogCapture::LogCapture()
 {
     std::ifstream in(logPath(), std::ios::binary | std::ios::ate);

@@ -7,7 +7,12 @@
  * tests can read back. The folder is removed when the run ends (kept when ZARN_KEEP_TEST_HOME is
  * set). The break-on-assert flag is cleared, as the built-in self-test runner does.
  */
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ZarnTest {
 
@@ -35,6 +40,25 @@ template <typename Fn>
 std::string captureStdout(Fn&& fn);
 
 std::string readFile(const std::string& path);
+
+/** How often `fragment` occurs in `text`, each starting position counted. */
+size_t countOf(const std::string& text, const std::string& fragment);
+
+/** The lines of `text`, without their line breaks. */
+std::vector<std::string> linesOf(const std::string& text);
+
+/**
+ * The log goes silent after its process-wide call limit: a test that logs a lot, or looks for
+ * lines after tests that did, starts the count afresh and gives the previous count back at its
+ * end, so that neither it nor later tests lose lines they look for.
+ */
+struct LogCountScope {
+    LogCountScope() { KT_STD::setLogCallCount(0); }
+    ~LogCountScope() { KT_STD::setLogCallCount(saved); }
+    LogCountScope(const LogCountScope&) = delete;
+    LogCountScope& operator=(const LogCountScope&) = delete;
+    int32_t saved = KT_STD::getLogCallCount();
+};
 
 /** Starts/stops redirecting a standard stream (1 or 2) into a temporary file. */
 void beginCapture(int fd);

@@ -432,13 +432,22 @@ inline void Zarn_Plate::runNetwork(
             v[side] = modulatedBranch(side, g.k * feed[side] + y, m, g, tank, energy[side]);
         for (int32_t side = 0; side < 2; ++side)
             decayBranch(side, v[side], g);
-        float sum[2] = { 0.f, 0.f };
-        for (int32_t j = 0; j < 14; ++j)
-            sum[j / 7] += kTaps[j].sign * mLines[kTaps[j].line]->read_ix(taps[j]);
-        mWork[2 * i] = g.wet * sum[0] + g.dry * xL;
-        mWork[2 * i + 1] = g.wet * sum[1] + g.dry * xR;
+        const float sumL = tapSum<0>(taps);
+        const float sumR = tapSum<1>(taps);
+        mWork[2 * i] = g.wet * sumL + g.dry * xL;
+        mWork[2 * i + 1] = g.wet * sumR + g.dry * xR;
     }
     mBandwidthMemory = u1;
+}
+
+template <int32_t Side> inline float Zarn_Plate::tapSum(const int32_t taps[14]) const
+{
+    // The side as a constant, so that the seven taps unroll with their lines and signs known.
+    float sum = 0.f;
+#pragma GCC unroll 7
+    for (int32_t j = 7 * Side; j < 7 * Side + 7; ++j)
+        sum += kTaps[j].sign * mLines[kTaps[j].line]->read_ix(taps[j]);
+    return sum;
 }
 
 inline float Zarn_Plate::diffuseInput(float x, float& u1, const Gains& g)

@@ -165,6 +165,9 @@ private:
     /** The network over n render samples in `mWork`, in place; each side's energy adds up. */
     [[gnu::always_inline]] inline void runNetwork(
         int32_t n, const Gains& g, const TankCall& tank, const int32_t taps[14], float energy[2]);
+    /** One side's output of a render sample: its seven taps in order, with their signs. */
+    template <int32_t Side>
+    [[gnu::always_inline]] inline float tapSum(const int32_t taps[14]) const;
     /** One render sample through pre-delay, bandwidth filter and the four input diffusers. */
     [[gnu::always_inline]] inline float diffuseInput(float x, float& u1, const Gains& g);
     /**

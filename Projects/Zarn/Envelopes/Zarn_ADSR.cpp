@@ -3,7 +3,7 @@
 
 #include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
@@ -363,10 +363,10 @@ bool Zarn_ADSR::reportStuckAttack(
 {
     if (mStuckReported.exchange(true))
         return false;
-    KT_STD::debugPrint("%s: envelope stuck in its attack curve", mLabel);
-    KT_STD::debugPrint(" myData->LastValue %f <= targetValue %f, myData->AttackPhase %f",
+    KT_RTLog::post("%s: envelope stuck in its attack curve", mLabel);
+    KT_RTLog::post(" myData->LastValue %.2f <= targetValue %.2f, myData->AttackPhase %.2f",
         double(level), double(target), double(phase));
-    KT_STD::debugPrint(" linearSlope %f expSlope %f stepSize %f", double(linearSlope),
+    KT_RTLog::post(" linearSlope %.2f expSlope %.2f stepSize %.2f", double(linearSlope),
         double(expSlope), double(stepSize));
     return true;
 }
@@ -374,5 +374,5 @@ bool Zarn_ADSR::reportStuckAttack(
 void Zarn_ADSR::reportRenderFault(const char* what)
 {
     if (!mFaultReported.exchange(true))
-        KT_STD::debugPrint("ALERT! %s: %s - voice silenced", mLabel, what);
+        KT_RTLog::post("ALERT! %s: %s - voice silenced", mLabel, what);
 }

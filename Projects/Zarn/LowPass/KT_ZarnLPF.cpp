@@ -2,7 +2,7 @@
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -150,7 +150,8 @@ KT_ProcessCallback KT_ZarnLPF::getProcessCallback(KT_RenderIO* /*context*/)
     reset();
     KT_ZarnLPFParams* block = params();
     const int32_t model = block != nullptr ? block->Model : 0;
-    KT_STD::debugPrint("GETING CALLBACK FOR FILTER %d", model);
+    // Asked again on the audio thread when a program change switches the model.
+    KT_RTLog::post("GETING CALLBACK FOR FILTER %d", model);
     if (block == nullptr)
         return &KT_ZarnLPF::processSilence;
     const KT_ZarnLPFRenderKey key = KT_ZarnLPFSelection::select(*block);

@@ -3,7 +3,7 @@
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 
@@ -151,7 +151,7 @@ KT_ProcessCallback KT_ZarnLPFRenderTable::callbackFor(const KT_ZarnLPFRenderKey&
     standIn.tuned = key.tuned;
     const KT_ProcessCallback ladder = get().lookup(standIn);
     if (!gMissingLogged.exchange(true))
-        KT_STD::debugPrint("WARNING: low-pass render family %d is not available, playing the %s",
+        KT_RTLog::post("WARNING: low-pass render family %d is not available, playing the %s",
             static_cast<int32_t>(key.family), ladder != nullptr ? "Ladder" : "silence");
     return ladder != nullptr ? ladder : &KT_ZarnLPF::processSilence;
 }

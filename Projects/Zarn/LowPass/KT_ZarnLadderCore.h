@@ -50,6 +50,7 @@ constexpr int32_t kStateCount = 12;
 
 /** State slots. */
 enum : int32_t { kY1 = 0, kY2, kY3, kY4, kP1, kP2, kP3, kP4, kH1, kQ1, kH2, kQ2 };
+static_assert(kP1 == 4 && kH1 == 8, "three groups of four, each on a 16-byte boundary");
 
 /** The factor that places the untuned corner relative to the note frequency. */
 constexpr float kCornerFactor = 0.868226f;
@@ -101,7 +102,8 @@ inline void clearState(KT_FilterCoeffs& state)
 /** The resonance feedback for the second high-pass output h2 and resonance r. */
 inline float feedbackClip(float h2, float r)
 {
-    const float a = (h2 + kFeedbackShift) * -1.0f * kFeedbackScale * r;
+    // Negation is exact, so (v -1) scale = v (-scale).
+    const float a = (h2 + kFeedbackShift) * -kFeedbackScale * r;
     const float b = r * kFeedbackBias;
     return softClipCubic(b) + softClipCubic(a);
 }
@@ -225,7 +227,8 @@ public:
         const VF y4 = (s3 + mP4) * mB - mY4a;
         const VF h1 = mH1k + (y4 - mQ1);
         const VF h2 = mH2k + (h1 - mQ2);
-        const VF t = (VF(kFeedbackShift) + h2) * VF(-1.0f) * VF(kFeedbackScale) * mR;
+        // Negation is exact, so (v -1) scale = v (-scale) in every lane.
+        const VF t = (VF(kFeedbackShift) + h2) * VF(-kFeedbackScale) * mR;
         // At resonance +-0 the clipper's input is +-0, which it returns unchanged, or NaN.
         const VF phi
             = mBias + (mOpenLoop ? select(cmpEq(t, t), t, mClippedNaN) : softClipCubic4(t));
@@ -273,23 +276,26 @@ private:
     [[gnu::always_inline]] void init(const KT_FilterCoeffs& coeffs, const KT_FilterCoeffs& state,
         float x, float inGain, float k, Loop4Constants& constants)
     {
-        const float* s = state.c;
-        const float a = coeffs.c[0];
+        // The state's three groups of four load as vectors; each lane's product is the scalar
+        // one, and one shuffle spreads a lane where a load and a broadcast would be needed.
         const float r = coeffs.c[2];
         mB = VF(coeffs.c[1]);
         mR = VF(r);
-        mP1 = VF(s[kP1]);
-        mP2 = VF(s[kP2]);
-        mP3 = VF(s[kP3]);
-        mP4 = VF(s[kP4]);
-        mY1a = VF(s[kY1] * a);
-        mY2a = VF(s[kY2] * a);
-        mY3a = VF(s[kY3] * a);
-        mY4a = VF(s[kY4] * a);
-        mH1k = VF(s[kH1] * k);
-        mQ1 = VF(s[kQ1]);
-        mH2k = VF(s[kH2] * k);
-        mQ2 = VF(s[kQ2]);
+        const VF ya = VF::load(state.c + kY1) * VF(coeffs.c[0]);
+        const VF p = VF::load(state.c + kP1);
+        const VF hq = VF::load(state.c + kH1) * VF(k, 1.0f, k, 1.0f);
+        mP1 = splat<0>(p);
+        mP2 = splat<1>(p);
+        mP3 = splat<2>(p);
+        mP4 = splat<3>(p);
+        mY1a = splat<0>(ya);
+        mY2a = splat<1>(ya);
+        mY3a = splat<2>(ya);
+        mY4a = splat<3>(ya);
+        mH1k = splat<0>(hq);
+        mQ1 = splat<1>(hq);
+        mH2k = splat<2>(hq);
+        mQ2 = splat<3>(hq);
         const float g = x * (inGain * 1.12f);
         mDrive = softClipCubic4(VF(g) * VF(0.08f)) * VF(12.5f) * VF(0.12f);
         mBias = constants.bias(r);

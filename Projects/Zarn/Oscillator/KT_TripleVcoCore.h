@@ -91,4 +91,11 @@ struct KT_TripleVcoCore {
     [[gnu::always_inline]] static inline float walkSample(KT_TripleVcoOsc& osc, float increment,
         const float* list, float weight, const KT_TripleVcoRing& ring, float syncFraction,
         float& wrapFraction);
+
+private:
+    /** `walkSample` on a list of `counted` segments; Count >= 0 fixes the count at compile time. */
+    template <int32_t Count>
+    [[gnu::always_inline]] static inline float walkCounted(KT_TripleVcoOsc& osc, float increment,
+        const float* list, float weight, const KT_TripleVcoRing& ring, float syncFraction,
+        float& wrapFraction, int32_t counted);
 };

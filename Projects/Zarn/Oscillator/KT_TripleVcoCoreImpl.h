@@ -9,6 +9,8 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
+#include "KantilFrame/Math/KT_VF.h"
+
 #include <cmath>
 
 namespace KT_TripleVcoDetail {
@@ -41,16 +43,38 @@ inline int32_t segmentCount(float count)
     return count >= 1.0f ? 1 : 0;
 }
 
+/**
+ * Whether breakpoint 0, breakpoint 1 or the cycle end (time 1) of a two-segment list lies in
+ * [u, e): the breakpoint walk's test for all three at once.
+ */
+[[gnu::always_inline]] inline bool crossesTwoSegmentList(const float* times, float u, float e)
+{
+    const VF t(times[0], times[1], 1.0f, 1.0f);
+    return movemask(cmpLe(VF(u), t) & cmpLt(t, VF(e))) != 0;
+}
+
 } // namespace KT_TripleVcoDetail
 
 float KT_TripleVcoCore::walkSample(KT_TripleVcoOsc& osc, float increment, const float* list,
     float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction)
 {
+    // Every list the model builds has two segments: that walk gets its count as a constant.
+    const int32_t c = KT_TripleVcoDetail::segmentCount(list[kSegmentCount]);
+    if (c == 2)
+        return walkCounted<2>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+    return walkCounted<-1>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+}
+
+template <int32_t Count>
+float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const float* list,
+    float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction,
+    int32_t counted)
+{
     using namespace KT_TripleVcoDetail;
     const float* times = list + kSegmentTimes;
     const float* values = list + kSegmentValues;
     const float* slopes = list + kSegmentSlopes;
-    const int32_t c = segmentCount(list[kSegmentCount]);
+    const int32_t c = Count >= 0 ? Count : counted;
     // The breakpoint after the last segment is the cycle end, whatever the list holds there.
     const auto time = [&](int32_t k) { return k == c ? 1.0f : times[k]; };
     const float delta = increment;
@@ -82,7 +106,12 @@ float KT_TripleVcoCore::walkSample(KT_TripleVcoOsc& osc, float increment, const 
     }
     bool wrapped = false;
     int32_t wraps = 0;
-    for (int32_t k = 0; k <= c;) {
+    // Most samples cross no breakpoint: a list of known count tests all of them at once, and
+    // then the walk has nothing to do.
+    bool walk = true;
+    if constexpr (Count == 2)
+        walk = syncPending || crossesTwoSegmentList(times, u, e);
+    for (int32_t k = 0; walk && k <= c;) {
         const float tk = time(k);
         if (syncPending && u <= q && q < tk) {
             v = v + (q - u) * s;

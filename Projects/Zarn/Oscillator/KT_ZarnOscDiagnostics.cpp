@@ -2,7 +2,7 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 #include <atomic>
 
@@ -17,7 +17,7 @@ void KT_ZarnOscDiagnostics::report(Kind kind, const char* format, double a, doub
     if (kind < 0 || kind >= kNumKinds)
         return;
     if (gCounts[kind].fetch_add(1, std::memory_order_relaxed) == 0)
-        KT_STD::debugPrint(format, a, b);
+        KT_RTLog::post(format, a, b);
 }
 
 int32_t KT_ZarnOscDiagnostics::count(Kind kind)

@@ -6,8 +6,9 @@
  *
  * Renders run on the audio thread and the voice workers, where a report may come every sample.
  * Each kind is therefore counted every time (one atomic add) but logged only the first time it
- * occurs in the process, so a persistent fault neither floods the log (which goes silent for
- * good after 100000 lines) nor stalls the audio thread on file output.
+ * occurs in the process, so a persistent fault does not flood the log (which goes silent for
+ * good after 100000 lines); that line goes through the real-time log, never to a file from the
+ * render's thread.
  *
  * Thread contract: `report` and `count` from any thread; `resetForTests` only while no render
  * runs (tests).
@@ -35,7 +36,7 @@ struct KT_ZarnOscDiagnostics {
     };
 
     /**
-     * Counts the kind; on its first occurrence in the process logs one line of `format` with
+     * Counts the kind; on its first occurrence in the process posts one line of `format` with
      * up to two values, passed as doubles (so the format converts them with %f only). Any
      * thread.
      */

@@ -2,7 +2,7 @@
 
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <atomic>
@@ -86,8 +86,8 @@ KT_ProcessCallback KT_ZarnOscRenderTable::callbackFor(const KT_ZarnOscRenderKey&
     if (found != nullptr)
         return found;
     if (!gMissingLogged.exchange(true))
-        KT_STD::debugPrint("WARNING: oscillator render family %d is not available, using the "
-                           "fallback render",
+        KT_RTLog::post("WARNING: oscillator render family %d is not available, using the "
+                       "fallback render",
             static_cast<int32_t>(key.family));
     return table.fallback;
 }

@@ -2,7 +2,7 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
 
-#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ KT_ZarnOscRenderKey tripleVcoKey(const KT_ZarnOscParams& params)
     key.tuneModulation = params.TM1On != 0 || params.TM2On != 0 || params.TM3On != 0;
     const int32_t syncPattern = (2 * params.Sync2) | params.Sync3;
     if (syncPattern < 0 || syncPattern > 3) {
-        KT_STD::debugPrint(
+        KT_RTLog::post(
             "WARNING: oscillator sync pattern %d out of range, using both syncs\n", syncPattern);
         key.sync2 = true;
         key.sync3 = true;
