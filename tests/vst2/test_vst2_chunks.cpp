@@ -1,6 +1,7 @@
 // The state chunks: bank and program chunks, a round trip through a fresh instance, and chunks
 // that are too small, cut short or not a state at all.
 
+#include "tests/vst2/ChunkData.h"
 #include "tests/vst2/VstTestHost.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -29,6 +30,29 @@ std::vector<float> publishedValues(Instance& instance)
 std::string textPart(const std::string& chunk)
 {
     return chunk.substr(0, chunk.find("$$$$"));
+}
+
+/** Text parameters of the state's binary section, by their key in the text. */
+const char* const kDataTexts[] = { "PFold", "PFile", "MidiA", "MidiP", "DFold" };
+
+/** `text` in an area of `room` bytes: the text cut to leave a terminator, then zeros. */
+std::string inArea(const std::string& text, size_t room)
+{
+    std::string area = text.substr(0, room - 1);
+    area.resize(room, '\0');
+    return area;
+}
+
+/** A fresh instance's bank chunk with the data text `key` set to `text`. */
+std::string chunkWithText(const std::string& key, const std::string& text)
+{
+    Instance source;
+    ChunkData data(source.chunk());
+    BOOST_REQUIRE(data.valid());
+    const std::string area = data.bytes(key);
+    BOOST_REQUIRE(!area.empty());
+    data.setBytes(key, inArea(text, area.size()));
+    return data.chunk();
 }
 
 /** The instance still plays a note with finite, audible output. */
@@ -162,15 +186,95 @@ BOOST_AUTO_TEST_CASE(truncated_chunks_load_what_they_can)
         }
     }
     playsFinite(instance);
-    // A whole chunk afterwards restores the patch text and every published value. (The
-    // binary section of data parameters is left out: a state that does not carry one of them
-    // leaves it as it was, so what a cut chunk brought may stay.)
+    // A whole chunk afterwards restores the patch text, the data texts and every published
+    // value. (Not all of the binary section: it also holds what the instance's own running
+    // sets, such as its render slice.)
     instance.setChunk(whole);
     Instance reference;
     reference.setChunk(whole);
-    BOOST_TEST(textPart(instance.chunk()) == textPart(reference.chunk()));
+    const std::string written = instance.chunk();
+    const std::string expected = reference.chunk();
+    BOOST_TEST(textPart(written) == textPart(expected));
+    for (const char* key : kDataTexts)
+        BOOST_TEST(ChunkData(written).bytes(key) == ChunkData(expected).bytes(key), key);
     BOOST_TEST(publishedValues(instance) == publishedValues(reference),
         boost::test_tools::per_element());
+}
+
+BOOST_DATA_TEST_CASE(data_texts_come_back_through_a_fresh_instance, bdata::make(kDataTexts), key)
+{
+    const std::string text = "...initialize.vzp...";
+    const std::string saved = chunkWithText(key, text);
+    Instance first;
+    first.setChunk(saved);
+    const std::string written = first.chunk();
+    const std::string area = ChunkData(written).bytes(key);
+    BOOST_TEST(area == inArea(text, area.size()));
+
+    Instance second;
+    second.setChunk(written);
+    BOOST_TEST(second.chunk() == written);
+}
+
+BOOST_DATA_TEST_CASE(a_shorter_text_leaves_nothing_of_the_one_before, bdata::make(kDataTexts), key)
+{
+    // An older state may carry a text in a chunk shorter than the parameter's area.
+    const std::string longer = chunkWithText(key, "/home/player/patches/initialize.vzp");
+    ChunkData shorter(longer);
+    shorter.setBytes(key, std::string("k-vz\0", 5));
+    Instance instance;
+    instance.setChunk(longer);
+    instance.setChunk(shorter.chunk());
+    const std::string written = instance.chunk();
+    const std::string area = ChunkData(written).bytes(key);
+    BOOST_TEST(area == inArea("k-vz", area.size()));
+
+    Instance fresh;
+    fresh.setChunk(written);
+    BOOST_TEST(fresh.chunk() == written);
+}
+
+/** Ways a state lacks a data parameter's text. */
+struct MissingData {
+    const char* what;
+    std::string (*strip)(const std::string& chunk, const std::string& key);
+};
+std::ostream& operator<<(std::ostream& os, const MissingData& c)
+{
+    return os << c.what;
+}
+const MissingData kMissingData[] = {
+    { "no binary section", [](const std::string& chunk, const std::string&) {
+         return textPart(chunk);
+     } },
+    { "no line", [](const std::string& chunk, const std::string& key) {
+         std::string text = chunk;
+         const size_t line = text.find("\n" + key + "=");
+         return line == std::string::npos ? text
+                                          : text.erase(line + 1, text.find('\n', line + 1) - line);
+     } },
+};
+
+BOOST_DATA_TEST_CASE(a_state_without_a_data_text_gives_it_its_default,
+    bdata::make(kMissingData) * bdata::make(kDataTexts), missing, key)
+{
+    const std::string withText = chunkWithText(key, "...initialize.vzp...");
+    Instance instance;
+    instance.setChunk(withText);
+    BOOST_REQUIRE(ChunkData(instance.chunk()).bytes(key).substr(0, 5) == "...in");
+
+    // The same state without the text: the instance then holds what a fresh one loading it
+    // does. (The rest of the binary section is not compared: the voices' trim pots of a state
+    // that lacks them stay each instance's own random ones.)
+    const std::string without = missing.strip(withText, key);
+    BOOST_REQUIRE(without != withText);
+    instance.setChunk(without);
+    Instance reference;
+    reference.setChunk(without);
+    const std::string written = instance.chunk();
+    const std::string expected = reference.chunk();
+    BOOST_TEST(ChunkData(written).bytes(key) == ChunkData(expected).bytes(key));
+    BOOST_TEST(textPart(written) == textPart(expected));
 }
 
 BOOST_AUTO_TEST_CASE(random_bytes_never_crash)
