@@ -1,11 +1,13 @@
 // The audio side of the VST2 plug-in object: the process entry, the host's MIDI events and the
 // transport. Everything here runs on the host's audio thread: it allocates nothing, takes no
-// lock (the render entry only tries its lock) and writes no log.
+// lock (the render entry only tries its lock) and writes no log file: both entries mark their
+// thread as real-time, so that whatever they reach logs through the real-time log.
 
 #include "KT_VST/KT_VST_base.h"
 
 #include "KT_VST/KT_VstProjectLoad.h"
 #include "KT_VST/KT_VstSpeakers.h"
+#include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "KantilFrame/Midi/KT_MidiEventTypes.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -47,6 +49,8 @@ void KT_VST_base::processReplacing7114(float** inputs, float** outputs, int32_t 
     KT_VstProjectLoad::countProcessCall();
     if (mAudioMan == nullptr || frames <= 0 || outputs == nullptr)
         return;
+    // The render-mode change and the transport come before the render entry marks the thread.
+    KT_RTLog::RealTimeScope realTime;
     KT_RenderIO* io = mAudioMan->getIORecord();
     if (io == nullptr)
         return;
@@ -169,6 +173,8 @@ int32_t KT_VST_base::processEvents(Events* events)
 {
     if (mAudioMan == nullptr || events == nullptr)
         return 1;
+    // A program change applies its values from here.
+    KT_RTLog::RealTimeScope realTime;
     const int32_t count = std::clamp(events->numEvents, int32_t(0), kMaxEventsPerList);
     const int32_t lastFrame = std::max(0, getBlockSize() - 1);
     for (int32_t e = 0; e < count; ++e) {

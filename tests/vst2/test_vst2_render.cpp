@@ -1,7 +1,8 @@
 // Audio through the process entry: MIDI in at frame offsets, pitch, release, the host's
-// transport in the render record, and a steady state that allocates nothing.
+// transport in the render record, and a steady state that allocates nothing, touches no file and
+// takes no lock.
 
-#include "tests/vst2/AllocationInterposer.h"
+#include "tests/support/RealTimeProbe.h"
 #include "tests/vst2/VstTestHost.h"
 
 #include "KT_VST/KT_VST_base.h"
@@ -259,27 +260,30 @@ BOOST_AUTO_TEST_CASE(steady_state_allocates_nothing)
     // The first blocks settle the voices and the effects.
     for (int k = 0; k < 200; ++k)
         instance.effect()->processReplacing(instance.effect(), nullptr, outputs, 256);
-    int64_t allocations = 0;
+    ZarnTest::RealTimeProbe probe;
+    probe.disarm();
     for (int k = 0; k < 2000; ++k) {
         h.time.ppqPos += 256.0 / kRate * 2.0;
         // Controllers, pitch bend and pressure on the held notes, as a player adds them.
         Instance::Midi midi[3] = { { 0xB0, 1, uint8_t(k % 128), 5 },
             { 0xE0, 0, uint8_t(64 + (k % 32)), 17 }, { 0xD0, uint8_t(k % 100), 0, 30 } };
         Instance::EventList list(std::vector<Instance::Midi>(midi, midi + 3));
-        AllocationCount count;
+        probe.arm();
         instance.send(list);
         instance.effect()->processReplacing(instance.effect(), nullptr, outputs, 256);
-        allocations += count.allocations();
+        probe.disarm();
     }
-    BOOST_TEST(allocations == 0);
+    BOOST_TEST(probe.clean(), probe.report());
     BOOST_TEST(rms(l, 0, l.size()) > 0.0);
 
-    // The count does see what the plug-in allocates: loading a state does.
+    // The probe does see what the plug-in does: loading a state allocates.
     const std::string state = instance.chunk();
     std::vector<char> copy(state.begin(), state.end());
-    AllocationCount count;
+    probe.clear();
+    probe.arm();
     instance.dispatch(kEffSetChunk, 0, intptr_t(copy.size()), copy.data());
-    BOOST_TEST(count.allocations() > 0);
+    probe.disarm();
+    BOOST_TEST(probe.allocations() > 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
