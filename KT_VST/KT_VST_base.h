@@ -35,9 +35,14 @@
 #include <mutex>
 
 /**
- * The instrument's audio manager as the VST2 object owns it: a sample-rate change is a new
- * render window, so the reset that follows it rebuilds the rate-dependent state even when
- * another reset (engage's, resume's) came before it in the same window. UI thread.
+ * The instrument's audio manager as the VST2 object owns it.
+ *
+ * The engine does the work of one reset per render window (from one block to the next) and only
+ * counts the others. Engage resets already (its init patch load does), and a VST2 host gives the
+ * rate only after the instance exists, before any block: without a window of its own, the reset
+ * after the new rate would be counted and skipped, and the modules would keep the sizes and
+ * coefficients of the rate they were engaged at (a note then plays at no usable pitch). So a
+ * rate change starts a new window.
  */
 class KT_VstAudioMan : public Zarn_AudioMan {
 public:
