@@ -1,6 +1,7 @@
 // The state chunks: bank and program chunks, a round trip through a fresh instance, and chunks
 // that are too small, cut short or not a state at all.
 
+#include "tests/support/TestLog.h"
 #include "tests/vst2/ChunkData.h"
 #include "tests/vst2/VstTestHost.h"
 
@@ -275,6 +276,22 @@ BOOST_DATA_TEST_CASE(a_state_without_a_data_text_gives_it_its_default,
     const std::string expected = reference.chunk();
     BOOST_TEST(ChunkData(written).bytes(key) == ChunkData(expected).bytes(key));
     BOOST_TEST(textPart(written) == textPart(expected));
+}
+
+BOOST_AUTO_TEST_CASE(a_damaged_binary_section_is_reported_in_the_log_not_on_standard_output)
+{
+    // A host may keep standard output as its protocol channel.
+    Instance source;
+    std::string chunk = source.chunk();
+    const size_t checksum = chunk.rfind('=');
+    BOOST_REQUIRE(checksum != std::string::npos && checksum > chunk.find("$$$$"));
+    chunk[checksum + 1] = chunk[checksum + 1] == '1' ? '2' : '1';
+    Instance instance;
+    const size_t logged = pluginLogText().size();
+    const std::string printed = ZarnTest::captureStdout([&] { instance.setChunk(chunk); });
+    BOOST_TEST(printed.empty(), printed);
+    BOOST_TEST(pluginLogText().find("Checksum mismatch", logged) != std::string::npos);
+    playsFinite(instance);
 }
 
 BOOST_AUTO_TEST_CASE(random_bytes_never_crash)

@@ -1,9 +1,11 @@
 // The adapter's small helpers on their own: the program-name line of a chunk, the project-load
-// window and the speaker layouts by channel count.
+// window, the speaker layouts by channel count and what the console sink lets through.
 
 #include "KT_VST/KT_VstChunkName.h"
+#include "KT_VST/KT_VstConsole.h"
 #include "KT_VST/KT_VstProjectLoad.h"
 #include "KT_VST/KT_VstSpeakers.h"
+#include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -138,6 +140,56 @@ BOOST_AUTO_TEST_CASE(stereo_speakers_are_left_and_right)
     KT_VstSpeakers::fill(arrangement, 2);
     BOOST_TEST(arrangement.speakers[0].type == KT_Vst::kSpeakerLeft);
     BOOST_TEST(arrangement.speakers[1].type == KT_Vst::kSpeakerRight);
+}
+
+struct ConsoleCase {
+    const char* text;
+    bool diagnostic;
+};
+std::ostream& operator<<(std::ostream& os, const ConsoleCase& c)
+{
+    return os << c.text;
+}
+/** Lines a scan of the plug-in printed, as the framework hands them to the console. */
+const ConsoleCase kConsole[] = {
+    { "no deskTopFile found", false },
+    { " \n", false },
+    { "/home/someone/Desktop/Zarn.log ", false },
+    { "preset=initialize\n", false },
+    { "Trying setUniqueID(1516327534)...\n", false },
+    { "TRYING TO RETRIEVE\n", false },
+    { "ALTERNATE_DIRECTORY, HERE WE GO: /opt/vst/Zarn.data\n", false },
+    { "adding Chrs1: Chorus1\n", false },
+    { "size: 4194304 FX1: Effect1\n", false },
+    { "FYI: KT_CircuitObject::getParameterInfo ( int id ) gets to this point\n", false },
+    { "new instance of  KT_PreferencesAudio created for Zarn # 1\n", false },
+    { "READING midiAssignFile\n", false },
+    { "Preset for rev 3791 loaded into rev 7114, Revision\n", false },
+    { "KT_MemoryRecord closing down with 34 allocations vs 34 freed\n", false },
+    { "\n", false },
+    { "", false },
+    { "ALERT! KT_AudioMan::findParameter can't find VCA1:AttS\n", true },
+    { "Couldn't find param object\n", true },
+    { "FOUND INVALID BINARY CHUNK #0\n", true },
+    { "CHUNK IS NULL - PCore: Core PatchFolder\n", true },
+    { "Checksum mismatch: 1234\n", true },
+    { "deskTopFile write protected", true },
+    { "KT_RTLog dropped 3 messages\n", true },
+    { "VSTPluginMain failed: out of memory\n", true },
+    { "Error! could not get location of .so.\n", true },
+};
+
+BOOST_DATA_TEST_CASE(console_sink_passes_diagnostics_and_drops_chatter, bdata::make(kConsole), c)
+{
+    BOOST_TEST(KT_VstConsole::isDiagnostic(c.text) == c.diagnostic);
+    const std::string printed = ZarnTest::captureStderr([&] { KT_VstConsole::sink(c.text); });
+    if (!c.diagnostic) {
+        BOOST_TEST(printed.empty());
+        return;
+    }
+    // One whole line, whether or not the piece brought its line end.
+    const std::string text = c.text;
+    BOOST_TEST(printed == (text.back() == '\n' ? text : text + "\n"));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
