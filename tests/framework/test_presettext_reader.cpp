@@ -374,6 +374,18 @@ BOOST_DATA_TEST_CASE(meta_headers_are_read, bdata::make(kMetaCases), c)
     BOOST_TEST(r.value(r.osc, PresetRig::Vol) != 3.f);
 }
 
+BOOST_AUTO_TEST_CASE(a_legacy_author_cut_inside_a_line_end_reads_back_to_itself)
+{
+    PresetRig r;
+    // 126 characters and a raw line end, stored as a pair: the author is longer than a legacy
+    // header's limit of 128 bytes allows, and the cut falls between the halves of the pair.
+    r.read("/*@meta\n\nAuthor:\n'" + std::string(126, 'a') + "\nb'\n\n*/\n\n#KT=Zarn\n", 0);
+    BOOST_TEST(std::string(r.pm->getMetaText(0)) == std::string(126, 'a'));
+    const std::string written = r.text();
+    r.read(written, 0);
+    BOOST_TEST(r.text() == written);
+}
+
 BOOST_AUTO_TEST_CASE(option_lines_count_only_in_the_start_up_preset)
 {
     PresetRig r;
