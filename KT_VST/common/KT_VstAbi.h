@@ -126,16 +126,20 @@ enum EffectOpcode : int32_t {
     kEffEditOpen = 14, ///< ptr: the parent window (an X11 window id on Linux)
     kEffEditClose = 15,
     kEffEditIdle = 19,
+    kEffIdentify = 22, ///< retired; answered with `kIdentifyAnswer`
     kEffGetChunk = 23, ///< index: 1 program, 0 bank; ptr: receives the data pointer; returns size
     kEffSetChunk = 24, ///< index: 1 program, 0 bank; value: size; ptr: data
     kEffProcessEvents = 25, ///< ptr: `Events*`, valid for this call only
     kEffCanBeAutomated = 26, ///< index: parameter
     kEffString2Parameter = 27, ///< index: parameter; ptr: text
     kEffGetProgramNameIndexed = 29, ///< index: program; ptr: 24-byte text buffer
-    kEffGetInputProperties = 33,
-    kEffGetOutputProperties = 34,
-    kEffGetPlugCategory = 35,
-    kEffSetSpeakerArrangement = 42,
+    kEffConnectInput = 31, ///< index: input channel; value: 1 connected, 0 not
+    kEffConnectOutput = 32, ///< index: output channel; value: 1 connected, 0 not
+    kEffGetInputProperties = 33, ///< index: pin; ptr: `PinProperties*` to fill
+    kEffGetOutputProperties = 34, ///< index: pin; ptr: `PinProperties*` to fill
+    kEffGetPlugCategory = 35, ///< returns a `PlugCategory`
+    kEffSetSpeakerArrangement = 42, ///< value: input `SpeakerArrangement*`; ptr: output one
+    kEffSetBlockSizeAndSampleRate = 43, ///< value: block size; opt: rate
     kEffSetBypass = 44, ///< value: 1 bypassed
     kEffGetEffectName = 45, ///< ptr: 32-byte text buffer
     kEffGetVendorString = 47, ///< ptr: 64-byte text buffer
@@ -143,7 +147,8 @@ enum EffectOpcode : int32_t {
     kEffGetVendorVersion = 49,
     kEffVendorSpecific = 50,
     kEffCanDo = 51, ///< ptr: capability text; returns 1 yes, -1 no, 0 unknown
-    kEffGetTailSize = 52,
+    kEffGetTailSize = 52, ///< frames of sound after the input stops; 0 default, 1 none
+    kEffIdle = 53, ///< retired idle call of old hosts
     kEffGetParameterProperties = 56,
     kEffGetVstVersion = 58,
     kEffEditKeyDown = 59,
@@ -156,7 +161,8 @@ enum EffectOpcode : int32_t {
     kEffGetMidiKeyName = 66,
     kEffBeginSetProgram = 67,
     kEffEndSetProgram = 68,
-    kEffGetSpeakerArrangement = 69,
+    kEffGetSpeakerArrangement
+    = 69, ///< value: receives the input `SpeakerArrangement*`; ptr: the output one
     kEffShellGetNextPlugin = 70,
     kEffStartProcess = 71,
     kEffStopProcess = 72,
@@ -168,6 +174,12 @@ enum EffectOpcode : int32_t {
     kEffGetNumMidiInputChannels = 78,
     kEffGetNumMidiOutputChannels = 79,
 };
+
+/** One past the highest `EffectOpcode`. */
+constexpr int32_t kNumEffectOpcodes = 80;
+
+/** What a plug-in answers to the retired `kEffIdentify`: the characters "NvEf". */
+constexpr intptr_t kIdentifyAnswer = fourCharacters('N', 'v', 'E', 'f');
 
 /** Plug-in to host, through the `HostCallback`. */
 enum HostOpcode : int32_t {
@@ -183,7 +195,7 @@ enum HostOpcode : int32_t {
     kHostGetBlockSize = 17,
     kHostGetInputLatency = 18,
     kHostGetOutputLatency = 19,
-    kHostGetCurrentProcessLevel = 23,
+    kHostGetCurrentProcessLevel = 23, ///< returns a `ProcessLevel` of the calling thread
     kHostGetAutomationState = 24,
     kHostGetVendorString = 32, ///< ptr: 64-byte text buffer
     kHostGetProductString = 33, ///< ptr: 64-byte text buffer
@@ -197,6 +209,96 @@ enum HostOpcode : int32_t {
     kHostEndEdit = 44, ///< index: parameter
     kHostOpenFileSelector = 45,
     kHostCloseFileSelector = 46,
+};
+
+/** What `kHostGetCurrentProcessLevel` answers about the calling thread. */
+enum ProcessLevel : int32_t {
+    kProcessLevelUnknown = 0,
+    kProcessLevelUser = 1, ///< a thread of the host's user interface
+    kProcessLevelRealtime = 2, ///< the audio thread
+    kProcessLevelPrefetch = 3, ///< a thread that renders ahead of time
+    kProcessLevelOffline = 4, ///< rendering faster or slower than real time
+};
+
+/** `kEffGetPlugCategory`. */
+enum PlugCategory : int32_t {
+    kPlugCategoryUnknown = 0,
+    kPlugCategoryEffect = 1,
+    kPlugCategorySynth = 2,
+};
+
+/** Text buffer sizes the interface documents, terminating zero included. */
+constexpr size_t kProgramNameBytes = 24; ///< program names and, by custom, parameter texts
+constexpr size_t kEffectNameBytes = 32;
+constexpr size_t kVendorTextBytes = 64; ///< vendor and product strings
+constexpr size_t kPinLabelBytes = 64;
+constexpr size_t kPinShortLabelBytes = 8;
+
+/** `PinProperties::flags`. */
+enum PinFlags : int32_t {
+    kPinIsActive = 1 << 0,
+    kPinIsStereo = 1 << 1, ///< the pin is the first of a stereo pair
+    kPinUseSpeaker = 1 << 2, ///< `arrangementType` is valid
+};
+
+/** One input or output channel as `kEffGetInputProperties` and `kEffGetOutputProperties`
+ * describe it; the host owns the record and the plug-in fills it. */
+struct PinProperties {
+    char label[kPinLabelBytes];
+    int32_t flags; ///< `PinFlags`
+    int32_t arrangementType; ///< `SpeakerArrangementType`
+    char shortLabel[kPinShortLabelBytes];
+    char future[48]; ///< zero
+};
+
+/** `SpeakerArrangement::type`: the layouts by their usual names. */
+enum SpeakerArrangementType : int32_t {
+    kArrangementUserDefined = -2,
+    kArrangementEmpty = -1,
+    kArrangementMono = 0,
+    kArrangementStereo = 1,
+    kArrangement30Cine = 7, ///< L R C
+    kArrangement40Cine = 11, ///< L R C S
+    kArrangement50 = 14,
+    kArrangement51 = 15,
+    kArrangement70Cine = 21,
+    kArrangement71Cine = 23,
+    kArrangement81Cine = 27,
+    kArrangement102 = 28,
+};
+
+/** `SpeakerProperties::type`. */
+enum SpeakerType : int32_t {
+    kSpeakerUndefined = 0x7fffffff,
+    kSpeakerMono = 0,
+    kSpeakerLeft = 1,
+    kSpeakerRight = 2,
+    kSpeakerCenter = 3,
+    kSpeakerLfe = 4,
+    kSpeakerLeftSurround = 5,
+    kSpeakerRightSurround = 6,
+};
+
+/** One speaker of an arrangement. */
+struct SpeakerProperties {
+    float azimuth; ///< radians, -pi to pi
+    float elevation; ///< radians, -pi/2 to pi/2
+    float radius; ///< metres
+    float reserved; ///< zero
+    char name[64];
+    int32_t type; ///< `SpeakerType`
+    char future[28]; ///< zero
+};
+
+/**
+ * A speaker arrangement. The record is variable in length: a sender with more than eight
+ * channels allocates room for `numChannels` speakers; a reader looks at no more speakers than
+ * it knows the record to hold.
+ */
+struct SpeakerArrangement {
+    int32_t type; ///< `SpeakerArrangementType`
+    int32_t numChannels;
+    SpeakerProperties speakers[8];
 };
 
 /** An editor's rectangle in pixels, as `kEffEditGetRect` hands it out. */
@@ -337,6 +439,17 @@ static_assert(offsetof(Effect, future) == 136);
 static_assert(sizeof(Effect) == 192);
 
 static_assert(sizeof(Rect) == 8);
+
+static_assert(offsetof(PinProperties, flags) == 64);
+static_assert(offsetof(PinProperties, arrangementType) == 68);
+static_assert(offsetof(PinProperties, shortLabel) == 72);
+static_assert(sizeof(PinProperties) == 128);
+
+static_assert(offsetof(SpeakerProperties, name) == 16);
+static_assert(offsetof(SpeakerProperties, type) == 80);
+static_assert(sizeof(SpeakerProperties) == 112);
+static_assert(offsetof(SpeakerArrangement, speakers) == 8);
+static_assert(sizeof(SpeakerArrangement) == 8 + 8 * 112);
 
 static_assert(sizeof(Event) == 32);
 static_assert(offsetof(Event, deltaFrames) == 8);

@@ -72,4 +72,6 @@ struct KT_PluginInfo {
     int32_t latency = 16;
     /** The product has the Control A and B sources (its definition row has flags 0). */
     bool mHasControlAB = false;
+    /** The instance's state came with a host project (set by the plug-in adapters). */
+    bool mProjectState = false;
 };

@@ -78,8 +78,11 @@ void KT_ParaMan::setParameterValueComplex(int32_t index, const void* data, int32
         = module != nullptr ? module->getParameterPointer(info->moduleParamIndex) : nullptr;
     if (storage != nullptr) {
         std::memcpy(storage, data, size_t(copied));
-        if (copied < size)
-            std::memset(static_cast<uint8_t*>(storage) + copied, 0, size_t(size - copied));
+        // A text clears its whole area behind the terminator: a shorter text than the one before
+        // must not leave that one's tail behind it.
+        const int32_t cleared = text ? capacity : size;
+        if (copied < cleared)
+            std::memset(static_cast<uint8_t*>(storage) + copied, 0, size_t(cleared - copied));
     }
     if (module == nullptr)
         return;
@@ -185,7 +188,13 @@ int32_t KT_ParaMan::writeBinaryChunks(uint8_t* buffer, int32_t capacity)
             KT_STD::debugPrint("dataPtr == NULL");
             continue;
         }
-        std::memcpy(header + 16, data, size_t(size));
+        // A text's chunk carries the text and zeros: whatever its area holds behind the
+        // terminator is no part of the value, and a state read back would not have it.
+        const size_t carried = info.type == KT_PARAM_COMPLEX_TEXT
+            ? strnlen(static_cast<const char*>(data), size_t(size))
+            : size_t(size);
+        std::memcpy(header + 16, data, carried);
+        std::memset(header + 16 + carried, 0, size_t(size) - carried);
         matchLaterLines(i, data, size, header + 16);
         position += 16 + size;
     }

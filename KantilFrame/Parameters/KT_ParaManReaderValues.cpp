@@ -308,6 +308,12 @@ void KT_PresetReader::setComplex(int32_t index, const ParameterInfo& info, const
         KT_AudioObject* module = pm.moduleOf(info.moduleID);
         KT_STD::debugPrint(
             "CHUNK IS NULL - %s %s\n", module != nullptr ? module->getName() : "", info.longName);
+        // A text without any binary data carries no data parameter at all: the parameter stays
+        // "not yet read" and takes its default at the end, as one whose line the text lacks.
+        // (A number the section does not reach is a damaged reference: the data is kept.)
+        if (mBinary == nullptr && mDefaults == Defaults::Apply)
+            std::atomic_ref<int32_t>(pm.mInfos[index].flags)
+                .fetch_or(KT_PF_FromPreset, std::memory_order_relaxed);
         return;
     }
     pm.setParameterValueComplex(index, payload, size);

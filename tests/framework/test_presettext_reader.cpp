@@ -374,6 +374,18 @@ BOOST_DATA_TEST_CASE(meta_headers_are_read, bdata::make(kMetaCases), c)
     BOOST_TEST(r.value(r.osc, PresetRig::Vol) != 3.f);
 }
 
+BOOST_AUTO_TEST_CASE(a_legacy_author_cut_inside_a_line_end_reads_back_to_itself)
+{
+    PresetRig r;
+    // 126 characters and a raw line end, stored as a pair: the author is longer than a legacy
+    // header's limit of 128 bytes allows, and the cut falls between the halves of the pair.
+    r.read("/*@meta\n\nAuthor:\n'" + std::string(126, 'a') + "\nb'\n\n*/\n\n#KT=Zarn\n", 0);
+    BOOST_TEST(std::string(r.pm->getMetaText(0)) == std::string(126, 'a'));
+    const std::string written = r.text();
+    r.read(written, 0);
+    BOOST_TEST(r.text() == written);
+}
+
 BOOST_AUTO_TEST_CASE(option_lines_count_only_in_the_start_up_preset)
 {
     PresetRig r;
@@ -399,6 +411,31 @@ BOOST_AUTO_TEST_CASE(a_chunk_number_beyond_the_section_keeps_the_data)
     BOOST_TEST(r.osc->block(PresetRig::Label).c_str() == std::string("kept"));
     BOOST_TEST(log.contains("FOUND INVALID BINARY CHUNK #"));
     BOOST_TEST(log.contains("CHUNK IS NULL - OSC1: Oscillator Label"));
+}
+
+BOOST_AUTO_TEST_CASE(a_text_without_binary_data_gives_complex_parameters_their_defaults)
+{
+    // The lines name chunks, but the text ends before its binary section (a cut state, or one
+    // written without data): it carries none of them, so they reset as if their lines were
+    // missing, where a text with a section keeps what a wrong number does not reach (above).
+    PresetRig r;
+    r.osc->resettable = true;
+    r.osc->setBlock(PresetRig::Label, "stale");
+    std::string text = r.text();
+    const size_t section = text.find("$$$$");
+    BOOST_REQUIRE(section != std::string::npos);
+    BOOST_REQUIRE(text.find("\nLabel=") < section);
+    BOOST_REQUIRE(text.find("\nWtbl=") < section);
+    text.resize(section);
+    r.read(text, 0);
+    BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\x5A'));
+    BOOST_TEST(r.osc->block(PresetRig::Wtbl) == std::string(32, '\x5A'));
+
+    // Without a reset of its own a text parameter is cleared.
+    r.osc->resettable = false;
+    r.osc->setBlock(PresetRig::Label, "stale");
+    r.read(text, 0);
+    BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\0'));
 }
 
 BOOST_AUTO_TEST_CASE(a_failing_module_does_not_leave_the_instance_loading)
