@@ -205,7 +205,12 @@ KT_String getAltDirString()
             KT_STD::debugPrint("WRONG Link %s", shortcut.c_str());
         }
     }
-    const std::string beside = folder + kDataFolderName;
+    std::string beside = folder + kDataFolderName;
+    // A library inside a VST3 bundle (Contents/<architecture>/) keeps its data folder in the
+    // bundle's Contents/Resources/.
+    const std::string resources = folder + "../Resources/" + kDataFolderName;
+    if (!gUseAlternateDir && !entryExists(beside, true) && entryExists(resources, true))
+        beside = resources;
     if (!gUseAlternateDir && entryExists(beside, true)) {
         dataFolderText() = KT_String(beside + "/");
         const std::string shown = beside.substr(0, 255);

@@ -5,7 +5,8 @@
  * The data folder "Zarn.data" is looked for beside the library (the shared object, or the
  * executable for tools and tests; see `KT_Platform::libraryPath`): first a shortcut
  * "Zarn.data.lnk" (a symbolic link, or a small text file whose first line names the target
- * folder), then "Zarn.data" itself (a folder or a symbolic link to one). When it is found,
+ * folder), then "Zarn.data" itself (a folder or a symbolic link to one), then, for a library
+ * inside a VST3 bundle, "../Resources/Zarn.data" from the library's folder. When it is found,
  * the application folder A is the data folder and the product's folders lie directly below
  * it; otherwise A is the user's data folder (`KT_Platform::dataHomeFolder`, in place of the
  * program-files folder) and the folders lie below A/<maker>/<product>.

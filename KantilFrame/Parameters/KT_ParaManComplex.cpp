@@ -319,6 +319,14 @@ void KT_ParaMan::fitMetaText(char* buffer, int32_t capacity, int32_t encoding)
         source.resize(cut);
         converted = KT_STD::codePageToUtf8(source.data(), source.size(), int(encoding));
     }
+    // A cut between the two bytes of a line end drops the line end: a lone carriage return
+    // reads back as a whole pair, and the text would not save and read back to itself. (Here the
+    // text is shorter than the capacity, so the byte after it lies inside the buffer.)
+    if (!source.empty() && source.size() < size_t(capacity) && source.back() == '\r'
+        && buffer[source.size()] == '\n') {
+        source.pop_back();
+        converted = KT_STD::codePageToUtf8(source.data(), source.size(), int(encoding));
+    }
     std::memset(buffer, 0, size_t(capacity));
     std::memcpy(buffer, converted.data(), converted.size());
 }

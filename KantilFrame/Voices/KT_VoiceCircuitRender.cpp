@@ -384,8 +384,9 @@ void KT_VoiceCircuit::voiceEventAt(int32_t v, int32_t first, int32_t n, int32_t 
     if (continuous && playing != 0 && d.needsReset == 0)
         kind = 3;
     d.needsReset = 0;
-    d.pitch1 = computePitch(v, d.note.key1);
-    d.pitch2 = computePitch(v, d.note.key2);
+    // A tuned note (a fractional note number) keeps its fraction beyond its key's pitch.
+    d.pitch1 = computePitch(v, d.note.key1) + (d.note.note1 - float(d.note.key1));
+    d.pitch2 = computePitch(v, d.note.key2) + (d.note.note2 - float(d.note.key2));
     const int32_t channel = d.note.channel;
     const bool channelOk = channel >= 0 && channel < kNumChannels;
     if (!legato) {
