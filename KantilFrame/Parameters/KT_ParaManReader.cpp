@@ -385,15 +385,9 @@ void KT_PresetReader::takeMetaValues(const int32_t (&start)[6], const int32_t (&
         std::memcpy(buffer, mText + start[k], size_t(finish[k] - start[k]));
         unescapeMetaText(buffer);
         pairLineEnds(buffer, size_t(pm.mMetaCapacities[k]));
-        if (k < 3 && mHeaderKind != HeaderKind::Utf8) {
+        if (k < 3 && mHeaderKind != HeaderKind::Utf8)
             KT_ParaMan::fitMetaText(buffer, kMetaLimits[k],
                 mHeaderKind == HeaderKind::Legacy ? kEncodingWindows1252 : kEncodingUtf8);
-            // A cut between the two halves of a line end leaves a lone '\r', which the next
-            // read would pair again: the text then ends before that line end.
-            const size_t length = strnlen(buffer, size_t(pm.mMetaCapacities[k]));
-            if (length > 0 && buffer[length - 1] == '\r')
-                buffer[length - 1] = 0;
-        }
     }
 }
 
