@@ -2,15 +2,20 @@
 //   GetPluginFactory   the factory of the one plug-in class (the same factory on every call,
 //                      with a reference added for the caller);
 //   ModuleEntry, ModuleExit   the Linux module hooks a host calls after loading and before
-//                      unloading the library; there is nothing to set up or tear down.
+//                      unloading the library; entry (and the factory, for hosts that skip
+//                      it) sets the console sink, as the VST2 entry does.
 //   KT_VST3_Processor::process7114   the process call by its C++ name.
 
+#include "KT_VST/KT_VstConsole.h"
 #include "KT_VST3/KT_Vst3Factory.h"
+#include "Platform/KT_Platform.h"
 
 #define ZARN_EXPORT extern "C" __attribute__((visibility("default")))
 
 ZARN_EXPORT KT_Vst3::IPluginFactory* GetPluginFactory()
 {
+    // Before an instance logs: the host's terminal gets warnings and errors, not progress.
+    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
     // The factory keeps one reference of its own; each caller gets one more.
     KT_Vst3Factory& factory = KT_Vst3Factory::get();
     factory.addRef();
@@ -19,6 +24,7 @@ ZARN_EXPORT KT_Vst3::IPluginFactory* GetPluginFactory()
 
 ZARN_EXPORT bool ModuleEntry(void* /*libraryHandle*/)
 {
+    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
     return true;
 }
 
