@@ -7,6 +7,7 @@
 
 #include "KT_VST/KT_VST_base.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "tests/support/SignalMeasure.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -19,6 +20,10 @@
 namespace bdata = boost::unit_test::data;
 using namespace Vst2Test;
 using namespace KT_Vst;
+
+using ZarnTest::measuredPitch;
+using ZarnTest::onset;
+using ZarnTest::rms;
 
 namespace {
 
@@ -33,54 +38,6 @@ const KT_RenderIO& renderRecord(Instance& instance)
     return *engine->getIORecord();
 }
 
-double rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    to = std::min(to, x.size());
-    for (size_t i = from; i < to; ++i)
-        sum += double(x[i]) * x[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-}
-
-/**
- * The fundamental of a steady stretch by autocorrelation: the lag of the strongest repetition
- * between 30 Hz and 2 kHz, refined between its neighbours.
- */
-double measuredPitch(const std::vector<float>& x, size_t from, size_t length)
-{
-    const int32_t minLag = int32_t(kRate / 2000.0);
-    const int32_t maxLag = int32_t(kRate / 30.0);
-    std::vector<double> r(size_t(maxLag + 2), 0.0);
-    for (int32_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
-        double sum = 0.0;
-        for (size_t i = from; i < from + length; ++i)
-            sum += double(x[i]) * x[i + size_t(lag)];
-        r[size_t(lag)] = sum;
-    }
-    // The first peak that comes close to the strongest one is the period (not a multiple).
-    const double strongest = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
-    int32_t best = minLag;
-    for (int32_t lag = minLag; lag <= maxLag; ++lag) {
-        if (r[size_t(lag)] >= 0.9 * strongest && r[size_t(lag)] >= r[size_t(lag - 1)]
-            && r[size_t(lag)] >= r[size_t(lag + 1)]) {
-            best = lag;
-            break;
-        }
-    }
-    const double a = r[size_t(best - 1)], b = r[size_t(best)], c = r[size_t(best + 1)];
-    const double shift = (a - c) / (2.0 * (a - 2.0 * b + c));
-    return kRate / (double(best) + (std::isfinite(shift) ? shift : 0.0));
-}
-
-/** First frame whose magnitude passes `threshold`, or -1. */
-int64_t onset(const std::vector<float>& x, float threshold)
-{
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::fabs(x[i]) > threshold)
-            return int64_t(i);
-    return -1;
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(Vst2Render)
@@ -92,7 +49,7 @@ double pitchOfKey(int32_t key)
     std::vector<float> left, right;
     instance.send({ { 0x90, uint8_t(key), 100, 0 } });
     instance.render(int64_t(kRate * 0.6), left, right);
-    return measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2));
+    return measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2), kRate);
 }
 
 BOOST_DATA_TEST_CASE(a_note_plays_at_its_pitch, bdata::make({ 45, 57, 64, 76, 81 }), key)

@@ -7,6 +7,7 @@
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/support/RealTimeProbe.h"
+#include "tests/support/SignalMeasure.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -19,6 +20,11 @@ namespace bdata = boost::unit_test::data;
 using namespace KT_Vst3;
 using namespace Vst3Test;
 
+using ZarnTest::cents;
+using ZarnTest::measuredPitch;
+using ZarnTest::onset;
+using ZarnTest::rms;
+
 namespace {
 
 constexpr double kRate = Instance::kRate;
@@ -29,61 +35,13 @@ const KT_RenderIO& renderRecord(Instance& instance)
     return *engine->getIORecord();
 }
 
-double rms(const std::vector<float>& x, size_t from, size_t to)
-{
-    double sum = 0.0;
-    to = std::min(to, x.size());
-    for (size_t i = from; i < to; ++i)
-        sum += double(x[i]) * x[i];
-    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-}
-
-/** The fundamental of a steady stretch by autocorrelation (30 Hz to 2 kHz). */
-double measuredPitch(const std::vector<float>& x, size_t from, size_t length)
-{
-    const int32_t minLag = int32_t(kRate / 2000.0);
-    const int32_t maxLag = int32_t(kRate / 30.0);
-    std::vector<double> r(size_t(maxLag + 2), 0.0);
-    for (int32_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
-        double sum = 0.0;
-        for (size_t i = from; i < from + length; ++i)
-            sum += double(x[i]) * x[i + size_t(lag)];
-        r[size_t(lag)] = sum;
-    }
-    const double strongest = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
-    int32_t best = minLag;
-    for (int32_t lag = minLag; lag <= maxLag; ++lag) {
-        if (r[size_t(lag)] >= 0.9 * strongest && r[size_t(lag)] >= r[size_t(lag - 1)]
-            && r[size_t(lag)] >= r[size_t(lag + 1)]) {
-            best = lag;
-            break;
-        }
-    }
-    const double a = r[size_t(best - 1)], b = r[size_t(best)], c = r[size_t(best + 1)];
-    const double shift = (a - c) / (2.0 * (a - 2.0 * b + c));
-    return kRate / (double(best) + (std::isfinite(shift) ? shift : 0.0));
-}
-
-int64_t onset(const std::vector<float>& x, float threshold)
-{
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::fabs(x[i]) > threshold)
-            return int64_t(i);
-    return -1;
-}
-
-double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
-}
-
 /** The pitch of a note held for 0.6 s, with what the events add. */
 double pitchOf(EventList& events)
 {
     Instance instance;
     std::vector<float> left, right;
     instance.render(int64_t(kRate * 0.6), left, right, &events, 64);
-    return measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2));
+    return measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2), kRate);
 }
 
 double pitchOfKey(int32_t key, float tuning = 0.f)
@@ -312,7 +270,7 @@ BOOST_DATA_TEST_CASE(the_pitch_bend_mapping_rests_at_its_middle, bdata::make(kBe
     changes.add(200129, 0, c.value);
     std::vector<float> left, right;
     instance.render(int64_t(kRate * 0.6), left, right, &events, 64, &changes);
-    const double shift = cents(measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2)), reference);
+    const double shift = cents(measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2), kRate), reference);
     BOOST_TEST(shift >= c.lowCents);
     BOOST_TEST(shift <= c.highCents);
 }
