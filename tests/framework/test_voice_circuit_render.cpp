@@ -13,12 +13,12 @@
 #include "support/RootFrame.h"
 #include "support/VoiceCircuitRig.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
+using ZarnTest::processThreads;
 
 namespace VoiceRenderTest {
 
@@ -279,18 +280,6 @@ public:
 float keyFollow(float pitch)
 {
     return (pitch - 64.f) / 64.f;
-}
-
-/** Threads of this process (entries of /proc/self/task). */
-int32_t processThreads()
-{
-    int32_t n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir))
-            n += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(dir);
-    }
-    return n;
 }
 
 } // namespace VoiceRenderTest

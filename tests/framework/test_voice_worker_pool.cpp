@@ -7,12 +7,12 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/Voices/KT_VoiceWorkerPool.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <thread>
@@ -20,19 +20,9 @@
 
 namespace bdata = boost::unit_test::data;
 
-namespace {
+using ZarnTest::processThreads;
 
-/** Threads of this process (entries of /proc/self/task). */
-int32_t processThreads()
-{
-    int32_t n = 0;
-    if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir))
-            n += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(dir);
-    }
-    return n;
-}
+namespace {
 
 double processCpuSeconds()
 {
