@@ -17,6 +17,18 @@ template <size_t N> void copyText(char (&field)[N], const char* text)
     std::snprintf(field, N, "%s", text);
 }
 
+/** What every form of the class information starts with; false for a wrong index or record. */
+template <class Info> bool beginClassInfo(int32_t index, Info* info)
+{
+    if (index != 0 || info == nullptr)
+        return false;
+    std::memset(info, 0, sizeof *info);
+    std::memcpy(info->cid, KT_Vst3Factory::kClassId.bytes, sizeof info->cid);
+    info->cardinality = kManyInstances;
+    copyText(info->category, KT_Vst3Factory::kCategory);
+    return true;
+}
+
 } // namespace
 
 KT_Vst3Factory& KT_Vst3Factory::get()
@@ -71,12 +83,8 @@ int32_t KT_Vst3Factory::countClasses()
 
 tresult KT_Vst3Factory::getClassInfo(int32_t index, PClassInfo* info)
 {
-    if (index != 0 || info == nullptr)
+    if (!beginClassInfo(index, info))
         return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->cid, kClassId.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(info->category, kCategory);
     copyText(info->name, kName);
     return kResultOk;
 }
@@ -90,12 +98,8 @@ void KT_Vst3Factory::versionText(char* text, size_t room)
 
 tresult KT_Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info)
 {
-    if (index != 0 || info == nullptr)
+    if (!beginClassInfo(index, info))
         return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->cid, kClassId.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(info->category, kCategory);
     copyText(info->name, kName);
     info->classFlags = kClassFlags;
     copyText(info->subCategories, kSubCategories);
@@ -106,12 +110,8 @@ tresult KT_Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info)
 
 tresult KT_Vst3Factory::getClassInfoUnicode(int32_t index, PClassInfoW* info)
 {
-    if (index != 0 || info == nullptr)
+    if (!beginClassInfo(index, info))
         return kInvalidArgument;
-    std::memset(info, 0, sizeof *info);
-    std::memcpy(info->cid, kClassId.bytes, sizeof info->cid);
-    info->cardinality = kManyInstances;
-    copyText(info->category, kCategory);
     KT_Vst3Text::toUtf16(info->name, 64, kName);
     info->classFlags = kClassFlags;
     copyText(info->subCategories, kSubCategories);
