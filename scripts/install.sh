@@ -3,9 +3,10 @@
 #   Zarn.so and Zarn.data   into ~/.vst/   (VST2)
 #   Zarn.vst3               into ~/.vst3/  (VST3)
 # Usage: scripts/install.sh [--build DIR] [--vst2-dir DIR] [--vst3-dir DIR]
-# An earlier install is replaced as a whole: each item is copied under a temporary name inside
-# its target folder and then renamed into place, so no stale file of an older bundle or data
-# folder survives and a failed copy leaves the old install as it was.
+# An earlier install is replaced: each item is copied under a temporary name inside its target
+# folder and then renamed into place, so a failed copy leaves the old install as it was and no
+# stale library of an older bundle survives. The instrument keeps the user's presets and settings
+# in its data folder: files there that the build does not ship are carried over into the new one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
@@ -35,11 +36,21 @@ if [ ${#missing[@]} -gt 0 ]; then
   exit 1
 fi
 
-# place SOURCE FOLDER NAME: copies SOURCE to FOLDER/NAME, replacing what was there. Only names
-# this script makes are removed: the temporary copy and the old item moved aside, both inside
-# FOLDER.
+# carry_user_files OLD NEW: copies every file (or link) below OLD that NEW lacks to the same
+# place below NEW. Files the build ships are never overwritten.
+carry_user_files() {
+  local old="$1" new="$2" rel
+  while IFS= read -r -d '' rel; do
+    if [ -e "$new/$rel" ] || [ -L "$new/$rel" ]; then continue; fi
+    mkdir -p -- "$new/$(dirname -- "$rel")" && cp -P -p -- "$old/$rel" "$new/$rel" || return 1
+  done < <(cd "$old" && find . \( -type f -o -type l \) -print0)
+}
+
+# place SOURCE FOLDER NAME [DATA]: copies SOURCE to FOLDER/NAME, replacing what was there; DATA
+# (a path inside NAME) names the data folder whose user files are carried over. Only names this
+# script makes are removed: the temporary copy and the old item moved aside, both inside FOLDER.
 place() {
-  local source="$1" folder="$2" name="$3"
+  local source="$1" folder="$2" name="$3" data="${4:-}"
   mkdir -p "$folder"
   local staging old
   staging="$(mktemp -d "$folder/.$name.new-XXXXXX")"
@@ -47,6 +58,13 @@ place() {
     rm -rf -- "$staging"
     say "copying $name into '$folder' failed; the earlier install is unchanged"
     return 1
+  fi
+  if [ -n "$data" ] && [ -d "$folder/$name/$data" ] && [ ! -L "$folder/$name" ]; then
+    if ! carry_user_files "$folder/$name/$data" "$staging/$name/$data"; then
+      rm -rf -- "$staging"
+      say "carrying your files over from '$folder/$name/$data' failed; the earlier install is unchanged"
+      return 1
+    fi
   fi
   if [ -d "$folder/$name" ] && [ ! -L "$folder/$name" ]; then
     # A folder cannot be renamed over another: the old one steps aside first.
@@ -63,6 +81,6 @@ place() {
 
 echo "Installing the Zarn plug-ins from $build:"
 place "$build/Zarn.so" "$vst2" Zarn.so
-place "$build/Zarn.data" "$vst2" Zarn.data
-place "$build/Zarn.vst3" "$vst3" Zarn.vst3
+place "$build/Zarn.data" "$vst2" Zarn.data .
+place "$build/Zarn.vst3" "$vst3" Zarn.vst3 Contents/Resources/Zarn.data
 echo "VST2: $vst2/Zarn.so (with Zarn.data beside it); VST3: $vst3/Zarn.vst3"

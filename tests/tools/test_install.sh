@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/install.sh with HOME in a temporary folder: installs into the default folders,
-# reinstalls over an older install (whose stale files must go), installs into folders given
-# with --vst2-dir and --vst3-dir, and refuses a missing build without touching anything.
+# reinstalls over an older install (whose stale libraries must go, while the user's presets and
+# settings in the data folders stay), installs into folders given with --vst2-dir and
+# --vst3-dir, and refuses a missing build without touching anything.
 # Usage: test_install.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source_dir="$1"
@@ -30,14 +31,31 @@ same_tree "$build_dir/Zarn.vst3" "$HOME/.vst3/Zarn.vst3"
 echo "$out" | grep -q "$HOME/.vst3/Zarn.vst3" || fail "the install does not say where the bundle went: $out"
 echo "$out" | grep -q "$HOME/.vst/Zarn.so" || fail "the install does not say where Zarn.so went: $out"
 
-# An older install with stale files: replaced as a whole, not merged.
+# An older install: its libraries are replaced and a stale one goes, a shipped file the user
+# changed comes new, and what the user made in the data folders (presets, settings) stays.
 echo old > "$HOME/.vst/Zarn.so"
-echo stale > "$HOME/.vst/Zarn.data/stale.txt"
 mkdir -p "$HOME/.vst3/Zarn.vst3/Contents/old-architecture"
 echo stale > "$HOME/.vst3/Zarn.vst3/Contents/old-architecture/Zarn.so"
 echo old > "$HOME/.vst3/Zarn.vst3/Contents/x86_64-linux/Zarn.so"
 echo keep > "$HOME/.vst3/Other.txt"
+shipped="$(cd "$build_dir/Zarn.data" && find . -type f | head -1)"
+[ -n "$shipped" ] || fail "the build's data folder holds no file"
+echo changed > "$HOME/.vst/Zarn.data/$shipped"
+user_files=("Presets/Zarn/My Patches/first sound.vzp" "Support/com.k-vz.Zarn.midiassign.txt")
+for f in "${user_files[@]}"; do
+  for data in "$HOME/.vst/Zarn.data" "$HOME/.vst3/Zarn.vst3/Contents/Resources/Zarn.data"; do
+    mkdir -p "$data/$(dirname "$f")"
+    echo "mine: $f" > "$data/$f"
+  done
+done
 out="$(bash "$install" --build "$build_dir" 2>&1)" || fail "the reinstall failed: $out"
+for f in "${user_files[@]}"; do
+  for data in "$HOME/.vst/Zarn.data" "$HOME/.vst3/Zarn.vst3/Contents/Resources/Zarn.data"; do
+    [ "$(cat "$data/$f" 2>/dev/null)" = "mine: $f" ] || fail "the reinstall lost $data/$f"
+    rm -f -- "$data/$f"
+    rmdir -p --ignore-fail-on-non-empty -- "$data/$(dirname "$f")"
+  done
+done
 same "$build_dir/Zarn.so" "$HOME/.vst/Zarn.so"
 same_tree "$build_dir/Zarn.data" "$HOME/.vst/Zarn.data"
 same_tree "$build_dir/Zarn.vst3" "$HOME/.vst3/Zarn.vst3"
