@@ -27,9 +27,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 
+# The data folder comes from the source tree: the build's copies also hold what tests and runs
+# from the build folder wrote there (settings, caches), which must not overwrite the user's.
+data="$root/data/Zarn.data"
+[ -d "$data" ] || { say "the data folder '$data' is missing"; exit 1; }
 missing=()
 [ -f "$build/Zarn.so" ] || missing+=("Zarn.so")
-[ -d "$build/Zarn.data" ] || missing+=("Zarn.data")
 [ -f "$build/Zarn.vst3/Contents/x86_64-linux/Zarn.so" ] || missing+=("Zarn.vst3")
 if [ ${#missing[@]} -gt 0 ]; then
   say "no complete build in '$build' (missing: ${missing[*]}); build it first: bash scripts/build.sh build"
@@ -47,14 +50,16 @@ carry_user_files() {
 }
 
 # place SOURCE FOLDER NAME [DATA]: copies SOURCE to FOLDER/NAME, replacing what was there; DATA
-# (a path inside NAME) names the data folder whose user files are carried over. Only names this
-# script makes are removed: the temporary copy and the old item moved aside, both inside FOLDER.
+# (a path inside NAME) names its data folder, which gets the source tree's data folder and the
+# user's files carried over. Only names this script makes are removed: the temporary copy and the
+# old item moved aside, both inside FOLDER.
 place() {
   local source="$1" folder="$2" name="$3" data="${4:-}"
   mkdir -p "$folder"
   local staging old
   staging="$(mktemp -d "$folder/.$name.new-XXXXXX")"
-  if ! cp -R "$source" "$staging/$name"; then
+  if ! cp -R "$source" "$staging/$name" || { [ -n "$data" ] && [ "$data" != . ] \
+      && ! { rm -rf -- "$staging/$name/$data" && cp -R "$root/data/Zarn.data" "$staging/$name/$data"; }; }; then
     rm -rf -- "$staging"
     say "copying $name into '$folder' failed; the earlier install is unchanged"
     return 1
@@ -81,6 +86,6 @@ place() {
 
 echo "Installing the Zarn plug-ins from $build:"
 place "$build/Zarn.so" "$vst2" Zarn.so
-place "$build/Zarn.data" "$vst2" Zarn.data .
+place "$data" "$vst2" Zarn.data .
 place "$build/Zarn.vst3" "$vst3" Zarn.vst3 Contents/Resources/Zarn.data
 echo "VST2: $vst2/Zarn.so (with Zarn.data beside it); VST3: $vst3/Zarn.vst3"

@@ -17,6 +17,15 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 same() { cmp -s "$1" "$2" || fail "$2 is not a copy of $1"; }
 # Folders compared by their names and contents.
 same_tree() { diff -r "$1" "$2" >/dev/null || fail "$2 differs from $1"; }
+# The libraries come from the build, the data folders from the source tree (the build's copies
+# may hold what runs from the build folder wrote there).
+installed_as_built() {
+  same "$build_dir/Zarn.so" "$1/Zarn.so"
+  same_tree "$source_dir/data/Zarn.data" "$1/Zarn.data"
+  same "$build_dir/Zarn.vst3/Contents/x86_64-linux/Zarn.so" "$2/Zarn.vst3/Contents/x86_64-linux/Zarn.so"
+  same_tree "$source_dir/data/Zarn.data" "$2/Zarn.vst3/Contents/Resources/Zarn.data"
+  [ ! -e "$2/Zarn.vst3/Contents/old-architecture" ] || fail "a stale library of the old bundle is left"
+}
 no_leftovers() {
   local left
   left="$(find "$1" -maxdepth 1 -name '.Zarn*' | head -1)"
@@ -26,8 +35,7 @@ no_leftovers() {
 # A first install into the default folders.
 out="$(bash "$install" --build "$build_dir" 2>&1)" || fail "the first install failed: $out"
 same "$build_dir/Zarn.so" "$HOME/.vst/Zarn.so"
-same_tree "$build_dir/Zarn.data" "$HOME/.vst/Zarn.data"
-same_tree "$build_dir/Zarn.vst3" "$HOME/.vst3/Zarn.vst3"
+installed_as_built "$HOME/.vst" "$HOME/.vst3"
 echo "$out" | grep -q "$HOME/.vst3/Zarn.vst3" || fail "the install does not say where the bundle went: $out"
 echo "$out" | grep -q "$HOME/.vst/Zarn.so" || fail "the install does not say where Zarn.so went: $out"
 
@@ -38,8 +46,8 @@ mkdir -p "$HOME/.vst3/Zarn.vst3/Contents/old-architecture"
 echo stale > "$HOME/.vst3/Zarn.vst3/Contents/old-architecture/Zarn.so"
 echo old > "$HOME/.vst3/Zarn.vst3/Contents/x86_64-linux/Zarn.so"
 echo keep > "$HOME/.vst3/Other.txt"
-shipped="$(cd "$build_dir/Zarn.data" && find . -type f | head -1)"
-[ -n "$shipped" ] || fail "the build's data folder holds no file"
+shipped="$(cd "$source_dir/data/Zarn.data" && find . -type f | head -1)"
+[ -n "$shipped" ] || fail "the data folder holds no file"
 echo changed > "$HOME/.vst/Zarn.data/$shipped"
 user_files=("Presets/Zarn/My Patches/first sound.vzp" "Support/com.k-vz.Zarn.midiassign.txt")
 for f in "${user_files[@]}"; do
@@ -57,8 +65,7 @@ for f in "${user_files[@]}"; do
   done
 done
 same "$build_dir/Zarn.so" "$HOME/.vst/Zarn.so"
-same_tree "$build_dir/Zarn.data" "$HOME/.vst/Zarn.data"
-same_tree "$build_dir/Zarn.vst3" "$HOME/.vst3/Zarn.vst3"
+installed_as_built "$HOME/.vst" "$HOME/.vst3"
 [ -f "$HOME/.vst3/Other.txt" ] || fail "the reinstall removed another plug-in's file"
 no_leftovers "$HOME/.vst"
 no_leftovers "$HOME/.vst3"
@@ -66,8 +73,7 @@ no_leftovers "$HOME/.vst3"
 # Folders of the user's choice (with a space in the name).
 out="$(bash "$install" --build "$build_dir" --vst2-dir "$work/my vst" --vst3-dir "$work/my vst3" 2>&1)" \
   || fail "the install into given folders failed: $out"
-same "$build_dir/Zarn.so" "$work/my vst/Zarn.so"
-same_tree "$build_dir/Zarn.vst3" "$work/my vst3/Zarn.vst3"
+installed_as_built "$work/my vst" "$work/my vst3"
 
 # A missing build: refused with a message, nothing made.
 out="$(bash "$install" --build "$work/no-build" --vst2-dir "$work/none2" --vst3-dir "$work/none3" 2>&1)"
