@@ -22,7 +22,10 @@ namespace NksTest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes bytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 inline Bytes concat(std::initializer_list<Bytes> parts)
 {
@@ -72,7 +75,10 @@ inline Bytes versioned(const Bytes& payload, uint32_t version = 1)
     return concat({ le32(version), payload });
 }
 
-inline std::string path(const std::string& name) { return ZarnTest::home() + "/" + name; }
+inline std::string path(const std::string& name)
+{
+    return ZarnTest::home() + "/" + name;
+}
 
 inline void writeBytes(const std::string& file, const Bytes& bytes)
 {
@@ -87,8 +93,8 @@ inline Bytes readBytes(const std::string& file)
 }
 
 /** The product's plug-in code "ZaRn", first character in the most significant byte. */
-constexpr int32_t kZarnMagic = int32_t(uint32_t('Z') << 24 | uint32_t('a') << 16
-    | uint32_t('R') << 8 | uint32_t('n'));
+constexpr int32_t kZarnMagic
+    = int32_t(uint32_t('Z') << 24 | uint32_t('a') << 16 | uint32_t('R') << 8 | uint32_t('n'));
 
 /** A record as an export fills it: sound information, two pages of knobs, identity, a state. */
 inline NKS_Data filledRecord(const std::string& state = "#pgm=Init\nstate text")
@@ -166,8 +172,7 @@ inline Bytes chunkData(const Bytes& file, const std::string& id)
 }
 
 /** The message of the KT_Exception a call throws ("" when it throws none). */
-template <typename Call>
-std::string messageOf(Call&& call)
+template <typename Call> std::string messageOf(Call&& call)
 {
     try {
         call();

@@ -14,8 +14,7 @@ using namespace NksTest;
 namespace {
 
 /** The library's own packer: these fixtures must not depend on the writer under test. */
-template <typename Fill>
-Bytes encode(Fill&& fill)
+template <typename Fill> Bytes encode(Fill&& fill)
 {
     msgpack::sbuffer out;
     msgpack::packer<msgpack::sbuffer> packer(out);
@@ -73,11 +72,15 @@ struct SectionCase {
     bool passes;
 };
 
-std::ostream& operator<<(std::ostream& os, const SectionCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const SectionCase& c)
+{
+    return os << c.label;
+}
 
 const SectionCase kSections[] = {
-    { "eight slots of one section", { { 0, "A" }, { 1, "A" }, { 2, "A" }, { 3, "A" }, { 4, "A" },
-                                          { 5, "A" }, { 6, "A" }, { 7, "A" } },
+    { "eight slots of one section",
+        { { 0, "A" }, { 1, "A" }, { 2, "A" }, { 3, "A" }, { 4, "A" }, { 5, "A" }, { 6, "A" },
+            { 7, "A" } },
         false },
     { "same section around a slot without one", { { 1, "A" }, { 3, "A" } }, false },
     { "last slot of a page and first of the next", { { 7, "A" }, { 8, "A" } }, true },
@@ -161,7 +164,8 @@ BOOST_AUTO_TEST_CASE(PageSlotsReadAsUnassignedAndAtMostEight)
         "unassigned");
     BOOST_CHECK_EQUAL(
         chunk.getParameter(0, 7).getStringProperty(&ParameterAssignmetChunkProperty::NAME), "K7");
-    BOOST_CHECK_EQUAL(chunk.getParameter(0, 7).getIntProperty(&ParameterAssignmetChunkProperty::ID), 7);
+    BOOST_CHECK_EQUAL(
+        chunk.getParameter(0, 7).getIntProperty(&ParameterAssignmetChunkProperty::ID), 7);
 }
 
 BOOST_AUTO_TEST_CASE(TypesKeepTheFirstTwoStrings)
@@ -295,7 +299,8 @@ BOOST_AUTO_TEST_CASE(SetterErrorsAddNothing)
     BOOST_CHECK_EQUAL(
         messageOf([&] { plugin.getIntProperty(&PluginInfoChunkProperty::VST_MAGIC); }),
         "Error! getIntProperty key \"VST.magic\" not set\n");
-    BOOST_CHECK_THROW(info.getStringProperty(&SoundInfoChunkProperty::AUTHOR), ValueNotSetException);
+    BOOST_CHECK_THROW(
+        info.getStringProperty(&SoundInfoChunkProperty::AUTHOR), ValueNotSetException);
     // A second value of a key replaces the first.
     plugin.setIntProperty(&PluginInfoChunkProperty::VST_MAGIC, 1);
     plugin.setIntProperty(&PluginInfoChunkProperty::VST_MAGIC, 2);
@@ -351,13 +356,14 @@ BOOST_AUTO_TEST_CASE(DebugTexts)
     const NKS_Data data = filledRecord();
     const std::string text = data.toString();
     BOOST_CHECK(text.find("bankChain: 0 Zarn\n") != std::string::npos);
-    BOOST_CHECK(text.find("types: Synth Lead\ntypes: Dirty Lead\ntypes: Bass\n") != std::string::npos);
+    BOOST_CHECK(
+        text.find("types: Synth Lead\ntypes: Dirty Lead\ntypes: Bass\n") != std::string::npos);
     BOOST_CHECK(text.find("modes: Synthetic\n") != std::string::npos);
     BOOST_CHECK(text.find("number of pages 2:\n") != std::string::npos);
     BOOST_CHECK(text.find("property: name=\"id\" value=12 type: int\n") != std::string::npos);
     BOOST_CHECK(text.find("property: name=\"vflag\" value=true type: bool\n") != std::string::npos);
-    BOOST_CHECK(text.find("property: name=\"name\" value=\"Cutoff\" type: string\n")
-        != std::string::npos);
+    BOOST_CHECK(
+        text.find("property: name=\"name\" value=\"Cutoff\" type: string\n") != std::string::npos);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

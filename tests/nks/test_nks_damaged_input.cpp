@@ -23,7 +23,10 @@ struct PayloadCase {
     const char* fragment; ///< part of the error message
 };
 
-std::ostream& operator<<(std::ostream& os, const PayloadCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const PayloadCase& c)
+{
+    return os << c.label;
+}
 
 Bytes nestedArrays(int32_t depth)
 {
@@ -36,8 +39,8 @@ const PayloadCase kPayloads[] = {
     { "empty", {}, "ends at byte 0" },
     { "map claiming four billion entries", { 0xdf, 0xff, 0xff, 0xff, 0xff, 0xa1, 'x' },
         "claims 8589934590 values" },
-    { "array claiming four billion elements", { 0x81, 0xa3, 'n', 'i', '8', 0xdd, 0xff, 0xff, 0xff,
-                                                    0xff, 0x90 },
+    { "array claiming four billion elements",
+        { 0x81, 0xa3, 'n', 'i', '8', 0xdd, 0xff, 0xff, 0xff, 0xff, 0x90 },
         "claims 4294967295 values" },
     { "array claiming more elements than bytes remain", { 0x81, 0xa1, 'x', 0x93, 0x01, 0x02 },
         "claims 3 values, only 2 bytes remain" },
@@ -66,7 +69,10 @@ struct RiffCase {
     const char* fragment;
 };
 
-std::ostream& operator<<(std::ostream& os, const RiffCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const RiffCase& c)
+{
+    return os << c.label;
+}
 
 Bytes withWord(Bytes bytes, size_t at, uint32_t value)
 {
@@ -122,7 +128,8 @@ BOOST_AUTO_TEST_SUITE(NksDamagedInput)
 
 BOOST_DATA_TEST_CASE(MsgPackLengthsAreCheckedAgainstTheRest, bdata::make(kPayloads), c)
 {
-    const std::string message = messageOf([&] { NKS_MsgPackBounds::check(c.bytes.data(), c.bytes.size()); });
+    const std::string message
+        = messageOf([&] { NKS_MsgPackBounds::check(c.bytes.data(), c.bytes.size()); });
     BOOST_TEST_INFO(message);
     BOOST_CHECK(message.find(c.fragment) != std::string::npos);
     // The same bytes as the payload of a file: refused as a FormatException when read.
@@ -193,8 +200,7 @@ BOOST_AUTO_TEST_CASE(NonNksFormIsRefused)
     const Bytes wave = riffFile("WAVE", { riffChunk("fmt ", { 1, 2, 3, 4 }) });
     auto container = NKS_Container::fromBytes(wave.data(), wave.size());
     NKS_Data data;
-    BOOST_CHECK_EQUAL(
-        messageOf([&] { NKS_File nks(container->riff(), &data); }), "Not a NKS file");
+    BOOST_CHECK_EQUAL(messageOf([&] { NKS_File nks(container->riff(), &data); }), "Not a NKS file");
     BOOST_CHECK_EQUAL(
         messageOf([&] { NKS_File::addMissingChunks(container->riff()); }), "Not a NKS file");
     BOOST_CHECK_EQUAL(messageOf([&] { NKS_File nks(container->riff(), nullptr); }),

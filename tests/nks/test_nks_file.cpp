@@ -81,7 +81,8 @@ BOOST_AUTO_TEST_CASE(WrittenFromScratchHoldsTheFourChunksInOrder)
     data.soundInfo().pack(info);
     BOOST_CHECK(chunkData(bytes, "NISI") == versioned(packed(info)));
     BOOST_CHECK(chunkData(bytes, "PLID")
-        == versioned(concat({ { 0x81, 0xa9 }, bytesOf("VST.magic"), { 0xce, 'Z', 'a', 'R', 'n' } })));
+        == versioned(
+            concat({ { 0x81, 0xa9 }, bytesOf("VST.magic"), { 0xce, 'Z', 'a', 'R', 'n' } })));
     BOOST_CHECK(chunkData(bytes, "PCHK") == versioned(bytesOf("#pgm=Init\nstate text")));
 }
 
@@ -120,7 +121,8 @@ BOOST_AUTO_TEST_CASE(ReadsAnyOrderAndSkipsUnknownChunks)
         { riffChunk("PCHK", versioned(kState)), riffChunk("junk", { 1, 2, 3 }),
             riffChunk("PLID", versioned(idPayload(1234))),
             riffChunk("LIST", concat({ bytesOf("INFO"), riffChunk("INAM", bytesOf("x")) })),
-            riffChunk("NICA", versioned(pagesPayload())), riffChunk("NISI", versioned(infoPayload())) });
+            riffChunk("NICA", versioned(pagesPayload())),
+            riffChunk("NISI", versioned(infoPayload())) });
     const NKS_Data a = readRecord(usual);
     const NKS_Data b = readRecord(reversed);
     BOOST_CHECK_EQUAL(a.toString(), b.toString());
@@ -198,11 +200,14 @@ BOOST_AUTO_TEST_CASE(AddMissingChunksAddsOnlyWhatIsMissing)
 {
     auto container = NKS_Container::createNew();
     RIFF::File* riff = container->riff();
-    riff->AddSubChunk(uint32_t('N') | uint32_t('I') << 8 | uint32_t('C') << 16 | uint32_t('A') << 24, 1);
-    riff->AddSubChunk(uint32_t('P') | uint32_t('C') << 8 | uint32_t('H') << 16 | uint32_t('K') << 24, 1);
+    riff->AddSubChunk(
+        uint32_t('N') | uint32_t('I') << 8 | uint32_t('C') << 16 | uint32_t('A') << 24, 1);
+    riff->AddSubChunk(
+        uint32_t('P') | uint32_t('C') << 8 | uint32_t('H') << 16 | uint32_t('K') << 24, 1);
     NKS_File::addMissingChunks(riff);
     std::vector<std::string> ids;
-    for (RIFF::Chunk* chunk = riff->GetFirstSubChunk(); chunk != nullptr; chunk = riff->GetNextSubChunk())
+    for (RIFF::Chunk* chunk = riff->GetFirstSubChunk(); chunk != nullptr;
+         chunk = riff->GetNextSubChunk())
         ids.push_back(chunk->GetChunkIDString());
     BOOST_CHECK(ids == (std::vector<std::string> { "NICA", "PCHK", "NISI", "PLID" }));
 }
@@ -238,7 +243,7 @@ BOOST_AUTO_TEST_CASE(FailedWriteLeavesTheOldFile)
     const std::string folder = path("a-folder.nksf");
     BOOST_REQUIRE_EQUAL(::mkdir(folder.c_str(), 0700), 0);
     BOOST_CHECK_THROW(writeNew(good, folder), FileException);
-    struct stat status {};
+    struct stat status { };
     BOOST_CHECK(::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode));
     // No temporary file is left beside the targets.
     for (const auto& entry : std::filesystem::directory_iterator(ZarnTest::home()))
@@ -253,7 +258,8 @@ BOOST_AUTO_TEST_CASE(ReaderHandsOverOnlyAWholeRecord)
     writeNew(written, file);
     NKS_Data data;
     BOOST_REQUIRE(NKS_Reader::readFile(file, 99, data));
-    BOOST_CHECK_EQUAL(data.pluginInfo().getIntProperty(&PluginInfoChunkProperty::VST_MAGIC), kZarnMagic);
+    BOOST_CHECK_EQUAL(
+        data.pluginInfo().getIntProperty(&PluginInfoChunkProperty::VST_MAGIC), kZarnMagic);
     BOOST_CHECK_EQUAL(data.soundInfo().getStringProperty(&SoundInfoChunkProperty::NAME), "Init");
 
     // A file without its PLID chunk: the magic preset by the reader stays; a damaged file leaves
@@ -268,7 +274,8 @@ BOOST_AUTO_TEST_CASE(ReaderHandsOverOnlyAWholeRecord)
     const Bytes broken(noMagic.begin(), noMagic.end() - 3);
     ZarnTest::LogCapture log;
     BOOST_CHECK(!NKS_Reader::readBytes(broken.data(), broken.size(), 99, data, "cut.nksf"));
-    BOOST_CHECK(log.contains("ERROR: can't read NKS file 'cut.nksf': Broken NKS file (the container"));
+    BOOST_CHECK(
+        log.contains("ERROR: can't read NKS file 'cut.nksf': Broken NKS file (the container"));
     BOOST_CHECK_EQUAL(data.soundInfo().getStringProperty(&SoundInfoChunkProperty::NAME), "Init");
     BOOST_CHECK(!NKS_Reader::readFile(path("none.nksf"), 99, data));
     BOOST_CHECK(log.contains("ERROR: can't read NKS file '" + path("none.nksf") + "': Can't open"));
@@ -307,7 +314,8 @@ BOOST_AUTO_TEST_CASE(ProgramLineFitsItsBuffer)
     BOOST_CHECK_EQUAL(NKS_Data::programLine(umlaut), "#pgm=" + std::string(57, 'a'));
     // Line breaks would end the line early.
     BOOST_CHECK_EQUAL(NKS_Data::programLine("a\nb\rc"), "#pgm=a b c");
-    BOOST_CHECK_LE(NKS_Data::programLine(std::string(1000, 'x')).size() + 1, NKS_Data::kProgramLineRoom);
+    BOOST_CHECK_LE(
+        NKS_Data::programLine(std::string(1000, 'x')).size() + 1, NKS_Data::kProgramLineRoom);
     const std::string block = "state";
     const std::vector<uint8_t> state = NKS_Data::makeProgramState(
         "Lead", reinterpret_cast<const uint8_t*>(block.data()), block.size());

@@ -21,9 +21,8 @@ BOOST_AUTO_TEST_CASE(PythonReaderAgrees)
     NKS_Data data = filledRecord();
     const std::string comment(40, 'c'); // a string with the two-byte length form
     data.setSoundInfoString(&SoundInfoChunkProperty::COMMENT, comment);
-    data.controllerAssignments()
-        .getParameter(1, 4)
-        .setIntProperty(&ParameterAssignmetChunkProperty::ID, -40);
+    data.controllerAssignments().getParameter(1, 4).setIntProperty(
+        &ParameterAssignmetChunkProperty::ID, -40);
     const std::string file = path("independent.nksf");
     writeNew(data, file);
 
@@ -31,7 +30,8 @@ BOOST_AUTO_TEST_CASE(PythonReaderAgrees)
     {
         std::ofstream out(expected);
         out << R"({
-  "NISI": {"author": "Tester", "name": "Init", "comment": ")" << comment << R"(",
+  "NISI": {"author": "Tester", "name": "Init", "comment": ")"
+            << comment << R"(",
            "vendor": "k-vz", "deviceType": "INST", "bankchain": ["Zarn"],
            "types": [["Synth Lead", "Dirty Lead"], ["Bass"]], "modes": ["Synthetic"]},
   "NICA": {"pages": 2, "slots": {

@@ -19,7 +19,10 @@ struct IntCase {
     Bytes bytes;
 };
 
-std::ostream& operator<<(std::ostream& os, const IntCase& c) { return os << c.value; }
+std::ostream& operator<<(std::ostream& os, const IntCase& c)
+{
+    return os << c.value;
+}
 
 const IntCase kInts[] = {
     { 0, { 0x00 } },
@@ -45,7 +48,10 @@ struct HeaderCase {
     Bytes header;
 };
 
-std::ostream& operator<<(std::ostream& os, const HeaderCase& c) { return os << c.length; }
+std::ostream& operator<<(std::ostream& os, const HeaderCase& c)
+{
+    return os << c.length;
+}
 
 // String lengths: never the one-byte length form 0xd9.
 const HeaderCase kStrings[] = {
@@ -141,7 +147,10 @@ struct PluginIdCase {
     Bytes value;
 };
 
-std::ostream& operator<<(std::ostream& os, const PluginIdCase& c) { return os << c.label; }
+std::ostream& operator<<(std::ostream& os, const PluginIdCase& c)
+{
+    return os << c.label;
+}
 
 const PluginIdCase kPluginIds[] = {
     { "one million", 1000000, { 0xce, 0x00, 0x0f, 0x42, 0x40 } },
@@ -172,7 +181,8 @@ BOOST_AUTO_TEST_CASE(UnassignedSlot)
     chunk.addPage();
     msgpack::sbuffer out;
     chunk.getParameter(0, 5).pack(out);
-    const Bytes expected = concat({ { 0x81, 0xa4 }, bytesOf("name"), { 0xaa }, bytesOf("unassigned") });
+    const Bytes expected
+        = concat({ { 0x81, 0xa4 }, bytesOf("name"), { 0xaa }, bytesOf("unassigned") });
     BOOST_TEST(packed(out) == expected, boost::test_tools::per_element());
 }
 

@@ -73,20 +73,19 @@ const ModeCase kModes[] = {
 };
 
 // Rows per type as the standard lists them.
-const std::map<std::string, size_t> kInstrumentRows = { { "Bass", 11 }, { "Bowed Strings", 7 },
-    { "Brass", 6 }, { "Drums", 15 }, { "Flute", 7 }, { "Guitar", 6 }, { "Mallet Instruments", 10 },
-    { "Multitrack", 19 }, { "Organ", 7 }, { "Percussion", 13 }, { "Piano/Keys", 8 },
-    { "Plucked Strings", 7 }, { "Reed Instruments", 11 }, { "Sound Effects", 11 },
-    { "Soundscapes", 9 }, { "Synth Lead", 9 }, { "Synth Misc", 8 }, { "Synth Pad", 11 },
-    { "Vocal", 7 } };
-const std::map<std::string, size_t> kEffectRows = { { "Amps & Cabinets", 6 },
-    { "Audio Repair", 6 }, { "Character", 6 }, { "Delay", 7 }, { "Distortion", 11 },
-    { "Dynamics", 9 }, { "EQ", 7 }, { "Filter", 12 }, { "Mix Chain", 4 }, { "Modulation", 12 },
-    { "Multi FX", 17 }, { "Pitch", 9 }, { "Reverb", 11 }, { "Specialized", 3 },
-    { "Specialized Resample", 1 }, { "Surround", 1 }, { "Utilities", 8 } };
+const std::map<std::string, size_t> kInstrumentRows
+    = { { "Bass", 11 }, { "Bowed Strings", 7 }, { "Brass", 6 }, { "Drums", 15 }, { "Flute", 7 },
+          { "Guitar", 6 }, { "Mallet Instruments", 10 }, { "Multitrack", 19 }, { "Organ", 7 },
+          { "Percussion", 13 }, { "Piano/Keys", 8 }, { "Plucked Strings", 7 },
+          { "Reed Instruments", 11 }, { "Sound Effects", 11 }, { "Soundscapes", 9 },
+          { "Synth Lead", 9 }, { "Synth Misc", 8 }, { "Synth Pad", 11 }, { "Vocal", 7 } };
+const std::map<std::string, size_t> kEffectRows = { { "Amps & Cabinets", 6 }, { "Audio Repair", 6 },
+    { "Character", 6 }, { "Delay", 7 }, { "Distortion", 11 }, { "Dynamics", 9 }, { "EQ", 7 },
+    { "Filter", 12 }, { "Mix Chain", 4 }, { "Modulation", 12 }, { "Multi FX", 17 }, { "Pitch", 9 },
+    { "Reverb", 11 }, { "Specialized", 3 }, { "Specialized Resample", 1 }, { "Surround", 1 },
+    { "Utilities", 8 } };
 
-template <typename Row>
-std::map<std::string, size_t> rowsPerType(size_t count, Row row)
+template <typename Row> std::map<std::string, size_t> rowsPerType(size_t count, Row row)
 {
     std::map<std::string, size_t> rows;
     for (size_t k = 0; k < count; ++k)
@@ -110,7 +109,8 @@ BOOST_AUTO_TEST_CASE(RowsPerType)
 {
     const auto instrument
         = rowsPerType(NKS_Vocabularies::instrumentTypeCount(), NKS_Vocabularies::instrumentType);
-    const auto effect = rowsPerType(NKS_Vocabularies::effectTypeCount(), NKS_Vocabularies::effectType);
+    const auto effect
+        = rowsPerType(NKS_Vocabularies::effectTypeCount(), NKS_Vocabularies::effectType);
     BOOST_CHECK(instrument == kInstrumentRows);
     BOOST_CHECK(effect == kEffectRows);
 }
