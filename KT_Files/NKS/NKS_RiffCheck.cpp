@@ -31,6 +31,12 @@ public:
                 throw FormatException(formatString("Broken NKS file (chunk '%s' at byte %zu "
                                                    "claims %u bytes, only %zu remain)",
                     printable(id).c_str(), at, length, end - body));
+            // The RIFF library takes a chunk header "RIFX" anywhere as the file's byte order
+            // and reads every later header swapped: such a chunk is refused.
+            if (id == "RIFF" || id == "RIFX")
+                throw FormatException(
+                    formatString("Broken NKS file (chunk '%s' at byte %zu inside the container)",
+                        id.c_str(), at));
             if (id == "LIST") {
                 if (length < 4)
                     throw FormatException(formatString(

@@ -7,6 +7,8 @@
  * This walk accepts a file only when every chunk lies inside the container, the container inside
  * the file, the lists nest at most `kMaxListDepth` deep and there are at most `kMaxChunks` chunks;
  * it walks the chunks exactly as the library does (pad bytes, list headers, both byte orders).
+ * Chunks named "RIFF" or "RIFX" inside the container are refused: the library would take such a
+ * header as a change of the whole file's byte order.
  *
  * Thread contract: plain function; any thread.
  */

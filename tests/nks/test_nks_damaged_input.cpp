@@ -118,6 +118,13 @@ const RiffCase kRiffs[] = {
     { "list claims more than its parent",
         riffFile("NIKS", { concat({ bytesOf("LIST"), le32(100), bytesOf("abcd") }) }),
         "'LIST' at byte 12 claims 100 bytes" },
+    { "container header as a chunk",
+        riffFile("NIKS", { riffChunk("RIFX", { 1, 2 }), riffChunk("NISI", versioned({ 0x80 })) }),
+        "chunk 'RIFX' at byte 12 inside the container" },
+    { "container header inside a list",
+        riffFile(
+            "NIKS", { riffChunk("LIST", concat({ bytesOf("deep"), riffChunk("RIFF", { 1 }) })) }),
+        "chunk 'RIFF' at byte 24 inside the container" },
     { "lists nested absurdly deep", nestedLists(9), "nest deeper than 8" },
     { "too many chunks", manyChunks(NKS_RiffCheck::kMaxChunks + 1), "more than 4096 chunks" },
 };
