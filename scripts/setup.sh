@@ -9,7 +9,7 @@ packages=(
   libboost-iostreams-dev libboost-locale-dev libboost-test-dev
   libsqlite3-dev zlib1g-dev libpng-dev libfreetype-dev libagg-dev
   libmsgpack-cxx-dev libgig-dev libkissfft-dev libutfcpp-dev libx11-dev
-  libsndfile1-dev
+  libsndfile1-dev python3-msgpack
 )
 
 missing=()
