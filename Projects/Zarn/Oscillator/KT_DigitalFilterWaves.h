@@ -72,8 +72,7 @@ struct KT_DigitalMultisaw {
     /** Gain of the centre saw for the mix amount m. */
     [[gnu::always_inline]] static float centreGain(float m) { return 0.72f - m * 0.4f; }
 
-    template <bool AntiAlias>
-    [[gnu::always_inline]] static float saw(const float* table, float q)
+    template <bool AntiAlias> [[gnu::always_inline]] static float saw(const float* table, float q)
     {
         if constexpr (AntiAlias)
             return readWavetable2048(table, q);

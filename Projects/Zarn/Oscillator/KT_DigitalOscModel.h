@@ -177,7 +177,8 @@ struct KT_DigitalOscModel : KT_AnalogOscModel {
             * VF(params.TM1On != 0 ? 1.0f : 0.0f, params.TM2On != 0 ? 1.0f : 0.0f, 0.0f, 0.0f);
     }
 
-    /** {pwm PWM1, shape SM1On, pwm PWM2, shape SM2On}, pwm and shape the step's rows x depth x 0.01. */
+    /** {pwm PWM1, shape SM1On, pwm PWM2, shape SM2On}, pwm and shape the step's rows x depth x
+     * 0.01. */
     static VF shapeModulation(const KT_ZarnOscParams& params, const KT_OscModRows& rows, int32_t k)
     {
         const float pwm = (rows.at(params.PWMSrc, k) * params.PWMDpt) * 0.01f;
@@ -197,8 +198,8 @@ struct KT_DigitalOscModel : KT_AnalogOscModel {
     }
 
     /** The shape clamp, or with anti-aliasing the clamp and the level pick. */
-    static void controlUpdate(KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape,
-        KT_ZarnOscWaveState& control)
+    static void controlUpdate(
+        KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape, KT_ZarnOscWaveState& control)
     {
         alignas(16) float shapes[4];
         shape.store(shapes);
@@ -289,8 +290,8 @@ template <int32_t DigitalType1, int32_t DigitalType2, int32_t Oversampling, int3
 void KT_ZarnOsc::processDigital(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    using Model = KT_DigitalOscModel<KT_DigitalWaveOf<DigitalType1>,
-        KT_DigitalWaveOf<DigitalType2>, KT_DigitalRate<Oversampling>, AntiAlias != 0>;
+    using Model = KT_DigitalOscModel<KT_DigitalWaveOf<DigitalType1>, KT_DigitalWaveOf<DigitalType2>,
+        KT_DigitalRate<Oversampling>, AntiAlias != 0>;
     KT_AnalogOscFrame<Model>::render(
         &KT_ZarnOsc::processDigital<DigitalType1, DigitalType2, Oversampling, AntiAlias>,
         firstSubBlock, numSubBlocks, frame, io);
