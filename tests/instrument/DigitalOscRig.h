@@ -78,6 +78,10 @@ struct DigitalOscRig : AnalogOscRig {
         params.DgtlSp4 = 0.0f;
         params.BpNoise = 1;
     }
+    /** The shared random sequence goes on as if the rig had never drawn from it. */
+    ~DigitalOscRig() { KT_RandomSequence::setSharedState(savedRandomState); }
+    DigitalOscRig(const DigitalOscRig&) = delete;
+    DigitalOscRig& operator=(const DigitalOscRig&) = delete;
 
     /** Sets the wave types and the anti-alias switch the member stands for. */
     void select(const DigitalMember& m)
@@ -101,6 +105,7 @@ struct DigitalOscRig : AnalogOscRig {
         setRow(kKeyRow + 1, (pitch2 - 76.0f - params.Tune2) / 64.0f);
     }
 
+    KT_RandomSequence savedRandomState = KT_RandomSequence::getSharedState();
     TestAudioMan audioMan;
     TestModule globals { &audioMan, "OPT: GlobalSettings", 0,
         int32_t(sizeof(KT_ZarnGlobalSettings)) };

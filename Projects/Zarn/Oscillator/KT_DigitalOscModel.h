@@ -27,7 +27,13 @@
  * leave them) is zeroed when the frame finds the voice's state not finite; a slot whose loop
  * went bad also loses its delay ring. Finite wave states carry over clears untouched.
  *
- * Names: the oscillator core's records serve every Digital render under these names:
+ * Names: the oscillator core's records serve every Digital render under these names (other
+ * names for the same things in parentheses):
+ * - the voice state `KT_ZarnOscVoice` (DigitalOscState, KT_DigitalVoiceState), the control
+ *   record `KT_ZarnOscWaveState` (DigitalWaveParams, KT_DigitalStepControls), a slot's members
+ *   `KT_ZarnDigitalWave` (KT_DigitalWaveSlot), its filter `KT_ZarnSvf` (WaveSvf,
+ *   SvfCoefficients) and stages `KT_ZarnSvfStage` (SvfStage), the loop filters `KT_ZarnOnePole`
+ *   (CDSP_OnePole);
  * - frame state: `resamplerState` (state 0 the output decimator, 2 the noise interpolator);
  *   the correction rings 1 and 2 (of slot 1 and slot 2) are `subRing` and `sawRing`, the two
  *   further buffers `gateRing` and `pulseRing`, the shared position `ringPosition` (also
