@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# The main job: installs what is missing, builds the library and zarn-render and renders the default patch's
-# built-in phrase to a WAV file (extra arguments go to zarn-render, e.g. --rate 96000).
+# The main job: installs what is missing, builds the plug-ins and zarn-render, installs the
+# plug-ins for the user's hosts (scripts/install.sh) and renders the default patch's built-in
+# phrase through the installed VST3 bundle, loaded as a host loads it (extra arguments go to
+# zarn-render, e.g. --rate 96000).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" build -- zarn-render
+bash "$root/scripts/build.sh" build -- Zarn zarn_vst3_bundle zarn-render
+bash "$root/scripts/install.sh" --build "$root/build"
 out="$root/build/zarn-phrase.wav"
-"$root/build/tools/zarn-render" --out "$out" "$@"
-echo "The default patch playing its built-in phrase: $out"
+"$root/build/tools/zarn-render" --plugin "$HOME/.vst3/Zarn.vst3" --out "$out" "$@"
+echo "The plug-ins: $HOME/.vst/Zarn.so (VST2) and $HOME/.vst3/Zarn.vst3 (VST3)"
+echo "The default patch playing its built-in phrase through the installed VST3 plug-in: $out"

@@ -1,15 +1,16 @@
 // zarn-peer-bench: what another VST2 synthesizer costs per voice, measured the way zarn-bench
 // measures the instrument, so the two per-voice figures can be set side by side.
 //
-// The tool is a minimal VST2 host: it loads the plug-in library given on the command line, opens
-// a fresh instance for every case (48 kHz, 64-frame blocks, audio resumed), sends a held chord of
-// N note-ons on the notes the instrument bench holds (36 + 3k, velocity 100) in the first block,
-// renders half a second so every voice is past its start, then times `--seconds` of 64-frame
-// audio calls with the process CPU clock (as the instrument bench does, so time the thread spends
-// waiting for a busy core does not count) and with the monotonic clock. Each case runs `--repeats`
-// times; the table gives the real-time factor and the share of one core by each clock (min and
-// median over the repeats), and the output level, which shows that the notes sound. The per-voice
-// cost is the slope between the smallest and the largest voice count.
+// The tool hosts the plug-in through the VST2 host of tools/pluginhost: it loads the library given
+// on the command line, opens a fresh instance for every case (48 kHz, 64-frame blocks, audio
+// resumed), sends a held chord of N note-ons on the notes the instrument bench holds (36 + 3k,
+// velocity 100) in the first block, renders half a second so every voice is past its start, then
+// times `--seconds` of 64-frame audio calls with the process CPU clock (as the instrument bench
+// does, so time the thread spends waiting for a busy core does not count) and with the monotonic
+// clock. Each case runs `--repeats` times; the table gives the real-time factor and the share of
+// one core by each clock (min and median over the repeats), and the output level, which shows that
+// the notes sound. The per-voice cost is the slope between the smallest and the largest voice
+// count.
 //
 // The plug-in runs with HOME (and the XDG configuration and data folders) in a fresh temporary
 // folder, removed at the end: it starts from its factory settings and writes nothing into the
@@ -17,16 +18,17 @@
 //
 // Like a host's audio thread (and like the instrument's own voice renders), the calls run with
 // flush-to-zero and denormals-are-zero set; --no-flush leaves the thread's mode as it is.
-// The host answers the interface version, the sample rate, the block size and the time (a fixed
-// 120 BPM, 4/4 transport that advances with the audio); every other request gets 0.
+// The host answers the interface version, the sample rate, the block size, the process level, its
+// name and the time (a fixed 120 BPM, 4/4 transport that advances with the audio); every other
+// request gets 0.
 //
 // Usage: zarn-peer-bench PLUGIN.so [--voices 1,4,8,16] [--seconds S] [--repeats R]
 //                        [--no-flush] [--parameters]
 // --parameters lists the plug-in's parameters as it starts, to show which patch was measured.
 
 #include "KT_VST/common/KT_VstAbi.h"
+#include "tools/pluginhost/Vst2Host.h"
 
-#include <dlfcn.h>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -60,41 +62,16 @@ struct Options {
 
 // ---- the host side --------------------------------------------------------------------------
 
-/** The transport the host reports; the bench advances it by one block after each audio call. */
-KT_Vst::TimeInfo gTime {};
-
-void resetTime()
+/** How every case sets the peer up: the bench's rate and block, a playing 120 BPM transport. */
+ZarnPluginHost::Setup benchSetup()
 {
-    gTime = {};
-    gTime.sampleRate = kRate;
-    gTime.tempo = 120.0;
-    gTime.timeSigNumerator = 4;
-    gTime.timeSigDenominator = 4;
-    gTime.flags = KT_Vst::kTimeTransportPlaying | KT_Vst::kTimePpqPosValid | KT_Vst::kTimeTempoValid
-        | KT_Vst::kTimeBarsValid | KT_Vst::kTimeTimeSigValid;
-}
-
-void advanceTime(int32_t frames)
-{
-    gTime.samplePos += double(frames);
-    gTime.ppqPos = gTime.samplePos / kRate * gTime.tempo / 60.0;
-    gTime.barStartPos = std::floor(gTime.ppqPos / 4.0) * 4.0;
-}
-
-intptr_t hostCallback(KT_Vst::Effect*, int32_t opcode, int32_t, intptr_t, void*, float)
-{
-    switch (opcode) {
-    case KT_Vst::kHostVersion:
-        return KT_Vst::kInterfaceVersion;
-    case KT_Vst::kHostGetSampleRate:
-        return intptr_t(kRate);
-    case KT_Vst::kHostGetBlockSize:
-        return kBlock;
-    case KT_Vst::kHostGetTime:
-        return reinterpret_cast<intptr_t>(&gTime);
-    default:
-        return 0;
-    }
+    ZarnPluginHost::Setup setup;
+    setup.sampleRate = kRate;
+    setup.maxBlock = kBlock;
+    setup.transport = true;
+    setup.tempo = 120.0;
+    setup.hostName = "zarn-peer-bench";
+    return setup;
 }
 
 /** A fresh HOME with its configuration and data folders for the plug-in, removed at the end. */
@@ -127,167 +104,37 @@ private:
     std::filesystem::path mPath;
 };
 
-/** The plug-in library, unloaded at the end. */
-class PeerLibrary {
-public:
-    explicit PeerLibrary(const std::string& path)
-        : mHandle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
-    {
-        if (mHandle == nullptr) {
-            const char* why = dlerror();
-            mError = why != nullptr ? why : "cannot load the library";
-            return;
-        }
-        void* symbol = dlsym(mHandle, KT_Vst::kEntryName);
-        if (symbol == nullptr)
-            mError = std::string("the library exports no ") + KT_Vst::kEntryName;
-        else
-            mEntry = reinterpret_cast<KT_Vst::EntryProc>(symbol);
+/** Note-ons for keys `first`, `first + step`, ... at the start of a block. */
+std::vector<ZarnPluginHost::MidiMessage> chord(
+    int32_t count, int32_t first, int32_t step, int32_t velocity)
+{
+    std::vector<ZarnPluginHost::MidiMessage> notes;
+    for (int32_t k = 0; k < count; ++k)
+        notes.push_back({ 0, { 0x90, uint8_t(first + step * k), uint8_t(velocity) }, 3 });
+    return notes;
+}
+
+/** Sum of squares over the output channels of the last block. */
+double blockEnergy(const ZarnPluginHost::Vst2Host& peer)
+{
+    double sum = 0.0;
+    for (int32_t c = 0; c < peer.outputCount(); ++c)
+        for (int32_t k = 0; k < kBlock; ++k)
+            sum += double(peer.output(c)[k]) * double(peer.output(c)[k]);
+    return sum;
+}
+
+/** Every parameter: name, normalised value, display and unit. */
+void printParameters(ZarnPluginHost::Vst2Host& peer)
+{
+    const KT_Vst::Effect& effect = peer.effect();
+    for (int32_t p = 0; p < effect.numParams; ++p) {
+        std::printf("  %3d %-24s %8.4f %12s %s\n", int(p),
+            peer.text(KT_Vst::kEffGetParamName, p).c_str(), double(peer.parameter(p)),
+            peer.text(KT_Vst::kEffGetParamDisplay, p).c_str(),
+            peer.text(KT_Vst::kEffGetParamLabel, p).c_str());
     }
-    ~PeerLibrary()
-    {
-        if (mHandle != nullptr)
-            dlclose(mHandle);
-    }
-    PeerLibrary(const PeerLibrary&) = delete;
-    PeerLibrary& operator=(const PeerLibrary&) = delete;
-
-    KT_Vst::EntryProc entry() const { return mEntry; }
-    const std::string& error() const { return mError; }
-
-private:
-    void* mHandle;
-    KT_Vst::EntryProc mEntry = nullptr;
-    std::string mError;
-};
-
-/** One opened, resumed plug-in instance with its audio buffers; closed at the end. */
-class PeerInstance {
-public:
-    explicit PeerInstance(KT_Vst::EntryProc entry)
-    {
-        resetTime();
-        mEffect = entry(&hostCallback);
-        if (mEffect == nullptr) {
-            mError = "the entry returned no effect";
-            return;
-        }
-        if (mEffect->magic != KT_Vst::kEffectMagic) {
-            mError = "the effect record has the wrong magic number";
-            mEffect = nullptr; // not a record we can close
-            return;
-        }
-        dispatch(KT_Vst::kEffOpen);
-        mOpen = true;
-        if ((mEffect->flags & KT_Vst::kFlagCanReplacing) == 0
-            || mEffect->processReplacing == nullptr || mEffect->numOutputs < 1
-            || mEffect->numOutputs > 64 || mEffect->numInputs < 0 || mEffect->numInputs > 64) {
-            mError = "the effect has no replacing audio call or no usable outputs";
-            return;
-        }
-        dispatch(KT_Vst::kEffSetSampleRate, 0, 0, nullptr, float(kRate));
-        dispatch(KT_Vst::kEffSetBlockSize, 0, kBlock);
-        dispatch(KT_Vst::kEffMainsChanged, 0, 1);
-        dispatch(KT_Vst::kEffStartProcess);
-        mResumed = true;
-        mInputs.assign(size_t(mEffect->numInputs), std::vector<float>(kBlock, 0.f));
-        mOutputs.assign(size_t(mEffect->numOutputs), std::vector<float>(kBlock, 0.f));
-        for (auto& channel : mInputs)
-            mInputPointers.push_back(channel.data());
-        for (auto& channel : mOutputs)
-            mOutputPointers.push_back(channel.data());
-        mInputPointers.push_back(nullptr); // never an empty array
-    }
-    ~PeerInstance()
-    {
-        if (mResumed) {
-            dispatch(KT_Vst::kEffStopProcess);
-            dispatch(KT_Vst::kEffMainsChanged, 0, 0);
-        }
-        if (mOpen)
-            dispatch(KT_Vst::kEffClose);
-    }
-    PeerInstance(const PeerInstance&) = delete;
-    PeerInstance& operator=(const PeerInstance&) = delete;
-
-    bool ok() const { return mError.empty(); }
-    const std::string& error() const { return mError; }
-    const KT_Vst::Effect& effect() const { return *mEffect; }
-
-    intptr_t dispatch(
-        int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.f)
-    {
-        return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
-    }
-
-    /** A text the effect writes into a buffer (the interface's buffer sizes are small and often
-     * exceeded, so the buffer is generous). */
-    std::string text(int32_t opcode, int32_t index = 0)
-    {
-        char buffer[256] = {};
-        dispatch(opcode, index, 0, buffer);
-        buffer[sizeof(buffer) - 1] = 0;
-        return buffer;
-    }
-
-    /** Every parameter: name, normalised value, display and unit. */
-    void printParameters()
-    {
-        for (int32_t p = 0; p < mEffect->numParams; ++p) {
-            std::printf("  %3d %-24s %8.4f %12s %s\n", int(p),
-                text(KT_Vst::kEffGetParamName, p).c_str(),
-                double(mEffect->getParameter(mEffect, p)),
-                text(KT_Vst::kEffGetParamDisplay, p).c_str(),
-                text(KT_Vst::kEffGetParamLabel, p).c_str());
-        }
-    }
-
-    /** Note-ons for keys `first`, `first + step`, ... as one event list for the next block. */
-    void holdChord(int32_t count, int32_t first, int32_t step, int32_t velocity)
-    {
-        mNotes.assign(size_t(count), KT_Vst::MidiEvent {});
-        KT_Vst::EventList<kMaxVoices> list;
-        for (int32_t k = 0; k < count; ++k) {
-            KT_Vst::MidiEvent& note = mNotes[size_t(k)];
-            note.type = KT_Vst::kEventMidi;
-            note.byteSize = int32_t(sizeof(KT_Vst::MidiEvent));
-            note.midiData[0] = 0x90;
-            note.midiData[1] = uint8_t(first + step * k);
-            note.midiData[2] = uint8_t(velocity);
-            list.events[k] = reinterpret_cast<KT_Vst::Event*>(&note);
-        }
-        list.numEvents = count;
-        dispatch(KT_Vst::kEffProcessEvents, 0, 0, &list);
-    }
-
-    void renderBlock()
-    {
-        mEffect->processReplacing(mEffect, mInputPointers.data(), mOutputPointers.data(), kBlock);
-        advanceTime(kBlock);
-    }
-
-    /** Sum of squares over the output channels of the last block. */
-    double blockEnergy() const
-    {
-        double sum = 0.0;
-        for (const auto& channel : mOutputs)
-            for (const float v : channel)
-                sum += double(v) * double(v);
-        return sum;
-    }
-    size_t outputCount() const { return mOutputs.size(); }
-
-private:
-    KT_Vst::Effect* mEffect = nullptr;
-    bool mOpen = false;
-    bool mResumed = false;
-    std::string mError;
-    std::vector<std::vector<float>> mInputs;
-    std::vector<std::vector<float>> mOutputs;
-    std::vector<float*> mInputPointers;
-    std::vector<float*> mOutputPointers;
-    std::vector<KT_Vst::MidiEvent> mNotes;
-};
+}
 
 // ---- measuring --------------------------------------------------------------------------------
 
@@ -309,23 +156,23 @@ int64_t blocksOf(double seconds)
     return std::max<int64_t>(1, int64_t(std::llround(seconds * kRate / kBlock)));
 }
 
-bool measureOnce(
-    KT_Vst::EntryProc entry, int32_t voices, double seconds, Run& run, std::string& error)
+bool measureOnce(const std::shared_ptr<ZarnPluginHost::PluginLibrary>& library, int32_t voices,
+    double seconds, Run& run, std::string& error)
 {
-    PeerInstance peer(entry);
-    if (!peer.ok()) {
-        error = peer.error();
+    ZarnPluginHost::Vst2Host peer(library);
+    if (!peer.start(benchSetup(), error))
         return false;
-    }
-    peer.holdChord(voices, 36, 3, 100);
-    for (int64_t b = blocksOf(kSettleSeconds); b > 0; --b)
-        peer.renderBlock();
+    // The chord goes with the first block of the settling.
+    const std::vector<ZarnPluginHost::MidiMessage> notes = chord(voices, 36, 3, 100);
+    peer.renderBlock(kBlock, notes.data(), int32_t(notes.size()));
+    for (int64_t b = blocksOf(kSettleSeconds) - 1; b > 0; --b)
+        peer.renderBlock(kBlock, nullptr, 0);
 
     const int64_t blocks = blocksOf(seconds);
     const double cpuStart = processCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     for (int64_t b = 0; b < blocks; ++b)
-        peer.renderBlock();
+        peer.renderBlock(kBlock, nullptr, 0);
     const double wall
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     const double cpu = processCpuSeconds() - cpuStart;
@@ -336,8 +183,8 @@ bool measureOnce(
     double energy = 0.0;
     const int64_t levelBlocks = blocksOf(0.25);
     for (int64_t b = 0; b < levelBlocks; ++b) {
-        peer.renderBlock();
-        energy += peer.blockEnergy();
+        peer.renderBlock(kBlock, nullptr, 0);
+        energy += blockEnergy(peer);
     }
     const double meanSquare = energy / double(levelBlocks * kBlock * int64_t(peer.outputCount()));
     if (!std::isfinite(meanSquare)) {
@@ -378,7 +225,8 @@ void printPerVoice(const char* which, double first, double last, const Row& a, c
 }
 
 /** The table over the voice counts and the per-voice slope; false when a run fails. */
-bool benchVoices(KT_Vst::EntryProc entry, const Options& options)
+bool benchVoices(
+    const std::shared_ptr<ZarnPluginHost::PluginLibrary>& library, const Options& options)
 {
     std::printf("\n%.1f s at %.0f Hz in %d-frame blocks after %.1f s settling, held notes "
                 "36 + 3k at velocity 100, %d repeats, denormals %s\n",
@@ -393,7 +241,7 @@ bool benchVoices(KT_Vst::EntryProc entry, const Options& options)
         Run run {};
         for (int32_t r = 0; r < options.repeats; ++r) {
             std::string error;
-            if (!measureOnce(entry, voices, options.seconds, run, error)) {
+            if (!measureOnce(library, voices, options.seconds, run, error)) {
                 std::fprintf(
                     stderr, "zarn-peer-bench: %d voices: %s\n", int(voices), error.c_str());
                 return false;
@@ -483,12 +331,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
 }
 
 /** The plug-in's names, program and audio layout; false when it cannot be opened. */
-bool describePeer(KT_Vst::EntryProc entry, const Options& options)
+bool describePeer(
+    const std::shared_ptr<ZarnPluginHost::PluginLibrary>& library, const Options& options)
 {
-    PeerInstance probe(entry);
-    if (!probe.ok()) {
-        std::fprintf(
-            stderr, "zarn-peer-bench: %s: %s\n", options.plugin.c_str(), probe.error().c_str());
+    ZarnPluginHost::Vst2Host probe(library);
+    std::string error;
+    if (!probe.start(benchSetup(), error)) {
+        std::fprintf(stderr, "zarn-peer-bench: %s: %s\n", options.plugin.c_str(), error.c_str());
         return false;
     }
     std::printf("peer: %s\n", options.plugin.c_str());
@@ -503,7 +352,7 @@ bool describePeer(KT_Vst::EntryProc entry, const Options& options)
         int(probe.effect().numInputs), int(probe.effect().numOutputs),
         unsigned(probe.effect().flags));
     if (options.listParameters)
-        probe.printParameters();
+        printParameters(probe);
     return true;
 }
 
@@ -526,15 +375,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zarn-peer-bench: cannot make a temporary folder\n");
         return 1;
     }
-    PeerLibrary library(options.plugin);
-    if (library.entry() == nullptr) {
-        std::fprintf(
-            stderr, "zarn-peer-bench: %s: %s\n", options.plugin.c_str(), library.error().c_str());
+    const std::shared_ptr<ZarnPluginHost::PluginLibrary> library
+        = ZarnPluginHost::PluginLibrary::open(options.plugin, error);
+    if (library == nullptr || !ZarnPluginHost::Vst2Host::hasEntry(*library)) {
+        std::fprintf(stderr, "zarn-peer-bench: %s: %s\n", options.plugin.c_str(),
+            library == nullptr ? error.c_str() : "the library exports no VSTPluginMain");
         return 1;
     }
     if (options.flush)
         _mm_setcsr(_mm_getcsr() | kFlushDenormals);
-    if (!describePeer(library.entry(), options))
+    if (!describePeer(library, options))
         return 1;
-    return benchVoices(library.entry(), options) ? 0 : 1;
+    return benchVoices(library, options) ? 0 : 1;
 }

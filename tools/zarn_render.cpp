@@ -5,6 +5,10 @@
 // with a tail after the last MIDI message, as 32-bit float WAV. The instance behaves as in a
 // host: it reads the user's preferences and default patch like the plug-in does.
 //
+// With --plugin it renders through a built plug-in instead (a VST3 bundle or a VST2 library,
+// loaded as a host loads it; zarn_render_plugin.cpp), with the same MIDI at the same frames, and
+// can restore and save the plug-in's state.
+//
 // The framework's console text goes to standard error only with --verbose; otherwise it would
 // bury the tool's own messages. A "Zarn.log" on the desktop still receives the log as usual.
 // Standard error itself stays open, so reports of the runtime (and of sanitizers) always show.
@@ -13,6 +17,7 @@
 // address or undefined-behaviour sanitizer exits with 86 when one of them stops it (their own
 // default is 1, which would read as a refused input); ASAN_OPTIONS/UBSAN_OPTIONS still win.
 
+#include "tools/zarn_render.h"
 #include "Platform/KT_Platform.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
 #include "tools/midifile/MidiFileReader.h"
@@ -50,25 +55,26 @@ struct Options {
     std::string out;
     std::string preset;
     std::string midi;
+    std::string plugin;
+    std::string stateIn;
+    std::string stateOut;
     double rate = 48000.0;
     int32_t block = 64;
     int32_t quality = -1;
     bool offline = false;
+    bool stateOnly = false;
     double tail = 2.0;
     bool verbose = false;
     bool help = false;
 };
 
-void say(const std::string& text)
-{
-    std::fprintf(stderr, "zarn-render: %s\n", text.c_str());
-    std::fflush(stderr);
-}
+using ZarnRender::say;
 
 void printUsage(FILE* to)
 {
     std::fprintf(to,
         "usage: zarn-render --out FILE.wav [options]\n"
+        "       zarn-render --plugin PATH [--state-in FILE] --state-out FILE --state-only\n"
         "Renders the Zarn instrument to a stereo 32-bit float WAV file.\n"
         "\n"
         "  --out FILE.wav     output file (required)\n"
@@ -79,6 +85,12 @@ void printUsage(FILE* to)
         "  --block N          host block size in frames, 1 to %d (default 64)\n"
         "  --quality 0-3      accuracy: 0 draft, 1 fast, 2 great, 3 divine (default: the "
         "patch's)\n"
+        "  --plugin PATH      render through a built plug-in as a host does: a VST3 bundle\n"
+        "                     (a folder ending in .vst3) or a VST2 library (.so)\n"
+        "  --state-in FILE    with --plugin: restore a state saved with --state-out first\n"
+        "  --state-out FILE   with --plugin: save the plug-in's state after the render\n"
+        "  --state-only       with --plugin: restore and save the state without a render\n"
+        "                     (takes --state-out, no --out)\n"
         "  --offline          tell the instrument it renders offline\n"
         "  --tail SECONDS     time rendered after the last MIDI message, 0 to %.0f (default 2)\n"
         "  --verbose          show the instrument's log on standard error\n"
@@ -106,6 +118,28 @@ bool parseInteger(const std::string& text, long& value)
     errno = 0;
     value = std::strtol(text.c_str(), &end, 10);
     return errno == 0 && end != nullptr && *end == '\0';
+}
+
+/** Options that need --plugin, and those it cannot take; false with a message in `error`. */
+bool checkPluginOptions(const Options& o, std::string& error)
+{
+    if (o.plugin.empty()) {
+        if (!o.stateIn.empty() || !o.stateOut.empty() || o.stateOnly)
+            error = "--state-in, --state-out and --state-only need --plugin";
+        return error.empty();
+    }
+    if (o.stateOnly && (!o.out.empty() || o.stateOut.empty())) {
+        error = "--state-only renders nothing: it takes --state-out FILE and no --out";
+        return false;
+    }
+    // The plug-in takes a patch only through its state, which a preset file is not.
+    if (!o.preset.empty())
+        error = "--preset cannot be used with --plugin; restore a saved plug-in state with "
+                "--state-in FILE instead";
+    else if (o.quality >= 0)
+        error = "--quality cannot be used with --plugin; the plug-in renders at the quality of "
+                "its patch (restore a state saved at another quality with --state-in)";
+    return error.empty();
 }
 
 /** Parses the arguments; false with a message in `error`. */
@@ -144,18 +178,29 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
             if (!noValue())
                 return false;
             o.offline = true;
+        } else if (arg == "--state-only") {
+            if (!noValue())
+                return false;
+            o.stateOnly = true;
         } else if (arg == "--verbose") {
             if (!noValue())
                 return false;
             o.verbose = true;
-        } else if (arg == "--out" || arg == "--preset" || arg == "--midi") {
+        } else if (arg == "--out" || arg == "--preset" || arg == "--midi" || arg == "--plugin"
+            || arg == "--state-in" || arg == "--state-out") {
             if (!takeValue())
                 return false;
             if (value.empty()) {
                 error = "option " + arg + " needs a file name";
                 return false;
             }
-            (arg == "--out" ? o.out : arg == "--preset" ? o.preset : o.midi) = value;
+            (arg == "--out"               ? o.out
+                    : arg == "--preset"   ? o.preset
+                    : arg == "--midi"     ? o.midi
+                    : arg == "--plugin"   ? o.plugin
+                    : arg == "--state-in" ? o.stateIn
+                                          : o.stateOut)
+                = value;
         } else if (arg == "--rate") {
             double rate = 0.0;
             if (!takeValue())
@@ -202,11 +247,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
             return false;
         }
     }
-    if (!o.help && o.out.empty()) {
+    if (!o.help && o.out.empty() && !o.stateOnly) {
         error = "--out FILE.wav is required";
         return false;
     }
-    return true;
+    return checkPluginOptions(o, error);
 }
 
 /** Reads the channel messages of a Standard MIDI File; false with a message in `error`. */
@@ -259,6 +304,68 @@ double toDecibels(double value)
 
 } // namespace
 
+namespace ZarnRender {
+
+void say(const std::string& text)
+{
+    std::fprintf(stderr, "zarn-render: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+int writeWav(
+    const std::string& out, double rate, int32_t block, int64_t total, const BlockSource& source)
+{
+    SF_INFO format {};
+    format.samplerate = int(rate); // a whole number (checked with the options)
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(out.c_str(), SFM_WRITE, &format);
+    if (file == nullptr) {
+        say("cannot write '" + out + "': " + sf_strerror(nullptr));
+        return 1;
+    }
+
+    const size_t blockFrames = static_cast<size_t>(block);
+    std::vector<float> left(blockFrames), right(blockFrames), frames(blockFrames * 2);
+    const bool showProgress = double(total) >= kProgressFromSeconds * rate;
+    int32_t reported = 0;
+    double peak = 0.0;
+    bool writeFailed = false;
+    for (int64_t done = 0; done < total && !writeFailed;) {
+        const int32_t n = int32_t(std::min<int64_t>(block, total - done));
+        source(left.data(), right.data(), n);
+        for (int32_t k = 0; k < n; ++k) {
+            frames[size_t(2 * k)] = left[size_t(k)];
+            frames[size_t(2 * k + 1)] = right[size_t(k)];
+            peak = std::max(
+                { peak, double(std::fabs(left[size_t(k)])), double(std::fabs(right[size_t(k)])) });
+        }
+        writeFailed = sf_writef_float(file, frames.data(), n) != n;
+        done += n;
+        const int32_t tenth = int32_t(done * 10 / std::max<int64_t>(total, 1));
+        if (showProgress && tenth > reported) {
+            reported = tenth;
+            std::fprintf(stderr, "zarn-render: %d%%\n", int(tenth * 10));
+            std::fflush(stderr);
+        }
+    }
+    if (writeFailed) {
+        say("writing '" + out + "' failed: " + sf_strerror(file));
+        sf_close(file);
+        std::remove(out.c_str());
+        return 1;
+    }
+    if (sf_close(file) != 0) {
+        say("closing '" + out + "' failed");
+        return 1;
+    }
+    std::fprintf(stderr, "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
+        out.c_str(), static_cast<long long>(total), double(total) / rate, rate, toDecibels(peak));
+    return 0;
+}
+
+} // namespace ZarnRender
+
 int main(int argc, char** argv)
 {
     // Before anything logs: the framework reports even at unload.
@@ -285,6 +392,30 @@ int main(int argc, char** argv)
         say(error);
         return 1;
     }
+    // Queues the MIDI; the seconds it plays.
+    const auto queueMidi = [&](auto& queue) {
+        if (options.midi.empty())
+            return queue.queueBuiltInPhrase();
+        for (const ZarnMidiFile::TimedMessage& m : midi)
+            queue.queueMessage(m.seconds, m.bytes, m.size);
+        return queue.eventsEndSeconds();
+    };
+
+    if (!options.plugin.empty()) {
+        Zarn_MidiSchedule schedule(options.rate);
+        ZarnRender::PluginJob job;
+        job.playing = queueMidi(schedule);
+        job.plugin = options.plugin;
+        job.stateIn = options.stateIn;
+        job.stateOut = options.stateOut;
+        job.out = options.out;
+        job.rate = options.rate;
+        job.block = options.block;
+        job.offline = options.offline;
+        job.stateOnly = options.stateOnly;
+        job.tail = options.tail;
+        return ZarnRender::renderThroughPlugin(job, schedule);
+    }
 
     Zarn_RenderSession::Settings settings;
     settings.sampleRate = options.rate;
@@ -297,63 +428,10 @@ int main(int argc, char** argv)
         say(error);
         return 1;
     }
-    double playing = 0.0;
-    if (options.midi.empty()) {
-        playing = session.queueBuiltInPhrase();
-    } else {
-        for (const ZarnMidiFile::TimedMessage& m : midi)
-            session.queueMessage(m.seconds, m.bytes, m.size);
-        playing = session.eventsEndSeconds();
-    }
+    const double playing = queueMidi(session);
     const int64_t total = session.framesOf(playing + options.tail);
-
-    SF_INFO format {};
-    format.samplerate = int(options.rate); // a whole number (checked with the options)
-    format.channels = 2;
-    format.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(options.out.c_str(), SFM_WRITE, &format);
-    if (file == nullptr) {
-        say("cannot write '" + options.out + "': " + sf_strerror(nullptr));
-        return 1;
-    }
-
-    const int32_t block = session.settings().blockSize;
-    const size_t blockFrames = static_cast<size_t>(block);
-    std::vector<float> left(blockFrames), right(blockFrames), frames(blockFrames * 2);
-    const bool showProgress = double(total) >= kProgressFromSeconds * options.rate;
-    int32_t reported = 0;
-    double peak = 0.0;
-    bool writeFailed = false;
-    for (int64_t done = 0; done < total && !writeFailed;) {
-        const int32_t n = int32_t(std::min<int64_t>(block, total - done));
-        session.renderBlock(left.data(), right.data(), n);
-        for (int32_t k = 0; k < n; ++k) {
-            frames[size_t(2 * k)] = left[size_t(k)];
-            frames[size_t(2 * k + 1)] = right[size_t(k)];
-            peak = std::max(
-                { peak, double(std::fabs(left[size_t(k)])), double(std::fabs(right[size_t(k)])) });
-        }
-        writeFailed = sf_writef_float(file, frames.data(), n) != n;
-        done += n;
-        const int32_t tenth = int32_t(done * 10 / std::max<int64_t>(total, 1));
-        if (showProgress && tenth > reported) {
-            reported = tenth;
-            std::fprintf(stderr, "zarn-render: %d%%\n", int(tenth * 10));
-            std::fflush(stderr);
-        }
-    }
-    if (writeFailed) {
-        say("writing '" + options.out + "' failed: " + sf_strerror(file));
-        sf_close(file);
-        std::remove(options.out.c_str());
-        return 1;
-    }
-    if (sf_close(file) != 0) {
-        say("closing '" + options.out + "' failed");
-        return 1;
-    }
-    std::fprintf(stderr, "zarn-render: wrote %s (%lld frames, %.2f s at %.0f Hz, peak %.1f dBFS)\n",
-        options.out.c_str(), static_cast<long long>(total), double(total) / options.rate,
-        options.rate, toDecibels(peak));
-    return 0;
+    return ZarnRender::writeWav(options.out, options.rate, session.settings().blockSize, total,
+        [&session](float* left, float* right, int32_t frames) {
+            session.renderBlock(left, right, frames);
+        });
 }

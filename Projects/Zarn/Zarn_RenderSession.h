@@ -15,6 +15,8 @@
  * Thread contract: a session is used from one thread (it plays both the host's UI thread and
  * its audio thread).
  */
+#include "Projects/Zarn/Zarn_MidiSchedule.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,11 +43,7 @@ public:
     };
 
     /** One MIDI message (1 to 3 bytes) at a frame of the rendered stream. */
-    struct MidiMessage {
-        int64_t frame;
-        uint8_t bytes[3];
-        int32_t size;
-    };
+    using MidiMessage = Zarn_MidiSchedule::MidiMessage;
 
     /** Progress: frames done of frames in total. */
     using Progress = std::function<void(int64_t done, int64_t total)>;
@@ -77,16 +75,21 @@ public:
     void setQuality(int32_t quality);
 
     /** Queues a MIDI message (channel messages; others are ignored) at `seconds`. */
-    void queueMessage(double seconds, const uint8_t* bytes, int32_t size);
+    void queueMessage(double seconds, const uint8_t* bytes, int32_t size)
+    {
+        mSchedule.queueMessage(seconds, bytes, size);
+    }
     /** Queues a note on at `start` and its note off `length` seconds later. */
-    void queueNote(
-        double start, double length, int32_t note, int32_t velocity, int32_t channel = 0);
+    void queueNote(double start, double length, int32_t note, int32_t velocity, int32_t channel = 0)
+    {
+        mSchedule.queueNote(start, length, note, velocity, channel);
+    }
     /** A short phrase: a rising arpeggio, then a held chord; returns its length in seconds. */
-    double queueBuiltInPhrase();
+    double queueBuiltInPhrase() { return mSchedule.queueBuiltInPhrase(); }
     /** Seconds up to the last queued message (0 when there is none). */
-    double eventsEndSeconds() const;
+    double eventsEndSeconds() const { return mSchedule.eventsEndSeconds(); }
     /** Messages queued but not yet handed to the instance. */
-    int64_t pendingMessages() const { return int64_t(mEvents.size() - mNextEvent); }
+    int64_t pendingMessages() const { return mSchedule.pendingMessages(); }
 
     /**
      * Renders one host block of `frames` (1 .. block size) into `left` and `right`, handing over
@@ -102,14 +105,11 @@ public:
     int64_t framesOf(double seconds) const;
 
 private:
-    void sortEvents();
     void tickTimer();
 
     Settings mSettings;
     std::unique_ptr<Zarn_AudioMan> mAudioMan;
-    std::vector<MidiMessage> mEvents;
-    size_t mNextEvent = 0;
-    bool mEventsSorted = true;
+    Zarn_MidiSchedule mSchedule;
     int64_t mRenderedFrames = 0;
     int64_t mFramesSinceTick = 0;
     int64_t mFramesPerTick = 2400;

@@ -3,13 +3,13 @@
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Text.h"
 #include "tests/support/TestLog.h"
+#include "tools/pluginhost/Vst3Host.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +22,8 @@ namespace Vst3Test {
 namespace {
 
 struct Loaded {
+    /** Never let go: the plug-in's timer thread lives as long as the process. */
+    const std::shared_ptr<ZarnPluginHost::Vst3Module>* module = nullptr;
     void* handle = nullptr;
     std::string bundle;
     std::string logPath;
@@ -43,15 +45,13 @@ Loaded load()
     loaded.logPath = (pluginHome / "Desktop" / "Zarn.log").string();
     std::ofstream(loaded.logPath).flush();
     ::setenv("ZARN_HOME", pluginHome.c_str(), 1);
-    const fs::path library = bundle / "Contents" / "x86_64-linux" / "Zarn.so";
-    loaded.handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (loaded.handle == nullptr)
-        BOOST_FAIL("dlopen: " << ::dlerror());
-    auto entry = reinterpret_cast<ModuleEntryProc>(::dlsym(loaded.handle, "ModuleEntry"));
-    auto get = reinterpret_cast<GetFactoryProc>(::dlsym(loaded.handle, "GetPluginFactory"));
-    if (entry == nullptr || get == nullptr || !entry(loaded.handle))
-        BOOST_FAIL("the library's VST3 entries are missing or refuse");
-    loaded.factory = get();
+    std::string error;
+    auto module = ZarnPluginHost::Vst3Module::open(loaded.bundle, error);
+    if (module == nullptr)
+        BOOST_FAIL(error);
+    loaded.module = new std::shared_ptr<ZarnPluginHost::Vst3Module>(module);
+    loaded.handle = module->library().handle();
+    loaded.factory = module->factory();
     return loaded;
 }
 
@@ -121,200 +121,6 @@ std::string framed(const std::string& text, int32_t count)
 std::string framed(const std::string& text)
 {
     return framed(text, int32_t(text.size()));
-}
-
-// ---- host objects ---------------------------------------------------------------------------
-
-tresult HostApplication::queryInterface(const TUID iid, void** object)
-{
-    *object = nullptr;
-    if (kIID_IHostApplication.matches(iid) || kIID_FUnknown.matches(iid)) {
-        addRef();
-        *object = static_cast<IHostApplication*>(this);
-        return kResultOk;
-    }
-    return kNoInterface;
-}
-
-tresult HostApplication::getName(String128 name)
-{
-    KT_Vst3Text::toUtf16(name, 128, mName.c_str());
-    return kResultOk;
-}
-
-tresult AttributeList::setString(AttrID id, const TChar* text)
-{
-    mStrings[id] = text;
-    return kResultOk;
-}
-
-tresult AttributeList::getString(AttrID id, TChar* text, uint32_t bytes)
-{
-    const auto found = mStrings.find(id);
-    if (found == mStrings.end() || bytes < 2)
-        return kResultFalse;
-    const size_t units = std::min(found->second.size(), size_t(bytes / 2 - 1));
-    std::copy_n(found->second.data(), units, text);
-    text[units] = 0;
-    return kResultOk;
-}
-
-void AttributeList::set(const std::string& id, const std::string& utf8Text)
-{
-    mStrings[id] = utf16(utf8Text);
-}
-
-tresult MemoryStream::queryInterface(const TUID iid, void** object)
-{
-    *object = nullptr;
-    if (kIID_IBStream.matches(iid) || kIID_FUnknown.matches(iid)) {
-        addRef();
-        *object = static_cast<IBStream*>(this);
-        return kResultOk;
-    }
-    if (kIID_IStreamAttributes.matches(iid) && attributes != nullptr) {
-        mAttributes.addRef();
-        *object = static_cast<IStreamAttributes*>(&mAttributes);
-        return kResultOk;
-    }
-    return kNoInterface;
-}
-
-tresult MemoryStream::read(void* buffer, int32_t bytes, int32_t* read)
-{
-    if (bytes < 0)
-        return kInvalidArgument;
-    const size_t n = std::min({ size_t(bytes), data.size() - at, size_t(readPiece) });
-    std::memcpy(buffer, data.data() + at, n);
-    at += n;
-    if (read != nullptr)
-        *read = int32_t(n);
-    return kResultOk;
-}
-
-tresult MemoryStream::write(void* buffer, int32_t bytes, int32_t* written)
-{
-    if (bytes < 0)
-        return kInvalidArgument;
-    data.replace(at, std::min(size_t(bytes), data.size() - at), static_cast<const char*>(buffer),
-        size_t(bytes));
-    at += size_t(bytes);
-    if (written != nullptr)
-        *written = bytes;
-    return kResultOk;
-}
-
-tresult MemoryStream::seek(int64_t position, int32_t mode, int64_t* result)
-{
-    const int64_t base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? int64_t(at) : int64_t(data.size());
-    const int64_t target = base + position;
-    if (target < 0 || target > int64_t(data.size()))
-        return kInvalidArgument;
-    at = size_t(target);
-    if (result != nullptr)
-        *result = target;
-    return kResultOk;
-}
-
-tresult MemoryStream::tell(int64_t* position)
-{
-    if (position != nullptr)
-        *position = int64_t(at);
-    return kResultOk;
-}
-
-ParameterChanges::ParameterChanges()
-    : mQueues(kQueues)
-{
-}
-
-IParamValueQueue* ParameterChanges::getParameterData(int32_t index)
-{
-    return index >= 0 && index < mCount ? &mQueues[size_t(index)] : nullptr;
-}
-
-IParamValueQueue* ParameterChanges::addParameterData(const ParamID& id, int32_t& index)
-{
-    for (int32_t q = 0; q < mCount; ++q) {
-        if (mQueues[size_t(q)].id == id) {
-            index = q;
-            return &mQueues[size_t(q)];
-        }
-    }
-    if (mCount == kQueues)
-        return nullptr;
-    Queue& queue = mQueues[size_t(mCount)];
-    queue.id = id;
-    queue.count = 0;
-    index = mCount++;
-    return &queue;
-}
-
-void ParameterChanges::add(ParamID id, int32_t offset, double value)
-{
-    int32_t index = 0;
-    int32_t point = 0;
-    if (IParamValueQueue* queue = addParameterData(id, index))
-        queue->addPoint(offset, value, point);
-}
-
-const ParameterChanges::Queue* ParameterChanges::find(ParamID id) const
-{
-    for (int32_t q = 0; q < mCount; ++q)
-        if (mQueues[size_t(q)].id == id)
-            return &mQueues[size_t(q)];
-    return nullptr;
-}
-
-tresult ParameterChanges::Queue::getPoint(int32_t index, int32_t& offset, ParamValue& value)
-{
-    if (index < 0 || index >= count)
-        return kInvalidArgument;
-    offset = offsets[index];
-    value = values[index];
-    return kResultOk;
-}
-
-tresult ParameterChanges::Queue::addPoint(int32_t offset, ParamValue value, int32_t& index)
-{
-    if (count == kPointsPerQueue)
-        return kResultFalse;
-    offsets[count] = offset;
-    values[count] = value;
-    index = count++;
-    return kResultOk;
-}
-
-tresult EventList::getEvent(int32_t index, Event& event)
-{
-    if (index < 0 || index >= int32_t(events.size()))
-        return kInvalidArgument;
-    event = events[size_t(index)];
-    return kResultOk;
-}
-
-void EventList::noteOn(int32_t offset, int32_t pitch, float velocity, float tuning, int32_t channel)
-{
-    Event event {};
-    event.sampleOffset = offset;
-    event.type = kNoteOnEvent;
-    event.noteOn.channel = int16_t(channel);
-    event.noteOn.pitch = int16_t(pitch);
-    event.noteOn.velocity = velocity;
-    event.noteOn.tuning = tuning;
-    event.noteOn.noteId = -1;
-    events.push_back(event);
-}
-
-void EventList::noteOff(int32_t offset, int32_t pitch, int32_t channel)
-{
-    Event event {};
-    event.sampleOffset = offset;
-    event.type = kNoteOffEvent;
-    event.noteOff.channel = int16_t(channel);
-    event.noteOff.pitch = int16_t(pitch);
-    event.noteOff.noteId = -1;
-    events.push_back(event);
 }
 
 // ---- instance -------------------------------------------------------------------------------

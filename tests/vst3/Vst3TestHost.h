@@ -1,18 +1,18 @@
 #pragma once
 // A small VST3 host for the tests: it loads the built bundle's library with dlopen from a bundle
 // folder of its own (Zarn.vst3/Contents/x86_64-linux/Zarn.so, a link to the built library, and
-// an empty Contents/Resources/Zarn.data), calls ModuleEntry and GetPluginFactory as a host does,
-// and gives the plug-in host objects of its own: the host application, a component handler that
-// records restart flags, memory streams with attributes, parameter changes and event lists.
+// an empty Contents/Resources/Zarn.data), calls ModuleEntry and GetPluginFactory as a host does
+// (through the plug-in host's `Vst3Module`), and gives the plug-in the plug-in host's objects:
+// the host application, a component handler that records restart flags, memory streams with
+// attributes, parameter changes and event lists.
 //
 // The host objects that a process call sees are filled before the call and allocate nothing
 // while the plug-in reads or adds to them, so that the allocation probe sees only the plug-in.
 
 #include "KT_VST3/common/KT_Vst3Abi.h"
+#include "tools/pluginhost/Vst3HostObjects.h"
 
-#include <atomic>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,157 +28,14 @@ KT_Vst3::IPluginFactory* factory();
 /** Everything the plug-in logged so far. */
 std::string pluginLogText();
 
-/** A host object that lives on the stack or in a fixture: counting does not free it. */
-template <class Interface> class HostObject : public Interface {
-public:
-    KT_Vst3::tresult queryInterface(const KT_Vst3::TUID iid, void** object) override
-    {
-        *object = nullptr;
-        return KT_Vst3::kNoInterface;
-    }
-    uint32_t addRef() override { return ++mRefs; }
-    uint32_t release() override { return --mRefs; }
-    int32_t refs() const { return mRefs; }
-
-protected:
-    std::atomic<int32_t> mRefs { 1 };
-};
-
-class HostApplication : public HostObject<KT_Vst3::IHostApplication> {
-public:
-    explicit HostApplication(std::string name = "Zarn Test Host")
-        : mName(std::move(name))
-    {
-    }
-    KT_Vst3::tresult queryInterface(const KT_Vst3::TUID iid, void** object) override;
-    KT_Vst3::tresult getName(KT_Vst3::String128 name) override;
-    KT_Vst3::tresult createInstance(KT_Vst3::TUID, KT_Vst3::TUID, void** object) override
-    {
-        *object = nullptr;
-        return KT_Vst3::kResultFalse;
-    }
-
-private:
-    std::string mName;
-};
-
-class ComponentHandler : public HostObject<KT_Vst3::IComponentHandler> {
-public:
-    KT_Vst3::tresult beginEdit(KT_Vst3::ParamID) override { return KT_Vst3::kResultOk; }
-    KT_Vst3::tresult performEdit(KT_Vst3::ParamID, KT_Vst3::ParamValue) override
-    {
-        return KT_Vst3::kResultOk;
-    }
-    KT_Vst3::tresult endEdit(KT_Vst3::ParamID) override { return KT_Vst3::kResultOk; }
-    KT_Vst3::tresult restartComponent(int32_t flags) override
-    {
-        restarts.push_back(flags);
-        return KT_Vst3::kResultOk;
-    }
-    std::vector<int32_t> restarts;
-};
-
-class AttributeList : public HostObject<KT_Vst3::IAttributeList> {
-public:
-    KT_Vst3::tresult setInt(KT_Vst3::AttrID, int64_t) override { return KT_Vst3::kResultFalse; }
-    KT_Vst3::tresult getInt(KT_Vst3::AttrID, int64_t&) override { return KT_Vst3::kResultFalse; }
-    KT_Vst3::tresult setFloat(KT_Vst3::AttrID, double) override { return KT_Vst3::kResultFalse; }
-    KT_Vst3::tresult getFloat(KT_Vst3::AttrID, double&) override { return KT_Vst3::kResultFalse; }
-    KT_Vst3::tresult setString(KT_Vst3::AttrID id, const KT_Vst3::TChar* text) override;
-    KT_Vst3::tresult getString(KT_Vst3::AttrID id, KT_Vst3::TChar* text, uint32_t bytes) override;
-    KT_Vst3::tresult setBinary(KT_Vst3::AttrID, const void*, uint32_t) override
-    {
-        return KT_Vst3::kResultFalse;
-    }
-    KT_Vst3::tresult getBinary(KT_Vst3::AttrID, const void*&, uint32_t&) override
-    {
-        return KT_Vst3::kResultFalse;
-    }
-    void set(const std::string& id, const std::string& utf8);
-
-private:
-    std::map<std::string, std::u16string> mStrings;
-};
-
-/** A memory stream; with attributes when the test gives it some. */
-class MemoryStream : public HostObject<KT_Vst3::IBStream> {
-public:
-    MemoryStream() = default;
-    explicit MemoryStream(std::string bytes)
-        : data(std::move(bytes))
-    {
-    }
-    KT_Vst3::tresult queryInterface(const KT_Vst3::TUID iid, void** object) override;
-    KT_Vst3::tresult read(void* buffer, int32_t bytes, int32_t* read) override;
-    KT_Vst3::tresult write(void* buffer, int32_t bytes, int32_t* written) override;
-    KT_Vst3::tresult seek(int64_t position, int32_t mode, int64_t* result) override;
-    KT_Vst3::tresult tell(int64_t* position) override;
-
-    std::string data;
-    size_t at = 0;
-    /** Bytes handed out per read at most (a host that delivers in pieces). */
-    int32_t readPiece = 1 << 30;
-    /** When set, the stream answers IStreamAttributes with this list. */
-    AttributeList* attributes = nullptr;
-
-private:
-    class Attributes : public HostObject<KT_Vst3::IStreamAttributes> {
-    public:
-        explicit Attributes(MemoryStream& stream)
-            : mStream(stream)
-        {
-        }
-        KT_Vst3::tresult getFileName(KT_Vst3::String128) override { return KT_Vst3::kResultFalse; }
-        KT_Vst3::IAttributeList* getAttributes() override { return mStream.attributes; }
-
-    private:
-        MemoryStream& mStream;
-    };
-    Attributes mAttributes { *this };
-};
-
-/** Parameter changes for one process call, with room reserved ahead. */
-class ParameterChanges : public HostObject<KT_Vst3::IParameterChanges> {
-public:
-    static constexpr int32_t kQueues = 64;
-    static constexpr int32_t kPointsPerQueue = 64;
-
-    ParameterChanges();
-    int32_t getParameterCount() override { return mCount; }
-    KT_Vst3::IParamValueQueue* getParameterData(int32_t index) override;
-    KT_Vst3::IParamValueQueue* addParameterData(const KT_Vst3::ParamID& id, int32_t& index) override;
-    /** Adds a point to the queue of `id` (made when new). */
-    void add(KT_Vst3::ParamID id, int32_t offset, double value);
-    void clear() { mCount = 0; }
-
-    struct Queue : public HostObject<KT_Vst3::IParamValueQueue> {
-        KT_Vst3::ParamID getParameterId() override { return id; }
-        int32_t getPointCount() override { return count; }
-        KT_Vst3::tresult getPoint(int32_t index, int32_t& offset, KT_Vst3::ParamValue& value) override;
-        KT_Vst3::tresult addPoint(int32_t offset, KT_Vst3::ParamValue value, int32_t& index) override;
-        KT_Vst3::ParamID id = 0;
-        int32_t count = 0;
-        int32_t offsets[kPointsPerQueue] {};
-        double values[kPointsPerQueue] {};
-    };
-    const Queue* find(KT_Vst3::ParamID id) const;
-
-private:
-    std::vector<Queue> mQueues;
-    int32_t mCount = 0;
-};
-
-class EventList : public HostObject<KT_Vst3::IEventList> {
-public:
-    EventList() { events.reserve(1024); }
-    int32_t getEventCount() override { return int32_t(events.size()); }
-    KT_Vst3::tresult getEvent(int32_t index, KT_Vst3::Event& event) override;
-    KT_Vst3::tresult addEvent(KT_Vst3::Event&) override { return KT_Vst3::kResultFalse; }
-    void noteOn(int32_t offset, int32_t pitch, float velocity = 0.8f, float tuning = 0.f,
-        int32_t channel = 0);
-    void noteOff(int32_t offset, int32_t pitch, int32_t channel = 0);
-    std::vector<KT_Vst3::Event> events;
-};
+// The host objects are the plug-in host's (tools/pluginhost), which zarn-render uses too.
+using ZarnPluginHost::AttributeList;
+using ZarnPluginHost::ComponentHandler;
+using ZarnPluginHost::EventList;
+using ZarnPluginHost::HostApplication;
+using ZarnPluginHost::HostObject;
+using ZarnPluginHost::MemoryStream;
+using ZarnPluginHost::ParameterChanges;
 
 /**
  * One plug-in instance made through the factory, initialized with a host application, set up

@@ -150,6 +150,19 @@ void fitLine(const std::vector<double>& at, size_t from, size_t to, double& a, d
     a = (st - period * sk) / n;
 }
 
+constexpr ParamID kFineTune = 15;
+
+/** Note 84 held for 0.3 s with the fine tuning at its lowest, in 512-frame blocks. */
+void holdNoteAtLowestFineTune(Instance& instance)
+{
+    EventList events;
+    events.noteOn(0, 84, 1.f);
+    ParameterChanges low;
+    low.add(kFineTune, 0, 0.0);
+    std::vector<float> left, right;
+    instance.render(int64_t(kRate * 0.3), left, right, &events, 512, &low);
+}
+
 /**
  * Where a note's pitch steps from -100 to +100 cents of fine tuning, for a change at `offset`
  * of the block that follows 0.3 s of the held note: the frame (counted from that block's start)
@@ -157,14 +170,8 @@ void fitLine(const std::vector<double>& at, size_t from, size_t to, double& a, d
  */
 double pitchStepAt(int32_t offset)
 {
-    constexpr ParamID kFineTune = 15;
     Instance instance;
-    EventList events;
-    events.noteOn(0, 84, 1.f);
-    ParameterChanges low;
-    low.add(kFineTune, 0, 0.0);
-    std::vector<float> left, right;
-    instance.render(int64_t(kRate * 0.3), left, right, &events, 512, &low);
+    holdNoteAtLowestFineTune(instance);
     // One block before the change, the block with it, and three after it.
     std::vector<float> x(512 * 5);
     std::vector<float> r(512);
@@ -212,14 +219,8 @@ BOOST_AUTO_TEST_CASE(every_point_of_a_queue_applies)
 {
     // Up at the block's start, back down at 448: the pitch is higher in between, although the
     // queue's last point is the value the block began with.
-    constexpr ParamID kFineTune = 15;
     Instance instance;
-    EventList events;
-    events.noteOn(0, 84, 1.f);
-    ParameterChanges low;
-    low.add(kFineTune, 0, 0.0);
-    std::vector<float> left, right;
-    instance.render(int64_t(kRate * 0.3), left, right, &events, 512, &low);
+    holdNoteAtLowestFineTune(instance);
     std::vector<float> x(1024), r(1024);
     instance.process(512, x.data(), r.data());
     ParameterChanges both;

@@ -1,0 +1,98 @@
+#pragma once
+/**
+ * A small plug-in host for the command-line tools: it loads a plug-in library as a music host
+ * does, makes one instance, sets it up for a sample rate and a largest block, renders blocks with
+ * the MIDI messages that fall into them at their frame offsets, and saves and restores the
+ * instance's state as bytes.
+ *
+ * `PluginHost` is what zarn-render needs of either format; `Vst2Host` (a VST2 library's
+ * `VSTPluginMain`) and `Vst3Host` (a VST3 bundle's factory) implement it over our own
+ * declarations of the two binary interfaces. `openPlugin` picks the format by the path: a folder
+ * whose name ends in ".vst3" is a VST3 bundle, anything else a VST2 library.
+ *
+ * Thread contract: a tool drives one host from one thread, which plays the engaging thread
+ * (`start`), the host's audio thread (`renderBlock`) and its UI thread (the state calls) in turn.
+ * The plug-in may run threads of its own beside them.
+ */
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ZarnPluginHost {
+
+/** One MIDI channel message (1 to 3 bytes) at a frame of the block it is handed over with. */
+struct MidiMessage {
+    int32_t offset;
+    uint8_t bytes[3];
+    int32_t size;
+};
+
+struct Setup {
+    double sampleRate = 48000.0;
+    /** The largest block a `renderBlock` call hands over, 1 .. kMaxBlock. */
+    int32_t maxBlock = 64;
+    /** Tells the plug-in that it renders offline. */
+    bool offline = false;
+    /**
+     * With a transport, the host reports a playing 4/4 transport at `tempo` that advances with the
+     * audio; without, it reports no time at all (the plug-in keeps its own defaults).
+     */
+    bool transport = false;
+    double tempo = 120.0;
+    /** What the host calls itself when the plug-in asks. */
+    std::string hostName = "Zarn plug-in host";
+};
+
+class PluginHost {
+public:
+    static constexpr int32_t kMaxBlock = 8192;
+    /** Messages handed over with one block at most; more are left out. */
+    static constexpr int32_t kMaxMessagesPerBlock = 4096;
+    /** States larger than this are refused both ways (the instrument's is a few kilobytes). */
+    static constexpr size_t kMaxStateBytes = 16 * 1024 * 1024;
+
+    virtual ~PluginHost() = default;
+
+    /** "VST2" or "VST3". Any thread. */
+    virtual const char* formatName() const = 0;
+
+    /**
+     * Makes the instance and sets it up for `setup`, audio running; false with a message in
+     * `error` when the plug-in refuses or is not an instrument this host can drive.
+     * Engaging thread.
+     */
+    virtual bool start(const Setup& setup, std::string& error) = 0;
+
+    /**
+     * Renders `frames` (1 .. the set-up's largest block) with `count` messages whose offsets lie
+     * in the block. The output stays readable through `output` until the next call.
+     * Audio thread.
+     */
+    virtual void renderBlock(int32_t frames, const MidiMessage* messages, int32_t count) = 0;
+    /** The output channels of the main output (at least one after a good `start`). */
+    virtual int32_t outputCount() const = 0;
+    /** Channel `channel` of the last block (0 .. outputCount() - 1). */
+    virtual const float* output(int32_t channel) const = 0;
+
+    /** The instance's whole state as the format saves it; false with a message. UI thread. */
+    virtual bool saveState(std::string& bytes, std::string& error) = 0;
+    /** Restores a state `saveState` gave; false with a message when the plug-in refuses it.
+     *  UI thread. */
+    virtual bool restoreState(const std::string& bytes, std::string& error) = 0;
+
+    /** Messages so far that the format had no way to hand over. UI thread. */
+    virtual int64_t droppedMessages() const { return 0; }
+};
+
+/** The format `openPlugin` takes the plug-in at `path` for: "VST3" or "VST2". Any thread. */
+const char* formatOfPath(const std::string& path);
+
+/**
+ * Loads the plug-in at `path` (a VST3 bundle folder ending in ".vst3", or a VST2 library) and
+ * makes a host for one instance of it, not yet started; null with a message in `error`.
+ * The library stays loaded until the process ends: a plug-in's own threads may outlive its
+ * instances. Engaging thread.
+ */
+std::unique_ptr<PluginHost> openPlugin(const std::string& path, std::string& error);
+
+} // namespace ZarnPluginHost
