@@ -19,6 +19,10 @@
 // the render record, the rows, every parameter block and every voice copy, and the bytes one
 // voice takes in each module.
 //
+// Digital oscillator: one voice of the Digital render that the selection picks for the pairs
+// TriWrap/Saw and Noise/Multisaw at each quality level, anti-aliasing off and on, per
+// voice-second as above.
+//
 // Ladder filter: one voice of the Ladder low-pass render at each quality level, tuned and
 // untuned, per voice-second (zarn_bench_ladder.cpp).
 //
@@ -33,6 +37,7 @@
 // Usage: zarn-bench [runs] [blocks per run]
 //        zarn-bench cores [runs]     only the workers' speed-up on 2 and 4 processors
 //        zarn-bench threshold [runs] only the workers' speed-up for 1 to 6 voices
+//        zarn-bench digital          only the Digital oscillator table
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
@@ -175,6 +180,54 @@ void benchOscillatorModels(int32_t runs, int32_t blocks)
     }
 }
 
+/** One Digital pair: the waves of slot 1 and slot 2. */
+struct DigitalPair {
+    const char* name;
+    int32_t type1;
+    int32_t type2;
+};
+
+void benchDigital(int32_t runs, int32_t blocks)
+{
+    constexpr double kRate = 44100.0;
+    constexpr DigitalPair kPairs[] = {
+        { "TriWrap/Saw", KT_DIGITAL_TriWrap, KT_DIGITAL_Saw },
+        { "Noise/Multisaw", KT_DIGITAL_Noise, KT_DIGITAL_Multisaw },
+    };
+    std::printf("\nDigital oscillator: one voice at %.0f Hz, note 57, median of %d runs of %d "
+                "passes\n",
+        kRate, int(runs), int(blocks));
+    std::printf("%-15s %-7s %-10s %-32s %16s %10s\n", "waves", "quality", "anti-alias",
+        "render that ran", "us/voice-second", "% of core");
+    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
+    for (const DigitalPair& pair : kPairs) {
+        for (int32_t quality = 0; quality < 4; ++quality) {
+            for (int32_t antiAlias = 0; antiAlias <= 1; ++antiAlias) {
+                ZarnTest::AnalogOscRig rig(kRate);
+                rig.params.Model = 4;
+                rig.params.DgtlTp1 = pair.type1;
+                rig.params.DgtlTp2 = pair.type2;
+                rig.params.DNoAlia = antiAlias;
+                rig.params.DgtlSp3 = 50.0f;
+                rig.settings.quality = quality;
+                rig.setKey(57.0f);
+                const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
+                KT_ProcessCallback render = table.lookup(key);
+                std::string ran = describe(key);
+                if (render == nullptr) {
+                    render = table.fallback;
+                    ran = "Fallback (" + ran + " not built)";
+                }
+                const double ns = measureRender(render, rig, runs, blocks);
+                const double perVoiceSecond = ns * kRate / 64.0;
+                std::printf("%-15s %-7d %-10s %-32s %16.1f %10.3f\n", pair.name, int(quality),
+                    antiAlias != 0 ? "on" : "off", ran.c_str(), perVoiceSecond / 1000.0,
+                    perVoiceSecond / 1e9 * 100.0);
+            }
+        }
+    }
+}
+
 // ---- memory of an engaged instance -------------------------------------------------------------
 
 constexpr uint32_t kMemoryProductID = KT_fourCC("KtMb");
@@ -266,6 +319,7 @@ int main(int argc, char** argv)
     const bool coresOnly = only == "cores";
     const bool thresholdOnly = only == "threshold";
     const bool instrumentOnly = only == "instrument";
+    const bool digitalOnly = only == "digital";
     const int32_t runs = argumentOr(
         argc, argv, coresOnly || thresholdOnly ? 2 : 1, coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, 2, 200);
@@ -276,6 +330,10 @@ int main(int argc, char** argv)
     }
     if (coresOnly) {
         benchInstrumentCores(2.0, runs);
+        return 0;
+    }
+    if (digitalOnly) {
+        benchDigital(15, 200);
         return 0;
     }
     if (instrumentOnly) {
@@ -296,6 +354,7 @@ int main(int argc, char** argv)
         std::printf("%-8d %20.0f %20.0f\n", int(notes), off, on);
     }
     benchOscillatorModels(runs, blocks);
+    benchDigital(runs, blocks);
     benchLadder(runs, blocks);
     benchMemory();
     benchInstrument(2.0);

@@ -365,3 +365,8 @@ void installDualVcoRenders(KT_ZarnOscRenderTable& table);
 void installDualVcoEcoRenders(KT_ZarnOscRenderTable& table);
 /** Stores the DCO render (KT_ZarnOscDco.cpp). Engaging thread, once. */
 void installDcoRender(KT_ZarnOscRenderTable& table);
+/**
+ * Stores the Digital instances that are built, 28 per first wave (KT_ZarnOscDigitalTable.cpp);
+ * the other first waves keep empty slots. Engaging thread, once.
+ */
+void installDigitalRenders(KT_ZarnOscRenderTable& table);

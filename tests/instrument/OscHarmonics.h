@@ -26,13 +26,19 @@ inline double harmonicLevel(const std::vector<float>& signal, double sampleRate,
     return 2.0 * std::sqrt(re * re + im * im) / (0.5 * double(n));
 }
 
+/** Power of a windowed spectrum: all of it, and the part that lies between the harmonics. */
+struct HarmonicPower {
+    double total;
+    double between;
+};
+
 /**
- * Share of the power of the first 16384 samples (Blackman-Harris window) that lies more than
- * `guard` bins away from every harmonic of `fundamental` below the Nyquist frequency, DC
- * excluded. A band-limited periodic signal gives a small share; aliasing and noise raise it.
+ * The power of the first 16384 samples (Blackman-Harris window) in the bins from `guard` up to
+ * the Nyquist frequency that lie between `lowHz` and `highHz`: in total, and the part more than
+ * `guard` bins away from every harmonic of `fundamental`.
  */
-inline double inharmonicShare(
-    const std::vector<float>& signal, double sampleRate, double fundamental, int32_t guard = 6)
+inline HarmonicPower harmonicPower(const std::vector<float>& signal, double sampleRate,
+    double fundamental, int32_t guard = 6, double lowHz = 0.0, double highHz = 1e300)
 {
     constexpr int32_t kCode = 14;
     constexpr int32_t kSize = 1 << kCode;
@@ -48,19 +54,32 @@ inline double inharmonicShare(
     fft.forward(kCode, buffer.data());
     const int32_t half = kSize / 2;
     const double binHz = sampleRate / kSize;
-    double total = 0.0;
-    double between = 0.0;
+    HarmonicPower power { 0.0, 0.0 };
     for (int32_t k = guard; k < half; ++k) {
+        const double hz = k * binHz;
+        if (hz < lowHz || hz > highHz)
+            continue;
         const double re = buffer[size_t(k)];
         const double im = buffer[size_t(half + k)];
-        const double power = re * re + im * im;
-        total += power;
-        const double hz = k * binHz;
+        const double bin = re * re + im * im;
+        power.total += bin;
         const double nearest = std::round(hz / fundamental) * fundamental;
         if (std::fabs(hz - nearest) > guard * binHz)
-            between += power;
+            power.between += bin;
     }
-    return total > 0.0 ? between / total : 0.0;
+    return power;
+}
+
+/**
+ * Share of the power of the first 16384 samples (Blackman-Harris window) that lies more than
+ * `guard` bins away from every harmonic of `fundamental` below the Nyquist frequency, DC
+ * excluded. A band-limited periodic signal gives a small share; aliasing and noise raise it.
+ */
+inline double inharmonicShare(
+    const std::vector<float>& signal, double sampleRate, double fundamental, int32_t guard = 6)
+{
+    const HarmonicPower power = harmonicPower(signal, sampleRate, fundamental, guard);
+    return power.total > 0.0 ? power.between / power.total : 0.0;
 }
 
 } // namespace ZarnTest

@@ -1,7 +1,8 @@
 #pragma once
 /**
  * `KT_AnalogOscFrame`: the render frame that every analog oscillator model (Triple VCO, Dual
- * VCO, DCO, Dual VCO Eco) and the fallback render share.
+ * VCO, DCO, Dual VCO Eco), the Digital model (KT_DigitalOscModel.h) and the fallback render
+ * share.
  *
  * One call renders 16 n output frames of one voice (n = 1..4 sub-blocks) into the audio rows
  * b and b + 1 (b = the frame's output bus): row b the oscillator signal, row b + 1 a second
@@ -29,7 +30,9 @@
  * - `controlUpdate(io, params, shape, control)`: writes thresholds, extra values and table
  *   pointers of a control record whose increments are set;
  * - `clearVoice(io, voice, control, params)`: the model's clear step (edge states, DC preset);
- * - `renderSample(KT_AnalogOscSample&)`: one render sample of the waveform core.
+ * - `renderSample(KT_AnalogOscSample&)`: one render sample of the waveform core;
+ * - `stateFinite(voice)`, `repairState(voice)`: whether the state the model keeps beside the
+ *   frame's is finite after a call, and its repair when the voice's state is not.
  *
  * The correction tables are resolved once per call (their real-time accessors never build) and
  * handed to every render sample as plain pointers.

@@ -118,9 +118,10 @@ inline void requestClear(KT_ZarnOscVoice& voice)
 
 /**
  * After a call: a state that is not finite is repaired where a clear would not repair it
- * (phases and drift walkers, which a clear keeps), the call's output is silenced and the voice
- * clears at its next call.
+ * (phases and drift walkers, which a clear keeps, and what the model keeps beside them), the
+ * call's output is silenced and the voice clears at its next call.
  */
+template <class Model>
 inline void checkVoiceState(
     KT_ZarnOscVoice& voice, KT_RenderIO& io, int32_t bus, int32_t first, int32_t n)
 {
@@ -128,7 +129,8 @@ inline void checkVoiceState(
     const bool finite = finiteLanes(blocker, 2) && finiteLanes(voice.phases, 4)
         && finiteLanes(voice.pitchBase, 4) && finiteLanes(voice.shapeBase, 4)
         && finiteLanes(voice.level, 4) && std::isfinite(voice.fmAmount)
-        && finiteLanes(voice.waveState.increment, 4) && finiteLanes(voice.driftValues, 5);
+        && finiteLanes(voice.waveState.increment, 4) && finiteLanes(voice.driftValues, 5)
+        && Model::stateFinite(voice);
     if (finite)
         return;
     KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kStateNotFinite,
@@ -142,6 +144,7 @@ inline void checkVoiceState(
         if (!std::isfinite(walker))
             walker = 0.0f;
     }
+    Model::repairState(voice);
     silenceRows(io, bus, first, n);
     requestClear(voice);
 }
@@ -189,7 +192,7 @@ void KT_AnalogOscFrame<Model>::render(KT_ProcessCallback self, int32_t* firstSub
     }
     try {
         renderPass(self, first, n, *frame, *io, tables);
-        checkVoiceState(*voice, *io, bus, first, n);
+        checkVoiceState<Model>(*voice, *io, bus, first, n);
     } catch (...) {
         // A failed assertion below has logged its own line before it threw.
         KT_ZarnOscDiagnostics::report(

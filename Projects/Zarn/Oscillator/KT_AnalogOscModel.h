@@ -87,4 +87,8 @@ struct KT_AnalogOscModel {
     /** Nothing to set up at a clear. */
     static void clearVoice(KT_RenderIO* io, KT_ZarnOscVoice& voice, KT_ZarnOscWaveState& control,
         const KT_ZarnOscParams& params);
+    /** Whether the state the model keeps beside the frame's is finite: nothing to check. */
+    static bool stateFinite(const KT_ZarnOscVoice&) { return true; }
+    /** Repairs that state when the frame found the voice not finite: nothing to repair. */
+    static void repairState(KT_ZarnOscVoice&) { }
 };

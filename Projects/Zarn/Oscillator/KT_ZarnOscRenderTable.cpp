@@ -64,6 +64,7 @@ void KT_ZarnOscRenderTable::build(KT_ZarnOscRenderTable& table)
     installTripleVcoRenders(table);
     installDualVcoRenders(table);
     installDualVcoEcoRenders(table);
+    installDigitalRenders(table);
     // Each render family linked into the library stores its instances here through its
     // install function; a family that is not linked in leaves its slots empty, and the
     // selection answers those with the fallback render.
