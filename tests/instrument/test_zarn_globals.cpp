@@ -141,7 +141,8 @@ BOOST_AUTO_TEST_CASE(FirstParameterQueryRescalesTheTunesOnce)
             high3 = std::max(high3, s.rawSpreads[16 + v]);
         }
         BOOST_CHECK_CLOSE(largest1, 10.f, 1e-3);
-        BOOST_CHECK_GE(low2, 0.f);
+        // The spread at -100 can round a hair below it, depending on the draws before.
+        BOOST_CHECK_GE(low2, -1e-3f);
         BOOST_CHECK_LE(high2, 100.f + 1e-3f);
         BOOST_CHECK_GE(low3, -100.f - 1e-3f);
         BOOST_CHECK_LE(high3, 0.f);
