@@ -93,13 +93,17 @@ BOOST_AUTO_TEST_CASE(UTF8_to_UTF16)
     const char* sample = "Alleß nür 水火 gefäktes Zeugß - ";
     int i = 0;
     int bytesRead = 0;
+    int steps = 0;
     while (i < KT_STD::Strlen(sample)) {
         KT_STD::decodeUtf8Char(sample + i, &bytesRead);
         BOOST_CHECK_GT(bytesRead, 0);
         if (bytesRead == 0)
             break;
         i += bytesRead;
+        ++steps;
     }
+    BOOST_CHECK_EQUAL(steps, 30);
+    BOOST_CHECK_EQUAL(i, 38);
 }
 
 BOOST_AUTO_TEST_CASE(kt_std_Find)
