@@ -49,10 +49,9 @@ bool namesParameter(const Options& options, std::string_view name, std::string_v
 {
     if (std::getenv(environmentVariable) != nullptr)
         return true;
+    const std::string longForm = std::string("--").append(name);
     for (const std::string& argument : options.passOn) {
-        const std::string_view text = argument;
-        if (text == std::string("--").append(name)
-            || startsWith(text, std::string("--").append(name) + "=") || text == shortForm)
+        if (argument == longForm || startsWith(argument, longForm + "=") || argument == shortForm)
             return true;
     }
     return false;
