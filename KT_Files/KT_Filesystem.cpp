@@ -22,6 +22,35 @@ bool lessIgnoringCase(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
+bool isRooted(const path& p)
+{
+    return !p.empty() && p.text().front() == path::kSeparator;
+}
+
+// A mount point inside a mounted file system is stored relative ("subfs"), one made at the top
+// rooted ("/presets"), and the path a lookup hands down is relative: the names are compared one
+// by one, each side's root segment aside. Returns how many of p's segments (its root included)
+// the mount point covers, or -1 when it is no whole-segment prefix of p.
+int coveredSegments(const path& p, const path& mountPoint)
+{
+    path::iterator at = p.begin();
+    const path::iterator pEnd = p.end();
+    int covered = 0;
+    if (isRooted(p)) {
+        ++at;
+        ++covered;
+    }
+    path::iterator name = mountPoint.begin();
+    const path::iterator mountEnd = mountPoint.end();
+    if (isRooted(mountPoint))
+        ++name;
+    for (; name != mountEnd; ++name, ++at, ++covered) {
+        if (at == pEnd || *at != *name)
+            return -1;
+    }
+    return covered;
+}
+
 } // namespace
 
 std::shared_ptr<KT_Filesystem> KT_Filesystem::create()
@@ -58,16 +87,23 @@ bool KT_Filesystem::isExcluded(const path& p) const
 const KT_Filesystem::MountEntry* KT_Filesystem::findMount(const path& p, path& relative) const
 {
     const MountEntry* best = nullptr;
-    int bestSegments = 0;
+    int bestNames = -1;
+    int bestCovered = 0;
     for (const MountEntry& entry : mMounts) {
-        const int segments = entry.mountPoint.getNumSegments();
-        if (segments > bestSegments && p.hasPrefix(entry.mountPoint)) {
+        if (entry.mountPoint.empty())
+            continue;
+        const int names = entry.mountPoint.getNumSegments() - (isRooted(entry.mountPoint) ? 1 : 0);
+        if (names <= bestNames)
+            continue;
+        const int covered = coveredSegments(p, entry.mountPoint);
+        if (covered >= 0) {
             best = &entry;
-            bestSegments = segments;
+            bestNames = names;
+            bestCovered = covered;
         }
     }
     if (best != nullptr)
-        relative = p.getSubSegments(bestSegments, p.getNumSegments());
+        relative = p.getSubSegments(bestCovered, p.getNumSegments());
     return best;
 }
 

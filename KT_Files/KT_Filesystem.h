@@ -3,7 +3,9 @@
  * `KT_Filesystem`: a mount table and exclusion filters over logical paths.
  *
  * A lookup (`exists`, `isDirectory`, `open`, `list`) of a path goes to the mounted file system
- * whose mount point is the longest whole-segment prefix of the path, with the rest of the path
+ * whose mount point is the longest whole-segment prefix of the path (a root segment on either
+ * side aside, so a rooted mount point covers the relative path handed down from an outer
+ * mount, and a relative one a rooted path), with the rest of the path
  * made relative (no leading separator; the empty path for the mount point itself); a path that
  * no mount covers goes to the file system's own implementation operations (`existsImpl`,
  * `isDirectoryImpl`, `openImpl`, `listImpl`), which answer nothing in this base class. A mount
@@ -64,8 +66,9 @@ private:
         std::shared_ptr<KT_Filesystem> filesystem;
     };
 
-    /** The covering mount (the most segments; ties keep the earlier) or null, and the path
-     *  relative to it. */
+    /** The covering mount (the most names; ties keep the earlier) or null, and the path
+     *  relative to it. Names are matched segment by segment, rooted or relative, so that a path
+     *  handed down into a mounted file system reaches the mounts inside it. */
     const MountEntry* findMount(const path& p, path& relative) const;
     /** Appends each mount point below `folder`, cut to the folder's segments plus 2 (plus 1
      *  more for the empty path), unless already present. */

@@ -3,10 +3,11 @@
  * A bounded map of text keys to text values with a one-line text form.
  *
  * The text form joins the entries, in ascending byte order of their keys, with ':'; each entry is
- * its key, '>' and its value ("a>A:b>B"). Inside keys and values a '>' is written as "\>" and a
- * ':' as "\:"; no other character is escaped, so a key or value that ends in a backslash does not
- * survive a round trip. The form fits into a preference or a skin property; the editor's
- * modulation wires keep per-name settings in it.
+ * its key, '>' and its value ("a>A:b>B"). Inside keys and values a '>' is written as "\>", a
+ * ':' as "\:" and a backslash as "\\", so every key and value survives a round trip, one that
+ * ends in a backslash too; when a text is read, a backslash before any other character stays as
+ * it is (texts written before backslashes were escaped). The form fits into a preference or a skin
+ * property; the editor's modulation wires keep per-name settings in it.
  *
  * The number of entries never exceeds the maximum given at construction. Texts handed to
  * `deserialize` come from preferences and skins, so they are outside input: each key and value

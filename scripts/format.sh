@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 mapfile -t files < <(git ls-files -- 'KantilFrame/*' 'ObjectLibrary/*' 'Projects/*' 'KT_Files/*' \
-  'KT_View/*' 'KT_VST/*' 'Platform/*' 'tools/*' 'support/*' | grep -E '\.(h|cpp)$')
+  'KT_View/*' 'KT_VST/*' 'Platform/*' 'TestProjects/*' 'tools/*' 'support/*' | grep -E '\.(h|cpp)$')
 if [ "${1:-}" = "--check" ]; then
   # One run over every file; only when it finds a difference, a second pass names the files.
   if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then

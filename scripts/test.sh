@@ -20,6 +20,6 @@ echo "== build and test (address and undefined-behaviour sanitizers)"
 # the fuzz corpora) are built; the long measured sweeps (label "sweep") run in the release pass
 # only.
 bash "$root/scripts/build.sh" build-asan -DZARN_SANITIZE=ON -DZARN_WERROR=OFF -DCMAKE_BUILD_TYPE=Release \
-  -- test_base test_framework test_instrument test_tools test_vst2 test_vst3 test_nks fuzz_replay
+  -- test_base test_framework test_instrument test_tools test_vst2 test_vst3 test_nks zarn-selftest fuzz_replay
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE sweep

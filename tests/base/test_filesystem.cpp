@@ -154,9 +154,12 @@ BOOST_AUTO_TEST_CASE(listing_the_root_shows_mount_points)
     BOOST_CHECK((texts(fs->list("/")) == Texts { "/presets" }));
     BOOST_CHECK((texts(fs->list("/presets"))
         == Texts { "/presets/folder", "/presets/subfs", "/presets/Test.vzp" }));
-    // The inner mount point is listed, yet lookups below it do not reach it: the path handed
-    // down is relative and has no proper prefixes.
-    BOOST_CHECK(!fs->exists("/presets/subfs/presets/Test.vzp"));
+    // Lookups below the inner mount point reach it: the relative path handed down matches the
+    // inner file system's rooted mount point name by name, and only whole names match.
+    BOOST_CHECK(fs->exists("/presets/subfs/presets/Test.vzp"));
+    BOOST_CHECK(fs->isDirectory("/presets/subfs/presets/folder"));
+    BOOST_CHECK(!fs->exists("/presets/subfs/presetsX/Test.vzp"));
+    BOOST_CHECK(!fs->exists("/presets/subf/presets/Test.vzp"));
 }
 
 BOOST_AUTO_TEST_CASE(listing_a_mount_is_sorted_ignoring_case)
@@ -179,8 +182,11 @@ BOOST_AUTO_TEST_CASE(nested_mounts)
     BOOST_CHECK(
         (texts(fsA->list("/presets2")) == Texts { "/presets2/presets", "/presets2/presets3" }));
     BOOST_CHECK((texts(fsA->list("/")) == Texts { "/presets", "/presets2" }));
-    // fsB receives "presets/Test.vzp", which its rooted mount point "/presets" does not cover.
-    BOOST_CHECK(!fsA->exists("/presets2/presets/Test.vzp"));
+    // fsB receives "presets/Test.vzp", which its rooted mount point "/presets" covers; the
+    // relative mount point "presets3" stored in fsB covers the path below it.
+    BOOST_CHECK(fsA->exists("/presets2/presets/Test.vzp"));
+    BOOST_CHECK(fsA->exists("/presets2/presets3/presets/folder/Test2.vzp"));
+    BOOST_CHECK(!fsA->exists("/presets2/Test.vzp"));
 }
 
 BOOST_AUTO_TEST_CASE(deep_mount_points_are_listed_two_levels_deep)
