@@ -3,7 +3,9 @@
 // themselves into the one master suite while the library loads; nothing runs before a test
 // driver (tools/zarn-selftest) calls UnitTestMain.
 
+#include "KT_VST/KT_VstConsole.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/KT_Platform.h"
 
 // The test framework itself, compiled into this one source; a host loads the library as a
 // plug-in and must never find a `main` in it.
@@ -49,5 +51,13 @@ boost::unit_test::test_suite* init_unit_test_suite(int, char**)
  */
 extern "C" __attribute__((visibility("default"))) int UnitTestMain(int argc, char** argv)
 {
-    return boost::unit_test::unit_test_main(&init_unit_test_suite, argc, argv);
+    // As in a host: the terminal gets the library's warnings and errors, not its progress lines,
+    // so the report ends the output (the library's closing lines come after it, at unload).
+    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
+    try {
+        return boost::unit_test::unit_test_main(&init_unit_test_suite, argc, argv);
+    } catch (...) {
+        // Nothing may cross the C entry; the framework reports its own failures before this.
+        return boost::exit_exception_failure;
+    }
 }
