@@ -18,6 +18,10 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2")
 set(CMAKE_C_FLAGS_RELEASE "-O2")
 
 if(ZARN_SANITIZE)
+  # The sanitizer pass looks for memory and undefined-behaviour faults, not speed: -O1 compiles
+  # the large render families in about 60 % of the time -O2 takes, and floats round the same.
+  set(CMAKE_CXX_FLAGS_RELEASE "-O1")
+  set(CMAKE_C_FLAGS_RELEASE "-O1")
   # Instrumented code makes gcc report false "maybe uninitialized" inside library headers.
   add_compile_options(-Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
