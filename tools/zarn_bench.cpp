@@ -20,8 +20,8 @@
 // voice takes in each module.
 //
 // Digital oscillator: one voice of the Digital render that the selection picks for the pairs
-// TriWrap/Saw and Noise/Multisaw at each quality level, anti-aliasing off and on, per
-// voice-second as above.
+// TriWrap/Saw, Noise/Multisaw, Saw/Multisaw, Triangle/Saw and Multisaw/Saw at each quality
+// level, anti-aliasing off and on, per voice-second as above.
 //
 // Ladder filter: one voice of the Ladder low-pass render at each quality level, tuned and
 // untuned, per voice-second (zarn_bench_ladder.cpp).
@@ -193,6 +193,9 @@ void benchDigital(int32_t runs, int32_t blocks)
     constexpr DigitalPair kPairs[] = {
         { "TriWrap/Saw", KT_DIGITAL_TriWrap, KT_DIGITAL_Saw },
         { "Noise/Multisaw", KT_DIGITAL_Noise, KT_DIGITAL_Multisaw },
+        { "Saw/Multisaw", KT_DIGITAL_Saw, KT_DIGITAL_Multisaw },
+        { "Triangle/Saw", KT_DIGITAL_Triangle, KT_DIGITAL_Saw },
+        { "Multisaw/Saw", KT_DIGITAL_Multisaw, KT_DIGITAL_Saw },
     };
     std::printf("\nDigital oscillator: one voice at %.0f Hz, note 57, median of %d runs of %d "
                 "passes\n",

@@ -40,11 +40,27 @@ inline std::ostream& operator<<(std::ostream& os, const DigitalMember& m)
               << m.antiAlias << ">";
 }
 
-/** The 56 members whose first wave is TriWrap or Noise. */
+/**
+ * The first waves whose 28 members must be installed; every other first wave must still give
+ * the fallback. The one list the tests take the built set from.
+ */
+inline constexpr int32_t kFilledDigitalFirstWaves[] = { KT_DIGITAL_Multisaw, KT_DIGITAL_TriWrap,
+    KT_DIGITAL_Noise, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
+
+inline bool filledDigitalFirstWave(int32_t type1)
+{
+    for (int32_t t : kFilledDigitalFirstWaves) {
+        if (t == type1)
+            return true;
+    }
+    return false;
+}
+
+/** The members whose first wave is filled, 28 per first wave. */
 inline std::vector<DigitalMember> builtDigitalMembers()
 {
     std::vector<DigitalMember> members;
-    for (int32_t t1 : { int32_t(KT_DIGITAL_TriWrap), int32_t(KT_DIGITAL_Noise) })
+    for (int32_t t1 : kFilledDigitalFirstWaves)
         for (int32_t t2 = 0; t2 < KT_DIGITAL_NumTypes; ++t2)
             for (int32_t os = 1; os <= 2; ++os)
                 for (int32_t aa = 0; aa <= 1; ++aa)

@@ -35,10 +35,11 @@ struct HarmonicPower {
 /**
  * The power of the first 16384 samples (Blackman-Harris window) in the bins from `guard` up to
  * the Nyquist frequency that lie between `lowHz` and `highHz`: in total, and the part more than
- * `guard` bins away from every harmonic of `fundamental`.
+ * `guard` bins away from every harmonic of each of `fundamentals`.
  */
 inline HarmonicPower harmonicPower(const std::vector<float>& signal, double sampleRate,
-    double fundamental, int32_t guard = 6, double lowHz = 0.0, double highHz = 1e300)
+    const std::vector<double>& fundamentals, int32_t guard = 6, double lowHz = 0.0,
+    double highHz = 1e300)
 {
     constexpr int32_t kCode = 14;
     constexpr int32_t kSize = 1 << kCode;
@@ -63,11 +64,23 @@ inline HarmonicPower harmonicPower(const std::vector<float>& signal, double samp
         const double im = buffer[size_t(half + k)];
         const double bin = re * re + im * im;
         power.total += bin;
-        const double nearest = std::round(hz / fundamental) * fundamental;
-        if (std::fabs(hz - nearest) > guard * binHz)
+        bool between = true;
+        for (double fundamental : fundamentals) {
+            const double nearest = std::round(hz / fundamental) * fundamental;
+            between = between && std::fabs(hz - nearest) > guard * binHz;
+        }
+        if (between)
             power.between += bin;
     }
     return power;
+}
+
+/** The same for the harmonics of one fundamental. */
+inline HarmonicPower harmonicPower(const std::vector<float>& signal, double sampleRate,
+    double fundamental, int32_t guard = 6, double lowHz = 0.0, double highHz = 1e300)
+{
+    return harmonicPower(
+        signal, sampleRate, std::vector<double> { fundamental }, guard, lowHz, highHz);
 }
 
 /**

@@ -1,7 +1,7 @@
 // The Digital render instances as the oscillator finds them: one member of its own for every key
-// with a TriWrap or Noise first wave, the fallback for the others, and every member playing from
-// a module reset: finite, sounding, without allocation, the same on every run; a switch to
-// another member clears the voice and pre-rolls it.
+// whose first wave is filled (kFilledDigitalFirstWaves), the fallback for the others, and every
+// member playing from a module reset: finite, sounding, without allocation, the same on every
+// run; a switch to another member clears the voice and pre-rolls it.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -19,11 +19,6 @@ using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
 
 namespace {
-
-bool builtFirstWave(int32_t type1)
-{
-    return type1 == KT_DIGITAL_TriWrap || type1 == KT_DIGITAL_Noise;
-}
 
 std::vector<DigitalMember> allDigitalKeys()
 {
@@ -103,7 +98,7 @@ BOOST_AUTO_TEST_CASE(EveryBuiltKeyHasADistinctMember)
             const KT_ProcessCallback render = m.render();
             const KT_ProcessCallback created
                 = KT_ZarnDigitalFactory::create(m.type1, m.type2, m.oversampling, m.antiAlias);
-            if (builtFirstWave(m.type1)) {
+            if (filledDigitalFirstWave(m.type1)) {
                 BOOST_TEST(render != nullptr);
                 BOOST_TEST(render != table.fallback);
                 BOOST_TEST(seen.insert(render).second);
@@ -114,7 +109,7 @@ BOOST_AUTO_TEST_CASE(EveryBuiltKeyHasADistinctMember)
             }
         }
     }
-    BOOST_TEST(seen.size() == 56u);
+    BOOST_TEST(seen.size() == builtDigitalMembers().size());
 }
 
 BOOST_DATA_TEST_CASE(ModuleSelectsTheMemberOfItsSettings,
@@ -130,7 +125,7 @@ BOOST_DATA_TEST_CASE(ModuleSelectsTheMemberOfItsSettings,
     rig.settings.quality = c.quality;
     const KT_ProcessCallback chosen = rig.osc.getProcessCallback(&rig.io);
     const DigitalMember expected { type1, c.type2, c.oversampling, c.antiAlias };
-    if (builtFirstWave(type1))
+    if (filledDigitalFirstWave(type1))
         BOOST_TEST(chosen == expected.render());
     else
         BOOST_TEST(chosen == KT_ZarnOscRenderTable::get().fallback);

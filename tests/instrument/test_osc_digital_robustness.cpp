@@ -206,6 +206,8 @@ const PoisonCase kPoisonCases[] = {
         [](KT_ZarnOscVoice& v) { v.digitalWaves[1].svfStage2.low = kNaN; } },
     { "Multisaw in slot 2", { KT_DIGITAL_TriWrap, KT_DIGITAL_Multisaw, 1, 1 },
         [](KT_ZarnOscVoice& v) { v.digitalWaves[1].svfStage1.previousInput = kNaN; } },
+    { "Multisaw in slot 1", { KT_DIGITAL_Multisaw, KT_DIGITAL_Saw, 2, 1 },
+        [](KT_ZarnOscVoice& v) { v.digitalWaves[0].svfStage1.band = kNaN; } },
     { "Feedback loop and ring", { KT_DIGITAL_TriWrap, KT_DIGITAL_Feedback, 1, 0 },
         [](KT_ZarnOscVoice& v) {
             KT_ZarnDigitalWave& w = v.digitalWaves[1];

@@ -125,6 +125,9 @@ BOOST_AUTO_TEST_CASE(AGroupOfOneValueBecomesItTimesAHundred)
 
 BOOST_AUTO_TEST_CASE(FirstParameterQueryRescalesTheTunesOnce)
 {
+    // The maps are drawn from the sequence's first pair, whatever the tests before drew from it.
+    const KT_RandomSequence shared = KT_RandomSequence::getSharedState();
+    KT_RandomSequence::setSharedState(KT_RandomSequence {});
     GlobalsRig rig;
     Settings& s = rig.block();
     for (float& slop : s.slops)
@@ -153,6 +156,7 @@ BOOST_AUTO_TEST_CASE(FirstParameterQueryRescalesTheTunesOnce)
     const std::vector<float> before(s.rawSpreads, s.rawSpreads + Settings::kNumSpreads);
     rig.module->getParameterInfo(KT_ZarnGlobals::kAcc);
     BOOST_CHECK(std::equal(before.begin(), before.end(), s.rawSpreads));
+    KT_RandomSequence::setSharedState(shared);
 }
 
 BOOST_AUTO_TEST_CASE(TuneDefaultsFollowEachInstancesOwnValues)

@@ -205,6 +205,7 @@ const std::vector<FactoryFailure> kFactoryFailures = {
     { 6, 5, 4, 1, "giving up on ThrowError<2, 6, 5, 5, 0>::create (6, 5, 4, 1)" },
     { 0, 0, 0, 0, "giving up on ThrowError<2, 0, 0, 5, 0>::create (0, 0, 0, 0)" },
     { 5, 6, 2, -1, "giving up on ThrowError<3, 5, 6, 2, 2>::create (5, 6, 2, -1)" },
+    { 5, 0, 3, 1, "giving up on ThrowError<2, 5, 0, 5, 0>::create (5, 0, 3, 1)" },
 };
 
 } // namespace

@@ -13,7 +13,9 @@
  * - Multisaw: seven saws, the centre one on the slot's phase and six side saws on the slot's
  *   `multisawPhase`, detuned around it by d(A) x their offsets, mixed by B (centre 0.72 - 0.4 B,
  *   sides 0.43 - 0.4 (1 - B)^3), through the first stage as a high-pass at 1.25 times the
- *   slot's frequency. The anti-aliased form reads the slot's saw level for all seven.
+ *   slot's frequency. The anti-aliased form reads the slot's saw level for all seven. The
+ *   filter's stage carries over clears (only a state that is not finite is zeroed, by the
+ *   model); its first-slot row is 2 y + 2.
  *
  * Thread contract: the voice's render thread (audio thread or voice worker).
  */
@@ -50,7 +52,7 @@ struct KT_DigitalNoise {
 
 struct KT_DigitalMultisaw {
     static constexpr int32_t kType = KT_DIGITAL_Multisaw;
-    static constexpr bool kFirstSlot = false;
+    static constexpr bool kFirstSlot = true;
     static constexpr bool kCorrections = false;
     static constexpr float kCornerLimit = 0.99f;
     static constexpr int32_t kSideSaws = 6;
@@ -100,4 +102,7 @@ struct KT_DigitalMultisaw {
         }
         return runSvfStage(wave.svfStage1, sum);
     }
+
+    /** Row b + 1 gets the filtered value, 2 y + 2. */
+    [[gnu::always_inline]] static float secondRow(float y) { return y + y + 2.0f; }
 };

@@ -8,7 +8,10 @@
  * 128 samples ahead into its slot's ring, subtracts g times the step residual of the render's
  * rate around every wrap (at the fraction of a sample since the phase crossed 1) and plays the
  * ring's current entry, so it sounds 128 render samples late (64 output samples at 2x); the
- * model clears the entry and advances the ring after the sample. The residual is
+ * model clears the entry and advances the ring after the sample. In slot 1 the ring's output is
+ * what the model hands on (row b + 1, slot 2's FM, the ring modulation and the blend), so all
+ * of them follow the Saw 128 render samples late; sync still follows the undelayed phase. The
+ * residual is
  * `KT_BlepTable::stepResidual` of the render's rate (`blepResidualOs1` / `blepResidualOs2`):
  * the band-limited step minus the ideal one, which is what the ring must lose.
  *
@@ -21,7 +24,7 @@
 
 struct KT_DigitalSaw {
     static constexpr int32_t kType = KT_DIGITAL_Saw;
-    static constexpr bool kFirstSlot = false;
+    static constexpr bool kFirstSlot = true;
     static constexpr bool kCorrections = true;
     /** Samples between the naive value's entry into the ring and its output. */
     static constexpr int32_t kDelay = 128;
@@ -65,4 +68,7 @@ struct KT_DigitalSaw {
         else
             addBlepResidual<false>(*in.stepResidual, j, u, in.ringPosition, rings, gains, 1);
     }
+
+    /** Row b + 1 gets 2 y + 2: 0..4 for the plain ramp. */
+    [[gnu::always_inline]] static float secondRow(float y) { return y + y + 2.0f; }
 };

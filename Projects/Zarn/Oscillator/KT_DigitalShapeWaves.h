@@ -13,7 +13,9 @@
  *   two saw reads, high at its end), times a ripple that cuts teeth into it from the middle of
  *   the period outwards (B sets their width).
  * - Triangle: the triangle of the bent phase (B) shaped by -2 (t + A k(t / 2 + 1 / 2)), k the
- *   ripple cubic: -2 t at A = 0, folding twice per half period at A = 1.
+ *   ripple cubic: -2 t at A = 0, folding twice per half period at A = 1. It starts its period
+ *   at +2; its first-slot row is y + 2. The band-limited form reads the triangle level in
+ *   place of the naive triangle, so at high pitches (one harmonic) it swings +-1.6211.
  *
  * Thread contract: the voice's render thread (audio thread or voice worker).
  */
@@ -92,7 +94,7 @@ struct KT_DigitalPulse {
 
 struct KT_DigitalTriangle {
     static constexpr int32_t kType = KT_DIGITAL_Triangle;
-    static constexpr bool kFirstSlot = false;
+    static constexpr bool kFirstSlot = true;
     static constexpr bool kCorrections = false;
 
     template <bool AntiAlias>
@@ -107,4 +109,7 @@ struct KT_DigitalTriangle {
         const float u = 0.5f * t + 0.5f;
         return -2.0f * (t + in.shapeA * digitalRippleCubic(u));
     }
+
+    /** Row b + 1 gets y + 2 (the value already carries the factor -2): 0..4 for A <= 0.8. */
+    [[gnu::always_inline]] static float secondRow(float y) { return y + 2.0f; }
 };

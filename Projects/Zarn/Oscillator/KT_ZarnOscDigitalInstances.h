@@ -13,7 +13,66 @@
 #include <cstdint>
 
 /** The first waves whose 28 instances are built. */
-inline constexpr int32_t kBuiltDigitalFirstWaves[] = { KT_DIGITAL_TriWrap, KT_DIGITAL_Noise };
+inline constexpr int32_t kBuiltDigitalFirstWaves[] = { KT_DIGITAL_Multisaw, KT_DIGITAL_TriWrap,
+    KT_DIGITAL_Noise, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
+
+// First wave Multisaw (0).
+extern template void KT_ZarnOsc::processDigital<0, 0, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 0, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 0, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 0, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 1, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 1, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 1, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 1, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 2, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 2, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 2, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 2, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 3, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 3, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 3, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 3, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 4, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 4, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 4, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 4, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 5, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 5, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 5, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 5, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 6, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 6, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 6, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<0, 6, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
 
 // First wave TriWrap (1).
 extern template void KT_ZarnOsc::processDigital<1, 0, 1, 0>(
@@ -129,4 +188,120 @@ extern template void KT_ZarnOsc::processDigital<2, 6, 1, 1>(
 extern template void KT_ZarnOsc::processDigital<2, 6, 2, 0>(
     int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
 extern template void KT_ZarnOsc::processDigital<2, 6, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+
+// First wave Saw (5).
+extern template void KT_ZarnOsc::processDigital<5, 0, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 0, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 0, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 0, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 1, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 1, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 1, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 1, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 2, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 2, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 2, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 2, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 3, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 3, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 3, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 3, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 4, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 4, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 4, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 4, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 5, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 5, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 5, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 5, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 6, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 6, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 6, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<5, 6, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+
+// First wave Triangle (6).
+extern template void KT_ZarnOsc::processDigital<6, 0, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 0, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 0, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 0, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 1, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 1, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 1, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 1, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 2, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 2, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 2, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 2, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 3, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 3, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 3, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 3, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 4, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 4, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 4, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 4, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 5, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 5, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 5, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 5, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 6, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 6, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 6, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<6, 6, 2, 1>(
     int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);

@@ -48,7 +48,11 @@ template <int32_t Type1> void installFirstWave(KT_ZarnOscRenderTable& table)
 
 void installDigitalRenders(KT_ZarnOscRenderTable& table)
 {
-    static_assert(std::size(kBuiltDigitalFirstWaves) == 2, "TriWrap and Noise are built");
+    static_assert(std::size(kBuiltDigitalFirstWaves) == 5,
+        "Multisaw, TriWrap, Noise, Saw and Triangle are built");
+    installFirstWave<KT_DIGITAL_Multisaw>(table);
     installFirstWave<KT_DIGITAL_TriWrap>(table);
     installFirstWave<KT_DIGITAL_Noise>(table);
+    installFirstWave<KT_DIGITAL_Saw>(table);
+    installFirstWave<KT_DIGITAL_Triangle>(table);
 }
