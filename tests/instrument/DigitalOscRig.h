@@ -8,6 +8,7 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDigitalInstances.h"
 
 #include <cstdint>
 #include <ostream>
@@ -40,11 +41,11 @@ inline std::ostream& operator<<(std::ostream& os, const DigitalMember& m)
               << m.antiAlias << ">";
 }
 
-/** The 56 members whose first wave is TriWrap or Noise. */
+/** The members of the first waves that are built. */
 inline std::vector<DigitalMember> builtDigitalMembers()
 {
     std::vector<DigitalMember> members;
-    for (int32_t t1 : { int32_t(KT_DIGITAL_TriWrap), int32_t(KT_DIGITAL_Noise) })
+    for (int32_t t1 : kBuiltDigitalFirstWaves)
         for (int32_t t2 = 0; t2 < KT_DIGITAL_NumTypes; ++t2)
             for (int32_t os = 1; os <= 2; ++os)
                 for (int32_t aa = 0; aa <= 1; ++aa)

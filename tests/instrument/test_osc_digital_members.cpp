@@ -1,5 +1,5 @@
 // The Digital render instances as the oscillator finds them: one member of its own for every key
-// with a TriWrap or Noise first wave, the fallback for the others, and every member playing from
+// whose first wave is built, the fallback for the others, and every member playing from
 // a module reset: finite, sounding, without allocation, the same on every run; a switch to
 // another member clears the voice and pre-rolls it.
 
@@ -12,7 +12,9 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 using namespace ZarnTest;
@@ -22,7 +24,8 @@ namespace {
 
 bool builtFirstWave(int32_t type1)
 {
-    return type1 == KT_DIGITAL_TriWrap || type1 == KT_DIGITAL_Noise;
+    return std::find(std::begin(kBuiltDigitalFirstWaves), std::end(kBuiltDigitalFirstWaves), type1)
+        != std::end(kBuiltDigitalFirstWaves);
 }
 
 std::vector<DigitalMember> allDigitalKeys()
@@ -114,12 +117,12 @@ BOOST_AUTO_TEST_CASE(EveryBuiltKeyHasADistinctMember)
             }
         }
     }
-    BOOST_TEST(seen.size() == 56u);
+    BOOST_TEST(seen.size() == builtDigitalMembers().size());
 }
 
 BOOST_DATA_TEST_CASE(ModuleSelectsTheMemberOfItsSettings,
     bdata::make(kSelectionCases) * bdata::make({ int32_t(KT_DIGITAL_TriWrap),
-        int32_t(KT_DIGITAL_Noise), int32_t(KT_DIGITAL_Pulse) }),
+        int32_t(KT_DIGITAL_Noise), int32_t(KT_DIGITAL_Feedback), int32_t(KT_DIGITAL_Pulse) }),
     c, type1)
 {
     DigitalOscRig rig;

@@ -48,7 +48,9 @@ template <int32_t Type1> void installFirstWave(KT_ZarnOscRenderTable& table)
 
 void installDigitalRenders(KT_ZarnOscRenderTable& table)
 {
-    static_assert(std::size(kBuiltDigitalFirstWaves) == 2, "TriWrap and Noise are built");
+    static_assert(std::size(kBuiltDigitalFirstWaves) == 4, "TriWrap, Noise, Feedback, Pulse");
     installFirstWave<KT_DIGITAL_TriWrap>(table);
     installFirstWave<KT_DIGITAL_Noise>(table);
+    installFirstWave<KT_DIGITAL_Feedback>(table);
+    installFirstWave<KT_DIGITAL_Pulse>(table);
 }
