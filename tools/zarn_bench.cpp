@@ -193,6 +193,8 @@ void benchDigital(int32_t runs, int32_t blocks)
     constexpr DigitalPair kPairs[] = {
         { "TriWrap/Saw", KT_DIGITAL_TriWrap, KT_DIGITAL_Saw },
         { "Noise/Multisaw", KT_DIGITAL_Noise, KT_DIGITAL_Multisaw },
+        { "Feedback/Saw", KT_DIGITAL_Feedback, KT_DIGITAL_Saw },
+        { "Pulse/Saw", KT_DIGITAL_Pulse, KT_DIGITAL_Saw },
         { "Saw/Multisaw", KT_DIGITAL_Saw, KT_DIGITAL_Multisaw },
         { "Triangle/Saw", KT_DIGITAL_Triangle, KT_DIGITAL_Saw },
         { "Multisaw/Saw", KT_DIGITAL_Multisaw, KT_DIGITAL_Saw },

@@ -8,6 +8,7 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnOscDigitalInstances.h"
 
 #include <cstdint>
 #include <ostream>
@@ -45,7 +46,7 @@ inline std::ostream& operator<<(std::ostream& os, const DigitalMember& m)
  * the fallback. The one list the tests take the built set from.
  */
 inline constexpr int32_t kFilledDigitalFirstWaves[] = { KT_DIGITAL_Multisaw, KT_DIGITAL_TriWrap,
-    KT_DIGITAL_Noise, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
+    KT_DIGITAL_Noise, KT_DIGITAL_Feedback, KT_DIGITAL_Pulse, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
 
 inline bool filledDigitalFirstWave(int32_t type1)
 {

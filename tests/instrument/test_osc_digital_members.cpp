@@ -12,7 +12,9 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalFactory.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 using namespace ZarnTest;
@@ -114,7 +116,7 @@ BOOST_AUTO_TEST_CASE(EveryBuiltKeyHasADistinctMember)
 
 BOOST_DATA_TEST_CASE(ModuleSelectsTheMemberOfItsSettings,
     bdata::make(kSelectionCases) * bdata::make({ int32_t(KT_DIGITAL_TriWrap),
-        int32_t(KT_DIGITAL_Noise), int32_t(KT_DIGITAL_Pulse) }),
+        int32_t(KT_DIGITAL_Noise), int32_t(KT_DIGITAL_Feedback), int32_t(KT_DIGITAL_Pulse) }),
     c, type1)
 {
     DigitalOscRig rig;

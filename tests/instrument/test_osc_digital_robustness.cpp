@@ -29,6 +29,10 @@ const DigitalMember kSampleMembers[] = {
     { KT_DIGITAL_TriWrap, KT_DIGITAL_Feedback, 2, 1 },
     { KT_DIGITAL_Noise, KT_DIGITAL_Multisaw, 2, 0 },
     { KT_DIGITAL_Noise, KT_DIGITAL_Triangle, 1, 1 },
+    { KT_DIGITAL_Feedback, KT_DIGITAL_Saw, 2, 1 },
+    { KT_DIGITAL_Feedback, KT_DIGITAL_Noise, 1, 0 },
+    { KT_DIGITAL_Pulse, KT_DIGITAL_Multisaw, 1, 1 },
+    { KT_DIGITAL_Pulse, KT_DIGITAL_Feedback, 2, 0 },
 };
 
 bool allFinite(const float* x, size_t n)
@@ -213,6 +217,13 @@ const PoisonCase kPoisonCases[] = {
             KT_ZarnDigitalWave& w = v.digitalWaves[1];
             std::fill(std::begin(w.delay.samples), std::end(w.delay.samples), kNaN);
         } },
+    { "Feedback loop in slot 1", { KT_DIGITAL_Feedback, KT_DIGITAL_Triangle, 2, 1 },
+        [](KT_ZarnOscVoice& v) {
+            KT_ZarnDigitalWave& w = v.digitalWaves[0];
+            std::fill(std::begin(w.delay.samples), std::end(w.delay.samples), kNaN);
+        } },
+    { "Pulse phase in slot 1", { KT_DIGITAL_Pulse, KT_DIGITAL_TriWrap, 1, 0 },
+        [](KT_ZarnOscVoice& v) { v.phases[0] = kNaN; } },
 };
 
 // The NaN would stay in a filter or loop for good (they never forget it); the voice is silenced
@@ -241,8 +252,9 @@ BOOST_DATA_TEST_CASE(VoiceRecoversFromANaNInItsWaveState, bdata::make(kPoisonCas
         BOOST_REQUIRE(allFinite(rig.audio, 128));
     }
     BOOST_TEST(rmsOf(rig.audio, 64) > 0.01);
-    const KT_ZarnDigitalWave& wave = rig.voice().digitalWaves[1];
-    BOOST_TEST(allFinite(wave.delay.samples, kZarnDigitalDelayLength));
+    for (const KT_ZarnDigitalWave& wave : rig.voice().digitalWaves)
+        BOOST_TEST(allFinite(wave.delay.samples, kZarnDigitalDelayLength));
+    BOOST_TEST(allFinite(rig.voice().phases, 2));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -5,7 +5,10 @@
  * (`delay`), (0.5 A + 0.5) periods ago, scales it by 6 B^2 (offset by half that), high-passes it
  * (`dcBlocker1`, 51.2 Hz), adds the saw, high-passes the sum (`dcBlocker2`) and writes the result
  * back; clips at +-0.5 after each stage keep the loop bounded. The wave's value is three times
- * the loop's output.
+ * the loop's output; in slot 1 row b + 1 carries it as 4/3 y + 2 (0 to 4).
+ *
+ * The loop length follows the increment the model hands in: slot 1's ramped increment, slot 2's
+ * frequency-modulated one.
  *
  * The loop length is capped at one second of render samples, and never longer than the ring
  * allows: at 384 kHz and above a longer read would wrap onto the newest sample or leave the
@@ -20,7 +23,7 @@
 
 struct KT_DigitalFeedback {
     static constexpr int32_t kType = KT_DIGITAL_Feedback;
-    static constexpr bool kFirstSlot = false;
+    static constexpr bool kFirstSlot = true;
     static constexpr bool kCorrections = false;
     /** The longest loop the ring can hold without reading its newest sample. */
     static constexpr int32_t kMaxLength = kZarnDigitalDelayLength - 1;
@@ -69,4 +72,7 @@ struct KT_DigitalFeedback {
         DSP_InterpolationDelay::write(wave.delay, o);
         return 3.0f * o;
     }
+
+    /** Row b + 1 from the wave's value y = 3 o: the product with 3 first, then 4/3 of it. */
+    [[gnu::always_inline]] static float secondRow(float y) { return y * 1.3333334f + 2.0f; }
 };

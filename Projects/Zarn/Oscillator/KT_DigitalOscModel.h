@@ -37,8 +37,10 @@
  * - frame state: `resamplerState` (state 0 the output decimator, 2 the noise interpolator);
  *   the correction rings 1 and 2 (of slot 1 and slot 2) are `subRing` and `sawRing`, the two
  *   further buffers `gateRing` and `pulseRing`, the shared position `ringPosition` (also
- *   called blepRing1, blepRing2, blepRingPos); `needsClear`; `lastRender` (lastCallback);
- *   `dcBlockerInput` / `dcBlockerOutput` (dcBlockIn / dcBlockOut, the DC memories);
+ *   called blepRing1, blepRing2, blepRingPos); `needsClear` (clearRequest); `lastRender`
+ *   (lastCallback);
+ *   `dcBlockerInput` / `dcBlockerOutput` (dcBlockIn / dcBlockOut, the DC memories, the
+ *   high-pass input and output); `noiseColour` (the noise colour);
  *   `sampleCounter` (sampleIndex); `phases` lanes 0 and 1 (phase); `pitchBase` (pitchRamp, the
  *   smoothed pitch); `shapeBase` (shapeRamp); `level[3]` (mixRamp, the smoothed mix level);
  *   `fmAmount` (fmRamp); `waveState` (waveParams, the wave-control record, the step controls)
@@ -52,6 +54,12 @@
  *   `frequencyCoefficient` (g), `damping` (k), `inputScale` (inputGain), `shape` (kind);
  *   `svfStage1` / `svfStage2` (the two SvfStage records: `band` bp, `low` lp, `previousInput`
  *   xPrev); `delay` (feedbackDelay, a `DSP_InterpolationDelay` of 384000 samples).
+ *
+ * Warning checks: one set serves all 196 renders, the frame's six (each counted, logged the
+ * first time only, `KT_ZarnOscDiagnostics`): the call's drift; each control step's pitch and
+ * increments, before the limit that turns a NaN increment into the limit (so the level pick
+ * never sees one); each step's shape lanes after the clamp or level pick; each render sample's
+ * output (not a number, above 10), skipped while either type is Noise.
  *
  * This header holds the template's body: only the Digital instance files include it (and tests
  * that drive a model directly); everything else sees the instances through

@@ -11,7 +11,7 @@
  *   exactly those steps). Its first-slot row is 2 y + 2.
  * - Pulse: +1 / -1 of width A (naive: high at the period's start; band-limited: the difference of
  *   two saw reads, high at its end), times a ripple that cuts teeth into it from the middle of
- *   the period outwards (B sets their width).
+ *   the period outwards (B sets their width). Its first-slot row is 2 y + 2.
  * - Triangle: the triangle of the bent phase (B) shaped by -2 (t + A k(t / 2 + 1 / 2)), k the
  *   ripple cubic: -2 t at A = 0, folding twice per half period at A = 1. It starts its period
  *   at +2; its first-slot row is y + 2. The band-limited form reads the triangle level in
@@ -63,7 +63,7 @@ struct KT_DigitalTriWrap {
 
 struct KT_DigitalPulse {
     static constexpr int32_t kType = KT_DIGITAL_Pulse;
-    static constexpr bool kFirstSlot = false;
+    static constexpr bool kFirstSlot = true;
     static constexpr bool kCorrections = false;
 
     /** The ripple factor at phase p for ripple amount r: 1 beyond the teeth (x >= 4). */
@@ -90,6 +90,9 @@ struct KT_DigitalPulse {
         }
         return v * ripple(p, in.shapeB);
     }
+
+    /** Row b + 1: 0 where the pulse is -1, 4 where it is +1. */
+    [[gnu::always_inline]] static float secondRow(float y) { return y * 2.0f + 2.0f; }
 };
 
 struct KT_DigitalTriangle {

@@ -14,7 +14,7 @@
 
 /** The first waves whose 28 instances are built. */
 inline constexpr int32_t kBuiltDigitalFirstWaves[] = { KT_DIGITAL_Multisaw, KT_DIGITAL_TriWrap,
-    KT_DIGITAL_Noise, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
+    KT_DIGITAL_Noise, KT_DIGITAL_Feedback, KT_DIGITAL_Pulse, KT_DIGITAL_Saw, KT_DIGITAL_Triangle };
 
 // First wave Multisaw (0).
 extern template void KT_ZarnOsc::processDigital<0, 0, 1, 0>(
@@ -188,6 +188,122 @@ extern template void KT_ZarnOsc::processDigital<2, 6, 1, 1>(
 extern template void KT_ZarnOsc::processDigital<2, 6, 2, 0>(
     int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
 extern template void KT_ZarnOsc::processDigital<2, 6, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+
+// First wave Feedback (3).
+extern template void KT_ZarnOsc::processDigital<3, 0, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 0, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 0, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 0, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 1, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 1, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 1, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 1, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 2, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 2, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 2, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 2, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 3, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 3, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 3, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 3, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 4, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 4, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 4, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 4, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 5, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 5, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 5, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 5, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 6, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 6, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 6, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<3, 6, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+
+// First wave Pulse (4).
+extern template void KT_ZarnOsc::processDigital<4, 0, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 0, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 0, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 0, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 1, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 1, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 1, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 1, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 2, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 2, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 2, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 2, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 3, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 3, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 3, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 3, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 4, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 4, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 4, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 4, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 5, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 5, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 5, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 5, 2, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 6, 1, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 6, 1, 1>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 6, 2, 0>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnOsc::processDigital<4, 6, 2, 1>(
     int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
 
 // First wave Saw (5).

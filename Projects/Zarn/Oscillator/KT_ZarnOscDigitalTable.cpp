@@ -48,11 +48,12 @@ template <int32_t Type1> void installFirstWave(KT_ZarnOscRenderTable& table)
 
 void installDigitalRenders(KT_ZarnOscRenderTable& table)
 {
-    static_assert(std::size(kBuiltDigitalFirstWaves) == 5,
-        "Multisaw, TriWrap, Noise, Saw and Triangle are built");
+    static_assert(std::size(kBuiltDigitalFirstWaves) == 7, "every first wave is built");
     installFirstWave<KT_DIGITAL_Multisaw>(table);
     installFirstWave<KT_DIGITAL_TriWrap>(table);
     installFirstWave<KT_DIGITAL_Noise>(table);
+    installFirstWave<KT_DIGITAL_Feedback>(table);
+    installFirstWave<KT_DIGITAL_Pulse>(table);
     installFirstWave<KT_DIGITAL_Saw>(table);
     installFirstWave<KT_DIGITAL_Triangle>(table);
 }
