@@ -19,8 +19,8 @@
 // the render record, the rows, every parameter block and every voice copy, and the bytes one
 // voice takes in each module.
 //
-// Ladder filter: one voice of the Ladder low-pass render at each quality level, tuned and
-// untuned, per voice-second (zarn_bench_ladder.cpp).
+// Low-pass filters: one voice of each measured low-pass model at each quality level, tuned and
+// untuned, per voice-second (zarn_bench_lowpass.cpp).
 //
 // Instrument: the whole instrument with its init patch and 1 to 16 held voices, at each quality
 // level, voice worker threads off and on; then the workers' speed-up for 16 voices at quality 2
@@ -44,7 +44,7 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
-#include "tools/zarn_bench_ladder.h"
+#include "tools/zarn_bench_lowpass.h"
 
 #include <algorithm>
 #include <chrono>
@@ -296,7 +296,7 @@ int main(int argc, char** argv)
         std::printf("%-8d %20.0f %20.0f\n", int(notes), off, on);
     }
     benchOscillatorModels(runs, blocks);
-    benchLadder(runs, blocks);
+    benchLowPass(runs, blocks);
     benchMemory();
     benchInstrument(2.0);
     benchInstrumentCores(2.0, 5);

@@ -1,28 +1,34 @@
-// zarn-tune-gen: measures the Ladder's self-oscillation and writes the Ladder correction curves
-// (curve c6 of the nine measured groups) that the tuned Ladder renders read through the filter
-// tuning tables.
+// zarn-tune-gen: measures the tuned low-pass models' pitch at resonance 100 and writes their
+// correction curves, which the tuned renders read through the filter tuning tables. Each model
+// is a row of `kTunedCurves`: the model and switches to render, its sub-table and measured
+// curve, its published rows and the row formula of the table builder
+// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, called here, never written again). A new tuned
+// model adds a row there.
 //
 // What a curve means. Row i belongs to the set note x = 30 + i. Its value y is the note at which
-// the Ladder's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
-// tuned Ladder at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz: the set note
-// names the pitch of the oscillation, an octave above the note frequency of the formula.
+// the model's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
+// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Both models
+// follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
+// untuned stages have their corner at that same frequency; its published rows at set 1 and
+// 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
+// loop through all four stages, so its 24 dB mode is measured for both.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each rate family (44100, 48000, 96000 Hz):
-// 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice of the
-//    Ladder (24 dB, resonance 100, no voice mixer) starts from a zeroed voice block and gets one
-//    input impulse; the frame's input noise alone also starts the oscillation, the impulse only
-//    makes the start quick and repeatable. The voice renders until its oscillation is steady
-//    (level within 2 % across the window and the pitch of two windows within 0.2 cents): the
-//    pitch is the maximum of the Hann-windowed spectrum. Where the Ladder does not self-oscillate
-//    (at 2x below about 52 Hz, at 4x below about 105 Hz: the two high-passes in the resonance
-//    loop take the loop gain below one there), the response decays instead, and the pitch is its
-//    resonance peak, the maximum of the spectrum of the whole impulse response.
+// 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice
+//    (resonance 100, no voice mixer) starts from a zeroed voice block and gets one input
+//    impulse; the frame's input noise alone also starts the oscillation, the impulse only makes
+//    the start quick and repeatable. The voice renders until its oscillation is steady (level
+//    within 2 % across the window and the pitch of two windows within 0.2 cents): the pitch is
+//    the maximum of the Hann-windowed spectrum. Where the filter does not self-oscillate (the
+//    Ladder at 2x below about 52 Hz, at 4x below about 105 Hz, where the high-passes in its loop
+//    take the loop gain below one), the response decays instead, and the pitch is its resonance
+//    peak, the maximum of the spectrum of the whole impulse response.
 // 2. Sweep. The pitch for whole coefficient notes y, one note apart, from below the lowest to
 //    above the highest pitch needed. Inside the range the untuned render reaches (notes 30..147)
-//    the untuned instance runs; outside it the tuned instance runs with every Ladder row of its
-//    table set to the formula's value at y, computed as the table builder computes it (the tool
-//    checks its row formula against the builder's table first).
+//    the untuned instance runs; outside it the tuned instance runs with every row of the model's
+//    sub-table set to the builder's formula at y (the tool first checks that the table's rows
+//    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
 //    not measurable in the host-rate output) the smoothed note s(x) is found that puts the pitch
 //    on x: a start from the sweep (log2(pitch) interpolated against y), then secant steps on the
@@ -31,24 +37,33 @@
 // 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
-//    published telling rows (set 1 at 44100 Hz and set 4 at 96000 Hz, notes 30, 70, 110, 130, 147
-//    and 150) are kept exactly as published and their neighbours absorb them.
+//    published telling rows are kept exactly as published and their neighbours absorb them.
+//    Where the measurement is noisy (the top notes at 2x, see below) the solution can fall back
+//    from one row to the next: the curve is then replaced by its closest non-decreasing fit
+//    (pooled neighbours, least squares, between the telling rows), so every curve rises with the
+//    note over the whole table.
 // 5. Check. The tuned instance renders with the rows the builder makes from the curve, at every
 //    measured set note up to 147, and the largest error is reported (--verbose: every row).
 //    --passes N adds N rounds that move each row's target by its remaining error and solve again.
-// 6. The curves are written, to three decimals, into
-//    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (or the path given).
+// 6. The curves are written, to three decimals, into the model's generated data file beside
+//    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (--out-dir, or standard output).
+//    Groups that were not measured in this run keep the curves the library holds now.
 //
 // What limits the result: at 2x and 44.1 or 48 kHz the top notes (about 137 to 147) lock onto
 // whole fractions of the oversampled rate (7, 6 or 5 samples a period), so some pitches there
 // are skipped and the error reaches 10 to 18 cents; elsewhere the check stays within a few
 // cents, mostly within 0.3.
 //
-// The nine groups run on threads of their own. The log goes into a temporary ZARN_HOME.
+// The groups run on threads of their own, at most --threads at a time (3 by default). The log
+// goes into a temporary ZARN_HOME.
 //
-// Usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]
-//        zarn-tune-gen --probe SET RATE NOTE... (the pitch at coefficient notes)
-//   Without --out the data is printed to standard output.
+// Usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]
+//                      [--threads N] [--verbose]
+//        zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]
+//            (no measurement: the held curves made non-decreasing and written again)
+//        zarn-tune-gen --probe NAME SET RATE NOTE... (the pitch at coefficient notes)
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); without --model every
+//   row is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -60,6 +75,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,19 +92,99 @@ namespace {
 using ZarnTest::LPFVoiceRenderRig;
 
 constexpr int32_t kRows = 121;
-constexpr int32_t kLadderSubTable = 6;
 constexpr int32_t kSets[3] = { 1, 2, 4 };
 constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
 constexpr int32_t kTellingRows[6] = { 0, 40, 80, 100, 117, 120 };
-/** The published rows: set 1 at 44100 Hz and set 4 at 96000 Hz. */
-constexpr float kTelling44k[6] = { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f };
-constexpr float kTelling96k[6] = { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f };
 /** The highest row the renders read (note 147: the frame keeps the cutoff within 30..147). */
 constexpr int32_t kLastUsedRow = 117;
 /** Pitches above this share of the rate are not measured (the down-sampler's transition). */
 constexpr double kMeasurableShare = 0.43;
 /** Weight of the curve's second difference in the least squares (keeps the system regular). */
 constexpr double kSmoothness = 1e-5;
+
+/** Published rows of one group (set 0: none). */
+struct Telling {
+    int32_t set;
+    int32_t family;
+    float y[6];
+};
+
+/** One tuned curve: what to render, where its rows live and how the builder makes them. */
+struct TunedCurve {
+    const char* name;
+    /** The filter's Model and its LMode and LColor switches. */
+    int32_t model;
+    int32_t mode;
+    int32_t colour;
+    int32_t subTable;
+    /** The measured curve (c0..c6) behind the sub-table. */
+    int32_t curve;
+    ZarnFilterTuning::RowFormula row;
+    /** F x this / fs = 1/2 is the formula's tangent pole (F = 110 x 2^((y - 69)/12) x b). */
+    double poleFactor;
+    Telling telling[2];
+    /** The generated data file (and its struct) and the curve's array in it. */
+    const char* dataName;
+    const char* arrayName;
+};
+
+constexpr TunedCurve kTunedCurves[] = {
+    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226,
+        { { 1, 0, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
+            { 4, 2, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } } },
+        "ZarnFilterTuningLadderData", "kCorrectedNotes" },
+    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0,
+        { { 1, 0, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } }, { 0, 0, {} } },
+        "ZarnFilterTuningCascadeData", "kCleanNotes" },
+    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0,
+        { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
+        "ZarnFilterTuningCascadeData", "kRoughNotes" },
+};
+
+const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
+{
+    for (const Telling& t : m.telling)
+        if (t.set == set && t.family == family)
+            return t.y;
+    return nullptr;
+}
+
+/**
+ * The closest non-decreasing curve (least squares, pooling adjacent rows that fall), with the
+ * fixed rows held: each stretch between fixed rows is fitted on its own and kept within them.
+ */
+void makeNonDecreasing(std::array<double, kRows>& y, const std::vector<bool>& fixed)
+{
+    int32_t begin = 0;
+    while (begin < kRows) {
+        int32_t end = begin;
+        while (end < kRows && !fixed[size_t(end)])
+            ++end;
+        // Pool adjacent violators over [begin, end).
+        std::vector<double> value;
+        std::vector<int32_t> count;
+        for (int32_t i = begin; i < end; ++i) {
+            value.push_back(y[size_t(i)]);
+            count.push_back(1);
+            while (value.size() > 1 && value[value.size() - 2] > value.back()) {
+                const size_t n = value.size();
+                const double merged = (value[n - 2] * count[n - 2] + value[n - 1] * count[n - 1])
+                    / double(count[n - 2] + count[n - 1]);
+                count[n - 2] += count[n - 1];
+                value[n - 2] = merged;
+                value.pop_back();
+                count.pop_back();
+            }
+        }
+        const double low = begin > 0 ? y[size_t(begin - 1)] : -1e9;
+        const double high = end < kRows ? y[size_t(end)] : 1e9;
+        int32_t i = begin;
+        for (size_t k = 0; k < value.size(); ++k)
+            for (int32_t c = 0; c < count[k]; ++c, ++i)
+                y[size_t(i)] = std::clamp(std::round(value[k] * 1000.0) / 1000.0, low, high);
+        begin = end + 1;
+    }
+}
 
 std::mutex gPrintLock;
 /** --verbose: the pitch error of every row in the last check. */
@@ -99,16 +195,6 @@ template <class... Args> void say(const char* format, Args... args)
     std::lock_guard<std::mutex> guard(gPrintLock);
     std::fprintf(stderr, format, args...);
     std::fflush(stderr);
-}
-
-/** The Ladder row the table builder makes from a smoothed corrected note s (b: the set's factor).
- */
-void ladderRow(float s, float b, float period, float* row)
-{
-    const float f = (KT_math::qvPow2f<KT_math::ExpLevel::Good>((s - 69.0f) / 12.0f) * 110.0f) * b;
-    const float g = 2.0f * std::tan(((f * 0.868226f) * period) * 3.14159265f);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
 }
 
 int32_t qualityOfSet(int32_t set)
@@ -124,36 +210,44 @@ double targetHz(double note)
 /** One measured group: a quality set at one rate family. */
 class Group {
 public:
-    Group(int32_t set, int32_t family)
-        : mSet(set)
+    Group(const TunedCurve& model, int32_t set, int32_t family)
+        : mModel(model)
+        , mSet(set)
         , mFamily(family)
         , mRate(kRates[family])
-        , mUntuned(mRate, 0, qualityOfSet(set), false)
-        , mTuned(mRate, 0, qualityOfSet(set), true)
+        , mUntuned(mRate, model.model, qualityOfSet(set), false)
+        , mTuned(mRate, model.model, qualityOfSet(set), true)
     {
         for (LPFVoiceRenderRig* rig : { &mUntuned, &mTuned }) {
             rig->params().Res = 100.0f;
-            rig->params().LMode = 0;
+            rig->params().LMode = model.mode;
+            rig->params().LColor = model.colour;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
         const FilterTuningTable* table = mTuned.rig.lpf.tuning().table(slot);
-        // The generator owns this process's tables: it rewrites the Ladder rows in place.
-        mRows = table != nullptr ? const_cast<float*>(table->subTables[kLadderSubTable]) : nullptr;
-        mTelling = (set == 1 && family == 0) ? kTelling44k
-            : (set == 4 && family == 2)      ? kTelling96k
-                                             : nullptr;
+        // The generator owns this process's tables: it rewrites the model's rows in place.
+        mRows = table != nullptr ? const_cast<float*>(table->subTables[model.subTable]) : nullptr;
+        mTelling = tellingOf(model, set, family);
+        const ZarnFilterTuningCurves::Curve& held = heldCurve();
+        for (int32_t i = 0; i < kRows; ++i)
+            mCurve[size_t(i)] = double(held.y[i]);
+    }
+
+    /** The curve the library holds now for this group. */
+    const ZarnFilterTuningCurves::Curve& heldCurve() const
+    {
+        return ZarnFilterTuningCurves::get(mSet, mFamily, mModel.curve);
     }
 
     bool checkRowFormula() const
     {
         if (mRows == nullptr)
             return false;
-        const ZarnFilterTuningCurves::Curve& curve
-            = ZarnFilterTuningCurves::get(mSet, mFamily, kLadderSubTable);
+        const ZarnFilterTuningCurves::Curve& curve = heldCurve();
         for (int32_t i = 0; i < kRows; ++i) {
             float row[2];
-            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
             if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
                 return false;
         }
@@ -174,6 +268,17 @@ public:
     /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
     double probe(double y) { return pitchAtNote(y); }
 
+    /** The held curve made non-decreasing (no measurement), telling rows kept. */
+    void reshape()
+    {
+        std::vector<bool> fixed(kRows, false);
+        if (mTelling != nullptr)
+            for (const int32_t row : kTellingRows)
+                fixed[size_t(row)] = true;
+        makeNonDecreasing(mCurve, fixed);
+    }
+
+    const TunedCurve& model() const { return mModel; }
     int32_t set() const { return mSet; }
     int32_t family() const { return mFamily; }
     const std::array<double, kRows>& curve() const { return mCurve; }
@@ -182,7 +287,7 @@ public:
     double finalError() const { return mFinalError; }
 
 private:
-    float factor() const { return mSet == 4 ? 0.25f : 0.5f; }
+    float factor() const { return ZarnFilterTuning::setFactor(mSet); }
     float period() const { return float(1.0 / mRate); }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
@@ -193,7 +298,7 @@ private:
 
     /**
      * Pitch with the formula's coefficients at note y: the untuned render inside its range,
-     * else (or when `viaTable`) the tuned render with every Ladder row made from y.
+     * else (or when `viaTable`) the tuned render with every row of the sub-table made from y.
      */
     double pitchAtNote(double y, bool viaTable = false)
     {
@@ -203,7 +308,7 @@ private:
             return measure(mUntuned, guess);
         }
         float row[2];
-        ladderRow(float(y), factor(), period(), row);
+        mModel.row(float(y), factor(), period(), row);
         for (int32_t i = 0; i < kRows; ++i) {
             mRows[2 * i] = row[0];
             mRows[2 * i + 1] = row[1];
@@ -215,8 +320,8 @@ private:
     void sweep()
     {
         const double top = std::min(targetHz(150.0), kMeasurableShare * mRate);
-        // The formula's tangent has its pole where F 0.868226 / fs reaches one half.
-        const double poleHz = 0.5 * mRate / (0.868226 * double(factor()));
+        // The formula's tangent has its pole where F x poleFactor / fs reaches one half.
+        const double poleHz = 0.5 * mRate / (mModel.poleFactor * double(factor()));
         const double poleNote = 69.0 + 12.0 * std::log2(poleHz / 110.0);
         double y = 18.0;
         while (y < poleNote - 1.0) {
@@ -225,13 +330,13 @@ private:
                 mSweepNote.push_back(y);
                 mSweepPitch.push_back(12.0 * std::log2(hz / 220.0) + 69.0);
             } else {
-                say("set %d rate %.0f: no pitch at note %.1f\n", mSet, mRate, y);
+                say("%s set %d rate %.0f: no pitch at note %.1f\n", mModel.name, mSet, mRate, y);
             }
             if (hz > 1.02 * top)
                 break;
             y += 1.0;
         }
-        say("set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mSet, mRate,
+        say("%s set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mModel.name, mSet, mRate,
             mSweepNote.empty() ? 0.0 : mSweepNote.front(), y, mSweepNote.size());
     }
 
@@ -362,6 +467,7 @@ private:
             mCurve[size_t(i)] = fixed[size_t(i)] ? double(mTelling[indexOfTelling(i)])
                                                  : std::round(y * 1000.0) / 1000.0;
         }
+        makeNonDecreasing(mCurve, fixed);
         writeRows();
     }
 
@@ -382,7 +488,7 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -437,7 +543,8 @@ private:
             mWanted[size_t(i)] = best - x;
             worst = std::max(worst, bestMiss * 100.0);
         }
-        say("set %d rate %.0f: row targets found, largest miss %.2f cents\n", mSet, mRate, worst);
+        say("%s set %d rate %.0f: row targets found, largest miss %.2f cents\n", mModel.name, mSet,
+            mRate, worst);
     }
 
     /** Measures the tuned rows and moves each row's target by its remaining error. */
@@ -452,7 +559,8 @@ private:
             noteForPitch(30.0 + i + cents / 100.0, &slope);
             mWanted[size_t(i)] -= (cents / 100.0) * slope;
         }
-        say("set %d rate %.0f: pass %d, largest error %.2f cents\n", mSet, mRate, pass + 1, worst);
+        say("%s set %d rate %.0f: pass %d, largest error %.2f cents\n", mModel.name, mSet, mRate,
+            pass + 1, worst);
         solveCurve();
     }
 
@@ -466,11 +574,12 @@ private:
                 say("  x %d: %+.2f cents (y %.3f)\n", 30 + i, cents, mCurve[size_t(i)]);
             worst = std::max(worst, std::fabs(cents));
         }
-        say("set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mSet, mRate, worst,
-            30 + last);
+        say("%s set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mModel.name,
+            mSet, mRate, worst, 30 + last);
         return worst;
     }
 
+    const TunedCurve& mModel;
     int32_t mSet;
     int32_t mFamily;
     double mRate;
@@ -488,82 +597,137 @@ private:
     double mFinalError = 0.0;
 };
 
-std::string dataText(const std::vector<Group*>& groups)
+/** The curve of a model, set and family: the group's when it ran, else the one held now. */
+double curveValue(
+    const std::vector<Group*>& groups, const TunedCurve& m, int32_t s, int32_t f, int32_t row)
+{
+    for (const Group* g : groups)
+        if (&g->model() == &m && g->set() == kSets[s] && g->family() == f)
+            return g->curve()[size_t(row)];
+    return double(ZarnFilterTuningCurves::get(kSets[s], f, m.curve).y[row]);
+}
+
+/** The generated source of one data file: every curve written into it. */
+std::string dataText(const std::vector<Group*>& groups, const char* dataName)
 {
     std::string text;
-    text += "// Generated by tools/zarn_tune_gen.cpp (zarn-tune-gen --out ...): the Ladder's "
+    text += "// Generated by tools/zarn_tune_gen.cpp (zarn-tune-gen --out-dir ...): measured "
             "correction curves.\n"
             "// Do not edit by hand; the tool's header comment says how they are measured.\n\n"
-            "#include \"Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h\"\n\n"
-            "// clang-format off\n"
-            "const float ZarnFilterTuningLadderData::kCorrectedNotes[3][3][121] = {\n";
-    char line[128];
-    for (int32_t s = 0; s < 3; ++s) {
-        std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
+            "#include \"Projects/Zarn/FilterTunings/";
+    text += dataName;
+    text += ".h\"\n\n// clang-format off\n";
+    char line[160];
+    for (const TunedCurve& m : kTunedCurves) {
+        if (std::strcmp(m.dataName, dataName) != 0)
+            continue;
+        std::snprintf(
+            line, sizeof(line), "const float %s::%s[3][3][121] = {\n", dataName, m.arrayName);
         text += line;
-        for (int32_t f = 0; f < 3; ++f) {
-            const Group* g = nullptr;
-            for (const Group* candidate : groups)
-                if (candidate->set() == kSets[s] && candidate->family() == f)
-                    g = candidate;
-            std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
+        for (int32_t s = 0; s < 3; ++s) {
+            std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
             text += line;
-            for (int32_t i = 0; i < kRows; i += 8) {
-                text += "           ";
-                for (int32_t k = i; k < std::min(i + 8, kRows); ++k) {
-                    const double y = g != nullptr ? g->curve()[size_t(k)] : 30.0 + k;
-                    std::snprintf(line, sizeof(line), " %.3ff,", y);
-                    text += line;
+            for (int32_t f = 0; f < 3; ++f) {
+                std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
+                text += line;
+                for (int32_t i = 0; i < kRows; i += 8) {
+                    text += "           ";
+                    for (int32_t k = i; k < std::min(i + 8, kRows); ++k) {
+                        std::snprintf(
+                            line, sizeof(line), " %.3ff,", curveValue(groups, m, s, f, k));
+                        text += line;
+                    }
+                    text += "\n";
                 }
-                text += "\n";
+                text += "        },\n";
             }
-            text += "        },\n";
+            text += "    },\n";
         }
-        text += "    },\n";
+        text += "};\n";
     }
-    text += "};\n// clang-format on\n";
+    text += "// clang-format on\n";
     return text;
+}
+
+const TunedCurve* findModel(const char* name)
+{
+    for (const TunedCurve& m : kTunedCurves)
+        if (std::strcmp(m.name, name) == 0)
+            return &m;
+    return nullptr;
+}
+
+int32_t familyOfRate(double rate)
+{
+    for (int32_t f = 0; f < 3; ++f)
+        if (kRates[f] == rate)
+            return f;
+    return -1;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]\n"
+        "                     [--threads N] [--verbose]\n"
+        "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
+        "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
+        "NAME: ladder, cascade-clean, cascade-rough\n");
+    return 2;
+}
+
+/** --probe: the pitch at coefficient notes, for checking the measurement by hand. */
+int probe(int argc, char** argv, int i)
+{
+    ZarnTool::TemporaryHome probeHome("zarn-tune-gen");
+    const TunedCurve* m = findModel(argv[i]);
+    const int32_t set = std::atoi(argv[i + 1]);
+    const int32_t family = familyOfRate(std::atof(argv[i + 2]));
+    if (m == nullptr || ZarnFilterTuningCurves::setIndex(set) < 0 || family < 0)
+        return usage();
+    Group g(*m, set, family);
+    for (i += 3; i < argc; ++i) {
+        const double y = std::atof(argv[i]);
+        const double hz = g.probe(y);
+        std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
+            hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string outPath;
+    std::string outDir;
+    const TunedCurve* only = nullptr;
     int32_t passes = 0;
     int32_t onlySet = 0;
     double onlyRate = 0.0;
+    int32_t threadCount = 3;
+    bool reshapeOnly = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
-            outPath = argv[++i];
-        else if (std::strcmp(argv[i], "--verbose") == 0)
+        if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
+            outDir = argv[++i];
+        else if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
+            only = findModel(argv[++i]);
+            if (only == nullptr)
+                return usage();
+        } else if (std::strcmp(argv[i], "--verbose") == 0)
             gVerbose = true;
+        else if (std::strcmp(argv[i], "--reshape") == 0)
+            reshapeOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
             passes = std::clamp(std::atoi(argv[++i]), 0, 10);
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threadCount = std::clamp(std::atoi(argv[++i]), 1, 16);
         else if (std::strcmp(argv[i], "--only") == 0 && i + 2 < argc) {
             onlySet = std::atoi(argv[++i]);
             onlyRate = std::atof(argv[++i]);
-        } else if (std::strcmp(argv[i], "--probe") == 0 && i + 3 < argc) {
-            // Prints the pitch at coefficient notes, for checking the measurement by hand.
-            ZarnTool::TemporaryHome probeHome("zarn-tune-gen");
-            const int32_t set = std::atoi(argv[++i]);
-            const double rate = std::atof(argv[++i]);
-            int32_t family = 0;
-            while (family < 2 && kRates[family] != rate)
-                ++family;
-            Group g(set, family);
-            for (++i; i < argc; ++i) {
-                const double y = std::atof(argv[i]);
-                const double hz = g.probe(y);
-                std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
-                    hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
-            }
-            return 0;
+        } else if (std::strcmp(argv[i], "--probe") == 0 && i + 4 < argc) {
+            return probe(argc, argv, i + 1);
         } else {
-            std::fprintf(stderr,
-                "usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]\n"
-                "       zarn-tune-gen --probe SET RATE NOTE...\n");
-            return 2;
+            return usage();
         }
     }
     ZarnTool::TemporaryHome home("zarn-tune-gen");
@@ -572,50 +736,72 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Group*> groups;
-    for (int32_t s = 0; s < 3; ++s)
-        for (int32_t f = 0; f < 3; ++f)
-            if (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
-                groups.push_back(new Group(kSets[s], f));
+    for (const TunedCurve& m : kTunedCurves)
+        for (int32_t s = 0; s < 3; ++s)
+            for (int32_t f = 0; f < 3; ++f)
+                if ((only == nullptr || only == &m)
+                    && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f])))
+                    groups.push_back(new Group(m, kSets[s], f));
     for (const Group* g : groups) {
         if (!g->checkRowFormula()) {
             std::fprintf(stderr,
-                "zarn-tune-gen: the table's Ladder rows do not follow the formula "
-                "this tool writes (set %d, family %d)\n",
-                int(g->set()), int(g->family()));
+                "zarn-tune-gen: the table's %s rows do not follow the builder's formula "
+                "(set %d, family %d)\n",
+                g->model().name, int(g->set()), int(g->family()));
             return 1;
         }
     }
-    std::vector<std::thread> threads;
-    for (Group* g : groups)
-        threads.emplace_back([g, passes] { g->run(passes); });
-    for (std::thread& t : threads)
-        t.join();
-
-    for (const Group* g : groups) {
-        if (!((g->set() == 1 && g->family() == 0) || (g->set() == 4 && g->family() == 2)))
-            continue;
-        const float* telling = g->set() == 1 ? kTelling44k : kTelling96k;
-        std::fprintf(stderr, "set %d rate %.0f: measured y against the published rows:\n",
-            int(g->set()), kRates[g->family()]);
-        for (int32_t k = 0; k < 6; ++k) {
-            const int32_t row = kTellingRows[k];
-            std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
-                int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
-                g->measuredNotes()[size_t(row)] - double(telling[k]));
-        }
-    }
-    const std::string text = dataText(groups);
-    if (outPath.empty()) {
-        std::fputs(text.c_str(), stdout);
+    if (reshapeOnly) {
+        for (Group* g : groups)
+            g->reshape();
     } else {
-        std::FILE* out = std::fopen(outPath.c_str(), "w");
-        if (out == nullptr || std::fputs(text.c_str(), out) < 0) {
-            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", outPath.c_str());
-            return 1;
+        // At most `threadCount` groups at once: each takes the next one not yet started.
+        std::atomic<size_t> next { 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < threadCount; ++t)
+            threads.emplace_back([&groups, &next, passes] {
+                for (size_t k = next++; k < groups.size(); k = next++)
+                    groups[k]->run(passes);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const Group* g : groups) {
+            const float* telling = tellingOf(g->model(), g->set(), g->family());
+            if (telling == nullptr)
+                continue;
+            std::fprintf(stderr, "%s set %d rate %.0f: measured y against the published rows:\n",
+                g->model().name, int(g->set()), kRates[g->family()]);
+            for (int32_t k = 0; k < 6; ++k) {
+                const int32_t row = kTellingRows[k];
+                std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
+                    int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
+                    g->measuredNotes()[size_t(row)] - double(telling[k]));
+            }
         }
-        std::fclose(out);
+    }
+    int status = 0;
+    std::vector<std::string> written;
+    for (const TunedCurve& m : kTunedCurves) {
+        if ((only != nullptr && std::strcmp(only->dataName, m.dataName) != 0)
+            || std::find(written.begin(), written.end(), m.dataName) != written.end())
+            continue;
+        written.emplace_back(m.dataName);
+        const std::string text = dataText(groups, m.dataName);
+        if (outDir.empty()) {
+            std::fputs(text.c_str(), stdout);
+            continue;
+        }
+        const std::string path = outDir + "/" + m.dataName + ".cpp";
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        const bool ok = out != nullptr && std::fputs(text.c_str(), out) >= 0;
+        if (out != nullptr && std::fclose(out) != 0)
+            status = 1;
+        if (!ok) {
+            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", path.c_str());
+            status = 1;
+        }
     }
     for (Group* g : groups)
         delete g;
-    return 0;
+    return status;
 }
