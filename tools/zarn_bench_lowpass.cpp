@@ -47,6 +47,7 @@ struct BenchModel {
 
 constexpr BenchModel kBenchModels[] = {
     { "Ladder 24 dB", 0, 0, 0 },
+    { "Cascade 24 dB clean", 1, 0, 0 },
 };
 
 } // namespace
