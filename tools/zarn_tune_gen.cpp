@@ -38,10 +38,11 @@
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
 //    published telling rows are kept exactly as published and their neighbours absorb them.
-//    Where the measurement is noisy (the top notes at 2x, see below) the solution can fall back
-//    from one row to the next: the curve is then replaced by its closest non-decreasing fit
-//    (pooled neighbours, least squares, between the telling rows), so every curve rises with the
-//    note over the whole table.
+//    The curve never falls from one row to the next: where the measurement is noisy (the top
+//    notes at 2x, see below) the rows that would fall are tied into one value and the fit is
+//    solved again, so every curve rises with the note over the whole table. Only rows 1..4 may
+//    zigzag: they absorb the lowest published row, which lies up to two semitones off the rule,
+//    so that the smoothed rows (what the renders read) still rise and stay in tune.
 // 5. Check. The tuned instance renders with the rows the builder makes from the curve, at every
 //    measured set note up to 147, and the largest error is reported (--verbose: every row).
 //    --passes N adds N rounds that move each row's target by its remaining error and solve again.
@@ -60,10 +61,13 @@
 // Usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]
 //                      [--threads N] [--verbose]
 //        zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]
-//            (no measurement: the held curves made non-decreasing and written again)
-//        zarn-tune-gen --probe NAME SET RATE NOTE... (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); without --model every
-//   row is measured.
+//            (no measurement: each held curve refitted to rise row by row, as close as it can be
+//            to the table rows it gives now, and written again)
+//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--verbose]
+//            (no measurement of the curves: the tuned pitch error of the held rows)
+//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model may be given
+//   more than once; without it every row is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -101,6 +105,12 @@ constexpr int32_t kLastUsedRow = 117;
 constexpr double kMeasurableShare = 0.43;
 /** Weight of the curve's second difference in the least squares (keeps the system regular). */
 constexpr double kSmoothness = 1e-5;
+/**
+ * The rows beside the lowest published row (row 0) that absorb it: the published value lies up
+ * to two semitones off the measured rule, and only rows 1..4, inside the builder's smoothing
+ * span, can pull the smoothed rows back; the curve rises from row 4 on.
+ */
+constexpr int32_t kAbsorbingRows = 4;
 
 /** Published rows of one group (set 0: none). */
 struct Telling {
@@ -122,6 +132,11 @@ struct TunedCurve {
     ZarnFilterTuning::RowFormula row;
     /** F x this / fs = 1/2 is the formula's tangent pole (F = 110 x 2^((y - 69)/12) x b). */
     double poleFactor;
+    /**
+     * The input impulse that starts a measurement. Where a model only peaks, the impulse
+     * response must stay small enough for its clippers to pass it unbent.
+     */
+    float kick;
     Telling telling[2];
     /** The generated data file (and its struct) and the curve's array in it. */
     const char* dataName;
@@ -129,14 +144,14 @@ struct TunedCurve {
 };
 
 constexpr TunedCurve kTunedCurves[] = {
-    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226,
+    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
         { { 1, 0, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
             { 4, 2, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } } },
         "ZarnFilterTuningLadderData", "kCorrectedNotes" },
-    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0,
+    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kCleanNotes" },
-    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0,
+    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kRoughNotes" },
 };
@@ -149,46 +164,131 @@ const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
     return nullptr;
 }
 
-/**
- * The closest non-decreasing curve (least squares, pooling adjacent rows that fall), with the
- * fixed rows held: each stretch between fixed rows is fitted on its own and kept within them.
- */
-void makeNonDecreasing(std::array<double, kRows>& y, const std::vector<bool>& fixed)
+/** Gaussian Gauss elimination with partial pivoting: solves a x = r in place (n unknowns). */
+std::vector<double> solveLinear(std::vector<double> a, std::vector<double> r, size_t n)
 {
-    int32_t begin = 0;
-    while (begin < kRows) {
-        int32_t end = begin;
-        while (end < kRows && !fixed[size_t(end)])
-            ++end;
-        // Pool adjacent violators over [begin, end).
-        std::vector<double> value;
-        std::vector<int32_t> count;
-        for (int32_t i = begin; i < end; ++i) {
-            value.push_back(y[size_t(i)]);
-            count.push_back(1);
-            while (value.size() > 1 && value[value.size() - 2] > value.back()) {
-                const size_t n = value.size();
-                const double merged = (value[n - 2] * count[n - 2] + value[n - 1] * count[n - 1])
-                    / double(count[n - 2] + count[n - 1]);
-                count[n - 2] += count[n - 1];
-                value[n - 2] = merged;
-                value.pop_back();
-                count.pop_back();
-            }
+    for (size_t c = 0; c < n; ++c) {
+        size_t p = c;
+        for (size_t k = c + 1; k < n; ++k)
+            if (std::fabs(a[k * n + c]) > std::fabs(a[p * n + c]))
+                p = k;
+        if (p != c) {
+            for (size_t k = 0; k < n; ++k)
+                std::swap(a[c * n + k], a[p * n + k]);
+            std::swap(r[c], r[p]);
         }
-        const double low = begin > 0 ? y[size_t(begin - 1)] : -1e9;
-        const double high = end < kRows ? y[size_t(end)] : 1e9;
-        int32_t i = begin;
-        for (size_t k = 0; k < value.size(); ++k)
-            for (int32_t c = 0; c < count[k]; ++c, ++i)
-                y[size_t(i)] = std::clamp(std::round(value[k] * 1000.0) / 1000.0, low, high);
-        begin = end + 1;
+        for (size_t k = c + 1; k < n; ++k) {
+            const double f = a[k * n + c] / a[c * n + c];
+            if (f == 0.0)
+                continue;
+            for (size_t m = c; m < n; ++m)
+                a[k * n + m] -= f * a[c * n + m];
+            r[k] -= f * r[c];
+        }
     }
+    std::vector<double> x(n, 0.0);
+    for (size_t c = n; c-- > 0;) {
+        double v = r[c];
+        for (size_t k = c + 1; k < n; ++k)
+            v -= a[c * n + k] * x[k];
+        x[c] = v / a[c * n + c];
+    }
+    return x;
+}
+
+/**
+ * The curve y (three decimals) whose smoothing, as the table builder smooths it, best meets the
+ * wanted deviations s - x of the rows: least squares, rows up to `lastWeighted` with weight 1 and
+ * the rest 0.05, plus a small weight on the second difference; the rows `held` gives (not NaN)
+ * keep that value; and from row `kAbsorbingRows` on y never falls from one row to the next. The
+ * last is kept by tying: a pair of rows whose solution falls becomes one unknown, and the fit is
+ * solved again, until no row falls.
+ */
+std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted,
+    int32_t lastWeighted, const std::array<double, kRows>& held)
+{
+    static constexpr double kW[9]
+        = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801, 0.367879, 0.105399, 0.0183156 };
+    // block[i]: the unknown of row i; fixedValue[b]: a held block's y (NaN when free).
+    std::array<int32_t, kRows> block {};
+    for (int32_t i = 0; i < kRows; ++i)
+        block[size_t(i)] = i;
+    std::array<double, kRows> y {};
+    for (int32_t round = 0; round <= kRows; ++round) {
+        // Unknowns: the free blocks, numbered in row order.
+        std::vector<int32_t> unknown(kRows, -1);
+        std::vector<double> blockValue(kRows, std::nan(""));
+        size_t n = 0;
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            if (!std::isnan(held[size_t(i)]))
+                blockValue[size_t(b)] = held[size_t(i)];
+        }
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            if (std::isnan(blockValue[size_t(b)]) && unknown[size_t(b)] < 0)
+                unknown[size_t(b)] = int32_t(n++);
+        }
+        std::vector<double> a(n * n, 0.0), r(n, 0.0);
+        // One equation: sum_j c_j y_j = rhs, with weight; held rows move to the right side.
+        auto addEquation
+            = [&](const std::vector<std::pair<int32_t, double>>& terms, double rhs, double weight) {
+                  std::vector<std::pair<size_t, double>> free;
+                  for (const auto& [j, cj] : terms) {
+                      const int32_t b = block[size_t(j)];
+                      if (std::isnan(blockValue[size_t(b)]))
+                          free.emplace_back(size_t(unknown[size_t(b)]), cj);
+                      else
+                          rhs -= cj * blockValue[size_t(b)];
+                  }
+                  for (const auto& [j, cj] : free)
+                      for (const auto& [k, ck] : free)
+                          a[j * n + k] += weight * cj * ck;
+                  for (const auto& [j, cj] : free)
+                      r[j] += weight * cj * rhs;
+              };
+        for (int32_t i = 0; i < kRows; ++i) {
+            std::vector<std::pair<int32_t, double>> terms;
+            double sum = 0.0, xs = 0.0;
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
+                sum += kW[j - i + 4];
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j) {
+                terms.emplace_back(j, kW[j - i + 4] / sum);
+                xs += kW[j - i + 4] / sum * (30.0 + j);
+            }
+            // smooth(y)_i - x_i = sum c_j (y_j - x_j) = wanted_i.
+            addEquation(terms, wanted[size_t(i)] + xs, i <= lastWeighted ? 1.0 : 0.05);
+        }
+        for (int32_t i = 1; i + 1 < kRows; ++i)
+            addEquation({ { i - 1, 1.0 }, { i, -2.0 }, { i + 1, 1.0 } }, 0.0, kSmoothness);
+        const std::vector<double> x = solveLinear(a, r, n);
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            const double v = std::isnan(blockValue[size_t(b)]) ? x[size_t(unknown[size_t(b)])]
+                                                               : blockValue[size_t(b)];
+            y[size_t(i)] = std::isnan(held[size_t(i)]) ? std::round(v * 1000.0) / 1000.0 : v;
+        }
+        // Tie the first pair that falls (unless both are held), and solve again.
+        int32_t fall = -1;
+        for (int32_t i = kAbsorbingRows; i + 1 < kRows && fall < 0; ++i)
+            if (y[size_t(i + 1)] < y[size_t(i)] && block[size_t(i)] != block[size_t(i + 1)])
+                fall = i;
+        if (fall < 0)
+            break;
+        const int32_t from = block[size_t(fall + 1)];
+        const int32_t to = block[size_t(fall)];
+        for (int32_t& b : block)
+            if (b == from)
+                b = to;
+    }
+    return y;
 }
 
 std::mutex gPrintLock;
 /** --verbose: the pitch error of every row in the last check. */
 bool gVerbose = false;
+/** --kick: the input impulse of every measurement instead of the row's (0: the row's). */
+float gKick = 0.0f;
 
 template <class... Args> void say(const char* format, Args... args)
 {
@@ -268,14 +368,47 @@ public:
     /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
     double probe(double y) { return pitchAtNote(y); }
 
-    /** The held curve made non-decreasing (no measurement), telling rows kept. */
+    /** No measurement of the curve: the tuned error of the held rows, row by row (--check). */
+    void check()
+    {
+        mLastMeasured = 0;
+        while (mLastMeasured + 1 < kRows && measurable(mLastMeasured + 1))
+            ++mLastMeasured;
+        mFinalError = verify();
+    }
+
+    /**
+     * No measurement: the curve refitted so that it rises row by row, its smoothing as close as
+     * it can be to the table rows the held curve gives (which carry the measured tuning).
+     */
     void reshape()
     {
-        std::vector<bool> fixed(kRows, false);
+        const ZarnFilterTuningCurves::Curve& held = heldCurve();
+        std::array<double, kRows> wanted {};
+        for (int32_t i = 0; i < kRows; ++i)
+            wanted[size_t(i)] = double(smoothTuningCurve(held, i, kRows - 1)) - (30.0 + i);
+        // Rows further than eight from any fall keep their values; only the falls are refitted.
+        std::array<double, kRows> keep = tellingRows();
+        for (int32_t i = 0; i < kRows; ++i) {
+            bool nearFall = false;
+            for (int32_t j = std::max(i - 8, kAbsorbingRows + 1); j <= std::min(i + 8, kRows - 1);
+                 ++j)
+                nearFall = nearFall || held.y[j] < held.y[j - 1];
+            if (!nearFall)
+                keep[size_t(i)] = double(held.y[i]);
+        }
+        mCurve = fitRisingCurve(wanted, kLastUsedRow, keep);
+    }
+
+    /** The published rows of the group at their rows, NaN elsewhere. */
+    std::array<double, kRows> tellingRows() const
+    {
+        std::array<double, kRows> rows {};
+        rows.fill(std::nan(""));
         if (mTelling != nullptr)
-            for (const int32_t row : kTellingRows)
-                fixed[size_t(row)] = true;
-        makeNonDecreasing(mCurve, fixed);
+            for (int32_t k = 0; k < 6; ++k)
+                rows[size_t(kTellingRows[k])] = double(mTelling[k]);
+        return rows;
     }
 
     const TunedCurve& model() const { return mModel; }
@@ -293,7 +426,7 @@ private:
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
     {
-        return rig.measurePitch(expectedHz).hz;
+        return rig.measurePitch(expectedHz, gKick > 0.0f ? gKick : mModel.kick).hz;
     }
 
     /**
@@ -391,92 +524,8 @@ private:
      */
     void solveCurve()
     {
-        static constexpr double kW[9] = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801,
-            0.367879, 0.105399, 0.0183156 };
-        std::vector<bool> fixed(kRows, false);
-        std::array<double, kRows> d {};
-        if (mTelling != nullptr)
-            for (int32_t k = 0; k < 6; ++k) {
-                fixed[size_t(kTellingRows[k])] = true;
-                d[size_t(kTellingRows[k])] = double(mTelling[k]) - (30.0 + kTellingRows[k]);
-            }
-        // Normal equations A d = r over all rows; fixed rows become identity rows.
-        std::vector<double> a(size_t(kRows * kRows), 0.0), r(size_t(kRows), 0.0);
-        auto addEquation
-            = [&](const std::vector<std::pair<int32_t, double>>& terms, double rhs, double weight) {
-                  for (const auto& [j, cj] : terms)
-                      for (const auto& [k, ck] : terms)
-                          a[size_t(j * kRows + k)] += weight * cj * ck;
-                  for (const auto& [j, cj] : terms)
-                      r[size_t(j)] += weight * cj * rhs;
-              };
-        for (int32_t i = 0; i < kRows; ++i) {
-            std::vector<std::pair<int32_t, double>> terms;
-            double sum = 0.0;
-            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
-                sum += kW[j - i + 4];
-            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
-                terms.emplace_back(j, kW[j - i + 4] / sum);
-            const double weight = i <= std::min(mLastMeasured, kLastUsedRow) ? 1.0 : 0.05;
-            addEquation(terms, mWanted[size_t(i)], weight);
-        }
-        for (int32_t i = 1; i + 1 < kRows; ++i)
-            addEquation({ { i - 1, 1.0 }, { i, -2.0 }, { i + 1, 1.0 } }, 0.0, kSmoothness);
-        for (int32_t i = 0; i < kRows; ++i) {
-            if (!fixed[size_t(i)])
-                continue;
-            for (int32_t k = 0; k < kRows; ++k) {
-                // Move the fixed value to the right-hand side of the other rows.
-                if (k != i && !fixed[size_t(k)])
-                    r[size_t(k)] -= a[size_t(k * kRows + i)] * d[size_t(i)];
-                a[size_t(k * kRows + i)] = 0.0;
-                a[size_t(i * kRows + k)] = 0.0;
-            }
-            a[size_t(i * kRows + i)] = 1.0;
-            r[size_t(i)] = d[size_t(i)];
-        }
-        // Gaussian elimination with partial pivoting.
-        for (int32_t c = 0; c < kRows; ++c) {
-            int32_t p = c;
-            for (int32_t k = c + 1; k < kRows; ++k)
-                if (std::fabs(a[size_t(k * kRows + c)]) > std::fabs(a[size_t(p * kRows + c)]))
-                    p = k;
-            if (p != c) {
-                for (int32_t k = 0; k < kRows; ++k)
-                    std::swap(a[size_t(c * kRows + k)], a[size_t(p * kRows + k)]);
-                std::swap(r[size_t(c)], r[size_t(p)]);
-            }
-            for (int32_t k = c + 1; k < kRows; ++k) {
-                const double f = a[size_t(k * kRows + c)] / a[size_t(c * kRows + c)];
-                if (f == 0.0)
-                    continue;
-                for (int32_t m = c; m < kRows; ++m)
-                    a[size_t(k * kRows + m)] -= f * a[size_t(c * kRows + m)];
-                r[size_t(k)] -= f * r[size_t(c)];
-            }
-        }
-        for (int32_t c = kRows - 1; c >= 0; --c) {
-            double s = r[size_t(c)];
-            for (int32_t k = c + 1; k < kRows; ++k)
-                s -= a[size_t(c * kRows + k)] * d[size_t(k)];
-            d[size_t(c)] = s / a[size_t(c * kRows + c)];
-        }
-        for (int32_t i = 0; i < kRows; ++i) {
-            // Three decimals, as the data is written; the telling rows stay as published.
-            const double y = 30.0 + i + d[size_t(i)];
-            mCurve[size_t(i)] = fixed[size_t(i)] ? double(mTelling[indexOfTelling(i)])
-                                                 : std::round(y * 1000.0) / 1000.0;
-        }
-        makeNonDecreasing(mCurve, fixed);
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), tellingRows());
         writeRows();
-    }
-
-    static int32_t indexOfTelling(int32_t row)
-    {
-        for (int32_t k = 0; k < 6; ++k)
-            if (kTellingRows[k] == row)
-                return k;
-        return 0;
     }
 
     /** The table rows the builder makes from the current curve. */
@@ -671,6 +720,7 @@ int usage()
         "usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]\n"
         "                     [--threads N] [--verbose]\n"
         "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
+        "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
         "NAME: ladder, cascade-clean, cascade-rough\n");
     return 2;
@@ -700,21 +750,26 @@ int probe(int argc, char** argv, int i)
 int main(int argc, char** argv)
 {
     std::string outDir;
-    const TunedCurve* only = nullptr;
+    std::vector<const TunedCurve*> only;
     int32_t passes = 0;
     int32_t onlySet = 0;
     double onlyRate = 0.0;
     int32_t threadCount = 3;
     bool reshapeOnly = false;
+    bool checkOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
             outDir = argv[++i];
         else if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
-            only = findModel(argv[++i]);
-            if (only == nullptr)
+            only.push_back(findModel(argv[++i]));
+            if (only.back() == nullptr)
                 return usage();
         } else if (std::strcmp(argv[i], "--verbose") == 0)
             gVerbose = true;
+        else if (std::strcmp(argv[i], "--kick") == 0 && i + 1 < argc)
+            gKick = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--check") == 0)
+            checkOnly = true;
         else if (std::strcmp(argv[i], "--reshape") == 0)
             reshapeOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
@@ -725,6 +780,11 @@ int main(int argc, char** argv)
             onlySet = std::atoi(argv[++i]);
             onlyRate = std::atof(argv[++i]);
         } else if (std::strcmp(argv[i], "--probe") == 0 && i + 4 < argc) {
+            for (int k = i + 1; k + 1 < argc; ++k)
+                if (std::strcmp(argv[k], "--kick") == 0) {
+                    gKick = float(std::atof(argv[k + 1]));
+                    argc = k;
+                }
             return probe(argc, argv, i + 1);
         } else {
             return usage();
@@ -739,7 +799,7 @@ int main(int argc, char** argv)
     for (const TunedCurve& m : kTunedCurves)
         for (int32_t s = 0; s < 3; ++s)
             for (int32_t f = 0; f < 3; ++f)
-                if ((only == nullptr || only == &m)
+                if ((only.empty() || std::find(only.begin(), only.end(), &m) != only.end())
                     && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f])))
                     groups.push_back(new Group(m, kSets[s], f));
     for (const Group* g : groups) {
@@ -750,6 +810,20 @@ int main(int argc, char** argv)
                 g->model().name, int(g->set()), int(g->family()));
             return 1;
         }
+    }
+    if (checkOnly) {
+        std::atomic<size_t> next { 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < threadCount; ++t)
+            threads.emplace_back([&groups, &next] {
+                for (size_t k = next++; k < groups.size(); k = next++)
+                    groups[k]->check();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (Group* g : groups)
+            delete g;
+        return 0;
     }
     if (reshapeOnly) {
         for (Group* g : groups)
@@ -782,8 +856,10 @@ int main(int argc, char** argv)
     int status = 0;
     std::vector<std::string> written;
     for (const TunedCurve& m : kTunedCurves) {
-        if ((only != nullptr && std::strcmp(only->dataName, m.dataName) != 0)
-            || std::find(written.begin(), written.end(), m.dataName) != written.end())
+        const bool chosen = only.empty()
+            || std::any_of(only.begin(), only.end(),
+                [&m](const TunedCurve* c) { return std::strcmp(c->dataName, m.dataName) == 0; });
+        if (!chosen || std::find(written.begin(), written.end(), m.dataName) != written.end())
             continue;
         written.emplace_back(m.dataName);
         const std::string text = dataText(groups, m.dataName);

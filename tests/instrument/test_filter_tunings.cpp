@@ -162,6 +162,35 @@ BOOST_DATA_TEST_CASE(MeasuredNotesHoldAtTheTellingRows, kTelling, c)
         BOOST_TEST(curve.x[i] == float(30 + i));
 }
 
+BOOST_AUTO_TEST_CASE(EveryCurveAndEveryTableRowRisesWithTheNote)
+{
+    // Over the whole table, not only the notes the renders reach: a curve that falls back from
+    // one row to the next is noise in the measurement, never a tuning. Only rows 1..4 may
+    // zigzag, absorbing the published row 0 within the smoothing span; the smoothed rows, which
+    // the renders read, rise everywhere.
+    constexpr int kAbsorbingRows = 4;
+    for (const int set : { 1, 2, 4 })
+        for (int family = 0; family < ZarnFilterTuningCurves::kFamilies; ++family)
+            for (int c = 0; c < ZarnFilterTuningCurves::kCurves; ++c) {
+                BOOST_TEST_CONTEXT("set " << set << " family " << family << " curve " << c)
+                {
+                    const Curve& curve = ZarnFilterTuningCurves::get(set, family, c);
+                    int falls = 0;
+                    int smoothedFalls = 0;
+                    float last = smoothTuningCurve(curve, 0, 120);
+                    for (int i = 1; i < 121; ++i) {
+                        if (i > kAbsorbingRows)
+                            falls += curve.y[i] < curve.y[i - 1] ? 1 : 0;
+                        const float s = smoothTuningCurve(curve, i, 120);
+                        smoothedFalls += s < last ? 1 : 0;
+                        last = s;
+                    }
+                    BOOST_TEST(falls == 0);
+                    BOOST_TEST(smoothedFalls == 0);
+                }
+            }
+}
+
 struct FamilyCase {
     float rate;
     int family;

@@ -96,17 +96,24 @@ std::ostream& operator<<(std::ostream& out, const SineCase& c)
 const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
-/** A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays. */
+/**
+ * A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays, and the
+ * input impulse its pitch is measured with (small where the model only peaks, so that its
+ * clippers pass the impulse response unbent).
+ */
 struct TunedModel {
     const char* name;
     int32_t model;
     int32_t mode;
     int32_t colour;
+    float kick;
 };
 
 /** Every tuned model that reads its own tuning sub-table; a new one adds a row. */
 const TunedModel kTunedModels[] = {
-    { "Ladder", 0, 0, 0 },
+    { "Ladder", 0, 0, 0, LPFVoiceRenderRig::kKick },
+    { "Cascade clean", 1, 0, 0, 2.0f },
+    { "Cascade rough", 1, 0, 1, 2.0f },
 };
 
 struct TuningCase {
@@ -199,7 +206,7 @@ BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCases(), c)
         {
             rig.params().Freq = float(note);
             const double target = ZarnTest::tunedOscillationHz(note);
-            const FilterPitch pitch = rig.measurePitch(target);
+            const FilterPitch pitch = rig.measurePitch(target, c.model.kick);
             BOOST_TEST(pitch.hz > 0.0);
             BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target)) <= 10.0);
         }

@@ -99,7 +99,8 @@ inline float inputTerm(float x, float inGain, float c2)
  * gain slot. Leaves the new feedback in x0 and the tap in x1.
  */
 template <int32_t Mode, int32_t ColourIndex>
-inline void stepDelayed(KT_FilterCoeffs& state, const KT_FilterCoeffs& coeffs, float x, float inGain)
+inline void stepDelayed(
+    KT_FilterCoeffs& state, const KT_FilterCoeffs& coeffs, float x, float inGain)
 {
     static_assert(Mode == 0 || Mode == 1, "24db or 12db");
     constexpr Colour colour = kColours[ColourIndex];

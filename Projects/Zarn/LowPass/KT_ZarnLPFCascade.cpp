@@ -36,8 +36,7 @@ constexpr size_t tunedOf(size_t i)
 
 /** Member i in the order of the table's [mode][colour][quality][tuned]. */
 template <size_t... I>
-constexpr std::array<KT_ProcessCallback, sizeof...(I)> makeCascadeMembers(
-    std::index_sequence<I...>)
+constexpr std::array<KT_ProcessCallback, sizeof...(I)> makeCascadeMembers(std::index_sequence<I...>)
 {
     return { &KT_ZarnLPF::processCascade<int32_t(modeOf(I)), int32_t(colourOf(I)),
         int32_t(qualityOf(I)), tunedOf(I) == 1>... };
