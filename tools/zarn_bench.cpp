@@ -33,6 +33,7 @@
 // Usage: zarn-bench [runs] [blocks per run]
 //        zarn-bench cores [runs]     only the workers' speed-up on 2 and 4 processors
 //        zarn-bench threshold [runs] only the workers' speed-up for 1 to 6 voices
+//        zarn-bench lowpass [runs] [blocks per run]  only the low-pass filters
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
@@ -266,9 +267,10 @@ int main(int argc, char** argv)
     const bool coresOnly = only == "cores";
     const bool thresholdOnly = only == "threshold";
     const bool instrumentOnly = only == "instrument";
-    const int32_t runs = argumentOr(
-        argc, argv, coresOnly || thresholdOnly ? 2 : 1, coresOnly ? 7 : (thresholdOnly ? 5 : 15));
-    const int32_t blocks = argumentOr(argc, argv, 2, 200);
+    const bool lowPassOnly = only == "lowpass";
+    const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
+        coresOnly ? 7 : (thresholdOnly ? 5 : 15));
+    const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);
     ZarnTool::TemporaryHome home("zarn-bench");
     if (!home.ok()) {
         std::fprintf(stderr, "zarn-bench: cannot make a temporary folder\n");
@@ -284,6 +286,10 @@ int main(int argc, char** argv)
     }
     if (thresholdOnly) {
         benchWorkerThreshold(1.0, runs);
+        return 0;
+    }
+    if (lowPassOnly) {
+        benchLowPass(runs, blocks);
         return 0;
     }
     std::printf(
