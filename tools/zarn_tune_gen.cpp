@@ -14,7 +14,9 @@
 // loop through all four stages, so its 24 dB mode is measured for both.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
-// measured at quality 2) and each rate family (44100, 48000, 96000 Hz):
+// measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
+// the lowest rate the product accepts, 88200, 176400 and 192000 Hz; the tables take the curves
+// of the measured rate nearest to the host's):
 // 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice
 //    (resonance 100, no voice mixer) starts from a zeroed voice block and gets one input
 //    impulse; the frame's input noise alone also starts the oscillation, the impulse only makes
@@ -58,16 +60,17 @@
 // The groups run on threads of their own, at most --threads at a time (3 by default). The log
 // goes into a temporary ZARN_HOME.
 //
-// Usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]
-//                      [--threads N] [--verbose]
+// Usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]
+//                      [--only SET RATE] [--threads N] [--verbose]
 //        zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]
 //            (no measurement: each held curve refitted to rise row by row, as close as it can be
 //            to the table rows it gives now, and written again)
-//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--verbose]
-//            (no measurement of the curves: the tuned pitch error of the held rows)
+//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--verbose]
+//            (no measurement of the curves: the tuned pitch error of the held rows; --at
+//            renders at any host rate, with the tables the library builds for it)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model may be given
-//   more than once; without it every row is measured.
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
+//   measured rate) may be given more than once; without them every row and rate is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -97,7 +100,10 @@ using ZarnTest::LPFVoiceRenderRig;
 
 constexpr int32_t kRows = 121;
 constexpr int32_t kSets[3] = { 1, 2, 4 };
-constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int32_t kFamilies = ZarnFilterTuningCurves::kFamilies;
+/** The measured rate of each family (44.1, 48 and 96 kHz first, as published). */
+constexpr double kRates[kFamilies]
+    = { 44100.0, 48000.0, 96000.0, 8000.0, 88200.0, 176400.0, 192000.0 };
 constexpr int32_t kTellingRows[6] = { 0, 40, 80, 100, 117, 120 };
 /** The highest row the renders read (note 147: the frame keeps the cutoff within 30..147). */
 constexpr int32_t kLastUsedRow = 117;
@@ -310,11 +316,12 @@ double targetHz(double note)
 /** One measured group: a quality set at one rate family. */
 class Group {
 public:
-    Group(const TunedCurve& model, int32_t set, int32_t family)
+    /** `rate` 0: the family's measured rate (--check may name any rate instead). */
+    Group(const TunedCurve& model, int32_t set, int32_t family, double rate = 0.0)
         : mModel(model)
         , mSet(set)
         , mFamily(family)
-        , mRate(kRates[family])
+        , mRate(rate > 0.0 ? rate : kRates[family])
         , mUntuned(mRate, model.model, qualityOfSet(set), false)
         , mTuned(mRate, model.model, qualityOfSet(set), true)
     {
@@ -671,12 +678,12 @@ std::string dataText(const std::vector<Group*>& groups, const char* dataName)
         if (std::strcmp(m.dataName, dataName) != 0)
             continue;
         std::snprintf(
-            line, sizeof(line), "const float %s::%s[3][3][121] = {\n", dataName, m.arrayName);
+            line, sizeof(line), "const float %s::%s[3][7][121] = {\n", dataName, m.arrayName);
         text += line;
         for (int32_t s = 0; s < 3; ++s) {
             std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
             text += line;
-            for (int32_t f = 0; f < 3; ++f) {
+            for (int32_t f = 0; f < kFamilies; ++f) {
                 std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
                 text += line;
                 for (int32_t i = 0; i < kRows; i += 8) {
@@ -708,7 +715,7 @@ const TunedCurve* findModel(const char* name)
 
 int32_t familyOfRate(double rate)
 {
-    for (int32_t f = 0; f < 3; ++f)
+    for (int32_t f = 0; f < kFamilies; ++f)
         if (kRates[f] == rate)
             return f;
     return -1;
@@ -717,10 +724,11 @@ int32_t familyOfRate(double rate)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: zarn-tune-gen [--model NAME] [--out-dir DIR] [--passes N] [--only SET RATE]\n"
-        "                     [--threads N] [--verbose]\n"
+        "usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]\n"
+        "                     [--only SET RATE] [--threads N] [--verbose]\n"
         "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
-        "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--verbose]\n"
+        "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
+        "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
         "NAME: ladder, cascade-clean, cascade-rough\n");
     return 2;
@@ -757,6 +765,8 @@ int main(int argc, char** argv)
     int32_t threadCount = 3;
     bool reshapeOnly = false;
     bool checkOnly = false;
+    std::vector<double> rates;
+    double checkRate = 0.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
             outDir = argv[++i];
@@ -768,8 +778,12 @@ int main(int argc, char** argv)
             gVerbose = true;
         else if (std::strcmp(argv[i], "--kick") == 0 && i + 1 < argc)
             gKick = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
+            rates.push_back(std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--check") == 0)
             checkOnly = true;
+        else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
+            checkRate = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--reshape") == 0)
             reshapeOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
@@ -798,10 +812,14 @@ int main(int argc, char** argv)
     std::vector<Group*> groups;
     for (const TunedCurve& m : kTunedCurves)
         for (int32_t s = 0; s < 3; ++s)
-            for (int32_t f = 0; f < 3; ++f)
+            for (int32_t f = 0; f < kFamilies; ++f)
                 if ((only.empty() || std::find(only.begin(), only.end(), &m) != only.end())
-                    && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f])))
-                    groups.push_back(new Group(m, kSets[s], f));
+                    && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
+                    && (rates.empty()
+                        || std::find(rates.begin(), rates.end(), kRates[f]) != rates.end())
+                    && (checkRate <= 0.0
+                        || f == ZarnFilterTuningCurves::familyOf(float(checkRate))))
+                    groups.push_back(new Group(m, kSets[s], f, checkRate));
     for (const Group* g : groups) {
         if (!g->checkRowFormula()) {
             std::fprintf(stderr,

@@ -200,9 +200,13 @@ std::ostream& operator<<(std::ostream& out, const FamilyCase& c)
     return out << c.rate;
 }
 
+// The family of a rate is the measured rate nearest to it by ratio: the published 44.1, 48 and
+// 96 kHz, 8 kHz, 88.2, 176.4 and 192 kHz.
 BOOST_DATA_TEST_CASE(RateFamilies,
     boost::unit_test::data::make(std::vector<FamilyCase> { { 22050.f, 0 }, { 44100.f, 0 },
-        { 44100.5f, 1 }, { 48000.f, 1 }, { 48001.f, 2 }, { 96000.f, 2 }, { 192000.f, 2 } }),
+        { 44100.5f, 0 }, { 48000.f, 1 }, { 48001.f, 1 }, { 96000.f, 2 }, { 192000.f, 6 },
+        { 8000.f, 3 }, { 11025.f, 3 }, { 32000.f, 0 }, { 64000.f, 1 }, { 70000.f, 4 },
+        { 88200.f, 4 }, { 93000.f, 2 }, { 176400.f, 5 }, { 186000.f, 6 }, { 384000.f, 6 } }),
     c)
 {
     BOOST_TEST(ZarnFilterTuningCurves::familyOf(c.rate) == c.family);
@@ -280,10 +284,10 @@ BOOST_AUTO_TEST_CASE(MultimodeTopRowsRepeatRow110BelowSixtyFourKilohertz)
 
 BOOST_AUTO_TEST_CASE(TheMeasuredFamilyOfTheRateIsUsed)
 {
-    // The 44100 group carries the Ladder's measured curve; the 48000 group of set 1 does not
-    // (yet), so a table built just above 44100 must differ from one built at 44100.
+    // Each measured rate carries its own Ladder curve, so a table built at 47000 Hz (whose
+    // nearest measured rate is 48000) must differ from one built at 44100.
     PreparedView at44k(44100.f);
-    PreparedView justAbove(44100.5f);
+    PreparedView justAbove(47000.f);
     const float* measured = at44k.rows(1, 6);
     const float* other = justAbove.rows(1, 6);
     BOOST_TEST(std::abs(measured[2 * 120] - other[2 * 120]) > 0.01f);

@@ -1,7 +1,8 @@
 // The tuned low-pass models' pitch: at resonance 100 the tuned renders of every model in
 // `kTunedModels` self-oscillate (or, where the filter does not oscillate, peak) at
-// 220 x 2^((note - 69) / 12) Hz across the keyboard, at every quality level and at the three
-// measured rate families; and the pitch measurement itself on signals whose pitch is known.
+// 220 x 2^((note - 69) / 12) Hz across the keyboard, at every quality level and at the common
+// host rates from 44.1 to 192 kHz; and the pitch measurement itself on signals whose pitch is
+// known.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -130,7 +131,7 @@ std::vector<TuningCase> tuningCases()
 {
     std::vector<TuningCase> cases;
     for (const TunedModel& model : kTunedModels)
-        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
             for (int32_t quality = 0; quality < 4; ++quality)
                 cases.push_back({ model, rate, quality });
     return cases;

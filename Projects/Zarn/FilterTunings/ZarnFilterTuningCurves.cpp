@@ -4,6 +4,8 @@
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
 
+#include <cmath>
+
 namespace {
 
 using Curves = ZarnFilterTuningCurves;
@@ -44,7 +46,7 @@ struct Store {
     }
 
     // The curves measured row by row (tools/zarn_tune_gen.cpp), every group.
-    void fillGenerated(int32_t curve, const float (&notes)[3][3][121])
+    void fillGenerated(int32_t curve, const float (&notes)[Curves::kSets][Curves::kFamilies][121])
     {
         for (int32_t s = 0; s < Curves::kSets; ++s)
             for (int32_t f = 0; f < Curves::kFamilies; ++f)
@@ -102,11 +104,19 @@ int32_t ZarnFilterTuningCurves::setIndex(int32_t set)
 
 int32_t ZarnFilterTuningCurves::familyOf(float sampleRate)
 {
-    if (sampleRate <= 44100.0f)
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
         return 0;
-    if (sampleRate <= 48000.0f)
-        return 1;
-    return 2;
+    int32_t best = 0;
+    double bestDistance = 0.0;
+    for (int32_t f = 0; f < kFamilies; ++f) {
+        const double distance = std::fabs(std::log(double(sampleRate) / double(kFamilyRates[f])));
+        const bool lower = kFamilyRates[f] < kFamilyRates[best];
+        if (f == 0 || distance < bestDistance || (distance == bestDistance && lower)) {
+            best = f;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 const ZarnFilterTuningCurves::Curve& ZarnFilterTuningCurves::get(
