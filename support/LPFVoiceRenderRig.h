@@ -106,15 +106,15 @@ struct LPFVoiceRenderRig {
     }
 
     /**
-     * The pitch of voice 0 from a fresh start, kicked by an input impulse of `kKick` (which
+     * The pitch of voice 0 from a fresh start, kicked by an input impulse of `kick` (which
      * starts an oscillation at once and gives the impulse response where there is none): the
      * steady self-oscillation, or the resonance peak (`ZarnTest::measureFilterPitch`).
      */
-    FilterPitch measurePitch(double expectedHz)
+    FilterPitch measurePitch(double expectedHz, float kick = kKick)
     {
         freshVoice();
         return measureFilterPitch([this](int32_t frames, float k) { return render(frames, k); },
-            double(record().mSampleRate), expectedHz, kKick);
+            double(record().mSampleRate), expectedHz, kick);
     }
 
     /** One 64-frame pass with silent input, for the benchmark. */

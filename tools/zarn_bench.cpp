@@ -19,12 +19,12 @@
 // the render record, the rows, every parameter block and every voice copy, and the bytes one
 // voice takes in each module.
 //
-// Digital oscillator: one voice of the Digital render that the selection picks for the pairs
-// TriWrap/Saw, Noise/Multisaw, Saw/Multisaw, Triangle/Saw and Multisaw/Saw at each quality
-// level, anti-aliasing off and on, per voice-second as above.
+// Digital oscillator: one voice of the Digital render that the selection picks for one pair per
+// first wave (TriWrap/Saw, Noise/Multisaw, Feedback/Saw, Pulse/Saw, Saw/Multisaw, Triangle/Saw,
+// Multisaw/Saw) at each quality level, anti-aliasing off and on, per voice-second as above.
 //
-// Ladder filter: one voice of the Ladder low-pass render at each quality level, tuned and
-// untuned, per voice-second (zarn_bench_ladder.cpp).
+// Low-pass filters: one voice of each measured low-pass model at each quality level, tuned and
+// untuned, per voice-second (zarn_bench_lowpass.cpp).
 //
 // Instrument: the whole instrument with its init patch and 1 to 16 held voices, at each quality
 // level, voice worker threads off and on; then the workers' speed-up for 16 voices at quality 2
@@ -38,6 +38,7 @@
 //        zarn-bench cores [runs]     only the workers' speed-up on 2 and 4 processors
 //        zarn-bench threshold [runs] only the workers' speed-up for 1 to 6 voices
 //        zarn-bench digital          only the Digital oscillator table
+//        zarn-bench lowpass [runs] [blocks per run]  only the low-pass filters
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
@@ -49,7 +50,7 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
-#include "tools/zarn_bench_ladder.h"
+#include "tools/zarn_bench_lowpass.h"
 
 #include <algorithm>
 #include <chrono>
@@ -325,9 +326,10 @@ int main(int argc, char** argv)
     const bool thresholdOnly = only == "threshold";
     const bool instrumentOnly = only == "instrument";
     const bool digitalOnly = only == "digital";
-    const int32_t runs = argumentOr(
-        argc, argv, coresOnly || thresholdOnly ? 2 : 1, coresOnly ? 7 : (thresholdOnly ? 5 : 15));
-    const int32_t blocks = argumentOr(argc, argv, 2, 200);
+    const bool lowPassOnly = only == "lowpass";
+    const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
+        coresOnly ? 7 : (thresholdOnly ? 5 : 15));
+    const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);
     ZarnTool::TemporaryHome home("zarn-bench");
     if (!home.ok()) {
         std::fprintf(stderr, "zarn-bench: cannot make a temporary folder\n");
@@ -349,6 +351,10 @@ int main(int argc, char** argv)
         benchWorkerThreshold(1.0, runs);
         return 0;
     }
+    if (lowPassOnly) {
+        benchLowPass(runs, blocks);
+        return 0;
+    }
     std::printf(
         "voice circuit: one pass of 64 frames at 44100 Hz, median of %d runs of %d passes\n",
         int(runs), int(blocks));
@@ -360,7 +366,7 @@ int main(int argc, char** argv)
     }
     benchOscillatorModels(runs, blocks);
     benchDigital(runs, blocks);
-    benchLadder(runs, blocks);
+    benchLowPass(runs, blocks);
     benchMemory();
     benchInstrument(2.0);
     benchInstrumentCores(2.0, 5);

@@ -1,28 +1,36 @@
-// zarn-tune-gen: measures the Ladder's self-oscillation and writes the Ladder correction curves
-// (curve c6 of the nine measured groups) that the tuned Ladder renders read through the filter
-// tuning tables.
+// zarn-tune-gen: measures the tuned low-pass models' pitch at resonance 100 and writes their
+// correction curves, which the tuned renders read through the filter tuning tables. Each model
+// is a row of `kTunedCurves`: the model and switches to render, its sub-table and measured
+// curve, its published rows and the row formula of the table builder
+// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, called here, never written again). A new tuned
+// model adds a row there.
 //
 // What a curve means. Row i belongs to the set note x = 30 + i. Its value y is the note at which
-// the Ladder's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
-// tuned Ladder at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz: the set note
-// names the pitch of the oscillation, an octave above the note frequency of the formula.
+// the model's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
+// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Both models
+// follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
+// untuned stages have their corner at that same frequency; its published rows at set 1 and
+// 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
+// loop through all four stages, so its 24 dB mode is measured for both.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
-// measured at quality 2) and each rate family (44100, 48000, 96000 Hz):
-// 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice of the
-//    Ladder (24 dB, resonance 100, no voice mixer) starts from a zeroed voice block and gets one
-//    input impulse; the frame's input noise alone also starts the oscillation, the impulse only
-//    makes the start quick and repeatable. The voice renders until its oscillation is steady
-//    (level within 2 % across the window and the pitch of two windows within 0.2 cents): the
-//    pitch is the maximum of the Hann-windowed spectrum. Where the Ladder does not self-oscillate
-//    (at 2x below about 52 Hz, at 4x below about 105 Hz: the two high-passes in the resonance
-//    loop take the loop gain below one there), the response decays instead, and the pitch is its
-//    resonance peak, the maximum of the spectrum of the whole impulse response.
+// measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
+// the lowest rate the product accepts, 88200, 176400 and 192000 Hz; the tables take the curves
+// of the measured rate nearest to the host's):
+// 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice
+//    (resonance 100, no voice mixer) starts from a zeroed voice block and gets one input
+//    impulse; the frame's input noise alone also starts the oscillation, the impulse only makes
+//    the start quick and repeatable. The voice renders until its oscillation is steady (level
+//    within 2 % across the window and the pitch of two windows within 0.2 cents): the pitch is
+//    the maximum of the Hann-windowed spectrum. Where the filter does not self-oscillate (the
+//    Ladder at 2x below about 52 Hz, at 4x below about 105 Hz, where the high-passes in its loop
+//    take the loop gain below one), the response decays instead, and the pitch is its resonance
+//    peak, the maximum of the spectrum of the whole impulse response.
 // 2. Sweep. The pitch for whole coefficient notes y, one note apart, from below the lowest to
 //    above the highest pitch needed. Inside the range the untuned render reaches (notes 30..147)
-//    the untuned instance runs; outside it the tuned instance runs with every Ladder row of its
-//    table set to the formula's value at y, computed as the table builder computes it (the tool
-//    checks its row formula against the builder's table first).
+//    the untuned instance runs; outside it the tuned instance runs with every row of the model's
+//    sub-table set to the builder's formula at y (the tool first checks that the table's rows
+//    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
 //    not measurable in the host-rate output) the smoothed note s(x) is found that puts the pitch
 //    on x: a start from the sweep (log2(pitch) interpolated against y), then secant steps on the
@@ -31,24 +39,38 @@
 // 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
-//    published telling rows (set 1 at 44100 Hz and set 4 at 96000 Hz, notes 30, 70, 110, 130, 147
-//    and 150) are kept exactly as published and their neighbours absorb them.
+//    published telling rows are kept exactly as published and their neighbours absorb them.
+//    The curve never falls from one row to the next: where the measurement is noisy (the top
+//    notes at 2x, see below) the rows that would fall are tied into one value and the fit is
+//    solved again, so every curve rises with the note over the whole table. Only rows 1..4 may
+//    zigzag: they absorb the lowest published row, which lies up to two semitones off the rule,
+//    so that the smoothed rows (what the renders read) still rise and stay in tune.
 // 5. Check. The tuned instance renders with the rows the builder makes from the curve, at every
 //    measured set note up to 147, and the largest error is reported (--verbose: every row).
 //    --passes N adds N rounds that move each row's target by its remaining error and solve again.
-// 6. The curves are written, to three decimals, into
-//    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (or the path given).
+// 6. The curves are written, to three decimals, into the model's generated data file beside
+//    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (--out-dir, or standard output).
+//    Groups that were not measured in this run keep the curves the library holds now.
 //
 // What limits the result: at 2x and 44.1 or 48 kHz the top notes (about 137 to 147) lock onto
 // whole fractions of the oversampled rate (7, 6 or 5 samples a period), so some pitches there
 // are skipped and the error reaches 10 to 18 cents; elsewhere the check stays within a few
 // cents, mostly within 0.3.
 //
-// The nine groups run on threads of their own. The log goes into a temporary ZARN_HOME.
+// The groups run on threads of their own, at most --threads at a time (3 by default). The log
+// goes into a temporary ZARN_HOME.
 //
-// Usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]
-//        zarn-tune-gen --probe SET RATE NOTE... (the pitch at coefficient notes)
-//   Without --out the data is printed to standard output.
+// Usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]
+//                      [--only SET RATE] [--threads N] [--verbose]
+//        zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]
+//            (no measurement: each held curve refitted to rise row by row, as close as it can be
+//            to the table rows it gives now, and written again)
+//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--verbose]
+//            (no measurement of the curves: the tuned pitch error of the held rows; --at
+//            renders at any host rate, with the tables the library builds for it)
+//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
+//   measured rate) may be given more than once; without them every row and rate is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -60,6 +82,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,39 +99,208 @@ namespace {
 using ZarnTest::LPFVoiceRenderRig;
 
 constexpr int32_t kRows = 121;
-constexpr int32_t kLadderSubTable = 6;
 constexpr int32_t kSets[3] = { 1, 2, 4 };
-constexpr double kRates[3] = { 44100.0, 48000.0, 96000.0 };
+constexpr int32_t kFamilies = ZarnFilterTuningCurves::kFamilies;
+/** The measured rate of each family (44.1, 48 and 96 kHz first, as published). */
+constexpr double kRates[kFamilies]
+    = { 44100.0, 48000.0, 96000.0, 8000.0, 88200.0, 176400.0, 192000.0 };
 constexpr int32_t kTellingRows[6] = { 0, 40, 80, 100, 117, 120 };
-/** The published rows: set 1 at 44100 Hz and set 4 at 96000 Hz. */
-constexpr float kTelling44k[6] = { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f };
-constexpr float kTelling96k[6] = { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f };
 /** The highest row the renders read (note 147: the frame keeps the cutoff within 30..147). */
 constexpr int32_t kLastUsedRow = 117;
 /** Pitches above this share of the rate are not measured (the down-sampler's transition). */
 constexpr double kMeasurableShare = 0.43;
 /** Weight of the curve's second difference in the least squares (keeps the system regular). */
 constexpr double kSmoothness = 1e-5;
+/**
+ * The rows beside the lowest published row (row 0) that absorb it: the published value lies up
+ * to two semitones off the measured rule, and only rows 1..4, inside the builder's smoothing
+ * span, can pull the smoothed rows back; the curve rises from row 4 on.
+ */
+constexpr int32_t kAbsorbingRows = 4;
+
+/** Published rows of one group (set 0: none). */
+struct Telling {
+    int32_t set;
+    int32_t family;
+    float y[6];
+};
+
+/** One tuned curve: what to render, where its rows live and how the builder makes them. */
+struct TunedCurve {
+    const char* name;
+    /** The filter's Model and its LMode and LColor switches. */
+    int32_t model;
+    int32_t mode;
+    int32_t colour;
+    int32_t subTable;
+    /** The measured curve (c0..c6) behind the sub-table. */
+    int32_t curve;
+    ZarnFilterTuning::RowFormula row;
+    /** F x this / fs = 1/2 is the formula's tangent pole (F = 110 x 2^((y - 69)/12) x b). */
+    double poleFactor;
+    /**
+     * The input impulse that starts a measurement. Where a model only peaks, the impulse
+     * response must stay small enough for its clippers to pass it unbent.
+     */
+    float kick;
+    Telling telling[2];
+    /** The generated data file (and its struct) and the curve's array in it. */
+    const char* dataName;
+    const char* arrayName;
+};
+
+constexpr TunedCurve kTunedCurves[] = {
+    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
+        { { 1, 0, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
+            { 4, 2, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } } },
+        "ZarnFilterTuningLadderData", "kCorrectedNotes" },
+    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+        { { 1, 0, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } }, { 0, 0, {} } },
+        "ZarnFilterTuningCascadeData", "kCleanNotes" },
+    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+        { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
+        "ZarnFilterTuningCascadeData", "kRoughNotes" },
+};
+
+const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
+{
+    for (const Telling& t : m.telling)
+        if (t.set == set && t.family == family)
+            return t.y;
+    return nullptr;
+}
+
+/** Gaussian Gauss elimination with partial pivoting: solves a x = r in place (n unknowns). */
+std::vector<double> solveLinear(std::vector<double> a, std::vector<double> r, size_t n)
+{
+    for (size_t c = 0; c < n; ++c) {
+        size_t p = c;
+        for (size_t k = c + 1; k < n; ++k)
+            if (std::fabs(a[k * n + c]) > std::fabs(a[p * n + c]))
+                p = k;
+        if (p != c) {
+            for (size_t k = 0; k < n; ++k)
+                std::swap(a[c * n + k], a[p * n + k]);
+            std::swap(r[c], r[p]);
+        }
+        for (size_t k = c + 1; k < n; ++k) {
+            const double f = a[k * n + c] / a[c * n + c];
+            if (f == 0.0)
+                continue;
+            for (size_t m = c; m < n; ++m)
+                a[k * n + m] -= f * a[c * n + m];
+            r[k] -= f * r[c];
+        }
+    }
+    std::vector<double> x(n, 0.0);
+    for (size_t c = n; c-- > 0;) {
+        double v = r[c];
+        for (size_t k = c + 1; k < n; ++k)
+            v -= a[c * n + k] * x[k];
+        x[c] = v / a[c * n + c];
+    }
+    return x;
+}
+
+/**
+ * The curve y (three decimals) whose smoothing, as the table builder smooths it, best meets the
+ * wanted deviations s - x of the rows: least squares, rows up to `lastWeighted` with weight 1 and
+ * the rest 0.05, plus a small weight on the second difference; the rows `held` gives (not NaN)
+ * keep that value; and from row `kAbsorbingRows` on y never falls from one row to the next. The
+ * last is kept by tying: a pair of rows whose solution falls becomes one unknown, and the fit is
+ * solved again, until no row falls.
+ */
+std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted,
+    int32_t lastWeighted, const std::array<double, kRows>& held)
+{
+    static constexpr double kW[9]
+        = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801, 0.367879, 0.105399, 0.0183156 };
+    // block[i]: the unknown of row i; fixedValue[b]: a held block's y (NaN when free).
+    std::array<int32_t, kRows> block {};
+    for (int32_t i = 0; i < kRows; ++i)
+        block[size_t(i)] = i;
+    std::array<double, kRows> y {};
+    for (int32_t round = 0; round <= kRows; ++round) {
+        // Unknowns: the free blocks, numbered in row order.
+        std::vector<int32_t> unknown(kRows, -1);
+        std::vector<double> blockValue(kRows, std::nan(""));
+        size_t n = 0;
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            if (!std::isnan(held[size_t(i)]))
+                blockValue[size_t(b)] = held[size_t(i)];
+        }
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            if (std::isnan(blockValue[size_t(b)]) && unknown[size_t(b)] < 0)
+                unknown[size_t(b)] = int32_t(n++);
+        }
+        std::vector<double> a(n * n, 0.0), r(n, 0.0);
+        // One equation: sum_j c_j y_j = rhs, with weight; held rows move to the right side.
+        auto addEquation
+            = [&](const std::vector<std::pair<int32_t, double>>& terms, double rhs, double weight) {
+                  std::vector<std::pair<size_t, double>> free;
+                  for (const auto& [j, cj] : terms) {
+                      const int32_t b = block[size_t(j)];
+                      if (std::isnan(blockValue[size_t(b)]))
+                          free.emplace_back(size_t(unknown[size_t(b)]), cj);
+                      else
+                          rhs -= cj * blockValue[size_t(b)];
+                  }
+                  for (const auto& [j, cj] : free)
+                      for (const auto& [k, ck] : free)
+                          a[j * n + k] += weight * cj * ck;
+                  for (const auto& [j, cj] : free)
+                      r[j] += weight * cj * rhs;
+              };
+        for (int32_t i = 0; i < kRows; ++i) {
+            std::vector<std::pair<int32_t, double>> terms;
+            double sum = 0.0, xs = 0.0;
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
+                sum += kW[j - i + 4];
+            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j) {
+                terms.emplace_back(j, kW[j - i + 4] / sum);
+                xs += kW[j - i + 4] / sum * (30.0 + j);
+            }
+            // smooth(y)_i - x_i = sum c_j (y_j - x_j) = wanted_i.
+            addEquation(terms, wanted[size_t(i)] + xs, i <= lastWeighted ? 1.0 : 0.05);
+        }
+        for (int32_t i = 1; i + 1 < kRows; ++i)
+            addEquation({ { i - 1, 1.0 }, { i, -2.0 }, { i + 1, 1.0 } }, 0.0, kSmoothness);
+        const std::vector<double> x = solveLinear(a, r, n);
+        for (int32_t i = 0; i < kRows; ++i) {
+            const int32_t b = block[size_t(i)];
+            const double v = std::isnan(blockValue[size_t(b)]) ? x[size_t(unknown[size_t(b)])]
+                                                               : blockValue[size_t(b)];
+            y[size_t(i)] = std::isnan(held[size_t(i)]) ? std::round(v * 1000.0) / 1000.0 : v;
+        }
+        // Tie the first pair that falls (unless both are held), and solve again.
+        int32_t fall = -1;
+        for (int32_t i = kAbsorbingRows; i + 1 < kRows && fall < 0; ++i)
+            if (y[size_t(i + 1)] < y[size_t(i)] && block[size_t(i)] != block[size_t(i + 1)])
+                fall = i;
+        if (fall < 0)
+            break;
+        const int32_t from = block[size_t(fall + 1)];
+        const int32_t to = block[size_t(fall)];
+        for (int32_t& b : block)
+            if (b == from)
+                b = to;
+    }
+    return y;
+}
 
 std::mutex gPrintLock;
 /** --verbose: the pitch error of every row in the last check. */
 bool gVerbose = false;
+/** --kick: the input impulse of every measurement instead of the row's (0: the row's). */
+float gKick = 0.0f;
 
 template <class... Args> void say(const char* format, Args... args)
 {
     std::lock_guard<std::mutex> guard(gPrintLock);
     std::fprintf(stderr, format, args...);
     std::fflush(stderr);
-}
-
-/** The Ladder row the table builder makes from a smoothed corrected note s (b: the set's factor).
- */
-void ladderRow(float s, float b, float period, float* row)
-{
-    const float f = (KT_math::qvPow2f<KT_math::ExpLevel::Good>((s - 69.0f) / 12.0f) * 110.0f) * b;
-    const float g = 2.0f * std::tan(((f * 0.868226f) * period) * 3.14159265f);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
 }
 
 int32_t qualityOfSet(int32_t set)
@@ -124,36 +316,45 @@ double targetHz(double note)
 /** One measured group: a quality set at one rate family. */
 class Group {
 public:
-    Group(int32_t set, int32_t family)
-        : mSet(set)
+    /** `rate` 0: the family's measured rate (--check may name any rate instead). */
+    Group(const TunedCurve& model, int32_t set, int32_t family, double rate = 0.0)
+        : mModel(model)
+        , mSet(set)
         , mFamily(family)
-        , mRate(kRates[family])
-        , mUntuned(mRate, 0, qualityOfSet(set), false)
-        , mTuned(mRate, 0, qualityOfSet(set), true)
+        , mRate(rate > 0.0 ? rate : kRates[family])
+        , mUntuned(mRate, model.model, qualityOfSet(set), false)
+        , mTuned(mRate, model.model, qualityOfSet(set), true)
     {
         for (LPFVoiceRenderRig* rig : { &mUntuned, &mTuned }) {
             rig->params().Res = 100.0f;
-            rig->params().LMode = 0;
+            rig->params().LMode = model.mode;
+            rig->params().LColor = model.colour;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
         const FilterTuningTable* table = mTuned.rig.lpf.tuning().table(slot);
-        // The generator owns this process's tables: it rewrites the Ladder rows in place.
-        mRows = table != nullptr ? const_cast<float*>(table->subTables[kLadderSubTable]) : nullptr;
-        mTelling = (set == 1 && family == 0) ? kTelling44k
-            : (set == 4 && family == 2)      ? kTelling96k
-                                             : nullptr;
+        // The generator owns this process's tables: it rewrites the model's rows in place.
+        mRows = table != nullptr ? const_cast<float*>(table->subTables[model.subTable]) : nullptr;
+        mTelling = tellingOf(model, set, family);
+        const ZarnFilterTuningCurves::Curve& held = heldCurve();
+        for (int32_t i = 0; i < kRows; ++i)
+            mCurve[size_t(i)] = double(held.y[i]);
+    }
+
+    /** The curve the library holds now for this group. */
+    const ZarnFilterTuningCurves::Curve& heldCurve() const
+    {
+        return ZarnFilterTuningCurves::get(mSet, mFamily, mModel.curve);
     }
 
     bool checkRowFormula() const
     {
         if (mRows == nullptr)
             return false;
-        const ZarnFilterTuningCurves::Curve& curve
-            = ZarnFilterTuningCurves::get(mSet, mFamily, kLadderSubTable);
+        const ZarnFilterTuningCurves::Curve& curve = heldCurve();
         for (int32_t i = 0; i < kRows; ++i) {
             float row[2];
-            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
             if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
                 return false;
         }
@@ -174,6 +375,50 @@ public:
     /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
     double probe(double y) { return pitchAtNote(y); }
 
+    /** No measurement of the curve: the tuned error of the held rows, row by row (--check). */
+    void check()
+    {
+        mLastMeasured = 0;
+        while (mLastMeasured + 1 < kRows && measurable(mLastMeasured + 1))
+            ++mLastMeasured;
+        mFinalError = verify();
+    }
+
+    /**
+     * No measurement: the curve refitted so that it rises row by row, its smoothing as close as
+     * it can be to the table rows the held curve gives (which carry the measured tuning).
+     */
+    void reshape()
+    {
+        const ZarnFilterTuningCurves::Curve& held = heldCurve();
+        std::array<double, kRows> wanted {};
+        for (int32_t i = 0; i < kRows; ++i)
+            wanted[size_t(i)] = double(smoothTuningCurve(held, i, kRows - 1)) - (30.0 + i);
+        // Rows further than eight from any fall keep their values; only the falls are refitted.
+        std::array<double, kRows> keep = tellingRows();
+        for (int32_t i = 0; i < kRows; ++i) {
+            bool nearFall = false;
+            for (int32_t j = std::max(i - 8, kAbsorbingRows + 1); j <= std::min(i + 8, kRows - 1);
+                 ++j)
+                nearFall = nearFall || held.y[j] < held.y[j - 1];
+            if (!nearFall)
+                keep[size_t(i)] = double(held.y[i]);
+        }
+        mCurve = fitRisingCurve(wanted, kLastUsedRow, keep);
+    }
+
+    /** The published rows of the group at their rows, NaN elsewhere. */
+    std::array<double, kRows> tellingRows() const
+    {
+        std::array<double, kRows> rows {};
+        rows.fill(std::nan(""));
+        if (mTelling != nullptr)
+            for (int32_t k = 0; k < 6; ++k)
+                rows[size_t(kTellingRows[k])] = double(mTelling[k]);
+        return rows;
+    }
+
+    const TunedCurve& model() const { return mModel; }
     int32_t set() const { return mSet; }
     int32_t family() const { return mFamily; }
     const std::array<double, kRows>& curve() const { return mCurve; }
@@ -182,18 +427,18 @@ public:
     double finalError() const { return mFinalError; }
 
 private:
-    float factor() const { return mSet == 4 ? 0.25f : 0.5f; }
+    float factor() const { return ZarnFilterTuning::setFactor(mSet); }
     float period() const { return float(1.0 / mRate); }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
     {
-        return rig.measurePitch(expectedHz).hz;
+        return rig.measurePitch(expectedHz, gKick > 0.0f ? gKick : mModel.kick).hz;
     }
 
     /**
      * Pitch with the formula's coefficients at note y: the untuned render inside its range,
-     * else (or when `viaTable`) the tuned render with every Ladder row made from y.
+     * else (or when `viaTable`) the tuned render with every row of the sub-table made from y.
      */
     double pitchAtNote(double y, bool viaTable = false)
     {
@@ -203,7 +448,7 @@ private:
             return measure(mUntuned, guess);
         }
         float row[2];
-        ladderRow(float(y), factor(), period(), row);
+        mModel.row(float(y), factor(), period(), row);
         for (int32_t i = 0; i < kRows; ++i) {
             mRows[2 * i] = row[0];
             mRows[2 * i + 1] = row[1];
@@ -215,8 +460,8 @@ private:
     void sweep()
     {
         const double top = std::min(targetHz(150.0), kMeasurableShare * mRate);
-        // The formula's tangent has its pole where F 0.868226 / fs reaches one half.
-        const double poleHz = 0.5 * mRate / (0.868226 * double(factor()));
+        // The formula's tangent has its pole where F x poleFactor / fs reaches one half.
+        const double poleHz = 0.5 * mRate / (mModel.poleFactor * double(factor()));
         const double poleNote = 69.0 + 12.0 * std::log2(poleHz / 110.0);
         double y = 18.0;
         while (y < poleNote - 1.0) {
@@ -225,13 +470,13 @@ private:
                 mSweepNote.push_back(y);
                 mSweepPitch.push_back(12.0 * std::log2(hz / 220.0) + 69.0);
             } else {
-                say("set %d rate %.0f: no pitch at note %.1f\n", mSet, mRate, y);
+                say("%s set %d rate %.0f: no pitch at note %.1f\n", mModel.name, mSet, mRate, y);
             }
             if (hz > 1.02 * top)
                 break;
             y += 1.0;
         }
-        say("set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mSet, mRate,
+        say("%s set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mModel.name, mSet, mRate,
             mSweepNote.empty() ? 0.0 : mSweepNote.front(), y, mSweepNote.size());
     }
 
@@ -286,91 +531,8 @@ private:
      */
     void solveCurve()
     {
-        static constexpr double kW[9] = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801,
-            0.367879, 0.105399, 0.0183156 };
-        std::vector<bool> fixed(kRows, false);
-        std::array<double, kRows> d {};
-        if (mTelling != nullptr)
-            for (int32_t k = 0; k < 6; ++k) {
-                fixed[size_t(kTellingRows[k])] = true;
-                d[size_t(kTellingRows[k])] = double(mTelling[k]) - (30.0 + kTellingRows[k]);
-            }
-        // Normal equations A d = r over all rows; fixed rows become identity rows.
-        std::vector<double> a(size_t(kRows * kRows), 0.0), r(size_t(kRows), 0.0);
-        auto addEquation
-            = [&](const std::vector<std::pair<int32_t, double>>& terms, double rhs, double weight) {
-                  for (const auto& [j, cj] : terms)
-                      for (const auto& [k, ck] : terms)
-                          a[size_t(j * kRows + k)] += weight * cj * ck;
-                  for (const auto& [j, cj] : terms)
-                      r[size_t(j)] += weight * cj * rhs;
-              };
-        for (int32_t i = 0; i < kRows; ++i) {
-            std::vector<std::pair<int32_t, double>> terms;
-            double sum = 0.0;
-            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
-                sum += kW[j - i + 4];
-            for (int32_t j = std::max(i - 4, 0); j <= std::min(i + 4, kRows - 1); ++j)
-                terms.emplace_back(j, kW[j - i + 4] / sum);
-            const double weight = i <= std::min(mLastMeasured, kLastUsedRow) ? 1.0 : 0.05;
-            addEquation(terms, mWanted[size_t(i)], weight);
-        }
-        for (int32_t i = 1; i + 1 < kRows; ++i)
-            addEquation({ { i - 1, 1.0 }, { i, -2.0 }, { i + 1, 1.0 } }, 0.0, kSmoothness);
-        for (int32_t i = 0; i < kRows; ++i) {
-            if (!fixed[size_t(i)])
-                continue;
-            for (int32_t k = 0; k < kRows; ++k) {
-                // Move the fixed value to the right-hand side of the other rows.
-                if (k != i && !fixed[size_t(k)])
-                    r[size_t(k)] -= a[size_t(k * kRows + i)] * d[size_t(i)];
-                a[size_t(k * kRows + i)] = 0.0;
-                a[size_t(i * kRows + k)] = 0.0;
-            }
-            a[size_t(i * kRows + i)] = 1.0;
-            r[size_t(i)] = d[size_t(i)];
-        }
-        // Gaussian elimination with partial pivoting.
-        for (int32_t c = 0; c < kRows; ++c) {
-            int32_t p = c;
-            for (int32_t k = c + 1; k < kRows; ++k)
-                if (std::fabs(a[size_t(k * kRows + c)]) > std::fabs(a[size_t(p * kRows + c)]))
-                    p = k;
-            if (p != c) {
-                for (int32_t k = 0; k < kRows; ++k)
-                    std::swap(a[size_t(c * kRows + k)], a[size_t(p * kRows + k)]);
-                std::swap(r[size_t(c)], r[size_t(p)]);
-            }
-            for (int32_t k = c + 1; k < kRows; ++k) {
-                const double f = a[size_t(k * kRows + c)] / a[size_t(c * kRows + c)];
-                if (f == 0.0)
-                    continue;
-                for (int32_t m = c; m < kRows; ++m)
-                    a[size_t(k * kRows + m)] -= f * a[size_t(c * kRows + m)];
-                r[size_t(k)] -= f * r[size_t(c)];
-            }
-        }
-        for (int32_t c = kRows - 1; c >= 0; --c) {
-            double s = r[size_t(c)];
-            for (int32_t k = c + 1; k < kRows; ++k)
-                s -= a[size_t(c * kRows + k)] * d[size_t(k)];
-            d[size_t(c)] = s / a[size_t(c * kRows + c)];
-        }
-        for (int32_t i = 0; i < kRows; ++i) {
-            // Three decimals, as the data is written; the telling rows stay as published.
-            const double y = 30.0 + i + d[size_t(i)];
-            mCurve[size_t(i)] = fixed[size_t(i)] ? double(mTelling[indexOfTelling(i)])
-                                                 : std::round(y * 1000.0) / 1000.0;
-        }
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), tellingRows());
         writeRows();
-    }
-
-    static int32_t indexOfTelling(int32_t row)
-    {
-        for (int32_t k = 0; k < 6; ++k)
-            if (kTellingRows[k] == row)
-                return k;
-        return 0;
     }
 
     /** The table rows the builder makes from the current curve. */
@@ -382,7 +544,7 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            ladderRow(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -437,7 +599,8 @@ private:
             mWanted[size_t(i)] = best - x;
             worst = std::max(worst, bestMiss * 100.0);
         }
-        say("set %d rate %.0f: row targets found, largest miss %.2f cents\n", mSet, mRate, worst);
+        say("%s set %d rate %.0f: row targets found, largest miss %.2f cents\n", mModel.name, mSet,
+            mRate, worst);
     }
 
     /** Measures the tuned rows and moves each row's target by its remaining error. */
@@ -452,7 +615,8 @@ private:
             noteForPitch(30.0 + i + cents / 100.0, &slope);
             mWanted[size_t(i)] -= (cents / 100.0) * slope;
         }
-        say("set %d rate %.0f: pass %d, largest error %.2f cents\n", mSet, mRate, pass + 1, worst);
+        say("%s set %d rate %.0f: pass %d, largest error %.2f cents\n", mModel.name, mSet, mRate,
+            pass + 1, worst);
         solveCurve();
     }
 
@@ -466,11 +630,12 @@ private:
                 say("  x %d: %+.2f cents (y %.3f)\n", 30 + i, cents, mCurve[size_t(i)]);
             worst = std::max(worst, std::fabs(cents));
         }
-        say("set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mSet, mRate, worst,
-            30 + last);
+        say("%s set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mModel.name,
+            mSet, mRate, worst, 30 + last);
         return worst;
     }
 
+    const TunedCurve& mModel;
     int32_t mSet;
     int32_t mFamily;
     double mRate;
@@ -488,82 +653,155 @@ private:
     double mFinalError = 0.0;
 };
 
-std::string dataText(const std::vector<Group*>& groups)
+/** The curve of a model, set and family: the group's when it ran, else the one held now. */
+double curveValue(
+    const std::vector<Group*>& groups, const TunedCurve& m, int32_t s, int32_t f, int32_t row)
+{
+    for (const Group* g : groups)
+        if (&g->model() == &m && g->set() == kSets[s] && g->family() == f)
+            return g->curve()[size_t(row)];
+    return double(ZarnFilterTuningCurves::get(kSets[s], f, m.curve).y[row]);
+}
+
+/** The generated source of one data file: every curve written into it. */
+std::string dataText(const std::vector<Group*>& groups, const char* dataName)
 {
     std::string text;
-    text += "// Generated by tools/zarn_tune_gen.cpp (zarn-tune-gen --out ...): the Ladder's "
+    text += "// Generated by tools/zarn_tune_gen.cpp (zarn-tune-gen --out-dir ...): measured "
             "correction curves.\n"
             "// Do not edit by hand; the tool's header comment says how they are measured.\n\n"
-            "#include \"Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h\"\n\n"
-            "// clang-format off\n"
-            "const float ZarnFilterTuningLadderData::kCorrectedNotes[3][3][121] = {\n";
-    char line[128];
-    for (int32_t s = 0; s < 3; ++s) {
-        std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
+            "#include \"Projects/Zarn/FilterTunings/";
+    text += dataName;
+    text += ".h\"\n\n// clang-format off\n";
+    char line[160];
+    for (const TunedCurve& m : kTunedCurves) {
+        if (std::strcmp(m.dataName, dataName) != 0)
+            continue;
+        std::snprintf(
+            line, sizeof(line), "const float %s::%s[3][7][121] = {\n", dataName, m.arrayName);
         text += line;
-        for (int32_t f = 0; f < 3; ++f) {
-            const Group* g = nullptr;
-            for (const Group* candidate : groups)
-                if (candidate->set() == kSets[s] && candidate->family() == f)
-                    g = candidate;
-            std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
+        for (int32_t s = 0; s < 3; ++s) {
+            std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
             text += line;
-            for (int32_t i = 0; i < kRows; i += 8) {
-                text += "           ";
-                for (int32_t k = i; k < std::min(i + 8, kRows); ++k) {
-                    const double y = g != nullptr ? g->curve()[size_t(k)] : 30.0 + k;
-                    std::snprintf(line, sizeof(line), " %.3ff,", y);
-                    text += line;
+            for (int32_t f = 0; f < kFamilies; ++f) {
+                std::snprintf(line, sizeof(line), "        { // %.0f Hz\n", kRates[f]);
+                text += line;
+                for (int32_t i = 0; i < kRows; i += 8) {
+                    text += "           ";
+                    for (int32_t k = i; k < std::min(i + 8, kRows); ++k) {
+                        std::snprintf(
+                            line, sizeof(line), " %.3ff,", curveValue(groups, m, s, f, k));
+                        text += line;
+                    }
+                    text += "\n";
                 }
-                text += "\n";
+                text += "        },\n";
             }
-            text += "        },\n";
+            text += "    },\n";
         }
-        text += "    },\n";
+        text += "};\n";
     }
-    text += "};\n// clang-format on\n";
+    text += "// clang-format on\n";
     return text;
+}
+
+const TunedCurve* findModel(const char* name)
+{
+    for (const TunedCurve& m : kTunedCurves)
+        if (std::strcmp(m.name, name) == 0)
+            return &m;
+    return nullptr;
+}
+
+int32_t familyOfRate(double rate)
+{
+    for (int32_t f = 0; f < kFamilies; ++f)
+        if (kRates[f] == rate)
+            return f;
+    return -1;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+        "usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]\n"
+        "                     [--only SET RATE] [--threads N] [--verbose]\n"
+        "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
+        "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
+        "                             [--verbose]\n"
+        "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
+        "NAME: ladder, cascade-clean, cascade-rough\n");
+    return 2;
+}
+
+/** --probe: the pitch at coefficient notes, for checking the measurement by hand. */
+int probe(int argc, char** argv, int i)
+{
+    ZarnTool::TemporaryHome probeHome("zarn-tune-gen");
+    const TunedCurve* m = findModel(argv[i]);
+    const int32_t set = std::atoi(argv[i + 1]);
+    const int32_t family = familyOfRate(std::atof(argv[i + 2]));
+    if (m == nullptr || ZarnFilterTuningCurves::setIndex(set) < 0 || family < 0)
+        return usage();
+    Group g(*m, set, family);
+    for (i += 3; i < argc; ++i) {
+        const double y = std::atof(argv[i]);
+        const double hz = g.probe(y);
+        std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
+            hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
+    }
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string outPath;
+    std::string outDir;
+    std::vector<const TunedCurve*> only;
     int32_t passes = 0;
     int32_t onlySet = 0;
     double onlyRate = 0.0;
+    int32_t threadCount = 3;
+    bool reshapeOnly = false;
+    bool checkOnly = false;
+    std::vector<double> rates;
+    double checkRate = 0.0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc)
-            outPath = argv[++i];
-        else if (std::strcmp(argv[i], "--verbose") == 0)
+        if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
+            outDir = argv[++i];
+        else if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
+            only.push_back(findModel(argv[++i]));
+            if (only.back() == nullptr)
+                return usage();
+        } else if (std::strcmp(argv[i], "--verbose") == 0)
             gVerbose = true;
+        else if (std::strcmp(argv[i], "--kick") == 0 && i + 1 < argc)
+            gKick = float(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--rate") == 0 && i + 1 < argc)
+            rates.push_back(std::atof(argv[++i]));
+        else if (std::strcmp(argv[i], "--check") == 0)
+            checkOnly = true;
+        else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
+            checkRate = std::atof(argv[++i]);
+        else if (std::strcmp(argv[i], "--reshape") == 0)
+            reshapeOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
             passes = std::clamp(std::atoi(argv[++i]), 0, 10);
+        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc)
+            threadCount = std::clamp(std::atoi(argv[++i]), 1, 16);
         else if (std::strcmp(argv[i], "--only") == 0 && i + 2 < argc) {
             onlySet = std::atoi(argv[++i]);
             onlyRate = std::atof(argv[++i]);
-        } else if (std::strcmp(argv[i], "--probe") == 0 && i + 3 < argc) {
-            // Prints the pitch at coefficient notes, for checking the measurement by hand.
-            ZarnTool::TemporaryHome probeHome("zarn-tune-gen");
-            const int32_t set = std::atoi(argv[++i]);
-            const double rate = std::atof(argv[++i]);
-            int32_t family = 0;
-            while (family < 2 && kRates[family] != rate)
-                ++family;
-            Group g(set, family);
-            for (++i; i < argc; ++i) {
-                const double y = std::atof(argv[i]);
-                const double hz = g.probe(y);
-                std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
-                    hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
-            }
-            return 0;
+        } else if (std::strcmp(argv[i], "--probe") == 0 && i + 4 < argc) {
+            for (int k = i + 1; k + 1 < argc; ++k)
+                if (std::strcmp(argv[k], "--kick") == 0) {
+                    gKick = float(std::atof(argv[k + 1]));
+                    argc = k;
+                }
+            return probe(argc, argv, i + 1);
         } else {
-            std::fprintf(stderr,
-                "usage: zarn-tune-gen [--out PATH] [--passes N] [--only SET RATE] [--verbose]\n"
-                "       zarn-tune-gen --probe SET RATE NOTE...\n");
-            return 2;
+            return usage();
         }
     }
     ZarnTool::TemporaryHome home("zarn-tune-gen");
@@ -572,50 +810,92 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Group*> groups;
-    for (int32_t s = 0; s < 3; ++s)
-        for (int32_t f = 0; f < 3; ++f)
-            if (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
-                groups.push_back(new Group(kSets[s], f));
+    for (const TunedCurve& m : kTunedCurves)
+        for (int32_t s = 0; s < 3; ++s)
+            for (int32_t f = 0; f < kFamilies; ++f)
+                if ((only.empty() || std::find(only.begin(), only.end(), &m) != only.end())
+                    && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
+                    && (rates.empty()
+                        || std::find(rates.begin(), rates.end(), kRates[f]) != rates.end())
+                    && (checkRate <= 0.0
+                        || f == ZarnFilterTuningCurves::familyOf(float(checkRate))))
+                    groups.push_back(new Group(m, kSets[s], f, checkRate));
     for (const Group* g : groups) {
         if (!g->checkRowFormula()) {
             std::fprintf(stderr,
-                "zarn-tune-gen: the table's Ladder rows do not follow the formula "
-                "this tool writes (set %d, family %d)\n",
-                int(g->set()), int(g->family()));
+                "zarn-tune-gen: the table's %s rows do not follow the builder's formula "
+                "(set %d, family %d)\n",
+                g->model().name, int(g->set()), int(g->family()));
             return 1;
         }
     }
-    std::vector<std::thread> threads;
-    for (Group* g : groups)
-        threads.emplace_back([g, passes] { g->run(passes); });
-    for (std::thread& t : threads)
-        t.join();
-
-    for (const Group* g : groups) {
-        if (!((g->set() == 1 && g->family() == 0) || (g->set() == 4 && g->family() == 2)))
-            continue;
-        const float* telling = g->set() == 1 ? kTelling44k : kTelling96k;
-        std::fprintf(stderr, "set %d rate %.0f: measured y against the published rows:\n",
-            int(g->set()), kRates[g->family()]);
-        for (int32_t k = 0; k < 6; ++k) {
-            const int32_t row = kTellingRows[k];
-            std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
-                int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
-                g->measuredNotes()[size_t(row)] - double(telling[k]));
-        }
+    if (checkOnly) {
+        std::atomic<size_t> next { 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < threadCount; ++t)
+            threads.emplace_back([&groups, &next] {
+                for (size_t k = next++; k < groups.size(); k = next++)
+                    groups[k]->check();
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (Group* g : groups)
+            delete g;
+        return 0;
     }
-    const std::string text = dataText(groups);
-    if (outPath.empty()) {
-        std::fputs(text.c_str(), stdout);
+    if (reshapeOnly) {
+        for (Group* g : groups)
+            g->reshape();
     } else {
-        std::FILE* out = std::fopen(outPath.c_str(), "w");
-        if (out == nullptr || std::fputs(text.c_str(), out) < 0) {
-            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", outPath.c_str());
-            return 1;
+        // At most `threadCount` groups at once: each takes the next one not yet started.
+        std::atomic<size_t> next { 0 };
+        std::vector<std::thread> threads;
+        for (int32_t t = 0; t < threadCount; ++t)
+            threads.emplace_back([&groups, &next, passes] {
+                for (size_t k = next++; k < groups.size(); k = next++)
+                    groups[k]->run(passes);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        for (const Group* g : groups) {
+            const float* telling = tellingOf(g->model(), g->set(), g->family());
+            if (telling == nullptr)
+                continue;
+            std::fprintf(stderr, "%s set %d rate %.0f: measured y against the published rows:\n",
+                g->model().name, int(g->set()), kRates[g->family()]);
+            for (int32_t k = 0; k < 6; ++k) {
+                const int32_t row = kTellingRows[k];
+                std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
+                    int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
+                    g->measuredNotes()[size_t(row)] - double(telling[k]));
+            }
         }
-        std::fclose(out);
+    }
+    int status = 0;
+    std::vector<std::string> written;
+    for (const TunedCurve& m : kTunedCurves) {
+        const bool chosen = only.empty()
+            || std::any_of(only.begin(), only.end(),
+                [&m](const TunedCurve* c) { return std::strcmp(c->dataName, m.dataName) == 0; });
+        if (!chosen || std::find(written.begin(), written.end(), m.dataName) != written.end())
+            continue;
+        written.emplace_back(m.dataName);
+        const std::string text = dataText(groups, m.dataName);
+        if (outDir.empty()) {
+            std::fputs(text.c_str(), stdout);
+            continue;
+        }
+        const std::string path = outDir + "/" + m.dataName + ".cpp";
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        const bool ok = out != nullptr && std::fputs(text.c_str(), out) >= 0;
+        if (out != nullptr && std::fclose(out) != 0)
+            status = 1;
+        if (!ok) {
+            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", path.c_str());
+            status = 1;
+        }
     }
     for (Group* g : groups)
         delete g;
-    return 0;
+    return status;
 }

@@ -162,6 +162,35 @@ BOOST_DATA_TEST_CASE(MeasuredNotesHoldAtTheTellingRows, kTelling, c)
         BOOST_TEST(curve.x[i] == float(30 + i));
 }
 
+BOOST_AUTO_TEST_CASE(EveryCurveAndEveryTableRowRisesWithTheNote)
+{
+    // Over the whole table, not only the notes the renders reach: a curve that falls back from
+    // one row to the next is noise in the measurement, never a tuning. Only rows 1..4 may
+    // zigzag, absorbing the published row 0 within the smoothing span; the smoothed rows, which
+    // the renders read, rise everywhere.
+    constexpr int kAbsorbingRows = 4;
+    for (const int set : { 1, 2, 4 })
+        for (int family = 0; family < ZarnFilterTuningCurves::kFamilies; ++family)
+            for (int c = 0; c < ZarnFilterTuningCurves::kCurves; ++c) {
+                BOOST_TEST_CONTEXT("set " << set << " family " << family << " curve " << c)
+                {
+                    const Curve& curve = ZarnFilterTuningCurves::get(set, family, c);
+                    int falls = 0;
+                    int smoothedFalls = 0;
+                    float last = smoothTuningCurve(curve, 0, 120);
+                    for (int i = 1; i < 121; ++i) {
+                        if (i > kAbsorbingRows)
+                            falls += curve.y[i] < curve.y[i - 1] ? 1 : 0;
+                        const float s = smoothTuningCurve(curve, i, 120);
+                        smoothedFalls += s < last ? 1 : 0;
+                        last = s;
+                    }
+                    BOOST_TEST(falls == 0);
+                    BOOST_TEST(smoothedFalls == 0);
+                }
+            }
+}
+
 struct FamilyCase {
     float rate;
     int family;
@@ -171,9 +200,13 @@ std::ostream& operator<<(std::ostream& out, const FamilyCase& c)
     return out << c.rate;
 }
 
+// The family of a rate is the measured rate nearest to it by ratio: the published 44.1, 48 and
+// 96 kHz, 8 kHz, 88.2, 176.4 and 192 kHz.
 BOOST_DATA_TEST_CASE(RateFamilies,
     boost::unit_test::data::make(std::vector<FamilyCase> { { 22050.f, 0 }, { 44100.f, 0 },
-        { 44100.5f, 1 }, { 48000.f, 1 }, { 48001.f, 2 }, { 96000.f, 2 }, { 192000.f, 2 } }),
+        { 44100.5f, 0 }, { 48000.f, 1 }, { 48001.f, 1 }, { 96000.f, 2 }, { 192000.f, 6 },
+        { 8000.f, 3 }, { 11025.f, 3 }, { 32000.f, 0 }, { 64000.f, 1 }, { 70000.f, 4 },
+        { 88200.f, 4 }, { 93000.f, 2 }, { 176400.f, 5 }, { 186000.f, 6 }, { 384000.f, 6 } }),
     c)
 {
     BOOST_TEST(ZarnFilterTuningCurves::familyOf(c.rate) == c.family);
@@ -251,10 +284,10 @@ BOOST_AUTO_TEST_CASE(MultimodeTopRowsRepeatRow110BelowSixtyFourKilohertz)
 
 BOOST_AUTO_TEST_CASE(TheMeasuredFamilyOfTheRateIsUsed)
 {
-    // The 44100 group carries the Ladder's measured curve; the 48000 group of set 1 does not
-    // (yet), so a table built just above 44100 must differ from one built at 44100.
+    // Each measured rate carries its own Ladder curve, so a table built at 47000 Hz (whose
+    // nearest measured rate is 48000) must differ from one built at 44100.
     PreparedView at44k(44100.f);
-    PreparedView justAbove(44100.5f);
+    PreparedView justAbove(47000.f);
     const float* measured = at44k.rows(1, 6);
     const float* other = justAbove.rows(1, 6);
     BOOST_TEST(std::abs(measured[2 * 120] - other[2 * 120]) > 0.01f);

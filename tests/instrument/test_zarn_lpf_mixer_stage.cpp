@@ -11,7 +11,10 @@
 
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFMixerStage.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -348,6 +351,60 @@ BOOST_AUTO_TEST_CASE(WithoutAVoiceMixerTheStageDoesNothing)
     for (int32_t n = 0; n < 128; ++n)
         BOOST_TEST(gProbe.x[n] - tone(n) < 0.0005f);
     BOOST_TEST(rig.voice().mVcaOut == 0.0f);
+}
+
+struct PoleCase {
+    double rate;
+    float corner; ///< 19200 at 2x, 9600 at 4x
+};
+std::ostream& operator<<(std::ostream& os, const PoleCase& c)
+{
+    return os << c.corner << " at " << c.rate << " Hz";
+}
+
+BOOST_DATA_TEST_CASE(the_complex_stage_pole_stays_a_low_pass_pole_at_every_rate,
+    boost::unit_test::data::make({ PoleCase { 8000.0, 19200.0f }, PoleCase { 9000.0, 19200.0f },
+        PoleCase { 11025.0, 19200.0f }, PoleCase { 16000.0, 19200.0f },
+        PoleCase { 19200.0, 19200.0f }, PoleCase { 22050.0, 19200.0f },
+        PoleCase { 44100.0, 19200.0f }, PoleCase { 4000.0, 9600.0f },
+        PoleCase { 8000.0, 9600.0f }, PoleCase { 22050.0, 9600.0f },
+        PoleCase { 96000.0, 9600.0f } }),
+    c)
+{
+    namespace S = KT_ZarnLPFFrameSupport;
+    const float period = float(1.0 / c.rate);
+    const float u = S::complexStagePole(c.corner, period);
+    BOOST_TEST(u >= 0.0f);
+    BOOST_TEST(u < 1.0f);
+    // From 22.05 kHz up the pole is the plain square, bit for bit.
+    const float t = 1.0f - c.corner * period;
+    if (c.rate >= 22050.0)
+        BOOST_TEST(u == t * t);
+}
+
+BOOST_AUTO_TEST_CASE(the_ladder_complex_stage_stays_bounded_at_8000_hz)
+{
+    // Below half the stage's corner the plain pole exceeded 1 and the band grew without bound.
+    LPFFrameRig rig(true, 8000.0);
+    rig.params().Model = 0;
+    rig.params().Res = 50.0f;
+    rig.rig.mixerParams.mode = KT_ZarnVoiceMixerParams::kComplex;
+    rig.rig.lpf.reset();
+    const KT_ProcessCallback render
+        = KT_ZarnLPFRenderTable::callbackFor(KT_ZarnLPFSelection::select(rig.params()));
+    // The low bands follow a clipped signal, so they stay within its bounds; the output is then
+    // never silenced by the non-finite guard.
+    float band = 0.0f;
+    bool cleared = false;
+    for (int32_t block = 0; block < 125; ++block) {
+        rig.run(render, 64, tone, tone);
+        band = std::max({ band, std::fabs(rig.voice().mComplexLowL),
+            std::fabs(rig.voice().mComplexLowR) });
+        cleared = cleared || rig.voice().mNeedsClear != 0;
+    }
+    BOOST_TEST(band < 2.0f);
+    BOOST_TEST(band > 0.0f);
+    BOOST_TEST(!cleared);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

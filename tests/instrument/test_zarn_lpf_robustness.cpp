@@ -1,7 +1,8 @@
 // Every low-pass render in the render table (whatever families are linked in) under zero,
 // extreme (+-1e5) and random input, at calm and extreme settings: its output stays finite and
 // bounded, its voice never needs the non-finite guard, and the render allocates nothing. With
-// the post-VCA feedback at full amount the output stays finite.
+// the post-VCA feedback at full amount the output stays finite. A saw through every render comes
+// out finite and not silent.
 
 #include <boost/test/unit_test.hpp>
 
@@ -137,6 +138,33 @@ BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
                     BOOST_TEST(allocations == 0);
                 }
             }
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(ASawThroughEveryRenderIsFiniteAndNotSilent)
+{
+    for (const Member& member : installedMembers()) {
+        BOOST_TEST_CONTEXT(member.name)
+        {
+            LPFFrameRig rig;
+            KT_ZarnLPFParams& p = rig.params();
+            p.Model = member.model;
+            p.InTune = 1;
+            p.Freq = 110.0f;
+            p.Res = 30.0f;
+            // A 220 Hz saw of amplitude 0.5 for half a second; the level of its second half.
+            const auto saw = [](int32_t i) { return float(((i % 200) - 100) * 0.005); };
+            const std::vector<float> out = rig.run(member.render, 22050, saw, saw);
+            bool finite = true;
+            double energy = 0.0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                finite = finite && std::isfinite(out[i]);
+                if (i >= out.size() / 2)
+                    energy += double(out[i]) * double(out[i]);
+            }
+            BOOST_TEST(finite);
+            BOOST_TEST(std::sqrt(energy / double(out.size() / 2)) > 1e-3);
         }
     }
 }

@@ -1,7 +1,8 @@
-// The tuned Ladder's pitch: at resonance 100 the tuned renders self-oscillate (or, where the
-// filter does not oscillate, peak) at 220 x 2^((note - 69) / 12) Hz across the keyboard, at every
-// quality level and at the three measured rate families; and the pitch measurement itself on
-// signals whose pitch is known.
+// The tuned low-pass models' pitch: at resonance 100 the tuned renders of every model in
+// `kTunedModels` self-oscillate (or, where the filter does not oscillate, peak) at
+// 220 x 2^((note - 69) / 12) Hz across the keyboard, at every quality level and at the common
+// host rates from 44.1 to 192 kHz; and the pitch measurement itself on signals whose pitch is
+// known.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -96,22 +97,53 @@ std::ostream& operator<<(std::ostream& out, const SineCase& c)
 const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
+/**
+ * A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays, and the
+ * input impulse its pitch is measured with (small where the model only peaks, so that its
+ * clippers pass the impulse response unbent).
+ */
+struct TunedModel {
+    const char* name;
+    int32_t model;
+    int32_t mode;
+    int32_t colour;
+    float kick;
+};
+
+/** Every tuned model that reads its own tuning sub-table; a new one adds a row. */
+const TunedModel kTunedModels[] = {
+    { "Ladder", 0, 0, 0, LPFVoiceRenderRig::kKick },
+    { "Cascade clean", 1, 0, 0, 2.0f },
+    { "Cascade rough", 1, 0, 1, 2.0f },
+};
+
 struct TuningCase {
+    TunedModel model;
     double rate;
     int32_t quality;
 };
 std::ostream& operator<<(std::ostream& out, const TuningCase& c)
 {
-    return out << c.rate << " Hz, quality " << c.quality;
+    return out << c.model.name << " at " << c.rate << " Hz, quality " << c.quality;
 }
 
 std::vector<TuningCase> tuningCases()
 {
     std::vector<TuningCase> cases;
-    for (const double rate : { 44100.0, 48000.0, 96000.0 })
-        for (int32_t quality = 0; quality < 4; ++quality)
-            cases.push_back({ rate, quality });
+    for (const TunedModel& model : kTunedModels)
+        for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+            for (int32_t quality = 0; quality < 4; ++quality)
+                cases.push_back({ model, rate, quality });
     return cases;
+}
+
+/** A voice of the model at resonance 100, selected. */
+void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
+{
+    rig.params().Res = 100.0f;
+    rig.params().LMode = model.mode;
+    rig.params().LColor = model.colour;
+    rig.select();
 }
 
 /** Every seventh note from 30, and 140, the top of the tested range. */
@@ -164,19 +196,18 @@ BOOST_AUTO_TEST_CASE(SilenceHasNoPitch)
 
 BOOST_AUTO_TEST_SUITE_END()
 
-BOOST_AUTO_TEST_SUITE(LadderTuning)
+BOOST_AUTO_TEST_SUITE(LowPassTuning)
 
-BOOST_DATA_TEST_CASE(TheTunedLadderPitchFollowsTheNote, tuningCases(), c)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCases(), c)
 {
-    LPFVoiceRenderRig rig(c.rate, 0, c.quality, true);
-    rig.params().Res = 100.0f;
-    rig.select();
+    LPFVoiceRenderRig rig(c.rate, c.model.model, c.quality, true);
+    playModel(rig, c.model);
     for (const int32_t note : testedNotes()) {
         BOOST_TEST_CONTEXT("note " << note)
         {
             rig.params().Freq = float(note);
             const double target = ZarnTest::tunedOscillationHz(note);
-            const FilterPitch pitch = rig.measurePitch(target);
+            const FilterPitch pitch = rig.measurePitch(target, c.model.kick);
             BOOST_TEST(pitch.hz > 0.0);
             BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target)) <= 10.0);
         }

@@ -1,7 +1,10 @@
 // The measured correction curves of the filter tuning tables.
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
+
+#include <cmath>
 
 namespace {
 
@@ -23,8 +26,6 @@ constexpr Measured kMeasured[] = {
     { 1, 0, 1, { 31.245f, 75.072f, 117.738f, 143.401f, 168.859f, 169.139f } },
     { 1, 0, 2, { 30.103f, 72.837f, 117.719f, 144.918f, 168.242f, 170.770f } },
     { 1, 0, 3, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } },
-    { 1, 0, 4, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } },
-    { 1, 0, 5, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } },
 };
 // clang-format on
 
@@ -39,18 +40,18 @@ struct Store {
                     fillNeutral(curve);
         for (const Measured& m : kMeasured)
             fillMeasured(curves[Curves::setIndex(m.set)][m.family][m.curve], m);
-        fillLadder();
+        fillGenerated(4, ZarnFilterTuningCascadeData::kCleanNotes);
+        fillGenerated(5, ZarnFilterTuningCascadeData::kRoughNotes);
+        fillGenerated(6, ZarnFilterTuningLadderData::kCorrectedNotes);
     }
 
-    // The Ladder's curves are measured row by row (tools/zarn_tune_gen.cpp), every group.
-    void fillLadder()
+    // The curves measured row by row (tools/zarn_tune_gen.cpp), every group.
+    void fillGenerated(int32_t curve, const float (&notes)[Curves::kSets][Curves::kFamilies][121])
     {
-        constexpr int32_t kLadder = 6;
         for (int32_t s = 0; s < Curves::kSets; ++s)
             for (int32_t f = 0; f < Curves::kFamilies; ++f)
                 for (int32_t i = 0; i < Curves::kRows; ++i)
-                    curves[s][f][kLadder].y[i]
-                        = ZarnFilterTuningLadderData::kCorrectedNotes[s][f][i];
+                    curves[s][f][curve].y[i] = notes[s][f][i];
     }
 
     static void fillNeutral(Curves::Curve& curve)
@@ -103,11 +104,19 @@ int32_t ZarnFilterTuningCurves::setIndex(int32_t set)
 
 int32_t ZarnFilterTuningCurves::familyOf(float sampleRate)
 {
-    if (sampleRate <= 44100.0f)
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
         return 0;
-    if (sampleRate <= 48000.0f)
-        return 1;
-    return 2;
+    int32_t best = 0;
+    double bestDistance = 0.0;
+    for (int32_t f = 0; f < kFamilies; ++f) {
+        const double distance = std::fabs(std::log(double(sampleRate) / double(kFamilyRates[f])));
+        const bool lower = kFamilyRates[f] < kFamilyRates[best];
+        if (f == 0 || distance < bestDistance || (distance == bestDistance && lower)) {
+            best = f;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 const ZarnFilterTuningCurves::Curve& ZarnFilterTuningCurves::get(

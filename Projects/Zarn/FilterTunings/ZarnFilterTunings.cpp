@@ -154,18 +154,12 @@ void fillMultimode(const RowContext& ctx, int32_t i, float* row)
 
 void fillCascade(const RowContext& ctx, int32_t curve, int32_t i, float* row)
 {
-    const float g = std::tan(
-        (((noteFrequency(smoothed(ctx, curve, i), ctx.b) * 4.0f) * ctx.period) * kPi) * 0.5f);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
+    ZarnFilterTuning::cascadeRow(smoothed(ctx, curve, i), ctx.b, ctx.period, row);
 }
 
 void fillLadder(const RowContext& ctx, int32_t i, float* row)
 {
-    const float g = 2.0f
-        * std::tan(((noteFrequency(smoothed(ctx, 6, i), ctx.b) * 0.868226f) * ctx.period) * kPi);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
+    ZarnFilterTuning::ladderRow(smoothed(ctx, 6, i), ctx.b, ctx.period, row);
 }
 
 template <int32_t Slot, int32_t... Sub>
@@ -175,6 +169,20 @@ constexpr std::array<KT_TuningReader, kSubTables> readersOf(std::integer_sequenc
 }
 
 } // namespace
+
+void ZarnFilterTuning::ladderRow(float s, float b, float period, float* row)
+{
+    const float g = 2.0f * std::tan(((noteFrequency(s, b) * 0.868226f) * period) * kPi);
+    row[0] = (g - 1.0f) / (g + 1.0f);
+    row[1] = g / (g + 1.0f);
+}
+
+void ZarnFilterTuning::cascadeRow(float s, float b, float period, float* row)
+{
+    const float g = std::tan((((noteFrequency(s, b) * 4.0f) * period) * kPi) * 0.5f);
+    row[0] = (g - 1.0f) / (g + 1.0f);
+    row[1] = g / (g + 1.0f);
+}
 
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow)
 {
@@ -208,7 +216,7 @@ void fillFilterTuningRows(FilterTuningTable& table, int32_t set, float rate, flo
 {
     table.set = set;
     table.sampleRate = rate;
-    const RowContext ctx { rate, period, set == 4 ? 0.25f : 0.5f,
+    const RowContext ctx { rate, period, ZarnFilterTuning::setFactor(set),
         ZarnFilterTuningCurves::familyOf(rate), set };
     float* sub[kSubTables];
     for (int32_t k = 0; k < kSubTables; ++k)

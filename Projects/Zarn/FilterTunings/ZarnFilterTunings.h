@@ -145,6 +145,24 @@ FilterTuningStats getFilterTuningStats();
  */
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow);
 
+namespace ZarnFilterTuning {
+/** The set's factor on the note frequency of the row formulas: 0.25 for set 4, else 0.5. */
+constexpr float setFactor(int32_t set)
+{
+    return set == 4 ? 0.25f : 0.5f;
+}
+/**
+ * A row formula: the coefficients of one sub-table row for the smoothed corrected note s, the
+ * set's factor b and the sample period. The builder fills its rows with these, and the tuning
+ * generator measures through the same functions. Any thread.
+ */
+using RowFormula = void (*)(float s, float b, float period, float* row);
+/** Ladder (sub-table 6): g = 2 tan(F 0.868226 T pi); (g - 1)/(g + 1), g/(g + 1). */
+void ladderRow(float s, float b, float period, float* row);
+/** Cascade (sub-tables 4 and 5): g = tan(F 4 T pi 0.5); (g - 1)/(g + 1), g/(g + 1). */
+void cascadeRow(float s, float b, float period, float* row);
+} // namespace ZarnFilterTuning
+
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */
 void fillFilterTuningRows(FilterTuningTable& table, int32_t set, float rate, float period);
 /** Places the seven sub-tables in `block` (each at the first 256-byte boundary after the last). */

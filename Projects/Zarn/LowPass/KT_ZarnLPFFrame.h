@@ -23,8 +23,9 @@
  * family's .cpp defines its `KT_ZarnLPF::processXxx<...>` members as calls of
  * `KT_ZarnLPFFrame<Core, Rate, Coeffs>::process`, instantiates them explicitly and stores them in
  * `KT_ZarnLPFRenderTable` through its install function (declared in KT_ZarnLPFSelection.h:
- * `installLadderRenders`, `installInternalRenders`). The frame recognises a render switch by its
- * own instance (`&process`), so each configuration must map to a distinct <Core, Rate, Coeffs>.
+ * `installLadderRenders`, `installCascadeRenders`, `installInternalRenders`). The frame recognises
+ * a render switch by its own instance (`&process`), so each configuration must map to a distinct
+ * <Core, Rate, Coeffs>.
  *
  * Thread contract: a render call runs on the audio thread or one voice worker, on that call's
  * voice only; it allocates nothing, locks nothing, and logs only through `KT_RTLog`.

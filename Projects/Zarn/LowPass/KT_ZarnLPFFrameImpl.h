@@ -447,8 +447,7 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         mix.mode = mix.mixer->mode;
         mix.offset = mix.mixer->offset;
         mix.offsetClip = knee0(mix.offset);
-        const float t = 1.0f - Rate::kComplexCorner * period;
-        mix.complexPole = t * t;
+        mix.complexPole = complexStagePole(Rate::kComplexCorner, period);
         mix.complexGain = 1.0f - mix.complexPole;
         mix.feedbackPole = poleFromCorner(Rate::kFeedbackCorner, period);
         mix.kneeBias = 2.0f * knee0(kComplexKneeBias);

@@ -58,6 +58,21 @@ inline float knee0(float v)
     return select(cmpEq(v, v), softClipCubic4(v), v);
 }
 
+/**
+ * The complex stage's low-band pole u = (1 - corner x period)^2, with the base limited to [0, 1):
+ * below a host rate of `corner` the plain base turns negative (the pole then rings at the
+ * Nyquist frequency) and below half of it the square exceeds 1 (the band grows without bound).
+ * From a host rate of 22.05 kHz up the limit never acts.
+ */
+inline float complexStagePole(float corner, float period)
+{
+    constexpr float kBelowOne = 0.99999994f;
+    float t = 1.0f - corner * period;
+    t = t > 0.0f ? t : 0.0f;
+    t = t < kBelowOne ? t : kBelowOne;
+    return t * t;
+}
+
 /** Per-call constants of the voice mixer stage. */
 struct MixerCall {
     const KT_ZarnVoiceMixerParams* mixer = nullptr;

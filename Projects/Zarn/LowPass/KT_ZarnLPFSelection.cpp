@@ -123,6 +123,7 @@ KT_ProcessCallback KT_ZarnLPFRenderTable::lookup(const KT_ZarnLPFRenderKey& key)
 void KT_ZarnLPFRenderTable::build(KT_ZarnLPFRenderTable& table)
 {
     installLadderRenders(table);
+    installCascadeRenders(table);
     installInternalRenders(table);
     // Each low-pass render family stores its instances here through its install function; a
     // family not linked into the library yet leaves its slots empty (see `callbackFor`).

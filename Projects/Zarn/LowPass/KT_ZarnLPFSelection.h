@@ -96,4 +96,5 @@ private:
  * once, before the first reader. Any thread (called under the table's once-flag).
  */
 void installLadderRenders(KT_ZarnLPFRenderTable& table); ///< ladder[2][4][2]
+void installCascadeRenders(KT_ZarnLPFRenderTable& table); ///< cascade[2][2][4][2]
 void installInternalRenders(KT_ZarnLPFRenderTable& table); ///< internal[6], models 5..10

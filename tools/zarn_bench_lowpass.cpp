@@ -1,0 +1,80 @@
+// The low-pass case of zarn-bench. One voice of the low-pass module, for each model of
+// `kBenchModels` at each quality level and tuned or untuned, is called for whole 64-frame passes
+// at 44100 Hz through the render that the module's selection picks. The filter runs at resonance
+// 100 and cutoff note 80, so the voice self-oscillates and the iterative renders solve a loop
+// that is really working. The cost is the median over the runs, per voice-second (CPU time to
+// render one second of one voice) and as a share of one core. A new model adds a row.
+
+#include "tools/zarn_bench_lowpass.h"
+
+#include "support/LPFVoiceRenderRig.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+/** Median nanoseconds of one 64-frame pass. */
+double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks)
+{
+    // Past the clear and the oscillation's start: from here on every pass is a plain render.
+    for (int32_t b = 0; b < 200; ++b)
+        rig.pass();
+    std::vector<double> perPass;
+    perPass.reserve(size_t(runs));
+    for (int32_t r = 0; r < runs; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int32_t b = 0; b < blocks; ++b)
+            rig.pass();
+        const auto stop = std::chrono::steady_clock::now();
+        perPass.push_back(
+            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count())
+            / double(blocks));
+    }
+    std::sort(perPass.begin(), perPass.end());
+    return perPass[perPass.size() / 2];
+}
+
+/** A measured configuration: the filter's Model with its LMode and LColor switches. */
+struct BenchModel {
+    const char* name;
+    int32_t model;
+    int32_t mode;
+    int32_t colour;
+};
+
+constexpr BenchModel kBenchModels[] = {
+    { "Ladder 24 dB", 0, 0, 0 },
+    { "Cascade 24 dB clean", 1, 0, 0 },
+};
+
+} // namespace
+
+void benchLowPass(int32_t runs, int32_t blocks)
+{
+    constexpr double kRate = 44100.0;
+    std::printf("\nLow-pass filters: one voice at %.0f Hz, resonance 100, note 80, median of %d "
+                "runs of %d passes\n",
+        kRate, int(runs), int(blocks));
+    std::printf("%-20s %-8s %-9s %16s %10s\n", "model", "quality", "tuning", "us/voice-second",
+        "% of core");
+    for (const BenchModel& m : kBenchModels) {
+        for (int32_t quality = 0; quality < 4; ++quality) {
+            for (const bool tuned : { true, false }) {
+                ZarnTest::LPFVoiceRenderRig rig(kRate, m.model, quality, tuned);
+                rig.params().Res = 100.0f;
+                rig.params().Freq = 80.0f;
+                rig.params().LMode = m.mode;
+                rig.params().LColor = m.colour;
+                rig.select();
+                const double ns = medianPass(rig, runs, blocks);
+                const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio
+                std::printf("%-20s %-8d %-9s %16.1f %10.3f\n", m.name, int(quality),
+                    tuned ? "tuned" : "untuned", perVoiceSecond / 1000.0,
+                    perVoiceSecond / 1e9 * 100.0);
+            }
+        }
+    }
+}
