@@ -125,6 +125,9 @@ BOOST_AUTO_TEST_CASE(AGroupOfOneValueBecomesItTimesAHundred)
 
 BOOST_AUTO_TEST_CASE(FirstParameterQueryRescalesTheTunesOnce)
 {
+    // The spreads are drawn from the shared sequence: start it where the library load leaves it,
+    // so what other tests rendered before does not decide the draws.
+    KT_RandomSequence::setSharedState(KT_RandomSequence {});
     GlobalsRig rig;
     Settings& s = rig.block();
     for (float& slop : s.slops)
