@@ -9,6 +9,7 @@
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "support/LPFPitchProbe.h"
 #include "support/LPFVoiceRenderRig.h"
 #include "tests/support/TestLog.h"
 
@@ -284,6 +285,33 @@ BOOST_DATA_TEST_CASE(at_resonance_zero_two_one_poles_give_twelve_db_per_octave,
     const double expected = db(modelGain(m.revision, os, note, 4.0 * corner, rate)
         / modelGain(m.revision, os, note, 100.0, rate));
     BOOST_TEST(std::fabs(db(high / pass) - expected) < 0.3);
+}
+
+BOOST_DATA_TEST_CASE(untuned_full_resonance_pitch_follows_the_cutoff, bdata::make({ 1, 2 }), revision)
+{
+    // Whether a member self-oscillates or rings at its resonance peak, an octave of cutoff moves
+    // its pitch by a little less than an octave (what is left over, the tuning tables correct),
+    // and the four qualities ring at nearly the same pitch: the four-times members halve their
+    // cutoff for their doubled rate.
+    const float notes[2] = { 80.0f, 92.0f };
+    double pitch[4][2] = {};
+    for (int32_t q = 0; q < 4; ++q)
+        for (int32_t i = 0; i < 2; ++i) {
+            const double guess = 2.0 * 110.0 * std::pow(2.0, (notes[i] - 69.0) / 12.0);
+            pitch[q][i] = measureMemberPitch(
+                { kModelBite, revision, q, false }, 48000.0, notes[i], guess)
+                              .hz;
+        }
+    for (int32_t q = 0; q < 4; ++q) {
+        BOOST_TEST_CONTEXT("quality " << q << ": " << pitch[q][0] << " Hz, " << pitch[q][1] << " Hz")
+        {
+            BOOST_TEST(pitch[q][0] > 0.0);
+            const double octave = centsBetween(pitch[q][1], pitch[q][0]);
+            BOOST_TEST(octave > 1000.0);
+            BOOST_TEST(octave < 1250.0);
+            BOOST_TEST(std::fabs(centsBetween(pitch[q][0], pitch[1][0])) < 200.0);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(rate_constants_at_48000)
