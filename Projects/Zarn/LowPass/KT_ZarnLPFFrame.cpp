@@ -92,7 +92,7 @@ bool openCall(Rows& rows, const int32_t* firstSubBlock, const int32_t* numSubBlo
     const int32_t out = frame->outputBus;
     if (voice == nullptr || frame->myParams == nullptr || io->mAudioRows == nullptr
         || rows.first < 0 || rows.count < 0 || rows.first + rows.count > 4 || in >= io->mNumBuses
-        || out >= io->mNumBuses || !(io->mSampleRate > 0.0f)) {
+        || out >= io->mNumBuses) {
         KT_RTLog::postLimited(limiters().badCall,
             "KT_ZarnLPF: render call it cannot serve (first sub-block %d, count %d)", rows.first,
             rows.count);
@@ -108,6 +108,16 @@ bool openCall(Rows& rows, const int32_t* firstSubBlock, const int32_t* numSubBlo
     rows.outRight = out + 1 < io->mNumBuses ? rows.outLeft + kRowFrames : nullptr;
     rows.sumLeft = audio + offset;
     rows.sumRight = io->mNumBuses > 1 ? audio + kRowFrames + offset : nullptr;
+    if (!(io->mSampleRate > 0.0f)) {
+        // No rate, no filter (and no tuning set to read): the voice plays silence and clears once
+        // a rate arrives.
+        KT_RTLog::postLimited(limiters().badCall,
+            "KT_ZarnLPF: no sample rate (%f); voice %d silenced", double(io->mSampleRate),
+            int32_t(frame->voiceIndex));
+        voice->mNeedsClear = 1;
+        silence(rows);
+        return false;
+    }
     return true;
 }
 
@@ -251,6 +261,10 @@ bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex)
     check.add(voice.mCoeffs.c, coeffs < 0 ? 0 : coeffs);
     check.add(voice.mEff, KT_ZarnLPFVoice::kNumSlots);
     check.add(voice.mBase, KT_ZarnLPFVoice::kNumSlots);
+    // A non-finite input stays in the resamplers' memories even where a clipping core keeps its
+    // own state finite.
+    for (const KT_PolyphaseState& record : voice.resamplers)
+        check.add(&record.vectors[0][0], 4 * (KT_PolyphaseState::kMaxSections + 1));
     check.add(rows.outLeft, rows.frames);
     if (rows.outRight != nullptr)
         check.add(rows.outRight, rows.frames);

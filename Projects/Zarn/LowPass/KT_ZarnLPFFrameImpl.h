@@ -87,7 +87,8 @@ struct Rows {
 
 /**
  * Checks the call's arguments and addresses its rows. False (after a rate-limited line, with the
- * voice marked for a clear when there is one) when the call cannot be served.
+ * voice marked for a clear when there is one) when the call cannot be served; a call without a
+ * sample rate also silences its output rows.
  */
 bool openCall(Rows& rows, const int32_t* firstSubBlock, const int32_t* numSubBlocks,
     KT_ProcessFrame* frame, KT_RenderIO* io);
@@ -122,11 +123,11 @@ void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFPa
 void checkCoefficients(const KT_ZarnLPFVoice& voice);
 
 /**
- * The end-of-call guard: true when the voice's state, its slots and the call's output are all
- * finite. Otherwise the state would stay poisoned forever (and the sum rows would carry it into
- * every other voice), so the voice is marked for a clear, the memories that a clear keeps
- * (feedback and solver history, the mixer's memories, the noise) are zeroed, the call's output
- * is silenced and a rate-limited line is posted; returns false.
+ * The end-of-call guard: true when the voice's state, its slots, its resampler memories and the
+ * call's output are all finite. Otherwise the state would stay poisoned forever (and the sum rows
+ * would carry it into every other voice), so the voice is marked for a clear, the memories that a
+ * clear keeps (feedback and solver history, the mixer's memories, the noise) are zeroed, the call's
+ * output is silenced and a rate-limited line is posted; returns false.
  */
 bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex);
 

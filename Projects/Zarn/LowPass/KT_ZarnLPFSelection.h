@@ -98,3 +98,4 @@ private:
 void installLadderRenders(KT_ZarnLPFRenderTable& table); ///< ladder[2][4][2]
 void installCascadeRenders(KT_ZarnLPFRenderTable& table); ///< cascade[2][2][4][2]
 void installInternalRenders(KT_ZarnLPFRenderTable& table); ///< internal[6], models 5..10
+void installBiteRenders(KT_ZarnLPFRenderTable& table); ///< bite[2][4][2]

@@ -1,0 +1,121 @@
+#pragma once
+/**
+ * The BITE render family: `KT_ZarnBiteModel`, the BITE core in the shape the low-pass render
+ * frame asks for, and the definition of `KT_ZarnLPF::processBite`.
+ *
+ * Sixteen members: revision 1 or 2 x quality 0..3 x tuned/untuned. Quality 0 closes the
+ * resonance loop with the previous sample's feedback node; qualities 1..3 solve it within the
+ * sample with the four-lane bracketing solver (tolerance 2^-11, at quality 3 2^-19); qualities 2
+ * and 3 run at four times the host rate, 0 and 1 at twice. Only the cutoff handed to the
+ * coefficient function follows the oversampling factor: the DC-blocking pole, the smoother's
+ * pole, J = 8 fs and the tangents' factor 4 stay those of the host rate. Tuned members read the
+ * BITE sub-table of their revision (1 or 2) in their quality's tuning set.
+ *
+ * How the frame's records hold the circuit (KT_ZarnLPFFrame.h):
+ * - coefficient record `mCoeffs`: the revision's nine coefficients (count 9); `mCoeffs.x0` is the
+ *   frame's shape slot, which the BITE does not read;
+ * - circuit record `mState`: s0..s8 (count 9), x0 = the feedback node, x1 = the circuit output,
+ *   which the frame scales by volume x 16 x `kOutputScale` (0.5);
+ * - `mFeedbackHistory`: the last three feedback nodes, newest first (the solver's guess);
+ * - `mSolverWidth`, `mSolverPredicted`, `mSolverPrevError`: the solver's adaptive half-width,
+ *   predicted error and last error (1e-8, 1e-6, 0 after a clear);
+ * - the smoothed slots `mBase` (block ramp) and `mEff` (what the core reads: the cutoff with the
+ *   step's modulation), `mLastCallback` (the render that last ran the voice), `mNoise` (the input
+ *   noise's one-pole, corner 5000 Hz at the render rate).
+ * The post-VCA feedback enters linearly (the frame's branch for every model but 0, 2 and 4).
+ *
+ * Only the BITE instance files (KT_ZarnLPFBite2x.cpp, KT_ZarnLPFBite4x.cpp) include this header;
+ * they instantiate the members explicitly.
+ *
+ * Thread contract: the renders run on the audio thread or a voice worker (see
+ * `KT_ZarnLPFFrame`).
+ */
+#include "ObjectLibrary/DSP/KT_BracketSolver.h"
+#include "Projects/Zarn/LowPass/KT_ZarnBiteCore.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
+
+#include <type_traits>
+
+/** The BITE core for the frame: revision 1 or 2, quality 0..3. */
+template <int32_t Revision, int32_t Quality> struct KT_ZarnBiteModel {
+    static_assert(Revision == 1 || Revision == 2, "the BITE has revisions 1 and 2");
+    static constexpr int32_t kStateCount = KT_ZarnBite::kStateCount;
+    static constexpr float kOutputScale = 0.5f;
+    static constexpr bool kSolved = KT_ZarnLPFQuality<Quality>::kSolved;
+    static constexpr float kTolerance = KT_ZarnLPFQuality<Quality>::kTolerance;
+    static constexpr int32_t kSubTable = KT_ZarnBite::revision<Revision>().tuningSubTable;
+
+    struct Call {
+        explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
+    };
+
+    static void computeCoefficients(
+        KT_FilterCoeffs& out, float frequency, float resonance, const KT_ZarnLPFCallContext& ctx)
+    {
+        KT_ZarnBite::untunedCoefficients<Revision>(
+            out, frequency, resonance, ctx.sampleRate, ctx.samplePeriod);
+    }
+
+    static void clear(KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& /*ctx*/)
+    {
+        if constexpr (kSolved)
+            KT_ZarnLPFSolver::clear(voice);
+    }
+
+    [[gnu::always_inline]] static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
+    {
+        const float inGain = voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
+        if constexpr (!kSolved) {
+            KT_ZarnBite::stepDelayed<Revision>(voice.mState, voice.mCoeffs, x, inGain);
+        } else {
+            // The common case, the first four candidates bracketing the root within the
+            // tolerance, runs here without a call; otherwise `solveOn` continues the search.
+            KT_ZarnBite::Loop4<Revision> loop(voice.mCoeffs, voice.mState, x, inGain);
+            KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
+            const float* history = voice.mFeedbackHistory;
+            KT_SolverFirstPass pass;
+            const int32_t lane
+                = solver.solveFirstPass(loop, history[0], history[1], history[2], kTolerance, pass);
+            if (lane < 0) [[unlikely]] {
+                solveOn(voice, x, pass);
+                return;
+            }
+            commit(voice, loop, solver, lane);
+        }
+    }
+
+    /** The expansion or refinement after a first pass that did not settle. */
+    [[gnu::noinline]] static void solveOn(
+        KT_ZarnLPFVoice& voice, float x, const KT_SolverFirstPass& pass)
+    {
+        KT_ZarnBite::Loop4<Revision> loop(
+            voice.mCoeffs, voice.mState, x, voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
+        KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
+        const float* history = voice.mFeedbackHistory;
+        const int32_t lane = solver.solveAfterFirstPass(
+            loop, history[0], history[1], history[2], kTolerance, pass);
+        commit(voice, loop, solver, lane);
+    }
+
+    /** The chosen lane into the state; the solver learns from it. */
+    [[gnu::always_inline]] static void commit(KT_ZarnLPFVoice& voice,
+        const KT_ZarnBite::Loop4<Revision>& loop, KT_BracketSolver& solver, int32_t lane)
+    {
+        loop.commit(lane, voice.mState);
+        solver.adapt(voice.mState.x0);
+        KT_ZarnLPFSolver::store(voice, solver.fields());
+    }
+};
+
+template <int32_t Revision, int32_t Quality, bool Tuned>
+void KT_ZarnLPF::processBite(
+    int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
+{
+    static_assert(Quality >= 0 && Quality <= 3, "quality levels are 0..3");
+    using Model = KT_ZarnBiteModel<Revision, Quality>;
+    using Coeffs = std::conditional_t<Tuned, KT_ZarnLPFTunedAt<Quality, Model::kSubTable>,
+        KT_ZarnLPFUntuned>;
+    KT_ZarnLPFFrame<Model, KT_ZarnLPFQuality<Quality>, Coeffs>::process(
+        firstSubBlock, numSubBlocks, frame, io);
+}
