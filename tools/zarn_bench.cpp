@@ -150,6 +150,22 @@ double measureRender(
     return perPass[perPass.size() / 2];
 }
 
+/** What the selection picks for the rig's settings: the render (the fallback where its family is
+ *  not built, as the module would play) and its name. */
+struct SelectedRender {
+    KT_ProcessCallback render;
+    std::string name;
+};
+
+SelectedRender selectRender(const ZarnTest::AnalogOscRig& rig, int32_t quality)
+{
+    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
+    const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
+    if (KT_ProcessCallback render = table.lookup(key))
+        return { render, describe(key) };
+    return { table.fallback, "Fallback (" + describe(key) + " not built)" };
+}
+
 void benchOscillatorModels(int32_t runs, int32_t blocks)
 {
     constexpr double kRate = 44100.0;
@@ -158,25 +174,17 @@ void benchOscillatorModels(int32_t runs, int32_t blocks)
         kRate, int(runs), int(blocks));
     std::printf("%-13s %-7s %-46s %16s %10s\n", "model", "quality", "render that ran",
         "us/voice-second", "% of core");
-    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
     for (int32_t model = 0; model < 5; ++model) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             ZarnTest::AnalogOscRig rig(kRate);
             rig.params.Model = model;
             rig.settings.quality = quality;
             rig.setKey(57.0f);
-            const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
-            KT_ProcessCallback render = table.lookup(key);
-            std::string ran = describe(key);
-            if (render == nullptr) {
-                // The family is not linked in: the module would play the fallback render.
-                render = table.fallback;
-                ran = "Fallback (" + ran + " not built)";
-            }
-            const double ns = measureRender(render, rig, runs, blocks);
+            const SelectedRender ran = selectRender(rig, quality);
+            const double ns = measureRender(ran.render, rig, runs, blocks);
             const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio
             std::printf("%-13s %-7d %-46s %16.1f %10.3f\n", kModelNames[model], int(quality),
-                ran.c_str(), perVoiceSecond / 1000.0, perVoiceSecond / 1e9 * 100.0);
+                ran.name.c_str(), perVoiceSecond / 1000.0, perVoiceSecond / 1e9 * 100.0);
         }
     }
 }
@@ -205,7 +213,6 @@ void benchDigital(int32_t runs, int32_t blocks)
         kRate, int(runs), int(blocks));
     std::printf("%-15s %-7s %-10s %-32s %16s %10s\n", "waves", "quality", "anti-alias",
         "render that ran", "us/voice-second", "% of core");
-    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
     for (const DigitalPair& pair : kPairs) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             for (int32_t antiAlias = 0; antiAlias <= 1; ++antiAlias) {
@@ -217,17 +224,11 @@ void benchDigital(int32_t runs, int32_t blocks)
                 rig.params.DgtlSp3 = 50.0f;
                 rig.settings.quality = quality;
                 rig.setKey(57.0f);
-                const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
-                KT_ProcessCallback render = table.lookup(key);
-                std::string ran = describe(key);
-                if (render == nullptr) {
-                    render = table.fallback;
-                    ran = "Fallback (" + ran + " not built)";
-                }
-                const double ns = measureRender(render, rig, runs, blocks);
+                const SelectedRender ran = selectRender(rig, quality);
+                const double ns = measureRender(ran.render, rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0;
                 std::printf("%-15s %-7d %-10s %-32s %16.1f %10.3f\n", pair.name, int(quality),
-                    antiAlias != 0 ? "on" : "off", ran.c_str(), perVoiceSecond / 1000.0,
+                    antiAlias != 0 ? "on" : "off", ran.name.c_str(), perVoiceSecond / 1000.0,
                     perVoiceSecond / 1e9 * 100.0);
             }
         }
