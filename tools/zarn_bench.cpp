@@ -51,6 +51,7 @@
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
 #include "tools/zarn_bench_lowpass.h"
+#include "tools/zarn_bench_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,21 +77,11 @@ double measure(bool multiCore, int32_t notes, int32_t runs, int32_t blocks)
     // Past the note starts: every voice renders whole passes from here on.
     rig.renderBlocks(16);
 
-    std::vector<double> perPass;
-    perPass.reserve(size_t(runs));
-    for (int32_t r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        rig.renderBlocks(blocks);
-        const auto stop = std::chrono::steady_clock::now();
-        const double ns
-            = double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
-        perPass.push_back(ns / double(blocks));
-    }
-    std::sort(perPass.begin(), perPass.end());
+    const double ns = medianNanosPerPass([&](int32_t n) { rig.renderBlocks(n); }, runs, blocks);
     if (rig.soundingVoices() != notes)
         std::fprintf(
             stderr, "warning: %d voices sounding, %d expected\n", rig.soundingVoices(), notes);
-    return perPass[perPass.size() / 2];
+    return ns;
 }
 
 // ---- oscillator models ----------------------------------------------------------------------
@@ -135,19 +126,12 @@ double measureRender(
     // Past the clear and its pre-roll: from here on every call is a plain render.
     for (int32_t b = 0; b < 16; ++b)
         rig.call(render, 0, 4);
-    std::vector<double> perPass;
-    perPass.reserve(size_t(runs));
-    for (int32_t r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t b = 0; b < blocks; ++b)
-            rig.call(render, 0, 4);
-        const auto stop = std::chrono::steady_clock::now();
-        perPass.push_back(
-            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count())
-            / double(blocks));
-    }
-    std::sort(perPass.begin(), perPass.end());
-    return perPass[perPass.size() / 2];
+    return medianNanosPerPass(
+        [&](int32_t n) {
+            for (int32_t b = 0; b < n; ++b)
+                rig.call(render, 0, 4);
+        },
+        runs, blocks);
 }
 
 /** What the selection picks for the rig's settings: the render (the fallback where its family is
