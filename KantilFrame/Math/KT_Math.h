@@ -156,6 +156,12 @@ inline float dbToGainFast(float x)
     return qvPow2f<ExpLevel::Good>(kScale * x);
 }
 
+/** 10^(dB / 20), in double precision as e^(dB ln(10) / 20). */
+inline double dB2lin(double dB)
+{
+    return std::exp(dB * 0.11512925464970228);
+}
+
 /** e^v for v near 0 (within about 2e-7 relative on [-0.5, 0.5]): Horner form of degree six. */
 inline float exp_nearzero(float v)
 {

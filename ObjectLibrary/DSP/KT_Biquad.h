@@ -1,8 +1,8 @@
 #pragma once
 /**
  * Second-order filter design: `KT_Biquad` (a single-precision biquad with coefficient ramps),
- * `KT_BiquadDouble` (a double-precision low-pass record) and `KT_StateVariable` (a trapezoidal
- * state-variable filter record).
+ * `KT_BiquadDouble` (a double-precision low-pass record) and the set-up of `KT_StateVariable`
+ * (the single-precision fast `TwoPoleLinear`, KT_TwoPoleLinear.h).
  *
  * Pitches are semitones on the engine's scale, pitch 69 = 110 Hz: f = 110 2^((p - 69) / 12),
  * with 2^x from the cubic of `KT_math::qvPow2f<Good>`. The biquad setters follow the well-known
@@ -26,11 +26,15 @@
  * Thread contract: records are plain values owned by one user; every function touches only the
  * record it is given and is callable from any thread (normally the audio thread, once per block).
  */
+#include "ObjectLibrary/DSP/KT_TwoPoleLinear.h"
+
 #include <cstdint>
 
 struct KT_RenderIO;
 struct KT_BiquadDouble;
-struct KT_StateVariable;
+
+/** The state-variable filter the biquads are compared with: the single-precision fast instance. */
+using KT_StateVariable = TwoPoleLinear<float, precise_fast>;
 
 struct KT_Biquad {
     /** Coefficient slots: y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2 (a0 = 1). */
@@ -86,17 +90,17 @@ struct KT_Biquad {
      * State-variable design: the sample period and pitch offset for the rate, then Q and gain
      * by type (0 low-pass, 1 band-pass with unit peak, 2 high-pass, 3 notch: Q = (q + 0.707) / 2;
      * 4 peak and 8 gain: q; 5, 6 shelves: from the slope term; 7 bell), the frequency from the
-     * pitch, then `setStateVariable`. The states are left alone.
+     * pitch, then `TwoPoleLinear::setFrequency`. The states are left alone.
      */
     static void setupStateVariable(
         KT_StateVariable& filter, int32_t type, float pitch, float q, float gain, float sampleRate);
-    /** g = tan(pi frequency / fs) (stored), A = 10^(gain / 40), then the coefficients. */
+    /** `TwoPoleLinear::setFrequency`: g = tan(pi frequency / fs), A = 10^(gain / 40). */
     static void setStateVariable(
         KT_StateVariable& filter, int32_t type, float frequency, float q, float gain);
     /**
-     * Damping k and output mix by type, then a1..a3 from g (divided by sqrt A for the low shelf,
-     * multiplied by it for the high shelf; the stored g is not changed). Type 8 keeps k; a type
-     * outside 0..8 keeps k and the mix.
+     * `TwoPoleLinear::setCoefficients`: damping k and output mix by type, then c1..c3 from g
+     * (divided by sqrt A for the low shelf, multiplied by it for the high shelf; the stored g is
+     * the value used). Type 8 keeps k; a type outside 0..8 keeps k and the mix.
      */
     static void setStateVariableCoefficients(
         KT_StateVariable& filter, int32_t type, float g, float q, float a);
@@ -121,34 +125,5 @@ struct KT_BiquadDouble {
     }
 };
 
-/** Trapezoidal state-variable filter record (see the header comment); twelve floats. */
-struct KT_StateVariable {
-    enum Type : int32_t {
-        kLowPass,
-        kBandPass,
-        kHighPass,
-        kNotch,
-        kPeak,
-        kLowShelf,
-        kHighShelf,
-        kBell,
-        kGain,
-        kNumTypes
-    };
-
-    float s1;
-    float s2;
-    float g;
-    float a1;
-    float a2;
-    float a3;
-    float k;
-    float m0;
-    float m1;
-    float m2;
-    float samplePeriod;
-    /** -12 log2(fs / 88200): maps a pitch at this rate to the same ratio at 88200 Hz. */
-    float pitchOffset;
-};
 static_assert(sizeof(KT_StateVariable) == 12 * sizeof(float), "twelve values, no padding");
 static_assert(sizeof(KT_Biquad) == 14 * sizeof(float), "states, deltas, coefficients");

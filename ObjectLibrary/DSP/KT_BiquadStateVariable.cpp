@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 double pitchToFrequency(double pitch)
 {
     const float x = static_cast<float>((pitch - 69.0) / 12.0);
@@ -41,10 +39,7 @@ void KT_Biquad::setLowPassExact(KT_BiquadDouble& filter, double pitch, double q,
 void KT_Biquad::setupStateVariable(
     KT_StateVariable& filter, int32_t type, float pitch, float q, float gain, float sampleRate)
 {
-    filter.samplePeriod = 1.0f / sampleRate;
-    const double octaves
-        = (double(std::log(sampleRate * 440.0f / 88200.0f)) - std::log(440.0)) / std::log(2.0);
-    filter.pitchOffset = static_cast<float>(69.0 - (octaves * 12.0 + 69.0));
+    filter.setSampleRate(sampleRate);
 
     float quality = q;
     float gainUsed = gain;
@@ -75,83 +70,17 @@ void KT_Biquad::setupStateVariable(
         break;
     }
     const float frequency = static_cast<float>(pitchToFrequency(pitch));
-    setStateVariable(filter, type, frequency, quality, gainUsed);
+    filter.setFrequency(type, frequency, quality, gainUsed);
 }
 
 void KT_Biquad::setStateVariable(
     KT_StateVariable& filter, int32_t type, float frequency, float q, float gain)
 {
-    const float g = std::tan(frequency * kPi * filter.samplePeriod);
-    filter.g = g;
-    setStateVariableCoefficients(filter, type, g, q, std::pow(10.0f, gain * 0.025f));
+    filter.setFrequency(type, frequency, q, gain);
 }
 
 void KT_Biquad::setStateVariableCoefficients(
     KT_StateVariable& filter, int32_t type, float g, float q, float a)
 {
-    float warped = g;
-    switch (type) {
-    case KT_StateVariable::kLowPass:
-        filter.k = 1.0f / q;
-        filter.m0 = 0.0f;
-        filter.m1 = 0.0f;
-        filter.m2 = a;
-        break;
-    case KT_StateVariable::kBandPass:
-        filter.k = 1.0f / q;
-        filter.m0 = 0.0f;
-        filter.m1 = a;
-        filter.m2 = 0.0f;
-        break;
-    case KT_StateVariable::kHighPass:
-        filter.k = 1.0f / q;
-        filter.m0 = a;
-        filter.m1 = -filter.k * a;
-        filter.m2 = -a;
-        break;
-    case KT_StateVariable::kNotch:
-        filter.k = 1.0f / q;
-        filter.m0 = a;
-        filter.m1 = -filter.k * a;
-        filter.m2 = 0.0f;
-        break;
-    case KT_StateVariable::kPeak:
-        filter.k = 1.0f / q;
-        filter.m0 = a;
-        filter.m1 = -filter.k * a;
-        filter.m2 = -2.0f * a;
-        break;
-    case KT_StateVariable::kLowShelf:
-        filter.k = 1.0f / q;
-        filter.m0 = 1.0f;
-        filter.m1 = (a - 1.0f) * filter.k;
-        filter.m2 = a * a - 1.0f;
-        warped = g / std::sqrt(a);
-        break;
-    case KT_StateVariable::kHighShelf:
-        filter.k = 1.0f / q;
-        filter.m0 = a * a;
-        filter.m1 = (1.0f - a) * filter.k * a;
-        filter.m2 = 1.0f - a * a;
-        warped = g * std::sqrt(a);
-        break;
-    case KT_StateVariable::kBell:
-        filter.k = 1.0f / (q * a);
-        filter.m0 = 1.0f;
-        filter.m1 = (a * a - 1.0f) * filter.k;
-        filter.m2 = 0.0f;
-        break;
-    case KT_StateVariable::kGain:
-        filter.m0 = a;
-        filter.m1 = 0.0f;
-        filter.m2 = 0.0f;
-        break;
-    default:
-        // An unknown type keeps damping and mix; only the update coefficients follow g.
-        break;
-    }
-    filter.g = g;
-    filter.a1 = 1.0f / (1.0f + warped * (warped + filter.k));
-    filter.a2 = filter.a1 * warped;
-    filter.a3 = filter.a2 * warped;
+    filter.setCoefficients(type, g, q, a);
 }

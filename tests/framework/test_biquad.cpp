@@ -421,8 +421,8 @@ std::vector<double> stateVariableImpulse(const KT_StateVariable& f, int32_t leng
     for (int32_t i = 0; i < length; ++i) {
         const double x = i == 0 ? 1.0 : 0.0;
         const double v3 = x - s2;
-        const double v1 = f.a1 * s1 + f.a2 * v3;
-        const double v2 = s2 + f.a2 * s1 + f.a3 * v3;
+        const double v1 = f.c1 * s1 + f.c2 * v3;
+        const double v2 = s2 + f.c2 * s1 + f.c3 * v3;
         s1 = 2.0 * v1 - s1;
         s2 = 2.0 * v2 - s2;
         out.push_back(f.m0 * x + f.m1 * v1 + f.m2 * v2);
@@ -522,7 +522,7 @@ BOOST_DATA_TEST_CASE(TypesMatchTheCookbookDesigns, bdata::make(kSvfCases), c)
         worst = std::max(worst, std::fabs(got[i] - want[i]));
     }
     BOOST_TEST(worst / peak < 2e-4, worst / peak);
-    BOOST_TEST(std::fabs(filter.samplePeriod * c.sampleRate - 1.0f) < 1e-6f);
+    BOOST_TEST(std::fabs(filter.invSampleRate * c.sampleRate - 1.0f) < 1e-6f);
 }
 
 // The band-pass gets A = 1 / Q, so its peak is exactly one whatever the resonance.
@@ -553,22 +553,23 @@ BOOST_AUTO_TEST_CASE(GainAndUnknownTypesKeepTheDamping)
     BOOST_TEST(filter.k == before.k);
     BOOST_TEST(filter.m0 == before.m0);
     BOOST_TEST(filter.g == 0.3f);
-    BOOST_TEST(std::fabs(filter.a1 - 1.0f / (1.0f + 0.3f * (0.3f + k))) < 1e-7f);
+    BOOST_TEST(std::fabs(filter.c1 - 1.0f / (1.0f + 0.3f * (0.3f + k))) < 1e-7f);
 }
 
-// The shelves warp g by sqrt A for their coefficients; the stored g stays the unwarped one.
-BOOST_DATA_TEST_CASE(ShelvesKeepTheUnwarpedG,
+// The shelves warp g by sqrt A for their coefficients and keep the warped g, which is what the
+// computed response needs.
+BOOST_DATA_TEST_CASE(ShelvesKeepTheWarpedG,
     bdata::make({ int32_t(KT_StateVariable::kLowShelf), int32_t(KT_StateVariable::kHighShelf) }),
     type)
 {
     KT_StateVariable filter {};
-    filter.samplePeriod = 1.0f / 48000.0f;
+    filter.invSampleRate = 1.0f / 48000.0f;
     KT_Biquad::setStateVariable(filter, type, 1000.0f, 0.8f, 12.0f);
     const float g = std::tan(1000.0f * 3.1415927f / 48000.0f);
-    BOOST_TEST(filter.g == g);
     const float warped = type == KT_StateVariable::kLowShelf ? g / std::sqrt(std::pow(10.0f, 0.3f))
                                                              : g * std::sqrt(std::pow(10.0f, 0.3f));
-    BOOST_TEST(std::fabs(filter.a2 / filter.a1 - warped) < 1e-6f);
+    BOOST_TEST(filter.g == warped);
+    BOOST_TEST(std::fabs(filter.c2 / filter.c1 - warped) < 1e-6f);
 }
 
 // The pitch offset maps a pitch at the rate to the same ratio at 88200 Hz.
