@@ -37,8 +37,8 @@ public:
     {
     }
 
-    void addChannel(const Sample* input, Sample* output, Sample* blockInput,
-        const Sample* blockOutput)
+    void addChannel(
+        const Sample* input, Sample* output, Sample* blockInput, const Sample* blockOutput)
     {
         mChannels.push_back(Channel { input, output, blockInput, blockOutput });
     }

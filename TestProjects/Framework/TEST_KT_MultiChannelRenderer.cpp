@@ -61,8 +61,8 @@ BOOST_AUTO_TEST_CASE(kt_std_RenderAlgoUChar)
 
     std::memcpy(mutableString, kFirst, sizeof(kFirst));
     renderer.process();
-    BOOST_CHECK_EQUAL((char*) mutableString, "    WIR HABEN HIER EINEN TOLLEN STRING, DEN WIR ZU");
+    BOOST_CHECK_EQUAL((char*)mutableString, "    WIR HABEN HIER EINEN TOLLEN STRING, DEN WIR ZU");
     std::memcpy(mutableString, kSecond, sizeof(kSecond));
     renderer.process();
-    BOOST_CHECK_EQUAL((char*) mutableString, "ERST MAL UPPERCASED UND DANN GLE");
+    BOOST_CHECK_EQUAL((char*)mutableString, "ERST MAL UPPERCASED UND DANN GLE");
 }

@@ -93,7 +93,8 @@ void downsample(const LevelCase& c, Buffers& b, KT_PolyphaseState* s)
         KT_Polyphase::downsample8x(b.left, b.right, b.interleaved, c.frames, s, s + 1, s + 2, true);
         break;
     case 16:
-        KT_Polyphase::downsample16x(b.left, b.right, b.interleaved, c.frames, s, s + 1, s + 2, s + 3);
+        KT_Polyphase::downsample16x(
+            b.left, b.right, b.interleaved, c.frames, s, s + 1, s + 2, s + 3);
         break;
     default:
         KT_Polyphase::downsample32x(

@@ -86,9 +86,8 @@ BOOST_AUTO_TEST_CASE(KT_SampleDelay_set)
         int32_t mask;
         int32_t wantLen;
     };
-    const Row rows[] = { { 0, -1, 15, 0 }, { 8, -1, 15, 8 }, { 15, -1, 15, 15 },
-        { 0, 0, 0, 0 }, { 7, 7, 7, 7 }, { 15, 15, 15, 15 }, { 3, -1, 15, 3 },
-        { 7, -1, 15, 7 } };
+    const Row rows[] = { { 0, -1, 15, 0 }, { 8, -1, 15, 8 }, { 15, -1, 15, 15 }, { 0, 0, 0, 0 },
+        { 7, 7, 7, 7 }, { 15, 15, 15, 15 }, { 3, -1, 15, 3 }, { 7, -1, 15, 7 } };
     for (const Row& r : rows) {
         sd.set(r.len, r.newmask);
         BOOST_CHECK_EQUAL(sd.mask, r.mask);

@@ -55,8 +55,7 @@ double compareStateVariableWithBiquad(int type, double pitch, double q, double g
         break;
     }
     KT_StateVariable statevariable {};
-    KT_Biquad::setupStateVariable(
-        statevariable, kStateVariableType[type], p, fq, fg, float(sr));
+    KT_Biquad::setupStateVariable(statevariable, kStateVariableType[type], p, fq, fg, float(sr));
 
     float biquadOut[50] = { 1.0f };
     float svfOut[50] = { 1.0f };
@@ -82,8 +81,8 @@ BOOST_AUTO_TEST_CASE(biquad_lowpass)
         const double r = double(i * i) + 0.5;
         TwoPoleLinear<double, precise_fast> statevariable {};
         const double g = std::tan(110.0 * 3.141592653589793 * 0.00001);
-        statevariable.setCoefficients(TwoPoleLinear<double, precise_fast>::kLowPass, g, r / 2.0,
-            std::pow(10.0, 0.0 * 0.025));
+        statevariable.setCoefficients(
+            TwoPoleLinear<double, precise_fast>::kLowPass, g, r / 2.0, std::pow(10.0, 0.0 * 0.025));
         double svfOut[100] = { 1.0 };
         for (double& x : svfOut)
             x = statevariable.process(x);
@@ -122,12 +121,12 @@ BOOST_AUTO_TEST_CASE(SVF_vs_KT_Biquad)
                     const double difference
                         = compareStateVariableWithBiquad(t, pitch, fq, gain, 100000.0);
                     if (pitch < 10.0) {
-                        BOOST_TEST_CHECKPOINT("type " << t << " pitch " << pitch << " q " << fq
-                                                      << " gain " << gain);
+                        BOOST_TEST_CHECKPOINT(
+                            "type " << t << " pitch " << pitch << " q " << fq << " gain " << gain);
                         BOOST_CHECK_CLOSE(1.0, difference + 1, 5);
                     } else {
-                        BOOST_TEST_CHECKPOINT("type " << t << " pitch " << pitch << " q " << fq
-                                                      << " gain " << gain);
+                        BOOST_TEST_CHECKPOINT(
+                            "type " << t << " pitch " << pitch << " q " << fq << " gain " << gain);
                         BOOST_CHECK_CLOSE(1.0, difference + 1, 1);
                     }
                 }
@@ -148,8 +147,8 @@ BOOST_AUTO_TEST_CASE(SVF_Tan_vs_ThieleTan)
             const double exact = std::tan(std::pow(2.0, (double(n) - 69.0) / 12.0) * 440.0
                 * 3.141592653589793 * (1.0 / double(sr)));
             const float x = (n + offset) * 0.01f;
-            const float den = (x * x - 2.6944926f * x + 2.2764509f) * (x - 6.8124075f)
-                * (x - 1.526318f);
+            const float den
+                = (x * x - 2.6944926f * x + 2.2764509f) * (x - 6.8124075f) * (x - 1.526318f);
             const float approx = (0.22263537f * x + x * x + 0.67113036f) * 0.042811908f
                 * (0.8280682f * x + x * x + 0.23990756f) * rcpEstimate(den);
             const double NoteResult1
