@@ -26,6 +26,17 @@ constexpr float kPi = 3.1415927f;
 constexpr float kMinusTwoPi = -6.2831855f;
 } // namespace KT_OnePoleDetail
 
+/**
+ * The coefficient pair of a cutoff and a rate already within the limits: the one formula of
+ * every one-pole record (the Digital waves' loop filters clamp with their own rule first).
+ */
+inline void onePoleCoefficients(float freq, float rate, float& expCoeff, float& tanCoeff)
+{
+    expCoeff = 1.0f - std::exp((freq * KT_OnePoleDetail::kMinusTwoPi) / rate);
+    const float t = std::tan(freq / rate * KT_OnePoleDetail::kPi);
+    tanCoeff = (t - 1.0f) / (t + 1.0f);
+}
+
 struct CDSP_OnePoleCoeffs {
     float mExpCoeff;
     float mTanCoeff;
@@ -38,9 +49,7 @@ struct CDSP_OnePoleCoeffs {
         using namespace KT_OnePoleDetail;
         const float rate = fClip(sampleRate, kMinRate, kMaxRate);
         const float freq = fClip(frequency, kMinFrequency, rate * 0.5f);
-        mExpCoeff = 1.0f - std::exp((freq * kMinusTwoPi) / rate);
-        const float t = std::tan(freq / rate * kPi);
-        mTanCoeff = (t - 1.0f) / (t + 1.0f);
+        onePoleCoefficients(freq, rate, mExpCoeff, mTanCoeff);
     }
 };
 

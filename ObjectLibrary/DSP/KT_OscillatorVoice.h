@@ -23,6 +23,7 @@
  * `needsClear` from the thread that asks it for its callback or sends it voice events.
  */
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "ObjectLibrary/DSP/KT_OnePole.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,14 +124,30 @@ enum KT_ZarnDigitalType : int32_t {
 
 // ---- records inside the voice block --------------------------------------------------------
 
-/** One-pole filter: state += (x - state) * c1; x - state is the high-passed output. */
+/**
+ * One-pole filter: the `CDSP_OnePole` of KT_OnePole.h (state, pointer to the coefficient pair)
+ * with its own pair after the pointer; state += (x - state) * c1, and x - state is the
+ * high-passed output.
+ */
 struct KT_ZarnOnePole {
     float state;
     /** Points at this record's own `lowpassCoefficient` (set by the module reset). */
     float* coefficients;
-    float lowpassCoefficient; ///< c1
-    float allpassCoefficient; ///< c2 of the same corner
+    float lowpassCoefficient; ///< c1, `mExpCoeff` of the pair
+    float allpassCoefficient; ///< c2 of the same corner, `mTanCoeff`
+
+    /** One sample: the new state. */
+    float process(float x)
+    {
+        state = onePoleStep(state, x, *coefficients);
+        return state;
+    }
 };
+static_assert(offsetof(KT_ZarnOnePole, coefficients) == offsetof(CDSP_OnePole, mCoefficients)
+        && offsetof(KT_ZarnOnePole, lowpassCoefficient) == sizeof(CDSP_OnePole)
+        && offsetof(KT_ZarnOnePole, allpassCoefficient)
+            == sizeof(CDSP_OnePole) + offsetof(CDSP_OnePoleCoeffs, mTanCoeff),
+    "the filter record, then its own coefficient pair");
 
 /** Coefficient record of a Digital wave's state-variable filter. */
 struct KT_ZarnSvf {

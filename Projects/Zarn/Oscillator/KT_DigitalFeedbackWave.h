@@ -63,11 +63,11 @@ struct KT_DigitalFeedback {
         const float delayed = readDelayRounded(wave.delay, length);
         const float x = delayed * g - g * 0.5f;
         KT_ZarnOnePole& first = wave.dcBlocker1;
-        first.state = (x - first.state) * *first.coefficients + first.state;
+        first.process(x);
         const float h = clip(x - first.state);
         const float v = clip(h + saw);
         KT_ZarnOnePole& second = wave.dcBlocker2;
-        second.state = (v - second.state) * *second.coefficients + second.state;
+        second.process(v);
         const float o = clip(v - second.state);
         DSP_InterpolationDelay::write(wave.delay, o);
         return 3.0f * o;

@@ -1,6 +1,7 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnDigitalWaveSetup.h"
 
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "ObjectLibrary/DSP/KT_OnePole.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
@@ -46,9 +47,9 @@ void setupDigitalWavesAtRate(
                                                   : 1.0f;
     const float nyquist = fs / 2.0f;
     const float fc = kDigitalDcBlockerCorner > nyquist ? nyquist : kDigitalDcBlockerCorner;
-    const float lowpass = 1.0f - std::exp(-6.2831855f * fc / fs);
-    const float g = std::tan(fc / fs * 3.1415927f);
-    const float allpass = (g - 1.0f) / (g + 1.0f);
+    float lowpass;
+    float allpass;
+    onePoleCoefficients(fc, fs, lowpass, allpass);
     setupWave(voice.digitalWaves[0], type1, lowpass, allpass, transientMode);
     setupWave(voice.digitalWaves[1], type2, lowpass, allpass, transientMode);
 }
