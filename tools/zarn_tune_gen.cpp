@@ -2,16 +2,21 @@
 // correction curves, which the tuned renders read through the filter tuning tables. Each model
 // is a row of `kTunedCurves`: the model and switches to render, its sub-table and measured
 // curve, its published rows and the row formula of the table builder
-// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, called here, never written again). A new tuned
-// model adds a row there.
+// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, `biteRevision2Row`, `biteRevision1Row`, called
+// here, never written again; the BITE's rows are eight floats wide). A new tuned model adds a row
+// there.
 //
 // What a curve means. Row i belongs to the set note x = 30 + i. Its value y is the note at which
 // the model's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
-// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Both models
-// follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
+// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Every model
+// follows that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
 // untuned stages have their corner at that same frequency; its published rows at set 1 and
-// 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
-// loop through all four stages, so its 24 dB mode is measured for both.
+// 44.1 kHz, rendered, land within a few cents of it) and the BITE's (both revisions' published
+// rows at set 1 and 44.1 kHz, rendered as the curve joined between them, land within 25 cents
+// of it at the published notes 30, 70, 110 and 130, while a rule an octave or a fifth away
+// misses by hundreds of cents). The Cascade's two modes close the same loop through all four
+// stages, so its 24 dB mode is measured for both; the BITE's two circuit revisions (SkRev 2 and
+// 1) have curves of their own.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -32,10 +37,13 @@
 //    sub-table set to the builder's formula at y (the tool first checks that the table's rows
 //    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
-//    not measurable in the host-rate output) the smoothed note s(x) is found that puts the pitch
-//    on x: a start from the sweep (log2(pitch) interpolated against y), then secant steps on the
-//    tuned render with all rows made from s, to 0.05 cents. Above 0.43 x the rate the deviation
-//    s - x continues along the line of the last six rows.
+//    not measurable in the host-rate output) and within the filter's reach (where the sweep's
+//    pitch falls back by more than a semitone, the filter neither oscillates nor peaks clearly
+//    any more: BITE revision 2 at quality 0 and 44.1 kHz above about 11.5 kHz) the smoothed
+//    note s(x) is found that puts the pitch on x: a start from the sweep (log2(pitch)
+//    interpolated against y), then secant steps on the tuned render with all rows made from s,
+//    to 0.05 cents. Beyond the last such row the deviation s - x continues along the line of
+//    the last six rows.
 // 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
@@ -69,8 +77,9 @@
 //            (no measurement of the curves: the tuned pitch error of the held rows; --at
 //            renders at any host rate, with the tables the library builds for it)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
-//   measured rate) may be given more than once; without them every row and rate is measured.
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1);
+//   --model and --rate (a measured rate) may be given more than once; without them every row and
+//   rate is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -128,10 +137,11 @@ struct Telling {
 /** One tuned curve: what to render, where its rows live and how the builder makes them. */
 struct TunedCurve {
     const char* name;
-    /** The filter's Model and its LMode and LColor switches. */
+    /** The filter's Model and its LMode, LColor and SkRev switches. */
     int32_t model;
     int32_t mode;
     int32_t colour;
+    int32_t revision;
     int32_t subTable;
     /** The measured curve (c0..c6) behind the sub-table. */
     int32_t curve;
@@ -150,17 +160,26 @@ struct TunedCurve {
 };
 
 constexpr TunedCurve kTunedCurves[] = {
-    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
+    { "ladder", 0, 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
         { { 1, 0, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
             { 4, 2, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } } },
         "ZarnFilterTuningLadderData", "kCorrectedNotes" },
-    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+    { "cascade-clean", 1, 0, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kCleanNotes" },
-    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+    { "cascade-rough", 1, 0, 1, 0, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kRoughNotes" },
+    { "bite-rev2", 3, 0, 0, 2, 2, 1, &ZarnFilterTuning::biteRevision2Row, 0.31358528, 2.0f,
+        { { 1, 0, { 31.245f, 75.072f, 117.738f, 143.401f, 168.859f, 169.139f } }, { 0, 0, {} } },
+        "ZarnFilterTuningBiteData", "kRevision2Notes" },
+    { "bite-rev1", 3, 0, 0, 1, 1, 2, &ZarnFilterTuning::biteRevision1Row, 1.02048791, 2.0f,
+        { { 1, 0, { 30.103f, 72.837f, 117.719f, 144.918f, 168.242f, 170.770f } }, { 0, 0, {} } },
+        "ZarnFilterTuningBiteData", "kRevision1Notes" },
 };
+
+/** The widest row of any sub-table. */
+constexpr int32_t kMaxStride = 8;
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
 {
@@ -329,6 +348,7 @@ public:
             rig->params().Res = 100.0f;
             rig->params().LMode = model.mode;
             rig->params().LColor = model.colour;
+            rig->params().SkRev = model.revision;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
@@ -352,10 +372,11 @@ public:
         if (mRows == nullptr)
             return false;
         const ZarnFilterTuningCurves::Curve& curve = heldCurve();
+        const int32_t w = stride();
         for (int32_t i = 0; i < kRows; ++i) {
-            float row[2];
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
-            if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
+            float row[kMaxStride];
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(), row);
+            if (!std::equal(row, row + w, mRows + w * i))
                 return false;
         }
         return true;
@@ -428,7 +449,9 @@ public:
 
 private:
     float factor() const { return ZarnFilterTuning::setFactor(mSet); }
+    float rate() const { return float(mRate); }
     float period() const { return float(1.0 / mRate); }
+    int32_t stride() const { return ZarnFilterTuning::kStride[mModel.subTable]; }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
@@ -447,12 +470,11 @@ private:
             mUntuned.params().Freq = float(y);
             return measure(mUntuned, guess);
         }
-        float row[2];
-        mModel.row(float(y), factor(), period(), row);
-        for (int32_t i = 0; i < kRows; ++i) {
-            mRows[2 * i] = row[0];
-            mRows[2 * i + 1] = row[1];
-        }
+        float row[kMaxStride];
+        mModel.row(float(y), factor(), rate(), period(), row);
+        const int32_t w = stride();
+        for (int32_t i = 0; i < kRows; ++i)
+            std::copy(row, row + w, mRows + w * i);
         mTuned.params().Freq = 100.0f;
         return measure(mTuned, guess);
     }
@@ -466,9 +488,26 @@ private:
         double y = 18.0;
         while (y < poleNote - 1.0) {
             const double hz = pitchAtNote(y);
+            const double pitch = hz > 0.0 ? 12.0 * std::log2(hz / 220.0) + 69.0 : 0.0;
+            if (hz > 0.0 && !mSweepPitch.empty() && pitch < mSweepPitch.back() - 1.0
+                && mSweepPitch.back() < 30.0) {
+                // Below the lowest set note a fall is the start-up of a slow oscillation, not
+                // the end of the filter's reach: the sweep starts again from here.
+                mSweepNote.clear();
+                mSweepPitch.clear();
+            }
+            if (hz > 0.0 && !mSweepPitch.empty() && pitch < mSweepPitch.back() - 1.0) {
+                // The pitch falls back: past here the filter neither oscillates nor peaks
+                // clearly, so the pitches above the last one are out of its reach.
+                mTopHz = targetHz(mSweepPitch.back());
+                say("%s set %d rate %.0f: no pitch above %.1f Hz (note %.1f falls back to "
+                    "%.1f Hz)\n",
+                    mModel.name, mSet, mRate, mTopHz, y, hz);
+                break;
+            }
             if (hz > 0.0) {
                 mSweepNote.push_back(y);
-                mSweepPitch.push_back(12.0 * std::log2(hz / 220.0) + 69.0);
+                mSweepPitch.push_back(pitch);
             } else {
                 say("%s set %d rate %.0f: no pitch at note %.1f\n", mModel.name, mSet, mRate, y);
             }
@@ -495,7 +534,11 @@ private:
         return y0 + (p - p0) * dydp;
     }
 
-    bool measurable(int32_t row) const { return targetHz(30.0 + row) <= kMeasurableShare * mRate; }
+    bool measurable(int32_t row) const
+    {
+        const double hz = targetHz(30.0 + row);
+        return hz <= kMeasurableShare * mRate && (mTopHz <= 0.0 || hz <= mTopHz);
+    }
 
     void invert()
     {
@@ -544,7 +587,8 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(),
+                mRows + stride() * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -650,6 +694,8 @@ private:
     std::array<double, kRows> mCurve {};
 
     int32_t mLastMeasured = 0;
+    /** The highest pitch the sweep reached where it ended on a falling pitch (0: none). */
+    double mTopHz = 0.0;
     double mFinalError = 0.0;
 };
 
@@ -730,7 +776,7 @@ int usage()
         "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
-        "NAME: ladder, cascade-clean, cascade-rough\n");
+        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1\n");
     return 2;
 }
 

@@ -98,23 +98,26 @@ const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
 /**
- * A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays, and the
- * input impulse its pitch is measured with (small where the model only peaks, so that its
- * clippers pass the impulse response unbent).
+ * A tuned low-pass model: the filter's Model and the LMode, LColor and SkRev switches it plays,
+ * and the input impulse its pitch is measured with (small where the model only peaks, so that
+ * its clippers pass the impulse response unbent).
  */
 struct TunedModel {
     const char* name;
     int32_t model;
     int32_t mode;
     int32_t colour;
+    int32_t revision;
     float kick;
 };
 
 /** Every tuned model that reads its own tuning sub-table; a new one adds a row. */
 const TunedModel kTunedModels[] = {
-    { "Ladder", 0, 0, 0, LPFVoiceRenderRig::kKick },
-    { "Cascade clean", 1, 0, 0, 2.0f },
-    { "Cascade rough", 1, 0, 1, 2.0f },
+    { "Ladder", 0, 0, 0, 0, LPFVoiceRenderRig::kKick },
+    { "Cascade clean", 1, 0, 0, 0, 2.0f },
+    { "Cascade rough", 1, 0, 1, 0, 2.0f },
+    { "BITE revision 2", 3, 0, 0, 2, 2.0f },
+    { "BITE revision 1", 3, 0, 0, 1, 2.0f },
 };
 
 struct TuningCase {
@@ -143,6 +146,7 @@ void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
     rig.params().Res = 100.0f;
     rig.params().LMode = model.mode;
     rig.params().LColor = model.colour;
+    rig.params().SkRev = model.revision;
     rig.select();
 }
 
