@@ -51,6 +51,7 @@
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
 #include "tools/zarn_bench_lowpass.h"
+#include "tools/zarn_bench_timing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -76,21 +77,11 @@ double measure(bool multiCore, int32_t notes, int32_t runs, int32_t blocks)
     // Past the note starts: every voice renders whole passes from here on.
     rig.renderBlocks(16);
 
-    std::vector<double> perPass;
-    perPass.reserve(size_t(runs));
-    for (int32_t r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        rig.renderBlocks(blocks);
-        const auto stop = std::chrono::steady_clock::now();
-        const double ns
-            = double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
-        perPass.push_back(ns / double(blocks));
-    }
-    std::sort(perPass.begin(), perPass.end());
+    const double ns = medianNanosPerPass([&](int32_t n) { rig.renderBlocks(n); }, runs, blocks);
     if (rig.soundingVoices() != notes)
         std::fprintf(
             stderr, "warning: %d voices sounding, %d expected\n", rig.soundingVoices(), notes);
-    return perPass[perPass.size() / 2];
+    return ns;
 }
 
 // ---- oscillator models ----------------------------------------------------------------------
@@ -135,19 +126,28 @@ double measureRender(
     // Past the clear and its pre-roll: from here on every call is a plain render.
     for (int32_t b = 0; b < 16; ++b)
         rig.call(render, 0, 4);
-    std::vector<double> perPass;
-    perPass.reserve(size_t(runs));
-    for (int32_t r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t b = 0; b < blocks; ++b)
-            rig.call(render, 0, 4);
-        const auto stop = std::chrono::steady_clock::now();
-        perPass.push_back(
-            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count())
-            / double(blocks));
-    }
-    std::sort(perPass.begin(), perPass.end());
-    return perPass[perPass.size() / 2];
+    return medianNanosPerPass(
+        [&](int32_t n) {
+            for (int32_t b = 0; b < n; ++b)
+                rig.call(render, 0, 4);
+        },
+        runs, blocks);
+}
+
+/** What the selection picks for the rig's settings: the render (the fallback where its family is
+ *  not built, as the module would play) and its name. */
+struct SelectedRender {
+    KT_ProcessCallback render;
+    std::string name;
+};
+
+SelectedRender selectRender(const ZarnTest::AnalogOscRig& rig, int32_t quality)
+{
+    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
+    const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
+    if (KT_ProcessCallback render = table.lookup(key))
+        return { render, describe(key) };
+    return { table.fallback, "Fallback (" + describe(key) + " not built)" };
 }
 
 void benchOscillatorModels(int32_t runs, int32_t blocks)
@@ -158,25 +158,17 @@ void benchOscillatorModels(int32_t runs, int32_t blocks)
         kRate, int(runs), int(blocks));
     std::printf("%-13s %-7s %-46s %16s %10s\n", "model", "quality", "render that ran",
         "us/voice-second", "% of core");
-    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
     for (int32_t model = 0; model < 5; ++model) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             ZarnTest::AnalogOscRig rig(kRate);
             rig.params.Model = model;
             rig.settings.quality = quality;
             rig.setKey(57.0f);
-            const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
-            KT_ProcessCallback render = table.lookup(key);
-            std::string ran = describe(key);
-            if (render == nullptr) {
-                // The family is not linked in: the module would play the fallback render.
-                render = table.fallback;
-                ran = "Fallback (" + ran + " not built)";
-            }
-            const double ns = measureRender(render, rig, runs, blocks);
+            const SelectedRender ran = selectRender(rig, quality);
+            const double ns = measureRender(ran.render, rig, runs, blocks);
             const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio
             std::printf("%-13s %-7d %-46s %16.1f %10.3f\n", kModelNames[model], int(quality),
-                ran.c_str(), perVoiceSecond / 1000.0, perVoiceSecond / 1e9 * 100.0);
+                ran.name.c_str(), perVoiceSecond / 1000.0, perVoiceSecond / 1e9 * 100.0);
         }
     }
 }
@@ -205,7 +197,6 @@ void benchDigital(int32_t runs, int32_t blocks)
         kRate, int(runs), int(blocks));
     std::printf("%-15s %-7s %-10s %-32s %16s %10s\n", "waves", "quality", "anti-alias",
         "render that ran", "us/voice-second", "% of core");
-    const KT_ZarnOscRenderTable& table = KT_ZarnOscRenderTable::get();
     for (const DigitalPair& pair : kPairs) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             for (int32_t antiAlias = 0; antiAlias <= 1; ++antiAlias) {
@@ -217,17 +208,11 @@ void benchDigital(int32_t runs, int32_t blocks)
                 rig.params.DgtlSp3 = 50.0f;
                 rig.settings.quality = quality;
                 rig.setKey(57.0f);
-                const KT_ZarnOscRenderKey key = KT_ZarnOscSelection::select(rig.params, quality);
-                KT_ProcessCallback render = table.lookup(key);
-                std::string ran = describe(key);
-                if (render == nullptr) {
-                    render = table.fallback;
-                    ran = "Fallback (" + ran + " not built)";
-                }
-                const double ns = measureRender(render, rig, runs, blocks);
+                const SelectedRender ran = selectRender(rig, quality);
+                const double ns = measureRender(ran.render, rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0;
                 std::printf("%-15s %-7d %-10s %-32s %16.1f %10.3f\n", pair.name, int(quality),
-                    antiAlias != 0 ? "on" : "off", ran.c_str(), perVoiceSecond / 1000.0,
+                    antiAlias != 0 ? "on" : "off", ran.name.c_str(), perVoiceSecond / 1000.0,
                     perVoiceSecond / 1e9 * 100.0);
             }
         }

@@ -6,6 +6,7 @@
 // render one second of one voice) and as a share of one core. A new model adds a row.
 
 #include "tools/zarn_bench_lowpass.h"
+#include "tools/zarn_bench_timing.h"
 
 #include "support/LPFVoiceRenderRig.h"
 
@@ -22,19 +23,12 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
     // Past the clear and the oscillation's start: from here on every pass is a plain render.
     for (int32_t b = 0; b < 200; ++b)
         rig.pass();
-    std::vector<double> perPass;
-    perPass.reserve(size_t(runs));
-    for (int32_t r = 0; r < runs; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int32_t b = 0; b < blocks; ++b)
-            rig.pass();
-        const auto stop = std::chrono::steady_clock::now();
-        perPass.push_back(
-            double(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count())
-            / double(blocks));
-    }
-    std::sort(perPass.begin(), perPass.end());
-    return perPass[perPass.size() / 2];
+    return medianNanosPerPass(
+        [&](int32_t n) {
+            for (int32_t b = 0; b < n; ++b)
+                rig.pass();
+        },
+        runs, blocks);
 }
 
 /** A measured configuration: the filter's Model with its LMode, LColor and SkRev switches. */

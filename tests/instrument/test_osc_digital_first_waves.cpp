@@ -236,6 +236,8 @@ BOOST_AUTO_TEST_CASE(TriangleStartsAtTwoAndStaysInsideItsRange)
 // starts its period at the top.
 BOOST_DATA_TEST_CASE(BandLimitedTriangleAtOneHarmonic, bdata::make({ 0, 1, 2, 3, 4 }), level)
 {
+    // An oscillator module builds the mipmap families: the case must not rely on a suite before.
+    const DigitalOscRig rig;
     auto wave = freshWave();
     const float* table = triangleMipMap.getLevel(level);
     float low = 0.0f;

@@ -69,42 +69,10 @@ template <int32_t Revision, int32_t Quality> struct KT_ZarnBiteModel {
         if constexpr (!kSolved) {
             KT_ZarnBite::stepDelayed<Revision>(voice.mState, voice.mCoeffs, x, inGain);
         } else {
-            // The common case, the first four candidates bracketing the root within the
-            // tolerance, runs here without a call; otherwise `solveOn` continues the search.
-            KT_ZarnBite::Loop4<Revision> loop(voice.mCoeffs, voice.mState, x, inGain);
-            KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-            const float* history = voice.mFeedbackHistory;
-            KT_SolverFirstPass pass;
-            const int32_t lane
-                = solver.solveFirstPass(loop, history[0], history[1], history[2], kTolerance, pass);
-            if (lane < 0) [[unlikely]] {
-                solveOn(voice, x, pass);
-                return;
-            }
-            commit(voice, loop, solver, lane);
+            KT_ZarnLPFSolver::solveSample(voice, kTolerance, [&] {
+                return KT_ZarnBite::Loop4<Revision>(voice.mCoeffs, voice.mState, x, inGain);
+            });
         }
-    }
-
-    /** The expansion or refinement after a first pass that did not settle. */
-    [[gnu::noinline]] static void solveOn(
-        KT_ZarnLPFVoice& voice, float x, const KT_SolverFirstPass& pass)
-    {
-        KT_ZarnBite::Loop4<Revision> loop(
-            voice.mCoeffs, voice.mState, x, voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
-        KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-        const float* history = voice.mFeedbackHistory;
-        const int32_t lane = solver.solveAfterFirstPass(
-            loop, history[0], history[1], history[2], kTolerance, pass);
-        commit(voice, loop, solver, lane);
-    }
-
-    /** The chosen lane into the state; the solver learns from it. */
-    [[gnu::always_inline]] static void commit(KT_ZarnLPFVoice& voice,
-        const KT_ZarnBite::Loop4<Revision>& loop, KT_BracketSolver& solver, int32_t lane)
-    {
-        loop.commit(lane, voice.mState);
-        solver.adapt(voice.mState.x0);
-        KT_ZarnLPFSolver::store(voice, solver.fields());
     }
 };
 

@@ -57,41 +57,9 @@ template <int32_t Mode, int32_t Colour, int32_t Quality> struct KT_ZarnCascadeMo
         if constexpr (!kSolved) {
             KT_ZarnCascade::stepDelayed<Mode, Colour>(voice.mState, voice.mCoeffs, x, inGain);
         } else {
-            // The common case, the first four candidates bracketing the root within the
-            // tolerance, runs here without a call; otherwise `solveOn` continues the search.
-            Loop loop(voice.mCoeffs, voice.mState, x, inGain);
-            KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-            const float* history = voice.mFeedbackHistory;
-            KT_SolverFirstPass pass;
-            const int32_t lane
-                = solver.solveFirstPass(loop, history[0], history[1], history[2], kTolerance, pass);
-            if (lane < 0) [[unlikely]] {
-                solveOn(voice, x, pass);
-                return;
-            }
-            commit(voice, loop, solver, lane);
+            KT_ZarnLPFSolver::solveSample(
+                voice, kTolerance, [&] { return Loop(voice.mCoeffs, voice.mState, x, inGain); });
         }
-    }
-
-    /** The expansion or refinement after a first pass that did not settle, on a loop of its own. */
-    [[gnu::noinline]] static void solveOn(
-        KT_ZarnLPFVoice& voice, float x, const KT_SolverFirstPass& pass)
-    {
-        Loop loop(voice.mCoeffs, voice.mState, x, voice.mEff[KT_ZarnLPFVoice::kSlotInputGain]);
-        KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-        const float* history = voice.mFeedbackHistory;
-        const int32_t lane = solver.solveAfterFirstPass(
-            loop, history[0], history[1], history[2], kTolerance, pass);
-        commit(voice, loop, solver, lane);
-    }
-
-    /** The chosen lane into the state; the solver learns from it and its fields go to the voice. */
-    [[gnu::always_inline]] static void commit(
-        KT_ZarnLPFVoice& voice, const Loop& loop, KT_BracketSolver& solver, int32_t lane)
-    {
-        loop.commit(lane, voice.mState);
-        solver.adapt(voice.mState.x0);
-        KT_ZarnLPFSolver::store(voice, solver.fields());
     }
 };
 

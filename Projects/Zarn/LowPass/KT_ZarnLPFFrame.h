@@ -223,6 +223,53 @@ struct KT_ZarnLPFSolver {
         fields.clear();
         store(voice, fields);
     }
+
+    /**
+     * One solved sample of a model's four-lane loop. The common case, the first four candidates
+     * bracketing the root within `tolerance`, runs inline without a call; otherwise the search
+     * goes on out of line on a loop of its own (the inline one stays in registers), which
+     * evaluates before anything is committed. `makeLoop()` builds the model's loop over the
+     * voice's current state. The chosen lane goes into the state, the solver learns from it,
+     * and its fields go back to the voice, so a clear or a guard always sees its latest word.
+     */
+    template <class MakeLoop>
+    [[gnu::always_inline]] static void solveSample(
+        KT_ZarnLPFVoice& voice, float tolerance, const MakeLoop& makeLoop)
+    {
+        auto loop = makeLoop();
+        KT_BracketSolver solver(load(voice));
+        const float* history = voice.mFeedbackHistory;
+        KT_SolverFirstPass pass;
+        const int32_t lane
+            = solver.solveFirstPass(loop, history[0], history[1], history[2], tolerance, pass);
+        if (lane < 0) [[unlikely]] {
+            solveOn(voice, tolerance, makeLoop, pass);
+            return;
+        }
+        commit(voice, loop, solver, lane);
+    }
+
+private:
+    template <class MakeLoop>
+    [[gnu::noinline]] static void solveOn(KT_ZarnLPFVoice& voice, float tolerance,
+        const MakeLoop& makeLoop, const KT_SolverFirstPass& pass)
+    {
+        auto loop = makeLoop();
+        KT_BracketSolver solver(load(voice));
+        const float* history = voice.mFeedbackHistory;
+        const int32_t lane
+            = solver.solveAfterFirstPass(loop, history[0], history[1], history[2], tolerance, pass);
+        commit(voice, loop, solver, lane);
+    }
+
+    template <class Loop>
+    [[gnu::always_inline]] static void commit(
+        KT_ZarnLPFVoice& voice, const Loop& loop, KT_BracketSolver& solver, int32_t lane)
+    {
+        loop.commit(lane, voice.mState);
+        solver.adapt(voice.mState.x0);
+        store(voice, solver.fields());
+    }
 };
 
 // ---- the frame --------------------------------------------------------------------------------

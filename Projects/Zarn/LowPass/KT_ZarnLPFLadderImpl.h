@@ -61,49 +61,11 @@ template <int32_t Mode, int32_t Quality> struct KT_ZarnLadderModel {
             KT_ZarnLadder::stepDelayed<Mode>(voice.mState, voice.mCoeffs, x,
                 voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole);
         } else {
-            // The common case, the first four candidates bracketing the root within the
-            // tolerance, runs here without a call; otherwise `solveOn` continues the search.
-            KT_ZarnLadder::Loop4<Mode> loop(voice.mCoeffs, voice.mState, x,
-                voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole, call.loop);
-            KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-            const float* history = voice.mFeedbackHistory;
-            KT_SolverFirstPass pass;
-            const int32_t lane
-                = solver.solveFirstPass(loop, history[0], history[1], history[2], kTolerance, pass);
-            if (lane < 0) [[unlikely]] {
-                solveOn(voice, call, x, pass);
-                return;
-            }
-            commit(voice, loop, solver, lane);
+            KT_ZarnLPFSolver::solveSample(voice, kTolerance, [&] {
+                return KT_ZarnLadder::Loop4<Mode>(voice.mCoeffs, voice.mState, x,
+                    voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole, call.loop);
+            });
         }
-    }
-
-    /**
-     * The expansion or refinement after a first pass that did not settle, on a loop of its own
-     * (the one of `tick` stays in registers); it evaluates before anything is committed.
-     */
-    [[gnu::noinline]] static void solveOn(
-        KT_ZarnLPFVoice& voice, Call& call, float x, const KT_SolverFirstPass& pass)
-    {
-        KT_ZarnLadder::Loop4<Mode> loop(voice.mCoeffs, voice.mState, x,
-            voice.mEff[KT_ZarnLPFVoice::kSlotInputGain], call.loopPole, call.loop);
-        KT_BracketSolver solver(KT_ZarnLPFSolver::load(voice));
-        const float* history = voice.mFeedbackHistory;
-        const int32_t lane = solver.solveAfterFirstPass(
-            loop, history[0], history[1], history[2], kTolerance, pass);
-        commit(voice, loop, solver, lane);
-    }
-
-    /**
-     * The chosen lane into the state; the solver learns from it. The fields live in the voice
-     * between samples, so a clear or a guard of the frame always sees the solver's latest word.
-     */
-    [[gnu::always_inline]] static void commit(KT_ZarnLPFVoice& voice,
-        const KT_ZarnLadder::Loop4<Mode>& loop, KT_BracketSolver& solver, int32_t lane)
-    {
-        loop.commit(lane, voice.mState);
-        solver.adapt(voice.mState.x0);
-        KT_ZarnLPFSolver::store(voice, solver.fields());
     }
 };
 
