@@ -37,13 +37,18 @@
 //    sub-table set to the builder's formula at y (the tool first checks that the table's rows
 //    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
-//    not measurable in the host-rate output) and within the filter's reach (where the sweep's
-//    pitch falls back by more than a semitone, the filter neither oscillates nor peaks clearly
-//    any more: BITE revision 2 at quality 0 and 44.1 kHz above about 11.5 kHz) the smoothed
-//    note s(x) is found that puts the pitch on x: a start from the sweep (log2(pitch)
-//    interpolated against y), then secant steps on the tuned render with all rows made from s,
-//    to 0.05 cents. Beyond the last such row the deviation s - x continues along the line of
-//    the last six rows.
+//    not measurable in the host-rate output) and within the filter's reach, the smoothed note
+//    s(x) is found that puts the pitch on x: a start from the sweep (log2(pitch) interpolated
+//    against y), then secant steps on the tuned render with all rows made from s, to 0.05
+//    cents, never leaving the swept notes (beyond them the formula's tangent has its pole).
+//    The reach ends where the sweep's pitch, above the lowest set note, falls back by more than
+//    a semitone, is lost or leaps by more than an octave (the filter no longer oscillates or
+//    peaks at one pitch: the single-pass BITE at 1x, depending on how it starts, falls silent,
+//    drops far below or settles near the Nyquist frequency), where the sweep meets the pole
+//    first, or where a row would need a note above a published row further up (a rising curve
+//    cannot pass it). Beyond the measurable pitches the deviation s - x continues along the
+//    line of the last six rows; beyond the reach the curve holds the last reachable row (rising
+//    by its last decimal only), so the top notes stay at the highest pitch the filter plays.
 // 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
@@ -76,7 +81,8 @@
 //        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--verbose]
 //            (no measurement of the curves: the tuned pitch error of the held rows; --at
 //            renders at any host rate, with the tables the library builds for it)
-//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
+//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes;
+//            a note written tN is rendered through the tuned table, every row made from N)
 //   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1);
 //   --model and --rate (a measured rate) may be given more than once; without them every row and
 //   rate is measured.
@@ -227,10 +233,11 @@ std::vector<double> solveLinear(std::vector<double> a, std::vector<double> r, si
  * the rest 0.05, plus a small weight on the second difference; the rows `held` gives (not NaN)
  * keep that value; and from row `kAbsorbingRows` on y never falls from one row to the next. The
  * last is kept by tying: a pair of rows whose solution falls becomes one unknown, and the fit is
- * solved again, until no row falls.
+ * solved again, until no row falls. With `holdFrom` (>= 0) the rows above it, up to the next
+ * held row, are tied to it from the start: the curve holds that row there.
  */
 std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted,
-    int32_t lastWeighted, const std::array<double, kRows>& held)
+    int32_t lastWeighted, const std::array<double, kRows>& held, int32_t holdFrom = -1)
 {
     static constexpr double kW[9]
         = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801, 0.367879, 0.105399, 0.0183156 };
@@ -238,6 +245,9 @@ std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted
     std::array<int32_t, kRows> block {};
     for (int32_t i = 0; i < kRows; ++i)
         block[size_t(i)] = i;
+    if (holdFrom >= 0)
+        for (int32_t i = holdFrom + 1; i < kRows && std::isnan(held[size_t(i)]); ++i)
+            block[size_t(i)] = holdFrom;
     std::array<double, kRows> y {};
     for (int32_t round = 0; round <= kRows; ++round) {
         // Unknowns: the free blocks, numbered in row order.
@@ -394,7 +404,7 @@ public:
     }
 
     /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
-    double probe(double y) { return pitchAtNote(y); }
+    double probe(double y, bool viaTable) { return pitchAtNote(y, viaTable); }
 
     /** No measurement of the curve: the tuned error of the held rows, row by row (--check). */
     void check()
@@ -496,15 +506,20 @@ private:
                 mSweepNote.clear();
                 mSweepPitch.clear();
             }
-            if (hz > 0.0 && !mSweepPitch.empty() && pitch < mSweepPitch.back() - 1.0) {
-                // The pitch falls back: past here the filter neither oscillates nor peaks
-                // clearly, so the pitches above the last one are out of its reach.
+            if (!mSweepPitch.empty() && mSweepPitch.back() >= 30.0
+                && (pitch < mSweepPitch.back() - 1.0 || pitch > mSweepPitch.back() + 12.0)) {
+                // The pitch falls back, is lost, or leaps to another mode of the loop (the
+                // single-pass BITE at 1x also settles near the Nyquist frequency or far below,
+                // depending on how it starts): past here the filter neither oscillates nor
+                // peaks clearly at one pitch, so the pitches above the last one are out of its
+                // reach.
                 mTopHz = targetHz(mSweepPitch.back());
-                say("%s set %d rate %.0f: no pitch above %.1f Hz (note %.1f falls back to "
-                    "%.1f Hz)\n",
+                say("%s set %d rate %.0f: no pitch above %.1f Hz (at note %.1f: %.1f Hz)\n",
                     mModel.name, mSet, mRate, mTopHz, y, hz);
                 break;
             }
+            if (gVerbose)
+                say("  sweep y %.0f: %.3f Hz\n", y, hz);
             if (hz > 0.0) {
                 mSweepNote.push_back(y);
                 mSweepPitch.push_back(pitch);
@@ -514,6 +529,14 @@ private:
             if (hz > 1.02 * top)
                 break;
             y += 1.0;
+        }
+        if (mTopHz <= 0.0 && !mSweepPitch.empty() && targetHz(mSweepPitch.back()) < top) {
+            // The sweep stopped below the formula's pole without reaching the highest pitch
+            // needed: the pitches above its last one are out of the filter's reach (BITE
+            // revision 1 at quality 0 and 44.1 kHz above about 17 kHz).
+            mTopHz = targetHz(mSweepPitch.back());
+            say("%s set %d rate %.0f: no pitch above %.1f Hz (the formula's pole at note %.1f)\n",
+                mModel.name, mSet, mRate, mTopHz, poleNote);
         }
         say("%s set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mModel.name, mSet, mRate,
             mSweepNote.empty() ? 0.0 : mSweepNote.front(), y, mSweepNote.size());
@@ -534,11 +557,12 @@ private:
         return y0 + (p - p0) * dydp;
     }
 
-    bool measurable(int32_t row) const
+    bool measurable(int32_t row) const { return inMeasurableBand(row) && reachable(row); }
+    bool inMeasurableBand(int32_t row) const
     {
-        const double hz = targetHz(30.0 + row);
-        return hz <= kMeasurableShare * mRate && (mTopHz <= 0.0 || hz <= mTopHz);
+        return targetHz(30.0 + row) <= kMeasurableShare * mRate;
     }
+    bool reachable(int32_t row) const { return mTopHz <= 0.0 || targetHz(30.0 + row) <= mTopHz; }
 
     void invert()
     {
@@ -548,6 +572,25 @@ private:
                 break;
             mWanted[i] = noteForPitch(30.0 + i) - (30.0 + i);
             last = i;
+        }
+        // A rising curve cannot go past a published row above: a row that needs a higher note
+        // is out of reach as well (BITE revision 1 at quality 0 and 44.1 kHz above note 142).
+        const std::array<double, kRows> telling = tellingRows();
+        bool cappedByTelling = false;
+        for (int32_t t = 0; t < kRows; ++t)
+            while (!std::isnan(telling[size_t(t)]) && last > kAbsorbingRows && last < t
+                && 30.0 + last + mWanted[size_t(last)] > telling[size_t(t)]) {
+                --last;
+                cappedByTelling = true;
+            }
+        mLastMeasured = last;
+        mHoldsTop = cappedByTelling
+            || (last + 1 < kRows && inMeasurableBand(last + 1) && !reachable(last + 1));
+        if (mHoldsTop) {
+            holdTop();
+            for (int32_t i = 0; i < kRows; ++i)
+                mWanted0[i] = 30.0 + i + mWanted[i];
+            return;
         }
         // Beyond the measurable pitches: the deviation continues along the last six rows' line.
         const int32_t first = std::max(0, last - 5);
@@ -562,9 +605,19 @@ private:
         const double slope = (m * sxy - sx * sy) / std::max(m * sxx - sx * sx, 1e-9);
         for (int32_t i = last + 1; i < kRows; ++i)
             mWanted[i] = mWanted[last] + slope * (i - last);
-        mLastMeasured = last;
         for (int32_t i = 0; i < kRows; ++i)
             mWanted0[i] = 30.0 + i + mWanted[i];
+    }
+
+    /**
+     * Beyond the filter's reach the rows hold the last reachable one: no note there is in tune,
+     * and a continued line would soon cross the formula's pole.
+     */
+    void holdTop()
+    {
+        const int32_t last = mLastMeasured;
+        for (int32_t i = last + 1; i < kRows; ++i)
+            mWanted[size_t(i)] = mWanted[size_t(last)] - (i - last);
     }
 
     /**
@@ -574,7 +627,19 @@ private:
      */
     void solveCurve()
     {
-        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), tellingRows());
+        const std::array<double, kRows> telling = tellingRows();
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), telling,
+            mHoldsTop ? mLastMeasured : -1);
+        if (mHoldsTop) {
+            // The held rows rise by the curve's last decimal (a tenth of a cent), below the next
+            // published row: the builder's float smoothing of a flat run can fall by a rounding.
+            double ceiling = 1e9;
+            for (int32_t i = kRows - 1; i > mLastMeasured; --i)
+                ceiling = std::isnan(telling[size_t(i)]) ? ceiling : telling[size_t(i)];
+            for (int32_t i = mLastMeasured + 1; i < kRows && std::isnan(telling[size_t(i)]); ++i)
+                if (mCurve[size_t(i - 1)] + 0.001 <= ceiling)
+                    mCurve[size_t(i)] = std::max(mCurve[size_t(i)], mCurve[size_t(i - 1)] + 0.001);
+        }
         writeRows();
     }
 
@@ -624,6 +689,9 @@ private:
             double slope = 1.0;
             noteForPitch(x, &slope);
             double s1 = s0 - p0 * slope;
+            // The steps stay inside the swept notes, below the formula's pole.
+            const double lowest = mSweepNote.front(), highest = mSweepNote.back();
+            s1 = std::clamp(s1, lowest, highest);
             for (int32_t k = 0; k < 8 && bestMiss > 0.0005; ++k) {
                 const double p1 = tablePitch(s1) - x;
                 if (std::fabs(p1) < bestMiss) {
@@ -638,11 +706,17 @@ private:
                 }
                 s0 = s1;
                 p0 = p1;
-                s1 = next;
+                s1 = std::clamp(next, lowest, highest);
+                if (s1 == s0)
+                    break; // held at the edge of the swept notes
             }
             mWanted[size_t(i)] = best - x;
             worst = std::max(worst, bestMiss * 100.0);
+            if (gVerbose)
+                say("  target x %d: s %.3f, miss %.2f cents\n", 30 + i, best, bestMiss * 100.0);
         }
+        if (mHoldsTop && last == mLastMeasured)
+            holdTop();
         say("%s set %d rate %.0f: row targets found, largest miss %.2f cents\n", mModel.name, mSet,
             mRate, worst);
     }
@@ -696,6 +770,8 @@ private:
     int32_t mLastMeasured = 0;
     /** The highest pitch the sweep reached where it ended on a falling pitch (0: none). */
     double mTopHz = 0.0;
+    /** Whether the rows above `mLastMeasured` hold it (out of reach) rather than run on. */
+    bool mHoldsTop = false;
     double mFinalError = 0.0;
 };
 
@@ -791,8 +867,9 @@ int probe(int argc, char** argv, int i)
         return usage();
     Group g(*m, set, family);
     for (i += 3; i < argc; ++i) {
-        const double y = std::atof(argv[i]);
-        const double hz = g.probe(y);
+        const bool viaTable = argv[i][0] == 't';
+        const double y = std::atof(argv[i] + (viaTable ? 1 : 0));
+        const double hz = g.probe(y, viaTable);
         std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
             hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
     }
