@@ -31,17 +31,20 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
         runs, blocks);
 }
 
-/** A measured configuration: the filter's Model with its LMode and LColor switches. */
+/** A measured configuration: the filter's Model with its LMode, LColor and SkRev switches. */
 struct BenchModel {
     const char* name;
     int32_t model;
     int32_t mode;
     int32_t colour;
+    int32_t revision;
 };
 
 constexpr BenchModel kBenchModels[] = {
-    { "Ladder 24 dB", 0, 0, 0 },
-    { "Cascade 24 dB clean", 1, 0, 0 },
+    { "Ladder 24 dB", 0, 0, 0, 0 },
+    { "Cascade 24 dB clean", 1, 0, 0, 0 },
+    { "BITE revision 2", 3, 0, 0, 2 },
+    { "BITE revision 1", 3, 0, 0, 1 },
 };
 
 } // namespace
@@ -62,6 +65,7 @@ void benchLowPass(int32_t runs, int32_t blocks)
                 rig.params().Freq = 80.0f;
                 rig.params().LMode = m.mode;
                 rig.params().LColor = m.colour;
+                rig.params().SkRev = m.revision;
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

@@ -2,16 +2,21 @@
 // correction curves, which the tuned renders read through the filter tuning tables. Each model
 // is a row of `kTunedCurves`: the model and switches to render, its sub-table and measured
 // curve, its published rows and the row formula of the table builder
-// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, called here, never written again). A new tuned
-// model adds a row there.
+// (`ZarnFilterTuning::ladderRow`, `cascadeRow`, `biteRevision2Row`, `biteRevision1Row`, called
+// here, never written again; the BITE's rows are eight floats wide). A new tuned model adds a row
+// there.
 //
 // What a curve means. Row i belongs to the set note x = 30 + i. Its value y is the note at which
 // the model's coefficient formula is evaluated when the cutoff is set to x, chosen so that the
-// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Both models
-// follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
+// tuned render at resonance 100 self-oscillates at 220 x 2^((x - 69) / 12) Hz. Every model
+// follows that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
 // untuned stages have their corner at that same frequency; its published rows at set 1 and
-// 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
-// loop through all four stages, so its 24 dB mode is measured for both.
+// 44.1 kHz, rendered, land within a few cents of it) and the BITE's (both revisions' published
+// rows at set 1 and 44.1 kHz, rendered as the curve joined between them, land within 25 cents
+// of it at the published notes 30, 70, 110 and 130, while a rule an octave or a fifth away
+// misses by hundreds of cents). The Cascade's two modes close the same loop through all four
+// stages, so its 24 dB mode is measured for both; the BITE's two circuit revisions (SkRev 2 and
+// 1) have curves of their own.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -32,10 +37,18 @@
 //    sub-table set to the builder's formula at y (the tool first checks that the table's rows
 //    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
-//    not measurable in the host-rate output) the smoothed note s(x) is found that puts the pitch
-//    on x: a start from the sweep (log2(pitch) interpolated against y), then secant steps on the
-//    tuned render with all rows made from s, to 0.05 cents. Above 0.43 x the rate the deviation
-//    s - x continues along the line of the last six rows.
+//    not measurable in the host-rate output) and within the filter's reach, the smoothed note
+//    s(x) is found that puts the pitch on x: a start from the sweep (log2(pitch) interpolated
+//    against y), then secant steps on the tuned render with all rows made from s, to 0.05
+//    cents, never leaving the swept notes (beyond them the formula's tangent has its pole).
+//    The reach ends where the sweep's pitch, above the lowest set note, falls back by more than
+//    a semitone, is lost or leaps by more than an octave (the filter no longer oscillates or
+//    peaks at one pitch: the single-pass BITE at 1x, depending on how it starts, falls silent,
+//    drops far below or settles near the Nyquist frequency), where the sweep meets the pole
+//    first, or where a row would need a note above a published row further up (a rising curve
+//    cannot pass it). Beyond the measurable pitches the deviation s - x continues along the
+//    line of the last six rows; beyond the reach the curve holds the last reachable row (rising
+//    by its last decimal only), so the top notes stay at the highest pitch the filter plays.
 // 4. Curve. The table builder smooths each curve (a 9-tap Gaussian of the deviation y - x), so
 //    the curve y is solved for by least squares (measured rows weight 1, the rest 0.05, plus a
 //    small weight on the second difference) so that its smoothing meets the row targets. The
@@ -55,7 +68,14 @@
 // What limits the result: at 2x and 44.1 or 48 kHz the top notes (about 137 to 147) lock onto
 // whole fractions of the oversampled rate (7, 6 or 5 samples a period), so some pitches there
 // are skipped and the error reaches 10 to 18 cents; elsewhere the check stays within a few
-// cents, mostly within 0.3.
+// cents, mostly within 0.3. The BITE at quality 0 (1x) has a reach below the top notes: revision
+// 1 plays up to about 16.9 kHz at 44.1 kHz (in tune to note 140; its published row at note 147
+// keeps notes 141 and up from following), 9.8 kHz at 48 kHz (note 133) and 1.3 kHz at 8 kHz
+// (note 98); revision 2 up to about 11.5 kHz at 44.1 kHz (note 136) and 12.7 kHz at 48 kHz
+// (note 132). Near its reach the measured pitch moves by a few cents from one start to the next,
+// and the curve's last rows before the hold fall 20 to 30 cents short. At 44.1 kHz the published
+// rows at notes 147 and 150 lie beyond the reach, so revision 2's notes 145 to 147 no longer
+// oscillate at their pitch.
 //
 // The groups run on threads of their own, at most --threads at a time (3 by default). The log
 // goes into a temporary ZARN_HOME.
@@ -68,9 +88,11 @@
 //        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--verbose]
 //            (no measurement of the curves: the tuned pitch error of the held rows; --at
 //            renders at any host rate, with the tables the library builds for it)
-//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
-//   measured rate) may be given more than once; without them every row and rate is measured.
+//        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes;
+//            a note written tN is rendered through the tuned table, every row made from N)
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1);
+//   --model and --rate (a measured rate) may be given more than once; without them every row and
+//   rate is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -128,10 +150,11 @@ struct Telling {
 /** One tuned curve: what to render, where its rows live and how the builder makes them. */
 struct TunedCurve {
     const char* name;
-    /** The filter's Model and its LMode and LColor switches. */
+    /** The filter's Model and its LMode, LColor and SkRev switches. */
     int32_t model;
     int32_t mode;
     int32_t colour;
+    int32_t revision;
     int32_t subTable;
     /** The measured curve (c0..c6) behind the sub-table. */
     int32_t curve;
@@ -150,17 +173,26 @@ struct TunedCurve {
 };
 
 constexpr TunedCurve kTunedCurves[] = {
-    { "ladder", 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
+    { "ladder", 0, 0, 0, 0, 6, 6, &ZarnFilterTuning::ladderRow, 0.868226, 200.0f,
         { { 1, 0, { 30.801f, 72.302f, 113.928f, 137.307f, 162.133f, 180.647f } },
             { 4, 2, { 27.626f, 71.818f, 112.402f, 132.461f, 149.568f, 152.617f } } },
         "ZarnFilterTuningLadderData", "kCorrectedNotes" },
-    { "cascade-clean", 1, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+    { "cascade-clean", 1, 0, 0, 0, 5, 4, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.990f, 70.440f, 111.450f, 134.380f, 154.230f, 158.400f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kCleanNotes" },
-    { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
+    { "cascade-rough", 1, 0, 1, 0, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kRoughNotes" },
+    { "bite-rev2", 3, 0, 0, 2, 2, 1, &ZarnFilterTuning::biteRevision2Row, 0.31358528, 2.0f,
+        { { 1, 0, { 31.245f, 75.072f, 117.738f, 143.401f, 168.859f, 169.139f } }, { 0, 0, {} } },
+        "ZarnFilterTuningBiteData", "kRevision2Notes" },
+    { "bite-rev1", 3, 0, 0, 1, 1, 2, &ZarnFilterTuning::biteRevision1Row, 1.02048791, 2.0f,
+        { { 1, 0, { 30.103f, 72.837f, 117.719f, 144.918f, 168.242f, 170.770f } }, { 0, 0, {} } },
+        "ZarnFilterTuningBiteData", "kRevision1Notes" },
 };
+
+/** The widest row of any sub-table. */
+constexpr int32_t kMaxStride = 8;
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
 {
@@ -208,10 +240,11 @@ std::vector<double> solveLinear(std::vector<double> a, std::vector<double> r, si
  * the rest 0.05, plus a small weight on the second difference; the rows `held` gives (not NaN)
  * keep that value; and from row `kAbsorbingRows` on y never falls from one row to the next. The
  * last is kept by tying: a pair of rows whose solution falls becomes one unknown, and the fit is
- * solved again, until no row falls.
+ * solved again, until no row falls. With `holdFrom` (>= 0) the rows above it, up to the next
+ * held row, are tied to it from the start: the curve holds that row there.
  */
 std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted,
-    int32_t lastWeighted, const std::array<double, kRows>& held)
+    int32_t lastWeighted, const std::array<double, kRows>& held, int32_t holdFrom = -1)
 {
     static constexpr double kW[9]
         = { 0.0183156, 0.105399, 0.367879, 0.778801, 1.0, 0.778801, 0.367879, 0.105399, 0.0183156 };
@@ -219,6 +252,9 @@ std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted
     std::array<int32_t, kRows> block {};
     for (int32_t i = 0; i < kRows; ++i)
         block[size_t(i)] = i;
+    if (holdFrom >= 0)
+        for (int32_t i = holdFrom + 1; i < kRows && std::isnan(held[size_t(i)]); ++i)
+            block[size_t(i)] = holdFrom;
     std::array<double, kRows> y {};
     for (int32_t round = 0; round <= kRows; ++round) {
         // Unknowns: the free blocks, numbered in row order.
@@ -329,6 +365,7 @@ public:
             rig->params().Res = 100.0f;
             rig->params().LMode = model.mode;
             rig->params().LColor = model.colour;
+            rig->params().SkRev = model.revision;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
@@ -352,10 +389,11 @@ public:
         if (mRows == nullptr)
             return false;
         const ZarnFilterTuningCurves::Curve& curve = heldCurve();
+        const int32_t w = stride();
         for (int32_t i = 0; i < kRows; ++i) {
-            float row[2];
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
-            if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
+            float row[kMaxStride];
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(), row);
+            if (!std::equal(row, row + w, mRows + w * i))
                 return false;
         }
         return true;
@@ -373,7 +411,7 @@ public:
     }
 
     /** The pitch with the formula's coefficients at note y (see `pitchAtNote`). */
-    double probe(double y) { return pitchAtNote(y); }
+    double probe(double y, bool viaTable) { return pitchAtNote(y, viaTable); }
 
     /** No measurement of the curve: the tuned error of the held rows, row by row (--check). */
     void check()
@@ -428,7 +466,9 @@ public:
 
 private:
     float factor() const { return ZarnFilterTuning::setFactor(mSet); }
+    float rate() const { return float(mRate); }
     float period() const { return float(1.0 / mRate); }
+    int32_t stride() const { return ZarnFilterTuning::kStride[mModel.subTable]; }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
@@ -447,12 +487,11 @@ private:
             mUntuned.params().Freq = float(y);
             return measure(mUntuned, guess);
         }
-        float row[2];
-        mModel.row(float(y), factor(), period(), row);
-        for (int32_t i = 0; i < kRows; ++i) {
-            mRows[2 * i] = row[0];
-            mRows[2 * i + 1] = row[1];
-        }
+        float row[kMaxStride];
+        mModel.row(float(y), factor(), rate(), period(), row);
+        const int32_t w = stride();
+        for (int32_t i = 0; i < kRows; ++i)
+            std::copy(row, row + w, mRows + w * i);
         mTuned.params().Freq = 100.0f;
         return measure(mTuned, guess);
     }
@@ -466,15 +505,45 @@ private:
         double y = 18.0;
         while (y < poleNote - 1.0) {
             const double hz = pitchAtNote(y);
+            const double pitch = hz > 0.0 ? 12.0 * std::log2(hz / 220.0) + 69.0 : 0.0;
+            if (hz > 0.0 && !mSweepPitch.empty() && pitch < mSweepPitch.back() - 1.0
+                && mSweepPitch.back() < 30.0) {
+                // Below the lowest set note a fall is the start-up of a slow oscillation, not
+                // the end of the filter's reach: the sweep starts again from here.
+                mSweepNote.clear();
+                mSweepPitch.clear();
+            }
+            if (!mSweepPitch.empty() && mSweepPitch.back() >= 30.0
+                && (pitch < mSweepPitch.back() - 1.0 || pitch > mSweepPitch.back() + 12.0)) {
+                // The pitch falls back, is lost, or leaps to another mode of the loop (the
+                // single-pass BITE at 1x also settles near the Nyquist frequency or far below,
+                // depending on how it starts): past here the filter neither oscillates nor
+                // peaks clearly at one pitch, so the pitches above the last one are out of its
+                // reach.
+                mTopHz = targetHz(mSweepPitch.back());
+                say("%s set %d rate %.0f: no pitch above %.1f Hz (at note %.1f: %.1f Hz)\n",
+                    mModel.name, mSet, mRate, mTopHz, y, hz);
+                break;
+            }
+            if (gVerbose)
+                say("  sweep y %.0f: %.3f Hz\n", y, hz);
             if (hz > 0.0) {
                 mSweepNote.push_back(y);
-                mSweepPitch.push_back(12.0 * std::log2(hz / 220.0) + 69.0);
+                mSweepPitch.push_back(pitch);
             } else {
                 say("%s set %d rate %.0f: no pitch at note %.1f\n", mModel.name, mSet, mRate, y);
             }
             if (hz > 1.02 * top)
                 break;
             y += 1.0;
+        }
+        if (mTopHz <= 0.0 && !mSweepPitch.empty() && targetHz(mSweepPitch.back()) < top) {
+            // The sweep stopped below the formula's pole without reaching the highest pitch
+            // needed: the pitches above its last one are out of the filter's reach (BITE
+            // revision 1 at quality 0 and 44.1 kHz above about 17 kHz).
+            mTopHz = targetHz(mSweepPitch.back());
+            say("%s set %d rate %.0f: no pitch above %.1f Hz (the formula's pole at note %.1f)\n",
+                mModel.name, mSet, mRate, mTopHz, poleNote);
         }
         say("%s set %d rate %.0f: swept notes %.0f..%.0f (%zu points)\n", mModel.name, mSet, mRate,
             mSweepNote.empty() ? 0.0 : mSweepNote.front(), y, mSweepNote.size());
@@ -495,7 +564,12 @@ private:
         return y0 + (p - p0) * dydp;
     }
 
-    bool measurable(int32_t row) const { return targetHz(30.0 + row) <= kMeasurableShare * mRate; }
+    bool measurable(int32_t row) const { return inMeasurableBand(row) && reachable(row); }
+    bool inMeasurableBand(int32_t row) const
+    {
+        return targetHz(30.0 + row) <= kMeasurableShare * mRate;
+    }
+    bool reachable(int32_t row) const { return mTopHz <= 0.0 || targetHz(30.0 + row) <= mTopHz; }
 
     void invert()
     {
@@ -505,6 +579,25 @@ private:
                 break;
             mWanted[i] = noteForPitch(30.0 + i) - (30.0 + i);
             last = i;
+        }
+        // A rising curve cannot go past a published row above: a row that needs a higher note
+        // is out of reach as well (BITE revision 1 at quality 0 and 44.1 kHz above note 142).
+        const std::array<double, kRows> telling = tellingRows();
+        bool cappedByTelling = false;
+        for (int32_t t = 0; t < kRows; ++t)
+            while (!std::isnan(telling[size_t(t)]) && last > kAbsorbingRows && last < t
+                && 30.0 + last + mWanted[size_t(last)] > telling[size_t(t)]) {
+                --last;
+                cappedByTelling = true;
+            }
+        mLastMeasured = last;
+        mHoldsTop = cappedByTelling
+            || (last + 1 < kRows && inMeasurableBand(last + 1) && !reachable(last + 1));
+        if (mHoldsTop) {
+            holdTop();
+            for (int32_t i = 0; i < kRows; ++i)
+                mWanted0[i] = 30.0 + i + mWanted[i];
+            return;
         }
         // Beyond the measurable pitches: the deviation continues along the last six rows' line.
         const int32_t first = std::max(0, last - 5);
@@ -519,9 +612,19 @@ private:
         const double slope = (m * sxy - sx * sy) / std::max(m * sxx - sx * sx, 1e-9);
         for (int32_t i = last + 1; i < kRows; ++i)
             mWanted[i] = mWanted[last] + slope * (i - last);
-        mLastMeasured = last;
         for (int32_t i = 0; i < kRows; ++i)
             mWanted0[i] = 30.0 + i + mWanted[i];
+    }
+
+    /**
+     * Beyond the filter's reach the rows hold the last reachable one: no note there is in tune,
+     * and a continued line would soon cross the formula's pole.
+     */
+    void holdTop()
+    {
+        const int32_t last = mLastMeasured;
+        for (int32_t i = last + 1; i < kRows; ++i)
+            mWanted[size_t(i)] = mWanted[size_t(last)] - (i - last);
     }
 
     /**
@@ -531,7 +634,19 @@ private:
      */
     void solveCurve()
     {
-        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), tellingRows());
+        const std::array<double, kRows> telling = tellingRows();
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), telling,
+            mHoldsTop ? mLastMeasured : -1);
+        if (mHoldsTop) {
+            // The held rows rise by the curve's last decimal (a tenth of a cent), below the next
+            // published row: the builder's float smoothing of a flat run can fall by a rounding.
+            double ceiling = 1e9;
+            for (int32_t i = kRows - 1; i > mLastMeasured; --i)
+                ceiling = std::isnan(telling[size_t(i)]) ? ceiling : telling[size_t(i)];
+            for (int32_t i = mLastMeasured + 1; i < kRows && std::isnan(telling[size_t(i)]); ++i)
+                if (mCurve[size_t(i - 1)] + 0.001 <= ceiling)
+                    mCurve[size_t(i)] = std::max(mCurve[size_t(i)], mCurve[size_t(i - 1)] + 0.001);
+        }
         writeRows();
     }
 
@@ -544,7 +659,8 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(),
+                mRows + stride() * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -580,6 +696,9 @@ private:
             double slope = 1.0;
             noteForPitch(x, &slope);
             double s1 = s0 - p0 * slope;
+            // The steps stay inside the swept notes, below the formula's pole.
+            const double lowest = mSweepNote.front(), highest = mSweepNote.back();
+            s1 = std::clamp(s1, lowest, highest);
             for (int32_t k = 0; k < 8 && bestMiss > 0.0005; ++k) {
                 const double p1 = tablePitch(s1) - x;
                 if (std::fabs(p1) < bestMiss) {
@@ -594,11 +713,17 @@ private:
                 }
                 s0 = s1;
                 p0 = p1;
-                s1 = next;
+                s1 = std::clamp(next, lowest, highest);
+                if (s1 == s0)
+                    break; // held at the edge of the swept notes
             }
             mWanted[size_t(i)] = best - x;
             worst = std::max(worst, bestMiss * 100.0);
+            if (gVerbose)
+                say("  target x %d: s %.3f, miss %.2f cents\n", 30 + i, best, bestMiss * 100.0);
         }
+        if (mHoldsTop && last == mLastMeasured)
+            holdTop();
         say("%s set %d rate %.0f: row targets found, largest miss %.2f cents\n", mModel.name, mSet,
             mRate, worst);
     }
@@ -650,6 +775,10 @@ private:
     std::array<double, kRows> mCurve {};
 
     int32_t mLastMeasured = 0;
+    /** The highest pitch the sweep reached where it ended on a falling pitch (0: none). */
+    double mTopHz = 0.0;
+    /** Whether the rows above `mLastMeasured` hold it (out of reach) rather than run on. */
+    bool mHoldsTop = false;
     double mFinalError = 0.0;
 };
 
@@ -730,7 +859,7 @@ int usage()
         "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
-        "NAME: ladder, cascade-clean, cascade-rough\n");
+        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1\n");
     return 2;
 }
 
@@ -745,8 +874,9 @@ int probe(int argc, char** argv, int i)
         return usage();
     Group g(*m, set, family);
     for (i += 3; i < argc; ++i) {
-        const double y = std::atof(argv[i]);
-        const double hz = g.probe(y);
+        const bool viaTable = argv[i][0] == 't';
+        const double y = std::atof(argv[i] + (viaTable ? 1 : 0));
+        const double hz = g.probe(y, viaTable);
         std::printf("note %.3f: %.4f Hz (%.2f cents from 220 x 2^((y - 69)/12))\n", y, hz,
             hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(y)) : 0.0);
     }

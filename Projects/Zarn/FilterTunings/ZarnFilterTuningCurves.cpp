@@ -1,6 +1,7 @@
 // The measured correction curves of the filter tuning tables.
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningBiteData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
 
@@ -23,8 +24,6 @@ struct Measured {
 // clang-format off
 constexpr Measured kMeasured[] = {
     { 1, 0, 0, { 30.064f, 70.069f, 110.003f, 129.715f, 145.127f, 147.040f } },
-    { 1, 0, 1, { 31.245f, 75.072f, 117.738f, 143.401f, 168.859f, 169.139f } },
-    { 1, 0, 2, { 30.103f, 72.837f, 117.719f, 144.918f, 168.242f, 170.770f } },
     { 1, 0, 3, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } },
 };
 // clang-format on
@@ -40,6 +39,8 @@ struct Store {
                     fillNeutral(curve);
         for (const Measured& m : kMeasured)
             fillMeasured(curves[Curves::setIndex(m.set)][m.family][m.curve], m);
+        fillGenerated(1, ZarnFilterTuningBiteData::kRevision2Notes);
+        fillGenerated(2, ZarnFilterTuningBiteData::kRevision1Notes);
         fillGenerated(4, ZarnFilterTuningCascadeData::kCleanNotes);
         fillGenerated(5, ZarnFilterTuningCascadeData::kRoughNotes);
         fillGenerated(6, ZarnFilterTuningLadderData::kCorrectedNotes);

@@ -106,9 +106,59 @@ void fillFenwie(const RowContext& ctx, int32_t i, float* row)
 
 void fillBite1(const RowContext& ctx, int32_t i, float* row)
 {
-    const float T = ctx.period;
-    const float R = ctx.rate;
-    const float E = noteFrequency(smoothed(ctx, 2, i), ctx.b) * 0.68032527f;
+    ZarnFilterTuning::biteRevision1Row(smoothed(ctx, 2, i), ctx.b, ctx.rate, ctx.period, row);
+}
+
+void fillBite2(const RowContext& ctx, int32_t i, float* row)
+{
+    ZarnFilterTuning::biteRevision2Row(smoothed(ctx, 1, i), ctx.b, ctx.rate, ctx.period, row);
+}
+
+void fillMultimode(const RowContext& ctx, int32_t i, float* row)
+{
+    // Below 64 kHz rows 111 to 120 repeat row 110 (note 140).
+    const int32_t m = ctx.rate < 64000.0f ? std::min(i, 110) : i;
+    const float p = noteFrequency(smoothed(ctx, 3, m), ctx.b) * 1.614f;
+    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
+}
+
+void fillCascade(const RowContext& ctx, int32_t curve, int32_t i, float* row)
+{
+    ZarnFilterTuning::cascadeRow(smoothed(ctx, curve, i), ctx.b, ctx.rate, ctx.period, row);
+}
+
+void fillLadder(const RowContext& ctx, int32_t i, float* row)
+{
+    ZarnFilterTuning::ladderRow(smoothed(ctx, 6, i), ctx.b, ctx.rate, ctx.period, row);
+}
+
+template <int32_t Slot, int32_t... Sub>
+constexpr std::array<KT_TuningReader, kSubTables> readersOf(std::integer_sequence<int32_t, Sub...>)
+{
+    return { &getTabulatedCoefficients<Slot, Sub>... };
+}
+
+} // namespace
+
+void ZarnFilterTuning::ladderRow(float s, float b, float /*rate*/, float period, float* row)
+{
+    const float g = 2.0f * std::tan(((noteFrequency(s, b) * 0.868226f) * period) * kPi);
+    row[0] = (g - 1.0f) / (g + 1.0f);
+    row[1] = g / (g + 1.0f);
+}
+
+void ZarnFilterTuning::cascadeRow(float s, float b, float /*rate*/, float period, float* row)
+{
+    const float g = std::tan((((noteFrequency(s, b) * 4.0f) * period) * kPi) * 0.5f);
+    row[0] = (g - 1.0f) / (g + 1.0f);
+    row[1] = g / (g + 1.0f);
+}
+
+void ZarnFilterTuning::biteRevision1Row(float s, float b, float rate, float period, float* row)
+{
+    const float T = period;
+    const float R = rate;
+    const float E = noteFrequency(s, b) * 0.68032527f;
     const float G = 4.0f * std::tan(((T * E) * kPi) * 0.5f);
     row[0] = (G - 1.0f) / (G + 1.0f);
     row[1] = G / (G + 1.0f);
@@ -124,11 +174,11 @@ void fillBite1(const RowContext& ctx, int32_t i, float* row)
     row[7] = roundedDouble(1.0 - double(T * 64.0f));
 }
 
-void fillBite2(const RowContext& ctx, int32_t i, float* row)
+void ZarnFilterTuning::biteRevision2Row(float s, float b, float rate, float period, float* row)
 {
-    const float T = ctx.period;
-    const float R = ctx.rate;
-    const float Q = noteFrequency(smoothed(ctx, 1, i), ctx.b) * 0.20905685f;
+    const float T = period;
+    const float R = rate;
+    const float Q = noteFrequency(s, b) * 0.20905685f;
     const float U = 4.0f * std::tan(((T * Q) * kPi) * 0.5f);
     row[0] = (U - 1.0f) / (U + 1.0f);
     row[1] = U / (U + 1.0f);
@@ -142,46 +192,6 @@ void fillBite2(const RowContext& ctx, int32_t i, float* row)
     row[5] = (Z - A) * M;
     row[6] = roundedDouble(1.0 - double(T * 64.0f));
     row[7] = (R - 1023.2f) / (R + 1023.2f);
-}
-
-void fillMultimode(const RowContext& ctx, int32_t i, float* row)
-{
-    // Below 64 kHz rows 111 to 120 repeat row 110 (note 140).
-    const int32_t m = ctx.rate < 64000.0f ? std::min(i, 110) : i;
-    const float p = noteFrequency(smoothed(ctx, 3, m), ctx.b) * 1.614f;
-    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
-}
-
-void fillCascade(const RowContext& ctx, int32_t curve, int32_t i, float* row)
-{
-    ZarnFilterTuning::cascadeRow(smoothed(ctx, curve, i), ctx.b, ctx.period, row);
-}
-
-void fillLadder(const RowContext& ctx, int32_t i, float* row)
-{
-    ZarnFilterTuning::ladderRow(smoothed(ctx, 6, i), ctx.b, ctx.period, row);
-}
-
-template <int32_t Slot, int32_t... Sub>
-constexpr std::array<KT_TuningReader, kSubTables> readersOf(std::integer_sequence<int32_t, Sub...>)
-{
-    return { &getTabulatedCoefficients<Slot, Sub>... };
-}
-
-} // namespace
-
-void ZarnFilterTuning::ladderRow(float s, float b, float period, float* row)
-{
-    const float g = 2.0f * std::tan(((noteFrequency(s, b) * 0.868226f) * period) * kPi);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
-}
-
-void ZarnFilterTuning::cascadeRow(float s, float b, float period, float* row)
-{
-    const float g = std::tan((((noteFrequency(s, b) * 4.0f) * period) * kPi) * 0.5f);
-    row[0] = (g - 1.0f) / (g + 1.0f);
-    row[1] = g / (g + 1.0f);
 }
 
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow)

@@ -152,15 +152,27 @@ constexpr float setFactor(int32_t set)
     return set == 4 ? 0.25f : 0.5f;
 }
 /**
- * A row formula: the coefficients of one sub-table row for the smoothed corrected note s, the
- * set's factor b and the sample period. The builder fills its rows with these, and the tuning
- * generator measures through the same functions. Any thread.
+ * A row formula: the coefficients of one sub-table row (its stride of floats) for the smoothed
+ * corrected note s, the set's factor b, the sample rate and period. The builder fills its rows
+ * with these, and the tuning generator measures through the same functions. Any thread.
  */
-using RowFormula = void (*)(float s, float b, float period, float* row);
+using RowFormula = void (*)(float s, float b, float rate, float period, float* row);
 /** Ladder (sub-table 6): g = 2 tan(F 0.868226 T pi); (g - 1)/(g + 1), g/(g + 1). */
-void ladderRow(float s, float b, float period, float* row);
+void ladderRow(float s, float b, float rate, float period, float* row);
 /** Cascade (sub-tables 4 and 5): g = tan(F 4 T pi 0.5); (g - 1)/(g + 1), g/(g + 1). */
-void cascadeRow(float s, float b, float period, float* row);
+void cascadeRow(float s, float b, float rate, float period, float* row);
+/**
+ * BITE revision 1 (sub-table 1, 8 floats), E = F x 0.68032527: G = 4 tan(T E pi 0.5) and
+ * H = 4 tan(3 E T pi 0.5) as (g - 1)/(g + 1), g/(g + 1); (R - 3218.98)/(R + 3218.98); the pair
+ * of J = 8 R and K = 9 pi E; 1 - 64 T.
+ */
+void biteRevision1Row(float s, float b, float rate, float period, float* row);
+/**
+ * BITE revision 2 (sub-table 2, 8 floats), Q = F x 0.20905685: U = 4 tan(T Q pi 0.5) and
+ * V = 4 tan(3 Q T pi 0.5) as (g - 1)/(g + 1), g/(g + 1); the pair of Z = 8 R and A = 100 pi Q;
+ * 1 - 64 T; (R - 1023.2)/(R + 1023.2).
+ */
+void biteRevision2Row(float s, float b, float rate, float period, float* row);
 } // namespace ZarnFilterTuning
 
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */
