@@ -8,7 +8,8 @@
  * sum (round to nearest, ties to even); a polynomial or rational form gives 2^f in [1, 2], and n
  * is added straight into the exponent field. Four accuracy levels differ only in the form of 2^f
  * (`ExpLevel`). Where the sum would leave the normal range the result saturates: 0 below (the
- * denormal range included) and +inf above, never a wrapped sign or a NaN; a NaN argument gives 0.
+ * denormal range included) and +inf above, never a wrapped sign or a NaN; a NaN argument stays NaN
+ * (callers that guard against NaN see it as before).
  * Inside the normal range the guard changes no bit. Every function is written in single precision
  * in a fixed operation order (the build uses -ffp-contract=off), and each four-lane form (`VF`)
  * gives in every lane exactly the scalar form's result for that lane. The tanh, sine and tangent
@@ -108,8 +109,7 @@ constexpr uint32_t kRoundingMagicBits = 0x4B400000u;
 
 /**
  * Arguments are limited to [-200, 200] before the split: every result beyond saturates anyway,
- * and the split's integer stays small enough for the exponent-field sum below. NaN goes to the
- * lower limit.
+ * and the split's integer stays small enough for the exponent-field sum below.
  */
 constexpr float kPow2ArgumentLow = -200.0f;
 constexpr float kPow2ArgumentHigh = 200.0f;
@@ -123,10 +123,12 @@ static_assert(std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity()) ==
 
 /**
  * 2^x at the given level (default the rational form). Results below the normal range are 0,
- * above it +inf; NaN gives 0.
+ * above it +inf; a NaN argument is returned as it is.
  */
 template <ExpLevel level = ExpLevel::Ultra> inline float qvPow2f(float x)
 {
+    if (x != x)
+        return x;
     x = (x > detail::kPow2ArgumentLow) ? x : detail::kPow2ArgumentLow;
     x = (x < detail::kPow2ArgumentHigh) ? x : detail::kPow2ArgumentHigh;
     const float split = (x - 0.5f) + detail::kRoundingMagic;
@@ -147,7 +149,8 @@ template <ExpLevel level = ExpLevel::Ultra> inline float qvPow2f(float x)
 /** Four-lane `qvPow2f`: every lane bit for bit the scalar result, the saturated ends included. */
 template <ExpLevel level = ExpLevel::Ultra> inline VF qvPow2vf(VF x)
 {
-    // maxps gives its second operand for a NaN lane, as the scalar form's comparison does.
+    const VF original = x;
+    const VF notANumber = cmpNe(x, x);
     x = vmin(vmax(x, VF(detail::kPow2ArgumentLow)), VF(detail::kPow2ArgumentHigh));
     const VF magic(detail::kRoundingMagic);
     const VF split = (x - VF(0.5f)) + magic;
@@ -159,8 +162,9 @@ template <ExpLevel level = ExpLevel::Ultra> inline VF qvPow2vf(VF x)
     const VI below = cmpGt(VI(detail::kLowestNormalField), field);
     const VI above = cmpGt(field, VI(detail::kHighestNormalField));
     const VI sum = pBits + shiftLeft<23>(n);
-    return castToFloat(
+    const VF saturated = castToFloat(
         andNot(below | above, sum) | (above & VI(static_cast<int32_t>(detail::kInfinityBits))));
+    return select(notANumber, original, saturated);
 }
 
 /** 1 / ln 2 in single precision (bit pattern 0x3FB8AA3B, the value of 1.0f / logf(2.0f)). */

@@ -521,8 +521,6 @@ const ExponentEndCase kExponentEnds[] = {
         [] { return KT_math::qvPow2vf<ExpLevel::Precise>(VF(-200.0f))[3]; }, 0.0f },
     { "qvPow2f(1e30)", [] { return KT_math::qvPow2f(1e30f); }, kInf },
     { "qvPow2f(-inf)", [] { return KT_math::qvPow2f(-kInf); }, 0.0f },
-    { "qvPow2f(NaN)", [] { return KT_math::qvPow2f(kNaN); }, 0.0f },
-    { "qvPow2vf(NaN)", [] { return KT_math::qvPow2vf(VF(kNaN))[2]; }, 0.0f },
     // The first inputs past the ends: 2^128 overflows, 2^-127 lies below the normal floats.
     { "qvPow2f<Good>(128)", [] { return KT_math::qvPow2f<ExpLevel::Good>(128.0f); }, kInf },
     { "qvPow2f<Good>(-127)", [] { return KT_math::qvPow2f<ExpLevel::Good>(-127.0f); }, 0.0f },
@@ -586,6 +584,14 @@ BOOST_AUTO_TEST_CASE(inputs_just_inside_the_ends_stay_normal_and_accurate)
             }
         }
     }
+    // A NaN stays a NaN, in every lane on its own: callers that guard against it still see it.
+    BOOST_CHECK(std::isnan(KT_math::qvPow2f(kNaN)));
+    BOOST_CHECK(std::isnan(KT_math::qvExpf<ExpLevel::Good>(-kNaN)));
+    const VF mixed = KT_math::qvPow2vf(VF(kNaN, 1.0f, -kNaN, 300.0f));
+    BOOST_CHECK(std::isnan(mixed[0]));
+    BOOST_CHECK_EQUAL(mixed[1], KT_math::qvPow2f(1.0f));
+    BOOST_CHECK(std::isnan(mixed[2]));
+    BOOST_CHECK_EQUAL(mixed[3], kInf);
     // getFloat reaches both ends of the normal range exactly.
     BOOST_CHECK_EQUAL(KT_math::getFloat(-126, 1.0f), std::numeric_limits<float>::min());
     BOOST_CHECK_EQUAL(
