@@ -99,6 +99,17 @@ BOOST_AUTO_TEST_CASE(integer_arguments_build_the_same_sample_as_floats)
     BOOST_CHECK_EQUAL(s.right, 1.f);
 }
 
+BOOST_AUTO_TEST_CASE(lane_functions_give_their_stated_values)
+{
+    // The lanes hold different inputs, so a function that mixed them up would show here.
+    const Stereo32 tanh = KT_math::qvTanh(Stereo32(-0.42f, 0.42f));
+    BOOST_CHECK_CLOSE(tanh.left, -0.39684f, 0.01);
+    BOOST_CHECK_EQUAL(tanh.right, -tanh.left);
+    const Stereo32 power = pow(Stereo32(7, 1), Stereo32(7, 1));
+    BOOST_CHECK_EQUAL(power.left, 823543.f);
+    BOOST_CHECK_EQUAL(power.right, 1.f);
+}
+
 BOOST_DATA_TEST_CASE(compound_assignments_work_lane_by_lane, bdata::make(kCompoundCases), c)
 {
     // Lanes far apart, so that a mixed-up lane or a lost assignment shows.
