@@ -7,21 +7,25 @@
  * n and a fraction f in [0, 1] by adding 1.5 * 2^23 to x - 0.5 and reading the low bits of the
  * sum (round to nearest, ties to even); a polynomial or rational form gives 2^f in [1, 2], and n
  * is added straight into the exponent field. Four accuracy levels differ only in the form of 2^f
- * (`ExpLevel`). Nothing guards the exponent range: results are meaningful while the result stays
- * a normal float. Every function is written in single precision in a fixed operation order (the
- * build uses -ffp-contract=off), and each four-lane form (`VF`) gives in every lane exactly the
- * scalar form's result for that lane. The tanh, sine and tangent approximations are in
- * KT_MathShapers.h, included at the end.
+ * (`ExpLevel`). Where the sum would leave the normal range the result saturates: 0 below (the
+ * denormal range included) and +inf above, never a wrapped sign or a NaN; a NaN argument stays NaN
+ * (callers that guard against NaN see it as before).
+ * Inside the normal range the guard changes no bit. Every function is written in single precision
+ * in a fixed operation order (the build uses -ffp-contract=off), and each four-lane form (`VF`)
+ * gives in every lane exactly the scalar form's result for that lane. The tanh, sine and tangent
+ * approximations are in KT_MathShapers.h, included at the end.
  *
  * Thread contract: every function is pure and may be called from any thread; the only statics
  * (the flat-top divisor, the window self-check result) are initialised once, thread-safely.
  */
 #include "KantilFrame/Math/KT_VF.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 // ---- integer predicates --------------------------------------------------------------------
@@ -103,28 +107,64 @@ template <ExpLevel level, typename T> inline T pow2Fraction(T f)
 constexpr float kRoundingMagic = 12582912.0f;
 constexpr uint32_t kRoundingMagicBits = 0x4B400000u;
 
+/**
+ * Arguments are limited to [-200, 200] before the split: every result beyond saturates anyway,
+ * and the split's integer stays small enough for the exponent-field sum below.
+ */
+constexpr float kPow2ArgumentLow = -200.0f;
+constexpr float kPow2ArgumentHigh = 200.0f;
+/** The exponent fields of the normal floats. */
+constexpr int32_t kLowestNormalField = 1;
+constexpr int32_t kHighestNormalField = 254;
+constexpr uint32_t kInfinityBits = 0x7F800000u;
+static_assert(std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity()) == kInfinityBits);
+
 } // namespace detail
 
-/** 2^x at the given level (default the rational form). No range check. */
+/**
+ * 2^x at the given level (default the rational form). Results below the normal range are 0,
+ * above it +inf; a NaN argument is returned as it is.
+ */
 template <ExpLevel level = ExpLevel::Ultra> inline float qvPow2f(float x)
 {
+    if (x != x)
+        return x;
+    x = (x > detail::kPow2ArgumentLow) ? x : detail::kPow2ArgumentLow;
+    x = (x < detail::kPow2ArgumentHigh) ? x : detail::kPow2ArgumentHigh;
     const float split = (x - 0.5f) + detail::kRoundingMagic;
     const int32_t n
         = static_cast<int32_t>(std::bit_cast<uint32_t>(split) - detail::kRoundingMagicBits);
     const float f = x - static_cast<float>(n);
     const float p = detail::pow2Fraction<level>(f);
-    return std::bit_cast<float>(std::bit_cast<uint32_t>(p) + (static_cast<uint32_t>(n) << 23));
+    // p lies in [1, 2] (exponent field 127 or 128), so the field of the sum is its field plus n.
+    const uint32_t pBits = std::bit_cast<uint32_t>(p);
+    const int32_t field = static_cast<int32_t>(pBits >> 23) + n;
+    const float sum = std::bit_cast<float>(pBits + (static_cast<uint32_t>(n) << 23));
+    if (field < detail::kLowestNormalField)
+        return 0.0f;
+    return (field > detail::kHighestNormalField) ? std::bit_cast<float>(detail::kInfinityBits)
+                                                 : sum;
 }
 
-/** Four-lane `qvPow2f`: every lane bit for bit the scalar result. */
+/** Four-lane `qvPow2f`: every lane bit for bit the scalar result, the saturated ends included. */
 template <ExpLevel level = ExpLevel::Ultra> inline VF qvPow2vf(VF x)
 {
+    const VF original = x;
+    const VF notANumber = cmpNe(x, x);
+    x = vmin(vmax(x, VF(detail::kPow2ArgumentLow)), VF(detail::kPow2ArgumentHigh));
     const VF magic(detail::kRoundingMagic);
     const VF split = (x - VF(0.5f)) + magic;
     const VI n = castToInt(split) - castToInt(magic);
     const VF f = x - toFloat(n);
     const VF p = detail::pow2Fraction<level>(f);
-    return castToFloat(castToInt(p) + shiftLeft<23>(n));
+    const VI pBits = castToInt(p);
+    const VI field = shiftRightLogical<23>(pBits) + n;
+    const VI below = cmpGt(VI(detail::kLowestNormalField), field);
+    const VI above = cmpGt(field, VI(detail::kHighestNormalField));
+    const VI sum = pBits + shiftLeft<23>(n);
+    const VF saturated = castToFloat(
+        andNot(below | above, sum) | (above & VI(static_cast<int32_t>(detail::kInfinityBits))));
+    return select(notANumber, original, saturated);
 }
 
 /** 1 / ln 2 in single precision (bit pattern 0x3FB8AA3B, the value of 1.0f / logf(2.0f)). */
@@ -185,7 +225,10 @@ inline float FrequencyToNote(float frequency)
     return (fastLog2(frequency) - kFastLog2Of440) * 12.0f + 69.0f;
 }
 
-/** 110 * 2^((note - 69) / 12) with the cubic fast exponent (within 0.009 % of the exact value). */
+/**
+ * 110 * 2^((note - 69) / 12) with the cubic fast exponent (within 0.009 % of the exact value); the
+ * exponent's ends apply: 0 far below, +inf far above.
+ */
 inline float NoteToFrequency(const float& note)
 {
     return qvPow2f<ExpLevel::Good>((note - 69.0f) / 12.0f) * 110.0f;
@@ -206,11 +249,25 @@ inline float getFloatMantissa(float x)
     return std::bit_cast<float>((std::bit_cast<uint32_t>(x) & 0x807FFFFFu) + 0x3F800000u);
 }
 
-/** mantissa * 2^exponent by adding exponent into the exponent field (no range guard). */
+/**
+ * mantissa * 2^exponent by adding exponent into the exponent field. A normal mantissa whose sum
+ * leaves the normal range saturates with its sign kept: 0 below, infinity above. A mantissa
+ * that is zero, denormal, infinite or NaN comes back unchanged.
+ */
 inline float getFloat(int exponent, float mantissa)
 {
-    return std::bit_cast<float>(
-        std::bit_cast<uint32_t>(mantissa) + (static_cast<uint32_t>(exponent) << 23));
+    const uint32_t bits = std::bit_cast<uint32_t>(mantissa);
+    const int32_t mantissaField = static_cast<int32_t>((bits >> 23) & 0xFFu);
+    if (mantissaField < detail::kLowestNormalField || mantissaField > detail::kHighestNormalField)
+        return mantissa;
+    // Any exponent beyond +-512 saturates as well; limiting it keeps the sum from overflowing.
+    const int32_t field = mantissaField + std::clamp(exponent, -512, 512);
+    const uint32_t sign = bits & 0x80000000u;
+    if (field < detail::kLowestNormalField)
+        return std::bit_cast<float>(sign);
+    if (field > detail::kHighestNormalField)
+        return std::bit_cast<float>(sign | detail::kInfinityBits);
+    return std::bit_cast<float>(bits + (static_cast<uint32_t>(exponent) << 23));
 }
 
 // ---- snapping roundings --------------------------------------------------------------------

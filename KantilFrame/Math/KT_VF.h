@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+/** The unsigned 32-bit integer through which float and lane bit patterns are read. */
+using UInt32 = uint32_t;
+
 struct VF {
     __m128 m;
 
@@ -288,6 +291,22 @@ template <int count> inline VI shiftLeft(VI a)
 {
     static_assert(count >= 0 && count < 32, "shift count out of range");
     return VI(_mm_slli_epi32(a.m, count));
+}
+/** Logical shift right of every lane by a count fixed at build time. */
+template <int count> inline VI shiftRightLogical(VI a)
+{
+    static_assert(count >= 0 && count < 32, "shift count out of range");
+    return VI(_mm_srli_epi32(a.m, count));
+}
+/** (not a) and b, bit by bit. */
+inline VI andNot(VI a, VI b)
+{
+    return VI(_mm_andnot_si128(a.m, b.m));
+}
+/** Lane mask of a > b as signed 32-bit integers. */
+inline VI cmpGt(VI a, VI b)
+{
+    return VI(_mm_cmpgt_epi32(a.m, b.m));
 }
 
 // ---- lanes ---------------------------------------------------------------------------------

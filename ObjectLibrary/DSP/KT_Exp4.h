@@ -10,7 +10,8 @@
  * +infinity, which the diode residuals rely on for their sign. Arguments below -86.5 give +0 (the
  * exact value would be denormal, which the render threads flush anyway). A NaN lane stays NaN.
  *
- * (`qvExpvf` of KT_Math.h has no range guard: its exponent wraps instead of overflowing.)
+ * (`qvExpvf` of KT_Math.h saturates too, but flushes to 0 below the normal floats, near -87.3,
+ * and its rational form is less accurate than this polynomial.)
  *
  * Thread contract: pure; any thread.
  */

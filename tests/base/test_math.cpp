@@ -488,3 +488,115 @@ BOOST_AUTO_TEST_CASE(bit_masks_and_powers_of_two)
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+/** One out-of-range input and the documented result, compared bit for bit (signs of zeros too). */
+struct ExponentEndCase {
+    const char* what;
+    float (*compute)();
+    float expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const ExponentEndCase& c)
+{
+    return os << c.what;
+}
+
+const ExponentEndCase kExponentEnds[] = {
+    { "qvPow2f(200)", [] { return KT_math::qvPow2f(200.0f); }, kInf },
+    { "qvPow2f(-200)", [] { return KT_math::qvPow2f(-200.0f); }, 0.0f },
+    { "qvPow2f<Good>(200)", [] { return KT_math::qvPow2f<ExpLevel::Good>(200.0f); }, kInf },
+    { "qvPow2f<Good>(-200)", [] { return KT_math::qvPow2f<ExpLevel::Good>(-200.0f); }, 0.0f },
+    { "qvPow2vf(200) lane 0", [] { return KT_math::qvPow2vf(VF(200.0f, -200.0f, 1.f, 2.f))[0]; },
+        kInf },
+    { "qvPow2vf(-200) lane 1", [] { return KT_math::qvPow2vf(VF(200.0f, -200.0f, 1.f, 2.f))[1]; },
+        0.0f },
+    { "qvPow2vf<Precise>(200)", [] { return KT_math::qvPow2vf<ExpLevel::Precise>(VF(200.0f))[3]; },
+        kInf },
+    { "qvPow2vf<Precise>(-200)",
+        [] { return KT_math::qvPow2vf<ExpLevel::Precise>(VF(-200.0f))[3]; }, 0.0f },
+    { "qvPow2f(1e30)", [] { return KT_math::qvPow2f(1e30f); }, kInf },
+    { "qvPow2f(-inf)", [] { return KT_math::qvPow2f(-kInf); }, 0.0f },
+    // The first inputs past the ends: 2^128 overflows, 2^-127 lies below the normal floats.
+    { "qvPow2f<Good>(128)", [] { return KT_math::qvPow2f<ExpLevel::Good>(128.0f); }, kInf },
+    { "qvPow2f<Good>(-127)", [] { return KT_math::qvPow2f<ExpLevel::Good>(-127.0f); }, 0.0f },
+    { "qvExpf(1000)", [] { return KT_math::qvExpf(1000.0f); }, kInf },
+    { "qvExpf(-1000)", [] { return KT_math::qvExpf(-1000.0f); }, 0.0f },
+    { "NoteToFrequency(3000)",
+        [] {
+            const float note = 3000.0f;
+            return KT_math::NoteToFrequency(note);
+        },
+        kInf },
+    { "NoteToFrequency(-3000)",
+        [] {
+            const float note = -3000.0f;
+            return KT_math::NoteToFrequency(note);
+        },
+        0.0f },
+    { "getFloat(300, 1.5)", [] { return KT_math::getFloat(300, 1.5f); }, kInf },
+    { "getFloat(300, -1.5)", [] { return KT_math::getFloat(300, -1.5f); }, -kInf },
+    { "getFloat(-300, 1.5)", [] { return KT_math::getFloat(-300, 1.5f); }, 0.0f },
+    { "getFloat(-300, -1.5)", [] { return KT_math::getFloat(-300, -1.5f); }, -0.0f },
+    { "getFloat(INT_MAX, 1.5)",
+        [] { return KT_math::getFloat(std::numeric_limits<int>::max(), 1.5f); }, kInf },
+    { "getFloat(INT_MIN, -1.5)",
+        [] { return KT_math::getFloat(std::numeric_limits<int>::min(), -1.5f); }, -0.0f },
+    // A mantissa that is no normal float has no exponent field to add to: it comes back as is.
+    { "getFloat(5, 0)", [] { return KT_math::getFloat(5, 0.0f); }, 0.0f },
+    { "getFloat(-5, -inf)", [] { return KT_math::getFloat(-5, -kInf); }, -kInf },
+};
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(KT_MathExponentEnds)
+
+BOOST_DATA_TEST_CASE(out_of_range_inputs_give_the_documented_ends, bdata::make(kExponentEnds), c)
+{
+    const float value = c.compute();
+    BOOST_CHECK(!std::isnan(value));
+    BOOST_CHECK_EQUAL(std::bit_cast<uint32_t>(value), std::bit_cast<uint32_t>(c.expected));
+}
+
+BOOST_AUTO_TEST_CASE(inputs_just_inside_the_ends_stay_normal_and_accurate)
+{
+    // Results next to the smallest and the largest normal float: the guard must leave them alone.
+    for (const float x : { -126.0f, -125.99f, -125.5f, 126.5f, 127.0f, 127.5f, 127.99f }) {
+        BOOST_TEST_CONTEXT("x = " << x)
+        {
+            const double exact = std::exp2(static_cast<double>(x));
+            const float levels[] = { KT_math::qvPow2f<ExpLevel::Good>(x),
+                KT_math::qvPow2f<ExpLevel::Better>(x), KT_math::qvPow2f<ExpLevel::Precise>(x),
+                KT_math::qvPow2f<ExpLevel::Ultra>(x) };
+            const VF lanes[] = { KT_math::qvPow2vf<ExpLevel::Good>(VF(x)),
+                KT_math::qvPow2vf<ExpLevel::Better>(VF(x)),
+                KT_math::qvPow2vf<ExpLevel::Precise>(VF(x)),
+                KT_math::qvPow2vf<ExpLevel::Ultra>(VF(x)) };
+            for (int level = 0; level < 4; ++level) {
+                BOOST_CHECK(std::isnormal(levels[level]));
+                BOOST_CHECK_LT(relativeError(levels[level], exact), 2e-4);
+                BOOST_CHECK_EQUAL(std::bit_cast<uint32_t>(lanes[level][1]),
+                    std::bit_cast<uint32_t>(levels[level]));
+            }
+        }
+    }
+    // A NaN stays a NaN, in every lane on its own: callers that guard against it still see it.
+    BOOST_CHECK(std::isnan(KT_math::qvPow2f(kNaN)));
+    BOOST_CHECK(std::isnan(KT_math::qvExpf<ExpLevel::Good>(-kNaN)));
+    const VF mixed = KT_math::qvPow2vf(VF(kNaN, 1.0f, -kNaN, 300.0f));
+    BOOST_CHECK(std::isnan(mixed[0]));
+    BOOST_CHECK_EQUAL(mixed[1], KT_math::qvPow2f(1.0f));
+    BOOST_CHECK(std::isnan(mixed[2]));
+    BOOST_CHECK_EQUAL(mixed[3], kInf);
+    // getFloat reaches both ends of the normal range exactly.
+    BOOST_CHECK_EQUAL(KT_math::getFloat(-126, 1.0f), std::numeric_limits<float>::min());
+    BOOST_CHECK_EQUAL(
+        KT_math::getFloat(127, std::nextafter(2.0f, 0.0f)), std::numeric_limits<float>::max());
+    BOOST_CHECK_EQUAL(KT_math::getFloat(-127, -2.0f), -std::numeric_limits<float>::min());
+}
+
+BOOST_AUTO_TEST_SUITE_END()

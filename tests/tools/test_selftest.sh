@@ -40,7 +40,10 @@ rm -rf "$scratch"
 out="$(run --list_content)" || { echo "$out"; fail "--list_content failed"; }
 cases="$(grep '\*$' <<<"$out")"
 [ "$(head -n 1 <<<"$cases")" = "KT_FilePath_construction*" ] || fail "the listing does not start with KT_FilePath_construction"
-[ "$(tail -n 1 <<<"$cases")" = "fft*" ] || fail "the listing does not end with fft"
+[ "$(tail -n 1 <<<"$cases")" = "TST_copysignf*" ] || fail "the listing does not end with TST_copysignf"
+# fft comes right before the math main's cases, the last file to register.
+[ "$(grep -A 1 -x 'fft\*' <<<"$cases" | tail -n 1)" = "sse_enabled*" ] \
+  || fail "the math main's cases do not follow fft"
 ! grep -q 'Running' <<<"$out" || fail "--list_content ran cases"
 
 if out="$(run --library "$work/missing.so")"; then
