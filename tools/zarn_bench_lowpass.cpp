@@ -31,7 +31,10 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
         runs, blocks);
 }
 
-/** A measured configuration: the filter's Model with its LMode and LColor switches. */
+/**
+ * A measured configuration: the filter's Model with its LMode and LColor switches (the
+ * Multimode's SvfMode in `mode`).
+ */
 struct BenchModel {
     const char* name;
     int32_t model;
@@ -42,6 +45,8 @@ struct BenchModel {
 constexpr BenchModel kBenchModels[] = {
     { "Ladder 24 dB", 0, 0, 0 },
     { "Cascade 24 dB clean", 1, 0, 0 },
+    { "Multimode LP 24 dB", 2, 0, 0 },
+    { "Multimode LP 12 dB", 2, 1, 0 },
 };
 
 } // namespace
@@ -62,6 +67,7 @@ void benchLowPass(int32_t runs, int32_t blocks)
                 rig.params().Freq = 80.0f;
                 rig.params().LMode = m.mode;
                 rig.params().LColor = m.colour;
+                rig.params().SvfMode = m.mode;
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

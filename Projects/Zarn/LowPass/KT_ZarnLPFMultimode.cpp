@@ -34,8 +34,9 @@ template <size_t... I>
 constexpr std::array<KT_ProcessCallback, sizeof...(I)> makeMultimodeMembers(
     std::index_sequence<I...>)
 {
-    return { &KT_ZarnLPF::processMultimode<int32_t(modeOf(I)), int32_t(qualityOf(I)),
-        tunedOf(I) == 1>... };
+    return {
+        &KT_ZarnLPF::processMultimode<int32_t(modeOf(I)), int32_t(qualityOf(I)), tunedOf(I) == 1>...
+    };
 }
 
 constexpr auto kMultimodeMembers = makeMultimodeMembers(std::make_index_sequence<kMembers>());

@@ -52,7 +52,8 @@ constexpr float kZarnPow2Neg(int32_t n)
  * and 2 solve the first section coarser than the second; LP 12 dB's untuned member at quality 3
  * solves finer than its tuned one.
  */
-constexpr float kZarnMultimodeTolerance(int32_t svfMode, int32_t quality, bool tuned, int32_t section)
+constexpr float kZarnMultimodeTolerance(
+    int32_t svfMode, int32_t quality, bool tuned, int32_t section)
 {
     if (quality <= 0)
         return 0.0f;
@@ -119,9 +120,8 @@ template <int32_t SvfMode, int32_t Quality, bool Tuned> struct KT_ZarnMultimodeM
         if constexpr (!kSolved) {
             w = M::step<kHighPass1>(voice.mState, g, c, drive, u);
         } else {
-            KT_ZarnLPFSolver::solveSample(voice, kTolerance1, [&] {
-                return M::SectionLoop4<kHighPass1>(voice.mState, g, c, drive, u);
-            });
+            KT_ZarnLPFSolver::solveSample(voice, kTolerance1,
+                [&] { return M::SectionLoop4<kHighPass1>(voice.mState, g, c, drive, u); });
             w = voice.mState.x1;
         }
         w = halfBandDecimate(w, &area.halfBand);
@@ -187,8 +187,7 @@ template <int32_t Quality, bool Tuned> struct KT_ZarnMultimodeLP12Model {
 template <int32_t SvfMode, int32_t Quality, bool Tuned>
 using KT_ZarnMultimodeCoreOf = std::conditional_t<SvfMode == kZarnSvfLP12,
     KT_ZarnMultimodeLP12Model<Quality, Tuned>,
-    KT_ZarnMultimodeModel<(SvfMode == kZarnSvfHP || SvfMode == kZarnSvfBP) ? SvfMode
-                                                                            : kZarnSvfLP24,
+    KT_ZarnMultimodeModel<(SvfMode == kZarnSvfHP || SvfMode == kZarnSvfBP) ? SvfMode : kZarnSvfLP24,
         Quality, Tuned>>;
 
 template <int32_t SvfMode, int32_t Quality, bool Tuned>

@@ -70,8 +70,8 @@ inline void untunedCoefficients(
     KT_FilterCoeffs& out, float cutoff, float resonance, float sampleTime)
 {
     const float p = cutoff * kCutoffScale;
-    out.c[0] = static_cast<float>(static_cast<double>(p) * kCutoffFactor
-        * static_cast<double>(sampleTime));
+    out.c[0] = static_cast<float>(
+        static_cast<double>(p) * kCutoffFactor * static_cast<double>(sampleTime));
     out.c[1] = kDampingRest - kDampingSlope * resonance;
     out.count = kCoeffCount;
 }
@@ -110,8 +110,8 @@ template <bool HighPass, class State>
     const float h = softClipCubic(v) - kClipBias;
     const float b = h * g + s.c[0];
     const float l = b * g + s.c[1];
-    const float y = (softClipKnee(dampingInput(c, b), kKnee) - kKnee) * 0.5f
-        + (b * kBandWeight + l);
+    const float y
+        = (softClipKnee(dampingInput(c, b), kKnee) - kKnee) * 0.5f + (b * kBandWeight + l);
     s.c[0] = b;
     s.c[1] = l;
     s.x0 = y;
