@@ -3,13 +3,15 @@
 // the DC blocker that removes it; the damping and drive at the ends of the resonance range; the
 // cutoff limits and coefficient values by quality; the frame constants of the two families; the
 // solver tolerances and the agreement of qualities 2 and 3; the clear and tuning logs of each
-// family; and the guard over the second section's state.
+// family; the Multimode frame's own points (the knee clip of voice-mixer Mode 1, the limited
+// untuned cutoff); and the guard over the second section's state.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "LPFProbeCore.h"
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
@@ -131,9 +133,59 @@ double sectionCornerHz(double note)
     return 110.0 * std::pow(2.0, (note - 69.0) / 12.0) * 1.614 * 9.0 / (2.0 * kPi);
 }
 
+/** The probing core in the Multimode frame, at the host rate so its output is unresampled. */
+struct MultimodeProbeCore : LPFProbe::ProbeCore {
+    static constexpr bool kMultimodeFrame = true;
+};
+using MultimodeProbe1x = KT_ZarnLPFFrame<MultimodeProbeCore, KT_ZarnLPFRate<1>, KT_ZarnLPFUntuned>;
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFMultimode)
+
+BOOST_DATA_TEST_CASE(the_multimode_frame_clips_mode_one_at_the_filter_knee,
+    bdata::make({ 0.0f, 0.5f, 2.0f }), knee)
+{
+    // Mode 1 of the Multimode frame is softClipKnee(s, Clipping) on each side; the voice mixer's
+    // Offset (which the other frames clip around) has no part in it.
+    const auto tone = [](int32_t i) { return 0.6f * std::sin(0.0625f * float(i)); };
+    const auto zero = [](int32_t) { return 0.0f; };
+    LPFFrameRig linear;
+    LPFFrameRig shaped;
+    for (LPFFrameRig* rig : { &linear, &shaped }) {
+        rig->params().Model = 2;
+        rig->params().CL = knee;
+        rig->rig.mixerParams.offset = -0.3f;
+    }
+    shaped.rig.mixerParams.mode = 1;
+    const LPFProbe::FixedNoise noise;
+    noise.restart();
+    const std::vector<float> lin = linear.run(&MultimodeProbe1x::process, 256, tone, zero);
+    noise.restart();
+    const std::vector<float> out = shaped.run(&MultimodeProbe1x::process, 256, tone, zero);
+    float peak = 0.0f;
+    for (size_t i = 0; i < lin.size(); ++i) {
+        BOOST_TEST(out[i] == softClipKnee(lin[i], knee), boost::test_tools::tolerance(1e-6f));
+        peak = std::max(peak, std::fabs(lin[i]));
+    }
+    BOOST_TEST(peak > 1.0f + knee); // the tone reaches past the knee
+}
+
+BOOST_AUTO_TEST_CASE(the_multimode_frame_limits_the_untuned_cutoff_and_its_noise_corner)
+{
+    // A cutoff spread past note 147 is limited in the untuned Multimode frame (the common frame
+    // limits only its tuned renders); the noise pole comes from the corner 1000 Hz.
+    LPFFrameRig rig(false, 44100.0);
+    rig.params().Freq = 150.0f;
+    LPFProbe::resetProbe();
+    rig.call(&MultimodeProbe1x::process);
+    BOOST_TEST(rig.voice().mBase[KT_ZarnLPFVoice::kSlotCutoff] == 147.0f);
+    namespace S = KT_ZarnLPFFrameSupport;
+    using Steps = S::RenderSteps<MultimodeProbeCore, KT_ZarnLPFRate<1>, KT_ZarnLPFUntuned>;
+    const S::CallConstants k = Steps::callConstants(rig.record(), 4);
+    BOOST_TEST(k.noisePole == (44100.0f - 1000.0f) / (44100.0f + 1000.0f),
+        boost::test_tools::tolerance(1e-6f));
+}
 
 BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
 {
