@@ -11,7 +11,13 @@
 // follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
 // untuned stages have their corner at that same frequency; its published rows at set 1 and
 // 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
-// loop through all four stages, so its 24 dB mode is measured for both.
+// loop through all four stages, so its 24 dB mode is measured for both. The Multimode follows
+// the same rule: its sections oscillate on their own (at resonance 100 the damping is -0.01),
+// each near g / (2 pi) x 0.88 at the render rate, and its published rows at set 1 and 44.1 kHz,
+// rendered in LP 24 dB, land within a few cents of the rule up to note 130. Its one curve serves
+// all four modes (the mode only picks the sections' taps), so LP 24 dB, the mode the published
+// rows fit, is measured for all. Below 64 kHz its builder repeats row 110 (note 140) in the rows
+// above, so those rows follow row 110 here too.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -69,8 +75,9 @@
 //            (no measurement of the curves: the tuned pitch error of the held rows; --at
 //            renders at any host rate, with the tables the library builds for it)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
-//   measured rate) may be given more than once; without them every row and rate is measured.
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, multimode); --model and
+//   --rate (a measured rate) may be given more than once; without them every row and rate is
+//   measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -117,6 +124,8 @@ constexpr double kSmoothness = 1e-5;
  * span, can pull the smoothed rows back; the curve rises from row 4 on.
  */
 constexpr int32_t kAbsorbingRows = 4;
+/** The widest row of any sub-table. */
+constexpr int32_t kMaxStride = 8;
 
 /** Published rows of one group (set 0: none). */
 struct Telling {
@@ -147,6 +156,11 @@ struct TunedCurve {
     /** The generated data file (and its struct) and the curve's array in it. */
     const char* dataName;
     const char* arrayName;
+    /**
+     * The row that the builder repeats in every later row below `kMultimodeFullRate` (-1: none;
+     * the Multimode holds row 110 there).
+     */
+    int32_t heldRow = -1;
 };
 
 constexpr TunedCurve kTunedCurves[] = {
@@ -160,6 +174,11 @@ constexpr TunedCurve kTunedCurves[] = {
     { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kRoughNotes" },
+    // The Multimode's formula has no pole; the sweep stops where its gain g reaches 2.
+    { "multimode", 2, 0, 0, 3, 3, &ZarnFilterTuning::multimodeRow, 1.614 * 9.0 / 4.0,
+        LPFVoiceRenderRig::kKick,
+        { { 1, 0, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } }, { 0, 0, {} } },
+        "ZarnFilterTuningMultimodeData", "kCorrectedNotes", ZarnFilterTuning::kMultimodeHeldRow },
 };
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
@@ -329,6 +348,7 @@ public:
             rig->params().Res = 100.0f;
             rig->params().LMode = model.mode;
             rig->params().LColor = model.colour;
+            rig->params().SvfMode = model.mode;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
@@ -353,10 +373,11 @@ public:
             return false;
         const ZarnFilterTuningCurves::Curve& curve = heldCurve();
         for (int32_t i = 0; i < kRows; ++i) {
-            float row[2];
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
-            if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
-                return false;
+            float row[kMaxStride];
+            mModel.row(smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), period(), row);
+            for (int32_t k = 0; k < stride(); ++k)
+                if (row[k] != mRows[stride() * i + k])
+                    return false;
         }
         return true;
     }
@@ -404,7 +425,7 @@ public:
             if (!nearFall)
                 keep[size_t(i)] = double(held.y[i]);
         }
-        mCurve = fitRisingCurve(wanted, kLastUsedRow, keep);
+        mCurve = fitRisingCurve(wanted, lastUsedRow(), keep);
     }
 
     /** The published rows of the group at their rows, NaN elsewhere. */
@@ -428,6 +449,16 @@ public:
 
 private:
     float factor() const { return ZarnFilterTuning::setFactor(mSet); }
+    /** Floats per row of the model's sub-table. */
+    int32_t stride() const { return ZarnFilterTuning::kStride[mModel.subTable]; }
+    /** The last row that the renders read and that the curve can move on its own. */
+    int32_t lastUsedRow() const { return std::min(sourceRow(kLastUsedRow), kLastUsedRow); }
+    /** The curve row the builder makes table row i from (see `TunedCurve::heldRow`). */
+    int32_t sourceRow(int32_t i) const
+    {
+        const bool held = mModel.heldRow >= 0 && mRate < ZarnFilterTuning::kMultimodeFullRate;
+        return held ? std::min(i, mModel.heldRow) : i;
+    }
     float period() const { return float(1.0 / mRate); }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
@@ -447,12 +478,11 @@ private:
             mUntuned.params().Freq = float(y);
             return measure(mUntuned, guess);
         }
-        float row[2];
+        float row[kMaxStride];
         mModel.row(float(y), factor(), period(), row);
-        for (int32_t i = 0; i < kRows; ++i) {
-            mRows[2 * i] = row[0];
-            mRows[2 * i + 1] = row[1];
-        }
+        for (int32_t i = 0; i < kRows; ++i)
+            for (int32_t k = 0; k < stride(); ++k)
+                mRows[stride() * i + k] = row[k];
         mTuned.params().Freq = 100.0f;
         return measure(mTuned, guess);
     }
@@ -531,7 +561,7 @@ private:
      */
     void solveCurve()
     {
-        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), tellingRows());
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, lastUsedRow()), tellingRows());
         writeRows();
     }
 
@@ -544,7 +574,8 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), period(),
+                mRows + stride() * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -570,7 +601,7 @@ private:
      */
     void refineTargets()
     {
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         double worst = 0.0;
         for (int32_t i = 0; i <= last; ++i) {
             const double x = 30.0 + i;
@@ -607,7 +638,7 @@ private:
     void correct(int32_t pass)
     {
         double worst = 0.0;
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         for (int32_t i = 0; i <= last; ++i) {
             const double cents = tunedError(i);
             worst = std::max(worst, std::fabs(cents));
@@ -623,7 +654,7 @@ private:
     double verify()
     {
         double worst = 0.0;
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         for (int32_t i = 0; i <= last; ++i) {
             const double cents = tunedError(i);
             if (gVerbose)

@@ -98,9 +98,9 @@ const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
 /**
- * A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays, and the
- * input impulse its pitch is measured with (small where the model only peaks, so that its
- * clippers pass the impulse response unbent).
+ * A tuned low-pass model: the filter's Model and the LMode (the Multimode's SvfMode) and LColor
+ * switches it plays, and the input impulse its pitch is measured with (small where the model
+ * only peaks, so that its clippers pass the impulse response unbent).
  */
 struct TunedModel {
     const char* name;
@@ -115,6 +115,7 @@ const TunedModel kTunedModels[] = {
     { "Ladder", 0, 0, 0, LPFVoiceRenderRig::kKick },
     { "Cascade clean", 1, 0, 0, 2.0f },
     { "Cascade rough", 1, 0, 1, 2.0f },
+    { "Multimode LP 24 dB", 2, 0, 0, LPFVoiceRenderRig::kKick },
 };
 
 struct TuningCase {
@@ -143,6 +144,7 @@ void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
     rig.params().Res = 100.0f;
     rig.params().LMode = model.mode;
     rig.params().LColor = model.colour;
+    rig.params().SvfMode = model.mode;
     rig.select();
 }
 

@@ -147,9 +147,10 @@ void fillBite2(const RowContext& ctx, int32_t i, float* row)
 void fillMultimode(const RowContext& ctx, int32_t i, float* row)
 {
     // Below 64 kHz rows 111 to 120 repeat row 110 (note 140).
-    const int32_t m = ctx.rate < 64000.0f ? std::min(i, 110) : i;
-    const float p = noteFrequency(smoothed(ctx, 3, m), ctx.b) * 1.614f;
-    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
+    const int32_t m = ctx.rate < ZarnFilterTuning::kMultimodeFullRate
+        ? std::min(i, ZarnFilterTuning::kMultimodeHeldRow)
+        : i;
+    ZarnFilterTuning::multimodeRow(smoothed(ctx, 3, m), ctx.b, ctx.period, row);
 }
 
 void fillCascade(const RowContext& ctx, int32_t curve, int32_t i, float* row)
@@ -182,6 +183,12 @@ void ZarnFilterTuning::cascadeRow(float s, float b, float period, float* row)
     const float g = std::tan((((noteFrequency(s, b) * 4.0f) * period) * kPi) * 0.5f);
     row[0] = (g - 1.0f) / (g + 1.0f);
     row[1] = g / (g + 1.0f);
+}
+
+void ZarnFilterTuning::multimodeRow(float s, float b, float period, float* row)
+{
+    const float p = noteFrequency(s, b) * 1.614f;
+    row[0] = roundedDouble(double(p) * 9.0 * double(period));
 }
 
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow)

@@ -161,6 +161,11 @@ using RowFormula = void (*)(float s, float b, float period, float* row);
 void ladderRow(float s, float b, float period, float* row);
 /** Cascade (sub-tables 4 and 5): g = tan(F 4 T pi 0.5); (g - 1)/(g + 1), g/(g + 1). */
 void cascadeRow(float s, float b, float period, float* row);
+/** Multimode (sub-table 3): g = F 1.614 9 T, the products with 9 and T in double precision. */
+void multimodeRow(float s, float b, float period, float* row);
+/** Below this rate the Multimode's rows past `kMultimodeHeldRow` (note 140) repeat it. */
+constexpr float kMultimodeFullRate = 64000.0f;
+constexpr int32_t kMultimodeHeldRow = 110;
 } // namespace ZarnFilterTuning
 
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */
