@@ -31,7 +31,10 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
         runs, blocks);
 }
 
-/** A measured configuration: the filter's Model with its LMode, LColor and SkRev switches. */
+/**
+ * A measured configuration: the filter's Model with its LMode, LColor and SkRev switches (the
+ * Multimode's SvfMode in `mode`).
+ */
 struct BenchModel {
     const char* name;
     int32_t model;
@@ -43,6 +46,8 @@ struct BenchModel {
 constexpr BenchModel kBenchModels[] = {
     { "Ladder 24 dB", 0, 0, 0, 0 },
     { "Cascade 24 dB clean", 1, 0, 0, 0 },
+    { "Multimode LP 24 dB", 2, 0, 0, 0 },
+    { "Multimode LP 12 dB", 2, 1, 0, 0 },
     { "BITE revision 2", 3, 0, 0, 2 },
     { "BITE revision 1", 3, 0, 0, 1 },
 };
@@ -66,6 +71,7 @@ void benchLowPass(int32_t runs, int32_t blocks)
                 rig.params().LMode = m.mode;
                 rig.params().LColor = m.colour;
                 rig.params().SkRev = m.revision;
+                rig.params().SvfMode = m.mode;
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

@@ -17,6 +17,12 @@
 // misses by hundreds of cents). The Cascade's two modes close the same loop through all four
 // stages, so its 24 dB mode is measured for both; the BITE's two circuit revisions (SkRev 2 and
 // 1) have curves of their own.
+// The Multimode follows the same rule: its sections oscillate on their own (at resonance 100 the
+// damping is -0.01), each near g / (2 pi) x 0.88 at the render rate, and its published rows at
+// set 1 and 44.1 kHz, rendered in LP 24 dB, land within a few cents of the rule up to note 130.
+// Its one curve serves all four modes (the mode only picks the sections' taps), so LP 24 dB, the
+// mode the published rows fit, is measured for all. Below 64 kHz its builder repeats row 110
+// (note 140) in the rows above, so those rows follow row 110 here too.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -90,7 +96,8 @@
 //            renders at any host rate, with the tables the library builds for it)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes;
 //            a note written tN is rendered through the tuned table, every row made from N)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1);
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1,
+//   multimode);
 //   --model and --rate (a measured rate) may be given more than once; without them every row and
 //   rate is measured.
 
@@ -139,6 +146,8 @@ constexpr double kSmoothness = 1e-5;
  * span, can pull the smoothed rows back; the curve rises from row 4 on.
  */
 constexpr int32_t kAbsorbingRows = 4;
+/** The widest row of any sub-table. */
+constexpr int32_t kMaxStride = 8;
 
 /** Published rows of one group (set 0: none). */
 struct Telling {
@@ -170,6 +179,11 @@ struct TunedCurve {
     /** The generated data file (and its struct) and the curve's array in it. */
     const char* dataName;
     const char* arrayName;
+    /**
+     * The row that the builder repeats in every later row below `kMultimodeFullRate` (-1: none;
+     * the Multimode holds row 110 there).
+     */
+    int32_t heldRow = -1;
 };
 
 constexpr TunedCurve kTunedCurves[] = {
@@ -189,10 +203,13 @@ constexpr TunedCurve kTunedCurves[] = {
     { "bite-rev1", 3, 0, 0, 1, 1, 2, &ZarnFilterTuning::biteRevision1Row, 1.02048791, 2.0f,
         { { 1, 0, { 30.103f, 72.837f, 117.719f, 144.918f, 168.242f, 170.770f } }, { 0, 0, {} } },
         "ZarnFilterTuningBiteData", "kRevision1Notes" },
+    // The Multimode's formula has no pole; the sweep stops where its gain g reaches 2.
+    { "multimode", 2, 0, 0, 0, 3, 3, &ZarnFilterTuning::multimodeRow, 1.614 * 9.0 / 4.0,
+        LPFVoiceRenderRig::kKick,
+        { { 1, 0, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } }, { 0, 0, {} } },
+        "ZarnFilterTuningMultimodeData", "kCorrectedNotes", ZarnFilterTuning::kMultimodeHeldRow },
 };
 
-/** The widest row of any sub-table. */
-constexpr int32_t kMaxStride = 8;
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
 {
@@ -366,6 +383,7 @@ public:
             rig->params().LMode = model.mode;
             rig->params().LColor = model.colour;
             rig->params().SkRev = model.revision;
+            rig->params().SvfMode = model.mode;
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);
@@ -392,7 +410,8 @@ public:
         const int32_t w = stride();
         for (int32_t i = 0; i < kRows; ++i) {
             float row[kMaxStride];
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(), row);
+            mModel.row(
+                smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), rate(), period(), row);
             if (!std::equal(row, row + w, mRows + w * i))
                 return false;
         }
@@ -442,7 +461,7 @@ public:
             if (!nearFall)
                 keep[size_t(i)] = double(held.y[i]);
         }
-        mCurve = fitRisingCurve(wanted, kLastUsedRow, keep);
+        mCurve = fitRisingCurve(wanted, lastUsedRow(), keep);
     }
 
     /** The published rows of the group at their rows, NaN elsewhere. */
@@ -467,8 +486,17 @@ public:
 private:
     float factor() const { return ZarnFilterTuning::setFactor(mSet); }
     float rate() const { return float(mRate); }
-    float period() const { return float(1.0 / mRate); }
+    /** Floats per row of the model's sub-table. */
     int32_t stride() const { return ZarnFilterTuning::kStride[mModel.subTable]; }
+    /** The last row that the renders read and that the curve can move on its own. */
+    int32_t lastUsedRow() const { return std::min(sourceRow(kLastUsedRow), kLastUsedRow); }
+    /** The curve row the builder makes table row i from (see `TunedCurve::heldRow`). */
+    int32_t sourceRow(int32_t i) const
+    {
+        const bool held = mModel.heldRow >= 0 && mRate < ZarnFilterTuning::kMultimodeFullRate;
+        return held ? std::min(i, mModel.heldRow) : i;
+    }
+    float period() const { return float(1.0 / mRate); }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
@@ -635,7 +663,7 @@ private:
     void solveCurve()
     {
         const std::array<double, kRows> telling = tellingRows();
-        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, kLastUsedRow), telling,
+        mCurve = fitRisingCurve(mWanted, std::min(mLastMeasured, lastUsedRow()), telling,
             mHoldsTop ? mLastMeasured : -1);
         if (mHoldsTop) {
             // The held rows rise by the curve's last decimal (a tenth of a cent), below the next
@@ -659,7 +687,7 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), rate(), period(),
+            mModel.row(smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), rate(), period(),
                 mRows + stride() * i);
     }
 
@@ -686,7 +714,7 @@ private:
      */
     void refineTargets()
     {
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         double worst = 0.0;
         for (int32_t i = 0; i <= last; ++i) {
             const double x = 30.0 + i;
@@ -732,7 +760,7 @@ private:
     void correct(int32_t pass)
     {
         double worst = 0.0;
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         for (int32_t i = 0; i <= last; ++i) {
             const double cents = tunedError(i);
             worst = std::max(worst, std::fabs(cents));
@@ -748,7 +776,7 @@ private:
     double verify()
     {
         double worst = 0.0;
-        const int32_t last = std::min(mLastMeasured, kLastUsedRow);
+        const int32_t last = std::min(mLastMeasured, lastUsedRow());
         for (int32_t i = 0; i <= last; ++i) {
             const double cents = tunedError(i);
             if (gVerbose)

@@ -100,9 +100,9 @@ const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
 /**
- * A tuned low-pass model: the filter's Model and the LMode, LColor and SkRev switches it plays,
- * and the input impulse its pitch is measured with (small where the model only peaks, so that
- * its clippers pass the impulse response unbent).
+ * A tuned low-pass model: the filter's Model and the LMode (the Multimode's SvfMode), LColor and
+ * SkRev switches it plays, and the input impulse its pitch is measured with (small where the model
+ * only peaks, so that its clippers pass the impulse response unbent).
  */
 struct TunedModel {
     const char* name;
@@ -120,6 +120,7 @@ const TunedModel kTunedModels[] = {
     { "Cascade rough", 1, 0, 1, 0, 2.0f },
     { "BITE revision 2", 3, 0, 0, 2, 2.0f },
     { "BITE revision 1", 3, 0, 0, 1, 2.0f },
+    { "Multimode LP 24 dB", 2, 0, 0, 0, LPFVoiceRenderRig::kKick },
 };
 
 /**
@@ -173,6 +174,7 @@ void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
     rig.params().LMode = model.mode;
     rig.params().LColor = model.colour;
     rig.params().SkRev = model.revision;
+    rig.params().SvfMode = model.mode;
     rig.select();
 }
 

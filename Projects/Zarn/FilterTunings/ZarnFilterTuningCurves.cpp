@@ -4,6 +4,7 @@
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningBiteData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningMultimodeData.h"
 
 #include <cmath>
 
@@ -44,6 +45,7 @@ struct Store {
         fillGenerated(4, ZarnFilterTuningCascadeData::kCleanNotes);
         fillGenerated(5, ZarnFilterTuningCascadeData::kRoughNotes);
         fillGenerated(6, ZarnFilterTuningLadderData::kCorrectedNotes);
+        fillGenerated(3, ZarnFilterTuningMultimodeData::kCorrectedNotes);
     }
 
     // The curves measured row by row (tools/zarn_tune_gen.cpp), every group.

@@ -9,9 +9,10 @@
  * 121 pairs (x, y): x is the set note 30 + i, y the note at which the model's coefficient formula
  * has to be evaluated.
  *
- * The Ladder's curves (c6), the Cascade's (c4, c5) and the BITE's (c1, c2) are measured row by
- * row for every group by the generator tools/zarn_tune_gen.cpp (ZarnFilterTuningLadderData.cpp,
- * ZarnFilterTuningCascadeData.cpp, ZarnFilterTuningBiteData.cpp). For the other curves the
+ * The Ladder's curves (c6), the Cascade's (c4, c5), the Multimode's (c3) and the BITE's (c1, c2)
+ * are measured row by row for every group by the generator tools/zarn_tune_gen.cpp
+ * (ZarnFilterTuningLadderData.cpp, ZarnFilterTuningCascadeData.cpp,
+ * ZarnFilterTuningMultimodeData.cpp, ZarnFilterTuningBiteData.cpp). For the other curves the
  * measurements that carry the instrument's character are given at the set notes 30, 70, 110,
  * 130, 147 and 150 where they have them; between those notes the deviation y - x is joined
  * linearly. Curves without measurements yet are neutral (y = x).

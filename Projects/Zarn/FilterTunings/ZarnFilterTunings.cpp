@@ -117,9 +117,10 @@ void fillBite2(const RowContext& ctx, int32_t i, float* row)
 void fillMultimode(const RowContext& ctx, int32_t i, float* row)
 {
     // Below 64 kHz rows 111 to 120 repeat row 110 (note 140).
-    const int32_t m = ctx.rate < 64000.0f ? std::min(i, 110) : i;
-    const float p = noteFrequency(smoothed(ctx, 3, m), ctx.b) * 1.614f;
-    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
+    const int32_t m = ctx.rate < ZarnFilterTuning::kMultimodeFullRate
+        ? std::min(i, ZarnFilterTuning::kMultimodeHeldRow)
+        : i;
+    ZarnFilterTuning::multimodeRow(smoothed(ctx, 3, m), ctx.b, ctx.rate, ctx.period, row);
 }
 
 void fillCascade(const RowContext& ctx, int32_t curve, int32_t i, float* row)
@@ -192,6 +193,12 @@ void ZarnFilterTuning::biteRevision2Row(float s, float b, float rate, float peri
     row[5] = (Z - A) * M;
     row[6] = roundedDouble(1.0 - double(T * 64.0f));
     row[7] = (R - 1023.2f) / (R + 1023.2f);
+}
+
+void ZarnFilterTuning::multimodeRow(float s, float b, float /*rate*/, float period, float* row)
+{
+    const float p = noteFrequency(s, b) * 1.614f;
+    row[0] = roundedDouble(double(p) * 9.0 * double(period));
 }
 
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow)

@@ -173,6 +173,11 @@ void biteRevision1Row(float s, float b, float rate, float period, float* row);
  * 1 - 64 T; (R - 1023.2)/(R + 1023.2).
  */
 void biteRevision2Row(float s, float b, float rate, float period, float* row);
+/** Multimode (sub-table 3): g = F 1.614 9 T, the products with 9 and T in double precision. */
+void multimodeRow(float s, float b, float rate, float period, float* row);
+/** Below this rate the Multimode's rows past `kMultimodeHeldRow` (note 140) repeat it. */
+constexpr float kMultimodeFullRate = 64000.0f;
+constexpr int32_t kMultimodeHeldRow = 110;
 } // namespace ZarnFilterTuning
 
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */

@@ -216,11 +216,11 @@ void mixerTargets(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer, 
 
 void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFParams& p,
     const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first, int32_t voiceIndex,
-    bool tuned)
+    bool clampCutoff)
 {
     const KT_OscModRows rows(io, first);
     float cutoff = p.Freq + 2.0f * settings.cutoffSpread(voiceIndex);
-    if (tuned)
+    if (clampCutoff)
         cutoff = clampNote(cutoff);
     target[kSlotCutoff] = cutoff;
     target[kSlotResonance] = clamp01((rows.at(p.ResSrc, 0) * p.ResDpt + p.Res) * kPercent);
@@ -261,6 +261,13 @@ bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex)
     check.add(voice.mCoeffs.c, coeffs < 0 ? 0 : coeffs);
     check.add(voice.mEff, KT_ZarnLPFVoice::kNumSlots);
     check.add(voice.mBase, KT_ZarnLPFVoice::kNumSlots);
+    const KT_ZarnMultimodeArea& mm = voice.multimode;
+    const HalfBandState& hb = mm.halfBand;
+    const float multimode[] = { hb.x1, hb.x2, hb.a1, hb.a2, hb.b1, hb.b2, hb.A1, hb.A2, hb.B1,
+        hb.B2, mm.section2.c[0], mm.section2.c[1], mm.section2.x0, mm.section2.x1, mm.history2[0],
+        mm.history2[1], mm.history2[2], mm.solver2.width, mm.solver2.predicted,
+        mm.solver2.prevError, mm.link };
+    check.add(multimode, int32_t(sizeof(multimode) / sizeof(multimode[0])));
     // A non-finite input stays in the resamplers' memories even where a clipping core keeps its
     // own state finite.
     for (const KT_PolyphaseState& record : voice.resamplers)
@@ -277,6 +284,11 @@ bool guardVoice(KT_ZarnLPFVoice& voice, const Rows& rows, int32_t voiceIndex)
     // What a clear keeps must not carry the fault into the cleared voice.
     voice.mFeedbackHistory[0] = voice.mFeedbackHistory[1] = voice.mFeedbackHistory[2] = 0.0f;
     KT_ZarnLPFSolver::clear(voice);
+    // The Multimode's second section and its link: its clear keeps the history and the link.
+    if (!allFinite(multimode, int32_t(sizeof(multimode) / sizeof(multimode[0])))) {
+        voice.multimode = KT_ZarnMultimodeArea {};
+        voice.multimode.solver2.clear();
+    }
     voice.mComplexLowL = voice.mComplexLowR = 0.0f;
     voice.mFbClipPrev = voice.mFbHighpass = 0.0f;
     voice.mVcaOut = voice.mOutL = voice.mOutR = 0.0f;

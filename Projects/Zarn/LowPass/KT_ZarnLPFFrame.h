@@ -95,8 +95,13 @@ struct KT_ZarnLPFCallContext {
  *                                              two-pole internal models use 16).
  *   static constexpr bool kMultimodeFrame;     default false. True: a render switch sets the
  *                                              clear without its log line, the tuning log says
- *                                              "qlty-parameter", and the post-VCA feedback knows
- *                                              only the clipped (Model 2/4) and linear branches.
+ *                                              "qlty-parameter", the post-VCA feedback knows
+ *                                              only the clipped (Model 2/4) and linear branches,
+ *                                              the input noise's corner is 1000 Hz instead of
+ *                                              5000, the untuned cutoff target is limited to
+ *                                              30..147 as the tuned one is, and the voice
+ *                                              mixer's Mode 1 clips each side at the filter's
+ *                                              Clipping knee instead of around the Offset.
  */
 template <class C>
 concept KT_ZarnLPFCore = requires(KT_ZarnLPFVoice& voice, KT_FilterCoeffs& coeffs,
@@ -236,39 +241,51 @@ struct KT_ZarnLPFSolver {
     [[gnu::always_inline]] static void solveSample(
         KT_ZarnLPFVoice& voice, float tolerance, const MakeLoop& makeLoop)
     {
+        KT_SolverFields fields = load(voice);
+        solveSample(fields, voice.mFeedbackHistory, voice.mState, tolerance, makeLoop);
+        store(voice, fields);
+    }
+
+    /**
+     * The same step for a loop whose solver fields, history (newest first) and state record live
+     * elsewhere (a model with more than one solved loop per sample). The record takes the
+     * loop's commit; its `x0` is the committed feedback value the solver learns from.
+     */
+    template <class State, class MakeLoop>
+    [[gnu::always_inline]] static void solveSample(KT_SolverFields& fields, const float* history,
+        State& state, float tolerance, const MakeLoop& makeLoop)
+    {
         auto loop = makeLoop();
-        KT_BracketSolver solver(load(voice));
-        const float* history = voice.mFeedbackHistory;
+        KT_BracketSolver solver(fields);
         KT_SolverFirstPass pass;
         const int32_t lane
             = solver.solveFirstPass(loop, history[0], history[1], history[2], tolerance, pass);
         if (lane < 0) [[unlikely]] {
-            solveOn(voice, tolerance, makeLoop, pass);
+            solveOn(fields, history, state, tolerance, makeLoop, pass);
             return;
         }
-        commit(voice, loop, solver, lane);
+        commit(fields, state, loop, solver, lane);
     }
 
 private:
-    template <class MakeLoop>
-    [[gnu::noinline]] static void solveOn(KT_ZarnLPFVoice& voice, float tolerance,
-        const MakeLoop& makeLoop, const KT_SolverFirstPass& pass)
+    template <class State, class MakeLoop>
+    [[gnu::noinline]] static void solveOn(KT_SolverFields& fields, const float* history,
+        State& state, float tolerance, const MakeLoop& makeLoop, const KT_SolverFirstPass& pass)
     {
         auto loop = makeLoop();
-        KT_BracketSolver solver(load(voice));
-        const float* history = voice.mFeedbackHistory;
+        KT_BracketSolver solver(fields);
         const int32_t lane
             = solver.solveAfterFirstPass(loop, history[0], history[1], history[2], tolerance, pass);
-        commit(voice, loop, solver, lane);
+        commit(fields, state, loop, solver, lane);
     }
 
-    template <class Loop>
-    [[gnu::always_inline]] static void commit(
-        KT_ZarnLPFVoice& voice, const Loop& loop, KT_BracketSolver& solver, int32_t lane)
+    template <class State, class Loop>
+    [[gnu::always_inline]] static void commit(KT_SolverFields& fields, State& state,
+        const Loop& loop, KT_BracketSolver& solver, int32_t lane)
     {
-        loop.commit(lane, voice.mState);
-        solver.adapt(voice.mState.x0);
-        store(voice, solver.fields());
+        loop.commit(lane, state);
+        solver.adapt(state.x0);
+        fields = solver.fields();
     }
 };
 

@@ -47,6 +47,8 @@ constexpr float kKeyTracking = 0.64f;
 /** Level of the input noise and the corner (Hz at the render rate) of its one-pole low-pass. */
 constexpr float kInputNoiseLevel = 0.0005f;
 constexpr float kInputNoiseCorner = 5000.0f;
+/** The noise corner of the Multimode frame. */
+constexpr float kMultimodeNoiseCorner = 1000.0f;
 /** The fixed factor of the output tap, before the volume slot. */
 constexpr float kTapGain = 16.0f;
 
@@ -114,10 +116,10 @@ void mixerSetup(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer,
 /** The voice mixer stage, targets of one control step; the row pointers advance by one value. */
 void mixerTargets(KT_ZarnLPFVoice& voice, const KT_ZarnVoiceMixerParams& mixer, float invSteps);
 
-/** The nine slot targets of a call. */
+/** The nine slot targets of a call; `clampCutoff` limits the cutoff target to 30..147. */
 void slotTargets(float* target, const KT_ZarnLPFVoice& voice, const KT_ZarnLPFParams& params,
     const KT_ZarnGlobalSettings& settings, const KT_RenderIO& io, int32_t first, int32_t voiceIndex,
-    bool tuned);
+    bool clampCutoff);
 
 /** The frame's checks after the set-up: NaN coefficients and a cutoff slot above 147.2. */
 void checkCoefficients(const KT_ZarnLPFVoice& voice);
@@ -426,7 +428,8 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         const float mfs = static_cast<float>(OS) * io.mSampleRate;
         CallConstants k;
         k.dcPole = poleFromCorner(Rate::kDcCorner, period);
-        k.noisePole = (mfs - kInputNoiseCorner) * (1.0f / (mfs + kInputNoiseCorner));
+        constexpr float corner = kMultimode ? kMultimodeNoiseCorner : kInputNoiseCorner;
+        k.noisePole = (mfs - corner) * (1.0f / (mfs + corner));
         k.noiseGain = 1.0f - k.noisePole;
         k.ramp = kRampFraction[count] * (1.0f / static_cast<float>(OS));
         k.invOS = 1.0f / static_cast<float>(OS);
@@ -448,6 +451,7 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         mix.mode = mix.mixer->mode;
         mix.offset = mix.mixer->offset;
         mix.offsetClip = knee0(mix.offset);
+        mix.knee = params.CL;
         mix.complexPole = complexStagePole(Rate::kComplexCorner, period);
         mix.complexGain = 1.0f - mix.complexPole;
         mix.feedbackPole = poleFromCorner(Rate::kFeedbackCorner, period);
@@ -468,7 +472,9 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
     {
         const KT_ZarnGlobalSettings& settings = *params.settings;
         float target[KT_ZarnLPFVoice::kNumSlots];
-        slotTargets(target, voice, params, settings, io, first, ctx.voiceIndex, Coeffs::kTuned);
+        // The Multimode frame limits the cutoff target of its untuned renders too.
+        slotTargets(target, voice, params, settings, io, first, ctx.voiceIndex,
+            Coeffs::kTuned || kMultimode);
         switchRender(voice, ctx.voiceIndex);
         refreshTuning(params, settings, io);
         startNote(voice, settings);
@@ -606,7 +612,7 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
                 memories.shiftHistory(voice, voice.mState.x0);
                 const float y = memories.blockDc(k.dcPole, outputTap(voice));
                 if (mixer) {
-                    mixerOutput(voice, ramps, mix, y, pair[0], pair[1]);
+                    mixerOutput<kMultimode>(voice, ramps, mix, y, pair[0], pair[1]);
                 } else {
                     pair[0] = y;
                     pair[1] = y;

@@ -79,6 +79,7 @@ struct MixerCall {
     int32_t mode = 0;
     float offset = 0.0f;
     float offsetClip = 0.0f; ///< softClipKnee(Offset, 0)
+    float knee = 0.0f; ///< the filter's Clipping: the knee of the Multimode frame's Mode 1
     float complexPole = 0.0f; ///< u
     float complexGain = 0.0f; ///< 1 - u
     float feedbackPole = 0.0f; ///< kfb
@@ -186,7 +187,12 @@ template <bool MultimodeFrame>
     right = splat<2>(out).lane0();
 }
 
-/** VCA, pan law and output mode of one sample on the DC-blocked output y (the stage's step 4). */
+/**
+ * VCA, pan law and output mode of one sample on the DC-blocked output y (the stage's step 4).
+ * Mode 1 of the Multimode frame clips each side at the filter's Clipping knee; the other frames
+ * clip around the voice mixer's Offset.
+ */
+template <bool MultimodeFrame = false>
 [[gnu::always_inline]] inline void mixerOutput(KT_ZarnLPFVoice& voice, MixerRamps& m,
     const MixerCall& call, float y, float& left, float& right)
 {
@@ -201,7 +207,12 @@ template <bool MultimodeFrame>
     float r = m.gainR * v;
     m.outL = l;
     m.outR = r;
-    if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
+    if constexpr (MultimodeFrame) {
+        if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
+            l = softClipKnee(l, call.knee);
+            r = softClipKnee(r, call.knee);
+        }
+    } else if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
         const VF clipped = knee0x4(VF(call.offset + l, call.offset + r, 0.0f, 0.0f));
         l = clipped.lane0() - call.offsetClip;
         r = splat<1>(clipped).lane0() - call.offsetClip;

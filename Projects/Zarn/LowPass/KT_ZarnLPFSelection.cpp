@@ -126,6 +126,7 @@ void KT_ZarnLPFRenderTable::build(KT_ZarnLPFRenderTable& table)
     installCascadeRenders(table);
     installInternalRenders(table);
     installBiteRenders(table);
+    installMultimodeRenders(table);
     // Each low-pass render family stores its instances here through its install function; a
     // family not linked into the library yet leaves its slots empty (see `callbackFor`).
 }

@@ -99,3 +99,4 @@ void installLadderRenders(KT_ZarnLPFRenderTable& table); ///< ladder[2][4][2]
 void installCascadeRenders(KT_ZarnLPFRenderTable& table); ///< cascade[2][2][4][2]
 void installInternalRenders(KT_ZarnLPFRenderTable& table); ///< internal[6], models 5..10
 void installBiteRenders(KT_ZarnLPFRenderTable& table); ///< bite[2][4][2]
+void installMultimodeRenders(KT_ZarnLPFRenderTable& table); ///< multimode[4][4][2]

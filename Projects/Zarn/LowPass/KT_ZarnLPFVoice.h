@@ -11,10 +11,37 @@
  */
 #include "KantilFrame/Math/KT_Polyphase.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
+#include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+#include "ObjectLibrary/DSP/KT_HalfBand.h"
 
 #include <cstddef>
 #include <cstdint>
+
+/**
+ * One state-variable section of the Multimode model: c[0] the band integrator, c[1] the low
+ * integrator, x0 the fed-back output y, x1 the tap it passes on (the names of `mState`, so one
+ * section code serves both records).
+ */
+struct KT_ZarnSvfSectionMemory {
+    float c[2];
+    float x0;
+    float x1;
+};
+
+/**
+ * The Multimode model's own state in model area A: the half-band link between its two
+ * sections, the second section with its solver fields and output history (the first section
+ * uses `mState`, the frame's history and solver fields), and the link smoother of the
+ * four-times renders.
+ */
+struct KT_ZarnMultimodeArea {
+    HalfBandState halfBand;
+    KT_ZarnSvfSectionMemory section2;
+    float history2[3]; ///< y of section 2, newest first
+    KT_SolverFields solver2;
+    float link; ///< the smoother after the half-band (qualities 2 and 3)
+};
 
 struct alignas(16) KT_ZarnLPFVoice {
     /**
@@ -37,7 +64,10 @@ struct alignas(16) KT_ZarnLPFVoice {
 
     /** Records 0..2 serve the up-sampler, 3..5 the down-sampler. */
     KT_PolyphaseState resamplers[6];
-    uint8_t modelAreaA[112];
+    union {
+        uint8_t modelAreaA[112];
+        KT_ZarnMultimodeArea multimode;
+    };
     KT_FilterCoeffs mCoeffs;
     KT_FilterCoeffs mState;
     uint8_t modelAreaB[64];
@@ -79,6 +109,10 @@ struct alignas(16) KT_ZarnLPFVoice {
 
 static_assert(sizeof(KT_ZarnLPFVoice) == 2064, "the low-pass voice block is 2064 bytes");
 static_assert(KT_ZarnLPFVoice::kNumSlots == 9, "nine smoothed slots");
+static_assert(sizeof(KT_ZarnMultimodeArea) <= sizeof(KT_ZarnLPFVoice::modelAreaA),
+    "the Multimode state fits model area A");
+static_assert(sizeof(KT_ZarnMultimodeArea) == 21 * sizeof(float), "the Multimode state is floats");
+static_assert(offsetof(KT_ZarnLPFVoice, multimode) == offsetof(KT_ZarnLPFVoice, modelAreaA));
 static_assert(offsetof(KT_ZarnLPFVoice, mCoeffs) % 16 == 0);
 static_assert(offsetof(KT_ZarnLPFVoice, mState) % 16 == 0);
 static_assert(offsetof(KT_ZarnLPFVoice, mBase) % 16 == 0);
