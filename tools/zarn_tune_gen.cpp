@@ -210,7 +210,6 @@ constexpr TunedCurve kTunedCurves[] = {
         "ZarnFilterTuningMultimodeData", "kCorrectedNotes", ZarnFilterTuning::kMultimodeHeldRow },
 };
 
-
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
 {
     for (const Telling& t : m.telling)
@@ -687,8 +686,8 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), rate(), period(),
-                mRows + stride() * i);
+            mModel.row(smoothTuningCurve(curve, sourceRow(i), kRows - 1), factor(), rate(),
+                period(), mRows + stride() * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
