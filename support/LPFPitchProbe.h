@@ -14,7 +14,7 @@ namespace ZarnTest {
 /** One low-pass member: the model and the switches that pick its variant. */
 struct LPFPitchMember {
     int32_t model = 0;
-    /** Ladder and Cascade: LadderMode; BITE and model 11: SlnKyRevision. */
+    /** Ladder and Cascade: LadderMode; BITE and model 11: SlnKyRevision; Fenwie: BpFenw. */
     int32_t variant = 0;
     int32_t quality = 0;
     bool tuned = true;
@@ -26,6 +26,7 @@ inline void configurePitchRig(LPFVoiceRenderRig& rig, const LPFPitchMember& m)
     rig.params().Res = 100.0f;
     rig.params().LMode = m.variant;
     rig.params().SkRev = m.variant;
+    rig.params().BpFenw = m.model == 4 ? m.variant : 0;
     rig.select();
 }
 

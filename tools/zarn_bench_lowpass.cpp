@@ -31,7 +31,10 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
         runs, blocks);
 }
 
-/** A measured configuration: the filter's Model with its LMode and LColor switches. */
+/**
+ * A measured configuration: the filter's Model with its LMode (Fenwie: BpFenw; model 11: SkRev)
+ * and LColor switches.
+ */
 struct BenchModel {
     const char* name;
     int32_t model;
@@ -42,6 +45,9 @@ struct BenchModel {
 constexpr BenchModel kBenchModels[] = {
     { "Ladder 24 dB", 0, 0, 0 },
     { "Cascade 24 dB clean", 1, 0, 0 },
+    { "Fenwie low-pass", 4, 0, 0 },
+    { "Fenwie band-pass", 4, 1, 0 },
+    { "Model 11 rev. 2", 11, 2, 0 },
 };
 
 } // namespace
@@ -57,11 +63,15 @@ void benchLowPass(int32_t runs, int32_t blocks)
     for (const BenchModel& m : kBenchModels) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             for (const bool tuned : { true, false }) {
+                if (tuned && m.model == 11)
+                    continue; // model 11 is untuned whatever FilterInTune says
                 ZarnTest::LPFVoiceRenderRig rig(kRate, m.model, quality, tuned);
                 rig.params().Res = 100.0f;
                 rig.params().Freq = 80.0f;
                 rig.params().LMode = m.mode;
                 rig.params().LColor = m.colour;
+                rig.params().BpFenw = m.model == 4 ? m.mode : 0;
+                rig.params().SkRev = m.model == 11 ? m.mode : rig.params().SkRev;
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

@@ -69,8 +69,8 @@
 //            (no measurement of the curves: the tuned pitch error of the held rows; --at
 //            renders at any host rate, with the tables the library builds for it)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes)
-//   NAME is a row of the table (ladder, cascade-clean, cascade-rough); --model and --rate (a
-//   measured rate) may be given more than once; without them every row and rate is measured.
+//   NAME is a row of the table (ladder, cascade-clean, cascade-rough, fenwie); --model and --rate
+//   (a measured rate) may be given more than once; without them every row and rate is measured.
 
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
@@ -147,6 +147,11 @@ struct TunedCurve {
     /** The generated data file (and its struct) and the curve's array in it. */
     const char* dataName;
     const char* arrayName;
+    /**
+     * The untuned render's cutoff that evaluates the row formula at note y is y + this (the
+     * Fenwie's rows take the note 0.3 lower than its untuned formula: -0.3).
+     */
+    double untunedOffset = 0.0;
 };
 
 constexpr TunedCurve kTunedCurves[] = {
@@ -160,7 +165,13 @@ constexpr TunedCurve kTunedCurves[] = {
     { "cascade-rough", 1, 0, 1, 4, 5, &ZarnFilterTuning::cascadeRow, 2.0, 2.0f,
         { { 1, 0, { 30.040f, 70.140f, 111.450f, 134.370f, 154.320f, 157.320f } }, { 0, 0, {} } },
         "ZarnFilterTuningCascadeData", "kRoughNotes" },
+    { "fenwie", 4, 0, 0, 0, 0, &ZarnFilterTuning::fenwieRow, 2.0, 2.0f,
+        { { 1, 0, { 30.064f, 70.069f, 110.003f, 129.715f, 145.127f, 147.040f } }, { 0, 0, {} } },
+        "ZarnFilterTuningFenwieData", "kNotes", -0.3 },
 };
+
+/** The widest row of any sub-table. */
+constexpr int32_t kMaxStride = 8;
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
 {
@@ -352,10 +363,11 @@ public:
         if (mRows == nullptr)
             return false;
         const ZarnFilterTuningCurves::Curve& curve = heldCurve();
+        const int32_t w = stride();
         for (int32_t i = 0; i < kRows; ++i) {
-            float row[2];
+            float row[kMaxStride];
             mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), row);
-            if (row[0] != mRows[2 * i] || row[1] != mRows[2 * i + 1])
+            if (!std::equal(row, row + w, mRows + w * i))
                 return false;
         }
         return true;
@@ -429,6 +441,7 @@ public:
 private:
     float factor() const { return ZarnFilterTuning::setFactor(mSet); }
     float period() const { return float(1.0 / mRate); }
+    int32_t stride() const { return ZarnFilterTuning::kStride[mModel.subTable]; }
 
     /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
@@ -443,16 +456,16 @@ private:
     double pitchAtNote(double y, bool viaTable = false)
     {
         const double guess = targetHz(y - 2.0);
-        if (!viaTable && y >= 30.0 && y <= 147.0) {
-            mUntuned.params().Freq = float(y);
+        const double cutoff = y + mModel.untunedOffset;
+        if (!viaTable && cutoff >= 30.0 && cutoff <= 147.0) {
+            mUntuned.params().Freq = float(cutoff);
             return measure(mUntuned, guess);
         }
-        float row[2];
+        float row[kMaxStride];
         mModel.row(float(y), factor(), period(), row);
-        for (int32_t i = 0; i < kRows; ++i) {
-            mRows[2 * i] = row[0];
-            mRows[2 * i + 1] = row[1];
-        }
+        const int32_t w = stride();
+        for (int32_t i = 0; i < kRows; ++i)
+            std::copy(row, row + w, mRows + w * i);
         mTuned.params().Freq = 100.0f;
         return measure(mTuned, guess);
     }
@@ -544,7 +557,8 @@ private:
             curve.y[i] = float(mCurve[size_t(i)]);
         }
         for (int32_t i = 0; i < kRows; ++i)
-            mModel.row(smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + 2 * i);
+            mModel.row(
+                smoothTuningCurve(curve, i, kRows - 1), factor(), period(), mRows + stride() * i);
     }
 
     /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
@@ -730,7 +744,7 @@ int usage()
         "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
-        "NAME: ladder, cascade-clean, cascade-rough\n");
+        "NAME: ladder, cascade-clean, cascade-rough, fenwie\n");
     return 2;
 }
 

@@ -99,9 +99,7 @@ float smoothed(const RowContext& ctx, int32_t curve, int32_t row)
 
 void fillFenwie(const RowContext& ctx, int32_t i, float* row)
 {
-    const float v = roundedDouble(double(smoothed(ctx, 0, i)) - 0.3);
-    const float p = noteFrequency(v, ctx.b) * 1.614f;
-    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
+    ZarnFilterTuning::fenwieRow(smoothed(ctx, 0, i), ctx.b, ctx.period, row);
 }
 
 void fillBite1(const RowContext& ctx, int32_t i, float* row)
@@ -182,6 +180,13 @@ void ZarnFilterTuning::cascadeRow(float s, float b, float period, float* row)
     const float g = std::tan((((noteFrequency(s, b) * 4.0f) * period) * kPi) * 0.5f);
     row[0] = (g - 1.0f) / (g + 1.0f);
     row[1] = g / (g + 1.0f);
+}
+
+void ZarnFilterTuning::fenwieRow(float s, float b, float period, float* row)
+{
+    const float v = roundedDouble(double(s) - 0.3);
+    const float p = noteFrequency(v, b) * 1.614f;
+    row[0] = roundedDouble(double(p) * 9.0 * double(period));
 }
 
 float smoothTuningCurve(const ZarnFilterTuningCurves::Curve& curve, int32_t row, int32_t lastRow)

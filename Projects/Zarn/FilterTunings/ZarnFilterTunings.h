@@ -161,6 +161,8 @@ using RowFormula = void (*)(float s, float b, float period, float* row);
 void ladderRow(float s, float b, float period, float* row);
 /** Cascade (sub-tables 4 and 5): g = tan(F 4 T pi 0.5); (g - 1)/(g + 1), g/(g + 1). */
 void cascadeRow(float s, float b, float period, float* row);
+/** Fenwie (sub-table 0, 1 float): v = s - 0.3 (in double), g = F(v) 1.614 x 9 T (in double). */
+void fenwieRow(float s, float b, float period, float* row);
 } // namespace ZarnFilterTuning
 
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */

@@ -1,5 +1,5 @@
-// The Fenwie members at four times the host rate: quality 2 (node solved to 2^-11) and quality 3 (2^-19);
-// low-pass and band-pass tap, untuned and tuned.
+// The Fenwie members at four times the host rate: quality 2 (node solved to 2^-11) and quality 3
+// (2^-19); low-pass and band-pass tap, untuned and tuned.
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFenwieImpl.h"
 

@@ -85,8 +85,7 @@ constexpr size_t kMembers = size_t(kRevisions * kQualities);
 
 /** Member i: revision 1 + i / 4, quality i % 4 (the table's [revision - 1][quality]). */
 template <size_t... I>
-constexpr std::array<KT_ProcessCallback, sizeof...(I)> makeModel11Members(
-    std::index_sequence<I...>)
+constexpr std::array<KT_ProcessCallback, sizeof...(I)> makeModel11Members(std::index_sequence<I...>)
 {
     return { &KT_ZarnLPF::processModel11<int32_t(1 + I / kQualities), int32_t(I % kQualities)>... };
 }

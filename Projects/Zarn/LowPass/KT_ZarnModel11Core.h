@@ -121,8 +121,8 @@ public:
         VF phi;
         if constexpr (Revision == 1) {
             y = VF(KT_ZarnBite::kOutputScale)
-                * softClipCubicDelta4(VF(KT_ZarnBite::kOutputDrive) * lp + mUv,
-                    VF(KT_ZarnBite::kOutputBias));
+                * softClipCubicDelta4(
+                    VF(KT_ZarnBite::kOutputDrive) * lp + mUv, VF(KT_ZarnBite::kOutputBias));
             phi = mFeedbackGain * y;
         } else {
             const VF z = lp + mUv;
