@@ -11,7 +11,12 @@
 // follow that one rule: the Ladder's published rows put it there, and so do the Cascade's (its
 // untuned stages have their corner at that same frequency; its published rows at set 1 and
 // 44.1 kHz, rendered, land within a few cents of it). The Cascade's two modes close the same
-// loop through all four stages, so its 24 dB mode is measured for both.
+// loop through all four stages, so its 24 dB mode is measured for both. The Fenwie follows it
+// too: its published rows at set 1 and 44.1 kHz, rendered as the curve joined between them, sit
+// a steady 12 cents above it from note 30 to about 115 (and drift below it above 125, where the
+// oscillation locks onto whole fractions of the oversampled rate), while a rule a semitone or
+// more away misses by a hundred cents or more. Its two taps (low-pass and band-pass) share one
+// filter and one pitch, so the low-pass tap is measured for both.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -28,7 +33,8 @@
 //    peak, the maximum of the spectrum of the whole impulse response.
 // 2. Sweep. The pitch for whole coefficient notes y, one note apart, from below the lowest to
 //    above the highest pitch needed. Inside the range the untuned render reaches (notes 30..147)
-//    the untuned instance runs; outside it the tuned instance runs with every row of the model's
+//    the untuned instance runs (at the cutoff that evaluates the formula at y: y - 0.3 for the
+//    Fenwie, y for the others); outside it the tuned instance runs with every row of the model's
 //    sub-table set to the builder's formula at y (the tool first checks that the table's rows
 //    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <string_view>
 #include <vector>
 
 using ZarnTest::FilterPitch;
@@ -98,9 +99,9 @@ const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
 /**
- * A tuned low-pass model: the filter's Model and the LMode and LColor switches it plays, and the
- * input impulse its pitch is measured with (small where the model only peaks, so that its
- * clippers pass the impulse response unbent).
+ * A tuned low-pass model: the filter's Model and the LMode (for the Fenwie: BpFenw) and LColor
+ * switches it plays, and the input impulse its pitch is measured with (small where the model only
+ * peaks, so that its clippers pass the impulse response unbent).
  */
 struct TunedModel {
     const char* name;
@@ -115,6 +116,31 @@ const TunedModel kTunedModels[] = {
     { "Ladder", 0, 0, 0, LPFVoiceRenderRig::kKick },
     { "Cascade clean", 1, 0, 0, 2.0f },
     { "Cascade rough", 1, 0, 1, 2.0f },
+    { "Fenwie", 4, 0, 0, 2.0f },
+    { "Fenwie band-pass", 4, 1, 0, 2.0f },
+};
+
+/**
+ * A tuned model that cannot hold the top tested notes at one quality and rate. The notes up to
+ * `lastInTune` stay within 10 cents; the tested notes above it are held to `heldCents`, the
+ * largest deviation measured there with a few cents to spare.
+ */
+struct ReachLimit {
+    const char* name;
+    int32_t quality;
+    double rate;
+    int32_t lastInTune;
+    double heldCents;
+};
+
+const ReachLimit kReachLimits[] = {
+    // At quality 0 (2x, node solved to 2^-9) and 44.1 or 48 kHz the oscillation locks onto whole
+    // fractions of the oversampled rate above note 128 (about 10 samples a period), and where it
+    // settles depends on the input noise: measured at 135 and 140 from 0 to 18 cents.
+    { "Fenwie", 0, 44100.0, 128, 25.0 },
+    { "Fenwie band-pass", 0, 44100.0, 128, 25.0 },
+    { "Fenwie", 0, 48000.0, 128, 25.0 },
+    { "Fenwie band-pass", 0, 48000.0, 128, 25.0 },
 };
 
 struct TuningCase {
@@ -143,7 +169,18 @@ void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
     rig.params().Res = 100.0f;
     rig.params().LMode = model.mode;
     rig.params().LColor = model.colour;
+    rig.params().BpFenw = model.model == 4 ? model.mode : 0;
     rig.select();
+}
+
+/** The reach limit of a case, or none (every tested note within 10 cents). */
+const ReachLimit* reachLimitOf(const TuningCase& c)
+{
+    for (const ReachLimit& limit : kReachLimits)
+        if (std::string_view(limit.name) == c.model.name && limit.quality == c.quality
+            && limit.rate == c.rate)
+            return &limit;
+    return nullptr;
 }
 
 /** Every seventh note from 30, and 140, the top of the tested range. */
@@ -202,14 +239,20 @@ BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCases(), c)
 {
     LPFVoiceRenderRig rig(c.rate, c.model.model, c.quality, true);
     playModel(rig, c.model);
-    for (const int32_t note : testedNotes()) {
+    const ReachLimit* limit = reachLimitOf(c);
+    std::vector<int32_t> notes = testedNotes();
+    if (limit != nullptr)
+        notes.push_back(limit->lastInTune);
+    for (const int32_t note : notes) {
         BOOST_TEST_CONTEXT("note " << note)
         {
             rig.params().Freq = float(note);
             const double target = ZarnTest::tunedOscillationHz(note);
             const FilterPitch pitch = rig.measurePitch(target, c.model.kick);
+            const bool held = limit != nullptr && note > limit->lastInTune;
             BOOST_TEST(pitch.hz > 0.0);
-            BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target)) <= 10.0);
+            BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target))
+                <= (held ? limit->heldCents : 10.0));
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningFenwieData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
 
 #include <cmath>
@@ -40,6 +41,7 @@ struct Store {
                     fillNeutral(curve);
         for (const Measured& m : kMeasured)
             fillMeasured(curves[Curves::setIndex(m.set)][m.family][m.curve], m);
+        fillGenerated(0, ZarnFilterTuningFenwieData::kNotes);
         fillGenerated(4, ZarnFilterTuningCascadeData::kCleanNotes);
         fillGenerated(5, ZarnFilterTuningCascadeData::kRoughNotes);
         fillGenerated(6, ZarnFilterTuningLadderData::kCorrectedNotes);
