@@ -14,7 +14,10 @@ namespace ZarnTest {
 /** One low-pass member: the model and the switches that pick its variant. */
 struct LPFPitchMember {
     int32_t model = 0;
-    /** Ladder and Cascade: LadderMode; BITE and model 11: SlnKyRevision; Multimode: SvfMode. */
+    /**
+     * Ladder and Cascade: LadderMode; BITE and model 11: SlnKyRevision; Multimode: SvfMode;
+     * Fenwie: BpFenw.
+     */
     int32_t variant = 0;
     int32_t quality = 0;
     bool tuned = true;
@@ -27,6 +30,7 @@ inline void configurePitchRig(LPFVoiceRenderRig& rig, const LPFPitchMember& m)
     rig.params().LMode = m.variant;
     rig.params().SkRev = m.variant;
     rig.params().SvfMode = m.variant;
+    rig.params().BpFenw = m.model == 4 ? m.variant : 0;
     rig.select();
 }
 

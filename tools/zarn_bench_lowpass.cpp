@@ -33,7 +33,7 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
 
 /**
  * A measured configuration: the filter's Model with its LMode, LColor and SkRev switches (the
- * Multimode's SvfMode in `mode`).
+ * Multimode's SvfMode and the Fenwie's BpFenw in `mode`).
  */
 struct BenchModel {
     const char* name;
@@ -50,6 +50,9 @@ constexpr BenchModel kBenchModels[] = {
     { "Multimode LP 12 dB", 2, 1, 0, 0 },
     { "BITE revision 2", 3, 0, 0, 2 },
     { "BITE revision 1", 3, 0, 0, 1 },
+    { "Fenwie low-pass", 4, 0, 0, 0 },
+    { "Fenwie band-pass", 4, 1, 0, 0 },
+    { "Model 11 rev. 2", 11, 0, 0, 2 },
 };
 
 } // namespace
@@ -65,6 +68,8 @@ void benchLowPass(int32_t runs, int32_t blocks)
     for (const BenchModel& m : kBenchModels) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             for (const bool tuned : { true, false }) {
+                if (tuned && m.model == 11)
+                    continue; // model 11 is untuned whatever FilterInTune says
                 ZarnTest::LPFVoiceRenderRig rig(kRate, m.model, quality, tuned);
                 rig.params().Res = 100.0f;
                 rig.params().Freq = 80.0f;
@@ -72,6 +77,7 @@ void benchLowPass(int32_t runs, int32_t blocks)
                 rig.params().LColor = m.colour;
                 rig.params().SkRev = m.revision;
                 rig.params().SvfMode = m.mode;
+                rig.params().BpFenw = m.model == 4 ? m.mode : 0;
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

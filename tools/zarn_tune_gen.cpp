@@ -23,6 +23,11 @@
 // Its one curve serves all four modes (the mode only picks the sections' taps), so LP 24 dB, the
 // mode the published rows fit, is measured for all. Below 64 kHz its builder repeats row 110
 // (note 140) in the rows above, so those rows follow row 110 here too.
+// The Fenwie follows it too: its published rows at set 1 and 44.1 kHz, rendered as the curve
+// joined between them, sit a steady 12 cents above it from note 30 to about 115 (and drift below
+// it above 125, where the oscillation locks onto whole fractions of the oversampled rate), while a
+// rule a semitone or more away misses by a hundred cents or more. Its two taps (low-pass and
+// band-pass) share one filter and one pitch, so the low-pass tap is measured for both.
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
@@ -39,7 +44,8 @@
 //    peak, the maximum of the spectrum of the whole impulse response.
 // 2. Sweep. The pitch for whole coefficient notes y, one note apart, from below the lowest to
 //    above the highest pitch needed. Inside the range the untuned render reaches (notes 30..147)
-//    the untuned instance runs; outside it the tuned instance runs with every row of the model's
+//    the untuned instance runs (at the cutoff that evaluates the formula at y: y - 0.3 for the
+//    Fenwie, y for the others); outside it the tuned instance runs with every row of the model's
 //    sub-table set to the builder's formula at y (the tool first checks that the table's rows
 //    are what that formula makes of the curve).
 // 3. Row targets. For every set note x whose pitch lies below 0.43 x the rate (higher pitches are
@@ -97,7 +103,7 @@
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes;
 //            a note written tN is rendered through the tuned table, every row made from N)
 //   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1,
-//   multimode);
+//   multimode, fenwie);
 //   --model and --rate (a measured rate) may be given more than once; without them every row and
 //   rate is measured.
 
@@ -184,6 +190,11 @@ struct TunedCurve {
      * the Multimode holds row 110 there).
      */
     int32_t heldRow = -1;
+    /**
+     * The untuned render's cutoff that evaluates the row formula at note y is y + this (the
+     * Fenwie's rows take the note 0.3 lower than its untuned formula: -0.3).
+     */
+    double untunedOffset = 0.0;
 };
 
 constexpr TunedCurve kTunedCurves[] = {
@@ -208,6 +219,9 @@ constexpr TunedCurve kTunedCurves[] = {
         LPFVoiceRenderRig::kKick,
         { { 1, 0, { 29.948f, 69.948f, 109.928f, 129.745f, 145.480f, 150.225f } }, { 0, 0, {} } },
         "ZarnFilterTuningMultimodeData", "kCorrectedNotes", ZarnFilterTuning::kMultimodeHeldRow },
+    { "fenwie", 4, 0, 0, 0, 0, 0, &ZarnFilterTuning::fenwieRow, 2.0, 2.0f,
+        { { 1, 0, { 30.064f, 70.069f, 110.003f, 129.715f, 145.127f, 147.040f } }, { 0, 0, {} } },
+        "ZarnFilterTuningFenwieData", "kNotes", -1, -0.3 },
 };
 
 const float* tellingOf(const TunedCurve& m, int32_t set, int32_t family)
@@ -510,8 +524,9 @@ private:
     double pitchAtNote(double y, bool viaTable = false)
     {
         const double guess = targetHz(y - 2.0);
-        if (!viaTable && y >= 30.0 && y <= 147.0) {
-            mUntuned.params().Freq = float(y);
+        const double cutoff = y + mModel.untunedOffset;
+        if (!viaTable && cutoff >= 30.0 && cutoff <= 147.0) {
+            mUntuned.params().Freq = float(cutoff);
             return measure(mUntuned, guess);
         }
         float row[kMaxStride];
@@ -886,7 +901,7 @@ int usage()
         "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
-        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1\n");
+        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1, multimode, fenwie\n");
     return 2;
 }
 

@@ -100,9 +100,9 @@ const std::vector<SineCase> kSineCases
     = { { 23.5, 44100.0 }, { 1234.5, 48000.0 }, { 19100.0, 44100.0 }, { 7777.0, 96000.0 } };
 
 /**
- * A tuned low-pass model: the filter's Model and the LMode (the Multimode's SvfMode), LColor and
- * SkRev switches it plays, and the input impulse its pitch is measured with (small where the model
- * only peaks, so that its clippers pass the impulse response unbent).
+ * A tuned low-pass model: the filter's Model and the LMode (the Multimode's SvfMode, the Fenwie's
+ * BpFenw), LColor and SkRev switches it plays, and the input impulse its pitch is measured with
+ * (small where the model only peaks, so that its clippers pass the impulse response unbent).
  */
 struct TunedModel {
     const char* name;
@@ -121,6 +121,8 @@ const TunedModel kTunedModels[] = {
     { "BITE revision 2", 3, 0, 0, 2, 2.0f },
     { "BITE revision 1", 3, 0, 0, 1, 2.0f },
     { "Multimode LP 24 dB", 2, 0, 0, 0, LPFVoiceRenderRig::kKick },
+    { "Fenwie", 4, 0, 0, 0, 2.0f },
+    { "Fenwie band-pass", 4, 1, 0, 0, 2.0f },
 };
 
 /**
@@ -129,6 +131,10 @@ const TunedModel kTunedModels[] = {
  * or settles near the Nyquist frequency, depending on how it starts), and its curve holds the last
  * reachable row there. The notes up to `lastInTune` stay within 10 cents; the tested notes above
  * it are held to `heldCents`, the largest deviation measured there with a few cents to spare.
+ *
+ * The Fenwie at quality 0 (2x, its node solved to 2^-9) and 44.1 or 48 kHz is held the same way
+ * for another reason: above note 128 (about 10 samples a period) its oscillation locks onto whole
+ * fractions of the oversampled rate, and where it settles depends on the input noise.
  */
 struct ReachLimit {
     const char* name;
@@ -145,6 +151,14 @@ const ReachLimit kReachLimits[] = {
     { "BITE revision 2", 0, 48000.0, 132, 105.0 },
     // Top pitch about 9.8 kHz; measured at 135: -93 cents, at 140: -586 cents.
     { "BITE revision 1", 0, 48000.0, 133, 600.0 },
+    // At quality 0 (2x, node solved to 2^-9) and 44.1 or 48 kHz the oscillation locks onto whole
+    // fractions of the oversampled rate above note 128 (about 10 samples a period), and where it
+    // settles depends on the input noise: measured at 135 and 140 mostly within 18 cents, but once
+    // (48 kHz, note 135, after the whole suite had drawn the noise) 507 cents off.
+    { "Fenwie", 0, 44100.0, 128, 600.0 },
+    { "Fenwie band-pass", 0, 44100.0, 128, 600.0 },
+    { "Fenwie", 0, 48000.0, 128, 600.0 },
+    { "Fenwie band-pass", 0, 48000.0, 128, 600.0 },
 };
 
 struct TuningCase {
@@ -175,6 +189,7 @@ void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
     rig.params().LColor = model.colour;
     rig.params().SkRev = model.revision;
     rig.params().SvfMode = model.mode;
+    rig.params().BpFenw = model.model == 4 ? model.mode : 0;
     rig.select();
 }
 

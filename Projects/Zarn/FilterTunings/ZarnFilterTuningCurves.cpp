@@ -3,6 +3,7 @@
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCurves.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningBiteData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningCascadeData.h"
+#include "Projects/Zarn/FilterTunings/ZarnFilterTuningFenwieData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTuningMultimodeData.h"
 
@@ -40,6 +41,7 @@ struct Store {
                     fillNeutral(curve);
         for (const Measured& m : kMeasured)
             fillMeasured(curves[Curves::setIndex(m.set)][m.family][m.curve], m);
+        fillGenerated(0, ZarnFilterTuningFenwieData::kNotes);
         fillGenerated(1, ZarnFilterTuningBiteData::kRevision2Notes);
         fillGenerated(2, ZarnFilterTuningBiteData::kRevision1Notes);
         fillGenerated(4, ZarnFilterTuningCascadeData::kCleanNotes);

@@ -99,9 +99,7 @@ float smoothed(const RowContext& ctx, int32_t curve, int32_t row)
 
 void fillFenwie(const RowContext& ctx, int32_t i, float* row)
 {
-    const float v = roundedDouble(double(smoothed(ctx, 0, i)) - 0.3);
-    const float p = noteFrequency(v, ctx.b) * 1.614f;
-    row[0] = roundedDouble(double(p) * 9.0 * double(ctx.period));
+    ZarnFilterTuning::fenwieRow(smoothed(ctx, 0, i), ctx.b, ctx.rate, ctx.period, row);
 }
 
 void fillBite1(const RowContext& ctx, int32_t i, float* row)
@@ -198,6 +196,13 @@ void ZarnFilterTuning::biteRevision2Row(float s, float b, float rate, float peri
 void ZarnFilterTuning::multimodeRow(float s, float b, float /*rate*/, float period, float* row)
 {
     const float p = noteFrequency(s, b) * 1.614f;
+    row[0] = roundedDouble(double(p) * 9.0 * double(period));
+}
+
+void ZarnFilterTuning::fenwieRow(float s, float b, float /*rate*/, float period, float* row)
+{
+    const float v = roundedDouble(double(s) - 0.3);
+    const float p = noteFrequency(v, b) * 1.614f;
     row[0] = roundedDouble(double(p) * 9.0 * double(period));
 }
 

@@ -178,6 +178,8 @@ void multimodeRow(float s, float b, float rate, float period, float* row);
 /** Below this rate the Multimode's rows past `kMultimodeHeldRow` (note 140) repeat it. */
 constexpr float kMultimodeFullRate = 64000.0f;
 constexpr int32_t kMultimodeHeldRow = 110;
+/** Fenwie (sub-table 0, 1 float): v = s - 0.3 (in double), g = F(v) 1.614 x 9 T (in double). */
+void fenwieRow(float s, float b, float rate, float period, float* row);
 } // namespace ZarnFilterTuning
 
 /** Fills the seven sub-tables of one placed table for a set, rate and period. Any thread. */

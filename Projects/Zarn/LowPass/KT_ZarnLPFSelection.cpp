@@ -127,6 +127,8 @@ void KT_ZarnLPFRenderTable::build(KT_ZarnLPFRenderTable& table)
     installInternalRenders(table);
     installBiteRenders(table);
     installMultimodeRenders(table);
+    installFenwieRenders(table);
+    installModel11Renders(table);
     // Each low-pass render family stores its instances here through its install function; a
     // family not linked into the library yet leaves its slots empty (see `callbackFor`).
 }

@@ -100,3 +100,5 @@ void installCascadeRenders(KT_ZarnLPFRenderTable& table); ///< cascade[2][2][4][
 void installInternalRenders(KT_ZarnLPFRenderTable& table); ///< internal[6], models 5..10
 void installBiteRenders(KT_ZarnLPFRenderTable& table); ///< bite[2][4][2]
 void installMultimodeRenders(KT_ZarnLPFRenderTable& table); ///< multimode[4][4][2]
+void installFenwieRenders(KT_ZarnLPFRenderTable& table); ///< fenwie[2][4][2]
+void installModel11Renders(KT_ZarnLPFRenderTable& table); ///< model11[2][4]
