@@ -71,9 +71,9 @@ BOOST_AUTO_TEST_CASE(EachInternalModelHasOneMemberAtEveryQuality)
     BOOST_TEST(seen.size() == 6u);
 }
 
-// Models whose renders are not in this build (Cascade, Multimode, BITE, Fenwie, model 11) play
-// the Ladder of the same quality and tuning instead of silence.
-BOOST_AUTO_TEST_CASE(ModelsNotBuiltPlayTheLadderOfTheirQuality)
+// Every model the selection names has renders of its own: none falls back to the Ladder that
+// stands in for an empty slot.
+BOOST_AUTO_TEST_CASE(EveryModelPlaysItsOwnRenders)
 {
     ZarnLPFRig rig;
     const KT_ZarnLPFRenderTable& table = KT_ZarnLPFRenderTable::get();
@@ -83,13 +83,18 @@ BOOST_AUTO_TEST_CASE(ModelsNotBuiltPlayTheLadderOfTheirQuality)
                 rig.params.Model = model;
                 rig.params.InTune = tuned;
                 rig.settings.quality = quality;
-                const KT_ZarnLPFRenderKey key = KT_ZarnLPFSelection::select(rig.params);
-                if (table.lookup(key) != nullptr)
-                    continue;
+                // The module's reset links the settings block the selection reads: ask it first.
                 const KT_ProcessCallback callback
                     = rig.lpf.getProcessCallback(&rig.audioMan.record);
-                BOOST_TEST(callback == table.ladder[0][quality][key.tuned ? 1 : 0],
+                const KT_ZarnLPFRenderKey key = KT_ZarnLPFSelection::select(rig.params);
+                const KT_ProcessCallback own = table.lookup(key);
+                BOOST_TEST(own != nullptr,
                     "model " << model << " quality " << quality << " InTune " << tuned);
+                BOOST_TEST(callback == own,
+                    "model " << model << " quality " << quality << " InTune " << tuned);
+                for (const auto& mode : table.ladder)
+                    for (const KT_ProcessCallback ladder : mode[quality])
+                        BOOST_TEST(callback != ladder, "model " << model << " plays a Ladder");
             }
 }
 

@@ -148,8 +148,8 @@ KT_ProcessCallback KT_ZarnLPFRenderTable::callbackFor(const KT_ZarnLPFRenderKey&
     const KT_ProcessCallback found = get().lookup(key);
     if (found != nullptr)
         return found;
-    // A model whose renders are not in this build plays the Ladder at the same quality and
-    // tuning rather than nothing: a patch that names it still sounds filtered.
+    // Every model's renders are installed; an empty slot (a family left out of a build) plays the
+    // Ladder at the same quality and tuning rather than nothing, so a patch still sounds filtered.
     KT_ZarnLPFRenderKey standIn;
     standIn.family = KT_ZarnLPFFamily::Ladder;
     standIn.quality = key.quality >= 0 && key.quality < 4 ? key.quality : 2;
