@@ -171,13 +171,15 @@ std::ostream& operator<<(std::ostream& out, const TuningCase& c)
     return out << c.model.name << " at " << c.rate << " Hz, quality " << c.quality;
 }
 
-std::vector<TuningCase> tuningCases()
+/** Every tested rate and quality of the tuned models of one Model value. */
+std::vector<TuningCase> tuningCasesOf(int32_t modelValue)
 {
     std::vector<TuningCase> cases;
     for (const TunedModel& model : kTunedModels)
-        for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
-            for (int32_t quality = 0; quality < 4; ++quality)
-                cases.push_back({ model, rate, quality });
+        if (model.model == modelValue)
+            for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+                for (int32_t quality = 0; quality < 4; ++quality)
+                    cases.push_back({ model, rate, quality });
     return cases;
 }
 
@@ -211,6 +213,29 @@ std::vector<int32_t> testedNotes()
         notes.push_back(note);
     notes.push_back(140);
     return notes;
+}
+
+/** The tuned pitch at the tested notes of one case, within 10 cents or its reach limit. */
+void checkTuning(const TuningCase& c)
+{
+    LPFVoiceRenderRig rig(c.rate, c.model.model, c.quality, true);
+    playModel(rig, c.model);
+    const ReachLimit* limit = reachLimitOf(c);
+    std::vector<int32_t> notes = testedNotes();
+    if (limit != nullptr)
+        notes.push_back(limit->lastInTune);
+    for (const int32_t note : notes) {
+        BOOST_TEST_CONTEXT("note " << note)
+        {
+            rig.params().Freq = float(note);
+            const double target = ZarnTest::tunedOscillationHz(note);
+            const FilterPitch pitch = rig.measurePitch(target, c.model.kick);
+            const bool held = limit != nullptr && note > limit->lastInTune;
+            BOOST_TEST(pitch.hz > 0.0);
+            BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target))
+                <= (held ? limit->heldCents : 10.0));
+        }
+    }
 }
 
 } // namespace
@@ -255,28 +280,6 @@ BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuning)
 
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCases(), c)
-{
-    LPFVoiceRenderRig rig(c.rate, c.model.model, c.quality, true);
-    playModel(rig, c.model);
-    const ReachLimit* limit = reachLimitOf(c);
-    std::vector<int32_t> notes = testedNotes();
-    if (limit != nullptr)
-        notes.push_back(limit->lastInTune);
-    for (const int32_t note : notes) {
-        BOOST_TEST_CONTEXT("note " << note)
-        {
-            rig.params().Freq = float(note);
-            const double target = ZarnTest::tunedOscillationHz(note);
-            const FilterPitch pitch = rig.measurePitch(target, c.model.kick);
-            const bool held = limit != nullptr && note > limit->lastInTune;
-            BOOST_TEST(pitch.hz > 0.0);
-            BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, target))
-                <= (held ? limit->heldCents : 10.0));
-        }
-    }
-}
-
 BOOST_AUTO_TEST_CASE(TheUntunedLadderIsNotTheTunedOne)
 {
     // The correction is real: at note 70 the untuned Ladder sits far below the tuned pitch.
@@ -290,4 +293,26 @@ BOOST_AUTO_TEST_CASE(TheUntunedLadderIsNotTheTunedOne)
     BOOST_TEST(ZarnTest::centsBetween(pitch.hz, target) < -100.0);
 }
 
+BOOST_AUTO_TEST_SUITE_END()
+
+// The pitch sweeps, one top-level suite per Model value: each is a test entry of its own, so the
+// models measure in parallel.
+BOOST_AUTO_TEST_SUITE(LowPassTuningLadder)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(0), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningCascade)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(1), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningMultimode)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningBite)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(3), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningFenwie)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(4), c) { checkTuning(c); }
 BOOST_AUTO_TEST_SUITE_END()
