@@ -263,8 +263,8 @@ struct FilterPitch {
  * kicked and rendered until either its oscillation is steady (then the pitch of the
  * oscillation) or the response decays: the filter does not self-oscillate at this cutoff, and
  * the pitch is its resonance peak, the peak of the spectrum of the whole impulse response. A
- * response that still grows after `maxSeconds` is measured the same way. `expectedHz` sizes the
- * analysis window.
+ * response that still grows after `maxSeconds` is an oscillation that has not settled yet: its
+ * pitch is that of the last analysis window. `expectedHz` sizes the analysis window.
  */
 template <class Render>
 FilterPitch measureFilterPitch(
@@ -282,9 +282,11 @@ FilterPitch measureFilterPitch(
             sum += double(out[i]) * out[i];
         return std::sqrt(sum / double(out.size() - from));
     };
+    double firstRms = -1.0;
+    SelfOscillation m;
     while (double(out.size()) < maxSeconds * rate) {
         const size_t from = out.size() - windowFrames;
-        const SelfOscillation m = measureSelfOscillation(out, rate, from);
+        m = measureSelfOscillation(out, rate, from);
         // Steady: a settled level, and the pitch of two windows half a window apart agrees to
         // within 0.2 cents (the start-up moves the pitch while the level already looks settled).
         if (m.steady(1e-3, 0.02) && lastHz > 0.0
@@ -297,9 +299,21 @@ FilterPitch measureFilterPitch(
         const double rms = rmsOf(from);
         if (lastRms > 0.0 && rms < 0.9 * lastRms)
             break; // decaying: no oscillation at this cutoff
+        if (firstRms < 0.0)
+            firstRms = rms;
         lastRms = rms;
         const std::vector<float> more = render(int32_t(windowFrames / 2), 0.0f);
         out.insert(out.end(), more.begin(), more.end());
+    }
+    // Still growing at the end (its level at least doubled since the first window): an oscillation
+    // that builds up slowly, as at the lowest notes at high rates. Its pitch is that of the last
+    // window: the response's spectrum would be ruled by the kick, and the search for its end
+    // (60 dB below the kick) would cut it off before the young oscillation has any level.
+    if (double(out.size()) >= maxSeconds * rate && lastRms >= 2.0 * firstRms && m.hz > 0.0
+        && m.rms >= 1e-3) {
+        result.hz = m.hz;
+        result.kind = FilterPitchKind::Oscillation;
+        return result;
     }
     // The impulse response up to where it has sunk 60 dB below its peak: the noise beyond
     // would only blur a broad peak.

@@ -51,6 +51,29 @@ struct GrowingSine {
     }
 };
 
+/**
+ * A loud impulse, then a low sine that starts far below it and grows for longer than the
+ * measurement runs: the high-pass or band-pass tap of a filter whose oscillation builds up
+ * slowly at a low cutoff.
+ */
+struct SlowlyGrowingSine {
+    double hz;
+    double rate;
+    double phase = 0.0;
+    int64_t n = 0;
+
+    std::vector<float> operator()(int32_t frames, float kick)
+    {
+        std::vector<float> out(static_cast<size_t>(frames));
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double t = double(n++) / rate;
+            out[i] = float(0.002 * (1.0 + 10.0 * t) * std::sin(phase) + (i == 0 ? kick : 0.0f));
+            phase += 2.0 * kPi * hz / rate;
+        }
+        return out;
+    }
+};
+
 /** The impulse response of a two-pole resonator: a filter that rings and decays. */
 struct Resonator {
     double b0, a1, a2;
@@ -121,6 +144,11 @@ const TunedModel kTunedModels[] = {
     { "BITE revision 2", 3, 0, 0, 2, 2.0f },
     { "BITE revision 1", 3, 0, 0, 1, 2.0f },
     { "Multimode LP 24 dB", 2, 0, 0, 0, LPFVoiceRenderRig::kKick },
+    // A small kick: at 48 kHz, quality 1, the top notes (139, 140) struck by the large one fall
+    // quiet and stay so, while a small start grows into the oscillation, as the noise alone does.
+    { "Multimode LP 12 dB", 2, 1, 0, 0, 2.0f },
+    { "Multimode HP", 2, 2, 0, 0, LPFVoiceRenderRig::kKick },
+    { "Multimode BP", 2, 3, 0, 0, LPFVoiceRenderRig::kKick },
     { "Fenwie", 4, 0, 0, 0, 2.0f },
     { "Fenwie band-pass", 4, 1, 0, 0, 2.0f },
 };
@@ -248,6 +276,16 @@ BOOST_DATA_TEST_CASE(ASteadyOscillationIsMeasuredAfterItsNoisyStart, kSineCases,
     const FilterPitch pitch = ZarnTest::measureFilterPitch(signal, c.rate, c.hz, 1.0f);
     BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::Oscillation));
     BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, c.hz)) < 0.05);
+}
+
+BOOST_AUTO_TEST_CASE(AnOscillationStillGrowingAtTheEndIsMeasuredAsOne)
+{
+    const double rate = 176400.0;
+    const double hz = 23.125;
+    SlowlyGrowingSine signal { hz, rate };
+    const FilterPitch pitch = ZarnTest::measureFilterPitch(signal, rate, hz, 200.0f);
+    BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::Oscillation));
+    BOOST_TEST(std::fabs(ZarnTest::centsBetween(pitch.hz, hz)) < 0.5);
 }
 
 BOOST_AUTO_TEST_CASE(ADecayingResponseGivesTheResonancePeak)
