@@ -199,12 +199,12 @@ std::ostream& operator<<(std::ostream& out, const TuningCase& c)
     return out << c.model.name << " at " << c.rate << " Hz, quality " << c.quality;
 }
 
-/** Every tested rate and quality of the tuned models of one Model value. */
-std::vector<TuningCase> tuningCasesOf(int32_t modelValue)
+/** Every tested rate and quality of the tuned models of one Model value (and mode, if given). */
+std::vector<TuningCase> tuningCasesOf(int32_t modelValue, int32_t mode = -1)
 {
     std::vector<TuningCase> cases;
     for (const TunedModel& model : kTunedModels)
-        if (model.model == modelValue)
+        if (model.model == modelValue && (mode < 0 || model.mode == mode))
             for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
                 for (int32_t quality = 0; quality < 4; ++quality)
                     cases.push_back({ model, rate, quality });
@@ -343,8 +343,21 @@ BOOST_AUTO_TEST_SUITE(LowPassTuningCascade)
 BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(1), c) { checkTuning(c); }
 BOOST_AUTO_TEST_SUITE_END()
 
-BOOST_AUTO_TEST_SUITE(LowPassTuningMultimode)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2), c) { checkTuning(c); }
+// The Multimode's four modes are the longest measurements: an entry each.
+BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeLP24)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 0), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeLP12)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 1), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeHP)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 2), c) { checkTuning(c); }
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeBP)
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 3), c) { checkTuning(c); }
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningBite)
