@@ -13,9 +13,32 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace ZarnTest {
+
+/**
+ * A low-pass Model and the switches that pick its variant, as the tuning test, the tuning
+ * generator and the benchmark play it: `mode` is the LMode, and also the Multimode's SvfMode and
+ * the Fenwie's BpFenw; `revision` is SkRev (BITE and model 11).
+ */
+struct LPFModelSwitches {
+    int32_t model = 0;
+    int32_t mode = 0;
+    int32_t colour = 0;
+    int32_t revision = 0;
+
+    /** Sets the switches of `p` (its Model is the rig's). */
+    void applyTo(KT_ZarnLPFParams& p) const
+    {
+        p.LMode = mode;
+        p.LColor = colour;
+        p.SkRev = revision;
+        p.SvfMode = mode;
+        p.BpFenw = model == 4 ? mode : 0;
+    }
+};
 
 struct LPFVoiceRenderRig {
     static constexpr int32_t kRows = 4;
@@ -91,6 +114,29 @@ struct LPFVoiceRenderRig {
             callback(&first, &count, &frame, &record());
             out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
         }
+        return out;
+    }
+
+    /**
+     * Renders `frames` host samples of the input `in` on the left input row (on both rows with
+     * `bothRows`, the right one silent otherwise); returns the left output, `frames` long.
+     */
+    std::vector<float> drive(
+        int32_t frames, const std::function<float(int32_t)>& in, bool bothRows = false)
+    {
+        std::vector<float> out;
+        for (int32_t start = 0; start < frames; start += kBlock) {
+            for (int32_t j = 0; j < kBlock; ++j) {
+                const float x = in(start + j);
+                audio[kBlock * kInputBus + j] = x;
+                audio[kBlock * (kInputBus + 1) + j] = bothRows ? x : 0.0f;
+            }
+            int32_t first = 0;
+            int32_t count = 4;
+            callback(&first, &count, &frame, &record());
+            out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
+        }
+        out.resize(size_t(frames));
         return out;
     }
 

@@ -37,10 +37,7 @@ double medianPass(ZarnTest::LPFVoiceRenderRig& rig, int32_t runs, int32_t blocks
  */
 struct BenchModel {
     const char* name;
-    int32_t model;
-    int32_t mode;
-    int32_t colour;
-    int32_t revision;
+    ZarnTest::LPFModelSwitches switches;
 };
 
 constexpr BenchModel kBenchModels[] = {
@@ -68,16 +65,12 @@ void benchLowPass(int32_t runs, int32_t blocks)
     for (const BenchModel& m : kBenchModels) {
         for (int32_t quality = 0; quality < 4; ++quality) {
             for (const bool tuned : { true, false }) {
-                if (tuned && m.model == 11)
+                if (tuned && m.switches.model == 11)
                     continue; // model 11 is untuned whatever FilterInTune says
-                ZarnTest::LPFVoiceRenderRig rig(kRate, m.model, quality, tuned);
+                ZarnTest::LPFVoiceRenderRig rig(kRate, m.switches.model, quality, tuned);
                 rig.params().Res = 100.0f;
                 rig.params().Freq = 80.0f;
-                rig.params().LMode = m.mode;
-                rig.params().LColor = m.colour;
-                rig.params().SkRev = m.revision;
-                rig.params().SvfMode = m.mode;
-                rig.params().BpFenw = m.model == 4 ? m.mode : 0;
+                m.switches.applyTo(rig.params());
                 rig.select();
                 const double ns = medianPass(rig, runs, blocks);
                 const double perVoiceSecond = ns * kRate / 64.0; // ns of CPU per second of audio

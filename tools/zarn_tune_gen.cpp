@@ -131,6 +131,7 @@
 
 namespace {
 
+using ZarnTest::LPFModelSwitches;
 using ZarnTest::LPFVoiceRenderRig;
 
 constexpr int32_t kRows = 121;
@@ -165,11 +166,8 @@ struct Telling {
 /** One tuned curve: what to render, where its rows live and how the builder makes them. */
 struct TunedCurve {
     const char* name;
-    /** The filter's Model and its LMode, LColor and SkRev switches. */
-    int32_t model;
-    int32_t mode;
-    int32_t colour;
-    int32_t revision;
+    /** The filter's Model and its switches. */
+    LPFModelSwitches switches;
     int32_t subTable;
     /** The measured curve (c0..c6) behind the sub-table. */
     int32_t curve;
@@ -388,15 +386,12 @@ public:
         , mSet(set)
         , mFamily(family)
         , mRate(rate > 0.0 ? rate : kRates[family])
-        , mUntuned(mRate, model.model, qualityOfSet(set), false)
-        , mTuned(mRate, model.model, qualityOfSet(set), true)
+        , mUntuned(mRate, model.switches.model, qualityOfSet(set), false)
+        , mTuned(mRate, model.switches.model, qualityOfSet(set), true)
     {
         for (LPFVoiceRenderRig* rig : { &mUntuned, &mTuned }) {
             rig->params().Res = 100.0f;
-            rig->params().LMode = model.mode;
-            rig->params().LColor = model.colour;
-            rig->params().SkRev = model.revision;
-            rig->params().SvfMode = model.mode;
+            model.switches.applyTo(rig->params());
             rig->select();
         }
         const int32_t slot = ZarnFilterTuning::slotOfSet(set);

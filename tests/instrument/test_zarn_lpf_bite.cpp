@@ -91,23 +91,6 @@ struct BiteVoice : LPFVoiceRenderRig {
         select();
     }
 
-    std::vector<float> drive(int32_t frames, const std::function<float(int32_t)>& in)
-    {
-        std::vector<float> out;
-        for (int32_t start = 0; start < frames; start += kBlock) {
-            for (int32_t j = 0; j < kBlock; ++j) {
-                audio[kBlock * kInputBus + j] = in(start + j);
-                audio[kBlock * (kInputBus + 1) + j] = 0.0f;
-            }
-            int32_t first = 0;
-            int32_t count = 4;
-            callback(&first, &count, &frame, &record());
-            out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
-        }
-        out.resize(size_t(frames));
-        return out;
-    }
-
     /** Output over input level of a settled sine at `hz`. */
     double gainAt(double hz, double amp = 0.05)
     {

@@ -102,22 +102,10 @@ struct LadderVoice : LPFVoiceRenderRig {
         frame.callback = render;
     }
 
-    /** Renders `frames` host samples of the input `in` (both input rows); the left output. */
+    /** The input on both rows, as the voice circuit feeds it. */
     std::vector<float> drive(int32_t frames, const std::function<float(int32_t)>& in)
     {
-        std::vector<float> out;
-        for (int32_t start = 0; start < frames; start += kBlock) {
-            for (int32_t j = 0; j < kBlock; ++j) {
-                audio[kBlock * kInputBus + j] = in(start + j);
-                audio[kBlock * (kInputBus + 1) + j] = in(start + j);
-            }
-            int32_t first = 0;
-            int32_t count = 4;
-            callback(&first, &count, &frame, &record());
-            out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
-        }
-        out.resize(size_t(frames));
-        return out;
+        return LPFVoiceRenderRig::drive(frames, in, true);
     }
 
     /** Output level of a sine of amplitude `amp` at `hz`, measured after it settled. */

@@ -129,10 +129,7 @@ const std::vector<SineCase> kSineCases
  */
 struct TunedModel {
     const char* name;
-    int32_t model;
-    int32_t mode;
-    int32_t colour;
-    int32_t revision;
+    ZarnTest::LPFModelSwitches switches;
     float kick;
 };
 
@@ -204,7 +201,7 @@ std::vector<TuningCase> tuningCasesOf(int32_t modelValue, int32_t mode = -1)
 {
     std::vector<TuningCase> cases;
     for (const TunedModel& model : kTunedModels)
-        if (model.model == modelValue && (mode < 0 || model.mode == mode))
+        if (model.switches.model == modelValue && (mode < 0 || model.switches.mode == mode))
             for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
                 for (int32_t quality = 0; quality < 4; ++quality)
                     cases.push_back({ model, rate, quality });
@@ -215,11 +212,7 @@ std::vector<TuningCase> tuningCasesOf(int32_t modelValue, int32_t mode = -1)
 void playModel(LPFVoiceRenderRig& rig, const TunedModel& model)
 {
     rig.params().Res = 100.0f;
-    rig.params().LMode = model.mode;
-    rig.params().LColor = model.colour;
-    rig.params().SkRev = model.revision;
-    rig.params().SvfMode = model.mode;
-    rig.params().BpFenw = model.model == 4 ? model.mode : 0;
+    model.switches.applyTo(rig.params());
     rig.select();
 }
 
@@ -246,7 +239,7 @@ std::vector<int32_t> testedNotes()
 /** The tuned pitch at the tested notes of one case, within 10 cents or its reach limit. */
 void checkTuning(const TuningCase& c)
 {
-    LPFVoiceRenderRig rig(c.rate, c.model.model, c.quality, true);
+    LPFVoiceRenderRig rig(c.rate, c.model.switches.model, c.quality, true);
     playModel(rig, c.model);
     const ReachLimit* limit = reachLimitOf(c);
     std::vector<int32_t> notes = testedNotes();
