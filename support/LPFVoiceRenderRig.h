@@ -2,11 +2,15 @@
 // One voice of a low-pass module rendered through the callback its selection picks, without a
 // voice mixer (so the output is the DC-blocked filter output), with the render record, audio and
 // modulation rows it needs. Used to measure the filters' self-oscillation and their cost.
+// The voice draws its input noise from a sequence of its own, restarted by `freshVoice`, as the
+// engine's voices do: a measurement then gives the same result on any thread and in any order,
+// whatever other rigs in the process are rendering.
 
 #include "support/RecordRate.h"
 #include "support/SelfOscillation.h"
 #include "support/ZarnLPFModuleRig.h"
 
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -109,9 +113,7 @@ struct LPFVoiceRenderRig {
                 audio[kBlock * kInputBus] = kick;
                 audio[kBlock * (kInputBus + 1)] = kick;
             }
-            int32_t first = 0;
-            int32_t count = 4;
-            callback(&first, &count, &frame, &record());
+            runBlock();
             out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
         }
         return out;
@@ -131,9 +133,7 @@ struct LPFVoiceRenderRig {
                 audio[kBlock * kInputBus + j] = x;
                 audio[kBlock * (kInputBus + 1) + j] = bothRows ? x : 0.0f;
             }
-            int32_t first = 0;
-            int32_t count = 4;
-            callback(&first, &count, &frame, &record());
+            runBlock();
             out.insert(out.end(), audio + kBlock * kOutputBus, audio + kBlock * (kOutputBus + 1));
         }
         out.resize(size_t(frames));
@@ -149,6 +149,7 @@ struct LPFVoiceRenderRig {
         std::memset(static_cast<void*>(&voice()), 0, sizeof(KT_ZarnLPFVoice));
         voice().mNeedsClear = 1;
         voice().mLastCallback = callback;
+        noise = KT_RandomSequence::forVoice(0);
     }
 
     /**
@@ -167,6 +168,13 @@ struct LPFVoiceRenderRig {
     void pass()
     {
         std::fill(audio + kBlock * kInputBus, audio + kBlock * (kInputBus + 2), 0.0f);
+        runBlock();
+    }
+
+    /** One 64-frame block through the callback, drawing the voice's own noise. */
+    void runBlock()
+    {
+        KT_RandomSequence::StreamScope scope(noise);
         int32_t first = 0;
         int32_t count = 4;
         callback(&first, &count, &frame, &record());
@@ -175,6 +183,7 @@ struct LPFVoiceRenderRig {
     ZarnLPFModuleRig rig;
     KT_ProcessFrame frame {};
     KT_ProcessCallback callback = nullptr;
+    KT_RandomSequence noise = KT_RandomSequence::forVoice(0);
     alignas(16) float audio[kBlock * kRows] {};
     alignas(16) float mod[16 * kModRows] {};
 };

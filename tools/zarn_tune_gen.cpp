@@ -89,8 +89,10 @@
 // rows at notes 147 and 150 lie beyond the reach, so revision 2's notes 145 to 147 no longer
 // oscillate at their pitch.
 //
-// The groups run on threads of their own, at most --threads at a time (3 by default). The log
-// goes into a temporary ZARN_HOME.
+// The groups run on threads of their own, at most --threads at a time (3 by default). Every
+// measurement starts its voice's input noise afresh from a sequence of its own, so the curves
+// come out the same bit for bit whatever the thread count or the groups asked for. The log goes
+// into a temporary ZARN_HOME.
 //
 // Usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]
 //                      [--only SET RATE] [--threads N] [--verbose]
