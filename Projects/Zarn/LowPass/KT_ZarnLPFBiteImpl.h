@@ -24,8 +24,9 @@
  *   noise's one-pole, corner 5000 Hz at the render rate).
  * The post-VCA feedback enters linearly (the frame's branch for every model but 0, 2 and 4).
  *
- * Only the BITE instance files (KT_ZarnLPFBite2x.cpp, KT_ZarnLPFBite4x.cpp) include this header;
- * they instantiate the members explicitly.
+ * Only the BITE instance files (KT_ZarnLPFBite2x.cpp, KT_ZarnLPFBite4x.cpp) and model 11's
+ * (KT_ZarnLPFModel11.cpp, which runs its own loop through `KT_ZarnBiteLoopModel`) include this
+ * header; they instantiate the members explicitly.
  *
  * Thread contract: the renders run on the audio thread or a voice worker (see
  * `KT_ZarnLPFFrame`).
@@ -37,14 +38,18 @@
 
 #include <type_traits>
 
-/** The BITE core for the frame: revision 1 or 2, quality 0..3. */
-template <int32_t Revision, int32_t Quality> struct KT_ZarnBiteModel {
-    static_assert(Revision == 1 || Revision == 2, "the BITE has revisions 1 and 2");
-    static constexpr int32_t kStateCount = KT_ZarnBite::kStateCount;
-    static constexpr float kOutputScale = 0.5f;
+/**
+ * A loop on the BITE's coefficients for the frame: revision 1 or 2, quality 0..3. `Circuit`
+ * gives the loop (`stepDelayed<Revision>` for quality 0, `Loop4<Revision>` for the solver), its
+ * state count and its output factor `kOutputScale<Revision>`; the BITE and model 11 differ only
+ * there.
+ */
+template <class Circuit, int32_t Revision, int32_t Quality> struct KT_ZarnBiteLoopModel {
+    static_assert(Revision == 1 || Revision == 2, "revisions 1 and 2");
+    static constexpr int32_t kStateCount = Circuit::kStateCount;
+    static constexpr float kOutputScale = Circuit::template kOutputScale<Revision>;
     static constexpr bool kSolved = KT_ZarnLPFQuality<Quality>::kSolved;
     static constexpr float kTolerance = KT_ZarnLPFQuality<Quality>::kTolerance;
-    static constexpr int32_t kSubTable = KT_ZarnBite::revision<Revision>().tuningSubTable;
 
     struct Call {
         explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
@@ -67,13 +72,33 @@ template <int32_t Revision, int32_t Quality> struct KT_ZarnBiteModel {
     {
         const float inGain = voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
         if constexpr (!kSolved) {
-            KT_ZarnBite::stepDelayed<Revision>(voice.mState, voice.mCoeffs, x, inGain);
+            Circuit::template stepDelayed<Revision>(voice.mState, voice.mCoeffs, x, inGain);
         } else {
             KT_ZarnLPFSolver::solveSample(voice, kTolerance, [&] {
-                return KT_ZarnBite::Loop4<Revision>(voice.mCoeffs, voice.mState, x, inGain);
+                return typename Circuit::template Loop4<Revision>(
+                    voice.mCoeffs, voice.mState, x, inGain);
             });
         }
     }
+};
+
+/** The BITE's own loop. */
+struct KT_ZarnBiteCircuit {
+    static constexpr int32_t kStateCount = KT_ZarnBite::kStateCount;
+    template <int32_t Revision> static constexpr float kOutputScale = 0.5f;
+    template <int32_t Revision>
+    [[gnu::always_inline]] static void stepDelayed(
+        KT_FilterCoeffs& state, const KT_FilterCoeffs& coeffs, float x, float inGain)
+    {
+        KT_ZarnBite::stepDelayed<Revision>(state, coeffs, x, inGain);
+    }
+    template <int32_t Revision> using Loop4 = KT_ZarnBite::Loop4<Revision>;
+};
+
+/** The BITE core for the frame: revision 1 or 2, quality 0..3. */
+template <int32_t Revision, int32_t Quality>
+struct KT_ZarnBiteModel : KT_ZarnBiteLoopModel<KT_ZarnBiteCircuit, Revision, Quality> {
+    static constexpr int32_t kSubTable = KT_ZarnBite::revision<Revision>().tuningSubTable;
 };
 
 template <int32_t Revision, int32_t Quality, bool Tuned>

@@ -13,6 +13,7 @@
 // `KT_ZarnLPFFrame`); `installModel11Renders` under the table's once-flag (any thread).
 
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLPFBiteImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 #include "Projects/Zarn/LowPass/KT_ZarnModel11Core.h"
@@ -21,43 +22,23 @@
 #include <cstddef>
 #include <utility>
 
-/** Model 11's loop for the frame: revision 1 or 2, quality 0..3. */
-template <int32_t Revision, int32_t Quality> struct KT_ZarnModel11Model {
-    static_assert(Revision == 1 || Revision == 2, "model 11 has revisions 1 and 2");
+/** Model 11's loop, run by the BITE family's model on the BITE's coefficients. */
+struct KT_ZarnModel11Circuit {
     static constexpr int32_t kStateCount = KT_ZarnModel11::kStateCount;
+    template <int32_t Revision>
     static constexpr float kOutputScale = KT_ZarnModel11::kOutputScale<Revision>;
-    static constexpr bool kSolved = KT_ZarnLPFQuality<Quality>::kSolved;
-    static constexpr float kTolerance = KT_ZarnLPFQuality<Quality>::kTolerance;
-
-    struct Call {
-        explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
-    };
-
-    static void computeCoefficients(
-        KT_FilterCoeffs& out, float frequency, float resonance, const KT_ZarnLPFCallContext& ctx)
+    template <int32_t Revision>
+    [[gnu::always_inline]] static void stepDelayed(
+        KT_FilterCoeffs& state, const KT_FilterCoeffs& coeffs, float x, float inGain)
     {
-        KT_ZarnBite::untunedCoefficients<Revision>(
-            out, frequency, resonance, ctx.sampleRate, ctx.samplePeriod);
+        KT_ZarnModel11::stepDelayed<Revision>(state, coeffs, x, inGain);
     }
-
-    static void clear(KT_ZarnLPFVoice& voice, const KT_ZarnLPFCallContext& /*ctx*/)
-    {
-        if constexpr (kSolved)
-            KT_ZarnLPFSolver::clear(voice);
-    }
-
-    [[gnu::always_inline]] static void tick(KT_ZarnLPFVoice& voice, Call& /*call*/, float x)
-    {
-        const float inGain = voice.mEff[KT_ZarnLPFVoice::kSlotInputGain];
-        if constexpr (!kSolved) {
-            KT_ZarnModel11::stepDelayed<Revision>(voice.mState, voice.mCoeffs, x, inGain);
-        } else {
-            KT_ZarnLPFSolver::solveSample(voice, kTolerance, [&] {
-                return KT_ZarnModel11::Loop4<Revision>(voice.mCoeffs, voice.mState, x, inGain);
-            });
-        }
-    }
+    template <int32_t Revision> using Loop4 = KT_ZarnModel11::Loop4<Revision>;
 };
+
+/** Model 11 for the frame: revision 1 or 2, quality 0..3. */
+template <int32_t Revision, int32_t Quality>
+using KT_ZarnModel11Model = KT_ZarnBiteLoopModel<KT_ZarnModel11Circuit, Revision, Quality>;
 
 template <int32_t Revision, int32_t Quality>
 void KT_ZarnLPF::processModel11(
