@@ -271,10 +271,9 @@ BOOST_DATA_TEST_CASE(qualities_two_and_three_agree, bdata::make({ 0, 1 }), mode)
         return float(0.3 * std::sin(2.0 * kPi * 220.0 * i / kRate)
             + 0.2 * std::sin(2.0 * kPi * 1330.0 * i / kRate));
     };
-    const KT_RandomSequence noise = KT_RandomSequence::getSharedState();
+    // Both voices draw their input noise from the same sequence of their own.
     LadderVoice a(q2, 90.0f, 70.0f);
     const std::vector<float> outA = a.drive(4096, input);
-    KT_RandomSequence::setSharedState(noise);
     LadderVoice b(q3, 90.0f, 70.0f);
     const std::vector<float> outB = b.drive(4096, input);
 
@@ -312,7 +311,7 @@ BOOST_AUTO_TEST_CASE(a_change_of_quality_clears_the_voice)
     std::memcpy(before, &voice.voice().resamplers[0], sizeof(before));
     BOOST_TEST(std::any_of(before, before + 16, [](float v) { return v != 0.0f; }));
 
-    const KT_RandomSequence noise = KT_RandomSequence::getSharedState();
+    fresh.noise = voice.noise; // both draw the same input noise from here
     KT_RTLog::drain();
     LogCapture log;
     voice.use(kUntuned[2].render); // the quality-2 member, without a reset
@@ -320,7 +319,6 @@ BOOST_AUTO_TEST_CASE(a_change_of_quality_clears_the_voice)
     KT_RTLog::drain();
     BOOST_TEST(log.contains("Needsclear was 0 - voice 0"));
 
-    KT_RandomSequence::setSharedState(noise);
     const std::vector<float> reference = fresh.drive(512, input);
     BOOST_TEST(switched == reference, boost::test_tools::per_element());
 }
