@@ -77,17 +77,20 @@
 //    Projects/Zarn/FilterTunings/ZarnFilterTuningLadderData.cpp (--out-dir, or standard output).
 //    Groups that were not measured in this run keep the curves the library holds now.
 //
-// What limits the result: at 2x and 44.1 or 48 kHz the top notes (about 137 to 147) lock onto
-// whole fractions of the oversampled rate (7, 6 or 5 samples a period), so some pitches there
-// are skipped and the error reaches 10 to 18 cents; elsewhere the check stays within a few
-// cents, mostly within 0.3. The BITE at quality 0 (1x) has a reach below the top notes: revision
-// 1 plays up to about 16.9 kHz at 44.1 kHz (in tune to note 140; its published row at note 147
-// keeps notes 141 and up from following), 9.8 kHz at 48 kHz (note 133) and 1.3 kHz at 8 kHz
-// (note 98); revision 2 up to about 11.5 kHz at 44.1 kHz (note 136) and 12.7 kHz at 48 kHz
-// (note 132). Near its reach the measured pitch moves by a few cents from one start to the next,
-// and the curve's last rows before the hold fall 20 to 30 cents short. At 44.1 kHz the published
-// rows at notes 147 and 150 lie beyond the reach, so revision 2's notes 145 to 147 no longer
-// oscillate at their pitch.
+// What limits the result: at 2x and 8, 44.1 or 48 kHz the top notes (about 137 to 147 there,
+// 110 to 116 at 8 kHz) lock onto whole fractions of the oversampled rate (7, 6 or 5 samples a
+// period), so some pitches there are skipped and the error reaches 10 to 35 cents (67 for the
+// rough Cascade at 48 kHz, note 144). The Fenwie at quality 0 locks so at 88.2 and 96 kHz too,
+// at notes 144 to 147 (up to 81 cents at 88.2 kHz and 164 at 96 kHz, note 147), and at 8 kHz,
+// qualities 2 and 3, falls silent above about 2.8 kHz (note 113), where its curve holds. Elsewhere
+// the check stays within a few cents, mostly within 0.3. The BITE at quality 0 (1x) has a reach
+// below the top notes: revision 1 plays up to about 16.9 kHz at 44.1 kHz (in tune to note 140; its
+// published row at note 147 keeps notes 141 and up from following), 9.8 kHz at 48 kHz (note 133)
+// and 1.3 kHz at 8 kHz (note 98); revision 2 up to about 11.5 kHz at 44.1 kHz (note 136) and 12.7
+// kHz at 48 kHz (note 132). Near its reach the measured pitch moves by a few cents with the noise
+// that starts it, and the curve's last rows before the hold fall 15 to 35 cents short. At 44.1 kHz
+// the published rows at notes 147 and 150 lie beyond the reach, so revision 2's notes 145 to 147 no
+// longer oscillate at their pitch.
 //
 // The groups run on threads of their own, at most --threads at a time (3 by default). Every
 // measurement starts its voice's input noise afresh from a sequence of its own, so the curves
