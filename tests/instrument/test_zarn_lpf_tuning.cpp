@@ -170,16 +170,17 @@ struct ReachLimit {
 };
 
 const ReachLimit kReachLimits[] = {
-    // Top pitch about 11.5 kHz; measured at note 140: -299 cents.
+    // Top pitch about 11.5 kHz; measured at note 140: -292 cents.
     { "BITE revision 2", 0, 44100.0, 136, 310.0 },
-    // Top pitch about 12.7 kHz; measured at 135: -7 cents, at 140: -92 cents.
+    // Top pitch about 12.7 kHz; measured at 135: -8 cents, at 140: -83 cents.
     { "BITE revision 2", 0, 48000.0, 132, 105.0 },
-    // Top pitch about 9.8 kHz; measured at 135: -93 cents, at 140: -586 cents.
+    // Top pitch about 9.8 kHz; measured at 135: -90 cents, at 140: -583 cents.
     { "BITE revision 1", 0, 48000.0, 133, 600.0 },
     // At quality 0 (2x, node solved to 2^-9) and 44.1 or 48 kHz the oscillation locks onto whole
     // fractions of the oversampled rate above note 128 (about 10 samples a period), and where it
-    // settles depends on the input noise: measured at 135 and 140 mostly within 18 cents, but once
-    // (48 kHz, note 135, after the whole suite had drawn the noise) 507 cents off.
+    // settles depends on the input noise. With the voice's own noise: at 135 and 140, +1 and +29
+    // cents at 44.1 kHz, -6 and -8 at 48 kHz; with the noise the whole suite had drawn before,
+    // once 507 cents off (48 kHz, note 135).
     { "Fenwie", 0, 44100.0, 128, 600.0 },
     { "Fenwie band-pass", 0, 44100.0, 128, 600.0 },
     { "Fenwie", 0, 48000.0, 128, 600.0 },
