@@ -113,6 +113,18 @@ inline double toneLevel(const std::vector<float>& signal, double f, double sampl
     return 2.0 * std::sqrt(re * re + im * im) / double(length);
 }
 
+/** Sample i of a saw at f, amplitude 0.5, rising from -0.5. */
+inline std::function<float(int32_t)> sawInput(double f, double sampleRate)
+{
+    return [=](int32_t i) { return float(std::fmod(f * i / sampleRate, 1.0) - 0.5); };
+}
+
+/** Sample i of a sine of amplitude `amp` at f, the input of a gain measurement. */
+inline std::function<float(int32_t)> sineInput(double amp, double f, double sampleRate)
+{
+    return [=](int32_t i) { return float(amp * std::sin(2.0 * M_PI * f * i / sampleRate)); };
+}
+
 /**
  * |H| at f of x - lowpass(x) with the bilinear one-pole low-pass of corner factor d running at
  * `rate`: H(z) = 1 - d/(d+1) (1 + z^-1) / (1 + (d-1)/(d+1) z^-1).

@@ -73,13 +73,6 @@ const std::vector<Member> kUntuned = members(true, false);
 const std::vector<Member> kTuned = members(false, true);
 const std::vector<Member> kSolved = members(true, true, 1);
 
-/** A saw at `hz`, amplitude 0.5. */
-float saw(int32_t i, double hz, double rate)
-{
-    const double phase = std::fmod(hz * i / rate, 1.0);
-    return float(phase - 0.5);
-}
-
 /** A BITE voice of the low-pass module without a voice mixer, playing `m`. */
 struct BiteVoice : LPFVoiceRenderRig {
     BiteVoice(const Member& m, float note, float resonance, double rate = 48000.0)
@@ -95,10 +88,8 @@ struct BiteVoice : LPFVoiceRenderRig {
     double gainAt(double hz, double amp = 0.05)
     {
         const int32_t settle = 3072;
-        const int32_t measure = 6144;
         const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + measure,
-            [&](int32_t i) { return float(amp * std::sin(2.0 * kPi * hz * i / rate)); });
+        const std::vector<float> out = drive(settle + 6144, sineInput(amp, hz, rate));
         return toneLevel(out, hz, rate, size_t(settle)) / amp;
     }
 };
@@ -151,9 +142,7 @@ struct MixerVoice : LPFFrameRig {
 
     std::vector<float> play(int32_t frames, std::vector<float>* right = nullptr)
     {
-        const double rate = double(record().mSampleRate);
-        return run(
-            render, frames, [&](int32_t i) { return saw(i, 220.0, rate); },
+        return run(render, frames, sawInput(220.0, double(record().mSampleRate)),
             [](int32_t) { return 0.0f; }, right);
     }
 

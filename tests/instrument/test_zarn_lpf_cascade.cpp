@@ -106,10 +106,8 @@ struct CascadeVoice : LPFFrameRig {
     double gainAt(double hz, double amp = 0.01)
     {
         const int32_t settle = 4096;
-        const int32_t measure = 8192;
         const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + measure,
-            [&](int32_t i) { return float(amp * std::sin(2.0 * kPi * hz * i / rate)); });
+        const std::vector<float> out = drive(settle + 8192, sineInput(amp, hz, rate));
         return toneLevel(out, hz, rate, size_t(settle)) / amp;
     }
 

@@ -12,7 +12,6 @@
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
-#include "KantilFrame/Math/KT_Random.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
@@ -31,7 +30,6 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kModelFenwie = 4;
 
 struct Member {
@@ -67,11 +65,6 @@ std::vector<Member> members(bool untuned, bool tuned)
 const std::vector<Member> kAll = members(true, true);
 const std::vector<Member> kTuned = members(false, true);
 
-float saw(int32_t i, double hz, double rate)
-{
-    return float(std::fmod(hz * i / rate, 1.0) - 0.5);
-}
-
 double db(double ratio)
 {
     return 20.0 * std::log10(ratio);
@@ -92,10 +85,8 @@ struct FenwieVoice : LPFVoiceRenderRig {
     double gainAt(double hz, double amp = 0.02)
     {
         const int32_t settle = 4096;
-        const int32_t measure = 8192;
         const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + measure,
-            [&](int32_t i) { return float(amp * std::sin(2.0 * kPi * hz * i / rate)); });
+        const std::vector<float> out = drive(settle + 8192, sineInput(amp, hz, rate));
         return toneLevel(out, hz, rate, size_t(settle)) / amp;
     }
 };
@@ -114,9 +105,7 @@ struct MixerVoice : LPFFrameRig {
 
     std::vector<float> play(int32_t frames, std::vector<float>* right = nullptr)
     {
-        const double rate = double(record().mSampleRate);
-        return run(
-            render, frames, [&](int32_t i) { return saw(i, 220.0, rate); },
+        return run(render, frames, sawInput(220.0, double(record().mSampleRate)),
             [](int32_t) { return 0.0f; }, right);
     }
 
@@ -204,17 +193,14 @@ BOOST_DATA_TEST_CASE(every_member_filters_a_saw, bdata::make(kAll), m)
 
 namespace {
 
-/** Output of a member from a fresh voice with the shared noise sequence at a fixed start. */
+/** Output of a member from a fresh voice (which restarts its own noise sequence). */
 std::vector<float> tapAt(bool bandpass, int32_t quality, float shapeMix)
 {
-    const KT_RandomSequence start = KT_RandomSequence::getSharedState();
     FenwieVoice voice({ bandpass, quality, false }, 85.0f, 70.0f);
     voice.params().ShpMix = shapeMix;
     voice.freshVoice();
-    const std::vector<float> out
-        = voice.drive(2048, [](int32_t i) { return 0.3f * saw(i, 180.0, 48000.0); });
-    KT_RandomSequence::setSharedState(start);
-    return out;
+    const std::function<float(int32_t)> saw = sawInput(180.0, 48000.0);
+    return voice.drive(2048, [&](int32_t i) { return 0.3f * saw(i); });
 }
 
 /** Largest |a[i] - (wa a2[i] + wb b[i])|. */

@@ -112,10 +112,8 @@ struct LadderVoice : LPFVoiceRenderRig {
     double gainAt(double hz, double amp = 0.05)
     {
         const int32_t settle = 3072;
-        const int32_t measure = 6144;
         const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + measure,
-            [&](int32_t i) { return float(amp * std::sin(2.0 * kPi * hz * i / rate)); });
+        const std::vector<float> out = drive(settle + 6144, sineInput(amp, hz, rate));
         return toneLevel(out, hz, rate, size_t(settle)) / amp;
     }
 };

@@ -6,6 +6,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
 #include "tests/support/TestLog.h"
 
@@ -51,10 +52,7 @@ struct Model11Voice : LPFFrameRig {
 
     std::vector<float> play(int32_t frames)
     {
-        return run(
-            render, frames,
-            [](int32_t i) { return float(std::fmod(150.0 * i / double(kRate), 1.0) - 0.5); },
-            [](int32_t) { return 0.0f; });
+        return run(render, frames, sawInput(150.0, double(kRate)), [](int32_t) { return 0.0f; });
     }
 
     KT_ProcessCallback render = nullptr;
