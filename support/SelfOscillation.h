@@ -36,27 +36,111 @@ namespace SelfOscillationDetail {
 
 constexpr double kPi = 3.14159265358979323846;
 
-/** |sum w[i] x[i] e^(-j 2 pi f i / rate)|^2 of the windowed signal, by a renormalised phasor. */
+/**
+ * |sum w[i] x[i] e^(-j 2 pi f i / rate)|^2 of the windowed signal, by renormalised phasors: four
+ * of them, each over every fourth sample, so that the four sums do not wait on one another.
+ */
 inline double power(const std::vector<double>& windowed, double hz, double rate)
 {
     const double step = -2.0 * kPi * hz / rate;
+    const double cs = std::cos(4.0 * step);
+    const double sn = std::sin(4.0 * step);
+    double pr[4], pi[4], re[4] = {}, im[4] = {};
+    for (int32_t k = 0; k < 4; ++k) {
+        pr[k] = std::cos(k * step);
+        pi[k] = std::sin(k * step);
+    }
+    const size_t n = windowed.size();
+    const double* x = windowed.data();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int32_t k = 0; k < 4; ++k) {
+            re[k] += x[i + size_t(k)] * pr[k];
+            im[k] += x[i + size_t(k)] * pi[k];
+            const double nr = pr[k] * cs - pi[k] * sn;
+            pi[k] = pr[k] * sn + pi[k] * cs;
+            pr[k] = nr;
+        }
+        if ((i & 1023) == 1020) {
+            // Keep the phasors on the unit circle over long windows.
+            for (int32_t k = 0; k < 4; ++k) {
+                const double m = std::sqrt(pr[k] * pr[k] + pi[k] * pi[k]);
+                pr[k] /= m;
+                pi[k] /= m;
+            }
+        }
+    }
+    for (int32_t k = 0; i < n; ++i, ++k) {
+        re[k] += x[i] * pr[k];
+        im[k] += x[i] * pi[k];
+    }
+    const double sumRe = (re[0] + re[1]) + (re[2] + re[3]);
+    const double sumIm = (im[0] + im[1]) + (im[2] + im[3]);
+    return sumRe * sumRe + sumIm * sumIm;
+}
+
+/** One transform object per thread: making one plans every size, which costs more than a
+ * measurement. */
+inline KT_FFT& fft()
+{
+    static thread_local KT_FFT transform;
+    return transform;
+}
+
+/**
+ * w[i] = 0.5 - 0.5 cos(2 pi i / n) for i in [0, n), by a rotating phasor renormalised now and then
+ * (a cosine call per sample was a large part of a measurement's cost).
+ */
+inline std::vector<double> hannWindow(size_t n)
+{
+    std::vector<double> w(n);
+    const double step = 2.0 * kPi / double(n);
     const double cs = std::cos(step);
     const double sn = std::sin(step);
-    double pr = 1.0, pi = 0.0, re = 0.0, im = 0.0;
-    for (size_t i = 0; i < windowed.size(); ++i) {
-        re += windowed[i] * pr;
-        im += windowed[i] * pi;
+    double pr = 1.0, pi = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        w[i] = 0.5 - 0.5 * pr;
         const double nr = pr * cs - pi * sn;
         pi = pr * sn + pi * cs;
         pr = nr;
         if ((i & 1023) == 1023) {
-            // Keep the phasor on the unit circle over long windows.
             const double m = std::sqrt(pr * pr + pi * pi);
             pr /= m;
             pi /= m;
         }
     }
-    return re * re + im * im;
+    return w;
+}
+
+/**
+ * The frequency near `start` where `powerAt` (a smooth peak, such as the main lobe of a windowed
+ * spectrum) is largest: a parabola through the log power at start and start +- h gives the next
+ * estimate, and h shrinks with each step until the estimate moves by less than `tolerance`. A
+ * handful of evaluations reaches what a golden-section search needs forty for. The estimate
+ * never leaves [start - limit, start + limit].
+ */
+template <class PowerAt>
+double refinePeak(PowerAt&& powerAt, double start, double h, double limit, double tolerance)
+{
+    double f = start;
+    for (int32_t k = 0; k < 12; ++k) {
+        const double a = std::log(powerAt(f - h) + 1e-300);
+        const double b = std::log(powerAt(f) + 1e-300);
+        const double c = std::log(powerAt(f + h) + 1e-300);
+        const double d = a - 2.0 * b + c;
+        double move = 0.0;
+        if (d < 0.0)
+            move = std::clamp(0.5 * h * (a - c) / d, -h, h);
+        else
+            move = a > c ? -h : (c > a ? h : 0.0); // not yet inside the lobe's top: step uphill
+        const double next = std::clamp(f + move, start - limit, start + limit);
+        const double moved = std::fabs(next - f);
+        f = next;
+        if (moved < tolerance && d < 0.0)
+            break;
+        h = std::max(std::min(h, 4.0 * moved), 0.5 * tolerance);
+    }
+    return f;
 }
 
 /** Frequency of the FFT peak of the last 2^k (k <= 14) samples, parabolically interpolated. */
@@ -70,12 +154,10 @@ inline double coarsePeak(const std::vector<double>& centred, double rate, double
         return 0.0;
     std::vector<float> buffer(static_cast<size_t>(n));
     const size_t offset = centred.size() - size_t(n);
-    for (int32_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * kPi * i / n);
-        buffer[size_t(i)] = float(w * centred[offset + size_t(i)]);
-    }
-    KT_FFT fft;
-    fft.forward(code, buffer.data());
+    const std::vector<double> window = hannWindow(size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        buffer[size_t(i)] = float(window[size_t(i)] * centred[offset + size_t(i)]);
+    fft().forward(code, buffer.data());
     const int32_t half = n / 2;
     std::vector<double> mag(size_t(half), 0.0);
     for (int32_t k = 1; k < half; ++k) {
@@ -138,46 +220,25 @@ inline SelfOscillation measureSelfOscillation(
     if (!(coarse > 0.0))
         return result;
 
-    std::vector<double> windowed(n);
+    std::vector<double> windowed = hannWindow(n);
     for (size_t i = 0; i < n; ++i)
-        windowed[i] = centred[i] * (0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(n)));
-    // Scan the coarse peak's neighbourhood at a quarter of the window's bin, then narrow down
-    // with a golden-section search on the main lobe.
+        windowed[i] *= centred[i];
+    // Scan the coarse peak's neighbourhood at half the window's bin (the Hann main lobe is four
+    // bins wide, so the scan lands on its top half), then refine on the main lobe.
     const double fineBin = rate / double(n);
     const double lo = std::max(coarse - 1.5 * coarseBin, 0.5 * fineBin);
     const double hi = std::min(coarse + 1.5 * coarseBin, 0.5 * rate - fineBin);
     double best = coarse;
     double bestPower = -1.0;
-    for (double f = lo; f <= hi; f += 0.25 * fineBin) {
+    for (double f = lo; f <= hi; f += 0.5 * fineBin) {
         const double p = power(windowed, f, rate);
         if (p > bestPower) {
             bestPower = p;
             best = f;
         }
     }
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    double a = best - 0.3 * fineBin;
-    double b = best + 0.3 * fineBin;
-    double c = b - g * (b - a);
-    double d = a + g * (b - a);
-    double pc = power(windowed, c, rate);
-    double pd = power(windowed, d, rate);
-    for (int32_t k = 0; k < 40 && (b - a) > 1e-9 * best; ++k) {
-        if (pc > pd) {
-            b = d;
-            d = c;
-            pd = pc;
-            c = b - g * (b - a);
-            pc = power(windowed, c, rate);
-        } else {
-            a = c;
-            c = d;
-            pc = pd;
-            d = a + g * (b - a);
-            pd = power(windowed, d, rate);
-        }
-    }
-    result.hz = 0.5 * (a + b);
+    result.hz = refinePeak([&](double f) { return power(windowed, f, rate); }, best, 0.25 * fineBin,
+        0.5 * fineBin, 1e-9 * best);
     return result;
 }
 
@@ -199,8 +260,7 @@ inline double responsePeakHz(const std::vector<float>& signal, double rate, size
     std::vector<float> buffer(static_cast<size_t>(n), 0.0f);
     for (size_t i = 0; i < response.size() && i < size_t(n); ++i)
         buffer[i] = float(response[i]);
-    KT_FFT fft;
-    fft.forward(code, buffer.data());
+    fft().forward(code, buffer.data());
     const int32_t half = n / 2;
     auto mag = [&](int32_t k) {
         const double re = buffer[size_t(k)];
@@ -227,26 +287,8 @@ inline double responsePeakHz(const std::vector<float>& signal, double rate, size
             peak = f;
         }
     }
-    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
-    double a = peak - step, b = peak + step;
-    double c = b - g * (b - a), d = a + g * (b - a);
-    double pc = power(response, c, rate), pd = power(response, d, rate);
-    for (int32_t k = 0; k < 40 && (b - a) > 1e-9 * peak; ++k) {
-        if (pc > pd) {
-            b = d;
-            d = c;
-            pd = pc;
-            c = b - g * (b - a);
-            pc = power(response, c, rate);
-        } else {
-            a = c;
-            c = d;
-            pc = pd;
-            d = a + g * (b - a);
-            pd = power(response, d, rate);
-        }
-    }
-    return 0.5 * (a + b);
+    return refinePeak(
+        [&](double f) { return power(response, f, rate); }, peak, 0.5 * step, step, 1e-9 * peak);
 }
 
 /** How a filter pitch was found. */

@@ -12,6 +12,9 @@ namespace FileTest {
 
 namespace fs = std::filesystem;
 
+/** What the preset files of the file-layer tests hold. */
+inline constexpr char kContent[] = "preset file content";
+
 inline std::string home()
 {
     const char* h = std::getenv("ZARN_HOME");

@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using FileTest::kContent;
 using FileTest::readText;
 using FileTest::ScratchFolder;
 using FileTest::writeText;
@@ -50,8 +51,6 @@ private:
     const char* mText;
     int64_t mPosition = 0;
 };
-
-constexpr char kContent[] = "preset file content";
 
 // Serves "Test.vzp", "folder" and "folder/Test2.vzp"; listings carry a leading separator.
 class PresetFileSystem : public KT_Filesystem {

@@ -8,6 +8,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -53,8 +54,8 @@ std::ostream& operator<<(std::ostream& os, const FloatCase& c)
 {
     return os << c.value << " / " << (c.checkName ? c.checkName : "none");
 }
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 const float kDenormal = std::numeric_limits<float>::denorm_min();
 const FloatCase kFloatCases[] = {
     { 1.5f, "check", 0, "" },

@@ -4,6 +4,7 @@
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_Random.h"
+#include "tests/support/TestNumbers.h"
 
 #include <bit>
 #include <cmath>
@@ -491,8 +492,8 @@ BOOST_AUTO_TEST_SUITE_END()
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 
 /** One out-of-range input and the documented result, compared bit for bit (signs of zeros too). */
 struct ExponentEndCase {

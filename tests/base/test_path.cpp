@@ -12,17 +12,17 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-struct TextCase {
+struct PathFormCase {
     const char* input;
     const char* slashed; // c_str('/')
     const char* stored; // c_str()
 };
-std::ostream& operator<<(std::ostream& s, const TextCase& c)
+std::ostream& operator<<(std::ostream& s, const PathFormCase& c)
 {
     return s << '"' << c.input << '"';
 }
 
-const TextCase kNormalForms[] = {
+const PathFormCase kNormalForms[] = {
     { "/test/fest.ext", "/test/fest.ext", "\\test\\fest.ext" },
     { "test/fest.ext", "test/fest.ext", "test\\fest.ext" },
     { "/", "/", "\\" },

@@ -13,18 +13,18 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-struct FloatCase {
+struct ParseFloatCase {
     const char* text;
     int read;
     float value;
 };
 
-std::ostream& operator<<(std::ostream& os, const FloatCase& c)
+std::ostream& operator<<(std::ostream& os, const ParseFloatCase& c)
 {
     return os << '"' << c.text << '"';
 }
 
-const FloatCase kFloatCases[] = {
+const ParseFloatCase kParseFloatCases[] = {
     { "12,5 abc", 4, 12.5f },       // ',' is a decimal separator too
     { "-1.25x", 5, -1.25f },
     { "3.", 2, 3.0f },
@@ -44,7 +44,7 @@ bool sameMessage(const char* expected, const char* thrown)
 
 BOOST_AUTO_TEST_SUITE(Scan)
 
-BOOST_DATA_TEST_CASE(parseFloat_reads_numbers, bdata::make(kFloatCases), c)
+BOOST_DATA_TEST_CASE(parseFloat_reads_numbers, bdata::make(kParseFloatCases), c)
 {
     float value = 99.0f;
     BOOST_TEST(KT_STD::parseFloat(c.text, &value) == c.read);

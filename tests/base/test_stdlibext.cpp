@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 namespace bdata = boost::unit_test::data;
+using ZarnTest::failsWith;
 
 namespace {
 
@@ -20,11 +21,6 @@ std::string extAssert(int line, const std::string& expression)
 {
     return "Assert failed at KantilFrame/KT_StdLibExtensions line " + std::to_string(line) + ": \""
         + expression + "\"";
-}
-
-auto failsWith(std::string text)
-{
-    return [text](const char* m) { return std::string(m) == text; };
 }
 
 // A fresh folder under ZARN_HOME for each test, removed afterwards.

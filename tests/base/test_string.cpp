@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
+using ZarnTest::failsWith;
 
 namespace {
 
@@ -21,11 +22,6 @@ const std::string kStartBeyond =
     "Assert failed at KT_Files/KT_String line 207: \"length() >= StartCharacter\"";
 const std::string kParameterError = "Assert failed at KT_Files/KT_String line 590: \"parameter error\"";
 const std::string kParameterErrorN = "Assert failed at KT_Files/KT_String line 604: \"parameter error\"";
-
-auto failsWith(const std::string& expected)
-{
-    return [expected](const char* message) { return std::string(message) == expected; };
-}
 
 KT_String invalidString()
 {

@@ -134,17 +134,17 @@ const ReferenceCase kReferenceCases[] = {
         { { 0, -84.f, false }, { 1, -81.6f, false }, { 2, 2.f, false } } },
 };
 
-struct SuffixCase {
+struct TuneSuffixCase {
     const char* suffix;
     bool supported;
 };
 
-std::ostream& operator<<(std::ostream& os, const SuffixCase& c)
+std::ostream& operator<<(std::ostream& os, const TuneSuffixCase& c)
 {
     return os << '"' << c.suffix << '"';
 }
 
-const SuffixCase kSuffixCases[] = {
+const TuneSuffixCase kTuneSuffixCases[] = {
     { "tun", true }, { "TuN", true }, { ".TuN", true }, { ".TUN", true }, { "msf", false },
     { "MsF", false }, { "foo", false }, { "tuning", false }, { ".", false }, { "", false },
     { "..tun", false }, { "tun ", false },
@@ -245,7 +245,7 @@ BOOST_AUTO_TEST_CASE(parsing_again_changes_only_named_keys)
     }
 }
 
-BOOST_DATA_TEST_CASE(suffixes, bdata::make(kSuffixCases), c)
+BOOST_DATA_TEST_CASE(suffixes, bdata::make(kTuneSuffixCases), c)
 {
     BOOST_CHECK_EQUAL(KT_TuneFile::isSuffixSupported(c.suffix), c.supported);
 }

@@ -13,13 +13,12 @@
 #include <unistd.h>
 
 namespace bdata = boost::unit_test::data;
+using FileTest::kContent;
 using FileTest::readText;
 using FileTest::ScratchFolder;
 using FileTest::writeText;
 
 namespace {
-
-constexpr char kContent[] = "preset file content";
 
 struct VirtualFileFolder : ScratchFolder {
     VirtualFileFolder()

@@ -13,6 +13,9 @@
 
 namespace MainLoopTest {
 
+/** A row value no render writes: what still holds it was left alone. */
+inline constexpr float kSentinel = -7.f;
+
 struct MainLoopRig {
     /** With a parameter manager the root's first child is "PCore: Core". */
     explicit MainLoopRig(bool withParaMan = false)

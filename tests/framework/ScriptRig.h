@@ -14,6 +14,9 @@
 
 namespace ZarnTest {
 
+/** The script rig's modules, in the order the rig adds them. */
+enum Module { Osc, Vcf1, Vcf2, Env };
+
 struct ScriptRig {
     LogCountScope logCount;
     ParaManRig rig;

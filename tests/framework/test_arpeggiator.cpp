@@ -8,6 +8,7 @@
 #include "ObjectLibrary/MidiModules/KT_Arpeggiator.h"
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 #include "tests/framework/MainLoopRig.h"
+#include "tests/framework/MidiEventPrint.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,12 +22,6 @@ namespace bdata = boost::unit_test::data;
 
 // Pattern samples of the data-driven cases are shown by the failing checks, not in the case names.
 BOOST_TEST_DONT_PRINT_LOG_VALUE(std::vector<int32_t>)
-
-static std::ostream& operator<<(std::ostream& os, const KT_MidiEvent& e)
-{
-    return os << "{" << e.type << ", " << e.id << ", " << e.field1 << ", " << e.field2 << ", "
-              << e.timestamp << "}";
-}
 
 namespace {
 
@@ -59,7 +54,7 @@ struct Sink : KT_MidiEventChain {
     }
 };
 
-struct Listener : KT_Object {
+struct HostListener : KT_Object {
     std::vector<int32_t> codes;
     void receiveMessage(KT_Object*, int32_t code, int32_t, void*) override
     {
@@ -124,7 +119,7 @@ struct ArpRig {
     std::unique_ptr<KT_Arpeggiator> arp;
     std::unique_ptr<CircuitTest::Memory> memory;
     KT_ObjectHost host;
-    Listener listener;
+    HostListener listener;
     Sink sink;
     float position = 0.f;
 };

@@ -7,6 +7,7 @@
 #include "ObjectLibrary/DSP/KT_Biquad.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "support/RecordRate.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 KT_RenderIO rateRecord(double sampleRate)
 {

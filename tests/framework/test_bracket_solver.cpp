@@ -8,6 +8,7 @@
 
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <ostream>
 
 namespace bdata = boost::unit_test::data;
+using TestNumbers::sameBits;
 
 namespace {
 
@@ -188,11 +190,6 @@ int32_t firstPassByScalarScan(const float* f, const float* d, float tolerance)
         return std::fabs(d[k + 1]) < std::fabs(d[k]) ? k + 1 : k;
     }
     return -1;
-}
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
 } // namespace

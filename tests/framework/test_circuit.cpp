@@ -11,7 +11,16 @@
 #include <string>
 #include <vector>
 
-using namespace CircuitTest;
+using CircuitTest::assertionWith;
+using CircuitTest::Call;
+using CircuitTest::callbackA;
+using CircuitTest::callbackB;
+using CircuitTest::Memory;
+using CircuitTest::names;
+using CircuitTest::render;
+using CircuitTest::rootFrame;
+using CircuitTest::RoutingAudioMan;
+using CircuitTest::StubModule;
 namespace bdata = boost::unit_test::data;
 
 namespace {
@@ -32,7 +41,7 @@ struct ThreeChildren {
     void engage() { memory = std::make_unique<Memory>(circuit.get(), &rig.io); }
 
     RoutingAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     std::unique_ptr<KT_CircuitObject> circuit;
     StubModule* a;
@@ -239,7 +248,7 @@ BOOST_AUTO_TEST_CASE(the_active_parameter_of_a_bypassable_child)
 BOOST_AUTO_TEST_CASE(routing_active_and_sync_records_in_order)
 {
     RoutingAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "CRC: Circuit", 2, 0);
     KT_ValueText routes[3];
@@ -321,7 +330,7 @@ const ParameterSet kParameterSets[] = {
 BOOST_DATA_TEST_CASE(parameters_exist_only_when_configured, bdata::make(kParameterSets), set)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "CRC: Circuit", 2, 0);
     circuit.setRoutingCount(set.routing);
@@ -405,7 +414,7 @@ BOOST_AUTO_TEST_CASE(message_14_refetches_the_callbacks_of_one_block_or_all)
 BOOST_AUTO_TEST_CASE(output_in_use_follows_the_parent_and_the_child_frames)
 {
     RoutingAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject root(&audioMan, "main: Main", 4, 0);
     auto* inner = new KT_CircuitObject(&audioMan, "IN: Inner", 2, 0);
@@ -438,7 +447,7 @@ BOOST_AUTO_TEST_CASE(output_in_use_follows_the_parent_and_the_child_frames)
 BOOST_AUTO_TEST_CASE(split_mode_runs_split_modules_once_per_channel_group)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "SPL: Split", 4, 0);
     circuit.setChannelSplit(true);
@@ -476,7 +485,7 @@ BOOST_AUTO_TEST_CASE(split_mode_runs_split_modules_once_per_channel_group)
 BOOST_AUTO_TEST_CASE(split_mode_reports_missing_frames_and_runs_only_those_made)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "SPL: Split", 4, 0);
     circuit.setChannelSplit(true);
@@ -500,7 +509,7 @@ BOOST_AUTO_TEST_CASE(split_mode_reports_missing_frames_and_runs_only_those_made)
 BOOST_AUTO_TEST_CASE(set_up_refuses_a_child_with_an_oversized_parameter_block)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "CRC: Circuit", 2, 0);
     circuit.addChild(new StubModule(&audioMan, "OK: Fits", &calls, 8192));

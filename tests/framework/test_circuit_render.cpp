@@ -16,7 +16,12 @@
 #include <utility>
 #include <vector>
 
-using namespace CircuitTest;
+using CircuitTest::Call;
+using CircuitTest::Memory;
+using CircuitTest::render;
+using CircuitTest::rootFrame;
+using CircuitTest::RoutingAudioMan;
+using CircuitTest::StubModule;
 namespace bdata = boost::unit_test::data;
 using ZarnTest::countOf;
 
@@ -46,8 +51,8 @@ struct ModulationRig {
         slot.mRangeHundredth = 1.f;
         slot.mMinValue = 0.f;
         slot.mMaxValue = 100.f;
-        rig.listA[size_t(RenderRig::kSlots + rig.countA[1]++)] = j;
-        rig.listB[size_t(RenderRig::kSlots + rig.countB[1]++)] = j;
+        rig.listA[size_t(CircuitTest::RenderRig::kSlots + rig.countA[1]++)] = j;
+        rig.listB[size_t(CircuitTest::RenderRig::kSlots + rig.countB[1]++)] = j;
         return slot;
     }
     void run(int32_t first, int32_t count)
@@ -57,7 +62,7 @@ struct ModulationRig {
     }
 
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     float param = 10.f;
     KT_CircuitObject circuit { &audioMan, "CRC: Circuit", 2, 0 };
@@ -150,7 +155,7 @@ struct BypassRig {
     }
 
     RoutingAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit { &audioMan, "CRC: Circuit", 1, 0 };
     StubModule* a;
@@ -229,7 +234,7 @@ BOOST_AUTO_TEST_CASE(a_slot_that_was_not_applied_is_not_restored)
     stale.mLastValue = 10.f;
     stale.mBaseValue = 99.f;
     stale.mApplied = 0;
-    t.rig.listB[size_t(RenderRig::kSlots)] = 2;
+    t.rig.listB[size_t(CircuitTest::RenderRig::kSlots)] = 2;
     t.rig.countB[1] = 1;
     t.run(0, 4);
     BOOST_TEST(t.param == 10.f);
@@ -393,7 +398,7 @@ BOOST_AUTO_TEST_SUITE(CircuitChildChecks)
 BOOST_AUTO_TEST_CASE(source_values_are_published_after_each_module)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "CRC: Circuit", 2, 0);
     auto* s = new StubModule(&audioMan, "S: S", &calls);
@@ -418,16 +423,16 @@ BOOST_AUTO_TEST_CASE(source_values_are_published_after_each_module)
 BOOST_AUTO_TEST_CASE(the_global_source_module_publishes_every_row)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit(&audioMan, "CRC: Circuit", 2, 0);
     circuit.addChild(new StubModule(&audioMan, "G: G", &calls, 16, 1, KT_FLAG_GlobalModSources));
     Memory memory(&circuit, &rig.io);
-    for (int32_t r = 0; r < RenderRig::kModBuffers; ++r)
+    for (int32_t r = 0; r < CircuitTest::RenderRig::kModBuffers; ++r)
         rig.modRow(r)[7] = float(r) + 0.5f;
     KT_ProcessFrame root = rootFrame(&circuit, &rig.io);
     render(root, 1, 1, &rig.io);
-    for (int32_t r = 0; r < RenderRig::kModBuffers; ++r)
+    for (int32_t r = 0; r < CircuitTest::RenderRig::kModBuffers; ++r)
         BOOST_TEST(rig.io.mModSourceValues[r] == float(r) + 0.5f);
 }
 
@@ -445,7 +450,7 @@ struct ConstRig {
     void run() { render(root, 0, 4, &rig.io); }
 
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject circuit { &audioMan, "CRC: Circuit", 2, 0 };
     StubModule* w;
@@ -546,7 +551,7 @@ BOOST_AUTO_TEST_CASE(a_frame_pointing_elsewhere_is_reported)
 BOOST_AUTO_TEST_CASE(a_child_circuit_is_compared_by_address_only)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject root(&audioMan, "main: Main", 2, 0);
     auto* inner = new KT_CircuitObject(&audioMan, "IN: Inner", 2, 0);
@@ -632,7 +637,7 @@ BOOST_AUTO_TEST_CASE(lanes_are_claimed_once_and_hold_two_buffers)
 BOOST_AUTO_TEST_CASE(a_circuit_has_one_lane_per_voice_that_may_run_its_children)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     KT_CircuitObject root(&audioMan, "main: Main", 2, 0);
     auto* voices = new KT_CircuitObject(&audioMan, "V: Voices", 2, 0);

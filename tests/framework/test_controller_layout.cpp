@@ -9,6 +9,8 @@
 
 #include <string>
 
+using ZarnTest::occurrences;
+
 namespace {
 
 const std::string kWarning
@@ -20,16 +22,6 @@ KT_ControllerLayoutPageSection sectionOf(const char* name, int32_t knobs, Parame
     for (int32_t k = 0; k < knobs; ++k)
         section.addParameter(KT_ControllerLayoutParameter("K" + std::to_string(k), info));
     return section;
-}
-
-/** How often the fragment occurs in the text. */
-int32_t occurrences(const std::string& text, const std::string& fragment)
-{
-    int32_t n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++n;
-    return n;
 }
 
 } // namespace

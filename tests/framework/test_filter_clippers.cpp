@@ -7,6 +7,7 @@
 
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,8 +18,10 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+using TestNumbers::bitsOf;
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
+using TestNumbers::sameBits;
 
 /** The curve on the clamped input; a NaN takes the upper limit, as the first comparison does. */
 double curve(double x)
@@ -40,11 +43,6 @@ double knee(double x, double k)
             y = curve(y - k) + k;
     }
     return y / (k + 1.0);
-}
-
-bool sameBits(float a, float b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 } // namespace
@@ -182,13 +180,6 @@ float kneeLaneByBranches(float x, float k)
     else if (y <= 0.0f - k)
         z = softClipCubic4(VF(k + y)).lane0() - k;
     return z * softClipKneeReciprocal4(VF(k)).lane0();
-}
-
-uint32_t bitsOf(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
 }
 
 } // namespace

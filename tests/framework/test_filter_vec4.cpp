@@ -5,6 +5,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,14 +15,8 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-uint32_t bitsOf(float v)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
+using TestNumbers::bitsOf;
+using TestNumbers::kNaN;
 
 /** A lane mask read back: true for all bits set, false for all clear, anything else fails. */
 bool maskLane(const Vec4& mask, int lane)

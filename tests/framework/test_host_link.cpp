@@ -37,7 +37,7 @@ struct HostLinkFixture {
 };
 
 /** An object of the instance's host that records the message codes it receives. */
-class MessageProbe : public KT_Object {
+class HostLinkProbe : public KT_Object {
 public:
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
     {
@@ -71,7 +71,7 @@ struct EngagedProduct : HostLinkFixture {
     /** One timer tick, as the 50 ms timer gives it. */
     void tick() { KT_TimerService::get().tick(product.getTimerID()); }
     PublishingProduct product;
-    MessageProbe probe;
+    HostLinkProbe probe;
 };
 
 /** The text stored in "PCore" "PFile", read from its storage (no stripping on the way back). */

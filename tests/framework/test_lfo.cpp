@@ -23,7 +23,7 @@ using LfoTest::measuredFrequency;
 namespace {
 // ---- parameter tables --------------------------------------------------------------------
 
-struct RecordCase {
+struct LfoRecordCase {
     bool extended;
     bool three;
     int32_t index;
@@ -36,12 +36,12 @@ struct RecordCase {
     int32_t flags;
     int32_t revision;
 };
-std::ostream& operator<<(std::ostream& os, const RecordCase& c)
+std::ostream& operator<<(std::ostream& os, const LfoRecordCase& c)
 {
     return os << (c.extended ? "ext" : "basic") << (c.three ? "/3 " : "/1 ") << c.index;
 }
 
-const RecordCase kRecordCases[] = {
+const LfoRecordCase kRecordCases[] = {
     // extended, one output ("LFO1: LFO1")
     { true, false, 0, "Sync", "Sync", 0, -3, 23, 2, 0x4, 0 },
     { true, false, 1, "Trig", "Restart", 0, 0, 3, 1, 0x4, 3500 },

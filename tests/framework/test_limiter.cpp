@@ -8,6 +8,7 @@
 
 #include "KantilFrame/Modules/KT_OutputLimiter.h"
 #include "tests/framework/MainLoopRig.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,15 +17,14 @@
 #include <string>
 #include <vector>
 
-using CircuitTest::RenderRig;
 namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kSentinel = -7.f;
-constexpr double kPi = 3.14159265358979323846;
+using MainLoopTest::kSentinel;
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
+using TestNumbers::kPi;
 
 /** A limiter alone, with its memory, reading rows 0/1 and writing rows 2/3. */
 struct LimiterRig {
@@ -40,7 +40,7 @@ struct LimiterRig {
         frame.outputBus = uint8_t(outputBus);
         frame.built = 1;
         frame.frameFlags = 3;
-        for (int32_t r = 0; r < RenderRig::kAudioRows; ++r)
+        for (int32_t r = 0; r < CircuitTest::RenderRig::kAudioRows; ++r)
             std::fill(rig.row(r), rig.row(r) + 64, kSentinel);
         setLimit(100.f);
     }
@@ -53,7 +53,7 @@ struct LimiterRig {
     float* out(int32_t ch) { return rig.row(frame.outputBus + ch); }
 
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::unique_ptr<KT_OutputLimiter> limiter;
     std::unique_ptr<CircuitTest::Memory> memory;
     KT_ProcessFrame frame {};

@@ -10,6 +10,7 @@
 
 #include "tests/framework/MainLoopRig.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,9 +25,8 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kSentinel = -7.f;
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 
 /** The smooth curve's slope per 4-frame step for a move over distance d at 44.1 kHz. */
 float smoothSlope(float d)

@@ -11,6 +11,7 @@
 #include "ObjectLibrary/MidiModules/MM_Chord.h"
 #include "ObjectLibrary/MidiModules/MM_KT_Proxy.h"
 #include "ObjectLibrary/MidiModules/MM_PedalHandler.h"
+#include "tests/framework/MidiEventPrint.h"
 #include "tests/support/TestLog.h"
 
 #include <limits>
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
-
-static std::ostream& operator<<(std::ostream& os, const KT_MidiEvent& e)
-{
-    return os << "{" << e.type << ", " << e.id << ", " << e.field1 << ", " << e.field2 << ", "
-              << e.timestamp << "}";
-}
 
 namespace {
 
@@ -50,7 +45,7 @@ struct Recorder : MM_MidiModule {
 };
 
 /** A MIDI chain link that records the events reaching it. */
-struct Sink : KT_MidiEventChain {
+struct ChainSink : KT_MidiEventChain {
     std::vector<KT_MidiEvent> events;
     void processMidiEvent(int32_t type, int32_t id, float f1, float f2, uint32_t ts) override
     {
@@ -358,7 +353,7 @@ BOOST_AUTO_TEST_CASE(ControlEventSerialisation)
 BOOST_AUTO_TEST_CASE(ProxyTurnsCallsIntoEvents)
 {
     MM_KT_Proxy proxy;
-    Sink notes, controls;
+    ChainSink notes, controls;
     proxy.setReceivers(&notes, &controls);
     const MM_Note n = note(2, 61, 0.5f);
     proxy.noteEvent(&n);
@@ -394,7 +389,7 @@ BOOST_AUTO_TEST_CASE(ProxyTurnsCallsIntoEvents)
 BOOST_AUTO_TEST_CASE(ProxyPassesUnconsumedEventsAndDropsForeignControllers)
 {
     MM_KT_Proxy proxy;
-    Sink notes;
+    ChainSink notes;
     proxy.setReceivers(&notes, nullptr);
     // Controls without receiver 2 vanish; a controller with no MIDI form is dropped, not thrown.
     BOOST_TEST(proxy.processEvent(KT_MidiEvent(1, 0, 7.f, 0.5f, 0)));
@@ -417,7 +412,7 @@ BOOST_AUTO_TEST_CASE(ProxyAssertsWithoutReceiver)
     MM_KT_Proxy proxy;
     BOOST_CHECK_EXCEPTION(proxy.allNotesOff(), const char*,
         [](const char* m) { return isMessage(m, "\"have no receiver.\""); });
-    Sink notes;
+    ChainSink notes;
     proxy.setReceivers(&notes, nullptr);
     const MM_Note high = note(0, 128, 1.f);
     BOOST_CHECK_EXCEPTION(proxy.noteEvent(&high), const char*,

@@ -5,7 +5,9 @@
 
 #include <vector>
 
-using namespace ZarnTest;
+using ZarnTest::ParaManRig;
+using ZarnTest::ParamModule;
+using ZarnTest::record;
 
 namespace {
 

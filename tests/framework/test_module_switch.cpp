@@ -19,7 +19,12 @@
 #include <thread>
 #include <vector>
 
-using namespace CircuitTest;
+using CircuitTest::Call;
+using CircuitTest::Memory;
+using CircuitTest::names;
+using CircuitTest::render;
+using CircuitTest::rootFrame;
+using CircuitTest::StubModule;
 
 namespace {
 
@@ -88,7 +93,7 @@ struct SwitchRig {
     std::vector<std::string> callNames() const { return names(calls); }
 
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     std::unique_ptr<KT_ModuleSwitch> sw
         = std::make_unique<KT_ModuleSwitch>(&audioMan, "FX1: Effect1", 2, 0, 4096);
@@ -296,7 +301,7 @@ BOOST_AUTO_TEST_CASE(requests_from_another_thread_are_each_taken_once)
 BOOST_AUTO_TEST_CASE(unselected_children_are_not_in_use)
 {
     ZarnTest::TestAudioMan audioMan;
-    RenderRig rig;
+    CircuitTest::RenderRig rig;
     std::vector<Call> calls;
     auto* parent = new KT_CircuitObject(&audioMan, "main: Main Output", 2, 0);
     std::unique_ptr<KT_CircuitObject> owner(parent);
@@ -339,8 +344,8 @@ BOOST_AUTO_TEST_CASE(slot_modulation_covers_unselected_children)
     slot.mRangeHundredth = 1.f;
     slot.mMinValue = 0.f;
     slot.mMaxValue = 100.f;
-    t.rig.listA[size_t(RenderRig::kSlots + t.rig.countA[1]++)] = 0;
-    t.rig.listB[size_t(RenderRig::kSlots + t.rig.countB[1]++)] = 0;
+    t.rig.listA[size_t(CircuitTest::RenderRig::kSlots + t.rig.countA[1]++)] = 0;
+    t.rig.listB[size_t(CircuitTest::RenderRig::kSlots + t.rig.countB[1]++)] = 0;
     for (int32_t q = 0; q < 16; ++q)
         t.rig.modRow(3)[q] = 0.5f;
     // The running child watches a value that belongs to an unselected child's block.

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
+using ZarnTest::occurrences;
 
 namespace {
 
@@ -65,15 +66,6 @@ int countOf(const std::vector<Timed>& events, bool noteOn, int key = -1)
     for (const Timed& t : events)
         if ((t.event.velocity != 0) == noteOn && (key < 0 || t.event.key == key))
             ++n;
-    return n;
-}
-
-int occurrences(const std::string& text, const std::string& fragment)
-{
-    int n = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++n;
     return n;
 }
 

@@ -13,6 +13,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/CircuitFixture.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +32,7 @@ using Scope = KT_Oscilloscope;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /** A scope alone reading audio rows 0 and 1; modulation row 2 for Input 3. */
 struct ScopeRig {
@@ -111,7 +112,7 @@ uint8_t byteOf(double v)
     return uint8_t(std::lround((v + 1.0) * 127.0));
 }
 
-struct RecordCase {
+struct ScopeRecordCase {
     int32_t index;
     const char* shortName;
     const char* longName;
@@ -121,12 +122,12 @@ struct RecordCase {
     float def;
     int32_t flags;
 };
-std::ostream& operator<<(std::ostream& os, const RecordCase& c)
+std::ostream& operator<<(std::ostream& os, const ScopeRecordCase& c)
 {
     return os << c.shortName;
 }
 
-const RecordCase kRecords[] = {
+const ScopeRecordCase kRecords[] = {
     { 0, "Mode", "Mode", 0, 0, 1, 0, 0x20 },
     { 1, "frq", "Frequency", 1, -8, 8, -5, 0x1 },
     { 2, "scl", "Scale", 1, -5, 5, 1, 0x1 },

@@ -10,6 +10,7 @@
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -24,8 +25,8 @@ namespace bdata = boost::unit_test::data;
 namespace {
 
 constexpr uint32_t kAccessID = KT_fourCC("KtPa");
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 
 /** A module that counts the change notifications of its parameters. */
 class CountingModule : public ZarnTest::TestModule {

@@ -5,6 +5,7 @@
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cstring>
 #include <ostream>
@@ -18,12 +19,7 @@ using ZarnTest::record;
 
 namespace {
 
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
+using TestNumbers::bitsOf;
 
 /**
  * Sources: 0 "none"; module S provides 1 (reduced), 2 (reduced, default A), 3 (default B,

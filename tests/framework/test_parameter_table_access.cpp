@@ -40,10 +40,11 @@ const IndexCase kIndexCases[] = {
 ParameterInfo gRecords[kSize];
 
 /** A block whose fields do not lie in table order, so a wrong offset lands elsewhere. */
-struct Block {
+struct ShuffledBlock {
     float a, b, c;
 };
-constexpr std::size_t kOffsets[kSize] = { offsetof(Block, c), offsetof(Block, a), offsetof(Block, b) };
+constexpr std::size_t kOffsets[kSize]
+    = { offsetof(ShuffledBlock, c), offsetof(ShuffledBlock, a), offsetof(ShuffledBlock, b) };
 
 /** A block with one field more than there are records (like an undeclared selector word). */
 struct WideBlock {
@@ -80,7 +81,7 @@ BOOST_DATA_TEST_CASE(a_record_only_inside_the_table, bdata::make(kIndexCases), c
 
 BOOST_DATA_TEST_CASE(a_field_only_inside_the_table_and_with_a_block, bdata::make(kIndexCases), c)
 {
-    Block block {};
+    ShuffledBlock block {};
     auto* bytes = reinterpret_cast<uint8_t*>(&block);
     void* byArray = c.slot < 0 ? nullptr : bytes + kOffsets[c.slot];
     BOOST_TEST(KT_tableField(&block, kOffsets, c.index) == byArray);

@@ -131,14 +131,14 @@ public:
 };
 
 /** An audio object that records the object messages it gets. */
-class MessageProbe : public KT_Object {
+class PrefsMessageProbe : public KT_Object {
 public:
-    explicit MessageProbe(KT_ObjectHost* host)
+    explicit PrefsMessageProbe(KT_ObjectHost* host)
     {
         mFlags = KT_TYPE_AudioObject;
         setHost(host);
     }
-    ~MessageProbe() override { setHost(nullptr); }
+    ~PrefsMessageProbe() override { setHost(nullptr); }
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
     {
         codes.push_back(code);
@@ -147,9 +147,9 @@ public:
 };
 
 /** Module "VCF1" (ID 1) with the parameters "Cutoff" and "Reso". */
-class AssignProvider : public ZarnTest::TableProvider {
+class PrefsAssignProvider : public ZarnTest::TableProvider {
 public:
-    AssignProvider()
+    PrefsAssignProvider()
     {
         addModule("VCF1", "Filter", 1);
         addParameter(1, "Cutoff", "Cutoff");
@@ -525,7 +525,7 @@ BOOST_AUTO_TEST_CASE(MalformedOrUnknownMessagesChangeNothing)
 
 BOOST_AUTO_TEST_CASE(PresetChangedViaGuiReachesTheAudioObjects)
 {
-    MessageProbe probe(rig.audioMan.getHost());
+    PrefsMessageProbe probe(rig.audioMan.getHost());
     write("PRESET_CHANGED_VIA_GUI", "");
     BOOST_TEST(std::count(probe.codes.begin(), probe.codes.end(), 82) == 1);
 }
@@ -575,7 +575,7 @@ BOOST_AUTO_TEST_CASE(MapIsCreatedOnceOnFirstUse)
 BOOST_AUTO_TEST_CASE(MessagesChangeWriteAndAnnounceTheMap)
 {
     AudioPrefs prefs("PA_Edit");
-    AssignProvider provider;
+    PrefsAssignProvider provider;
     SupportMount support("pa_edit");
     KT_Filesystem* fs = support.filesystem.get();
 
@@ -652,7 +652,7 @@ const BadMessage kBadMessages[] = {
 BOOST_DATA_TEST_CASE(MalformedMessagesLeaveMapAndFile, bdata::make(kBadMessages), c)
 {
     AudioPrefs prefs("PA_Bad");
-    AssignProvider provider;
+    PrefsAssignProvider provider;
     SupportMount support("pa_bad");
     KT_Filesystem* fs = support.filesystem.get();
     prefs->receiveCom("ADD_MIDI_ASSIGN", "1:74=VCF1:Cutoff, normal, 0, Continuous7bit, No", nullptr,

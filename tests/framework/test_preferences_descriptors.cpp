@@ -16,7 +16,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-struct Row {
+struct DescriptorRow {
     const char* section;
     const char* key;
     const char* defaultValue;
@@ -26,12 +26,12 @@ struct Row {
     const char* firstOption;
 };
 
-std::ostream& operator<<(std::ostream& out, const Row& r)
+std::ostream& operator<<(std::ostream& out, const DescriptorRow& r)
 {
     return out << r.section << ":" << r.key;
 }
 
-const Row kRows[] = {
+const DescriptorRow kDescriptorRows[] = {
     { "AudioPrefs", "Auto Tag Features", "never", 0, 3, 3, "never" },
     { "AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3, 2, "NO" },
     { "AudioPrefs", "Control A Default", "CC 2 Breath", 0, 3, 120, "none" },
@@ -69,10 +69,10 @@ BOOST_AUTO_TEST_SUITE(PreferencesDescriptors)
 BOOST_AUTO_TEST_CASE(the_table_declares_28_preferences_in_order)
 {
     const auto table = KT_getPreferenceDescriptors();
-    BOOST_REQUIRE_EQUAL(table.size(), std::size(kRows));
+    BOOST_REQUIRE_EQUAL(table.size(), std::size(kDescriptorRows));
     for (size_t i = 0; i < table.size(); ++i) {
-        BOOST_TEST(std::string(table[i].section) == kRows[i].section);
-        BOOST_TEST(std::string(table[i].key) == kRows[i].key);
+        BOOST_TEST(std::string(table[i].section) == kDescriptorRows[i].section);
+        BOOST_TEST(std::string(table[i].key) == kDescriptorRows[i].key);
     }
     int allCount = 0;
     for (const PreferenceDescriptor& d : table)
@@ -80,7 +80,7 @@ BOOST_AUTO_TEST_CASE(the_table_declares_28_preferences_in_order)
     BOOST_TEST(allCount == 1);
 }
 
-BOOST_DATA_TEST_CASE(each_declared_preference, bdata::make(kRows), row)
+BOOST_DATA_TEST_CASE(each_declared_preference, bdata::make(kDescriptorRows), row)
 {
     const PreferenceDescriptor* d = KT_findPreferenceDescriptor(row.section, row.key);
     BOOST_REQUIRE(d != nullptr);

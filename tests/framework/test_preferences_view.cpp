@@ -36,7 +36,7 @@ struct Instances : CleanSupportFolder {
     std::vector<KT_PreferencesView*> made;
 };
 
-struct Call {
+struct ListenerCall {
     std::string who;
     std::string key;
     std::string value;
@@ -44,7 +44,7 @@ struct Call {
 
 class Listener : public KT_View_IPreferenceListener {
 public:
-    Listener(std::string name, std::vector<Call>& calls)
+    Listener(std::string name, std::vector<ListenerCall>& calls)
         : mName(std::move(name))
         , mCalls(calls)
     {
@@ -59,7 +59,7 @@ public:
 
 private:
     std::string mName;
-    std::vector<Call>& mCalls;
+    std::vector<ListenerCall>& mCalls;
 };
 
 /** An output file in memory. */
@@ -225,7 +225,7 @@ BOOST_AUTO_TEST_CASE(texts_longer_than_a_field_keep_31_characters)
 BOOST_AUTO_TEST_CASE(listeners_hear_of_changes_once_each_in_registration_order)
 {
     KT_PreferencesView* view = get("Listeners");
-    std::vector<Call> calls;
+    std::vector<ListenerCall> calls;
     Listener first("first", calls);
     Listener second("second", calls);
 
@@ -269,7 +269,7 @@ BOOST_AUTO_TEST_CASE(listeners_hear_of_changes_once_each_in_registration_order)
 BOOST_AUTO_TEST_CASE(a_listener_may_unregister_itself_while_it_is_told)
 {
     KT_PreferencesView* view = get("SelfRemoval");
-    std::vector<Call> calls;
+    std::vector<ListenerCall> calls;
     Listener a("a", calls);
     Listener b("b", calls);
     Listener c("c", calls);
@@ -385,7 +385,7 @@ BOOST_AUTO_TEST_CASE(a_save_requested_while_the_file_loads_is_not_written)
     writeFile(kPrefsName, file);
     KT_PreferencesView* view = get("Zarn");
     view->setPreferenceValue("AllViews", "KeyControl", "NO", 0, 1, nullptr, false, false);
-    std::vector<Call> calls;
+    std::vector<ListenerCall> calls;
     Listener listener("l", calls);
     view->registerListenerToPreference(
         view->getSetupPreferences("AllViews", "KeyControl", 0), &listener);

@@ -4,6 +4,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Parameters/KT_PresetFeatures.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -54,7 +55,7 @@ std::ostream& operator<<(std::ostream& os, const CompareCase& c)
     return os << c.label;
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kNaN;
 
 const CompareCase kCompareCases[] = {
     { "1 < 2", 1.f, PF::Less, 2.f, true },

@@ -21,7 +21,8 @@ using ZarnTest::ScriptRig;
 
 namespace {
 
-enum Module { Osc, Vcf1, Vcf2, Env };
+using ZarnTest::Module;
+using enum ZarnTest::Module;
 
 KT_AudioObject* moduleOf(ScriptRig& r, Module m)
 {

@@ -5,6 +5,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/RenderRig.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -20,6 +21,7 @@ namespace bdata = boost::unit_test::data;
 using RenderTest::kStale;
 using RenderTest::RenderRig;
 using SignalMode = RenderTest::SignalModule::Mode;
+using TestNumbers::bitsOf;
 
 namespace {
 
@@ -38,13 +40,6 @@ std::string describe(const std::vector<int32_t>& blocks)
     for (int32_t n : blocks)
         text += std::to_string(n) + " ";
     return text;
-}
-
-uint32_t bitsOf(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof(bits));
-    return bits;
 }
 
 } // namespace

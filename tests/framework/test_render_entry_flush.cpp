@@ -45,7 +45,7 @@ public:
     FlushProbe* probe = nullptr;
 };
 
-struct PathCase {
+struct FlushPathCase {
     const char* name;
     uint32_t id;
     const char* productName;
@@ -53,12 +53,12 @@ struct PathCase {
     int32_t frames;
     SignalMode mode;
 };
-std::ostream& operator<<(std::ostream& out, const PathCase& c)
+std::ostream& operator<<(std::ostream& out, const FlushPathCase& c)
 {
     return out << c.name;
 }
 
-const PathCase kPaths[] = {
+const FlushPathCase kPaths[] = {
     { "stereo base-latency path", RenderTest::kStereoID, "RenderTest", true, 100,
         SignalMode::Counter },
     { "block path", RenderTest::kStereoID, "RenderTest", false, 128, SignalMode::Counter },

@@ -8,6 +8,7 @@
 #include "KantilFrame/Modules/KT_Rotary.h"
 #include "tests/support/AllocationProbe.h"
 #include "tests/framework/StereoEffectRig.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <numeric>
@@ -18,9 +19,9 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-using Rig = StereoEffectTest::EffectRig<KT_Rotary>;
+using RotaryRig = StereoEffectTest::EffectRig<KT_Rotary>;
 using P = KT_FurtherModuleTables::RotaryParam;
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 struct RateCase {
     double rate;
@@ -34,7 +35,7 @@ const RateCase kRates[]
     = { { 44100.0, 224 }, { 48000.0, 244 }, { 96000.0, 487 }, { 192000.0, 972 } };
 
 /** A rotary at rate with constant rotor speed: Slow = Fast = setting, quick rise. */
-void constantSpeed(Rig& rig, float setting)
+void constantSpeed(RotaryRig& rig, float setting)
 {
     rig.set(P::kRotarySlow, setting);
     rig.set(P::kRotaryFast, setting);
@@ -111,7 +112,7 @@ BOOST_AUTO_TEST_SUITE(Rotary)
 
 BOOST_AUTO_TEST_CASE(records_lists_and_memory_sizes)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     KT_Rotary& r = *rig.module;
     BOOST_TEST(r.getVoiceMemorySize() == 3072);
     BOOST_TEST(r.getSharedMemorySize() == 136);
@@ -143,7 +144,7 @@ BOOST_DATA_TEST_CASE(line_geometry_follows_the_rate, bdata::make(kRates), c)
     const KT_Rotary::Geometry g = KT_Rotary::geometry(c.rate);
     BOOST_TEST(g.n == c.n);
 
-    Rig rig(c.rate, "Rtary1: Rotary1");
+    RotaryRig rig(c.rate, "Rtary1: Rotary1");
     for (int32_t s = 0; s < KT_Rotary::kChannelStates; ++s) {
         const KT_Rotary::ChannelState* state = rig.module->channelState(0, s);
         BOOST_REQUIRE(state != nullptr);
@@ -217,7 +218,7 @@ BOOST_AUTO_TEST_CASE(speed_curve)
 BOOST_DATA_TEST_CASE(
     mix_zero_passes_the_input_with_the_output_gain, bdata::make({ -20.f, 0.f, 6.f, 20.f }), outDb)
 {
-    Rig rig(44100.0, "Rtary1: Rotary1");
+    RotaryRig rig(44100.0, "Rtary1: Rotary1");
     rig.set(P::kRotaryMix, 0.f);
     rig.set(P::kRotaryOut, outDb);
     rig.set(P::kRotaryDrive, 70.f);
@@ -235,7 +236,7 @@ BOOST_DATA_TEST_CASE(
 BOOST_DATA_TEST_CASE(treble_amplitude_follows_the_rotor, bdata::make({ 60.f, 85.f }), setting)
 {
     const double rate = 44100.0;
-    Rig rig(rate, "Rtary1: Rotary1");
+    RotaryRig rig(rate, "Rtary1: Rotary1");
     constantSpeed(rig, setting);
     rig.set(P::kRotaryBalance, 0.f); // treble rotor only, bass band dry
     const std::vector<float> in = StereoEffectTest::sine(size_t(rate * 6.0), 3000.0, rate);
@@ -262,7 +263,7 @@ BOOST_AUTO_TEST_CASE(bass_doppler_grows_with_the_rotor_speed)
     std::vector<double> spread;
     std::vector<double> period;
     for (float setting : { 0.f, 85.f }) {
-        Rig rig(rate, "Rtary1: Rotary1");
+        RotaryRig rig(rate, "Rtary1: Rotary1");
         constantSpeed(rig, setting);
         rig.set(P::kRotaryBalance, 100.f); // bass rotor only, treble band dry
         const std::vector<float> in = StereoEffectTest::sine(size_t(rate * 5.0), 150.0, rate);
@@ -287,7 +288,7 @@ BOOST_AUTO_TEST_CASE(bass_doppler_grows_with_the_rotor_speed)
 
 BOOST_AUTO_TEST_CASE(controller_moves_between_slow_and_fast)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     rig.audioMan.sources["ModWhl"] = 3;
     rig.audioMan.sources["Pressure"] = 5; // found by the second name
     rig.module->reset();
@@ -317,7 +318,7 @@ BOOST_AUTO_TEST_CASE(controller_moves_between_slow_and_fast)
 
 BOOST_DATA_TEST_CASE(bass_rotor_lags_only_in_normal_mode, bdata::make({ 0, 1 }), mode)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     rig.set(P::kRotaryMode, float(mode));
     rig.set(P::kRotaryRiseTime, 50.f);
     rig.set(P::kRotarySlow, 0.f);
@@ -340,7 +341,7 @@ BOOST_DATA_TEST_CASE(bass_rotor_lags_only_in_normal_mode, bdata::make({ 0, 1 }),
 
 BOOST_AUTO_TEST_CASE(mode_change_restarts_the_rotors)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     for (int32_t k = 0; k < 10; ++k)
         rig.call();
     const KT_Rotary::ChannelState* s = rig.module->channelState(0, 0);
@@ -357,7 +358,7 @@ BOOST_AUTO_TEST_CASE(mode_change_restarts_the_rotors)
 
 BOOST_AUTO_TEST_CASE(stereo_zero_gives_identical_channels)
 {
-    Rig rig(44100.0, "Rtary1: Rotary1");
+    RotaryRig rig(44100.0, "Rtary1: Rotary1");
     rig.set(P::kRotaryStereo, 0.f);
     rig.set(P::kRotaryDrive, 40.f);
     const std::vector<float> in = StereoEffectTest::sine(8192, 1000.0, 44100.0);
@@ -365,14 +366,14 @@ BOOST_AUTO_TEST_CASE(stereo_zero_gives_identical_channels)
     rig.process(in, in, outL, outR);
     BOOST_TEST(outL == outR);
 
-    Rig wide(44100.0, "Rtary1: Rotary1");
+    RotaryRig wide(44100.0, "Rtary1: Rotary1");
     wide.process(in, in, outL, outR);
     BOOST_TEST(outL != outR);
 }
 
 BOOST_AUTO_TEST_CASE(extreme_input_stays_finite)
 {
-    Rig rig(96000.0, "Rtary1: Rotary1");
+    RotaryRig rig(96000.0, "Rtary1: Rotary1");
     rig.set(P::kRotaryDrive, 100.f);
     std::vector<float> left(20000), right(20000);
     for (size_t i = 0; i < left.size(); ++i) {
@@ -387,7 +388,7 @@ BOOST_AUTO_TEST_CASE(extreme_input_stays_finite)
 
 BOOST_DATA_TEST_CASE(reset_while_rendering_allocates_nothing, bdata::make(kRates), c)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     const std::vector<float> in = StereoEffectTest::sine(4096, 440.0, 48000.0);
     std::vector<float> outL, outR;
     rig.process(in, in, outL, outR);
@@ -413,7 +414,7 @@ BOOST_DATA_TEST_CASE(reset_while_rendering_allocates_nothing, bdata::make(kRates
 
 BOOST_AUTO_TEST_CASE(rate_beyond_the_storage_shrinks_the_cabinet_instead_of_allocating)
 {
-    Rig rig(48000.0, "Rtary1: Rotary1");
+    RotaryRig rig(48000.0, "Rtary1: Rotary1");
     ZarnTest::setRecordRate(rig.rig.io, 768000.0);
     const int64_t allocations = ZarnTest::allocationsDuring([&] { rig.module->reset(); });
     BOOST_TEST(allocations == 0);
@@ -434,7 +435,7 @@ BOOST_AUTO_TEST_CASE(rate_beyond_the_storage_shrinks_the_cabinet_instead_of_allo
 BOOST_DATA_TEST_CASE(no_bass_mode_leaves_the_bass_unrotated, bdata::make({ 0, 2 }), mode)
 {
     const double rate = 44100.0;
-    Rig rig(rate, "Rtary1: Rotary1");
+    RotaryRig rig(rate, "Rtary1: Rotary1");
     constantSpeed(rig, 85.f);
     rig.set(P::kRotaryMode, float(mode));
     rig.set(P::kRotaryBalance, 100.f); // bass rotor at half weight, treble band dry
@@ -462,7 +463,7 @@ BOOST_AUTO_TEST_CASE(drive_saturates_the_rotor_bands)
     const double rate = 44100.0;
     std::vector<double> peaks;
     for (float drive : { 0.f, 100.f }) {
-        Rig rig(rate, "Rtary1: Rotary1");
+        RotaryRig rig(rate, "Rtary1: Rotary1");
         rig.set(P::kRotaryMode, 2.f);
         rig.set(P::kRotaryBalance, 100.f);
         rig.set(P::kRotaryDrive, drive);

@@ -46,7 +46,7 @@ void both(const char* format, std::string& ours, std::string& theirs, A... args)
 }
 #pragma GCC diagnostic pop
 
-const FormatCase kCases[] = {
+const FormatCase kFormatCases[] = {
     { "%d", Arg::Int, 42, 0, nullptr },
     { "[%d]", Arg::Int, -7, 0, nullptr },
     { "%5d|", Arg::Int, 42, 0, nullptr },
@@ -103,7 +103,7 @@ const FormatCase kCases[] = {
 
 BOOST_AUTO_TEST_SUITE(RTLogFormat)
 
-BOOST_DATA_TEST_CASE(AgreesWithTheCLibrary, bdata::make(kCases), c)
+BOOST_DATA_TEST_CASE(AgreesWithTheCLibrary, bdata::make(kFormatCases), c)
 {
     std::string ours;
     std::string theirs;

@@ -20,7 +20,7 @@ using ZarnTest::ScriptRig;
 
 namespace {
 
-struct Fixture {
+struct AccessorFixture {
     ScriptRig r;
     ParamKeyWords kw { r.pm };
 
@@ -32,7 +32,8 @@ struct Fixture {
     }
 };
 
-enum Module { Osc, Vcf1, Vcf2, Env };
+using ZarnTest::Module;
+using enum ZarnTest::Module;
 
 struct WriteCase {
     const char* path;
@@ -84,11 +85,11 @@ BOOST_AUTO_TEST_SUITE(ScriptAccessors)
 
 BOOST_DATA_TEST_CASE(writes_reach_the_selected_parameter_only, bdata::make(kWriteCases), c)
 {
-    Fixture f;
+    AccessorFixture f;
     ZarnTest::PresetModule* modules[] = { f.r.osc, f.r.vcf1, f.r.vcf2, f.r.env };
     KTM_ObjectProperty* p = f.make(c.path);
     BOOST_REQUIRE(p != nullptr);
-    Fixture::index(p, c.indexes);
+    AccessorFixture::index(p, c.indexes);
     p->setValue(7.f);
     BOOST_TEST(f.r.value(modules[c.module], c.own) == c.expected);
     // What was written reads back through the same accessor and index values.
@@ -100,7 +101,7 @@ BOOST_DATA_TEST_CASE(writes_reach_the_selected_parameter_only, bdata::make(kWrit
 
 BOOST_AUTO_TEST_CASE(module_facts_and_global_counts)
 {
-    Fixture f;
+    AccessorFixture f;
     f.r.osc->outputInUse = false;
     KTM_ObjectProperty* active = f.make("OSC.active");
     KTM_ObjectProperty* id = f.make("VCF2.id");
@@ -120,18 +121,18 @@ BOOST_AUTO_TEST_CASE(module_facts_and_global_counts)
     KTM_ObjectProperty* anyID = f.make("Module@.id");
     KTM_ObjectProperty* setID = f.make("VCF@.id");
     BOOST_REQUIRE((anyID && setID));
-    Fixture::index(anyID, { 0 });
+    AccessorFixture::index(anyID, { 0 });
     BOOST_TEST(anyID->getInt() == f.r.rig.audioMan.getModuleInfo(0)->moduleID);
-    Fixture::index(anyID, { f.r.recordIndex(f.r.vcf1) });
+    AccessorFixture::index(anyID, { f.r.recordIndex(f.r.vcf1) });
     BOOST_TEST(anyID->getInt() == f.r.vcf1->getID());
-    Fixture::index(setID, { 1 });
+    AccessorFixture::index(setID, { 1 });
     BOOST_TEST(setID->getInt() == f.r.vcf1->getID());
-    Fixture::index(setID, { 2 });
+    AccessorFixture::index(setID, { 2 });
     BOOST_TEST(setID->getInt() == f.r.vcf2->getID());
 
     const int32_t numModules = f.r.rig.audioMan.getNumModules();
     ZarnTest::LogCapture log;
-    Fixture::index(anyID, { numModules });
+    AccessorFixture::index(anyID, { numModules });
     BOOST_TEST(anyID->getInt() == 0);
     BOOST_TEST(log.contains("NO MODULE FOUND! " + std::to_string(numModules)));
 
@@ -144,7 +145,7 @@ BOOST_AUTO_TEST_CASE(module_facts_and_global_counts)
 
 BOOST_AUTO_TEST_CASE(attributes_read_the_record)
 {
-    Fixture f;
+    AccessorFixture f;
     struct Case {
         const char* path;
         float expected;
@@ -169,7 +170,7 @@ BOOST_AUTO_TEST_CASE(attributes_read_the_record)
     for (const Case& c : cases) {
         KTM_ObjectProperty* p = f.make(c.path);
         BOOST_REQUIRE_MESSAGE(p != nullptr, c.path);
-        Fixture::index(p, { 0, 4 });
+        AccessorFixture::index(p, { 0, 4 });
         BOOST_TEST(p->getValue() == c.expected, c.path);
         BOOST_TEST(p->mResultType == c.resultType, c.path);
     }
@@ -177,28 +178,28 @@ BOOST_AUTO_TEST_CASE(attributes_read_the_record)
 
 BOOST_AUTO_TEST_CASE(global_parameter_table_by_number)
 {
-    Fixture f;
+    AccessorFixture f;
     const int32_t levelIndex = ScriptRig::g(f.r.osc, ScriptRig::Level);
     KTM_ObjectProperty* value = f.make("Global.Parameter@");
     KTM_ObjectProperty* max = f.make("Global.Parameter@.max");
     BOOST_REQUIRE((value && max));
     BOOST_TEST(value->mResultType == 0);
-    Fixture::index(value, { 0, levelIndex });
-    Fixture::index(max, { 0, levelIndex });
+    AccessorFixture::index(value, { 0, levelIndex });
+    AccessorFixture::index(max, { 0, levelIndex });
     BOOST_TEST(max->getValue() == 100.f);
     value->setValue(33.f);
     BOOST_TEST(f.r.value(f.r.osc, ScriptRig::Level) == 33.f);
     // At and beyond the table's end: nothing.
-    Fixture::index(value, { 0, f.r.pm->getNumTableParameters() });
+    AccessorFixture::index(value, { 0, f.r.pm->getNumTableParameters() });
     BOOST_TEST(value->getValue() == 0.f);
-    Fixture::index(max, { 0, f.r.pm->getNumTableParameters() });
+    AccessorFixture::index(max, { 0, f.r.pm->getNumTableParameters() });
     BOOST_TEST(max->getValue() == 0.f);
     value->setValue(1.f);
 }
 
 BOOST_AUTO_TEST_CASE(meters_and_complex_parameters_are_never_written)
 {
-    Fixture f;
+    AccessorFixture f;
     const int32_t meter = ScriptRig::g(f.r.osc, ScriptRig::Meter);
     KTM_ObjectProperty* byName = f.make("OSC.Meter");
     KTM_ObjectProperty* byNumber = f.make("OSC.Parameter@");
@@ -206,9 +207,9 @@ BOOST_AUTO_TEST_CASE(meters_and_complex_parameters_are_never_written)
     const std::string before = f.r.osc->block(ScriptRig::Data);
     const float meterBefore = f.r.pm->getParameterValue(meter, false);
     byName->setValue(0.5f);
-    Fixture::index(byNumber, { 0, ScriptRig::Data });
+    AccessorFixture::index(byNumber, { 0, ScriptRig::Data });
     byNumber->setValue(1.f);
-    Fixture::index(byNumber, { 0, ScriptRig::Meter });
+    AccessorFixture::index(byNumber, { 0, ScriptRig::Meter });
     byNumber->setValue(1.f);
     BOOST_TEST(f.r.pm->getParameterValue(meter, false) == meterBefore);
     BOOST_TEST(f.r.osc->block(ScriptRig::Data) == before);
@@ -216,7 +217,7 @@ BOOST_AUTO_TEST_CASE(meters_and_complex_parameters_are_never_written)
 
 BOOST_AUTO_TEST_CASE(unknown_paths_give_nothing)
 {
-    Fixture f;
+    AccessorFixture f;
     const char* const unknown[] = {
         "VCF1.Nothing",
         "XYZ.Cutoff",
@@ -241,7 +242,7 @@ BOOST_AUTO_TEST_CASE(unknown_paths_give_nothing)
 
 BOOST_AUTO_TEST_CASE(splitting_paths)
 {
-    Fixture f;
+    AccessorFixture f;
     BOOST_TEST(f.kw.splitObjectPath("VCF1.Cutoff.max") == 3);
     BOOST_TEST(std::string(f.kw.mParts[2]) == "max");
 
@@ -258,7 +259,7 @@ BOOST_AUTO_TEST_CASE(splitting_paths)
 
 BOOST_AUTO_TEST_CASE(the_table_owns_what_it_creates_until_cleared)
 {
-    Fixture f;
+    AccessorFixture f;
     BOOST_TEST(f.kw.countSymbols() == 1); // the root symbol "main"
     BOOST_TEST(f.make("VCF1.Cutoff") != nullptr);
     BOOST_TEST(f.make("Global.numModules") != nullptr);
@@ -276,7 +277,7 @@ BOOST_AUTO_TEST_CASE(the_table_owns_what_it_creates_until_cleared)
 
 BOOST_AUTO_TEST_CASE(script_functions_are_found_after_the_built_ins)
 {
-    Fixture f;
+    AccessorFixture f;
     auto* twice = new KT_Symbol("twice", 12, 'F');
     f.kw.addSymbol(twice);
     auto* shadow = new KT_Symbol("sqrt", 20, 'I');
@@ -296,7 +297,7 @@ BOOST_AUTO_TEST_CASE(script_functions_are_found_after_the_built_ins)
 
 BOOST_AUTO_TEST_CASE(no_module_supplies_methods)
 {
-    Fixture f;
+    AccessorFixture f;
     BOOST_TEST(f.kw.findObjectArray("OSC.reset") == nullptr);
     BOOST_TEST(f.kw.findObjectArray("VCF@.reset") == nullptr);
     BOOST_TEST(f.kw.findObjectArray("XYZ.reset") == nullptr);
@@ -304,7 +305,7 @@ BOOST_AUTO_TEST_CASE(no_module_supplies_methods)
 
 BOOST_AUTO_TEST_CASE(direct_text_interface)
 {
-    Fixture f;
+    AccessorFixture f;
     float result = 0.f;
     BOOST_TEST(f.kw.writeProperty("VCF2.Resonance", 12.f));
     BOOST_TEST(f.r.value(f.r.vcf2, ScriptRig::Resonance) == 12.f);

@@ -197,7 +197,7 @@ private:
     std::mt19937 mRandom;
 };
 
-bool sameBits(float a, float b)
+bool sameBitsOrNaN(float a, float b)
 {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (a != a && b != b);
 }
@@ -220,7 +220,7 @@ BOOST_AUTO_TEST_CASE(random_expressions_match_the_reference)
         BOOST_TEST_CONTEXT(expression)
         {
             BOOST_TEST(rig.i("ri") == wantInt);
-            BOOST_TEST(sameBits(rig.f("rf"), wantFloat));
+            BOOST_TEST(sameBitsOrNaN(rig.f("rf"), wantFloat));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Math/KT_Random.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -47,9 +48,9 @@ float callBuiltIn(const char* name, const std::vector<float>& arguments, int32_t
     return rig.f(a);
 }
 
-const double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
-const std::vector<FunctionCase> kCases = {
+const std::vector<FunctionCase> kFunctionCases = {
     { "abs", { -2.5f }, 2.5 },
     { "atan", { 1.0f }, kPi / 4 },
     { "cos", { 0.0f }, 1.0 },
@@ -98,7 +99,7 @@ BOOST_AUTO_TEST_CASE(TheTableHoldsSeventeenFunctionsAndAnEndRow)
     BOOST_TEST(kMachineFunctionTable[kNumMachineFunctions].handler == nullptr);
 }
 
-BOOST_DATA_TEST_CASE(BuiltInsFollowTheirFormulas, boost::unit_test::data::make(kCases), c)
+BOOST_DATA_TEST_CASE(BuiltInsFollowTheirFormulas, boost::unit_test::data::make(kFunctionCases), c)
 {
     const float result = callBuiltIn(c.name, c.arguments);
     BOOST_TEST(double(result) == c.expected, boost::test_tools::tolerance(2e-6));

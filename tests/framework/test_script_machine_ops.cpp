@@ -1,6 +1,7 @@
 // The expression machine's instructions, run as small hand-assembled programs.
 #include "tests/framework/ScriptMachineRig.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -16,7 +17,7 @@ using ZarnTest::ScriptMachineRig;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kNaN;
 constexpr int32_t kIntMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
 

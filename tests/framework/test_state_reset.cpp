@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
+using ZarnTest::occurrences;
 
 namespace {
 
@@ -139,15 +140,6 @@ struct ResetFixture {
     void tick() { KT_TimerService::get().tick(product.getTimerID()); }
     ResetProduct product;
 };
-
-size_t occurrences(const std::string& text, const std::string& fragment)
-{
-    size_t count = 0;
-    for (size_t at = text.find(fragment); at != std::string::npos;
-         at = text.find(fragment, at + fragment.size()))
-        ++count;
-    return count;
-}
 
 } // namespace
 

@@ -19,16 +19,16 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-struct FormatCase {
+struct DropFormatCase {
     KT_DragDropType type;
     const char* name;
 };
-std::ostream& operator<<(std::ostream& out, const FormatCase& c)
+std::ostream& operator<<(std::ostream& out, const DropFormatCase& c)
 {
     return out << c.name;
 }
 
-const FormatCase kFormatCases[] = {
+const DropFormatCase kDropFormatCases[] = {
     { KT_DragDropType::Unknown, "KVZ_CLIPBOARD_UNKNOWN" },
     { KT_DragDropType::PresetFile, "KVZ_CLIPBOARD_PresetFile" },
     { KT_DragDropType::PresetFolder, "KVZ_CLIPBOARD_PresetFolder" },
@@ -58,7 +58,7 @@ std::vector<std::string> listTexts(const KT_ValueText* list, int32_t slots)
 BOOST_AUTO_TEST_SUITE(ClipboardFormats)
 
 BOOST_DATA_TEST_CASE(
-    each_kind_has_the_format_registered_under_its_name, bdata::make(kFormatCases), c)
+    each_kind_has_the_format_registered_under_its_name, bdata::make(kDropFormatCases), c)
 {
     const uint16_t format = getDragDropClipboardFormat(c.type);
     BOOST_CHECK_GE(format, kClipboardFormatFirstId);
@@ -79,7 +79,7 @@ BOOST_AUTO_TEST_CASE(formats_are_distinct_and_registered_in_kind_order)
 {
     std::set<uint16_t> seen;
     uint16_t previous = 0;
-    for (const FormatCase& c : kFormatCases) {
+    for (const DropFormatCase& c : kDropFormatCases) {
         const uint16_t format = getDragDropClipboardFormat(c.type);
         BOOST_CHECK(seen.insert(format).second);
         BOOST_CHECK_GT(format, previous);
@@ -96,7 +96,7 @@ BOOST_AUTO_TEST_CASE(a_new_name_gets_a_new_identifier_and_keeps_it)
     BOOST_CHECK_NE(a, b);
     BOOST_CHECK_EQUAL(KT_registerClipboardFormat("ZarnTest_ClipboardA"), a);
     BOOST_CHECK_EQUAL(std::string(KT_getClipboardFormatName(b)), "ZarnTest_ClipboardB");
-    for (const FormatCase& c : kFormatCases)
+    for (const DropFormatCase& c : kDropFormatCases)
         BOOST_CHECK_NE(getDragDropClipboardFormat(c.type), a);
     BOOST_CHECK(KT_getDragDropTypeOfClipboardFormat(a) == KT_DragDropType::Num);
 }

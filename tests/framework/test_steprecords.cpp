@@ -19,9 +19,9 @@ using NoteArray = ArrayVector<Note, MM_Sequence::kMaxNotes>;
 using ControlArray = ArrayVector<Control, MM_Sequence::kMaxControls>;
 
 /** Builds little-endian words. */
-struct Bytes {
+struct ByteWriter {
     std::string data;
-    Bytes& i(int32_t v)
+    ByteWriter& i(int32_t v)
     {
         char b[4];
         for (int k = 0; k < 4; ++k)
@@ -29,7 +29,7 @@ struct Bytes {
         data.append(b, 4);
         return *this;
     }
-    Bytes& f(float v)
+    ByteWriter& f(float v)
     {
         int32_t w;
         std::memcpy(&w, &v, 4);
@@ -73,7 +73,7 @@ BOOST_AUTO_TEST_SUITE(StepRecords)
 BOOST_AUTO_TEST_CASE(DefaultStepNoteWritesTagAndDefaults)
 {
     const Note note;
-    const std::string expected = Bytes().i(789).f(0.f).f(1.f).i(0).i(0).f(1.f).data;
+    const std::string expected = ByteWriter().i(789).f(0.f).f(1.f).i(0).i(0).f(1.f).data;
     BOOST_TEST(written(note) == expected);
     BOOST_TEST(note.getSerializedSize() == 24);
 }
@@ -92,7 +92,7 @@ BOOST_AUTO_TEST_CASE(StepNoteRoundTripAndUntaggedRecord)
 
     // Without the tag the first int is value 1, and four values still follow.
     Note old;
-    readFrom(old, Bytes().i(5).f(2.f).i(3).i(4).f(0.5f).data);
+    readFrom(old, ByteWriter().i(5).f(2.f).i(3).i(4).f(0.5f).data);
     BOOST_TEST(old.value1 == 5.f);
     BOOST_TEST(old.value2 == 2.f);
     BOOST_TEST(old.value3 == 3);
@@ -108,7 +108,7 @@ BOOST_AUTO_TEST_CASE(StepControlEventLayout)
     step.event.value = 0.5f;
     step.event.channel = 3; // not serialised
     BOOST_TEST(step.getSerializedSize() == 20);
-    BOOST_TEST(written(step) == Bytes().i(709).i(12).i(864).i(74).f(0.5f).data);
+    BOOST_TEST(written(step) == ByteWriter().i(709).i(12).i(864).i(74).f(0.5f).data);
 
     Control back;
     readFrom(back, written(step));
@@ -119,7 +119,7 @@ BOOST_AUTO_TEST_CASE(StepControlEventLayout)
 
     // Untagged step and untagged event: the first ints are the values themselves.
     Control old;
-    readFrom(old, Bytes().i(40).i(7).f(0.25f).data);
+    readFrom(old, ByteWriter().i(40).i(7).f(0.25f).data);
     BOOST_TEST(old.step == 40);
     BOOST_TEST(old.event.controller == 7);
     BOOST_TEST(old.event.value == 0.25f);
@@ -135,7 +135,7 @@ BOOST_AUTO_TEST_CASE(NoteArrayKeepsAllElementsWhateverTheCount)
     const std::string bytes = written(*array);
     BOOST_TEST(bytes.size() == 49164u);
     BOOST_TEST(array->getSerializedSize() == 49164);
-    BOOST_TEST(bytes.substr(0, 12) == Bytes().i(789).i(2048).i(3).data);
+    BOOST_TEST(bytes.substr(0, 12) == ByteWriter().i(789).i(2048).i(3).data);
 
     auto back = std::make_unique<NoteArray>();
     readFrom(*back, bytes);
@@ -153,8 +153,8 @@ BOOST_AUTO_TEST_CASE(ControlArrayUsesTheNoteTag)
     array->elements[799].step = 99;
     const std::string bytes = written(*array);
     BOOST_TEST(bytes.size() == 16012u);
-    BOOST_TEST(bytes.substr(0, 12) == Bytes().i(789).i(800).i(1).data);
-    BOOST_TEST(bytes.substr(12, 4) == Bytes().i(709).data);
+    BOOST_TEST(bytes.substr(0, 12) == ByteWriter().i(789).i(800).i(1).data);
+    BOOST_TEST(bytes.substr(12, 4) == ByteWriter().i(709).data);
     auto back = std::make_unique<ControlArray>();
     readFrom(*back, bytes);
     BOOST_TEST(back->count == 1u);
@@ -170,7 +170,7 @@ BOOST_AUTO_TEST_CASE(StoredCapacityDecidesHowManyElementsAreRead)
     b.value1 = 2.f;
     c.value1 = 3.f;
     const std::string bytes
-        = Bytes().i(789).i(3).i(2).data + written(a) + written(b) + written(c) + "tail";
+        = ByteWriter().i(789).i(3).i(2).data + written(a) + written(b) + written(c) + "tail";
     std::istringstream s(bytes);
     Small small;
     small.read(s);
@@ -182,13 +182,13 @@ BOOST_AUTO_TEST_CASE(StoredCapacityDecidesHowManyElementsAreRead)
     // Capacity 1 stored: only element 0 is read; element 1 keeps its value.
     Small partial;
     partial.elements[1].value1 = 42.f;
-    readFrom(partial, Bytes().i(789).i(1).i(1).data + written(c));
+    readFrom(partial, ByteWriter().i(789).i(1).i(1).data + written(c));
     BOOST_TEST(partial.elements[0].value1 == 3.f);
     BOOST_TEST(partial.elements[1].value1 == 42.f);
 
     // Untagged: the first int is the count and the capacity is the reader's own.
     Small old;
-    readFrom(old, Bytes().i(1).data + written(a) + written(b));
+    readFrom(old, ByteWriter().i(1).data + written(a) + written(b));
     BOOST_TEST(old.count == 1u);
     BOOST_TEST(old.elements[1].value1 == 2.f);
 }
@@ -198,10 +198,10 @@ BOOST_AUTO_TEST_CASE(CountBeyondCapacityIsHeldAtCapacity)
     using Small = ArrayVector<Note, 2>;
     const Note n;
     Small small;
-    readFrom(small, Bytes().i(789).i(2).i(100000).data + written(n) + written(n));
+    readFrom(small, ByteWriter().i(789).i(2).i(100000).data + written(n) + written(n));
     BOOST_TEST(small.count == 2u);
     Small old;
-    readFrom(old, Bytes().i(-1).data + written(n) + written(n));
+    readFrom(old, ByteWriter().i(-1).data + written(n) + written(n));
     BOOST_TEST(old.count == 2u);
 }
 
@@ -225,7 +225,7 @@ BOOST_AUTO_TEST_CASE(ParamsLayoutAndDefaultObject)
     const std::string bytes = written(params);
     BOOST_TEST(bytes.size() == 65176u);
     // The note array comes first, the control array right after it; no tag of its own.
-    BOOST_TEST(bytes.substr(49164, 12) == Bytes().i(789).i(800).i(0).data);
+    BOOST_TEST(bytes.substr(49164, 12) == ByteWriter().i(789).i(800).i(0).data);
 
     auto edited = std::make_unique<MM_Sequence::Params>();
     edited->notes.count = 5;
@@ -247,9 +247,9 @@ BOOST_AUTO_TEST_CASE(TruncatedStreamFailsTheStreamAssertion)
     BOOST_CHECK_EXCEPTION(readFrom(note, bytes.substr(0, 10)), const char*, isGoodAssert);
     auto array = std::make_unique<NoteArray>();
     BOOST_CHECK_EXCEPTION(
-        readFrom(*array, Bytes().i(789).i(2048).i(1).data + bytes), const char*, isGoodAssert);
+        readFrom(*array, ByteWriter().i(789).i(2048).i(1).data + bytes), const char*, isGoodAssert);
     Control control;
-    BOOST_CHECK_EXCEPTION(readFrom(control, Bytes().i(709).data), const char*, isGoodAssert);
+    BOOST_CHECK_EXCEPTION(readFrom(control, ByteWriter().i(709).data), const char*, isGoodAssert);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

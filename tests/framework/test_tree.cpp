@@ -39,19 +39,19 @@ std::string childOrder(const KT_Tree& parent)
 }
 
 /** A parent P with children A, B, C (owned by P). */
-struct ThreeChildren {
+struct ThreeChildNodes {
     Node* parent = new Node("P");
     Node* a = new Node("A");
     Node* b = new Node("B");
     Node* c = new Node("C");
-    ThreeChildren()
+    ThreeChildNodes()
     {
         parent->addChild(a);
         parent->addChild(b);
         parent->addChild(c);
         gDeleted.clear();
     }
-    ~ThreeChildren() { delete parent; }
+    ~ThreeChildNodes() { delete parent; }
     Node* byName(char name) { return name == 'A' ? a : name == 'B' ? b : c; }
 };
 
@@ -61,7 +61,7 @@ BOOST_AUTO_TEST_SUITE(Tree)
 
 BOOST_AUTO_TEST_CASE(names_and_counts)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     BOOST_TEST(childOrder(*t.parent) == "ABC");
     BOOST_TEST(t.parent->countChildren() == 3);
     BOOST_TEST(t.a->countChildren() == 0);
@@ -89,7 +89,7 @@ BOOST_AUTO_TEST_CASE(deleting_a_node_deletes_its_subtree_and_later_siblings)
 
 BOOST_AUTO_TEST_CASE(unlinked_node_goes_alone)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     t.b->addChild(new Node("B1"));
     t.b->unlink();
     BOOST_TEST(t.b->getParent() == nullptr);
@@ -104,7 +104,7 @@ BOOST_AUTO_TEST_CASE(unlinked_node_goes_alone)
 
 BOOST_AUTO_TEST_CASE(unlinking_the_first_child_moves_the_parents_link)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     t.a->unlink();
     BOOST_TEST(childOrder(*t.parent) == "BC");
     delete t.a;
@@ -112,7 +112,7 @@ BOOST_AUTO_TEST_CASE(unlinking_the_first_child_moves_the_parents_link)
 
 BOOST_AUTO_TEST_CASE(append_sibling_keeps_the_appended_chain)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     Node* d = new Node("D");
     Node* e = new Node("E");
     d->appendSibling(e);
@@ -136,7 +136,7 @@ BOOST_DATA_TEST_CASE(move_operations,
     boost::unit_test::data::make(kMoves) ^ boost::unit_test::data::make(kMoveResults), move,
     expected)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     const std::string op(move);
     if (op.rfind("first ", 0) == 0) {
         t.byName(op[6])->moveToFirst();
@@ -152,7 +152,7 @@ BOOST_DATA_TEST_CASE(move_operations,
 
 BOOST_AUTO_TEST_CASE(insert_moves_a_node_to_another_parent)
 {
-    ThreeChildren t;
+    ThreeChildNodes t;
     Node* other = new Node("Q");
     Node* x = new Node("X");
     other->addChild(x);

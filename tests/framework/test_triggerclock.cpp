@@ -11,6 +11,7 @@
 #include "KantilFrame/Math/KT_Math.h"
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
 #include "tests/framework/MainLoopRig.h"
+#include "tests/framework/MidiEventPrint.h"
 
 #include <cmath>
 #include <memory>
@@ -19,17 +20,10 @@
 
 namespace bdata = boost::unit_test::data;
 
-// Printed by failing checks; local to this file.
-static std::ostream& operator<<(std::ostream& os, const KT_MidiEvent& e)
-{
-    return os << "{" << e.type << ", " << e.id << ", " << e.field1 << ", " << e.field2 << ", "
-              << e.timestamp << "}";
-}
-
 namespace {
 
 /** The link behind the clock: records what reaches it. */
-struct Sink : KT_MidiEventChain {
+struct ClockSink : KT_MidiEventChain {
     std::vector<KT_MidiEvent> events;
     void processMidiEvent(
         int32_t type, int32_t id, float field1, float field2, uint32_t timestamp) override
@@ -99,7 +93,7 @@ struct ClockRig {
     std::unique_ptr<KT_TriggerClock> clock;
     std::unique_ptr<CircuitTest::Memory> memory;
     KT_ProcessFrame frame {};
-    Sink sink;
+    ClockSink sink;
 };
 
 /** Ticks counted by a listener that counts each wrap of the fractional part of field1. */

@@ -15,7 +15,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kPiFloat = 3.1415927f;
 
 enum class Instance { FloatFast, FloatDelta, DoubleDelta };
 
@@ -42,19 +42,19 @@ void measure(const MeasureCase& c, double& magnitude, double& phase)
     case Instance::FloatFast: {
         const auto d = measureTwoPoleScenario<float, precise_fast>(c.scenario);
         magnitude = std::fabs(d.magnitudeDb);
-        phase = foldTwoPolePhase(d.phase, kPi);
+        phase = foldTwoPolePhase(d.phase, kPiFloat);
         break;
     }
     case Instance::FloatDelta: {
         const auto d = measureTwoPoleScenario<float, precise_delta>(c.scenario);
         magnitude = std::fabs(d.magnitudeDb);
-        phase = foldTwoPolePhase(d.phase, kPi);
+        phase = foldTwoPolePhase(d.phase, kPiFloat);
         break;
     }
     case Instance::DoubleDelta: {
         const auto d = measureTwoPoleScenario<double, precise_delta>(c.scenario);
         magnitude = std::fabs(d.magnitudeDb);
-        phase = foldTwoPolePhase(d.phase, double(kPi));
+        phase = foldTwoPolePhase(d.phase, double(kPiFloat));
         break;
     }
     }

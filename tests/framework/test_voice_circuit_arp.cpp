@@ -32,7 +32,7 @@ constexpr uint32_t kArpProductID = KT_fourCC("KtVa");
 constexpr float kSampleRate = 44100.f;
 
 /** What the probe saw: a trigger-chain event or one render call of a voice. */
-struct Entry {
+struct ArpEntry {
     bool trigger;
     /** Sub-block of the pass start (triggers) or of the render call's first sub-block. */
     int64_t subBlock;
@@ -51,9 +51,9 @@ struct Entry {
  * records the call, adds 0.25 to every frame of its output row and reports the voice silent
  * (frame flag 0x20) when the circuit's Gate row ends the call at 0.
  */
-class Probe : public KT_AudioObject {
+class ArpProbe : public KT_AudioObject {
 public:
-    Probe(KT_AudioMan* audioMan, const char* name, std::vector<Entry>* log)
+    ArpProbe(KT_AudioMan* audioMan, const char* name, std::vector<ArpEntry>* log)
         : KT_AudioObject(audioMan, name)
         , log(log)
     {
@@ -93,7 +93,7 @@ public:
             frame->frameFlags |= KT_FRAME_VoiceSilent;
     }
 
-    std::vector<Entry>* log;
+    std::vector<ArpEntry>* log;
     int32_t gateRow = -1;
     int32_t outputBus = 0;
 };
@@ -125,7 +125,7 @@ public:
     void createModules() override
     {
         circuit = new KT_VoiceCircuit(this, "VCC: VoiceCircuit", numVoices, 1, 8, 2);
-        probe = new Probe(this, "VPrb: Probe", &log);
+        probe = new ArpProbe(this, "VPrb: Probe", &log);
         circuit->addChild(probe);
         addModule(circuit);
     }
@@ -134,17 +134,17 @@ public:
 
     int32_t numVoices;
     KT_VoiceCircuit* circuit = nullptr;
-    Probe* probe = nullptr;
-    std::vector<Entry> log;
+    ArpProbe* probe = nullptr;
+    std::vector<ArpEntry> log;
 };
 
 /**
  * The engaged instance in arpeggiator mode at 120 BPM, drift off, rendered pass by pass as the
  * render entry runs its root circuit (passes of `passLength` sub-blocks).
  */
-class ArpRig {
+class VoiceArpRig {
 public:
-    explicit ArpRig(int32_t numVoices = 16, int32_t passLength = 4)
+    explicit VoiceArpRig(int32_t numVoices = 16, int32_t passLength = 4)
         : product(std::make_unique<ArpProduct>(numVoices))
         , passLength(passLength)
     {
@@ -162,14 +162,14 @@ public:
         set("Drft", 0.f);
         set("Mode", float(KT_VoiceCircuit::kArpeggiator));
     }
-    ~ArpRig() { product.reset(); }
-    ArpRig(const ArpRig&) = delete;
-    ArpRig& operator=(const ArpRig&) = delete;
+    ~VoiceArpRig() { product.reset(); }
+    VoiceArpRig(const VoiceArpRig&) = delete;
+    VoiceArpRig& operator=(const VoiceArpRig&) = delete;
 
     KT_VoiceCircuit& circuit() { return *product->circuit; }
     KT_RenderIO& io() { return *product->getIORecord(); }
     KT_StepArpState& arp() { return circuit().getSharedState().arp; }
-    std::vector<Entry>& log() { return product->log; }
+    std::vector<ArpEntry>& log() { return product->log; }
 
     void set(const std::string& shortName, float value)
     {
@@ -217,10 +217,10 @@ public:
     int64_t passesDone() { return int64_t(io().mSubBlockCounter) / passLength; }
 
     /** Trigger-chain events of one kind (all voices), in order. */
-    std::vector<Entry> triggers(int32_t kind)
+    std::vector<ArpEntry> triggers(int32_t kind)
     {
-        std::vector<Entry> result;
-        for (const Entry& e : log())
+        std::vector<ArpEntry> result;
+        for (const ArpEntry& e : log())
             if (e.trigger && e.kind == kind)
                 result.push_back(e);
         return result;
@@ -307,16 +307,16 @@ std::ostream& operator<<(std::ostream& os, const PressureCase& c)
 }
 
 /** Pitches (value2) of the note starts in the log, in order. */
-std::vector<float> startPitches(ArpRig& rig)
+std::vector<float> startPitches(VoiceArpRig& rig)
 {
     std::vector<float> result;
-    for (const Entry& e : rig.triggers(1))
+    for (const ArpEntry& e : rig.triggers(1))
         result.push_back(e.value2);
     return result;
 }
 
 /** Renders until `count` note starts have been seen (bounded). */
-void renderUntilStarts(ArpRig& rig, size_t count, int32_t maxPasses = 20000)
+void renderUntilStarts(VoiceArpRig& rig, size_t count, int32_t maxPasses = 20000)
 {
     for (int32_t i = 0; i < maxPasses && rig.triggers(1).size() < count; ++i)
         rig.pass();
@@ -340,7 +340,7 @@ BOOST_DATA_TEST_CASE(StepLengthFollowsTempoSyncAndDuration,
     }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.io().mTempo = c.tempo;
     rig.set("ArSc", float(c.sync));
     rig.setSteps("Amul", float(c.duration));
@@ -351,7 +351,7 @@ BOOST_DATA_TEST_CASE(StepLengthFollowsTempoSyncAndDuration,
     // Each step starts a note on the voice after the previous one; a step falls due in the first
     // pass whose phase reaches it, so every start lies within one pass of its exact time.
     const double passSeconds = 16.0 * rig.passLength / double(kSampleRate);
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     for (size_t k = 1; k <= kSteps; ++k) {
         const double at = double(starts[k].subBlock - starts[0].subBlock) * 16.0 / kSampleRate;
         BOOST_TEST(
@@ -365,12 +365,12 @@ BOOST_DATA_TEST_CASE(NotesAreReleasedInTheFirstPassPastTheGate,
         GateCase { 3, 0.75f }, GateCase { 4, 0.99f } }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 2.f); // "1/16" at 120 BPM: a step of 0.125 s
     rig.setSteps("Agte", float(c.gate));
     rig.noteOn(60);
     rig.pass();
-    const std::vector<Entry> first = rig.triggers(1);
+    const std::vector<ArpEntry> first = rig.triggers(1);
     BOOST_TEST_REQUIRE(first.size() == 1u);
     const int32_t voice = first[0].voice;
     BOOST_TEST(rig.arp().phase == 0.f); // the first step falls due at once
@@ -389,7 +389,7 @@ BOOST_DATA_TEST_CASE(NotesAreReleasedInTheFirstPassPastTheGate,
             BOOST_TEST(rig.triggers(0).size() == offs, "released early, phase " << after);
     }
     BOOST_TEST_REQUIRE(expected >= 0);
-    const std::vector<Entry> offs = rig.triggers(0);
+    const std::vector<ArpEntry> offs = rig.triggers(0);
     BOOST_TEST_REQUIRE(offs.size() >= 1u);
     BOOST_TEST(offs[0].voice == voice);
     BOOST_TEST(rig.passOf(offs[0].subBlock) == expected);
@@ -406,7 +406,7 @@ BOOST_DATA_TEST_CASE(OneHeldNoteClimbsTheOctaves,
     }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 0.f); // "1/64": short steps
     rig.set("ArLp", float(c.loop));
     rig.set("ArOct", float(c.octaves));
@@ -434,7 +434,7 @@ BOOST_DATA_TEST_CASE(StepControlAndLoopPickTheNotes,
     }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 0.f);
     rig.set("ArLp", float(c.loop));
     rig.set("ArOct", float(c.octaves));
@@ -455,7 +455,7 @@ BOOST_DATA_TEST_CASE(TheHeldListKeepsSixteenNotes,
     }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArOrd", float(c.order));
     for (int32_t i = 0; i < 17; ++i)
         rig.noteOn(70 - i, 100, i); // the 17th note is 54
@@ -470,7 +470,7 @@ BOOST_DATA_TEST_CASE(TheHeldListKeepsSixteenNotes,
 
 BOOST_AUTO_TEST_CASE(ReleasedNotesLeaveTheList)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArOrd", 1.f);
     for (int32_t key : { 64, 60, 67, 62 })
         rig.noteOn(key, 100, 0);
@@ -491,7 +491,7 @@ BOOST_AUTO_TEST_CASE(ReleasedNotesLeaveTheList)
 
 BOOST_AUTO_TEST_CASE(ChordsTakeTheVoicesAfterTheCurrentOne)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 0.f);
     rig.set("ArOct", 0.f);
     rig.setSteps("Avoc", 3.f);
@@ -499,7 +499,7 @@ BOOST_AUTO_TEST_CASE(ChordsTakeTheVoicesAfterTheCurrentOne)
     for (int32_t i = 0; i < 4; ++i)
         rig.noteOn(60 + 2 * i, 90 + i, i); // 60, 62, 64, 66
     renderUntilStarts(rig, 6);
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     // Step 1: position 1, entries 1..3 on voices 1..3; step 2: entries 2, 3, 0 on voices 4..6.
     const int32_t voices[6] = { 1, 2, 3, 4, 5, 6 };
     const float pitches[6] = { 62, 64, 66, 64, 66, 60 };
@@ -516,7 +516,7 @@ BOOST_AUTO_TEST_CASE(ChordsTakeTheVoicesAfterTheCurrentOne)
 
 BOOST_AUTO_TEST_CASE(AStepWithoutVoicesCutsTheVoicesBeyondTheChord)
 {
-    ArpRig rig(7);
+    VoiceArpRig rig(7);
     rig.set("ArSc", 0.f);
     rig.set("ArOct", 0.f);
     rig.set("ArLL", 3.f);
@@ -540,7 +540,7 @@ BOOST_AUTO_TEST_CASE(AStepWithoutVoicesCutsTheVoicesBeyondTheChord)
     std::vector<int32_t> cut;
     int32_t started = 0;
     for (size_t i = mark; i < rig.log().size(); ++i) {
-        const Entry& e = rig.log()[i];
+        const ArpEntry& e = rig.log()[i];
         if (!e.trigger || rig.passOf(e.subBlock) != rig.passesDone() - 1)
             continue;
         if (e.kind == 2)
@@ -558,7 +558,7 @@ BOOST_AUTO_TEST_CASE(AStepWithoutVoicesCutsTheVoicesBeyondTheChord)
 
 BOOST_AUTO_TEST_CASE(ANoteInsideTheGateJoinsTheChord)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 4.f); // "1/4": long steps
     rig.setSteps("Avoc", 2.f);
     rig.setSteps("Agte", 4.f);
@@ -568,7 +568,7 @@ BOOST_AUTO_TEST_CASE(ANoteInsideTheGateJoinsTheChord)
     BOOST_TEST(rig.arp().sounding == 1);
     rig.noteOn(64);
     rig.pass();
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     BOOST_TEST_REQUIRE(starts.size() == 2u);
     BOOST_TEST(starts[1].value2 == 64.f);
     BOOST_TEST(starts[1].voice == starts[0].voice + 1); // the first silent voice from the current
@@ -584,7 +584,7 @@ BOOST_AUTO_TEST_CASE(ANoteInsideTheGateJoinsTheChord)
 
 BOOST_AUTO_TEST_CASE(TiedStepsKeepTheirVoiceAndGlide)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 2.f);
     rig.set("ArOct", 1.f);
     rig.set("Porta", 50.f);
@@ -626,7 +626,7 @@ BOOST_DATA_TEST_CASE(ArpGlideLimitsGlidingToTiedSteps,
         GlideCase { 2, 1, false } }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 2.f);
     rig.set("Porta", 40.f);
     rig.set("PRange", 50.f);
@@ -658,7 +658,7 @@ BOOST_DATA_TEST_CASE(ArpGlideLimitsGlidingToTiedSteps,
 
 BOOST_DATA_TEST_CASE(AVoiceThatStillSoundsFadesBeforeItsNextNote, bdata::make({ 4, 1, 2 }), n)
 {
-    ArpRig rig(1, n); // one voice: every step lands on the voice that sounds
+    VoiceArpRig rig(1, n); // one voice: every step lands on the voice that sounds
     // "1/64" at this tempo advances the phase by n/64 per pass, exactly: the gate (0.99) ends in
     // the pass in which the next step falls due.
     rig.io().mTempo = 2646000.0 / 16384.0;
@@ -668,9 +668,9 @@ BOOST_DATA_TEST_CASE(AVoiceThatStillSoundsFadesBeforeItsNextNote, bdata::make({ 
     rig.noteOn(60);
     renderUntilStarts(rig, 2);
 
-    const std::vector<Entry>& log = rig.log();
-    const std::vector<Entry> fades = rig.triggers(2);
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry>& log = rig.log();
+    const std::vector<ArpEntry> fades = rig.triggers(2);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     BOOST_TEST_REQUIRE(fades.size() == 1u);
     BOOST_TEST(fades[0].value2 == 72.f); // carries the coming note
     BOOST_TEST(starts[1].value2 == 72.f);
@@ -681,7 +681,7 @@ BOOST_DATA_TEST_CASE(AVoiceThatStillSoundsFadesBeforeItsNextNote, bdata::make({ 
     float lastGate = -1.f;
     int64_t lastRenderEnd = -1;
     bool afterStart = false;
-    for (const Entry& e : log) {
+    for (const ArpEntry& e : log) {
         if (e.trigger && e.kind == 1 && e.value2 == 72.f)
             afterStart = true;
         else if (!e.trigger && !afterStart && e.subBlock >= fadeAt) {
@@ -698,7 +698,7 @@ BOOST_DATA_TEST_CASE(AVoiceThatStillSoundsFadesBeforeItsNextNote, bdata::make({ 
 
 BOOST_AUTO_TEST_CASE(ReleasingEveryNoteEndsTiedNotes)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 2.f);
     rig.setSteps("Agte", 5.f);
     rig.noteOn(60);
@@ -711,11 +711,11 @@ BOOST_AUTO_TEST_CASE(ReleasingEveryNoteEndsTiedNotes)
     rig.noteOn(64, 100, 10);
     rig.pass();
     const int64_t now = rig.passesDone() - 1;
-    const std::vector<Entry> offs = rig.triggers(0);
+    const std::vector<ArpEntry> offs = rig.triggers(0);
     BOOST_TEST_REQUIRE(offs.size() == 1u);
     BOOST_TEST(offs[0].voice == first);
     BOOST_TEST(rig.passOf(offs[0].subBlock) == now);
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     BOOST_TEST_REQUIRE(starts.size() == 2u);
     BOOST_TEST(starts[1].value2 == 64.f);
     BOOST_TEST(starts[1].voice != first);
@@ -735,7 +735,7 @@ BOOST_AUTO_TEST_CASE(ReleasingEveryNoteEndsTiedNotes)
 
 BOOST_AUTO_TEST_CASE(StepsSetTheModulatorRowTransposeAndLoopLength)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 0.f);
     rig.set("ArOct", 0.f);
     rig.set("ArLL", 3.f);
@@ -764,13 +764,13 @@ BOOST_AUTO_TEST_CASE(StepsSetTheModulatorRowTransposeAndLoopLength)
 BOOST_DATA_TEST_CASE(TransposedKeysTakeThePressureOfTheNearestKey,
     bdata::make({ PressureCase { 127, 12, 127 }, PressureCase { 5, -12, 0 } }), c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.setSteps("Atrp", float(c.transpose));
     rig.set("ArOct", 0.f);
     rig.send(4, float(c.pressureKey), 0.5f);
     rig.noteOn(c.key);
     rig.pass();
-    const std::vector<Entry> starts = rig.triggers(1);
+    const std::vector<ArpEntry> starts = rig.triggers(1);
     BOOST_TEST_REQUIRE(starts.size() == 1u);
     const voiceData& vd = rig.circuit().getVoice(starts[0].voice);
     BOOST_TEST(vd.note.key1 == c.key + c.transpose);
@@ -792,7 +792,7 @@ BOOST_DATA_TEST_CASE(OutlandishTemposKeepThePhaseInRange,
         TempoCase { std::nan(""), false }, TempoCase { INFINITY, false } }),
     c)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArLL", 4.f);
     rig.io().mTempo = c.tempo;
     rig.noteOn(60);
@@ -808,7 +808,7 @@ BOOST_DATA_TEST_CASE(OutlandishTemposKeepThePhaseInRange,
 
 BOOST_AUTO_TEST_CASE(EachPassStartsFromClearedBusRows)
 {
-    ArpRig rig;
+    VoiceArpRig rig;
     rig.set("ArSc", 4.f);
     rig.setSteps("Agte", 4.f);
     rig.noteOn(60);

@@ -51,7 +51,7 @@ std::vector<std::string> ownValues(KT_VoiceCircuit& vc, int32_t own)
 }
 
 /** Checks the record of own parameter `c.index`; `info` must exist. */
-void checkRecord(const ParameterInfo* info, const RecordCase& c)
+void checkOwnRecord(const ParameterInfo* info, const RecordCase& c)
 {
     BOOST_REQUIRE(info != nullptr);
     ZarnTest::checkRecord(*info, c);
@@ -104,7 +104,7 @@ const RecordCase kFullRecords[] = {
 };
 
 /** The records of the product's set that differ from the full set, and the variants it uses. */
-const RecordCase kProductRecords[] = {
+const RecordCase kCircuitProductRecords[] = {
     { 0, "Voices", "Voices", 0, 0, 7, 5, 0x84 },
     { 2, "Mode", "Mode", 0, 0, 4, 0, 0x84 },
     { 6, "PRange", "GlideRange", 1, 0, 100, 100, 0xF },
@@ -126,13 +126,13 @@ BOOST_AUTO_TEST_SUITE(VoiceCircuitParams)
 BOOST_DATA_TEST_CASE(full_set_records, bdata::make(kFullRecords), c)
 {
     Fixture f(fullSet());
-    checkRecord(ownRecord(f.vc(), c.index), c);
+    checkOwnRecord(ownRecord(f.vc(), c.index), c);
 }
 
-BOOST_DATA_TEST_CASE(product_set_records, bdata::make(kProductRecords), c)
+BOOST_DATA_TEST_CASE(product_set_records, bdata::make(kCircuitProductRecords), c)
 {
     Fixture f;
-    checkRecord(ownRecord(f.vc(), c.index), c);
+    checkOwnRecord(ownRecord(f.vc(), c.index), c);
 }
 
 struct SetCase {
@@ -251,7 +251,7 @@ BOOST_DATA_TEST_CASE(value_lists, bdata::make(kListCases), c)
 BOOST_AUTO_TEST_CASE(three_mode_set_has_the_three_value_mode)
 {
     Fixture f(threeModeSet());
-    checkRecord(ownRecord(f.vc(), 2), { 2, "Mode", "Mode", 0, 0, 2, 0, 0x84 });
+    checkOwnRecord(ownRecord(f.vc(), 2), { 2, "Mode", "Mode", 0, 0, 2, 0, 0x84 });
     const std::vector<std::string> expected = { "poly", "mono", "legato" };
     BOOST_TEST(ownValues(f.vc(), 2) == expected, boost::test_tools::per_element());
 }

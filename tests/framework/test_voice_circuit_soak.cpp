@@ -7,6 +7,7 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 #include "support/VoiceCircuitRig.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <bit>
 #include <cmath>
@@ -20,6 +21,7 @@
 
 using namespace VoiceRig;
 namespace bdata = boost::unit_test::data;
+using ZarnTest::processThreads;
 
 namespace {
 
@@ -342,16 +344,6 @@ bool allZero(const std::vector<float>& values)
             return false;
     }
     return true;
-}
-
-/** Threads of this process, as the kernel lists them. */
-int32_t processThreads()
-{
-    int32_t n = 0;
-    for ([[maybe_unused]] const auto& entry :
-        std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
 }
 
 // Settings in which the circuit may render on its workers (a polyphonic mode, or a stack of

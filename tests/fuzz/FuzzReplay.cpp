@@ -1,8 +1,8 @@
 // Runs fuzz inputs through a target without libFuzzer: every regular file of the folders (or
-// the single files) named on the command line, or of the target's corpus folder built in when
-// none is named, in name order. A target that traps or crashes ends the process with the
-// signal; the last "replay:" line names the input. A missing or empty corpus folder fails too,
-// so that a replay never passes without having run anything.
+// the single files) named on the command line, or of the target's corpus folder (linked in
+// beside this driver) when none is named, in name order. A target that traps or crashes ends the
+// process with the signal; the last "replay:" line names the input. A missing or empty corpus
+// folder fails too, so that a replay never passes without having run anything.
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +17,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+/** The target's corpus folder, run when no file or folder is named. */
+extern const char kZarnFuzzCorpus[];
 
 namespace {
 
@@ -51,10 +53,8 @@ int main(int argc, char** argv)
     if (LLVMFuzzerInitialize != nullptr)
         LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> names(argv + 1, argv + argc);
-#ifdef ZARN_FUZZ_CORPUS
     if (names.empty())
-        names.emplace_back(ZARN_FUZZ_CORPUS);
-#endif
+        names.emplace_back(kZarnFuzzCorpus);
     std::vector<fs::path> files;
     bool ok = !names.empty();
     for (const std::string& name : names)

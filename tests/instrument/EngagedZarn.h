@@ -45,6 +45,28 @@ inline int32_t otherPluginID()
     return int32_t(id);
 }
 
+/** Fresh instance records before and after a test that makes its instances itself. */
+struct SessionFixture {
+    SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
+    ~SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
+};
+
+/** One parameter change, by module and parameter short name. */
+struct Assignment {
+    const char* module;
+    const char* parameter;
+    float value;
+};
+
+/** The instance's saved state (with the program name) as text. */
+inline std::string stateOf(Zarn_AudioMan& am)
+{
+    int32_t size = 0;
+    const char* text = am.getStateInfo(&size, true, nullptr);
+    BOOST_REQUIRE(text != nullptr && size > 0);
+    return std::string(text, size_t(size));
+}
+
 /** A fresh engaged instance; `set` changes one parameter by module and parameter short name. */
 struct EngagedZarn {
     explicit EngagedZarn(int32_t pluginID = Zarn_AudioMan::kPluginID)

@@ -149,4 +149,10 @@ inline double dbGain(double db)
     return std::pow(10.0, db / 20.0);
 }
 
+/** A gain ratio in dB. */
+inline double db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
 } // namespace ZarnTest

@@ -126,4 +126,7 @@ struct LPFFrameRig {
     int32_t activity[kModRows] {};
 };
 
+/** The rig's volume that makes the output-gain slot 1/16, so the frame's factor 16 cancels. */
+inline constexpr float kUnitVolume = 12.0f - 4.0f / 0.16562499f;
+
 } // namespace ZarnTest

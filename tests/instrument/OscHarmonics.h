@@ -95,4 +95,12 @@ inline double inharmonicShare(
     return power.total > 0.0 ? power.between / power.total : 0.0;
 }
 
+/** h_n / h_1 of a pulse that is high for the fraction d of its cycle: |sin(n pi d)| / n sin(pi d).
+ */
+inline double pulseRatio(int32_t n, double d)
+{
+    const double pi = 3.14159265358979323846;
+    return std::fabs(std::sin(n * pi * d)) / (n * std::sin(pi * d));
+}
+
 } // namespace ZarnTest

@@ -22,6 +22,9 @@
 
 namespace ZarnTest {
 
+/** The status byte of a note on, channel 1. */
+inline constexpr uint8_t kNoteOn = 0x90;
+
 struct RealTimeHost {
     static constexpr int32_t kBlock = 64;
 

@@ -21,7 +21,7 @@ namespace {
 
 using DelayRig = EffectRig<Zarn_Delay>;
 
-const ZarnTest::RecordCase kRecords[] = {
+const ZarnTest::RecordCase kDelayRecords[] = {
     { 0, "LDel", "Left Delay", KT_PARAM_CONTINUOUS, 1.f, 16.f, 2.f, 0xF },
     { 1, "CDel", "Center Delay", KT_PARAM_CONTINUOUS, 1.f, 16.f, 4.f, 0xF },
     { 2, "RDel", "Right Delay", KT_PARAM_CONTINUOUS, 1.f, 16.f, 4.f, 0xF },
@@ -47,7 +47,7 @@ std::ostream& operator<<(std::ostream& os, const TapCase& c)
     return os << c.rate << " Hz " << c.tempo << " BPM " << c.sixteenths;
 }
 
-const TapCase kTaps[] = {
+const TapCase kTapCases[] = {
     { 44100.0, 120.0, 2.f, 22050.f },
     { 48000.0, 120.0, 2.f, 24000.f },
     { 96000.0, 120.0, 2.f, 48000.f },
@@ -81,7 +81,7 @@ Stereo impulse(size_t frames, size_t at)
 
 BOOST_AUTO_TEST_SUITE(Delay)
 
-BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kRecords), c)
+BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kDelayRecords), c)
 {
     Zarn_Delay delay(nullptr, "Delay1: Delay1");
     const ParameterInfo* info = delay.getParameterInfo(c.index);
@@ -125,7 +125,7 @@ BOOST_AUTO_TEST_CASE(sixteenth_at_120_bpm_and_44_1_khz)
         rig.module->state().tapDelay[0], 22050.0 + std::sin(2.0 * M_PI * t) * 150.0 * 0.25, 1e-5);
 }
 
-BOOST_DATA_TEST_CASE(tap_times_and_their_clamp, bdata::make(kTaps), c)
+BOOST_DATA_TEST_CASE(tap_times_and_their_clamp, bdata::make(kTapCases), c)
 {
     DelayRig rig(c.rate, "Delay1: Delay1");
     rig.io.mTempo = c.tempo;

@@ -15,6 +15,7 @@
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "tests/instrument/EngagedZarn.h"
 #include "support/RecordRate.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -30,8 +31,8 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 64;
+using TestNumbers::kBlock;
+using TestNumbers::kRate;
 
 /** Exponent field 0, fraction not: a subnormal float. */
 bool isSubnormal(float x)

@@ -30,11 +30,7 @@ std::string featureTags(Zarn_AudioMan& am)
     return text;
 }
 
-struct Assignment {
-    const char* module;
-    const char* parameter;
-    float value;
-};
+using ZarnTest::Assignment;
 
 struct TagCase {
     const char* label;

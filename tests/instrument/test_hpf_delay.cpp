@@ -9,31 +9,32 @@
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 
 using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
+using TestNumbers::kRate;
 
 namespace {
 
-const KT_ProcessCallback kDelay = &KT_ZarnHPF::processDelay;
-const double kSampleRate = 48000.0;
+const KT_ProcessCallback kDelayRender = &KT_ZarnHPF::processDelay;
 const float kTaps[6]
     = { -0.019523559f, 0.019912209f, -0.06288439f, 0.06216538f, -0.11002313f, 0.10745242f };
 constexpr int32_t kRateRow = 2;
 
-std::function<float(int32_t)> tone()
+std::function<float(int32_t)> delayTone()
 {
     return [](int32_t i) {
-        return float(0.6 * std::sin(2.0 * M_PI * 190.0 * i / kSampleRate)
-            + 0.3 * std::sin(2.0 * M_PI * 47.0 * i / kSampleRate));
+        return float(0.6 * std::sin(2.0 * M_PI * 190.0 * i / kRate)
+            + 0.3 * std::sin(2.0 * M_PI * 47.0 * i / kRate));
     };
 }
 
 HPFRenderRig delayRig(float fmDepth, float res, float rate)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 4;
     rig.params.Freq = 77.0f;
     rig.params.FMDpt = fmDepth;
@@ -61,8 +62,8 @@ BOOST_AUTO_TEST_SUITE(HPFDelayRender)
 BOOST_DATA_TEST_CASE(NoTapsPassesInput, bdata::make({ 0.0f, 19.9f, -19.9f }), depth)
 {
     auto rig = delayRig(depth, 50.0f, 0.0f);
-    const auto input = tone();
-    const auto out = rig.run(kDelay, 2048, input, input);
+    const auto input = delayTone();
+    const auto out = rig.run(kDelayRender, 2048, input, input);
     for (int32_t j = 0; j < 2048; ++j)
         BOOST_TEST_REQUIRE(out[size_t(j)] == input(j));
 }
@@ -73,10 +74,10 @@ BOOST_DATA_TEST_CASE(StaticCombMatchesReference,
     bdata::make({ 20.0f, 60.0f, -100.0f, 120.0f }) * bdata::make({ 0.0f, 0.2f }), depth, rate)
 {
     auto rig = delayRig(depth, 0.0f, rate);
-    const auto input = tone();
-    const auto out = rig.run(kDelay, 4096, input, input);
+    const auto input = delayTone();
+    const auto out = rig.run(kDelayRender, 4096, input, input);
     const int32_t n = int32_t(std::fabs(depth) * 6.0f / 120.0f);
-    const double w = KT_math::NoteToFrequency(64.0f * rate + 76.0f) / kSampleRate;
+    const double w = KT_math::NoteToFrequency(64.0f * rate + 76.0f) / kRate;
     double distance[6];
     for (int32_t k = 0; k < n; ++k) {
         const double start = double(77.0f - 30.0f) * kTaps[k] * 0.05 + (kTaps[k] < 0 ? 1.0 : 0.0);
@@ -97,7 +98,7 @@ BOOST_DATA_TEST_CASE(LowRateLeavesOutputUntouched, bdata::make({ -1.0f, -0.45f, 
     std::fill(rig.row(0), rig.row(0) + 64, 0.25f);
     for (int32_t j = 0; j < 64; ++j)
         rig.row(HPFRenderRig::kInputBus)[j] = 0.5f;
-    rig.call(kDelay);
+    rig.call(kDelayRender);
     for (int32_t j = 0; j < 64; ++j)
         BOOST_TEST(rig.row(0)[j] == 0.25f);
 }
@@ -106,8 +107,8 @@ BOOST_DATA_TEST_CASE(LowRateLeavesOutputUntouched, bdata::make({ -1.0f, -0.45f, 
 BOOST_DATA_TEST_CASE(SweepStaysInRange, bdata::make({ -0.3f, 0.0f, 0.9f }), rate)
 {
     auto rig = delayRig(120.0f, 100.0f, rate);
-    const auto input = tone();
-    const auto out = rig.run(kDelay, 64 * 400, input, input);
+    const auto input = delayTone();
+    const auto out = rig.run(kDelayRender, 64 * 400, input, input);
     for (const float v : out)
         BOOST_TEST_REQUIRE(std::fabs(v) <= 0.9f + 1e-5f);
     for (int32_t k = 0; k < 6; ++k) {
@@ -121,10 +122,10 @@ BOOST_AUTO_TEST_CASE(NoteStartRestartsLine)
 {
     auto rig = delayRig(120.0f, 0.0f, 0.0f);
     const auto one = [](int32_t) { return 1.0f; };
-    rig.run(kDelay, 1024, one, one);
+    rig.run(kDelayRender, 1024, one, one);
     rig.voice().noteStarted = 1;
     const auto out = rig.run(
-        kDelay, 64, [](int32_t) { return 0.0f; }, [](int32_t) { return 0.0f; });
+        kDelayRender, 64, [](int32_t) { return 0.0f; }, [](int32_t) { return 0.0f; });
     for (const float v : out)
         BOOST_TEST(v == 0.0f);
     BOOST_TEST(rig.voice().noteStarted == 0);
@@ -138,9 +139,9 @@ BOOST_DATA_TEST_CASE(SelectorOutsideRowsReadsZero, bdata::make({ -4, 8, 70000 })
     outside.params.delayModSource[0] = selector;
     for (int32_t r = 0; r < HPFRenderRig::kModRows; ++r)
         outside.setRow(r, 0.5f);
-    const auto input = tone();
-    const auto expected = inRange.run(kDelay, 1024, input, input);
-    const auto got = outside.run(kDelay, 1024, input, input);
+    const auto input = delayTone();
+    const auto expected = inRange.run(kDelayRender, 1024, input, input);
+    const auto got = outside.run(kDelayRender, 1024, input, input);
     BOOST_TEST(got == expected, boost::test_tools::per_element());
 }
 

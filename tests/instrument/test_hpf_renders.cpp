@@ -13,6 +13,7 @@
 #include "KantilFrame/Math/KT_Random.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPF.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@
 
 using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
+using TestNumbers::kRate;
 
 namespace {
 
@@ -75,13 +77,12 @@ const NamedRender kSettingsRenders[] = {
     { "bite q3 r2", &KT_ZarnHPF::processBite<3, 2>, 1.0 },
 };
 
-const double kSampleRate = 48000.0;
 /** Both gains at 0 dB: each stage scales by the gain of -12 dB. */
 const double kStageGain = dbGain(-12.0);
 
-std::function<float(int32_t)> sine(double f, double amplitude)
+std::function<float(int32_t)> sineOf(double f, double amplitude)
 {
-    return [=](int32_t i) { return float(amplitude * std::sin(2.0 * M_PI * f * i / kSampleRate)); };
+    return [=](int32_t i) { return float(amplitude * std::sin(2.0 * M_PI * f * i / kRate)); };
 }
 std::function<float(int32_t)> constant(float value)
 {
@@ -92,8 +93,8 @@ std::function<float(int32_t)> constant(float value)
 double measuredGain(HPFRenderRig& rig, KT_ProcessCallback render, double f)
 {
     constexpr double kAmplitude = 0.1;
-    const auto out = rig.run(render, 36000, sine(f, kAmplitude), sine(f, kAmplitude));
-    return toneLevel(out, f, kSampleRate, 12000) / kAmplitude;
+    const auto out = rig.run(render, 36000, sineOf(f, kAmplitude), sineOf(f, kAmplitude));
+    return toneLevel(out, f, kRate, 12000) / kAmplitude;
 }
 
 double mean(const std::vector<float>& v, size_t from)
@@ -115,14 +116,14 @@ BOOST_DATA_TEST_CASE(
     PreResponseFollowsOnePoleHighPass, bdata::make({ 48.0f, 60.0f, 72.0f, 84.0f }), freq)
 {
     const double f = noteHz(freq);
-    const double d = 4.0 * std::tan(M_PI * f / (2.0 * kSampleRate));
-    const double corner = kSampleRate * std::atan(d) / M_PI;
+    const double d = 4.0 * std::tan(M_PI * f / (2.0 * kRate));
+    const double corner = kRate * std::atan(d) / M_PI;
     const double passband = kStageGain * kStageGain * 16.0;
     for (const double ratio : { 0.5, 1.0, 2.0 }) {
-        HPFRenderRig rig(kSampleRate);
+        HPFRenderRig rig(kRate);
         rig.params.Freq = freq;
         const double probe = corner * ratio;
-        const double expected = passband * onePoleHighPassGain(d, probe, kSampleRate);
+        const double expected = passband * onePoleHighPassGain(d, probe, kRate);
         BOOST_TEST_CONTEXT("probe " << probe << " Hz, corner " << corner << " Hz")
         {
             BOOST_TEST(measuredGain(rig, &KT_ZarnHPF::processPre, probe) == expected,
@@ -141,12 +142,12 @@ BOOST_DATA_TEST_CASE(BiteRevision2CornerWithoutResonance,
 {
     const int32_t os = member.oversampling();
     const double f1 = noteHz(freq) / os * 0.20905685;
-    const double d = 4.0 * std::tan(1.5 * M_PI * f1 / kSampleRate);
-    const double rate = kSampleRate * os;
+    const double d = 4.0 * std::tan(1.5 * M_PI * f1 / kRate);
+    const double rate = kRate * os;
     const double corner = rate * std::atan(d) / M_PI;
     const double passband = kStageGain * kStageGain * 18.4;
     for (const double ratio : { 0.5, 1.0, 2.0 }) {
-        HPFRenderRig rig(kSampleRate);
+        HPFRenderRig rig(kRate);
         rig.params.Model = 3;
         rig.params.Rev = 2;
         rig.params.Freq = freq;
@@ -166,14 +167,14 @@ BOOST_DATA_TEST_CASE(BiteRevision2CornerWithoutResonance,
 BOOST_DATA_TEST_CASE(BiteResonanceRaisesPeak, bdata::make(kBite), member)
 {
     const auto gainAt = [&](float res, double f) {
-        HPFRenderRig rig(kSampleRate);
+        HPFRenderRig rig(kRate);
         rig.params.Model = 3;
         rig.params.Rev = member.revision;
         rig.params.Freq = 80.0f;
         rig.params.Res = res;
         constexpr double kAmplitude = 0.05;
-        const auto out = rig.run(member.render, 24000, sine(f, kAmplitude), constant(0.0f));
-        return toneLevel(out, f, kSampleRate, 8000) / kAmplitude;
+        const auto out = rig.run(member.render, 24000, sineOf(f, kAmplitude), constant(0.0f));
+        return toneLevel(out, f, kRate, 8000) / kAmplitude;
     };
     const double passband = gainAt(0.0f, 4000.0);
     double flatPeak = 0.0;
@@ -191,7 +192,7 @@ BOOST_DATA_TEST_CASE(BiteResonanceRaisesPeak, bdata::make(kBite), member)
 // output scale 16. Revision 2 removes DC.
 BOOST_DATA_TEST_CASE(BiteDcBehaviourPerRevision, bdata::make(kBite), member)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Rev = member.revision;
     rig.params.Freq = 70.0f;
@@ -216,7 +217,7 @@ BOOST_DATA_TEST_CASE(BiteDcBehaviourPerRevision, bdata::make(kBite), member)
 // half of it at twice and all of it at four times oversampling (BITE).
 BOOST_DATA_TEST_CASE(CutoffJumpGlidesPerBlock, bdata::make(kSettingsRenders), r)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Freq = 30.0f;
     rig.call(r.render);
@@ -231,7 +232,7 @@ BOOST_DATA_TEST_CASE(CutoffJumpGlidesPerBlock, bdata::make(kSettingsRenders), r)
 // and the voice clears at its next call.
 BOOST_DATA_TEST_CASE(MissingSettingsSilencesOutput, bdata::make(kSettingsRenders), r)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.settings = nullptr;
     rig.voice().needsClear = 0;
     std::fill(rig.audio, rig.audio + 64 * HPFRenderRig::kRows, 0.7f);
@@ -251,7 +252,7 @@ BOOST_DATA_TEST_CASE(MissingSettingsSilencesOutput, bdata::make(kSettingsRenders
 // With the oscillator model 0 the renders leave their output rows untouched.
 BOOST_DATA_TEST_CASE(TripleVcoLeavesOutputUntouched, bdata::make(kSettingsRenders), r)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.settings.oscModel = 0;
     std::fill(rig.audio, rig.audio + 64 * HPFRenderRig::kRows, 0.3f);
     rig.call(r.render);
@@ -265,12 +266,12 @@ BOOST_DATA_TEST_CASE(TripleVcoLeavesOutputUntouched, bdata::make(kSettingsRender
 // filters the mean of both inputs into both rows.
 BOOST_AUTO_TEST_CASE(PreChannelModes)
 {
-    const auto left = sine(300.0, 0.4);
-    const auto right = sine(1700.0, 0.2);
+    const auto left = sineOf(300.0, 0.4);
+    const auto right = sineOf(1700.0, 0.2);
     const auto mid = [&](int32_t i) { return (right(i) + left(i)) * 0.5f; };
     const KT_RandomSequence start = KT_RandomSequence::getSharedState();
 
-    HPFRenderRig mono(kSampleRate);
+    HPFRenderRig mono(kRate);
     mono.params.Freq = 60.0f;
     mono.params.channelMode = 1;
     std::vector<float> monoRight;
@@ -278,7 +279,7 @@ BOOST_AUTO_TEST_CASE(PreChannelModes)
     BOOST_TEST(monoLeft == monoRight, boost::test_tools::per_element());
 
     KT_RandomSequence::setSharedState(start);
-    HPFRenderRig reference(kSampleRate);
+    HPFRenderRig reference(kRate);
     reference.params.Freq = 60.0f;
     std::fill(reference.row(1), reference.row(1) + 64, 0.9f);
     std::vector<float> referenceRight;
@@ -293,15 +294,14 @@ BOOST_AUTO_TEST_CASE(PreChannelModes)
 // right row carries the right input at its level whatever the filter does on the left.
 BOOST_DATA_TEST_CASE(BiteChannelModeZeroPassesRight, bdata::make(kBite), member)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Rev = member.revision;
     rig.params.Freq = 120.0f;
     rig.params.Res = 50.0f;
     std::vector<float> right;
-    rig.run(member.render, 24000, constant(0.0f), sine(1000.0, 0.5), &right);
-    BOOST_TEST(
-        toneLevel(right, 1000.0, kSampleRate, 4000) == 0.5, boost::test_tools::tolerance(0.01));
+    rig.run(member.render, 24000, constant(0.0f), sineOf(1000.0, 0.5), &right);
+    BOOST_TEST(toneLevel(right, 1000.0, kRate, 4000) == 0.5, boost::test_tools::tolerance(0.01));
 }
 
 // Modulation selectors outside the record's rows read 0 instead of memory past the rows.
@@ -309,7 +309,7 @@ BOOST_DATA_TEST_CASE(BiteSelectorsOutsideRowsReadZero,
     bdata::make(kBite) * bdata::make({ -1, 8, 1000000 }), member, selector)
 {
     const KT_RandomSequence start = KT_RandomSequence::getSharedState();
-    HPFRenderRig zeroRow(kSampleRate);
+    HPFRenderRig zeroRow(kRate);
     zeroRow.params.Model = 3;
     zeroRow.params.Rev = member.revision;
     zeroRow.params.Freq = 70.0f;
@@ -318,17 +318,17 @@ BOOST_DATA_TEST_CASE(BiteSelectorsOutsideRowsReadZero,
     zeroRow.params.FMSrc = 1;
     zeroRow.params.KeyScl = 100.0f;
     zeroRow.params.FMDpt = 24.0f;
-    const auto expected = zeroRow.run(member.render, 512, sine(200.0, 0.3), constant(0.0f));
+    const auto expected = zeroRow.run(member.render, 512, sineOf(200.0, 0.3), constant(0.0f));
 
     KT_RandomSequence::setSharedState(start);
-    HPFRenderRig outside(kSampleRate);
+    HPFRenderRig outside(kRate);
     outside.params = zeroRow.params;
     outside.params.settings = &outside.settings;
     outside.params.KeySrc = selector;
     outside.params.FMSrc = selector;
     for (int32_t r = 0; r < HPFRenderRig::kModRows; ++r)
         outside.setRow(r, r == 1 ? 0.0f : 0.75f);
-    const auto got = outside.run(member.render, 512, sine(200.0, 0.3), constant(0.0f));
+    const auto got = outside.run(member.render, 512, sineOf(200.0, 0.3), constant(0.0f));
     BOOST_TEST(got == expected, boost::test_tools::per_element());
 }
 
@@ -337,14 +337,14 @@ BOOST_DATA_TEST_CASE(BiteSelectorsOutsideRowsReadZero,
 BOOST_DATA_TEST_CASE(BiteKeyRowMovesCutoff, bdata::make(kBiteRev2), member)
 {
     const double probe = 400.0;
-    HPFRenderRig keyed(kSampleRate);
+    HPFRenderRig keyed(kRate);
     keyed.params.Model = 3;
     keyed.params.Rev = 2;
     keyed.params.Freq = 68.0f;
     keyed.params.KeySrc = 3;
     keyed.params.KeyScl = 100.0f;
     keyed.setRow(3, 12.0f / 64.0f);
-    HPFRenderRig plain(kSampleRate);
+    HPFRenderRig plain(kRate);
     plain.params = keyed.params;
     plain.params.settings = &plain.settings;
     plain.params.Freq = 80.0f;
@@ -358,7 +358,7 @@ BOOST_DATA_TEST_CASE(BiteKeyRowMovesCutoff, bdata::make(kBiteRev2), member)
 BOOST_DATA_TEST_CASE(ExtremeInputsStayFinite,
     bdata::make(kSettingsRenders) * bdata::make({ 0.0, 1e5, -1e5, 1.0 }), r, level)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Res = 100.0f;
     rig.params.Freq = 110.0f;
@@ -380,7 +380,7 @@ BOOST_DATA_TEST_CASE(ExtremeInputsStayFinite,
 BOOST_DATA_TEST_CASE(DiagnosticsReachLogOncePerDrain, bdata::make(kSettingsRenders), r)
 {
     KT_RTLog::drain();
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Rev = 2;
     rig.call(r.render);
@@ -410,17 +410,17 @@ BOOST_DATA_TEST_CASE(DiagnosticsReachLogOncePerDrain, bdata::make(kSettingsRende
 // A state driven to NaN does not stay: the voice clears at its next call and sounds again.
 BOOST_DATA_TEST_CASE(NonFiniteStateIsCleared, bdata::make(kSettingsRenders), r)
 {
-    HPFRenderRig rig(kSampleRate);
+    HPFRenderRig rig(kRate);
     rig.params.Model = 3;
     rig.params.Freq = 70.0f;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     rig.run(
         r.render, 64, [&](int32_t) { return nan; }, [&](int32_t) { return nan; });
     BOOST_TEST(rig.voice().needsClear == 1);
-    const auto out = rig.run(r.render, 64 * 40, sine(2000.0, 0.3), sine(2000.0, 0.3));
+    const auto out = rig.run(r.render, 64 * 40, sineOf(2000.0, 0.3), sineOf(2000.0, 0.3));
     for (size_t i = 64 * 20; i < out.size(); ++i)
         BOOST_TEST_REQUIRE(std::isfinite(out[i]));
-    BOOST_TEST(toneLevel(out, 2000.0, kSampleRate, 64 * 20) > 0.1);
+    BOOST_TEST(toneLevel(out, 2000.0, kRate, 64 * 20) > 0.1);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

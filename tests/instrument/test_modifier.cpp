@@ -22,7 +22,7 @@ using M = Zarn_Modifier;
 
 namespace {
 
-struct RecordCase {
+struct ModifierRecordCase {
     int32_t index;
     const char* shortName;
     const char* longName;
@@ -31,12 +31,12 @@ struct RecordCase {
     int32_t flags;
 };
 
-std::ostream& operator<<(std::ostream& os, const RecordCase& c)
+std::ostream& operator<<(std::ostream& os, const ModifierRecordCase& c)
 {
     return os << c.shortName;
 }
 
-const RecordCase kRecords[] = {
+const ModifierRecordCase kModifierRecords[] = {
     { M::kQuant, "Quant", "Quantise", 1, 2.f, 100.f, 2.f, 0xF },
     { M::kSlew, "Slew", "Slew Rate", 1, 0.f, 100.f, 50.f, 0xF },
     { M::kRSrc, "RSrc", "RectifySource", 0, 0.f, 0.f, 0.f, 0x10 },
@@ -59,7 +59,7 @@ double settleSeconds(float slew)
 
 BOOST_AUTO_TEST_SUITE(Modifier)
 
-BOOST_DATA_TEST_CASE(ParameterRecords, bdata::make(kRecords), c)
+BOOST_DATA_TEST_CASE(ParameterRecords, bdata::make(kModifierRecords), c)
 {
     ModifierRig rig;
     const ParameterInfo* info = rig.module->getParameterInfo(c.index);

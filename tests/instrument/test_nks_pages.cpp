@@ -74,11 +74,7 @@ std::string pageNamed(Zarn_AudioMan& am, const std::string& name)
     return "";
 }
 
-struct Assignment {
-    const char* module;
-    const char* parameter;
-    float value;
-};
+using ZarnTest::Assignment;
 
 struct PageCase {
     const char* label;

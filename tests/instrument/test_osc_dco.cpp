@@ -11,6 +11,7 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <functional>
@@ -24,7 +25,7 @@ namespace bdata = boost::unit_test::data;
 namespace {
 
 const KT_ProcessCallback kDco = &KT_ZarnOsc::processDco;
-constexpr double kRate = 48000.0;
+using TestNumbers::kRate;
 
 /** A DCO voice with every wave and the noise off, note 69. */
 struct DcoRig : AnalogOscRig {
@@ -536,18 +537,18 @@ std::ostream& operator<<(std::ostream& os, const StressCase& c)
     return os << c.name;
 }
 
-const float kNan = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 
 // Rows: 1 pulse-width source, 2 tune-modulation source, 3 noise source, 4 the key.
 const StressCase kStressCases[] = {
     { "key far above Nyquist", 4, 6.0f },
     { "key far below hearing", 4, -3.0f },
-    { "key not a number", 4, kNan },
+    { "key not a number", 4, kNaN },
     { "key infinite", 4, kInf },
-    { "pulse width not a number", 1, kNan },
+    { "pulse width not a number", 1, kNaN },
     { "tune modulation infinite", 2, -kInf },
-    { "noise modulation not a number", 3, kNan },
+    { "noise modulation not a number", 3, kNaN },
     { "pulse width modulation huge", 1, 1e5f },
 };
 

@@ -19,8 +19,8 @@ namespace bdata = boost::unit_test::data;
 namespace {
 
 /** A DCO voice: cleared rings, pulse width l and gate width f, no shape tables. */
-struct DcoRig : AnalogOscRig {
-    DcoRig(float pulseWidth, float gateWidth)
+struct DcoSampleRig : AnalogOscRig {
+    DcoSampleRig(float pulseWidth, float gateWidth)
     {
         params.PWShp = 0;
         params.SawShp = 0;
@@ -50,7 +50,7 @@ BOOST_AUTO_TEST_SUITE(OscDcoSample)
 BOOST_DATA_TEST_CASE(WithEveryWaveOffOnlyNoiseRemains,
     bdata::make({ 0.0f, 0.5f, 1.0f }) * bdata::make({ -1.5f, 0.25f }), c, x)
 {
-    DcoRig rig(0.5f, 0.5f);
+    DcoSampleRig rig(0.5f, 0.5f);
     for (int32_t i = 0; i < 600; ++i) {
         const float y = rig.step(0.013f, 0.0f, c, x);
         BOOST_REQUIRE_EQUAL(y, c > 0.0f ? c * x : 0.0f);
@@ -61,7 +61,7 @@ BOOST_DATA_TEST_CASE(WithEveryWaveOffOnlyNoiseRemains,
 // 4 and 5 only at the wrap (half the master rate).
 BOOST_DATA_TEST_CASE(SubOscillatorRate, bdata::make({ 0, 1, 2, 3, 4, 5 }), shape)
 {
-    DcoRig rig(0.5f, 0.5f);
+    DcoSampleRig rig(0.5f, 0.5f);
     rig.params.SubShp = shape;
     int32_t flips = 0;
     float polarity = rig.voice().subPolarity;
@@ -91,7 +91,7 @@ const DelayCase kDelayCases[] = { { 1.0f, 0, 0 }, { 0.0f, 1, 0 }, { 0.0f, 0, 2 }
 // 128 outputs are silent and the first sample's levels come out 128 samples later.
 BOOST_DATA_TEST_CASE(OutputLagsTheWavesBy128Samples, bdata::make(kDelayCases), c)
 {
-    DcoRig rig(0.5f, 0.5f);
+    DcoSampleRig rig(0.5f, 0.5f);
     rig.params.SawShp = c.sawShape;
     rig.params.PWShp = c.pulseShape;
     rig.voice().pulseStateA = 1.0f;
@@ -120,7 +120,7 @@ BOOST_DATA_TEST_CASE(OutputLagsTheWavesBy128Samples, bdata::make(kDelayCases), c
 // of each gate cycle.
 BOOST_DATA_TEST_CASE(GateOpensFromItsWidth, bdata::make({ 0.2f, 0.6f, 0.9f }), gateWidth)
 {
-    DcoRig rig(0.5f, gateWidth);
+    DcoSampleRig rig(0.5f, gateWidth);
     rig.params.SawShp = 3;
     int32_t open = 0;
     const int32_t samples = 8000; // 4 master cycles, 16 gate cycles
@@ -137,7 +137,7 @@ BOOST_DATA_TEST_CASE(GateOpensFromItsWidth, bdata::make({ 0.2f, 0.6f, 0.9f }), g
 BOOST_AUTO_TEST_CASE(CrowdedSamplesKeepEveryEdge)
 {
     KT_ZarnOscDiagnostics::resetForTests();
-    DcoRig rig(0.3f, 0.2f);
+    DcoSampleRig rig(0.3f, 0.2f);
     rig.params.SawShp = 3;
     rig.params.PWShp = 2;
     for (float q = 0.05f; q < 0.5f; q += 0.01f) {
@@ -159,7 +159,7 @@ BOOST_AUTO_TEST_CASE(CrowdedSamplesKeepEveryEdge)
 BOOST_AUTO_TEST_CASE(EdgeTimeThatIsNotANumberIsClamped)
 {
     KT_ZarnOscDiagnostics::resetForTests();
-    DcoRig rig(0.5f, 0.5f);
+    DcoSampleRig rig(0.5f, 0.5f);
     rig.params.PWShp = 1;
     rig.voice().pulseStateA = -1.0f;
     rig.phase = 0.2f; // the pulse phase frac(2 x 0.2 + 0.5) = 0.9 lies above the width

@@ -10,6 +10,7 @@
 
 #include "ObjectLibrary/KT_MipMap.h"
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /** Lane B as the shape clamp maps a control of 0..1. */
 float laneB(float control)

@@ -11,6 +11,7 @@
 #include "ObjectLibrary/KT_MipMap.h"
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -21,7 +22,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /**
  * The frequency of the component near `guess`, from the phase advance of its Hann-windowed DFT

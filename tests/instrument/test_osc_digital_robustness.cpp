@@ -11,6 +11,7 @@
 
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,8 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::allFinite;
+using TestNumbers::kNaN;
 
 const DigitalMember kSampleMembers[] = {
     { KT_DIGITAL_TriWrap, KT_DIGITAL_Saw, 1, 1 },
@@ -34,11 +36,6 @@ const DigitalMember kSampleMembers[] = {
     { KT_DIGITAL_Pulse, KT_DIGITAL_Multisaw, 1, 1 },
     { KT_DIGITAL_Pulse, KT_DIGITAL_Feedback, 2, 0 },
 };
-
-bool allFinite(const float* x, size_t n)
-{
-    return std::all_of(x, x + n, [](float v) { return std::isfinite(v); });
-}
 
 double rmsOf(const float* x, size_t n)
 {

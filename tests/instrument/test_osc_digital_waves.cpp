@@ -9,6 +9,7 @@
 
 #include "ObjectLibrary/DSP/KT_BlepTable.h"
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -20,7 +21,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /** A zeroed wave slot whose filter stages point at its filter (as the clear's set-up leaves it). */
 std::unique_ptr<KT_ZarnDigitalWave> freshWave(int32_t svfShape)
@@ -35,7 +36,7 @@ std::unique_ptr<KT_ZarnDigitalWave> freshWave(int32_t svfShape)
 }
 
 /** A step input at phase p with lanes a, b and nothing else. */
-KT_DigitalWaveInput inputAt(KT_ZarnDigitalWave& wave, float p, float a, float b)
+KT_DigitalWaveInput waveInput(KT_ZarnDigitalWave& wave, float p, float a, float b)
 {
     static float ring[256];
     return { p, 0.01f, false, a, b, nullptr, 0.0f, wave, ring, 0, nullptr, 48000.0f };
@@ -89,7 +90,7 @@ std::vector<float> runNoise(float lane, float increment, int32_t n, Input input)
     auto wave = freshWave(0);
     std::vector<float> out;
     for (int32_t i = 0; i < n; ++i) {
-        KT_DigitalWaveInput in = inputAt(*wave, 0.0f, 0.5f, lane * 0.9999f + 0.00005f);
+        KT_DigitalWaveInput in = waveInput(*wave, 0.0f, 0.5f, lane * 0.9999f + 0.00005f);
         in.increment = increment;
         in.noise = input(i);
         out.push_back(KT_DigitalNoise::step<false>(in));
@@ -126,7 +127,7 @@ BOOST_AUTO_TEST_SUITE(OscDigitalWaves)
 BOOST_DATA_TEST_CASE(TriWrapWrapsTheRaisedTriangle, bdata::make(kTriWrapCases), c)
 {
     auto wave = freshWave(1);
-    const float y = KT_DigitalTriWrap::step<false>(inputAt(*wave, c.q, c.gain, 0.0f));
+    const float y = KT_DigitalTriWrap::step<false>(waveInput(*wave, c.q, c.gain, 0.0f));
     BOOST_TEST(y == c.y);
     BOOST_TEST(KT_DigitalTriWrap::secondRow(y) == 2.0f * c.y + 2.0f);
 }
@@ -135,7 +136,7 @@ BOOST_DATA_TEST_CASE(TriWrapWrapsTheRaisedTriangle, bdata::make(kTriWrapCases), 
 BOOST_DATA_TEST_CASE(NoiseFilterGainsFollowTheResonanceLane, bdata::make(kNoiseCases), c)
 {
     auto wave = freshWave(0);
-    KT_DigitalWaveInput in = inputAt(*wave, 0.0f, 0.5f, c.lane * 0.9999f + 0.00005f);
+    KT_DigitalWaveInput in = waveInput(*wave, 0.0f, 0.5f, c.lane * 0.9999f + 0.00005f);
     KT_DigitalNoise::step<false>(in);
     BOOST_TEST(std::fabs(wave->svf.resonance - c.resonance) < 2e-5 + 2e-4 * c.resonance);
     BOOST_TEST(std::fabs(wave->svf.damping / c.damping - 1.0) < 2e-4);
@@ -163,8 +164,8 @@ BOOST_AUTO_TEST_CASE(PulseRippleIsWholeAtFourAndNearMinusThreeBelow)
     BOOST_TEST(KT_DigitalPulse::ripple(0.5f, 0.5f) == 1.0f);
     auto wave = freshWave(1);
     // Plain form: high for p < width (the ripple is about 1 at the middle).
-    BOOST_TEST(KT_DigitalPulse::step<false>(inputAt(*wave, 0.49f, 0.5f, 0.00005f)) > 0.99f);
-    BOOST_TEST(KT_DigitalPulse::step<false>(inputAt(*wave, 0.5f, 0.5f, 0.00005f)) == -1.0f);
+    BOOST_TEST(KT_DigitalPulse::step<false>(waveInput(*wave, 0.49f, 0.5f, 0.00005f)) > 0.99f);
+    BOOST_TEST(KT_DigitalPulse::step<false>(waveInput(*wave, 0.5f, 0.5f, 0.00005f)) == -1.0f);
 }
 
 BOOST_DATA_TEST_CASE(SawAtShapeFiftyIsThePlainRamp,
@@ -172,7 +173,7 @@ BOOST_DATA_TEST_CASE(SawAtShapeFiftyIsThePlainRamp,
     b)
 {
     auto wave = freshWave(1);
-    BOOST_TEST(KT_DigitalSaw::step<false>(inputAt(*wave, p, 0.5f, b)) == 2.0f * p - 1.0f);
+    BOOST_TEST(KT_DigitalSaw::step<false>(waveInput(*wave, p, 0.5f, b)) == 2.0f * p - 1.0f);
 }
 
 BOOST_DATA_TEST_CASE(SawCorrectionTablesHoldTheirTelltaleEntries, bdata::make(kTelltales), e)
@@ -227,13 +228,13 @@ BOOST_DATA_TEST_CASE(AntiAliasedSawIsThePlainOneDelayed, bdata::make({ 1, 2 }), 
 BOOST_AUTO_TEST_CASE(TriangleEndsAndSwing)
 {
     auto wave = freshWave(1);
-    BOOST_TEST(KT_DigitalTriangle::step<false>(inputAt(*wave, 0.0f, 0.5f, 0.0f)) == 2.0f);
-    BOOST_TEST(KT_DigitalTriangle::step<false>(inputAt(*wave, 0.5f, 0.5f, 0.0f)) == -2.0f);
+    BOOST_TEST(KT_DigitalTriangle::step<false>(waveInput(*wave, 0.0f, 0.5f, 0.0f)) == 2.0f);
+    BOOST_TEST(KT_DigitalTriangle::step<false>(waveInput(*wave, 0.5f, 0.5f, 0.0f)) == -2.0f);
     float high = 0.0f;
     float low = 0.0f;
     for (int32_t i = 0; i < 100000; ++i) {
         const float v
-            = KT_DigitalTriangle::step<false>(inputAt(*wave, float(i) / 100000.0f, 1.0f, 0.0f));
+            = KT_DigitalTriangle::step<false>(waveInput(*wave, float(i) / 100000.0f, 1.0f, 0.0f));
         high = std::fmax(high, v);
         low = std::fmin(low, v);
     }
@@ -258,18 +259,18 @@ BOOST_AUTO_TEST_SUITE_END()
 
 namespace {
 
-struct AliasCase {
+struct WaveAliasCase {
     const char* name;
     int32_t type2; ///< TriWrap alone in slot 1 when 1, else this wave alone in slot 2
     void (*shape)(KT_ZarnOscParams&);
 };
 
-std::ostream& operator<<(std::ostream& os, const AliasCase& c)
+std::ostream& operator<<(std::ostream& os, const WaveAliasCase& c)
 {
     return os << c.name;
 }
 
-const AliasCase kAliasCases[] = {
+const WaveAliasCase kWaveAliasCases[] = {
     { "TriWrap", KT_DIGITAL_Triangle,
         [](KT_ZarnOscParams& p) {
             p.OscMix = 0.0f;
@@ -283,7 +284,7 @@ const AliasCase kAliasCases[] = {
 };
 
 /** Power between the harmonics (20 Hz to 20 kHz) of a member's tone near 2.5 kHz. */
-double powerBetweenHarmonics(const AliasCase& c, int32_t oversampling, int32_t antiAlias)
+double powerBetweenHarmonics(const WaveAliasCase& c, int32_t oversampling, int32_t antiAlias)
 {
     DigitalOscRig rig;
     const DigitalMember m { KT_DIGITAL_TriWrap, c.type2, oversampling, antiAlias };
@@ -303,7 +304,7 @@ double powerBetweenHarmonics(const AliasCase& c, int32_t oversampling, int32_t a
 BOOST_AUTO_TEST_SUITE(OscDigitalAliasing)
 
 BOOST_DATA_TEST_CASE(BandLimitedFormsAliasAtLeast20dBLess,
-    bdata::make(kAliasCases) * bdata::make({ 1, 2 }), c, oversampling)
+    bdata::make(kWaveAliasCases) * bdata::make({ 1, 2 }), c, oversampling)
 {
     const double plain = powerBetweenHarmonics(c, oversampling, 0);
     const double limited = powerBetweenHarmonics(c, oversampling, 1);

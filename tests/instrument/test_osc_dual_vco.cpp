@@ -41,7 +41,7 @@ struct DualVcoRig : AnalogOscRig {
     }
 };
 
-struct WaveCase {
+struct DualWaveCase {
     const char* name;
     int32_t oscillator; ///< 1 or 2 (the crossfade selects it)
     int32_t tri, saw, pulse, other; ///< other: Noise1 for oscillator 1, Sin2 for oscillator 2
@@ -51,23 +51,15 @@ struct WaveCase {
     double h2, h3, tolerance;
 };
 
-std::ostream& operator<<(std::ostream& os, const WaveCase& c)
+std::ostream& operator<<(std::ostream& os, const DualWaveCase& c)
 {
     return os << c.name;
-}
-
-/** h_n / h_1 of a pulse that is high for the fraction d of its cycle: |sin(n pi d)| / n sin(pi d).
- */
-double pulseRatio(int32_t n, double d)
-{
-    const double pi = 3.14159265358979323846;
-    return std::fabs(std::sin(n * pi * d)) / (n * std::sin(pi * d));
 }
 
 // Fourier series: saw 1/n; square odd 1/n; triangle odd 1/n^2; an equal mix of saw and square
 // 3/n for odd and 1/n for even harmonics. PW 20 puts the threshold at 0.205 (+ 0.005); with PWM2
 // off oscillator 2's threshold stays at 0.504.
-const WaveCase kWaveCases[] = {
+const DualWaveCase kDualWaveCases[] = {
     { "saw 1", 1, 0, 1, 0, 0, 1, 50.0f, 1.0 / 2.0, 1.0 / 3.0, 0.02 },
     { "triangle 1", 1, 1, 0, 0, 0, 1, 50.0f, 0.0, 1.0 / 9.0, 0.02 },
     { "square 1", 1, 0, 0, 1, 0, 1, 50.0f, 0.0, 1.0 / 3.0, 0.02 },
@@ -87,7 +79,7 @@ const WaveCase kWaveCases[] = {
 
 BOOST_AUTO_TEST_SUITE(OscDualVco)
 
-BOOST_DATA_TEST_CASE(WaveSwitchesGiveTheirSpectra, bdata::make(kWaveCases), c)
+BOOST_DATA_TEST_CASE(WaveSwitchesGiveTheirSpectra, bdata::make(kDualWaveCases), c)
 {
     Wavetables tables;
     DualVcoRig rig;

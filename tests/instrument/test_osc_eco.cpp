@@ -40,13 +40,7 @@ struct EcoRig : AnalogOscRig {
     }
 };
 
-double pulseRatio(int32_t n, double d)
-{
-    const double pi = 3.14159265358979323846;
-    return std::fabs(std::sin(n * pi * d)) / (n * std::sin(pi * d));
-}
-
-struct WaveCase {
+struct EcoWaveCase {
     const char* name;
     int32_t oscillator;
     float wave;
@@ -54,7 +48,7 @@ struct WaveCase {
     double h2, h3, tolerance;
 };
 
-std::ostream& operator<<(std::ostream& os, const WaveCase& c)
+std::ostream& operator<<(std::ostream& os, const EcoWaveCase& c)
 {
     return os << c.name;
 }
@@ -63,7 +57,7 @@ std::ostream& operator<<(std::ostream& os, const WaveCase& c)
 // the rounded top), from 1.5 the saw, from 2.5 the pulse of threshold 0.505 PW / 100 + 0.495,
 // PW 0 a near-square. Oscillator 2: the saw up to 1.5, above it the square (threshold 0.498),
 // from 2.5 the narrow pulse (0.905), from 3.5 the square again.
-const WaveCase kWaveCases[] = {
+const EcoWaveCase kEcoWaveCases[] = {
     { "triangle 1 at 1.49", 1, 1.49f, 50.0f, 0.0, 0.125, 0.03 },
     { "saw 1 at 1.5", 1, 1.5f, 50.0f, 0.5, 1.0 / 3.0, 0.02 },
     { "pulse 1 at PW 0", 1, 3.0f, 0.0f, pulseRatio(2, 0.505), pulseRatio(3, 0.505), 0.02 },
@@ -78,7 +72,7 @@ const WaveCase kWaveCases[] = {
 BOOST_AUTO_TEST_SUITE(OscEco)
 
 BOOST_DATA_TEST_CASE(WavesGiveTheirSpectra,
-    bdata::make(kWaveCases) * bdata::make({ 0, 1 }) * bdata::make({ 1, 2 }), c, ringPulse, os)
+    bdata::make(kEcoWaveCases) * bdata::make({ 0, 1 }) * bdata::make({ 1, 2 }), c, ringPulse, os)
 {
     Wavetables tables;
     EcoRig rig;
@@ -357,18 +351,18 @@ BOOST_DATA_TEST_CASE(ClearSetsPulseStatesAndDcPreset, bdata::make(kClearCases), 
 
 // ---- selection and robustness ---------------------------------------------------------------
 
-struct SelectionCase {
+struct EcoSelectionCase {
     int32_t ringPulse;
     int32_t quality;
     KT_ProcessCallback expected;
 };
 
-std::ostream& operator<<(std::ostream& os, const SelectionCase& c)
+std::ostream& operator<<(std::ostream& os, const EcoSelectionCase& c)
 {
     return os << "RMPwm " << c.ringPulse << ", quality " << c.quality;
 }
 
-const SelectionCase kSelectionCases[] = {
+const EcoSelectionCase kEcoSelectionCases[] = {
     { 0, 0, &KT_ZarnOsc::processDualVcoEco<false, 1> },
     { 0, 1, &KT_ZarnOsc::processDualVcoEco<false, 1> },
     { 0, 2, &KT_ZarnOsc::processDualVcoEco<false, 2> },
@@ -379,7 +373,7 @@ const SelectionCase kSelectionCases[] = {
     { 1, 3, &KT_ZarnOsc::processDualVcoEco<true, 2> },
 };
 
-BOOST_DATA_TEST_CASE(ModuleSelectsTheInstance, bdata::make(kSelectionCases), c)
+BOOST_DATA_TEST_CASE(ModuleSelectsTheInstance, bdata::make(kEcoSelectionCases), c)
 {
     ZarnOscRig rig;
     rig.osc.reset();

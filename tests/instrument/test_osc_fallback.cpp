@@ -12,6 +12,7 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnOscFallback.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <limits>
@@ -301,16 +302,16 @@ std::ostream& operator<<(std::ostream& os, const NanCase& c)
     return os << c.what;
 }
 
-const float kNan = std::numeric_limits<float>::quiet_NaN();
-const float kInf = std::numeric_limits<float>::infinity();
+using TestNumbers::kInf;
+using TestNumbers::kNaN;
 
 // Rows: 1 FM source, 2 tune-modulation source, 3 noise-modulation source, 4 the key.
 const NanCase kNanCases[] = {
-    { "key not a number", 4, kNan },
+    { "key not a number", 4, kNaN },
     { "key infinite", 4, kInf },
-    { "FM source not a number", 1, kNan },
+    { "FM source not a number", 1, kNaN },
     { "tune modulation infinite", 2, -kInf },
-    { "noise modulation not a number", 3, kNan },
+    { "noise modulation not a number", 3, kNaN },
 };
 
 BOOST_DATA_TEST_CASE(ValuesThatAreNotNumbersNeverReachTheOutput, bdata::make(kNanCases), c)
@@ -345,7 +346,7 @@ BOOST_AUTO_TEST_CASE(DamagedStateIsSilencedAndCleared)
     AnalogOscRig rig;
     rig.params.Model = 5;
     rig.call(kFallback, 0, 4);
-    rig.voice().phases[1] = kNan;
+    rig.voice().phases[1] = kNaN;
     rig.call(kFallback, 0, 4);
     for (int32_t i = 0; i < 128; ++i)
         BOOST_REQUIRE_EQUAL(rig.audio[i], 0.0f);

@@ -11,6 +11,7 @@
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <ostream>
@@ -20,7 +21,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kRate = 48000.0;
+using TestNumbers::kRate;
 /** A harmonic near this share of the rate lies well inside the band the corrections keep. */
 constexpr double kPassBand = 0.3;
 /** Harmonics from this share of the rate up to the Nyquist frequency lie above that band. */

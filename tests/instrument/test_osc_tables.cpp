@@ -5,6 +5,7 @@
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
 #include "ObjectLibrary/KT_MipMap.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -532,7 +533,7 @@ std::ostream& operator<<(std::ostream& out, const ClampCase& c)
     return out << c.in[0] << " " << c.in[1] << " " << c.in[2] << " " << c.in[3];
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kNaN;
 const ClampCase kClampCases[] = {
     { { 1.2f, -0.5f, 0.3f, 1.0f }, { 1.0f, 0.00005f, 0.3f, 0.99995f } },
     { { kNaN, kNaN, kNaN, kNaN }, { 1.0f, 0.99995f, 1.0f, 0.99995f } },

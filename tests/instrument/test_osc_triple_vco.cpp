@@ -9,6 +9,7 @@
 #include "Projects/Zarn/Oscillator/KT_TripleVcoCore.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -20,8 +21,8 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
+using TestNumbers::kRate;
 /** Samples the spectrum helpers read after the settling part. */
 constexpr int32_t kSpan = 16384;
 constexpr int32_t kSettle = 512;

@@ -5,6 +5,7 @@
 #include "Projects/Zarn/Effects/Zarn_Phaser.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/instrument/EffectRig.h"
+#include "tests/support/SignalMeasure.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -15,12 +16,13 @@
 
 namespace bdata = boost::unit_test::data;
 using namespace EffectTest;
+using ZarnTest::rms;
 
 namespace {
 
 using PhaserRig = EffectRig<Zarn_Phaser>;
 
-const ZarnTest::RecordCase kRecords[] = {
+const ZarnTest::RecordCase kPhaserRecords[] = {
     { 0, "Type", "Type", KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, 0x24 },
     { 1, "Rate", "Rate", KT_PARAM_CONTINUOUS, 0.f, 100.f, 50.f, 0xF },
     { 2, "FB", "Feedback", KT_PARAM_CONTINUOUS, 0.f, 100.f, 0.f, 0xF },
@@ -33,14 +35,6 @@ const ZarnTest::RecordCase kRecords[] = {
 };
 
 /** RMS of the left channel over [begin, end). */
-double rms(const std::vector<float>& v, size_t begin, size_t end)
-{
-    double e = 0.0;
-    for (size_t i = begin; i < end; ++i)
-        e += double(v[i]) * double(v[i]);
-    return std::sqrt(e / double(end - begin));
-}
-
 /**
  * Gain of the Stoned phaser for a sine probe with the synced LFO held near the phase that the
  * song position `quarter` gives (a 100-quarter cycle barely moves during a probe).
@@ -78,7 +72,7 @@ std::vector<double> notches(double quarter)
 
 BOOST_AUTO_TEST_SUITE(Phaser)
 
-BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kRecords), c)
+BOOST_DATA_TEST_CASE(parameter_records, bdata::make(kPhaserRecords), c)
 {
     Zarn_Phaser phaser(nullptr, "Phase1: Phaser1");
     const ParameterInfo* info = phaser.getParameterInfo(c.index);

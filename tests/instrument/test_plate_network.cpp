@@ -81,14 +81,14 @@ struct ModulatedLine {
     float energy = 0.f;
 };
 
-struct Settings {
+struct PlateSettings {
     float pre, diff, damp, decay, size, dry, wet;
 };
 
 /** The reverberator as described, at twice the rate, one call of 32n samples at a time. */
 class PlateModel {
 public:
-    PlateModel(const Settings& p, double rate)
+    PlateModel(const PlateSettings& p, double rate)
         : p(p)
         , sr(rate)
     {
@@ -239,7 +239,7 @@ private:
         line.moving = true;
     }
 
-    Settings p;
+    PlateSettings p;
     double sr;
     bool first = true;
     double phase = 0.0;
@@ -254,7 +254,7 @@ private:
 };
 
 /** The model between a fresh interpolator and decimator, in calls of callFrames frames. */
-void renderModel(const Settings& p, double rate, const std::vector<float>& inL,
+void renderModel(const PlateSettings& p, double rate, const std::vector<float>& inL,
     const std::vector<float>& inR, int32_t callFrames, std::vector<float>& outL,
     std::vector<float>& outR)
 {
@@ -284,7 +284,7 @@ void renderModel(const Settings& p, double rate, const std::vector<float>& inL,
 struct NetworkCase {
     const char* name;
     double rate;
-    Settings settings;
+    PlateSettings settings;
     int32_t callFrames;
     /** 0: an impulse on the left; otherwise a 200 Hz burst of this amplitude for 0.25 s. */
     float burst;
@@ -294,7 +294,7 @@ std::ostream& operator<<(std::ostream& out, const NetworkCase& c)
     return out << c.name;
 }
 
-const NetworkCase kCases[] = {
+const NetworkCase kNetworkCases[] = {
     { "init patch at 44.1 kHz", 44100.0, { 0, 100, 80, 50, 150, 90, 40 }, 64, 0.f },
     { "long decay, pre-delay, wet only", 48000.0, { 12, 70, 30, 85, 100, 0, 100 }, 48, 0.f },
     { "no cross-feed at Decay 0", 96000.0, { 0, 100, 50, 0, 60, 0, 100 }, 32, 0.f },
@@ -306,7 +306,7 @@ const NetworkCase kCases[] = {
 
 BOOST_AUTO_TEST_SUITE(PlateNetwork)
 
-BOOST_DATA_TEST_CASE(the_network_matches_the_described_reverberator, bdata::make(kCases), c)
+BOOST_DATA_TEST_CASE(the_network_matches_the_described_reverberator, bdata::make(kNetworkCases), c)
 {
     const size_t frames = size_t(c.rate * 1.2);
     std::vector<float> inL(frames, 0.f), inR(frames, 0.f);

@@ -11,6 +11,7 @@
 #include "tests/instrument/EngagedZarn.h"
 #include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "support/RecordRate.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -24,12 +25,12 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+using TestNumbers::kBlock;
 constexpr float kPlate = 2.f;
 constexpr float kRotary = 4.f;
 
-struct SlotRig {
-    explicit SlotRig(double rate)
+struct PlateSlotRig {
+    explicit PlateSlotRig(double rate)
     {
         KT_TimerService::get().setBackgroundThreadAllowed(false);
         KT_InstanceRecs::releaseUnusedForTesting();
@@ -42,7 +43,7 @@ struct SlotRig {
         BOOST_REQUIRE(active >= 0);
         zarn->setParameterValue(active, 1.f, false);
     }
-    ~SlotRig()
+    ~PlateSlotRig()
     {
         zarn.reset();
         KT_InstanceRecs::releaseUnusedForTesting();
@@ -86,7 +87,7 @@ BOOST_AUTO_TEST_SUITE(PlateRotarySlots)
 
 BOOST_AUTO_TEST_CASE(plate_lines_lie_in_the_slot_block)
 {
-    SlotRig rig(48000.0);
+    PlateSlotRig rig(48000.0);
     const char* const pairs[2][2] = { { "FX1", "Plate1" }, { "FX2", "Plate2" } };
     for (const auto& names : pairs) {
         KT_AudioObject* slot = rig.zarn->findModule(names[0]);
@@ -102,7 +103,7 @@ BOOST_AUTO_TEST_CASE(plate_lines_lie_in_the_slot_block)
 BOOST_DATA_TEST_CASE(selecting_plate_or_rotary_while_playing_stays_finite,
     bdata::make({ 48000.0, 192000.0 }) * bdata::make({ kPlate, kRotary }), rate, effect)
 {
-    SlotRig rig(rate);
+    PlateSlotRig rig(rate);
     rig.select("FX1", effect);
     rig.select("FX2", effect);
     rig.note(0x90, 48, 110);

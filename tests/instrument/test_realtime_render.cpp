@@ -18,11 +18,11 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
+using ZarnTest::kNoteOn;
 using ZarnTest::RealTimeHost;
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
 constexpr uint8_t kNoteOff = 0x80;
 
 /** The instrument's program folder on disk; removed again when the guard goes. */

@@ -7,7 +7,10 @@
 #include "Platform/KT_Platform.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
+#include "tests/instrument/EngagedZarn.h"
+#include "tests/support/SignalMeasure.h"
 #include "tests/support/TestLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -24,14 +27,10 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
-
-/** Fresh instance records before and after each session. */
-struct SessionFixture {
-    SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
-    ~SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
-};
+using TestNumbers::kPi;
+using TestNumbers::kRate;
+using ZarnTest::rms;
+using ZarnTest::SessionFixture;
 
 /** Power of `x[begin, end)` at `hz` (Hann-windowed Goertzel). */
 double powerAt(const std::vector<float>& x, size_t begin, size_t end, double hz)
@@ -48,14 +47,6 @@ double powerAt(const std::vector<float>& x, size_t begin, size_t end, double hz)
         s1 = s0;
     }
     return s1 * s1 + s2 * s2 - coeff * s1 * s2;
-}
-
-double rms(const std::vector<float>& x, size_t begin, size_t end)
-{
-    double sum = 0.0;
-    for (size_t i = begin; i < end; ++i)
-        sum += double(x[i]) * double(x[i]);
-    return end > begin ? std::sqrt(sum / double(end - begin)) : 0.0;
 }
 
 /** The strongest frequency within a whole tone of `hz`, in cents from `hz`. */

@@ -12,11 +12,11 @@
 #include <chrono>
 #include <thread>
 
+using ZarnTest::kNoteOn;
 using ZarnTest::RealTimeHost;
 
 namespace {
 
-constexpr uint8_t kNoteOn = 0x90;
 /** Blocks after the note on that may still be quiet (attack). */
 constexpr int32_t kWarmUpBlocks = 100;
 

@@ -65,7 +65,7 @@ std::ostream& operator<<(std::ostream& os, const Record& r)
     return os << r.shortName;
 }
 
-const Record kRecords[] = {
+const Record kMixerRecords[] = {
     { 0, "Pan", "Pan", 1, -100.f, 100.f, 0.f, 0xF, offsetof(KT_ZarnVoiceMixerParams, pan) },
     { 1, "Vol", "Volume", 1, 0.f, 100.f, 50.f, 0xF, offsetof(KT_ZarnVoiceMixerParams, vol) },
     { 2, "Gate", "Gate", 0, 0.f, 0.f, 0.f, 0x10110, offsetof(KT_ZarnVoiceMixerParams, gate) },
@@ -86,7 +86,7 @@ const Record kRecords[] = {
 
 BOOST_AUTO_TEST_SUITE(VoiceMixer)
 
-BOOST_DATA_TEST_CASE(RecordsAndBlockPlaces, bdata::make(kRecords), expected)
+BOOST_DATA_TEST_CASE(RecordsAndBlockPlaces, bdata::make(kMixerRecords), expected)
 {
     MixerRig r;
     const ParameterInfo* info = r.mixer->getParameterInfo(expected.index);

@@ -57,8 +57,8 @@ public:
 };
 
 /** No background timer ticks (the tests poll by hand); no instance records left behind. */
-struct EngagedZarn {
-    EngagedZarn()
+struct RecordingRig {
+    RecordingRig()
     {
         KT_TimerService::get().setBackgroundThreadAllowed(false);
         KT_InstanceRecs::releaseUnusedForTesting();
@@ -70,7 +70,7 @@ struct EngagedZarn {
         zarn->setPreference("NKS Colour Fit", "NO");
         zarn->hostCalls.clear();
     }
-    ~EngagedZarn()
+    ~RecordingRig()
     {
         zarn.reset();
         KT_InstanceRecs::releaseUnusedForTesting();
@@ -127,7 +127,7 @@ BOOST_AUTO_TEST_SUITE(ZarnAudioMan)
 
 // ---- construction and module graph -----------------------------------------------------------
 
-BOOST_FIXTURE_TEST_CASE(ProductIdentity, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(ProductIdentity, RecordingRig)
 {
     const KT_PluginInfo* info = zarn->getPluginInfo();
     BOOST_CHECK_EQUAL(std::string(info->className), "Zarn 1.4.3");
@@ -139,7 +139,7 @@ BOOST_FIXTURE_TEST_CASE(ProductIdentity, EngagedZarn)
     BOOST_CHECK_EQUAL(zarn->getPluginID(), int32_t(KT_fourCC("ZaRn")));
 }
 
-BOOST_FIXTURE_TEST_CASE(RootRunsTheProductModulesInOrder, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(RootRunsTheProductModulesInOrder, RecordingRig)
 {
     const std::vector<std::string> expected
         = { "PCore", "CLK", "ARP", "VCC", "PHPF", "Scope1", "FX1", "FX2", "Out" };
@@ -149,7 +149,7 @@ BOOST_FIXTURE_TEST_CASE(RootRunsTheProductModulesInOrder, EngagedZarn)
     BOOST_CHECK(zarn->getArpeggiator() == zarn->findModule("ARP"));
 }
 
-BOOST_FIXTURE_TEST_CASE(VoiceCircuitRunsTheMixerLast, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(VoiceCircuitRunsTheMixerLast, RecordingRig)
 {
     const std::vector<std::string> expected
         = { "OPT", "ENV1", "ENV2", "LFO1", "LFO2", "MOD", "OSC", "HPF", "VCF1", "VCA1" };
@@ -159,7 +159,7 @@ BOOST_FIXTURE_TEST_CASE(VoiceCircuitRunsTheMixerLast, EngagedZarn)
     BOOST_CHECK_EQUAL_COLLECTIONS(actual.begin(), actual.end(), expected.begin(), expected.end());
 }
 
-BOOST_DATA_TEST_CASE_F(EngagedZarn, EffectSlotsHoldTheFiveEffects, bdata::make({ 1, 2 }), slot)
+BOOST_DATA_TEST_CASE_F(RecordingRig, EffectSlotsHoldTheFiveEffects, bdata::make({ 1, 2 }), slot)
 {
     const std::string n = std::to_string(slot);
     const std::vector<std::string> expected
@@ -180,7 +180,7 @@ BOOST_DATA_TEST_CASE_F(EngagedZarn, EffectSlotsHoldTheFiveEffects, bdata::make({
         BOOST_CHECK_EQUAL(std::string(list[k].text), longNames[k]);
 }
 
-BOOST_FIXTURE_TEST_CASE(TwentyEightModulesBesidesTheParameterManager, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(TwentyEightModulesBesidesTheParameterManager, RecordingRig)
 {
     std::vector<std::string> all;
     collectModules(zarn->getRoot(), all);
@@ -221,7 +221,7 @@ BOOST_FIXTURE_TEST_CASE(TwentyEightModulesBesidesTheParameterManager, EngagedZar
     BOOST_CHECK_EQUAL_COLLECTIONS(product.begin(), product.end(), expected.begin(), expected.end());
 }
 
-BOOST_FIXTURE_TEST_CASE(OnlyTheEffectSlotsCanBeSwitchedOff, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(OnlyTheEffectSlotsCanBeSwitchedOff, RecordingRig)
 {
     BOOST_CHECK(zarn->findParameter("main", "#FX1") != nullptr);
     BOOST_CHECK(zarn->findParameter("main", "#FX2") != nullptr);
@@ -233,7 +233,7 @@ BOOST_FIXTURE_TEST_CASE(OnlyTheEffectSlotsCanBeSwitchedOff, EngagedZarn)
 }
 
 // The modulation sources are numbered in graph order; presets and selectors store the numbers.
-BOOST_FIXTURE_TEST_CASE(SourceNumbersFollowTheGraph, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(SourceNumbersFollowTheGraph, RecordingRig)
 {
     const std::pair<const char*, int32_t> sources[] = {
         { "ModWhl", 1 },
@@ -257,7 +257,7 @@ BOOST_FIXTURE_TEST_CASE(SourceNumbersFollowTheGraph, EngagedZarn)
 
 // The voice circuit reads its glide spreads from the settings block of "OPT", and "OPT" turns
 // the voice circuit's activity word into the voice LEDs.
-BOOST_FIXTURE_TEST_CASE(GlobalSettingsAreWiredToTheVoiceCircuit, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(GlobalSettingsAreWiredToTheVoiceCircuit, RecordingRig)
 {
     auto* voices = dynamic_cast<KT_VoiceCircuit*>(zarn->findModule("VCC"));
     auto* globals = dynamic_cast<KT_ZarnGlobals*>(zarn->findModule("OPT"));
@@ -307,7 +307,7 @@ BOOST_AUTO_TEST_CASE(AnotherPluginIdBuildsNothing)
 // ---- parameter set-up
 // ----------------------------------------------------------------------------
 
-BOOST_FIXTURE_TEST_CASE(WatchedParametersInPageOrder, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(WatchedParametersInPageOrder, RecordingRig)
 {
     const std::pair<const char*, const char*> watched[Zarn_AudioMan::kNumWatched] = {
         { "OSC", "Model" },
@@ -356,7 +356,7 @@ const DefaultCase kDefaults[] = {
     { "main", "#FX2", 0.f },
 };
 
-BOOST_DATA_TEST_CASE_F(EngagedZarn, AdjustedDefaults, bdata::make(kDefaults), c)
+BOOST_DATA_TEST_CASE_F(RecordingRig, AdjustedDefaults, bdata::make(kDefaults), c)
 {
     BOOST_CHECK_EQUAL(info(c.module, c.name).defaultValue, c.value);
 }
@@ -377,7 +377,7 @@ const std::pair<const char*, const char*> kSelectors[] = {
     { "MOD", "M2Src" },
 };
 
-BOOST_FIXTURE_TEST_CASE(SourceSelectorsOfferTheWholeList, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(SourceSelectorsOfferTheWholeList, RecordingRig)
 {
     for (const auto& s : kSelectors) {
         BOOST_TEST_CONTEXT(s.first << " " << s.second)
@@ -417,12 +417,12 @@ BOOST_AUTO_TEST_CASE(MissingParametersAreLoggedAndSkipped)
     KT_InstanceRecs::releaseUnusedForTesting();
 }
 
-BOOST_FIXTURE_TEST_CASE(VoicingReachesSix, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(VoicingReachesSix, RecordingRig)
 {
     BOOST_CHECK_EQUAL(info("VCC", "Voicing").maxValue, 6.f);
 }
 
-BOOST_FIXTURE_TEST_CASE(InternalTrimsAreHidden, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(InternalTrimsAreHidden, RecordingRig)
 {
     const std::pair<const char*, const char*> hidden[] = {
         { "HPF", "InGain" },
@@ -453,7 +453,7 @@ BOOST_FIXTURE_TEST_CASE(InternalTrimsAreHidden, EngagedZarn)
     }
 }
 
-BOOST_FIXTURE_TEST_CASE(HostAutomationList, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(HostAutomationList, RecordingRig)
 {
     const std::pair<const char*, const char*> automatable[] = {
         { "PCore", "LED" },
@@ -550,12 +550,12 @@ const PatchValue kInitPatch[] = {
     { "VCA1", "ModDpt", -14.f },
 };
 
-BOOST_DATA_TEST_CASE_F(EngagedZarn, InitPatchAfterEngage, bdata::make(kInitPatch), c)
+BOOST_DATA_TEST_CASE_F(RecordingRig, InitPatchAfterEngage, bdata::make(kInitPatch), c)
 {
     BOOST_CHECK_CLOSE(value(c.module, c.name), c.value, 0.001);
 }
 
-BOOST_FIXTURE_TEST_CASE(EffectSlotSelectionsReachTheSwitches, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(EffectSlotSelectionsReachTheSwitches, RecordingRig)
 {
     auto* fx1 = dynamic_cast<KT_ModuleSwitch*>(zarn->findModule("FX1"));
     auto* fx2 = dynamic_cast<KT_ModuleSwitch*>(zarn->findModule("FX2"));
@@ -566,7 +566,7 @@ BOOST_FIXTURE_TEST_CASE(EffectSlotSelectionsReachTheSwitches, EngagedZarn)
         std::string(zarn->getValueText(zarn->findParameterID("FX2", "Module"), false)), "Plate2");
 }
 
-BOOST_FIXTURE_TEST_CASE(LoadingTheDefaultPatchAgainRestoresIt, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(LoadingTheDefaultPatchAgainRestoresIt, RecordingRig)
 {
     set("main", "#FX1", 1.f);
     set("VCF1", "Freq", 90.f);
@@ -622,7 +622,7 @@ BOOST_AUTO_TEST_CASE(DefaultPresetFileReplacesTheInitPatch)
 
 // ---- preferences -----------------------------------------------------------------------------
 
-BOOST_FIXTURE_TEST_CASE(NksPreferencesSetTheirFlags, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(NksPreferencesSetTheirFlags, RecordingRig)
 {
     zarn->setPreference("NKS Auto Map", "YES");
     BOOST_CHECK(zarn->isNksAutoMap());
@@ -662,7 +662,7 @@ BOOST_AUTO_TEST_CASE(PreferencesReadAtEngageSetTheFlags)
 
 // ---- timer poll and host notifications ----------------------------------------------------------
 
-BOOST_FIXTURE_TEST_CASE(WithoutNksPreferencesOnlyTheTickIsSent, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(WithoutNksPreferencesOnlyTheTickIsSent, RecordingRig)
 {
     zarn->updatePerformanceIndicator();
     set("FX1", "Module", 3.f);
@@ -674,7 +674,7 @@ BOOST_FIXTURE_TEST_CASE(WithoutNksPreferencesOnlyTheTickIsSent, EngagedZarn)
     BOOST_CHECK_EQUAL(zarn->getLedParameter(), 0);
 }
 
-BOOST_FIXTURE_TEST_CASE(ColourFitLooksUpTheLedAndReportsItsColour, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(ColourFitLooksUpTheLedAndReportsItsColour, RecordingRig)
 {
     zarn->setPreference("NKS Colour Fit", "YES");
     zarn->setPreference("NKS Auto Map", "YES");
@@ -730,7 +730,7 @@ const PageChange kPageChanges[] = {
     { "VCF1", "Freq", 80.f, false },
 };
 
-BOOST_DATA_TEST_CASE_F(EngagedZarn, PageChangesAnnouncedWithAutoMap, bdata::make(kPageChanges), c)
+BOOST_DATA_TEST_CASE_F(RecordingRig, PageChangesAnnouncedWithAutoMap, bdata::make(kPageChanges), c)
 {
     zarn->setPreference("NKS Auto Map", "YES");
     // The first poll takes over the init patch's values.
@@ -747,7 +747,7 @@ BOOST_DATA_TEST_CASE_F(EngagedZarn, PageChangesAnnouncedWithAutoMap, bdata::make
     zarn->setPreference("NKS Auto Map", "NO");
 }
 
-BOOST_FIXTURE_TEST_CASE(HighPassModelCountsOnceTheOscillatorHasAMixPage, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(HighPassModelCountsOnceTheOscillatorHasAMixPage, RecordingRig)
 {
     zarn->setPreference("NKS Auto Map", "YES");
     set("OSC", "Model", 1.f);
@@ -760,7 +760,7 @@ BOOST_FIXTURE_TEST_CASE(HighPassModelCountsOnceTheOscillatorHasAMixPage, Engaged
     zarn->setPreference("NKS Auto Map", "NO");
 }
 
-BOOST_FIXTURE_TEST_CASE(SlotSwitchesAreStoredWithoutAnnouncing, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(SlotSwitchesAreStoredWithoutAnnouncing, RecordingRig)
 {
     zarn->setPreference("NKS Auto Map", "YES");
     zarn->updatePerformanceIndicator();
@@ -774,7 +774,7 @@ BOOST_FIXTURE_TEST_CASE(SlotSwitchesAreStoredWithoutAnnouncing, EngagedZarn)
     zarn->setPreference("NKS Auto Map", "NO");
 }
 
-BOOST_FIXTURE_TEST_CASE(TimerTicksRunThePoll, EngagedZarn)
+BOOST_FIXTURE_TEST_CASE(TimerTicksRunThePoll, RecordingRig)
 {
     BOOST_REQUIRE(KT_TimerService::get().tick(zarn->getTimerID()));
     BOOST_CHECK_EQUAL(zarn->valuesOf(7).size(), 1u);

@@ -41,7 +41,7 @@ void coefficients(
         KT_ZarnBite::untunedCoefficientsRevision2(out, cutoff, resonance, rate, 1.0f / rate);
 }
 
-void stepDelayed(int32_t revision, KT_FilterCoeffs& state, const KT_FilterCoeffs& c, float x)
+void biteStepDelayed(int32_t revision, KT_FilterCoeffs& state, const KT_FilterCoeffs& c, float x)
 {
     if (revision == 1)
         KT_ZarnBite::stepDelayed<1>(state, c, x, 1.0f);
@@ -184,7 +184,7 @@ BOOST_DATA_TEST_CASE(silence_stays_exactly_silent_from_a_cleared_state, bdata::m
     bool silent = true;
     float solvedPeak = 0.0f;
     for (int32_t i = 0; i < 2000; ++i) {
-        stepDelayed(r.revision, delayed, c, 0.0f);
+        biteStepDelayed(r.revision, delayed, c, 0.0f);
         solveOnce(r.revision, solved, open, 0.0f, history, fields, kZarnLPFCoarseTolerance);
         history[2] = history[1];
         history[1] = history[0];
@@ -197,8 +197,8 @@ BOOST_DATA_TEST_CASE(silence_stays_exactly_silent_from_a_cleared_state, bdata::m
     BOOST_TEST(silent);
     BOOST_TEST(solvedPeak < 1e-5f);
     // The same circuit does speak for a non-zero input.
-    stepDelayed(r.revision, delayed, c, 0.2f);
-    stepDelayed(r.revision, delayed, c, 0.2f);
+    biteStepDelayed(r.revision, delayed, c, 0.2f);
+    biteStepDelayed(r.revision, delayed, c, 0.2f);
     BOOST_TEST(std::fabs(delayed.x1) > 1e-3f);
 }
 
@@ -246,7 +246,7 @@ BOOST_DATA_TEST_CASE(the_single_pass_reaches_the_high_pass_one_sample_later, bda
     int32_t firstSolved = -1;
     for (int32_t i = 0; i < 4; ++i) {
         const float x = i == 0 ? 0.5f : 0.0f;
-        stepDelayed(r.revision, delayed, c, x);
+        biteStepDelayed(r.revision, delayed, c, x);
         solveOnce(r.revision, solved, c, x, history, fields, kZarnLPFFineTolerance);
         if (firstDelayed < 0 && delayed.c[KT_ZarnBite::kS4] != 0.0f)
             firstDelayed = i;

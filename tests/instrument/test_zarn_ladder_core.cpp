@@ -17,9 +17,11 @@
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
-using namespace KT_ZarnLadder;
 
-namespace {
+// The Ladder core's names (its kPi among them) reach this file's tests only.
+namespace LadderCoreTest {
+
+using namespace KT_ZarnLadder;
 
 /** A cleared state and coefficients for a cutoff (Hz, already divided by 2) and resonance. */
 struct Loop {
@@ -99,9 +101,11 @@ float sine(int32_t i, float amplitude, float cycles)
     return amplitude * std::sin(6.2831853f * cycles * float(i));
 }
 
-} // namespace
+} // namespace LadderCoreTest
 
 BOOST_AUTO_TEST_SUITE(ZarnLadderCore)
+
+using namespace LadderCoreTest;
 
 BOOST_AUTO_TEST_CASE(untuned_coefficients_follow_the_tangent_formula_at_48k)
 {

@@ -19,6 +19,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <complex>
@@ -33,9 +34,9 @@
 using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
 
-namespace {
+namespace BiteTest {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 constexpr int32_t kModelBite = 3;
 
 struct Member {
@@ -123,11 +124,6 @@ double modelGain(int32_t revision, int32_t os, double note, double hz, double ra
     return std::abs(stage(g1) * stage(g3) * blocker);
 }
 
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
-
 /** A frame rig (with the voice mixer) playing `m`, selected through the module. */
 struct MixerVoice : LPFFrameRig {
     explicit MixerVoice(const Member& m, double rate = 48000.0)
@@ -149,9 +145,11 @@ struct MixerVoice : LPFFrameRig {
     KT_ProcessCallback render = nullptr;
 };
 
-} // namespace
+} // namespace BiteTest
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFBite)
+
+using namespace BiteTest;
 
 BOOST_AUTO_TEST_CASE(the_selection_gives_sixteen_distinct_members)
 {

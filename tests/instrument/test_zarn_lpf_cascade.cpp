@@ -24,6 +24,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPFMixerStage.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -43,7 +44,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /** Every member, indexed [mode][colour][quality][tuned] as the render table holds them. */
 template <size_t... I>
@@ -52,14 +53,14 @@ constexpr std::array<KT_ProcessCallback, sizeof...(I)> cascadeMembers(std::index
     return { &KT_ZarnLPF::processCascade<int32_t(I / 16), int32_t((I / 8) % 2),
         int32_t((I / 2) % 4), (I % 2) == 1>... };
 }
-constexpr auto kMembers = cascadeMembers(std::make_index_sequence<32>());
+constexpr auto kCascadeMembers = cascadeMembers(std::make_index_sequence<32>());
 
 KT_ProcessCallback member(int32_t mode, int32_t colour, int32_t quality, bool tuned)
 {
-    return kMembers[size_t(mode * 16 + colour * 8 + quality * 2 + (tuned ? 1 : 0))];
+    return kCascadeMembers[size_t(mode * 16 + colour * 8 + quality * 2 + (tuned ? 1 : 0))];
 }
 
-struct Config {
+struct CascadeConfig {
     int32_t mode; ///< 0 "24db", 1 "12db"
     int32_t colour;
     int32_t quality;
@@ -67,15 +68,15 @@ struct Config {
     KT_ProcessCallback render() const { return member(mode, colour, quality, tuned); }
     int32_t poles() const { return mode == 0 ? 4 : 2; }
 };
-std::ostream& operator<<(std::ostream& os, const Config& c)
+std::ostream& operator<<(std::ostream& os, const CascadeConfig& c)
 {
     return os << (c.mode == 0 ? "24db" : "12db") << (c.colour == 0 ? " clean" : " rough")
               << " quality " << c.quality << (c.tuned ? " tuned" : " untuned");
 }
 
-std::vector<Config> untunedEveryQuality()
+std::vector<CascadeConfig> untunedEveryQuality()
 {
-    std::vector<Config> configs;
+    std::vector<CascadeConfig> configs;
     for (int32_t mode = 0; mode < 2; ++mode)
         for (int32_t quality = 0; quality < 4; ++quality)
             configs.push_back({ mode, 0, quality, false });
@@ -84,7 +85,7 @@ std::vector<Config> untunedEveryQuality()
 
 /** One voice of the low-pass module playing a Cascade member without a voice mixer. */
 struct CascadeVoice : LPFFrameRig {
-    explicit CascadeVoice(const Config& c, double rate = 48000.0, bool withMixer = false)
+    explicit CascadeVoice(const CascadeConfig& c, double rate = 48000.0, bool withMixer = false)
         : LPFFrameRig(withMixer, rate)
         , config(c)
     {
@@ -111,13 +112,8 @@ struct CascadeVoice : LPFFrameRig {
         return toneLevel(out, hz, rate, size_t(settle)) / amp;
     }
 
-    Config config;
+    CascadeConfig config;
 };
-
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
 
 /** The frequency of a note that every quality puts each stage's corner on. */
 double cornerHz(double note)
@@ -126,7 +122,7 @@ double cornerHz(double note)
 }
 
 /** The output DC blocker's gain at `hz`: pole 1 - (44 / OS) / fs at the oversampled rate. */
-double blockerGain(const Config& c, double hz, double rate = 48000.0)
+double blockerGain(const CascadeConfig& c, double hz, double rate = 48000.0)
 {
     const double os = c.quality < 2 ? 2.0 : 4.0;
     const double r = 1.0 - 88.0 / os / rate;
@@ -146,7 +142,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
         for (int32_t colour = 0; colour < 2; ++colour)
             for (int32_t quality = 0; quality < 4; ++quality)
                 for (const bool tuned : { false, true }) {
-                    const Config c { mode, colour, quality, tuned };
+                    const CascadeConfig c { mode, colour, quality, tuned };
                     BOOST_TEST_CONTEXT(c)
                     {
                         ZarnLPFRig rig(false);
@@ -167,7 +163,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
                         seen.insert(chosen);
                     }
                 }
-    BOOST_TEST(seen.size() == kMembers.size());
+    BOOST_TEST(seen.size() == kCascadeMembers.size());
 }
 
 BOOST_DATA_TEST_CASE(
@@ -213,7 +209,7 @@ BOOST_DATA_TEST_CASE(small_signal_path_gain_is_the_input_clipper_times_the_outpu
 }
 
 BOOST_DATA_TEST_CASE(a_constant_input_settles_stage_two_and_the_output_returns_to_zero,
-    bdata::make({ Config { 1, 0, 0, false }, Config { 0, 1, 2, false } }), c)
+    bdata::make({ CascadeConfig { 1, 0, 0, false }, CascadeConfig { 0, 1, 2, false } }), c)
 {
     // Each stage has unity gain at DC: with the loop open the second stage settles at the input
     // clipper's output (the input noise adds its small mean), and the DC blocker then pulls the

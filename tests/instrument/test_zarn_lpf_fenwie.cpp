@@ -15,6 +15,7 @@
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,9 @@
 using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
 
-namespace {
+namespace FenwieTest {
+
+using TestNumbers::allFinite;
 
 constexpr int32_t kModelFenwie = 4;
 
@@ -64,11 +67,6 @@ std::vector<Member> members(bool untuned, bool tuned)
 
 const std::vector<Member> kAll = members(true, true);
 const std::vector<Member> kTuned = members(false, true);
-
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
 
 /** A Fenwie voice without a voice mixer: the output is the DC-blocked tap, down-sampled. */
 struct FenwieVoice : LPFVoiceRenderRig {
@@ -120,14 +118,11 @@ double rmsFrom(const std::vector<float>& x, size_t from)
     return std::sqrt(sum / double(x.size() - from));
 }
 
-bool allFinite(const float* x, size_t n)
-{
-    return std::all_of(x, x + n, [](float v) { return std::isfinite(v); });
-}
-
-} // namespace
+} // namespace FenwieTest
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFFenwie)
+
+using namespace FenwieTest;
 
 BOOST_AUTO_TEST_CASE(the_selection_gives_sixteen_distinct_members)
 {

@@ -25,8 +25,7 @@ namespace {
 
 using namespace ZarnTest::LPFProbe;
 
-/** The rig's volume that makes the output-gain slot 1/16, so the frame's factor 16 cancels. */
-constexpr float kUnitVolume = 12.0f - 4.0f / 0.16562499f;
+using ZarnTest::kUnitVolume;
 
 /** Drains the real-time queue into the log and returns what the log gained meanwhile. */
 std::string drainedLog(const ZarnTest::LogCapture& log)

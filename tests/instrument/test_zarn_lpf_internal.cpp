@@ -78,11 +78,6 @@ struct InternalRig {
     KT_ProcessCallback callback = nullptr;
 };
 
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
-
 double rms(const std::vector<float>& signal, size_t from)
 {
     double sum = 0.0;

@@ -22,6 +22,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <complex>
@@ -33,7 +34,7 @@
 using namespace ZarnTest;
 namespace bdata = boost::unit_test::data;
 
-namespace {
+namespace LadderTest {
 
 struct Member {
     int32_t mode; ///< 0 "24db", 1 "12db"
@@ -81,8 +82,8 @@ const Member kAll[] = {
     { 1, 3, true, &KT_ZarnLPF::processLadder<1, 3, true> },
 };
 
-constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
+using TestNumbers::kRate;
 
 /** A voice of the low-pass module playing `member` (reset first, so every voice is marked). */
 struct LadderVoice : LPFVoiceRenderRig {
@@ -172,14 +173,11 @@ double stageCorner(const Member& m, double note, double rate = kRate)
     return os * rate / kPi * std::atan(g);
 }
 
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
-
-} // namespace
+} // namespace LadderTest
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFLadder)
+
+using namespace LadderTest;
 
 BOOST_DATA_TEST_CASE(resonance_zero_response_has_the_tap_corner_and_slope, bdata::make(kUntuned), m)
 {

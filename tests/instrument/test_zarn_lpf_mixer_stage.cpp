@@ -24,8 +24,7 @@ using namespace ZarnTest::LPFProbe;
 
 namespace {
 
-/** The rig's volume that makes the output-gain slot 1/16, so the frame's factor 16 cancels. */
-constexpr float kUnitVolume = 12.0f - 4.0f / 0.16562499f;
+using ZarnTest::kUnitVolume;
 
 float tone(int32_t i)
 {

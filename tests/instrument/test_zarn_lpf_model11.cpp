@@ -18,6 +18,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrame.h"
 #include "Projects/Zarn/LowPass/KT_ZarnModel11Core.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,14 +33,14 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 constexpr int32_t kModel11 = 11;
-constexpr float kRate = 48000.0f;
+using TestNumbers::kFloatRate;
 
 /** A frame rig (with the voice mixer) on model 11, selected through the module. */
 struct Model11Voice : LPFFrameRig {
     Model11Voice(int32_t skRev, int32_t quality, int32_t inTune)
-        : LPFFrameRig(true, kRate)
+        : LPFFrameRig(true, kFloatRate)
     {
         params().Model = kModel11;
         params().SkRev = skRev;
@@ -52,7 +53,8 @@ struct Model11Voice : LPFFrameRig {
 
     std::vector<float> play(int32_t frames)
     {
-        return run(render, frames, sawInput(150.0, double(kRate)), [](int32_t) { return 0.0f; });
+        return run(
+            render, frames, sawInput(150.0, double(kFloatRate)), [](int32_t) { return 0.0f; });
     }
 
     KT_ProcessCallback render = nullptr;
@@ -63,14 +65,14 @@ KT_FilterCoeffs coefficients(int32_t revision, float cutoff, float resonance)
 {
     KT_FilterCoeffs c {};
     if (revision == 1)
-        KT_ZarnBite::untunedCoefficients<1>(c, cutoff, resonance, kRate, 1.0f / kRate);
+        KT_ZarnBite::untunedCoefficients<1>(c, cutoff, resonance, kFloatRate, 1.0f / kFloatRate);
     else
-        KT_ZarnBite::untunedCoefficients<2>(c, cutoff, resonance, kRate, 1.0f / kRate);
+        KT_ZarnBite::untunedCoefficients<2>(c, cutoff, resonance, kFloatRate, 1.0f / kFloatRate);
     return c;
 }
 
 /** One quality-0 sample of a revision. */
-void stepDelayed(int32_t revision, KT_FilterCoeffs& state, const KT_FilterCoeffs& c, float x)
+void model11StepDelayed(int32_t revision, KT_FilterCoeffs& state, const KT_FilterCoeffs& c, float x)
 {
     if (revision == 1)
         KT_ZarnModel11::stepDelayed<1>(state, c, x, 1.0f);
@@ -180,7 +182,7 @@ BOOST_DATA_TEST_CASE(silence_at_quality_zero_stays_exactly_zero, bdata::make({ 1
     state.count = KT_ZarnModel11::kStateCount;
     bool zero = true;
     for (int32_t i = 0; i < 4096; ++i) {
-        stepDelayed(revision, state, c, 0.0f);
+        model11StepDelayed(revision, state, c, 0.0f);
         zero = zero && state.x0 == 0.0f && state.x1 == 0.0f;
         for (int32_t s = 0; s < 12; ++s)
             zero = zero && state.c[s] == 0.0f;
@@ -196,16 +198,16 @@ BOOST_AUTO_TEST_CASE(revision_two_at_resonance_zero_removes_a_constant_and_passe
     KT_FilterCoeffs state {};
     state.count = KT_ZarnModel11::kStateCount;
     for (int32_t i = 0; i < 20000; ++i)
-        stepDelayed(2, state, c, 0.4f);
+        model11StepDelayed(2, state, c, 0.4f);
     BOOST_TEST(std::fabs(state.x1) < 1e-4f);
     BOOST_TEST(state.x0 == 0.0f);
     BOOST_TEST(state.c[KT_ZarnModel11::kS4] == 0.0f);
     // A tone 40 times above 3F comes through at nearly its level.
     const double hz = 7600.0;
-    const double rate = 2.0 * kRate;
+    const double rate = 2.0 * kFloatRate;
     double peak = 0.0;
     for (int32_t i = 0; i < 20000; ++i) {
-        stepDelayed(2, state, c, float(0.2 * std::sin(2.0 * kPi * hz * i / rate)));
+        model11StepDelayed(2, state, c, float(0.2 * std::sin(2.0 * kPi * hz * i / rate)));
         if (i > 10000)
             peak = std::max(peak, double(std::fabs(state.x1)));
     }
@@ -229,7 +231,7 @@ BOOST_DATA_TEST_CASE(the_circuit_output_stays_within_the_clipper_bounds,
     for (int32_t i = 0; i < 20000; ++i) {
         const float x = (i / 500) % 2 == 0 ? wild(random) : 0.05f * wild(random);
         if (quality == 0)
-            stepDelayed(revision, v.mState, v.mCoeffs, x);
+            model11StepDelayed(revision, v.mState, v.mCoeffs, x);
         else
             solvedSample(revision, v, x, tolerance);
         lowest = std::min(lowest, v.mState.x1);
@@ -250,7 +252,7 @@ BOOST_DATA_TEST_CASE(qualities_two_and_three_agree_where_the_bracket_is_fine,
     int32_t fine = 0;
     int32_t differing = 0;
     for (int32_t i = 0; i < 8000; ++i) {
-        const float x = float(0.3 * std::sin(2.0 * kPi * 90.0 * i / (4.0 * kRate)));
+        const float x = float(0.3 * std::sin(2.0 * kPi * 90.0 * i / (4.0 * kFloatRate)));
         KT_ZarnLPFVoice coarse = v;
         solvedSample(revision, coarse, x, 1.0f / 2048.0f);
         KT_ZarnLPFVoice precise = v;

@@ -27,7 +27,7 @@ namespace {
 
 // Every kind of record: switches, controls, selectors (plain, key, notified), the fixed
 // single-value ranges, the read-only indicators and the revisioned late additions.
-const std::vector<RecordCase> kRecordCases = {
+const std::vector<RecordCase> kLPFRecordCases = {
     { 0, "Model", "Model", 0, 0, 4, 0, 0x20, 0 },
     { 1, "InGain", "InputGain", 1, -24, 24, 0, 0xF, 0 },
     { 3, "Freq", "Frequency", 1, 30, 150, 100, 0xF, 0 },
@@ -49,16 +49,16 @@ const std::vector<RecordCase> kRecordCases = {
 };
 
 // Parameter index and the field it must address.
-struct FieldCase {
+struct LPFFieldCase {
     int32_t index;
     size_t offset;
 };
-std::ostream& operator<<(std::ostream& out, const FieldCase& c)
+std::ostream& operator<<(std::ostream& out, const LPFFieldCase& c)
 {
     return out << "index " << c.index;
 }
 #define F(name) offsetof(KT_ZarnLPFParams, name)
-const std::vector<FieldCase> kFieldCases = { { 0, F(Model) }, { 1, F(InGain) }, { 2, F(Vol) },
+const std::vector<LPFFieldCase> kLPFFieldCases = { { 0, F(Model) }, { 1, F(InGain) }, { 2, F(Vol) },
     { 3, F(Freq) }, { 4, F(Res) }, { 5, F(FMSrc) }, { 6, F(FMDpt) }, { 7, F(FM2Src) },
     { 8, F(FM2Dpt) }, { 9, F(CL) }, { 10, F(KeySrc) }, { 11, F(KeyScl) }, { 12, F(FFM) },
     { 13, F(Offset) }, { 14, F(LFreq) }, { 15, F(LMode) }, { 16, F(LColor) }, { 17, F(SkRev) },
@@ -73,7 +73,7 @@ const std::vector<FieldCase> kFieldCases = { { 0, F(Model) }, { 1, F(InGain) }, 
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFParameters)
 
-BOOST_DATA_TEST_CASE(RecordsMatchTheTable, kRecordCases, c)
+BOOST_DATA_TEST_CASE(RecordsMatchTheTable, kLPFRecordCases, c)
 {
     ZarnLPFRig rig;
     const ParameterInfo* info = rig.lpf.getParameterInfo(c.index);
@@ -83,7 +83,7 @@ BOOST_DATA_TEST_CASE(RecordsMatchTheTable, kRecordCases, c)
     BOOST_TEST(info->revision == c.revision);
 }
 
-BOOST_DATA_TEST_CASE(EveryIndexAddressesItsOwnField, kFieldCases, c)
+BOOST_DATA_TEST_CASE(EveryIndexAddressesItsOwnField, kLPFFieldCases, c)
 {
     ZarnLPFRig rig;
     BOOST_TEST(

@@ -25,6 +25,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFSelection.h"
 #include "Projects/Zarn/LowPass/KT_ZarnMultimodeCore.h"
+#include "tests/support/TestNumbers.h"
 
 #include <algorithm>
 #include <array>
@@ -42,7 +43,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using TestNumbers::kPi;
 
 /** Every member, indexed [svf mode][quality][tuned] as the render table holds them. */
 template <size_t... I>
@@ -51,29 +52,29 @@ constexpr std::array<KT_ProcessCallback, sizeof...(I)> multimodeMembers(std::ind
     return { &KT_ZarnLPF::processMultimode<int32_t(I / 8), int32_t((I / 2) % 4),
         (I % 2) == 1>... };
 }
-constexpr auto kMembers = multimodeMembers(std::make_index_sequence<32>());
+constexpr auto kMultimodeMembers = multimodeMembers(std::make_index_sequence<32>());
 
 KT_ProcessCallback member(int32_t svf, int32_t quality, bool tuned)
 {
-    return kMembers[size_t(svf * 8 + quality * 2 + (tuned ? 1 : 0))];
+    return kMultimodeMembers[size_t(svf * 8 + quality * 2 + (tuned ? 1 : 0))];
 }
 
 const char* const kModeNames[4] = { "LP 24db", "LP 12db", "HP", "BP" };
 
-struct Config {
+struct MultimodeConfig {
     int32_t svf;
     int32_t quality;
     bool tuned;
     KT_ProcessCallback render() const { return member(svf, quality, tuned); }
 };
-std::ostream& operator<<(std::ostream& os, const Config& c)
+std::ostream& operator<<(std::ostream& os, const MultimodeConfig& c)
 {
     return os << kModeNames[c.svf] << " quality " << c.quality << (c.tuned ? " tuned" : " untuned");
 }
 
 /** One voice of the low-pass module playing a Multimode member. */
 struct MultimodeVoice : LPFFrameRig {
-    explicit MultimodeVoice(const Config& c, double rate = 48000.0, bool withMixer = false)
+    explicit MultimodeVoice(const MultimodeConfig& c, double rate = 48000.0, bool withMixer = false)
         : LPFFrameRig(withMixer, rate)
         , config(c)
     {
@@ -99,13 +100,8 @@ struct MultimodeVoice : LPFFrameRig {
         return toneLevel(out, hz, rate, size_t(settle));
     }
 
-    Config config;
+    MultimodeConfig config;
 };
-
-double db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
 
 /** The output DC blocker's gain at `hz`: pole 1 - (44 / OS) / fs at the oversampled rate. */
 double blockerGain(int32_t quality, double hz, double rate)
@@ -116,9 +112,9 @@ double blockerGain(int32_t quality, double hz, double rate)
     return std::abs((1.0 - zi) / (1.0 - r * zi));
 }
 
-std::vector<Config> untunedEveryModeAndQuality()
+std::vector<MultimodeConfig> untunedEveryModeAndQuality()
 {
-    std::vector<Config> configs;
+    std::vector<MultimodeConfig> configs;
     for (int32_t svf = 0; svf < 4; ++svf)
         for (int32_t quality = 0; quality < 4; ++quality)
             configs.push_back({ svf, quality, false });
@@ -194,7 +190,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
         for (int32_t quality = 0; quality < 4; ++quality)
             for (const bool tuned : { false, true }) {
                 const int32_t svf = (svfParam >= 1 && svfParam <= 3) ? svfParam : 0;
-                const Config c { svf, quality, tuned };
+                const MultimodeConfig c { svf, quality, tuned };
                 BOOST_TEST_CONTEXT(c << " from SvfMode " << svfParam)
                 {
                     ZarnLPFRig rig(false);
@@ -214,7 +210,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
                     seen.insert(chosen);
                 }
             }
-    BOOST_TEST(seen.size() == kMembers.size());
+    BOOST_TEST(seen.size() == kMultimodeMembers.size());
 }
 
 BOOST_DATA_TEST_CASE(resonance_zero_slopes_of_the_section_taps,
@@ -326,7 +322,7 @@ BOOST_DATA_TEST_CASE(damping_and_drive_at_the_ends_of_the_resonance_range,
 }
 
 struct CutoffCase {
-    Config config;
+    MultimodeConfig config;
     float frequency; ///< the Freq parameter
     double hz; ///< F at the clear: the note's frequency over the oversampling
 };
@@ -424,7 +420,7 @@ BOOST_AUTO_TEST_CASE(frame_poles_of_the_two_families_at_four_times)
 }
 
 struct ToleranceCase {
-    Config config;
+    MultimodeConfig config;
     float section1;
     float section2; ///< 0 for the one-section LP 12 dB
 };
@@ -454,7 +450,7 @@ BOOST_DATA_TEST_CASE(solver_tolerances_by_member,
     }),
     row)
 {
-    const Config& c = row.config;
+    const MultimodeConfig& c = row.config;
     BOOST_TEST(kZarnMultimodeTolerance(c.svf, c.quality, c.tuned, 1) == row.section1);
     if (c.svf != kZarnSvfLP12)
         BOOST_TEST(kZarnMultimodeTolerance(c.svf, c.quality, c.tuned, 2) == row.section2);

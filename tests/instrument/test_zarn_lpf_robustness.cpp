@@ -21,17 +21,17 @@ using ZarnTest::LPFFrameRig;
 
 namespace {
 
-struct Member {
+struct InstalledMember {
     std::string name;
     KT_ProcessCallback render;
     int32_t model;
 };
 
 /** Every installed member of the table. */
-std::vector<Member> installedMembers()
+std::vector<InstalledMember> installedMembers()
 {
     const KT_ZarnLPFRenderTable& t = KT_ZarnLPFRenderTable::get();
-    std::vector<Member> members;
+    std::vector<InstalledMember> members;
     auto add = [&](const std::string& name, KT_ProcessCallback render, int32_t model) {
         if (render != nullptr)
             members.push_back({ name, render, model });
@@ -62,7 +62,7 @@ std::vector<Member> installedMembers()
 }
 
 enum class Input { Zero, Extreme, Random };
-enum class Setting { Extreme, Calm, Feedback };
+enum class StressSetting { Extreme, Calm, Feedback };
 
 } // namespace
 
@@ -70,12 +70,13 @@ BOOST_AUTO_TEST_SUITE(ZarnLPFRobustness)
 
 BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
 {
-    const std::vector<Member> members = installedMembers();
+    const std::vector<InstalledMember> members = installedMembers();
     BOOST_TEST_MESSAGE(members.size() << " low-pass renders installed");
     BOOST_REQUIRE(!members.empty());
     constexpr int32_t kBlocks = 40;
-    for (const Member& member : members) {
-        for (const Setting setting : { Setting::Extreme, Setting::Calm, Setting::Feedback }) {
+    for (const InstalledMember& member : members) {
+        for (const StressSetting setting :
+            { StressSetting::Extreme, StressSetting::Calm, StressSetting::Feedback }) {
             for (const Input input : { Input::Zero, Input::Extreme, Input::Random }) {
                 BOOST_TEST_CONTEXT(member.name << ", setting " << int(setting) << ", input "
                                                << int(input))
@@ -84,7 +85,7 @@ BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
                     KT_ZarnLPFParams& p = rig.params();
                     p.Model = member.model;
                     p.InTune = 1;
-                    if (setting == Setting::Calm) {
+                    if (setting == StressSetting::Calm) {
                         p.Freq = 30.0f;
                     } else {
                         p.Freq = 150.0f;
@@ -95,7 +96,7 @@ BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
                         p.KeySrc = 2;
                         rig.setRow(2, 1.0f);
                     }
-                    if (setting == Setting::Feedback) {
+                    if (setting == StressSetting::Feedback) {
                         // The post-VCA loop at full amount: for the unclipped models a gain
                         // above 1 by design; the voice must still never put out a non-finite
                         // value (the guard silences and clears it).
@@ -130,7 +131,7 @@ BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
                         }
                     });
                     BOOST_TEST(finite);
-                    if (setting != Setting::Feedback) {
+                    if (setting != StressSetting::Feedback) {
                         BOOST_TEST(!guarded);
                         // Linear resonant models scale their input; bounded means no runaway.
                         BOOST_TEST(peak < 1e3f * (input == Input::Extreme ? 1e5f : 1.0f));
@@ -144,7 +145,7 @@ BOOST_AUTO_TEST_CASE(EveryRenderStaysFiniteBoundedAndAllocationFree)
 
 BOOST_AUTO_TEST_CASE(ASawThroughEveryRenderIsFiniteAndNotSilent)
 {
-    for (const Member& member : installedMembers()) {
+    for (const InstalledMember& member : installedMembers()) {
         BOOST_TEST_CONTEXT(member.name)
         {
             LPFFrameRig rig;

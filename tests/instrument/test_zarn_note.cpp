@@ -7,6 +7,7 @@
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "tests/instrument/EngagedZarn.h"
 #include "support/RecordRate.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -21,7 +22,7 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+using TestNumbers::kBlock;
 
 /** An engaged instrument at a chosen rate, rendering host blocks into two growing streams. */
 struct NoteRig {

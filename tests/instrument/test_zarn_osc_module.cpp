@@ -11,6 +11,7 @@
 #include "KantilFrame/Math/KT_Random.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscParameterTable.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <limits>
@@ -28,7 +29,7 @@ namespace {
 // Rows of the oscillator table that cover each kind of record: plain continuous controls,
 // switches with revisions, hidden and ordinary modulation-source selectors, notified depths,
 // the read-only flags and the Digital controls.
-const std::vector<RecordCase> kRecordCases = {
+const std::vector<RecordCase> kOscRecordCases = {
     { 0, "Model", "Model", 0, 0, 4, 0, 0x20, 0 },
     { 1, "KeySrc", "key source", 0, 0, 0, 0, 0x20110, 0 },
     { 2, "Tune1", "Tune1", 1, -30, 30, 0, 0xF, 0 },
@@ -54,17 +55,17 @@ const std::vector<RecordCase> kRecordCases = {
 };
 
 // Parameter index and the field's position in the block (1-based, as the field table counts).
-struct FieldCase {
+struct OscFieldCase {
     int32_t index;
     int32_t fieldNumber;
 };
 
-std::ostream& operator<<(std::ostream& out, const FieldCase& c)
+std::ostream& operator<<(std::ostream& out, const OscFieldCase& c)
 {
     return out << "index " << c.index << " field " << c.fieldNumber;
 }
 
-const std::vector<FieldCase> kFieldCases = {
+const std::vector<OscFieldCase> kOscFieldCases = {
     { 0, 1 },
     { 1, 2 },
     { 11, 12 },
@@ -122,13 +123,13 @@ struct FlagStep {
     float expectedNoise;
 };
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kNaN;
 
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(ZarnOscModule)
 
-BOOST_DATA_TEST_CASE(records_match_the_table, kRecordCases, c)
+BOOST_DATA_TEST_CASE(records_match_the_table, kOscRecordCases, c)
 {
     ZarnOscRig rig;
     const ParameterInfo* info = rig.osc.getParameterInfo(c.index);
@@ -166,7 +167,7 @@ BOOST_AUTO_TEST_CASE(no_record_outside_the_table)
         BOOST_TEST(rig.osc.getParameterInfo(index) == nullptr);
 }
 
-BOOST_DATA_TEST_CASE(parameter_pointers_follow_the_field_order, kFieldCases, c)
+BOOST_DATA_TEST_CASE(parameter_pointers_follow_the_field_order, kOscFieldCases, c)
 {
     ZarnOscRig rig;
     auto* base = reinterpret_cast<uint8_t*>(&rig.params);

@@ -24,7 +24,7 @@ namespace {
 using Family = KT_ZarnOscFamily;
 
 /** Settings of one selection case; everything else in the block stays 0. */
-struct Settings {
+struct OscSettings {
     int32_t model = 0;
     int32_t sync2 = 0;
     int32_t sync3 = 0;
@@ -37,7 +37,7 @@ struct Settings {
     int32_t antiAlias = 0;
 };
 
-KT_ZarnOscParams makeParams(const Settings& s)
+KT_ZarnOscParams makeParams(const OscSettings& s)
 {
     KT_ZarnOscParams params;
     std::memset(&params, 0, sizeof(params));
@@ -88,19 +88,19 @@ KT_ZarnOscRenderKey digitalKey(int32_t t1, int32_t t2, int32_t oversampling, int
     return k;
 }
 
-struct SelectionCase {
+struct OscSelectionCase {
     const char* name;
-    Settings settings;
+    OscSettings settings;
     int32_t quality;
     KT_ZarnOscRenderKey expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const SelectionCase& c)
+std::ostream& operator<<(std::ostream& out, const OscSelectionCase& c)
 {
     return out << c.name;
 }
 
-const std::vector<SelectionCase> kSelectionCases = {
+const std::vector<OscSelectionCase> kOscSelectionCases = {
     { "triple plain", { .model = 0 }, 2, tripleKey(false, false, false) },
     { "triple sync3", { .model = 0, .sync3 = 1 }, 2, tripleKey(false, false, true) },
     { "triple sync2", { .model = 0, .sync2 = 1 }, 2, tripleKey(false, true, false) },
@@ -212,7 +212,7 @@ const std::vector<FactoryFailure> kFactoryFailures = {
 
 BOOST_AUTO_TEST_SUITE(ZarnOscSelection)
 
-BOOST_DATA_TEST_CASE(settings_pick_the_render_key, kSelectionCases, c)
+BOOST_DATA_TEST_CASE(settings_pick_the_render_key, kOscSelectionCases, c)
 {
     const KT_ZarnOscParams params = makeParams(c.settings);
     BOOST_TEST((KT_ZarnOscSelection::select(params, c.quality) == c.expected));

@@ -9,6 +9,7 @@
 #include "tests/support/TestLog.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "tests/support/TestNumbers.h"
 
 #include <cmath>
 #include <limits>
@@ -20,13 +21,13 @@ using ZarnTest::ZarnPostHPFRig;
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kRate = 48000.f;
+using TestNumbers::kFloatRate;
 
-std::vector<float> sine(double frequency, size_t n, double amplitude = 0.5)
+std::vector<float> sineSamples(double frequency, size_t n, double amplitude = 0.5)
 {
     std::vector<float> s(n);
     for (size_t i = 0; i < n; ++i)
-        s[i] = float(amplitude * std::sin(kTwoPi * frequency * double(i) / double(kRate)));
+        s[i] = float(amplitude * std::sin(kTwoPi * frequency * double(i) / double(kFloatRate)));
     return s;
 }
 
@@ -38,7 +39,7 @@ double amplitudeAt(const std::vector<float>& x, size_t begin, size_t length, dou
 {
     double ss = 0.0, cc = 0.0, sc = 0.0, xs = 0.0, xc = 0.0;
     for (size_t i = begin; i < begin + length; ++i) {
-        const double phase = kTwoPi * frequency * double(i) / double(kRate);
+        const double phase = kTwoPi * frequency * double(i) / double(kFloatRate);
         const double s = std::sin(phase);
         const double c = std::cos(phase);
         ss += s * s;
@@ -59,11 +60,11 @@ double gainAt(int32_t pfreq, double frequency)
     ZarnPostHPFRig rig;
     rig.hpfRig.params.PFreq = pfreq;
     // At least four periods, and never fewer than 9600 samples.
-    const size_t measure = std::max<size_t>(size_t(4.0 * double(kRate) / frequency), 9600);
+    const size_t measure = std::max<size_t>(size_t(4.0 * double(kFloatRate) / frequency), 9600);
     const size_t settle = 48000;
     size_t n = settle + measure;
     n = (n + 63) / 64 * 64;
-    const std::vector<float> in = sine(frequency, n);
+    const std::vector<float> in = sineSamples(frequency, n);
     const std::vector<float> out = rig.run(in, std::vector<float>(n, 0.f));
     const double inAmplitude = amplitudeAt(in, settle, measure, frequency);
     return amplitudeAt(out, settle, measure, frequency) / inAmplitude;
@@ -98,7 +99,7 @@ const std::vector<CornerCase> kCornerCases = {
     { 3, 297.0 },
 };
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using TestNumbers::kNaN;
 
 } // namespace
 
@@ -170,8 +171,8 @@ BOOST_AUTO_TEST_CASE(an_unlisted_value_filters_as_minus_one_and_logs_once_per_dr
 {
     KT_RTLog::drain();
     const size_t n = 64 * 40;
-    const std::vector<float> in = sine(73.0, n);
-    const std::vector<float> inRight = sine(311.0, n);
+    const std::vector<float> in = sineSamples(73.0, n);
+    const std::vector<float> inRight = sineSamples(311.0, n);
 
     ZarnPostHPFRig reference;
     reference.hpfRig.params.PFreq = -1;
@@ -214,8 +215,8 @@ BOOST_AUTO_TEST_CASE(listed_values_do_not_log)
 BOOST_AUTO_TEST_CASE(channels_are_filtered_independently)
 {
     const size_t n = 64 * 20;
-    const std::vector<float> a = sine(200.0, n);
-    const std::vector<float> b = sine(1234.0, n, 0.3);
+    const std::vector<float> a = sineSamples(200.0, n);
+    const std::vector<float> b = sineSamples(1234.0, n, 0.3);
     const std::vector<float> zero(n, 0.f);
 
     ZarnPostHPFRig both;
@@ -251,12 +252,12 @@ BOOST_AUTO_TEST_CASE(reset_makes_the_next_block_start_from_zero_state)
 
     ZarnPostHPFRig used;
     used.hpfRig.params.PFreq = 1;
-    used.run(sine(50.0, 64 * 8, 0.9), sine(80.0, 64 * 8, 0.7));
+    used.run(sineSamples(50.0, 64 * 8, 0.9), sineSamples(80.0, 64 * 8, 0.7));
     // Without the reset the state of the sines would ring into the impulse's block.
     const std::vector<float> dirty = [&] {
         ZarnPostHPFRig copy;
         copy.hpfRig.params.PFreq = 1;
-        copy.run(sine(50.0, 64 * 8, 0.9), sine(80.0, 64 * 8, 0.7));
+        copy.run(sineSamples(50.0, 64 * 8, 0.9), sineSamples(80.0, 64 * 8, 0.7));
         return copy.run(impulse, zero);
     }();
     BOOST_TEST(dirty != expected);
@@ -272,7 +273,7 @@ BOOST_AUTO_TEST_CASE(a_call_covers_only_its_sub_blocks)
 {
     // Sub-blocks 1 and 2 of a call starting at 1 must give what a fresh filter gives for the
     // same 32 samples, and the other sub-blocks of the output rows stay as they were.
-    const std::vector<float> in = sine(440.0, 64);
+    const std::vector<float> in = sineSamples(440.0, 64);
     ZarnPostHPFRig rig;
     rig.hpfRig.params.PFreq = 3;
     for (int32_t i = 0; i < 64; ++i) {
@@ -307,7 +308,7 @@ BOOST_AUTO_TEST_CASE(a_call_covers_only_its_sub_blocks)
 
 BOOST_AUTO_TEST_CASE(in_place_filtering_matches_separate_buses)
 {
-    const std::vector<float> in = sine(90.0, 64 * 6);
+    const std::vector<float> in = sineSamples(90.0, 64 * 6);
     ZarnPostHPFRig separate;
     separate.hpfRig.params.PFreq = 1;
     const std::vector<float> expected = separate.run(in, in);
@@ -377,7 +378,7 @@ BOOST_AUTO_TEST_CASE(a_non_finite_input_does_not_stay_in_the_filter)
     inf[9] = std::numeric_limits<float>::infinity();
     rig.run(bad, inf);
     const size_t n = 64 * 4;
-    const std::vector<float> out = rig.run(sine(300.0, n), sine(300.0, n));
+    const std::vector<float> out = rig.run(sineSamples(300.0, n), sineSamples(300.0, n));
     for (float x : out)
         BOOST_TEST(std::isfinite(x));
 }

@@ -35,13 +35,7 @@ const RawMeta kRawMetas[] = {
     { "a line end at either end", "\nmiddle\n" },
 };
 
-std::string stateOf(Zarn_AudioMan& am)
-{
-    int32_t size = 0;
-    const char* text = am.getStateInfo(&size, true, nullptr);
-    BOOST_REQUIRE(text != nullptr && size > 0);
-    return std::string(text, size_t(size));
-}
+using ZarnTest::stateOf;
 
 /** The instance's own state behind a meta header whose author is value. */
 std::string withAuthor(Zarn_AudioMan& am, const std::string& value)

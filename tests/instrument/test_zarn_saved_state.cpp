@@ -40,13 +40,7 @@ const SavedValue kSavedValues[] = {
     { "V8T3", -0.0071f, true },
 };
 
-std::string stateOf(Zarn_AudioMan& am)
-{
-    int32_t size = 0;
-    const char* text = am.getStateInfo(&size, true, nullptr);
-    BOOST_REQUIRE(text != nullptr && size > 0);
-    return std::string(text, size_t(size));
-}
+using ZarnTest::stateOf;
 
 /** What the renders read for the parameter: its slot in the module's block. */
 float slotOf(ZarnTest::EngagedZarn& z, int32_t id)

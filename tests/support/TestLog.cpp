@@ -30,6 +30,15 @@ size_t countOf(const std::string& text, const std::string& fragment)
     return n;
 }
 
+size_t occurrences(const std::string& text, const std::string& fragment)
+{
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos;
+         at = text.find(fragment, at + fragment.size()))
+        ++n;
+    return n;
+}
+
 std::vector<std::string> linesOf(const std::string& text)
 {
     std::vector<std::string> lines;

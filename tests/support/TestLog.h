@@ -41,8 +41,17 @@ std::string captureStdout(Fn&& fn);
 
 std::string readFile(const std::string& path);
 
+/** For BOOST_CHECK_EXCEPTION: an assert whose thrown text is exactly `expected`. */
+inline auto failsWith(const std::string& expected)
+{
+    return [expected](const char* message) { return std::string(message) == expected; };
+}
+
 /** How often `fragment` occurs in `text`, each starting position counted. */
 size_t countOf(const std::string& text, const std::string& fragment);
+
+/** How often `fragment` occurs in `text`, the occurrences not overlapping. */
+size_t occurrences(const std::string& text, const std::string& fragment);
 
 /** The lines of `text`, without their line breaks. */
 std::vector<std::string> linesOf(const std::string& text);

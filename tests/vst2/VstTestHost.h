@@ -105,4 +105,13 @@ private:
     KT_Vst::Effect* mEffect = nullptr;
 };
 
+/** The published parameters' values, in their order. */
+inline std::vector<float> publishedValues(Instance& instance)
+{
+    std::vector<float> values;
+    for (int32_t i = 0; i < instance.effect()->numParams; ++i)
+        values.push_back(instance.get(i));
+    return values;
+}
+
 } // namespace Vst2Test

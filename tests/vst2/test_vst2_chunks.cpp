@@ -19,14 +19,6 @@ using namespace KT_Vst;
 
 namespace {
 
-std::vector<float> publishedValues(Instance& instance)
-{
-    std::vector<float> values;
-    for (int32_t i = 0; i < instance.effect()->numParams; ++i)
-        values.push_back(instance.get(i));
-    return values;
-}
-
 /** A chunk up to its binary section (the first "$$$$"). */
 std::string textPart(const std::string& chunk)
 {

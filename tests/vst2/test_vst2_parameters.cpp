@@ -38,14 +38,6 @@ int32_t countInternal(Instance& instance)
     return count;
 }
 
-std::vector<float> publishedValues(Instance& instance)
-{
-    std::vector<float> values;
-    for (int32_t i = 0; i < instance.effect()->numParams; ++i)
-        values.push_back(instance.get(i));
-    return values;
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(Vst2Parameters)

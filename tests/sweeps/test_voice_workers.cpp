@@ -10,6 +10,8 @@
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_RenderSession.h"
+#include "tests/instrument/EngagedZarn.h"
+#include "tests/support/TestNumbers.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -27,14 +29,9 @@ namespace bdata = boost::unit_test::data;
 
 namespace {
 
-constexpr double kRate = 48000.0;
-constexpr int32_t kBlock = 64;
-
-/** Fresh instance records before and after each test. */
-struct SessionFixture {
-    SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
-    ~SessionFixture() { KT_InstanceRecs::releaseUnusedForTesting(); }
-};
+using TestNumbers::kBlock;
+using TestNumbers::kRate;
+using ZarnTest::SessionFixture;
 
 /** A small fixed generator, so the sequence is the same in every run. */
 class Dice {

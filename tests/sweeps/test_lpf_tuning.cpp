@@ -21,6 +21,7 @@
 using ZarnTest::FilterPitch;
 using ZarnTest::FilterPitchKind;
 using ZarnTest::LPFVoiceRenderRig;
+namespace bdata = boost::unit_test::data;
 
 namespace {
 
@@ -323,6 +324,26 @@ BOOST_AUTO_TEST_CASE(TheUntunedLadderIsNotTheTunedOne)
     const FilterPitch pitch = rig.measurePitch(target);
     BOOST_TEST(int(pitch.kind) == int(FilterPitchKind::Oscillation));
     BOOST_TEST(ZarnTest::centsBetween(pitch.hz, target) < -100.0);
+}
+
+// The sweeps hold every note to 10 cents; a curve 20 cents off must fail them. Playing each note
+// 0.2 semitones sharp stands for such a curve: the measured pitch moves by the 20 cents, and the
+// sweep's comparison rejects it.
+BOOST_DATA_TEST_CASE(ACurveTwentyCentsOffFailsTheCheck,
+    bdata::make({ 0, 2 }) * bdata::make({ 44100.0, 192000.0 }) * bdata::make({ 44, 100, 128 }),
+    model, rate, note)
+{
+    LPFVoiceRenderRig rig(rate, model, 1, true);
+    rig.params().Res = 100.0f;
+    rig.select();
+    const double target = ZarnTest::tunedOscillationHz(note);
+    rig.params().Freq = float(note);
+    const double inTune = ZarnTest::centsBetween(rig.measurePitch(target).hz, target);
+    rig.params().Freq = float(note) + 0.2f;
+    const double sharp = ZarnTest::centsBetween(rig.measurePitch(target).hz, target);
+    BOOST_TEST(std::fabs(inTune) <= 10.0);
+    BOOST_TEST(sharp - inTune == 20.0, boost::test_tools::tolerance(0.1));
+    BOOST_TEST(std::fabs(sharp) > 10.0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
