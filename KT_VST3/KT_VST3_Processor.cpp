@@ -115,7 +115,8 @@ tresult KT_VST3_Processor::initialize(FUnknown* context)
         return kResultOk;
     if (context != nullptr) {
         IHostApplication* application = nullptr;
-        if (context->queryInterface(kIID_IHostApplication.data(), reinterpret_cast<void**>(&application))
+        if (context->queryInterface(
+                kIID_IHostApplication.data(), reinterpret_cast<void**>(&application))
                 == kResultOk
             && application != nullptr) {
             String128 name {};
@@ -162,7 +163,8 @@ bool KT_VST3_Processor::createAudioMan()
     } catch (...) {
         KT_STD::debugPrint("KT_VST3_Processor::initialize failed");
     }
-    if (mAudioMan == nullptr || mAudioMan->getEngageState() != 2 || mAudioMan->getIORecord() == nullptr) {
+    if (mAudioMan == nullptr || mAudioMan->getEngageState() != 2
+        || mAudioMan->getIORecord() == nullptr) {
         destroyAudioMan();
         return false;
     }
@@ -492,7 +494,8 @@ void KT_VST3_Processor::takeHostThreadWork()
     if ((flags & kLatencyChanged) != 0)
         KT_STD::debugPrint("%s VST3 telling %s host about latency change, host should request "
                            "number of latency samples next",
-            mAudioMan != nullptr ? mAudioMan->getProductName() : "", mAudioMan != nullptr ? mAudioMan->getHostName() : "");
+            mAudioMan != nullptr ? mAudioMan->getProductName() : "",
+            mAudioMan != nullptr ? mAudioMan->getHostName() : "");
     if (flags != 0)
         handler->restartComponent(flags);
 }

@@ -95,11 +95,12 @@ public:
     int32_t getBusCount(KT_Vst3::MediaType type, KT_Vst3::BusDirection direction) override;
     KT_Vst3::tresult getBusInfo(KT_Vst3::MediaType type, KT_Vst3::BusDirection direction,
         int32_t index, KT_Vst3::BusInfo& bus) override;
-    KT_Vst3::tresult getRoutingInfo(KT_Vst3::RoutingInfo& input, KT_Vst3::RoutingInfo& output) override;
+    KT_Vst3::tresult getRoutingInfo(
+        KT_Vst3::RoutingInfo& input, KT_Vst3::RoutingInfo& output) override;
     KT_Vst3::tresult activateBus(KT_Vst3::MediaType type, KT_Vst3::BusDirection direction,
         int32_t index, KT_Vst3::TBool state) override;
     KT_Vst3::tresult setActive(KT_Vst3::TBool state) override;
-    /** The state stream, for the component and the controller alike (KT_VST3_ProcessorState.cpp). */
+    /** The state stream, for component and controller alike (KT_VST3_ProcessorState.cpp). */
     KT_Vst3::tresult setState(KT_Vst3::IBStream* state) override;
     KT_Vst3::tresult getState(KT_Vst3::IBStream* state) override;
 
@@ -125,8 +126,10 @@ public:
         KT_Vst3::ParamID id, KT_Vst3::ParamValue value, KT_Vst3::String128 text) override;
     KT_Vst3::tresult getParamValueByString(
         KT_Vst3::ParamID id, KT_Vst3::TChar* text, KT_Vst3::ParamValue& value) override;
-    KT_Vst3::ParamValue normalizedParamToPlain(KT_Vst3::ParamID id, KT_Vst3::ParamValue value) override;
-    KT_Vst3::ParamValue plainParamToNormalized(KT_Vst3::ParamID id, KT_Vst3::ParamValue plain) override;
+    KT_Vst3::ParamValue normalizedParamToPlain(
+        KT_Vst3::ParamID id, KT_Vst3::ParamValue value) override;
+    KT_Vst3::ParamValue plainParamToNormalized(
+        KT_Vst3::ParamID id, KT_Vst3::ParamValue plain) override;
     KT_Vst3::ParamValue getParamNormalized(KT_Vst3::ParamID id) override;
     KT_Vst3::tresult setParamNormalized(KT_Vst3::ParamID id, KT_Vst3::ParamValue value) override;
     KT_Vst3::tresult setComponentHandler(KT_Vst3::IComponentHandler* handler) override;
@@ -146,7 +149,8 @@ public:
         KT_Vst3::ProgramListID listId, int32_t programIndex, KT_Vst3::String128 name) override;
     KT_Vst3::tresult getProgramInfo(KT_Vst3::ProgramListID listId, int32_t programIndex,
         const char* attributeId, KT_Vst3::String128 attributeValue) override;
-    KT_Vst3::tresult hasProgramPitchNames(KT_Vst3::ProgramListID listId, int32_t programIndex) override;
+    KT_Vst3::tresult hasProgramPitchNames(
+        KT_Vst3::ProgramListID listId, int32_t programIndex) override;
     KT_Vst3::tresult getProgramPitchName(KT_Vst3::ProgramListID listId, int32_t programIndex,
         int16_t midiPitch, KT_Vst3::String128 name) override;
     KT_Vst3::UnitID getSelectedUnit() override;

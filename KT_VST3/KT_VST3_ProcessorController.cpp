@@ -227,7 +227,8 @@ ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
     const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
     if (!parameter)
         return 0.0;
-    return parameter->toNormalized(mAudioMan->getParameterValue(parameter->record().ParamID, false));
+    return parameter->toNormalized(
+        mAudioMan->getParameterValue(parameter->record().ParamID, false));
 }
 
 tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
@@ -255,7 +256,8 @@ tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
     const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
     if (!parameter)
         return kInvalidArgument;
-    mAudioMan->setParameterValue(parameter->record().ParamID, float(parameter->toPlain(value)), false);
+    mAudioMan->setParameterValue(
+        parameter->record().ParamID, float(parameter->toPlain(value)), false);
     return kResultOk;
 }
 

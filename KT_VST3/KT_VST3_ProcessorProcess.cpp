@@ -62,7 +62,8 @@ tresult KT_VST3_Processor::process7114(ProcessData& data)
 
     float* outputs[kMaxChannels] {};
     float* inputs[kMaxChannels] {};
-    if (data.symbolicSampleSize == kSample32 && (frames == 0 || assignChannels(data, outputs, inputs))) {
+    if (data.symbolicSampleSize == kSample32
+        && (frames == 0 || assignChannels(data, outputs, inputs))) {
         renderPieces(frames, points, outputs, inputs);
         flushChanges(data.outputParameterChanges);
     } else {
@@ -73,8 +74,8 @@ tresult KT_VST3_Processor::process7114(ProcessData& data)
 
     IComponentHandler* handler = mComponentHandler.load();
     if (handler != nullptr && (mPendingRestartFlags.load() & kProcessRestartFlags) != 0) {
-        const int32_t flags = mPendingRestartFlags.fetch_and(~kProcessRestartFlags)
-            & kProcessRestartFlags;
+        const int32_t flags
+            = mPendingRestartFlags.fetch_and(~kProcessRestartFlags) & kProcessRestartFlags;
         if (flags != 0)
             handler->restartComponent(flags);
     }
@@ -102,8 +103,8 @@ int32_t KT_VST3_Processor::collectParameterChanges(ProcessData& data, int32_t fr
         int32_t first = 0;
         if (!midi && n > kMaxPoints - count) {
             first = n - 1;
-            KT_RTLog::postLimited(gDroppedPoints, "VST3: automation points over %d in one block",
-                int(kMaxPoints));
+            KT_RTLog::postLimited(
+                gDroppedPoints, "VST3: automation points over %d in one block", int(kMaxPoints));
         }
         for (int32_t i = first; i < n; ++i) {
             int32_t offset = 0;
@@ -199,7 +200,8 @@ void KT_VST3_Processor::pushUiMidi(int32_t channel, int32_t controller, double v
     const uint32_t write = mUiMidiWrite.load(std::memory_order_relaxed);
     if (write - mUiMidiRead.load(std::memory_order_acquire) >= kUiMidiSize)
         return; // no block has run for a long while: the oldest values stand
-    mUiMidi[write % kUiMidiSize] = UiMidi { int32_t(KT_Vst3Ids::midiId(channel, controller)), value };
+    mUiMidi[write % kUiMidiSize]
+        = UiMidi { int32_t(KT_Vst3Ids::midiId(channel, controller)), value };
     mUiMidiWrite.store(write + 1, std::memory_order_release);
 }
 
@@ -238,8 +240,8 @@ void KT_VST3_Processor::processEvents(IEventList* events, int32_t frames)
             const float velocity = std::min(note.velocity, 1.f);
             KT_RTLog::post("Note on: id: %d, pitch %d %f, offset: %d", int(channel),
                 int(note.pitch), double(velocity), int(offset));
-            mAudioMan->receiveMidiEvent(KT_EVENT_Note, channel,
-                float(note.pitch) + tuning / 100.f, velocity * 127.f, at);
+            mAudioMan->receiveMidiEvent(
+                KT_EVENT_Note, channel, float(note.pitch) + tuning / 100.f, velocity * 127.f, at);
             break;
         }
         case kNoteOffEvent: {
@@ -248,8 +250,8 @@ void KT_VST3_Processor::processEvents(IEventList* events, int32_t frames)
             if (note.pitch < 0 || note.pitch > 127)
                 break;
             const float tuning = std::isfinite(note.tuning) ? note.tuning : 0.f;
-            KT_RTLog::post("Note off: id: %d, pitch: %d, offset: %d", int(channel),
-                int(note.pitch), int(offset));
+            KT_RTLog::post("Note off: id: %d, pitch: %d, offset: %d", int(channel), int(note.pitch),
+                int(offset));
             mAudioMan->receiveMidiEvent(
                 KT_EVENT_Note, channel, float(note.pitch) + tuning / 100.f, 0.f, at);
             break;
@@ -259,12 +261,13 @@ void KT_VST3_Processor::processEvents(IEventList* events, int32_t frames)
             if (pressure.channel < 0 || pressure.channel > 15 || pressure.pitch < 0
                 || pressure.pitch > 127 || !std::isfinite(pressure.pressure))
                 break;
-            mAudioMan->receiveMidiEvent(KT_EVENT_Pressure, pressure.channel,
-                float(pressure.pitch), std::clamp(pressure.pressure, 0.f, 1.f), at);
+            mAudioMan->receiveMidiEvent(KT_EVENT_Pressure, pressure.channel, float(pressure.pitch),
+                std::clamp(pressure.pressure, 0.f, 1.f), at);
             break;
         }
         case kNoteExpressionValueEvent:
-            KT_RTLog::post("case Event::kNoteExpressionValueEvent: typeId: %d, noteIdL %d, value: %f",
+            KT_RTLog::post(
+                "case Event::kNoteExpressionValueEvent: typeId: %d, noteIdL %d, value: %f",
                 int(event.noteExpressionValue.typeId), int(event.noteExpressionValue.noteId),
                 event.noteExpressionValue.value);
             break;
@@ -321,7 +324,8 @@ bool KT_VST3_Processor::assignChannels(ProcessData& data, float** outputs, float
     if (data.numOutputs < 1 || data.outputs == nullptr)
         return false;
     const AudioBusBuffers& out = data.outputs[0];
-    if (out.numChannels < 1 || out.channelBuffers32 == nullptr || out.channelBuffers32[0] == nullptr)
+    if (out.numChannels < 1 || out.channelBuffers32 == nullptr
+        || out.channelBuffers32[0] == nullptr)
         return false;
     const int32_t outCount = std::min(out.numChannels, kMaxChannels);
     for (int32_t k = 0; k < outCount; ++k)

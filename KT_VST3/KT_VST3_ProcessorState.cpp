@@ -38,7 +38,8 @@ void presetFileText(KT_Vst3AudioMan& audioMan, char* text, size_t room)
         : nullptr;
     if (stored == nullptr)
         return;
-    const size_t capacity = info->maxValue >= 1.f && info->maxValue < 4096.f ? size_t(info->maxValue) : 0;
+    const size_t capacity
+        = info->maxValue >= 1.f && info->maxValue < 4096.f ? size_t(info->maxValue) : 0;
     std::snprintf(text, room, "%.*s", int(strnlen(stored, capacity)), stored);
 }
 
@@ -130,7 +131,8 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         KT_STD::debugPrint("setState: the stream ends inside its byte count; the state is kept");
         return kResultFalse;
     case KT_Vst3State::ReadResult::kBadCount:
-        KT_STD::debugPrint("setState: a byte count of %d is refused; the state is kept", int(count));
+        KT_STD::debugPrint(
+            "setState: a byte count of %d is refused; the state is kept", int(count));
         return kResultFalse;
     case KT_Vst3State::ReadResult::kShort:
         KT_STD::debugPrint(
@@ -148,7 +150,8 @@ tresult KT_VST3_Processor::setState(IBStream* state)
         KT_STD::debugPrint("hasProgramName %s", name);
     else
         KT_STD::debugPrint("hasProgramName false");
-    mAudioMan->setStateInfo(text.data(), int32_t(text.size()), projectLoad ? kSavedStateMode : kPresetMode);
+    mAudioMan->setStateInfo(
+        text.data(), int32_t(text.size()), projectLoad ? kSavedStateMode : kPresetMode);
     readAttributes(*state, *mAudioMan);
     KT_STD::debugPrint("done with setState on processor");
     return kResultOk;

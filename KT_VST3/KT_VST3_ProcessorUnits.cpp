@@ -36,8 +36,8 @@ tresult KT_VST3_Processor::getUnitInfo(int32_t unitIndex, UnitInfo& info)
     std::memset(&info, 0, sizeof info);
     info.id = unitIndex;
     info.parentUnitId = kRootUnitId;
-    KT_Vst3Text::toUtf16(
-        info.name, 128, module->displayName, strnlen(module->displayName, sizeof module->displayName));
+    KT_Vst3Text::toUtf16(info.name, 128, module->displayName,
+        strnlen(module->displayName, sizeof module->displayName));
     info.programListId = kNoProgramListId;
     return kResultOk;
 }
@@ -60,7 +60,8 @@ tresult KT_VST3_Processor::getProgramListInfo(int32_t listIndex, ProgramListInfo
     return kResultOk;
 }
 
-tresult KT_VST3_Processor::getProgramName(ProgramListID listId, int32_t programIndex, String128 name)
+tresult KT_VST3_Processor::getProgramName(
+    ProgramListID listId, int32_t programIndex, String128 name)
 {
     if (mHostHasOwnPrograms)
         return kNotImplemented;
@@ -74,7 +75,8 @@ tresult KT_VST3_Processor::getProgramName(ProgramListID listId, int32_t programI
         if (const KT_MidiProgramList* list = reader.get()) {
             for (const KT_MidiProgram& program : *list) {
                 if (program.bank == bank && program.program == programIndex) {
-                    std::snprintf(text, sizeof text, "%.*s", int(sizeof program.name), program.name);
+                    std::snprintf(
+                        text, sizeof text, "%.*s", int(sizeof program.name), program.name);
                     break;
                 }
             }
@@ -118,7 +120,8 @@ tresult KT_VST3_Processor::getUnitByBus(
     return kResultOk;
 }
 
-tresult KT_VST3_Processor::setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, IBStream* data)
+tresult KT_VST3_Processor::setUnitProgramData(
+    int32_t listOrUnitId, int32_t programIndex, IBStream* data)
 {
     return kNotImplemented;
 }

@@ -11,7 +11,14 @@
 namespace {
 
 /** Low byte of the record's type. */
-enum : int32_t { kStepped = 0, kContinuous = 1, kMeta = 2, kMeter = 3, kData = 4, kSteppedRounded = 5 };
+enum : int32_t {
+    kStepped = 0,
+    kContinuous = 1,
+    kMeta = 2,
+    kMeter = 3,
+    kData = 4,
+    kSteppedRounded = 5
+};
 
 /** A fixed text field of the record as terminated text. */
 template <size_t N> void fieldToUtf16(KT_Vst3::TChar* out, size_t room, const char (&field)[N])

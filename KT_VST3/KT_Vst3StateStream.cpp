@@ -66,9 +66,10 @@ bool write(KT_Vst3::IBStream& stream, const char* text, int32_t size)
 {
     if (size < 0 || (size > 0 && text == nullptr))
         return false;
-    unsigned char head[4] = { static_cast<unsigned char>(size & 0xff),
-        static_cast<unsigned char>((size >> 8) & 0xff), static_cast<unsigned char>((size >> 16) & 0xff),
-        static_cast<unsigned char>((size >> 24) & 0xff) };
+    unsigned char head[4]
+        = { static_cast<unsigned char>(size & 0xff), static_cast<unsigned char>((size >> 8) & 0xff),
+              static_cast<unsigned char>((size >> 16) & 0xff),
+              static_cast<unsigned char>((size >> 24) & 0xff) };
     int32_t written = 0;
     if (stream.write(head, 4, &written) != KT_Vst3::kResultOk || written != 4)
         return false;

@@ -4,8 +4,17 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-mapfile -t files < <(git ls-files -- 'KantilFrame/*' 'ObjectLibrary/*' 'Projects/*' 'KT_Files/*' \
-  'KT_View/*' 'KT_VST/*' 'Platform/*' 'TestProjects/*' 'tools/*' 'support/*' | grep -E '\.(h|cpp)$')
+# Every folder of product code; tests/ is not held to the format.
+folders=(Platform KantilFrame ObjectLibrary KT_Files KT_View KT_VST KT_VST3 Projects TestProjects
+  tools support)
+mapfile -t files < <(git ls-files -- "${folders[@]/%//*}" | grep -E '\.(h|cpp)$')
+# A source folder added beside these would silently escape the check: name it instead.
+mapfile -t unlisted < <(git ls-files -- '*.h' '*.cpp' ':!tests/*' "${folders[@]/#/:!}")
+if [ ${#unlisted[@]} -gt 0 ]; then
+  echo "format: ${#unlisted[@]} files are in no folder of scripts/format.sh:"
+  printf '  %s\n' "${unlisted[@]}"
+  exit 1
+fi
 if [ "${1:-}" = "--check" ]; then
   # One run over every file; only when it finds a difference, a second pass names the files.
   if clang-format --dry-run --Werror "${files[@]}" >/dev/null 2>&1; then

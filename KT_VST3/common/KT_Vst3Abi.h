@@ -393,8 +393,8 @@ public:
 
 class IAudioProcessor : public FUnknown {
 public:
-    virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
-        SpeakerArrangement* outputs, int32_t numOuts)
+    virtual tresult setBusArrangements(
+        SpeakerArrangement* inputs, int32_t numIns, SpeakerArrangement* outputs, int32_t numOuts)
         = 0;
     virtual tresult getBusArrangement(
         BusDirection direction, int32_t index, SpeakerArrangement& arrangement)
@@ -495,8 +495,7 @@ public:
     virtual tresult getParameterInfo(int32_t paramIndex, ParameterInfo& info) = 0;
     virtual tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 text)
         = 0;
-    virtual tresult getParamValueByString(ParamID id, TChar* text, ParamValue& valueNormalized)
-        = 0;
+    virtual tresult getParamValueByString(ParamID id, TChar* text, ParamValue& valueNormalized) = 0;
     virtual ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
     virtual ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
     virtual ParamValue getParamNormalized(ParamID id) = 0;
@@ -549,8 +548,8 @@ public:
         = 0;
     virtual UnitID getSelectedUnit() = 0;
     virtual tresult selectUnit(UnitID unitId) = 0;
-    virtual tresult getUnitByBus(MediaType type, BusDirection direction, int32_t busIndex,
-        int32_t channel, UnitID& unitId)
+    virtual tresult getUnitByBus(
+        MediaType type, BusDirection direction, int32_t busIndex, int32_t channel, UnitID& unitId)
         = 0;
     virtual tresult setUnitProgramData(int32_t listOrUnitId, int32_t programIndex, IBStream* data)
         = 0;
