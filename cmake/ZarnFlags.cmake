@@ -7,8 +7,15 @@ add_compile_options(
   -Wall -Wextra -Wpedantic
   -Wno-unused-parameter
 )
-# Source paths in assertion texts are relative to the project root.
+# Source paths in assertion texts are relative to the project root. ccache (scripts/build.sh sets
+# its base folder to the root) hands the compiler include folders relative to the build folder,
+# so a file found through one is named from there: that prefix is taken off as well.
 add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+file(RELATIVE_PATH ZARN_SOURCE_FROM_BUILD ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" ZARN_SOURCE_FROM_BUILD "${ZARN_SOURCE_FROM_BUILD}")
+if(ZARN_SOURCE_FROM_BUILD)
+  add_compile_options("-fmacro-prefix-map=${ZARN_SOURCE_FROM_BUILD}/=")
+endif()
 
 if(ZARN_WERROR)
   add_compile_options(-Werror)
