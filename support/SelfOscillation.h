@@ -79,8 +79,7 @@ inline double power(const std::vector<double>& windowed, double hz, double rate)
     return sumRe * sumRe + sumIm * sumIm;
 }
 
-/** One transform object per thread: making one plans every size, which costs more than a
- * measurement. */
+/** One transform object per thread: making one plans every size, costlier than a measurement. */
 inline KT_FFT& fft()
 {
     static thread_local KT_FFT transform;
@@ -274,7 +273,7 @@ inline double responsePeakHz(const std::vector<float>& signal, double rate, size
     if (!(mag(best) > 0.0))
         return 0.0;
     const double coarseBin = rate / n;
-    // Fine: the whole response, scanned around the coarse peak and narrowed by golden section.
+    // Fine: the whole response, scanned around the coarse peak and refined on its top.
     const double lo = std::max((best - 1.5) * coarseBin, 0.25 * coarseBin);
     const double hi = (best + 1.5) * coarseBin;
     const double step = std::min(0.25 * rate / double(response.size()), 0.05 * coarseBin);
