@@ -5,6 +5,9 @@
 
 #include "KT_VST/KT_VstSpeakers.h"
 
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -60,9 +63,9 @@ KT_VST_base::KT_VST_base(KT_Vst::HostCallback host, int32_t pluginID)
     mAudioMan = std::make_unique<KT_VstAudioMan>(pluginID);
     if (getCurrentProcessLevel() < KT_Vst::kProcessLevelUser) {
         KT_STD::debugPrint("KT_VST_base getCurrentProcessLevel() < 1");
-        mAudioMan->setRenderMode(-1);
+        mAudioMan->renderEntry().setRenderMode(-1);
     } else {
-        mAudioMan->setRenderMode(0);
+        mAudioMan->renderEntry().setRenderMode(0);
     }
     takeHostName();
     if (std::strcmp(mAudioMan->getHostName(), kStandAloneHost) == 0)
@@ -102,7 +105,7 @@ KT_VST_base::~KT_VST_base()
         // Nothing may call back into this object while it goes.
         mAudioMan->setHostCallback(nullptr, nullptr);
         if (mAudioMan->getInstanceCount() == 1)
-            mAudioMan->writeMidiAssignFile();
+            mAudioMan->midiInput().writeMidiAssignFile();
         mAudioMan->shutdown();
         mAudioMan.reset();
     }
@@ -255,7 +258,7 @@ void KT_VST_base::beforeHostCall()
     takePendingProgramName();
     if (mPresetNameDirty.exchange(false)) {
         char name[64];
-        mAudioMan->getPresetFileName(name, 63);
+        mAudioMan->stateExchange().getPresetFileName(name, 63);
         name[63] = 0;
         setProgramName(name);
     }

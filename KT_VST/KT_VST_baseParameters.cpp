@@ -2,10 +2,12 @@
 //
 // Host index i below 10000 is the i-th published parameter, 10000 + i the internal parameter i.
 // Every index is checked against the tables: one outside them reads 0, writes nothing and gets
-// empty texts.
+// empty texts. Values go through the audio manager's gate and the record's own conversion.
 
 #include "KT_VST/KT_VST_base.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Base/KT_ParameterRange.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
@@ -42,12 +44,6 @@ template <size_t N> std::array<char, N + 1> terminated(const char (&field)[N])
     return copy;
 }
 
-bool isSwitchType(int32_t type)
-{
-    const int32_t kind = type & 0xff;
-    return kind == KT_PARAM_DISCRETE || kind == KT_PARAM_TARGET;
-}
-
 } // namespace
 
 struct KT_VST_base::ParameterRef {
@@ -77,15 +73,11 @@ bool KT_VST_base::findParameter(int32_t index, ParameterRef& ref)
 void KT_VST_base::setParameter(int32_t index, float value)
 {
     ParameterRef ref;
-    if (!std::isfinite(value) || !findParameter(index, ref))
+    if (!findParameter(index, ref))
         return;
-    const float minimum = ref.info->minValue;
-    const float maximum = ref.info->maxValue;
-    float plain = minimum + std::clamp(value, 0.f, 1.f) * (maximum - minimum);
-    if (isSwitchType(ref.info->type))
-        plain = std::floor(plain + 0.5f);
-    // Written once: the engine's own notice of the change (code 1) writes nothing back.
-    mAudioMan->setParameterValue(ref.info->ParamID, plain, false);
+    // The audio manager's gate checks, holds and converts the host's value. Written once: the
+    // engine's own notice of the change (code 1) writes nothing back.
+    mAudioMan->parameterAccess().setParameterNormalized(ref.info->ParamID, value, false);
 }
 
 float KT_VST_base::getParameter(int32_t index)
@@ -94,11 +86,11 @@ float KT_VST_base::getParameter(int32_t index)
     if (!findParameter(index, ref))
         return 0.f;
     const float value = mAudioMan->getParameterValue(ref.index, ref.published);
-    const float minimum = ref.info->minValue;
-    const float maximum = ref.info->maxValue;
-    if (maximum == minimum)
-        return minimum;
-    return (value - minimum) / (maximum - minimum);
+    const KT_ParameterRange range = KT_ParameterRange::of(*ref.info);
+    // This adapter has always answered a one-value range with its value.
+    if (range.isSingleValue())
+        return range.minimum;
+    return float(range.toNormalized(value));
 }
 
 void KT_VST_base::getParameterDisplay(int32_t index, char* text)

@@ -7,6 +7,8 @@
 
 #include "KT_VST/KT_VstProjectLoad.h"
 #include "KT_VST/KT_VstSpeakers.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "KantilFrame/Midi/KT_MidiEventTypes.h"
@@ -66,7 +68,8 @@ void KT_VST_base::processReplacing7114(float** inputs, float** outputs, int32_t 
 
 void KT_VST_base::updateRenderMode()
 {
-    if (!mRenderModeDirty.load(std::memory_order_relaxed) && mAudioMan->getRenderMode() != 1)
+    if (!mRenderModeDirty.load(std::memory_order_relaxed)
+        && mAudioMan->renderEntry().getRenderMode() != 1)
         return;
     const int32_t level = getCurrentProcessLevel();
     int32_t mode = -1;
@@ -75,8 +78,8 @@ void KT_VST_base::updateRenderMode()
     else if (level >= kProcessLevelUser && level <= kProcessLevelPrefetch)
         mode = 0;
     // The engine announces a change only; an unchanged mode costs nothing.
-    if (mode != mAudioMan->getRenderMode())
-        mAudioMan->setRenderMode(mode);
+    if (mode != mAudioMan->renderEntry().getRenderMode())
+        mAudioMan->renderEntry().setRenderMode(mode);
     mRenderModeDirty.store(false, std::memory_order_relaxed);
 }
 
@@ -200,7 +203,7 @@ int32_t KT_VST_base::processEvents(Events* events)
                 KT_EVENT_Pressure, channel, float(d1), float(d2) / 127.f, at);
             break;
         case 0xB0:
-            mAudioMan->handleMidiLearn(channel, d1, d2, offset);
+            mAudioMan->midiInput().handleMidiLearn(channel, d1, d2, offset);
             break;
         case 0xC0: {
             char name[64] {};

@@ -4,6 +4,9 @@
 #include "KT_VST3/KT_VST3_Processor.h"
 
 #include "KT_VST3/KT_Vst3Text.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Platform/KT_Platform.h"
@@ -171,9 +174,9 @@ bool KT_VST3_Processor::createAudioMan()
     if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
         paraMan->setParameterChangeListener(this);
     char name[64];
-    mAudioMan->getPresetFileName(name, sizeof name);
+    mAudioMan->stateExchange().getPresetFileName(name, sizeof name);
     if (std::strcmp(name, "default") == 0 || std::strcmp(name, "initialize") == 0)
-        mAudioMan->setPresetFileName("initialize");
+        mAudioMan->stateExchange().setPresetFileName("initialize");
     mCreationMs = KT_Platform::tickCountMs();
     mPublishedCount = std::max(0, mAudioMan->getNumParameters(true));
     mChangedWords = (mPublishedCount + 31) / 32;
@@ -196,7 +199,7 @@ void KT_VST3_Processor::destroyAudioMan()
     if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
         paraMan->setParameterChangeListener(nullptr);
     if (mAudioMan->getInstanceCount() == 1)
-        mAudioMan->writeMidiAssignFile();
+        mAudioMan->midiInput().writeMidiAssignFile();
     mAudioMan->shutdown();
     mAudioMan.reset();
 }
@@ -395,7 +398,7 @@ tresult KT_VST3_Processor::setupProcessing(ProcessSetup& setup)
     mProcessMode = setup.processMode;
     if (mAudioMan == nullptr)
         return kResultOk;
-    mAudioMan->setRenderMode(setup.processMode == kOffline ? 1 : 0);
+    mAudioMan->renderEntry().setRenderMode(setup.processMode == kOffline ? 1 : 0);
     KT_RenderIO* io = mAudioMan->getIORecord();
     std::lock_guard<std::recursive_mutex> lock(mAudioMan->getRenderLock());
     io->mSampleRate = float(rate);

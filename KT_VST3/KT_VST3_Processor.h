@@ -210,6 +210,11 @@ private:
     void raiseRestart(int32_t flags) { mPendingRestartFlags.fetch_or(flags); }
     void markChanged(int32_t publishedIndex);
     int32_t publishedCount() const { return mPublishedCount; }
+    /**
+     * The engine record a parameter ID below 200000 names (a published index, or 100000 + an
+     * internal index), or null. The one place an ID becomes a record. Any thread (no allocation).
+     */
+    const ::ParameterInfo* engineRecord(KT_Vst3::ParamID id);
 
     // process (KT_VST3_ProcessorProcess.cpp)
     int32_t collectParameterChanges(KT_Vst3::ProcessData& data, int32_t frames);

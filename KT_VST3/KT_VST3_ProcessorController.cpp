@@ -9,6 +9,8 @@
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
 #include "KT_VST3/KT_Vst3Text.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
@@ -53,29 +55,28 @@ bool readInteger(const char* text, long& value)
     return end != text;
 }
 
-} // namespace
-
-namespace {
-
-/** The engine record a parameter ID below 200000 names, or none. */
-std::optional<KT_Vst3Parameter> engineParameter(
-    KT_Vst3AudioMan* audioMan, int32_t publishedCount, ParamID id)
+/** The engine parameter of a record, for its conversions and texts; none without a record. */
+std::optional<KT_Vst3Parameter> asParameter(const ::ParameterInfo* record)
 {
-    if (audioMan == nullptr || id >= KT_Vst3Ids::kMidiBase)
+    if (record == nullptr)
         return std::nullopt;
-    const ::ParameterInfo* info = nullptr;
-    if (id < KT_Vst3Ids::kInternalBase) {
-        if (int32_t(id) < publishedCount)
-            info = audioMan->getParameterInfo(int32_t(id), true);
-    } else if (int32_t(id - KT_Vst3Ids::kInternalBase) < audioMan->getNumAllParameters()) {
-        info = audioMan->getParameterInfo(int32_t(id - KT_Vst3Ids::kInternalBase), false);
-    }
-    if (info == nullptr)
-        return std::nullopt;
-    return KT_Vst3Parameter(*info);
+    return KT_Vst3Parameter(*record);
 }
 
 } // namespace
+
+const ::ParameterInfo* KT_VST3_Processor::engineRecord(ParamID id)
+{
+    KT_Vst3AudioMan* audioMan = mAudioMan.get();
+    if (audioMan == nullptr || id >= KT_Vst3Ids::kMidiBase)
+        return nullptr;
+    if (id < KT_Vst3Ids::kInternalBase)
+        return int32_t(id) < mPublishedCount ? audioMan->getParameterInfo(int32_t(id), true)
+                                             : nullptr;
+    if (int32_t(id - KT_Vst3Ids::kInternalBase) < audioMan->getNumAllParameters())
+        return audioMan->getParameterInfo(int32_t(id - KT_Vst3Ids::kInternalBase), false);
+    return nullptr;
+}
 
 tresult KT_VST3_Processor::setComponentState(IBStream* state)
 {
@@ -141,7 +142,7 @@ tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue value, S
     if ((id == KT_Vst3Ids::kProgramChange && !mHostHasOwnPrograms) || KT_Vst3Ids::isMidiId(id)) {
         std::snprintf(result, sizeof result, "%d", int(midiValue(value)));
     } else {
-        const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
+        const auto parameter = asParameter(engineRecord(id));
         if (!parameter)
             return kInvalidArgument;
         const ::ParameterInfo& record = parameter->record();
@@ -173,7 +174,7 @@ tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* text, ParamV
         value = double(number) / 127.0;
         return kResultOk;
     }
-    const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
+    const auto parameter = asParameter(engineRecord(id));
     if (!parameter)
         return kInvalidArgument;
     // A text without a number leaves the value as it was.
@@ -187,7 +188,7 @@ ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue valu
         return std::min(value * 127.0, 127.0);
     if (KT_Vst3Ids::isMidiId(id))
         return std::floor(value * 127.0 + 0.5);
-    const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
+    const auto parameter = asParameter(engineRecord(id));
     return parameter ? parameter->toPlain(value) : 0.0;
 }
 
@@ -195,7 +196,7 @@ ParamValue KT_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plai
 {
     if ((id == KT_Vst3Ids::kProgramChange && !mHostHasOwnPrograms) || KT_Vst3Ids::isMidiId(id))
         return plain / 127.0;
-    const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
+    const auto parameter = asParameter(engineRecord(id));
     return parameter ? parameter->toNormalized(plain) : 0.0;
 }
 
@@ -224,7 +225,7 @@ ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
         const int32_t kind = KT_Vst3Ids::kindOfController(controller);
         return kind >= 0 ? double(mControllerValues[kind].load()) / 127.0 : 0.0;
     }
-    const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
+    const auto parameter = asParameter(engineRecord(id));
     if (!parameter)
         return 0.0;
     return parameter->toNormalized(
@@ -234,7 +235,16 @@ ParamValue KT_VST3_Processor::getParamNormalized(ParamID id)
 tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
 {
     takeHostThreadWork();
-    if (mAudioMan == nullptr || !std::isfinite(value))
+    if (mAudioMan == nullptr)
+        return kInvalidArgument;
+    if (const ::ParameterInfo* record = engineRecord(id)) {
+        // The engine's parameters: the audio manager's gate checks, holds and converts.
+        const auto gate
+            = mAudioMan->parameterAccess().setParameterNormalized(record->ParamID, value, false);
+        return gate == KT_ParameterAccess::Gate::NonFinite ? kInvalidArgument : kResultOk;
+    }
+    // The adapter's own parameters need a finite value in 0..1 for their MIDI values.
+    if (!std::isfinite(value))
         return kInvalidArgument;
     value = std::clamp(value, 0.0, 1.0);
     if (id == KT_Vst3Ids::kProgramChange && !mHostHasOwnPrograms) {
@@ -253,12 +263,7 @@ tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
         pushUiMidi(channel, controller, value);
         return kResultOk;
     }
-    const auto parameter = engineParameter(mAudioMan.get(), mPublishedCount, id);
-    if (!parameter)
-        return kInvalidArgument;
-    mAudioMan->setParameterValue(
-        parameter->record().ParamID, float(parameter->toPlain(value)), false);
-    return kResultOk;
+    return kInvalidArgument;
 }
 
 tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
@@ -283,7 +288,7 @@ tresult KT_VST3_Processor::getMidiControllerAssignment(
         id = KT_Vst3Ids::midiId(channel, controller);
         return kResultOk;
     }
-    KT_PreferencesAudio* preferences = mAudioMan->getAudioPreferences();
+    KT_PreferencesAudio* preferences = mAudioMan->services().getAudioPreferences();
     MidiAssignMap* map = preferences != nullptr ? preferences->getMidiAssign() : nullptr;
     if (map == nullptr || controller >= 128)
         return kResultFalse;

@@ -10,6 +10,8 @@
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "KantilFrame/Midi/KT_MidiEventTypes.h"
@@ -99,6 +101,7 @@ int32_t KT_VST3_Processor::collectParameterChanges(ProcessData& data, int32_t fr
         const ParamID id = queue->getParameterId();
         const int32_t n = std::clamp(queue->getPointCount(), int32_t(0), kMaxPointsPerQueue);
         const bool midi = KT_Vst3Ids::isMidiId(id);
+        const bool engine = id < KT_Vst3Ids::kMidiBase;
         // Without room for every point of a queue, its last point stands for it.
         int32_t first = 0;
         if (!midi && n > kMaxPoints - count) {
@@ -109,9 +112,15 @@ int32_t KT_VST3_Processor::collectParameterChanges(ProcessData& data, int32_t fr
         for (int32_t i = first; i < n; ++i) {
             int32_t offset = 0;
             ParamValue value = 0.0;
-            if (queue->getPoint(i, offset, value) != kResultOk || !std::isfinite(value))
+            if (queue->getPoint(i, offset, value) != kResultOk)
                 continue;
-            value = std::clamp(value, 0.0, 1.0);
+            // An engine value goes to the audio manager's gate as the host gave it; the
+            // adapter's own parameters (MIDI mapping, bypass, program) need one in 0..1.
+            if (!engine) {
+                if (!std::isfinite(value))
+                    continue;
+                value = std::clamp(value, 0.0, 1.0);
+            }
             offset = std::clamp(offset, int32_t(0), lastFrame);
             if (midi) {
                 // MIDI travels through the event queue at its exact offset, with the notes.
@@ -132,19 +141,12 @@ void KT_VST3_Processor::applyPoint(const Point& point)
 {
     const ParamID id = point.id;
     if (id < KT_Vst3Ids::kMidiBase) {
-        const ::ParameterInfo* info = nullptr;
-        if (id < KT_Vst3Ids::kInternalBase) {
-            if (int32_t(id) < mPublishedCount)
-                info = mAudioMan->getParameterInfo(int32_t(id), true);
-        } else if (int32_t(id - KT_Vst3Ids::kInternalBase) < mAudioMan->getNumAllParameters()) {
-            info = mAudioMan->getParameterInfo(int32_t(id - KT_Vst3Ids::kInternalBase), false);
-        }
+        const ::ParameterInfo* info = engineRecord(id);
         if (info == nullptr) {
             KT_RTLog::postLimited(gBadParameter, "VST3 got bad parameter %d", int(id));
             return;
         }
-        const KT_Vst3Parameter parameter(*info);
-        mAudioMan->setParameterValue(info->ParamID, float(parameter.toPlain(point.value)), false);
+        mAudioMan->parameterAccess().setParameterNormalized(info->ParamID, point.value, false);
         return;
     }
     if (id == KT_Vst3Ids::kBypass) {
@@ -172,7 +174,7 @@ void KT_VST3_Processor::sendMidiMapping(ParamID id, double value, int32_t offset
         mControllerValues[kind].store(v, std::memory_order_relaxed);
     const auto at = uint32_t(offset);
     if (controller < 128) {
-        mAudioMan->handleMidiLearn(channel, controller, v, offset);
+        mAudioMan->midiInput().handleMidiLearn(channel, controller, v, offset);
         if (controller == 0)
             raiseRestart(kParamTitlesChanged);
     } else if (controller == kCtrlAfterTouch) {

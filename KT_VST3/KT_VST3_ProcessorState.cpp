@@ -6,6 +6,7 @@
 
 #include "KT_VST3/KT_Vst3StateStream.h"
 #include "KT_VST3/KT_Vst3Text.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 
@@ -80,7 +81,7 @@ void readAttributes(IBStream& stream, KT_Vst3AudioMan& audioMan)
         char name[kFilePathRoom * 3];
         KT_Vst3State::presetNameFromPath(text, name, sizeof name);
         KT_STD::debugPrint("Preset name: '%s'", name);
-        audioMan.setPresetFileName(name);
+        audioMan.stateExchange().setPresetFileName(name);
     }
     attributes->release();
 }

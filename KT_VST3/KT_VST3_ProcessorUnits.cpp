@@ -5,6 +5,8 @@
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Text.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 
@@ -70,8 +72,8 @@ tresult KT_VST3_Processor::getProgramName(
     char text[80];
     std::snprintf(text, sizeof text, "Program %d", int(programIndex));
     if (mAudioMan != nullptr) {
-        const KT_MidiProgramReader reader(mAudioMan->getMidiProgramBank());
-        const int32_t bank = mAudioMan->getBankSelect();
+        const KT_MidiProgramReader reader(mAudioMan->programBanks().getMidiProgramBank());
+        const int32_t bank = mAudioMan->midiInput().getBankSelect();
         if (const KT_MidiProgramList* list = reader.get()) {
             for (const KT_MidiProgram& program : *list) {
                 if (program.bank == bank && program.program == programIndex) {

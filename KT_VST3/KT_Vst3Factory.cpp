@@ -3,6 +3,7 @@
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Text.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "Projects/Zarn/Zarn_Version.h"
 
 #include <cstdio>
 #include <cstring>
@@ -89,13 +90,6 @@ tresult KT_Vst3Factory::getClassInfo(int32_t index, PClassInfo* info)
     return kResultOk;
 }
 
-void KT_Vst3Factory::versionText(char* text, size_t room)
-{
-    const int32_t version = Zarn_AudioMan::kPackedVersion;
-    std::snprintf(text, room, "%d.%d.%d", int((version >> 16) & 0xff), int((version >> 8) & 0xff),
-        int(version & 0xff));
-}
-
 tresult KT_Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info)
 {
     if (!beginClassInfo(index, info))
@@ -103,7 +97,7 @@ tresult KT_Vst3Factory::getClassInfo2(int32_t index, PClassInfo2* info)
     copyText(info->name, kName);
     info->classFlags = kClassFlags;
     copyText(info->subCategories, kSubCategories);
-    versionText(info->version, sizeof info->version);
+    copyText(info->version, Zarn_Version::kText);
     copyText(info->sdkVersion, kSdkVersion);
     return kResultOk;
 }
@@ -115,9 +109,7 @@ tresult KT_Vst3Factory::getClassInfoUnicode(int32_t index, PClassInfoW* info)
     KT_Vst3Text::toUtf16(info->name, 64, kName);
     info->classFlags = kClassFlags;
     copyText(info->subCategories, kSubCategories);
-    char version[64];
-    versionText(version, sizeof version);
-    KT_Vst3Text::toUtf16(info->version, 64, version);
+    KT_Vst3Text::toUtf16(info->version, 64, Zarn_Version::kText);
     KT_Vst3Text::toUtf16(info->sdkVersion, 64, kSdkVersion);
     return kResultOk;
 }

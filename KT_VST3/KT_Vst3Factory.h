@@ -46,9 +46,6 @@ public:
     KT_Vst3::tresult getClassInfoUnicode(int32_t index, KT_Vst3::PClassInfoW* info) override;
     KT_Vst3::tresult setHostContext(KT_Vst3::FUnknown* context) override;
 
-    /** The version text of the class ("major.minor.patch"). */
-    static void versionText(char* text, size_t room);
-
 private:
     KT_Vst3Factory() = default;
     std::atomic<uint32_t> mRefCount { 1 };

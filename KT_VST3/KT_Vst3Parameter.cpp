@@ -2,6 +2,7 @@
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Text.h"
+#include "KantilFrame/Base/KT_ParameterRange.h"
 
 #include <cmath>
 #include <cstdio>
@@ -72,20 +73,12 @@ void KT_Vst3Parameter::fillInfo(KT_Vst3::ParameterInfo& info) const
 
 double KT_Vst3Parameter::toPlain(double normalized) const
 {
-    const float minimum = mRecord.minValue;
-    const float maximum = mRecord.maxValue;
-    if (maximum == minimum)
-        return minimum;
-    return double(minimum + (maximum - minimum) * float(normalized));
+    return KT_ParameterRange::of(mRecord).toPlain(normalized);
 }
 
 double KT_Vst3Parameter::toNormalized(double plain) const
 {
-    const float minimum = mRecord.minValue;
-    const float maximum = mRecord.maxValue;
-    if (maximum == minimum)
-        return 0.0;
-    return double((float(plain) - minimum) / (maximum - minimum));
+    return KT_ParameterRange::of(mRecord).toNormalized(plain);
 }
 
 void KT_Vst3Parameter::toString(double normalized, char* text, size_t room) const

@@ -3,10 +3,8 @@
  * `KT_Vst3Parameter`: what the VST3 plug-in tells its host about one engine parameter, from a
  * copy of the engine's parameter record: its ID (the published index of an automatable record,
  * else 100000 + its internal index), titles, step count, unit (module ID + 1), flags, default,
- * and the conversions between the host's normalised 0..1 and the engine's plain values.
- *
- * The conversions compute in single precision, as the engine stores its values; a record
- * whose minimum equals its maximum converts to its minimum and to 0.
+ * and the conversions between the host's normalised 0..1 and the engine's plain values, which
+ * are the record's own (`KT_ParameterRange`).
  *
  * Thread contract: a value object; any thread (real-time safe: no allocation).
  */
@@ -20,7 +18,7 @@ public:
     /** Longest value text (`toString`), terminator included. */
     static constexpr size_t kTextRoom = 33;
 
-    explicit KT_Vst3Parameter(const ParameterInfo& record);
+    explicit KT_Vst3Parameter(const ::ParameterInfo& record);
 
     KT_Vst3::ParamID getId() const;
     bool isAutomatable() const;
@@ -39,8 +37,8 @@ public:
     /** Reads a number from `text` and normalises it; false when the text holds none. */
     bool fromString(const char* text, double& normalized) const;
 
-    const ParameterInfo& record() const { return mRecord; }
+    const ::ParameterInfo& record() const { return mRecord; }
 
 private:
-    ParameterInfo mRecord;
+    ::ParameterInfo mRecord;
 };

@@ -13,7 +13,9 @@
 // This header does not depend on Boost.Test: the benchmark tool builds the same instance.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -238,9 +240,9 @@ public:
         : KT_AudioMan(nullptr, 10, 0)
     {
         registerDefinition();
-        setProductName("VoiceRig");
+        services().setProductName("VoiceRig");
         std::strncpy(mPluginInfo.componentName, "VoiceRig", sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(kProductID));
         createFilesystem();
     }
@@ -314,7 +316,10 @@ public:
     QuietModule& quiet() { return *product->quiet; }
 
     /** Global index of a voice-circuit parameter by short name (-1 when unknown). */
-    int32_t index(const char* shortName) { return product->findParameterID("VCC", shortName); }
+    int32_t index(const char* shortName)
+    {
+        return product->parameterAccess().findParameterID("VCC", shortName);
+    }
     /** Sets a voice-circuit parameter as the editor would (under the render lock). */
     void set(const char* shortName, float value)
     {

@@ -43,6 +43,7 @@
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
@@ -235,9 +236,9 @@ public:
             return true;
         }();
         (void)registered;
-        setProductName("ZarnBench");
+        services().setProductName("ZarnBench");
         std::strncpy(mPluginInfo.componentName, "ZarnBench", sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(kMemoryProductID));
         createFilesystem();
     }

@@ -4,7 +4,10 @@
 
 #include "KT_Files/KT_FilesystemFactory.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -128,7 +132,7 @@ std::shared_ptr<KT_PublishedParameterTable> KT_AudioMan::createCustomParamTable(
     return table;
 }
 
-// createMidiPrograms, loadDefaultPatch and loadPreset: KT_AudioManPrograms.cpp.
+// createMidiPrograms and loadPreset: KT_ProgramBanks.cpp; loadDefaultPatch: at the end.
 
 int64_t KT_AudioMan::computeBlockSize(
     int32_t m, int32_t n, int32_t a, int32_t b, int32_t c, int64_t sharedBytes, int64_t voiceBytes)
@@ -151,7 +155,7 @@ void KT_AudioMan::engage()
     // The parameter manager is the first module under the root; InterCom and the stand-alone
     // parameters hang below it.
     addModule(createParaMan());
-    KT_InterComObject* interCom = createInterCom();
+    KT_InterComObject* interCom = mServices->createInterCom();
     mParaMan->addChild(interCom);
     interCom->setHost(getHost());
     if (mStandAloneTable != nullptr) {
@@ -241,7 +245,7 @@ void KT_AudioMan::buildRenderRecord()
     uint8_t* base = alignUp16(static_cast<uint8_t*>(mIOBlock));
     auto* io = reinterpret_cast<KT_RenderIO*>(base);
     mIORecord = io;
-    io->mVersion = mProductVersion;
+    io->mVersion = mServices->getProductVersion();
     io->mControllerSmoothing = 2;
 
     // Regions in their fixed order; the rows start 16-byte aligned for the vector code.
@@ -301,40 +305,14 @@ void KT_AudioMan::timerTick()
     KT_RTLog::drain();
     if (mShutDown)
         return;
-    serviceMidiFromTimer();
-    serviceRenderFromTimer();
-
-    const int32_t mode = mLatencyReportMode.load();
-    if (mode == 0)
-        reportLatencyChange();
-    if (--mLatencyCountdown <= 0) {
-        mLatencyCountdown = 20;
-        if (mode == 1)
-            reportLatencyChange();
-    }
-    if (mLatencyReportFlag.exchange(0) != 0 && mode == 3)
-        reportLatencyChange();
+    mMidiInput->serviceMidiFromTimer();
+    mRenderEntry->serviceRenderFromTimer();
+    mRenderEntry->serviceLatencyFromTimer();
 
     const int64_t now = KT_TimerService::nowNs();
     const int64_t elapsed = now - mLastTickNs;
     mLastTickNs = now;
     timerHook(float(double(elapsed) * 0.000001));
-}
-
-void KT_AudioMan::setLatencySamples(int32_t samples)
-{
-    mLatencySamples = samples;
-    mPluginInfo.latency = getOption(1) != 0 ? samples + 16 : samples;
-    mReportedLatency.store(mPluginInfo.latency);
-    mLatencyChanged.store(true);
-}
-
-void KT_AudioMan::reportLatencyChange()
-{
-    // The timer and a reset on the audio thread may both get here: one of them reports.
-    if (mLatencyReportMode.load() == 4 || !mLatencyChanged.exchange(false))
-        return;
-    callHost(3, mPluginInfo.latency);
 }
 
 void KT_AudioMan::shutdown()
@@ -361,8 +339,8 @@ void KT_AudioMan::releaseEngage()
     mRoot = nullptr;
     mParaMan = nullptr;
     mParaManLoader = nullptr;
-    mInterCom = nullptr;
-    setPreferencesReceiver(nullptr);
+    mServices->setInterCom(nullptr);
+    mServices->setPreferencesReceiver(nullptr);
     mModuleRecords.reset();
     mNumModules = 0;
     mMidiChainNext = nullptr;
@@ -383,11 +361,20 @@ void KT_AudioMan::releaseEngage()
                 int(record->preferences == nullptr));
         PluginID = -1;
     }
-    for (PresetAdapter*& client : mClients) {
-        delete client;
-        client = nullptr;
-    }
+    mServices->deleteClients();
     mCustomParamTable.reset();
     mFilesystem.reset();
     mEngageState = 0;
+}
+
+void KT_AudioMan::loadDefaultPatch()
+{
+    int32_t size = 0;
+    const char* state = getStateInfo(&size, true, nullptr);
+    if (state == nullptr || size <= 0)
+        return;
+    // The text lives in the parameter manager's state buffer, which the read may reuse.
+    std::vector<char> copy(state, state + size);
+    copy.push_back(0);
+    setStateInfo(copy.data(), size, 1);
 }

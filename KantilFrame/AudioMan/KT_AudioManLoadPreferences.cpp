@@ -4,7 +4,10 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "ObjectLibrary/KT_PreferencesAudio.h"
@@ -39,7 +42,7 @@ void KT_AudioMan::attachAudioPreferences()
     if (record->preferences != nullptr) {
         record->preferences->loadPreferences();
         // InterCom messages addressed to "Preferences" reach the shared object.
-        setPreferencesReceiver(record->preferences.get());
+        mServices->setPreferencesReceiver(record->preferences.get());
     } else
         KT_STD::debugPrint("AudioMan::engage: No preferences yet?!?");
 }
@@ -56,9 +59,9 @@ void KT_AudioMan::loadPreferences()
     KT_PreferencesAudio* preferences = record != nullptr ? record->preferences.get() : nullptr;
     // Program changes and MIDI learn find the shared program list and MIDI-assign map without
     // the records' lock.
-    prepareMidiRealTime();
+    mMidiInput->prepareMidiRealTime();
     if (getInstanceCount() == 1) {
-        readMidiBankCache();
+        mProgramBanks->readMidiBankCache();
         createMidiPrograms();
         if (record != nullptr && record->customParamTable == nullptr)
             record->customParamTable = createCustomParamTable();

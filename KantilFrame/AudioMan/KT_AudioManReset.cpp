@@ -2,6 +2,8 @@
 // (InterCom deliveries, module counting, product hooks, swing restart, MIDI-assignment news).
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
@@ -14,12 +16,12 @@ void KT_AudioMan::reset()
     // Host adapters reset from their own threads: the lock keeps the reset out of a block under
     // way. The render entry and `setStateInfo` hold it already (recursive).
     std::unique_lock<std::recursive_mutex> lock(mRenderLock, std::defer_lock);
-    if (!mResetFromRender)
+    if (!mRenderEntry->isResetFromRender())
         lock.lock(); // the render entry holds it already and must not call a lock that can wait
-    mLatencyReportFlag.store(1);
+    mRenderEntry->noteReset();
     // The render entry resets on the audio thread: its line goes through the real-time queue,
     // which the timer drains into the log.
-    if (mResetFromRender)
+    if (mRenderEntry->isResetFromRender())
         KT_RTLog::post("KT_AudioMan::reset()");
     else
         KT_STD::debugPrint("KT_AudioMan::reset()");
@@ -30,20 +32,18 @@ void KT_AudioMan::reset()
     }
     resetCount = 1;
     // Buffers first: should a module's reset fail, no stale audio is left waiting for output.
-    resetRenderBuffers();
+    mRenderEntry->resetRenderBuffers();
     if (mRoot != nullptr)
         mRoot->resetAll();
-    if (mLatencyReportMode.load() == 2)
-        reportLatencyChange();
+    if (mRenderEntry->getLatencyReportMode() == 2)
+        mRenderEntry->reportLatencyChange();
 }
-
-void KT_AudioMan::messageHook(int32_t message, int32_t argument, void* pointer) { }
 
 void KT_AudioMan::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
     switch (code) {
     case KT_MSG_InterCom:
-        receiveInterComMessage(sender);
+        mServices->receiveInterComMessage(sender);
         break;
     case KT_MSG_CountReply:
         // A module answering the set-up count: engage sizes the module records by it. Once the

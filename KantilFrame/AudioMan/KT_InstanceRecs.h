@@ -12,6 +12,8 @@
  * Thread contract: any thread; one process-wide mutex guards the table. The contents of a
  * record are filled and read on the UI thread (engage and preferences).
  */
+#include "KantilFrame/Midi/KT_MidiPrograms.h"
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,10 +28,10 @@ struct KT_InstanceRecord {
     int32_t numInstances = 0;
     /** Published-parameter table, created once by the first instance. */
     std::shared_ptr<KT_PublishedParameterTable> customParamTable;
-    /** Listing of the "MIDI Programs" folder (its type belongs to the MIDI programs). */
-    std::shared_ptr<void> midiProgramListing;
-    /** The MIDI program list with each program's data. */
-    std::shared_ptr<void> midiPrograms;
+    /** Listing of the "MIDI Programs" folder, as programs. */
+    std::shared_ptr<KT_MidiProgramList> midiProgramListing;
+    /** The MIDI program bank: the program list with each program's data. */
+    std::shared_ptr<KT_MidiProgramBank> midiPrograms;
     /** Whether the first instance found the MIDI bank cache file up to date. */
     bool midiBankCacheUpToDate = false;
     /** The product's audio preferences (released through their own table at exit). */

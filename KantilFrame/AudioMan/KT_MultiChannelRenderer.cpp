@@ -3,7 +3,7 @@
 
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 
-#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/AudioMan/KT_RenderNotices.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -75,7 +75,7 @@ int32_t KT_MultiChannelRenderer::renderChunk(KT_RenderIO* io)
     return chunk;
 }
 
-int32_t KT_MultiChannelRenderer::render(KT_AudioMan* audioMan, KT_RenderIO* io)
+int32_t KT_MultiChannelRenderer::render(KT_RenderEntry* renderEntry, KT_RenderIO* io)
 {
     const int32_t N = io->mBlockLength > 0 ? io->mBlockLength : 0;
     if (inLatencyCounter + outLatencyCounter != kChunk || inLatencyCounter < 0
@@ -103,8 +103,8 @@ int32_t KT_MultiChannelRenderer::render(KT_AudioMan* audioMan, KT_RenderIO* io)
         if (f == 0)
             break;
         inLatencyCounter = 0;
-        audioMan->updateTransport(f);
-        audioMan->dispatchEvents(uint32_t(rendered), uint32_t(rendered + f));
+        renderEntry->updateTransport(f);
+        renderEntry->dispatchEvents(uint32_t(rendered), uint32_t(rendered + f));
         io->mUnitsAhead = count / kChunk;
         if (frame.callback != nullptr) {
             int32_t first = 0;
@@ -117,7 +117,7 @@ int32_t KT_MultiChannelRenderer::render(KT_AudioMan* audioMan, KT_RenderIO* io)
             const int32_t row = channelRows[ch];
             if (rows == nullptr || row < 0 || row >= numAudioRows)
                 continue;
-            KT_AudioMan::sanitizeSamples(rows + 64 * row, f / 4);
+            KT_RenderEntry::sanitizeSamples(rows + 64 * row, f / 4);
             if (io->mOutputs[ch] != nullptr)
                 std::memcpy(
                     io->mOutputs[ch] + outputPosition, rows + 64 * row, sizeof(float) * size_t(n));

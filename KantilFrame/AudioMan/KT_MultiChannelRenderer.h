@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-class KT_AudioMan;
+class KT_RenderEntry;
 class KT_RenderNotices;
 struct KT_RenderIO;
 
@@ -27,7 +27,7 @@ public:
     KT_MultiChannelRenderer();
 
     /** Renders the host block; returns the frames rendered. Audio thread. */
-    int32_t render(KT_AudioMan* audioMan, KT_RenderIO* io);
+    int32_t render(KT_RenderEntry* renderEntry, KT_RenderIO* io);
     /** Clears the audio rows and chooses the next chunk (0, a multiple of 16 below 64, or 64). */
     int32_t renderChunk(KT_RenderIO* io);
     /** Group sizes by mode (0: 2; 1: 2, 2; 2: 8; 3: 2 then 1 x 15; 4: 1 x 16; other: kept). */
@@ -48,9 +48,9 @@ public:
     int32_t channelRows[16] {};
     KT_ProcessFrame frame {};
     float storedGain = -1.f;
-    /** Audio rows of the render record (set by the audio manager before each call). */
+    /** Audio rows of the render record (set by the render entry before each call). */
     int32_t numAudioRows = 0;
-    /** Output gain target ("Output" x 0.01), set by the audio manager before each call. */
+    /** Output gain target ("Output" x 0.01), set by the render entry before each call. */
     float gainTarget = 1.f;
     /** Where conditions worth a log line go (the timer writes them); may be null. */
     KT_RenderNotices* notices = nullptr;

@@ -44,3 +44,28 @@ enum KT_MidiEventType : int32_t {
     KT_EVENT_ControlA = 16,
     KT_EVENT_ControlB = 17,
 };
+
+/**
+ * Whether an event of this type may enter the MIDI chain at the audio manager (queued, or for
+ * `KT_EVENT_ParameterValue` applied at once). The chain's clock link makes the clock events
+ * from the host's transport, so any from outside are dropped, like the values that name no
+ * event.
+ */
+constexpr bool KT_isInputEventType(int32_t type)
+{
+    switch (type) {
+    case KT_EVENT_Note:
+    case KT_EVENT_Controller:
+    case KT_EVENT_PitchBend:
+    case KT_EVENT_ModWheel:
+    case KT_EVENT_Pressure:
+    case KT_EVENT_AllNotesOff:
+    case KT_EVENT_ParameterValue:
+    case KT_EVENT_Sustain:
+    case KT_EVENT_ControlA:
+    case KT_EVENT_ControlB:
+        return true;
+    default:
+        return false;
+    }
+}

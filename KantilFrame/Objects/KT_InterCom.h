@@ -80,8 +80,8 @@ int32_t parseInterComAddress(KT_InterComAddress& address, char* body, int32_t bo
 
 /**
  * Where messages addressed to "Preferences" go: the product's audio preferences install one on
- * each instance's audio manager (`KT_AudioMan::setPreferencesReceiver`). UI thread, during the
- * delivery.
+ * each instance's audio manager (`KT_AudioServices::setPreferencesReceiver`). UI thread, during
+ * the delivery.
  */
 class KT_InterComPreferencesReceiver {
 public:

@@ -1,4 +1,5 @@
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
 
@@ -53,4 +54,15 @@ const KT_PluginDefinition* KT_pluginDefinitionAt(int32_t index)
     if (index < 0 || index >= kMaxPluginDefinitions)
         return nullptr;
     return &gDefinitions[index];
+}
+
+// Beside the definitions, so that the object a static link always pulls in (the definition table)
+// also carries the export.
+extern "C" const char* getPlugName(int32_t index)
+{
+    KT_STD::debugPrint("getPlugName %d", int(index));
+    const KT_PluginDefinition* row = KT_pluginDefinitionAt(index);
+    if (row == nullptr || row->pluginID == 0)
+        return nullptr;
+    return row->name;
 }

@@ -16,23 +16,27 @@
  * layout, MIDI learn, meters, revision, host API).
  *
  * How values move:
- * - `setParam` is the one writer: range clamp with a log line, non-finite values refused, then
- *   either an immediate write or a 50-step ramp of 0.02 of the difference (parameters with flag
- *   0x2), `parameterChanged` of the owner for flag 0x80 or storage-less parameters, and message
- *   14 from the owner for flag 0x20 so that its circuit fetches its process callback again.
+ * - `writeParam` is the one writer: either an immediate write or a 50-step ramp of 0.02 of the
+ *   difference (parameters with flag 0x2), `parameterChanged` of the owner for flag 0x80 or
+ *   storage-less parameters, and message 14 from the owner for flag 0x20 so that its circuit
+ *   fetches its process callback again. Values from outside the engine reach it through the
+ *   audio manager's gate (`KT_ParameterAccess`), which checks them first; the values the engine
+ *   sets itself (presets, snapshots, scripts, XY assignments, defaults) through `setParam`,
+ *   which refuses meters and non-finite values and clamps to the range, each with a log line.
  * - The process callback (once per sub-block, inside the render) advances the ramps, writes the
  *   ramped values into the modules' storage and adds the XY offsets on top, clamped into range.
  * - Complex values (texts, byte blocks) go through `setParameterValueComplex`.
  * - A binary snapshot of all plain values can be taken and applied.
  *
  * Working memory: the value header and its arrays live in the manager's per-voice memory, laid
- * out once by `buildParameterTable`, so neither `setParam` nor the process callback allocates.
+ * out once by `buildParameterTable`, so neither `writeParam` nor the process callback allocates.
  *
  * Thread contract: construction, `buildParameterTable`, the table services, snapshots, locks and
- * the custom table on the UI thread (the engaging thread); `setParam`/`setParameter` on the UI
- * thread or the audio thread (no allocation, no lock); the process callback and `updateMeters`
- * on the audio thread. Values, ramps, XY cells and storage are shared with atomic accesses
- * (relaxed): a writer on another thread may lose a ramp against the render, never corrupt state.
+ * the custom table on the UI thread (the engaging thread); `setParam`/`setParameter` and
+ * `writeParam` on the UI thread or the audio thread (no allocation, no lock); the process
+ * callback and `updateMeters` on the audio thread. Values, ramps, XY cells and storage are shared
+ * with atomic accesses (relaxed): a writer on another thread may lose a ramp against the render,
+ * never corrupt state.
  * Snapshot and preset loading are serialised with rendering by the audio manager's render lock.
  */
 #include "KantilFrame/Base/KT_Types.h"
@@ -176,12 +180,24 @@ public:
 
     // ---- values (KT_ParaManValues.cpp) ----------------------------------------------------
     /**
-     * The one writer of parameter values: index check, range clamp with a log line, non-finite
-     * values refused with a log line, then an immediate write or a 50-step ramp, notification
-     * and message 14. `extra` goes by address to the owner's `parameterChanged`. UI thread or
-     * audio thread: allocates nothing, takes no lock.
+     * Sets a value the engine sets itself (preset texts, snapshots, scripts, XY assignments,
+     * defaults, chain events): index check, meters and non-finite values refused with a log
+     * line, `clampToRange`, then `writeParam`. UI thread or audio thread: allocates nothing,
+     * takes no lock.
      */
     void setParam(int32_t index, float value, float extra, bool immediate);
+    /**
+     * The value held to the range of parameter `index` (in the table), with a log line when it
+     * lies outside ("Revision" below its minimum logs the preset's revision). Any thread.
+     */
+    float clampToRange(int32_t index, float value) const;
+    /**
+     * Writes a checked value: index in the table, kind neither meter nor complex, value finite
+     * and within the range (`setParam` and the audio manager's gate check these). An immediate
+     * write or a 50-step ramp, notification and message 14; `extra` goes by address to the
+     * owner's `parameterChanged`. UI thread or audio thread: allocates nothing, takes no lock.
+     */
+    void writeParam(int32_t index, float value, float extra, bool immediate);
     /**
      * Current value: a smoothed parameter answers its target (ahead of the ramp), a meter its
      * storage, a discrete parameter its stored integer; with byOrder the index is a published

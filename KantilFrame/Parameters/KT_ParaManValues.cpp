@@ -1,6 +1,6 @@
-// The parameter manager's value writes: setParam with its range checks, the choice between an
-// immediate write and a ramp, notification, and the process callback that advances the ramps
-// and lays the XY offsets over the stored values.
+// The parameter manager's value writes: setParam with its checks, the range clamp, the choice
+// between an immediate write and a ramp (writeParam), notification, and the process callback
+// that advances the ramps and lays the XY offsets over the stored values.
 
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -52,12 +52,7 @@ void KT_ParaMan::writeStorage(int32_t index, float value)
 
 void KT_ParaMan::setParam(int32_t index, float value, float extra, bool immediate)
 {
-    KT_ParaManHeader* h = mHeader;
-    bool now = load(mLoading) != 0 || immediate || load(mReadLevel) > 0;
-    if (h != nullptr && load(h->queueCount) == -1)
-        now = true;
-
-    if (h == nullptr || mInfos == nullptr || index < 0 || index >= mNumTableParameters) {
+    if (mHeader == nullptr || mInfos == nullptr || index < 0 || index >= mNumTableParameters) {
         KT_STD::debugPrint("Can't set Parmeter with ID %d\n", int(index));
         return;
     }
@@ -65,18 +60,25 @@ void KT_ParaMan::setParam(int32_t index, float value, float extra, bool immediat
     const int32_t kind = kindOf(info.type);
     if (kind == KT_PARAM_COMPLEX)
         return;
+    // What the engine sets itself comes from preset texts, snapshots, scripts, XY assignments
+    // and chain events, which may name a meter or carry any number.
     if (kind == KT_PARAM_METER) {
         KT_STD::debugPrint("KT_ParaMan::setParam k_meter %d %s\n", int(index), info.longName);
         return;
     }
-    // NaN and infinity from a host or a preset would spread into every render that reads the
-    // parameter; such a value never reaches the table or the module.
+    // NaN and infinity would spread into every render that reads the parameter; such a value
+    // never reaches the table or the module.
     if (!std::isfinite(value)) {
         KT_STD::debugPrint("ALERT! KT_ParaMan::setParam refuses non-finite value for %d %s",
             int(index), info.longName);
         return;
     }
+    writeParam(index, clampToRange(index, value), extra, immediate);
+}
 
+float KT_ParaMan::clampToRange(int32_t index, float value) const
+{
+    const ParameterInfo& info = mInfos[index];
     const float maxValue = load(info.maxValue);
     const float minValue = load(info.minValue);
     if (value > maxValue) {
@@ -93,6 +95,18 @@ void KT_ParaMan::setParam(int32_t index, float value, float extra, bool immediat
                 double(value), double(minValue));
         value = minValue;
     }
+    return value;
+}
+
+void KT_ParaMan::writeParam(int32_t index, float value, float extra, bool immediate)
+{
+    KT_ParaManHeader* h = mHeader;
+    bool now = load(mLoading) != 0 || immediate || load(mReadLevel) > 0;
+    if (load(h->queueCount) == -1)
+        now = true;
+    const ParameterInfo& info = mInfos[index];
+    const float maxValue = load(info.maxValue);
+    const float minValue = load(info.minValue);
 
     const int32_t flags = load(info.flags);
     const int32_t s = h->slotOf[index];

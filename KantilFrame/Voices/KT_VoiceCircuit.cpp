@@ -84,11 +84,11 @@ KT_VoiceCircuit::KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_
     int32_t noteSlots, int32_t a, int32_t b)
     : KT_CircuitObject(audioMan, name, a, b)
 {
-    if (numVoices < 1 || numVoices > kMaxVoices)
+    if (numVoices < kMinVoices || numVoices > kMaxVoices)
         KT_STD::debugPrint("ALERT! KT_VoiceCircuit %s: %d voices asked, %d made", getName(),
-            int(numVoices), int(std::clamp(numVoices, 1, kMaxVoices)));
-    mNumVoices = std::clamp(numVoices, 1, kMaxVoices);
-    mNoteSlots = std::max(noteSlots, 1);
+            int(numVoices), int(std::clamp(numVoices, kMinVoices, kMaxVoices)));
+    mNumVoices = std::clamp(numVoices, kMinVoices, kMaxVoices);
+    mNoteSlots = std::max(noteSlots, kMinNoteSlots);
     configure(kVoiceCircuitFlags, getNumCircuitParameters() + kFullParameters, a, kFullSources,
         kFullSources);
     mNumOwnParameters = kFullParameters;
@@ -96,7 +96,7 @@ KT_VoiceCircuit::KT_VoiceCircuit(KT_Instance* audioMan, const char* name, int32_
     mChildVoices = mNumVoices;
     for (int32_t v = 0; v < kMaxVoices; ++v)
         mVoices[v].index = v;
-    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
+    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), kNoVoice);
     mScheduler = std::make_unique<note_scheduler>();
     seedVoiceNoise();
     startWorkers();
@@ -220,8 +220,8 @@ void KT_VoiceCircuit::setup(KT_RenderIO* context)
         d.index = v;
         d.playing.store(0, std::memory_order_relaxed);
         d.chunksTillnextEvent = voiceData::kNoEvent;
-        d.pitch1 = 69.f;
-        d.pitch2 = 69.f;
+        d.pitch1 = kRestingPitch;
+        d.pitch2 = kRestingPitch;
         d.velocity = 0.f;
         d.fastGateChunks = 0;
         d.gateLevel = 0.f;
@@ -240,8 +240,9 @@ void KT_VoiceCircuit::setup(KT_RenderIO* context)
     for (KT_VoiceChannelState& channel : mChannels)
         std::fill(std::begin(channel.pressure), std::end(channel.pressure), 0.f);
 
+    static_assert(sizeof(KT_VoiceParams::tuningTable) == kKeys * sizeof(float), "a pitch per key");
     if (KT_VoiceParams* p = getParams()) {
-        for (int32_t k = 0; k < 128; ++k)
+        for (int32_t k = 0; k < kKeys; ++k)
             p->tuningTable[k] = float(k);
         p->firstModRow = mFirstModBuffer;
         p->numVoices = mNumVoices;
@@ -329,7 +330,7 @@ void KT_VoiceCircuit::resetVoices(bool keepFades)
     // The ring is empty, so no key is down any more (a later note off finds nothing to count).
     std::fill(std::begin(mShared.keyDown), std::end(mShared.keyDown), uint8_t(0));
     updateKeyPressedBits();
-    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), -1);
+    std::fill(std::begin(mMonoVoice), std::end(mMonoVoice), kNoVoice);
 
     if (KT_VoiceParams* p = getParams()) {
         p->spreadTable = mSpreadTable;

@@ -312,6 +312,23 @@ protected:
     static constexpr int32_t kNoteSlotBytes = 16;
     /** Mode names a circuit keeps (more are ignored with a log line). */
     static constexpr int32_t kMaxModeNames = 16;
+    /** The least voices and note slots a circuit makes, whatever it is asked for. */
+    static constexpr int32_t kMinVoices = 1;
+    static constexpr int32_t kMinNoteSlots = 1;
+    /** MIDI keys; the tuning table has one pitch per key, identity after set-up. */
+    static constexpr int32_t kKeys = 128;
+    /** A4: where a voice's pitches rest from set-up until its first note. */
+    static constexpr float kRestingPitch = 69.f;
+    /** A channel's mono voice before it has one. */
+    static constexpr int32_t kNoVoice = -1;
+    /** Middle C: where a channel's glide starts before its first note. */
+    static constexpr float kGlideStartPitch = 60.f;
+    /** Voices, Voicing, Mode and Note Priority: a change of any of them reruns the mode set-up. */
+    static constexpr int32_t kModeInputs = 4;
+    /** Outside the range of every mode input, so that the first mode set-up always runs. */
+    static constexpr int32_t kNeverSeen = -1000;
+    /** The wheel parameters (Internal ModWheel .. PitchWheel Meter) keep their values here. */
+    static constexpr int32_t kWheelParameters = kPitchWheelMeter - kInternalModWheel + 1;
     /** Own index of a local parameter index (-1 for the circuit base's and out of range). */
     int32_t ownIndex(int32_t index) const;
     /** Switches to a parameter set of numOwn own parameters and numSources sources. */
@@ -382,7 +399,7 @@ protected:
         /** -1 when the voice's channel is out of range. */
         int32_t channel = -1;
         float slopes[4] {};
-        float glidePitch[2] { 60.f, 60.f };
+        float glidePitch[2] { kGlideStartPitch, kGlideStartPitch };
         /** The voice was its channel's last started voice when the view was taken. */
         bool lastStarted = false;
     };
@@ -505,8 +522,8 @@ protected:
         int32_t voice, float pitch, float glided, bool tie, bool sounding, KT_RenderIO* io);
 
     // ---- fields -------------------------------------------------------------------------------
-    int32_t mNumVoices = 16;
-    int32_t mNoteSlots = 1;
+    int32_t mNumVoices = kMaxVoices;
+    int32_t mNoteSlots = kMinNoteSlots;
     int32_t mNumOwnParameters = kFullParameters;
     bool mReducedSet = false;
     bool mConstantSource = false;
@@ -531,9 +548,9 @@ protected:
     int32_t mHeldKeyFlag = 0;
     int32_t mUpdateFlag = 0;
     /** Last seen Voices, Voicing, Mode, Note Priority. */
-    int32_t mLastSeen[4] = { -1000, -1000, -1000, -1000 };
+    int32_t mLastSeen[kModeInputs] = { kNeverSeen, kNeverSeen, kNeverSeen, kNeverSeen };
     /** "Internal ModWheel", "ModWheel Meter", "Internal PitchWheel", "PitchWheel Meter". */
-    float mWheels[4] {};
+    float mWheels[kWheelParameters] {};
     KT_ArpStep mSteps[kSteps];
     std::unique_ptr<note_scheduler> mScheduler;
 

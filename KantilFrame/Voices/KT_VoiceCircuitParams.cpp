@@ -8,15 +8,91 @@
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
+#include "KantilFrame/Objects/KT_TableBuilder.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 constexpr int32_t kFullRecords = 40;
 constexpr int32_t kStepRecords = 6;
 constexpr int32_t kArpSyncValues = 17;
+/** The places of a step's parameters (own kFirstStepParameter + 6 step + place). */
+enum StepField : int32_t {
+    kStepGate,
+    kStepTranspose,
+    kStepVoices,
+    kStepDuration,
+    kStepControl,
+    kStepMod
+};
+/** Voice1 .. Voice8: one detune value per voice of a stack. */
+constexpr int32_t kDetuneVoices = KT_VoiceCircuit::kNotePriority - KT_VoiceCircuit::kVoice1;
+
+static_assert(kFullRecords == KT_VoiceCircuit::kFirstStepParameter, "the steps follow the records");
+static_assert(
+    KT_VoiceCircuit::kFullParameters == kFullRecords + KT_VoiceCircuit::kSteps * kStepRecords,
+    "the full set ends with the last step");
+static_assert(sizeof(KT_VoiceParams::voiceDetune) == kDetuneVoices * sizeof(float),
+    "a detune value per Voice parameter");
+
+/** The full set's records before the steps, by own index (the builder checks the count). */
+const KT_ParameterRow kFullRows[] = {
+    { "Voices", "Voices", KT_PARAM_DISCRETE, 0, 2, 1, 0x84 },
+    { "Voicing", "Voice Stack", KT_PARAM_DISCRETE, 1, 8, 1, 0x84 },
+    { "Mode", "Mode", KT_PARAM_DISCRETE, 0, 4, 0, 0xA4 },
+    { "PortaM", "GlideMode", KT_PARAM_DISCRETE, 0, 1, 0, 0xA4 },
+    { "Porta", "Glide", KT_PARAM_CONTINUOUS, 0, 100, 0, 0xF },
+    { "Porta2", "Glide2", KT_PARAM_CONTINUOUS, -100, 100, 0, 0xF },
+    { "PRange", "PortaRange", KT_PARAM_CONTINUOUS, 0, 100, 100, 0xF },
+    { "PB", "PitchBend Up", KT_PARAM_DISCRETE, 0, 26, 2, 0x80 },
+    { "PBD", "PitchBend Down", KT_PARAM_DISCRETE, 0, 26, 2, 0x80 },
+    { "Drft", "Drift", KT_PARAM_DISCRETE, 0, 1, 1, 0 },
+    { "MTunS", "TuningMode", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
+    { "MTunN", "Tuning", KT_PARAM_COMPLEX_TEXT, 0, 64, 0, 0x8000080 },
+    { "MTunT", "TuningTable", KT_PARAM_COMPLEX_DATA, 0, 512, 1, 0x80 },
+    { "Trsp", "Transpose", KT_PARAM_DISCRETE, -24, 24, -12, 0 },
+    { "FTun", "FineTuneCents", KT_PARAM_CONTINUOUS, -100, 100, 0, 0 },
+    { "Vc1", "Voice1", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc2", "Voice2", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc3", "Voice3", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc4", "Voice4", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc5", "Voice5", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc6", "Voice6", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc7", "Voice7", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Vc8", "Voice8", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
+    { "Prior", "Note Priority", KT_PARAM_DISCRETE, 0, 2, 0, 0 },
+    { "MuCore", "MultiCore", KT_PARAM_DISCRETE, 0, 1, 0, 0x8080 },
+    { "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
+    { "RNote", "Internal Note", KT_PARAM_DISCRETE, 0, 127, 0, 0x100 },
+    { "RVel", "Internal Velocity", KT_PARAM_DISCRETE, 0, 127, 0, 0x180 },
+    { "KeyP", "KeyPressed", KT_PARAM_COMPLEX_DATA, 0, 16, 1, 0x400 },
+    { "rMW", "Internal ModWheel", KT_PARAM_CONTINUOUS, 0, 100, 0, 0x80 },
+    { "mMW", "ModWheel Meter", KT_PARAM_METER, 0, 100, 0, 0 },
+    { "rPW", "Internal PitchWheel", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x80 },
+    { "mPW", "PitchWheel Meter", KT_PARAM_METER, -100, 100, 0, 0 },
+    { "ArSc", "Arp Sync", KT_PARAM_DISCRETE, 0, 16, 4, 0 },
+    { "ArOrd", "Arp Order", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
+    { "ArLp", "Arp Loop", KT_PARAM_DISCRETE, 0, 3, 0, 0 },
+    { "ArOct", "Arp Octave", KT_PARAM_DISCRETE, 0, 2, 1, 0 },
+    { "ArLL", "Arp Loop Length", KT_PARAM_DISCRETE, 1, 16, 16, 0 },
+    { "ArTr", "Arp Glide", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
+    { "ArRun", "Arp Running", KT_PARAM_METER, 0, 15, 0, 0 },
+};
+
+/** A step's records, by their place in the step; `getParameterInfo` numbers them. */
+const KT_ParameterRow kStepRows[] = {
+    { "Agte", "Arp Gate", KT_PARAM_DISCRETE, 0, 5, 2, 0 },
+    { "Atrp", "Arp Transpose", KT_PARAM_DISCRETE, -12, 12, 0, 0 },
+    { "Avoc", "Arp Voices", KT_PARAM_DISCRETE, 0, 6, 1, 0 },
+    { "Amul", "Arp Duration", KT_PARAM_DISCRETE, 1, 4, 1, 0 },
+    { "Amod", "Arp Step Control", KT_PARAM_DISCRETE, 0, 3, 0, 0 },
+    { "AMDpt", "Arp Step Mod", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x7 },
+};
 
 struct VoiceCircuitTables {
     ParameterInfo full[kFullRecords];
@@ -39,19 +115,31 @@ struct VoiceCircuitTables {
     KT_ValueText stepTranspose[25];
     KT_ValueText stepControl[4];
 
+    /** The lists that depend on the own index alone. */
+    const KT_ValueListRef fixedLists[7] = {
+        KT_valueListRef(KT_VoiceCircuit::kGlideMode, glideMode),
+        KT_valueListRef(KT_VoiceCircuit::kPitchBendUp, bendRange),
+        KT_valueListRef(KT_VoiceCircuit::kPitchBendDown, bendRange),
+        KT_valueListRef(KT_VoiceCircuit::kNotePriority, priority),
+        // The framework's tempo list, of which Arp Sync offers the first values.
+        { KT_VoiceCircuit::kArpSync, kArpSyncValues, kTempoListB },
+        KT_valueListRef(KT_VoiceCircuit::kArpOrder, arpOrder),
+        KT_valueListRef(KT_VoiceCircuit::kArpLoop, arpLoop),
+    };
+    /** The lists of a step's parameters, by their place in the step. */
+    const KT_ValueListRef stepLists[2] = {
+        KT_valueListRef(kStepTranspose, stepTranspose),
+        KT_valueListRef(kStepControl, stepControl),
+    };
+
     VoiceCircuitTables()
     {
-        buildFull();
+        KT_buildParameterTable(full, kFullRows);
         buildReduced();
         put(voicesWithTable, "Voices", "Voices", KT_PARAM_DISCRETE, 0, 7, 5, 0x84);
         put(continuousEnvOption, "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 1, 0x80);
         put(modeThree, "Mode", "Mode", KT_PARAM_DISCRETE, 0, 2, 0, 0x84);
-        put(step[0], "Agte", "Arp Gate", KT_PARAM_DISCRETE, 0, 5, 2, 0);
-        put(step[1], "Atrp", "Arp Transpose", KT_PARAM_DISCRETE, -12, 12, 0, 0);
-        put(step[2], "Avoc", "Arp Voices", KT_PARAM_DISCRETE, 0, 6, 1, 0);
-        put(step[3], "Amul", "Arp Duration", KT_PARAM_DISCRETE, 1, 4, 1, 0);
-        put(step[4], "Amod", "Arp Step Control", KT_PARAM_DISCRETE, 0, 3, 0, 0);
-        put(step[5], "AMDpt", "Arp Step Mod", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x7);
+        KT_buildParameterTable(step, kStepRows);
         buildLists();
     }
 
@@ -61,51 +149,6 @@ struct VoiceCircuitTables {
         ParameterInfo(shortName, longName, type, minValue, maxValue, defaultValue, "")
             .setFlags(flags)
             .assignChecked(slot);
-    }
-
-    void buildFull()
-    {
-        ParameterInfo* r = full;
-        put(r[0], "Voices", "Voices", KT_PARAM_DISCRETE, 0, 2, 1, 0x84);
-        put(r[1], "Voicing", "Voice Stack", KT_PARAM_DISCRETE, 1, 8, 1, 0x84);
-        put(r[2], "Mode", "Mode", KT_PARAM_DISCRETE, 0, 4, 0, 0xA4);
-        put(r[3], "PortaM", "GlideMode", KT_PARAM_DISCRETE, 0, 1, 0, 0xA4);
-        put(r[4], "Porta", "Glide", KT_PARAM_CONTINUOUS, 0, 100, 0, 0xF);
-        put(r[5], "Porta2", "Glide2", KT_PARAM_CONTINUOUS, -100, 100, 0, 0xF);
-        put(r[6], "PRange", "PortaRange", KT_PARAM_CONTINUOUS, 0, 100, 100, 0xF);
-        put(r[7], "PB", "PitchBend Up", KT_PARAM_DISCRETE, 0, 26, 2, 0x80);
-        put(r[8], "PBD", "PitchBend Down", KT_PARAM_DISCRETE, 0, 26, 2, 0x80);
-        put(r[9], "Drft", "Drift", KT_PARAM_DISCRETE, 0, 1, 1, 0);
-        put(r[10], "MTunS", "TuningMode", KT_PARAM_DISCRETE, 0, 1, 0, 0);
-        put(r[11], "MTunN", "Tuning", KT_PARAM_COMPLEX_TEXT, 0, 64, 0, 0x8000080);
-        put(r[12], "MTunT", "TuningTable", KT_PARAM_COMPLEX_DATA, 0, 512, 1, 0x80);
-        put(r[13], "Trsp", "Transpose", KT_PARAM_DISCRETE, -24, 24, -12, 0);
-        put(r[14], "FTun", "FineTuneCents", KT_PARAM_CONTINUOUS, -100, 100, 0, 0);
-        for (int32_t i = 0; i < 8; ++i) {
-            char shortName[8];
-            char longName[16];
-            std::snprintf(shortName, sizeof(shortName), "Vc%d", int(i + 1));
-            std::snprintf(longName, sizeof(longName), "Voice%d", int(i + 1));
-            put(r[KT_VoiceCircuit::kVoice1 + i], shortName, longName, KT_PARAM_CONTINUOUS, -24, 24,
-                0, 0);
-        }
-        put(r[23], "Prior", "Note Priority", KT_PARAM_DISCRETE, 0, 2, 0, 0);
-        put(r[24], "MuCore", "MultiCore", KT_PARAM_DISCRETE, 0, 1, 0, 0x8080);
-        put(r[25], "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 0, 0);
-        put(r[26], "RNote", "Internal Note", KT_PARAM_DISCRETE, 0, 127, 0, 0x100);
-        put(r[27], "RVel", "Internal Velocity", KT_PARAM_DISCRETE, 0, 127, 0, 0x180);
-        put(r[28], "KeyP", "KeyPressed", KT_PARAM_COMPLEX_DATA, 0, 16, 1, 0x400);
-        put(r[29], "rMW", "Internal ModWheel", KT_PARAM_CONTINUOUS, 0, 100, 0, 0x80);
-        put(r[30], "mMW", "ModWheel Meter", KT_PARAM_METER, 0, 100, 0, 0);
-        put(r[31], "rPW", "Internal PitchWheel", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x80);
-        put(r[32], "mPW", "PitchWheel Meter", KT_PARAM_METER, -100, 100, 0, 0);
-        put(r[33], "ArSc", "Arp Sync", KT_PARAM_DISCRETE, 0, 16, 4, 0);
-        put(r[34], "ArOrd", "Arp Order", KT_PARAM_DISCRETE, 0, 1, 0, 0);
-        put(r[35], "ArLp", "Arp Loop", KT_PARAM_DISCRETE, 0, 3, 0, 0);
-        put(r[36], "ArOct", "Arp Octave", KT_PARAM_DISCRETE, 0, 2, 1, 0);
-        put(r[37], "ArLL", "Arp Loop Length", KT_PARAM_DISCRETE, 1, 16, 16, 0);
-        put(r[38], "ArTr", "Arp Glide", KT_PARAM_DISCRETE, 0, 1, 0, 0);
-        put(r[39], "ArRun", "Arp Running", KT_PARAM_METER, 0, 15, 0, 0);
     }
 
     void buildReduced()
@@ -161,6 +204,63 @@ struct VoiceCircuitTables {
         }
     }
 };
+
+/** Byte offsets in `KT_VoiceParams` of the own parameters before the steps, by own index. */
+struct ParamsOffsets {
+    std::size_t at[KT_VoiceCircuit::kFirstStepParameter] {};
+};
+
+constexpr ParamsOffsets paramsOffsets()
+{
+    using VC = KT_VoiceCircuit;
+    using P = KT_VoiceParams;
+    ParamsOffsets o;
+    o.at[VC::kVoices] = offsetof(P, voices);
+    o.at[VC::kVoicing] = offsetof(P, voicing);
+    o.at[VC::kMode] = offsetof(P, mode);
+    o.at[VC::kGlideMode] = offsetof(P, glideMode);
+    o.at[VC::kGlide] = offsetof(P, glide);
+    o.at[VC::kGlide2] = offsetof(P, glide2);
+    o.at[VC::kGlideRange] = offsetof(P, glideRange);
+    o.at[VC::kPitchBendUp] = offsetof(P, pitchBendUp);
+    o.at[VC::kPitchBendDown] = offsetof(P, pitchBendDown);
+    o.at[VC::kDrift] = offsetof(P, drift);
+    o.at[VC::kTuningMode] = offsetof(P, tuningMode);
+    o.at[VC::kTuning] = offsetof(P, tuningName);
+    o.at[VC::kTuningTable] = offsetof(P, tuningTable);
+    o.at[VC::kTranspose] = offsetof(P, transpose);
+    o.at[VC::kFineTuneCents] = offsetof(P, fineTuneCents);
+    for (int32_t v = 0; v < kDetuneVoices; ++v)
+        o.at[VC::kVoice1 + v] = offsetof(P, voiceDetune) + std::size_t(v) * sizeof(float);
+    o.at[VC::kNotePriority] = offsetof(P, notePriority);
+    o.at[VC::kMultiCore] = offsetof(P, multiCore);
+    o.at[VC::kContinuousEnv] = offsetof(P, continuousEnv);
+    o.at[VC::kInternalNote] = offsetof(P, internalNote);
+    o.at[VC::kInternalVelocity] = offsetof(P, internalVelocity);
+    o.at[VC::kKeyPressed] = offsetof(P, keyPressed);
+    // The wheels (kInternalModWheel .. kPitchWheelMeter) keep their values in the object.
+    o.at[VC::kArpSync] = offsetof(P, arpSync);
+    o.at[VC::kArpOrder] = offsetof(P, arpOrder);
+    o.at[VC::kArpLoop] = offsetof(P, arpLoop);
+    o.at[VC::kArpOctave] = offsetof(P, arpOctave);
+    o.at[VC::kArpLoopLength] = offsetof(P, arpLoopLength);
+    o.at[VC::kArpGlide] = offsetof(P, arpGlide);
+    o.at[VC::kArpRunning] = offsetof(P, arpRunning);
+    return o;
+}
+
+constexpr ParamsOffsets kParamsOffsets = paramsOffsets();
+
+/** Byte offsets in `KT_ArpStep` of a step's parameters, by their place in the step. */
+constexpr std::size_t kStepOffsets[kStepRecords] = {
+    offsetof(KT_ArpStep, gate), // kStepGate
+    offsetof(KT_ArpStep, transpose), // kStepTranspose
+    offsetof(KT_ArpStep, voices), // kStepVoices
+    offsetof(KT_ArpStep, duration), // kStepDuration
+    offsetof(KT_ArpStep, control), // kStepControl
+    offsetof(KT_ArpStep, mod), // kStepMod
+};
+static_assert(kStepMod + 1 == kStepRecords, "six parameters per step");
 
 VoiceCircuitTables& tables()
 {
@@ -225,70 +325,28 @@ int32_t KT_VoiceCircuit::getValueList(int32_t index, KT_ValueText** list)
     if (index >= 0 && index < getNumCircuitParameters())
         return KT_CircuitObject::getValueList(index, list);
     const int32_t own = ownIndex(index);
-    VoiceCircuitTables& t = tables();
-    KT_ValueText* values = nullptr;
+    const VoiceCircuitTables& t = tables();
     int32_t count = 0;
-    switch (own) {
-    case kVoices:
-        values = mUseVoiceCountTable ? t.voicesTable : t.voicesFew;
-        count = mUseVoiceCountTable ? 8 : 3;
-        break;
-    case kMode:
-        if (mNumModeNames > 0) {
-            values = mModeNameList;
-            count = mNumModeNames;
-        } else if (mThreeModeSet) {
-            values = t.modeThreeList;
-            count = 3;
-        } else if (mReducedSet) {
-            values = t.modeReduced;
-            count = 4;
-        } else {
-            values = t.modeFull;
-            count = 5;
-        }
-        break;
-    case kGlideMode:
-        values = t.glideMode;
-        count = 2;
-        break;
-    case kPitchBendUp:
-    case kPitchBendDown:
-        values = t.bendRange;
-        count = 27;
-        break;
-    case kNotePriority:
-        values = t.priority;
-        count = 3;
-        break;
-    case kArpSync:
-        // The framework's tempo list; read only.
-        values = const_cast<KT_ValueText*>(kTempoListB);
-        count = kArpSyncValues;
-        break;
-    case kArpOrder:
-        values = t.arpOrder;
-        count = 2;
-        break;
-    case kArpLoop:
-        values = t.arpLoop;
-        count = 4;
-        break;
-    default:
-        if (own >= kFirstStepParameter) {
-            const int32_t k = (own - kFirstStepParameter) % kStepRecords;
-            if (k == 1) {
-                values = t.stepTranspose;
-                count = 25;
-            } else if (k == 4) {
-                values = t.stepControl;
-                count = 4;
-            }
-        }
-        break;
+    const KT_ValueText* values = KT_findValueList(t.fixedLists, own, count);
+    const auto take = [&count](const auto& names) -> const KT_ValueText* {
+        count = int32_t(std::size(names));
+        return names;
+    };
+    if (own == kVoices) {
+        values = mUseVoiceCountTable ? take(t.voicesTable) : take(t.voicesFew);
+    } else if (own == kMode && mNumModeNames > 0) {
+        values = mModeNameList;
+        count = mNumModeNames;
+    } else if (own == kMode) {
+        values = mThreeModeSet ? take(t.modeThreeList)
+            : mReducedSet      ? take(t.modeReduced)
+                               : take(t.modeFull);
+    } else if (own >= kFirstStepParameter) {
+        values = KT_findValueList(t.stepLists, (own - kFirstStepParameter) % kStepRecords, count);
     }
+    // A parameter without a list hands out a null list.
     if (list != nullptr)
-        *list = values;
+        *list = const_cast<KT_ValueText*>(values);
     return count;
 }
 
@@ -303,87 +361,10 @@ void* KT_VoiceCircuit::getParameterPointer(int32_t index)
     if (own >= kInternalModWheel && own <= kPitchWheelMeter)
         return &mWheels[own - kInternalModWheel];
     if (own >= kFirstStepParameter) {
-        KT_ArpStep& step = mSteps[(own - kFirstStepParameter) / kStepRecords];
-        switch ((own - kFirstStepParameter) % kStepRecords) {
-        case 0:
-            return &step.gate;
-        case 1:
-            return &step.transpose;
-        case 2:
-            return &step.voices;
-        case 3:
-            return &step.duration;
-        case 4:
-            return &step.control;
-        default:
-            return &step.mod;
-        }
+        const int32_t k = own - kFirstStepParameter;
+        return KT_tableField(&mSteps[k / kStepRecords], kStepOffsets, k % kStepRecords);
     }
-    KT_VoiceParams* p = getParams();
-    if (p == nullptr)
-        return nullptr;
-    if (own >= kVoice1 && own < kVoice1 + 8)
-        return &p->voiceDetune[own - kVoice1];
-    switch (own) {
-    case kVoices:
-        return &p->voices;
-    case kVoicing:
-        return &p->voicing;
-    case kMode:
-        return &p->mode;
-    case kGlideMode:
-        return &p->glideMode;
-    case kGlide:
-        return &p->glide;
-    case kGlide2:
-        return &p->glide2;
-    case kGlideRange:
-        return &p->glideRange;
-    case kPitchBendUp:
-        return &p->pitchBendUp;
-    case kPitchBendDown:
-        return &p->pitchBendDown;
-    case kDrift:
-        return &p->drift;
-    case kTuningMode:
-        return &p->tuningMode;
-    case kTuning:
-        return p->tuningName;
-    case kTuningTable:
-        return p->tuningTable;
-    case kTranspose:
-        return &p->transpose;
-    case kFineTuneCents:
-        return &p->fineTuneCents;
-    case kNotePriority:
-        return &p->notePriority;
-    case kMultiCore:
-        return &p->multiCore;
-    case kContinuousEnv:
-        return &p->continuousEnv;
-    case kInternalNote:
-        return &p->internalNote;
-    case kInternalVelocity:
-        return &p->internalVelocity;
-    case kKeyPressed:
-        return p->keyPressed;
-    case kArpSync:
-        return &p->arpSync;
-    case kArpOrder:
-        return &p->arpOrder;
-    case kArpLoop:
-        return &p->arpLoop;
-    case kArpOctave:
-        return &p->arpOctave;
-    case kArpLoopLength:
-        return &p->arpLoopLength;
-    case kArpGlide:
-        return &p->arpGlide;
-    case kArpRunning:
-        return &p->arpRunning;
-    default:
-        return nullptr;
-    }
+    return KT_tableField(getParams(), kParamsOffsets.at, own);
 }
 
 bool KT_VoiceCircuit::resetComplexParameter(int32_t index)
@@ -393,7 +374,7 @@ bool KT_VoiceCircuit::resetComplexParameter(int32_t index)
     if (p == nullptr || (own != kTuningTable && own != kTuning))
         return false;
     if (own == kTuningTable) {
-        for (int32_t key = 0; key < 128; ++key)
+        for (int32_t key = 0; key < kKeys; ++key)
             p->tuningTable[key] = float(key);
     } else {
         p->tuningName[0] = 0;

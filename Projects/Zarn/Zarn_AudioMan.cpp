@@ -7,6 +7,7 @@
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
 #include "KT_View/KT_CustomMenus.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
@@ -30,8 +31,8 @@
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "Projects/Zarn/Zarn_ModulationMenu.h"
+#include "Projects/Zarn/Zarn_Version.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -46,20 +47,6 @@ constexpr char kEnv2TriggerNames[5][32] = { "Gate", "Single", "Loop", "LFO1", "L
 constexpr int32_t kMidiModuleRevision = 1645;
 /** One block shared by the five effects of a slot (only the selected one runs). */
 constexpr int32_t kEffectSharedBytes = 0x400000;
-
-/**
- * The process-wide version text of the display name, formatted once (instances may be created
- * on several host threads at a time).
- */
-const char* versionText()
-{
-    static const std::array<char, 16> text = [] {
-        std::array<char, 16> t {};
-        std::snprintf(t.data(), t.size(), "%d.%d.%d", 1, 4, 3);
-        return t;
-    }();
-    return text.data();
-}
 
 /** No "Active" switch in the parent circuit: the module always runs. */
 void alwaysOn(KT_AudioObject* module)
@@ -89,9 +76,9 @@ Zarn_AudioMan::Zarn_AudioMan(int32_t pluginID)
         // The display name; the class name below is what unlocks preferences and the
         // MIDI-assign file (the framework keeps both untouched while it reads "KT_Plugin").
         std::snprintf(
-            mPluginInfo.className, sizeof(mPluginInfo.className), "Zarn %s", versionText());
-        setProductName("Zarn");
-        setProductVersion(kPackedVersion);
+            mPluginInfo.className, sizeof(mPluginInfo.className), "Zarn %s", Zarn_Version::kText);
+        services().setProductName("Zarn");
+        services().setProductVersion(Zarn_Version::kPacked);
     }
     createFilesystem();
 }

@@ -8,7 +8,7 @@
  * reports the LED colour and tells the host when the controller pages changed
  * (`updatePerformanceIndicator`, run from `timerHook`), the automatic preset tags
  * (`setupAutoTagging`, `getFeatureTags`) and the NKS controller pages (`updateAutomappings` and
- * its six page builders).
+ * `mapPage`).
  *
  * Everything that makes it the instrument is gated on the plug-in id: constructed with any id
  * other than `kPluginID` ('ZaRn') it keeps the framework defaults and builds no module.
@@ -41,15 +41,13 @@ namespace KT_PresetFeatures {
 class FeatureTest;
 }
 
-/** An ordered list of NKS controller pages, filled by the page builders. */
+/** An ordered list of NKS controller pages, filled by `mapPage`. */
 using KT_ControllerPageList = std::vector<KT_ControllerLayoutPage>;
 
 class Zarn_AudioMan : public KT_AudioMan {
 public:
     /** The product's four-character plug-in id 'ZaRn'. */
     static constexpr int32_t kPluginID = 0x5A61526E;
-    /** Packed product version 1.4.3 (major << 16 | minor << 8 | patch). */
-    static constexpr int32_t kPackedVersion = 0x10403;
     /** Length handed to `setStateInfo` for the init patch: the text and two zero bytes. */
     static constexpr int32_t kDefaultPatchLength = 4096;
 
@@ -125,21 +123,29 @@ public:
     char* getFeatureTags() override;
 
     // ---- NKS controller pages (Zarn_AudioManNks.cpp) ------------------------------------------
+    /** The kinds of controller page, in the order `updateAutomappings` appends them. */
+    enum class NksPage : int32_t {
+        kPerform, ///< filter, the audible envelope, the effects that are on
+        kOscillator, ///< the two pages of the oscillator model in use
+        kFilter, ///< the low-pass filter
+        kEnvelope, ///< index 0: ENV1 ("AmpEnv"), 1: ENV2 ("ModEnv")
+        kLfo, ///< index 0: LFO1, 1: LFO2
+        kEffect, ///< index 0: effect slot 1, 1: effect slot 2
+    };
     /**
      * Refreshes the watched values and appends the pages for the current patch to `pages`.
      * firstCount is not used. UI thread.
      */
     virtual void updateAutomappings(
         int32_t firstCount, int32_t knobsPerPage, KT_ControllerPageList& pages);
-    virtual void mapPerformPage(int32_t knobsPerPage, KT_ControllerPageList& pages);
-    virtual void mapOscillatorPages(int32_t knobsPerPage, KT_ControllerPageList& pages);
-    virtual void mapFilterPage(int32_t knobsPerPage, KT_ControllerPageList& pages);
-    /** index 0: ENV1 ("AmpEnv"), 1: ENV2 ("ModEnv"). */
-    virtual void mapEnvelopePage(int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages);
-    /** index 0: LFO1, 1: LFO2. */
-    virtual void mapLfoPage(int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages);
-    /** index 0: effect slot 1, 1: effect slot 2. */
-    virtual void mapEffectPage(int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages);
+    /**
+     * Appends the pages of one kind for the current patch, built for knobsPerPage knobs (the
+     * effect pages and the perform page's effects follow the watched values as last refreshed).
+     * index (0 or 1) picks the envelope, LFO or effect slot; the other kinds take 0. A page with
+     * more knobs fails an assertion, but for the oscillator pages, which only log. UI thread.
+     */
+    virtual void mapPage(
+        NksPage kind, int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages);
 
     // ---- read access (tests, editor) ------------------------------------------------------------
     KT_TriggerClock* getClock() const { return clock; }

@@ -3,6 +3,7 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "ObjectLibrary/KT_AudioPrefEnum.h"
@@ -474,7 +475,7 @@ void Zarn_AudioMan::setPreference(const char* key, const char* value)
     KT_AudioMan::setPreference(key, value);
     if (key == nullptr)
         return;
-    const AudioPrefEnum* item = findAudioPreference(key);
+    const AudioPrefEnum* item = services().findAudioPreference(key);
     if (item == nullptr)
         return;
     if (std::strcmp(key, "NKS Auto Map") == 0)
@@ -488,8 +489,8 @@ void Zarn_AudioMan::loadPreferences()
     KT_AudioMan::loadPreferences();
     // The preferences file was read into the shared preference object without passing through
     // `setPreference`: take the two flags from there once.
-    const AudioPrefEnum* autoMap = findAudioPreference("NKS Auto Map");
-    const AudioPrefEnum* colourFit = findAudioPreference("NKS Colour Fit");
+    const AudioPrefEnum* autoMap = services().findAudioPreference("NKS Auto Map");
+    const AudioPrefEnum* colourFit = services().findAudioPreference("NKS Colour Fit");
     nksAutoMap = autoMap == &NKS_AutoMap::YES;
     nksColourFit = colourFit == &NKS_ColourFit::YES;
 }

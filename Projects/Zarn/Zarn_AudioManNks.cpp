@@ -2,19 +2,28 @@
 // in use, the low-pass filter, both envelopes, both LFOs and both effect slots. The pages follow
 // the patch: which parameters appear, and under which names, depends on the oscillator and
 // high-pass models, the chosen effects, the modulation sources in use and some envelope values.
+//
+// The pages are data: each page is a list of parts, a part either a section of knob rows or a
+// rule that picks sections from the patch. `Zarn_AudioMan::mapPage` walks one kind's pages.
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <utility>
 
 namespace {
 
 using Section = KT_ControllerLayoutPageSection;
+using Page = KT_ControllerLayoutPage;
+using NksPage = Zarn_AudioMan::NksPage;
 
 /** A stored selection or switch as an integer (truncated); `fallback` for non-finite values. */
 int32_t truncated(float value, int32_t fallback)
@@ -22,337 +31,525 @@ int32_t truncated(float value, int32_t fallback)
     return std::isfinite(value) && std::fabs(value) < 1.0e6f ? int32_t(value) : fallback;
 }
 
-/** Builds sections over one instance's parameter table. */
-class PageTools {
-public:
-    explicit PageTools(Zarn_AudioMan& am)
-        : mAm(am)
-    {
-    }
-
-    /** Current value of module:parameter (0 when it is missing, after the look-up's log). */
-    float value(const char* module, const char* parameter)
-    {
-        return mAm.getParameterValue(mAm.findParameterID(module, parameter), false);
-    }
-    bool isOn(const char* module, const char* parameter) { return value(module, parameter) != 0.f; }
-
-    /** Value-list text of the current value ("n/a" when there is none). */
-    std::string valueText(const char* module, const char* parameter)
-    {
-        return mAm.getValueText(mAm.findParameterID(module, parameter), false);
-    }
-
-    /** Appends a knob named `name` bound to module:parameter (null record when missing). */
-    void knob(Section& section, const char* name, const char* module, const char* parameter)
-    {
-        section.addParameter(
-            KT_ControllerLayoutParameter(name, mAm.findParameter(module, parameter)));
-    }
-
-    /**
-     * When the source selector module:source is not 0: appends a knob named after the selected
-     * source, bound to module:depth. Returns whether it did.
-     */
-    bool sourceKnob(Section& section, const char* module, const char* source, const char* depth)
-    {
-        if (!isOn(module, source))
-            return false;
-        section.addParameter(KT_ControllerLayoutParameter(
-            valueText(module, source), mAm.findParameter(module, depth)));
-        return true;
-    }
-
-    /** The envelope's release knob: its release time, or model 0's release switch. */
-    void releaseKnob(Section& section, const char* envelope)
-    {
-        knob(section, "Release", envelope, isOn(envelope, "Model") ? "Rel" : "RelOn");
-    }
-
-private:
-    Zarn_AudioMan& mAm;
-};
-
-/** "Chrs1", "Chorus1", ... for effect slot n (1 or 2) and a name pattern. */
-std::string slotName(const char* pattern, int32_t slot)
+/** The name with "%d" standing for slot: "Chrs%d" -> "Chrs1"; names without it stay as they are. */
+std::string withSlot(const char* pattern, int32_t slot)
 {
     char text[32];
     std::snprintf(text, sizeof(text), pattern, int(slot));
     return text;
 }
 
-/** The five effects of a slot, in the order of the switch's "Module" selection. */
-struct EffectNames {
-    const char* module; ///< module short name pattern
-    const char* section; ///< section name pattern
-};
-constexpr EffectNames kEffects[5] = {
-    { "Chrs%d", "Chorus%d" },
-    { "Phase%d", "Phaser%d" },
-    { "Plate%d", "Plate%d" },
-    { "Delay%d", "Delay%d" },
-    { "Rtary%d", "Rotary%d" },
+// ---- rows --------------------------------------------------------------------------------------
+
+/** How a row makes its knob. */
+enum class KnobKind : uint8_t {
+    kFixed, ///< `name` on module:parameter
+    kSource, ///< while module:selector is not 0: module:parameter, named after the source
+    kRelease, ///< `name` on module:parameter when module:selector is on, else on module:otherwise
 };
 
-/** A knob of an effect page: display name and parameter short name. */
-struct EffectKnob {
+/**
+ * One knob of a section. Module and parameter names may hold "%d" for the page's slot (the
+ * envelope, LFO or effect slot, 1 or 2).
+ */
+struct KnobRow {
+    KnobKind kind = KnobKind::kFixed;
+    const char* name = nullptr;
+    const char* module = nullptr;
+    const char* parameter = nullptr;
+    const char* selector = nullptr; ///< kSource: the source selector; kRelease: the switch
+    const char* otherwise = nullptr; ///< kRelease: the parameter while the switch is 0
+    int32_t whileFewerThan = 0; ///< not 0: only while the section holds fewer knobs
+};
+
+constexpr KnobRow knob(const char* name, const char* module, const char* parameter)
+{
+    return { .name = name, .module = module, .parameter = parameter };
+}
+
+/** A knob that fills the section up to `count` knobs: left out once it holds that many. */
+constexpr KnobRow filler(int32_t count, const char* name, const char* module, const char* parameter)
+{
+    return { .name = name, .module = module, .parameter = parameter, .whileFewerThan = count };
+}
+
+/** The depth of a modulation, shown under the name of its source while one is selected. */
+constexpr KnobRow source(const char* module, const char* selector, const char* depth)
+{
+    return {
+        .kind = KnobKind::kSource, .module = module, .parameter = depth, .selector = selector
+    };
+}
+
+class PageTools;
+/** Adds the sections a rule picks from the patch to the page. */
+using PickSections = void (*)(PageTools&, Page&);
+
+/**
+ * A part of a page: one section of rows, or (with `pick`) the sections a rule picks. The
+ * lists live as long as the constant tables that hold them.
+ */
+struct PagePart {
+    const char* section = nullptr; ///< "%d": the slot
+    std::initializer_list<KnobRow> rows {};
+    PickSections pick = nullptr;
+};
+
+constexpr PagePart picked(PickSections pick)
+{
+    return { .pick = pick };
+}
+
+/** A page: its name ("%d": the slot) and its parts, in order. */
+struct PageRows {
     const char* name;
-    const char* parameter;
-};
-struct EffectPageKnobs {
-    int32_t count;
-    EffectKnob knobs[7];
-};
-constexpr EffectPageKnobs kEffectPages[5] = {
-    { 4, { { "Type", "Type" }, { "Rate", "Rate" }, { "Depth", "Depth" }, { "Wet", "Wet" } } },
-    { 7,
-        { { "Type", "Type" }, { "Rate", "Rate" }, { "Stereo", "Stereo" }, { "Depth", "Depth" },
-            { "Center", "Center" }, { "Feedback", "FB" }, { "Wet", "Wet" } } },
-    { 7,
-        { { "Pre", "Pre" }, { "Diffuse", "Diff" }, { "Damp", "Damp" }, { "Decay", "Decay" },
-            { "Size", "Size" }, { "Dry", "Dry" }, { "Wet", "Wet" } } },
-    { 7,
-        { { "Feedback", "FeedB" }, { "HP", "HP" }, { "LP", "LP" }, { "Dry", "Dry" },
-            { "SideTaps", "SVol" }, { "CentrTap", "CVol" }, { "Wow", "Wow" } } },
-    { 7,
-        { { "Bal", "Bal" }, { "Drive", "Drive" }, { "Stereo", "Stereo" }, { "Slow", "Slow" },
-            { "Fast", "Fast" }, { "Out", "Out" }, { "Mix", "Mix" } } },
+    std::initializer_list<PagePart> parts;
 };
 
-/** The perform page's two knobs of an effect: always the first, the second only alone. */
-constexpr EffectKnob kPerformEffectKnobs[5][2] = {
-    { { "Wet", "Wet" }, { "Depth", "Depth" } },
-    { { "Wet", "Wet" }, { "Feedback", "FB" } },
-    { { "Wet", "Wet" }, { "Decay", "Decay" } },
-    { { "SideTaps", "SVol" }, { "Feedback", "FeedB" } },
-    { { "Mix", "Mix" }, { "Drive", "Drive" } },
+std::span<const KnobRow> rowsOf(std::initializer_list<KnobRow> rows)
+{
+    return { rows.begin(), rows.size() };
+}
+
+/** Builds sections over one instance's parameter table, for the page of one slot. */
+class PageTools {
+public:
+    PageTools(Zarn_AudioMan& am, int32_t slot)
+        : mAm(am)
+        , mSlot(slot)
+    {
+    }
+
+    /** The page's slot: 1 or 2 (the kinds of one page have 1). */
+    int32_t slot() const { return mSlot; }
+
+    /** Current value of module:parameter (0 when it is missing, after the look-up's log). */
+    float value(const char* module, const char* parameter)
+    {
+        return mAm.getParameterValue(
+            mAm.parameterAccess().findParameterID(module, parameter), false);
+    }
+    bool isOn(const char* module, const char* parameter) { return value(module, parameter) != 0.f; }
+
+    /** Value-list text of the current value ("n/a" when there is none). */
+    std::string valueText(const char* module, const char* parameter)
+    {
+        return mAm.parameterAccess().getValueText(
+            mAm.parameterAccess().findParameterID(module, parameter), false);
+    }
+
+    /** A watched selection or switch as last read (`updateAutomappings` refreshes them). */
+    int32_t watched(Zarn_AudioMan::WatchedEntry entry, int32_t fallback) const
+    {
+        return truncated(mAm.getWatchedValue(entry), fallback);
+    }
+
+    /**
+     * Appends the row's knob, if it applies, with "%d" standing for slot; it is bound to the
+     * parameter's record (null when the parameter is missing).
+     */
+    void addRow(Section& section, const KnobRow& row, int32_t slot)
+    {
+        if (row.whileFewerThan != 0 && section.getNumParameters() >= row.whileFewerThan)
+            return;
+        const std::string module = withSlot(row.module, slot);
+        std::string name = row.kind == KnobKind::kSource ? "" : row.name;
+        const char* parameter = row.parameter;
+        switch (row.kind) {
+        case KnobKind::kFixed:
+            break;
+        case KnobKind::kSource:
+            if (!isOn(module.c_str(), row.selector))
+                return;
+            name = valueText(module.c_str(), row.selector);
+            break;
+        case KnobKind::kRelease:
+            if (!isOn(module.c_str(), row.selector))
+                parameter = row.otherwise;
+            break;
+        }
+        const std::string bound = withSlot(parameter, slot);
+        section.addParameter(KT_ControllerLayoutParameter(
+            std::move(name), mAm.findParameter(module.c_str(), bound.c_str())));
+    }
+
+    void addRows(Section& section, std::span<const KnobRow> rows, int32_t slot)
+    {
+        for (const KnobRow& row : rows)
+            addRow(section, row, slot);
+    }
+
+    /** Adds the part to the page: its section of rows, or what its rule picks. */
+    void addPart(Page& page, const PagePart& part)
+    {
+        if (part.pick != nullptr) {
+            part.pick(*this, page);
+            return;
+        }
+        Section section(withSlot(part.section, mSlot));
+        addRows(section, rowsOf(part.rows), mSlot);
+        page.addSection(section);
+    }
+
+private:
+    Zarn_AudioMan& mAm;
+    int32_t mSlot;
 };
+
+// ---- sections that rules pick ----------------------------------------------------------------
 
 /** The high-pass section of the "Mix HPF" pages, by the high-pass model (0-3; else none). */
-void addHighPassSection(PageTools& t, KT_ControllerLayoutPage& page)
+constexpr PagePart kHighPassSections[] = {
+    { "Feedback", { knob("Feedback", "VCF1", "Fback") } },
+    { "Post HP", { knob("Cutoff", "HPF", "PFreq") } },
+    { "Pre HP", { knob("Cutoff", "HPF", "Freq") } },
+    { "Highpass",
+        { knob("Cutoff", "HPF", "Freq"), knob("Reso", "HPF", "Res"), knob("Mod", "HPF", "FMSrc"),
+            knob("Depth", "HPF", "FMDpt") } },
+};
+
+void highPassSection(PageTools& t, Page& page)
 {
-    switch (truncated(t.value("HPF", "Model"), -1)) {
-    case 0: {
-        Section s("Feedback");
-        t.knob(s, "Feedback", "VCF1", "Fback");
-        page.addSection(s);
-        break;
+    const int32_t model = truncated(t.value("HPF", "Model"), -1);
+    if (model >= 0 && model < int32_t(std::size(kHighPassSections)))
+        t.addPart(page, kHighPassSections[model]);
+}
+
+/** A modulation section of the Digital model, shown when a switch and its source are on. */
+struct ModulationRule {
+    const char* switches[2]; ///< either one on
+    PagePart section; ///< one source row, whose selector must be on too
+};
+
+/** The Digital model's one modulation section: the first rule that applies, ... */
+constexpr ModulationRule kDigitalModulation[] = {
+    { { "TM1On", "TM2On" }, { "TuneMod", { source("OSC", "TM2Src", "TM2Dpt") } } },
+    { { "PWM1", "PWM2" }, { "Ctrl1Mod", { source("OSC", "PWMSrc", "PWMDpt") } } },
+    { { "SM1On", "SM2On" }, { "Ctrl2Mod", { source("OSC", "Sh1Src", "Sh1Dpt") } } },
+};
+/** ... else the cross modulation when strong or without a tune source, else the tune source. */
+constexpr PagePart kDigitalCrossMod = { "CrossMod", { knob("1 > 2", "OSC", "FM") } };
+constexpr PagePart kDigitalTuneMod = { "TuneMod", { source("OSC", "TM1Src", "TM1Dpt") } };
+
+void digitalModulationSection(PageTools& t, Page& page)
+{
+    for (const ModulationRule& rule : kDigitalModulation) {
+        const KnobRow& row = *rule.section.rows.begin();
+        if ((t.isOn(row.module, rule.switches[0]) || t.isOn(row.module, rule.switches[1]))
+            && t.isOn(row.module, row.selector)) {
+            t.addPart(page, rule.section);
+            return;
+        }
     }
-    case 1: {
-        Section s("Post HP");
-        t.knob(s, "Cutoff", "HPF", "PFreq");
-        page.addSection(s);
-        break;
+    const bool crossMod = std::fabs(t.value("OSC", "FM")) > 10.f || !t.isOn("OSC", "TM1Src");
+    t.addPart(page, crossMod ? kDigitalCrossMod : kDigitalTuneMod);
+}
+
+// ---- envelopes and effects ---------------------------------------------------------------------
+
+constexpr const char* kEnvelopeNames[2] = { "AmpEnv", "ModEnv" };
+constexpr KnobRow kAttack = knob("Attack", "ENV%d", "Atk");
+constexpr KnobRow kDecay = knob("Decay", "ENV%d", "Dec");
+constexpr KnobRow kSustain = knob("Sustain", "ENV%d", "Sus");
+/** The release time for envelope model 1, model 0's release switch otherwise. */
+constexpr KnobRow kRelease = { .kind = KnobKind::kRelease,
+    .name = "Release",
+    .module = "ENV%d",
+    .parameter = "Rel",
+    .selector = "Model",
+    .otherwise = "RelOn" };
+constexpr std::initializer_list<KnobRow> kEnvelopeStages = { kAttack, kDecay, kSustain, kRelease };
+constexpr std::initializer_list<KnobRow> kEnvelopeRows = { kAttack, kDecay, kSustain, kRelease,
+    knob("Velocity", "ENV%d", "Vel"), knob("KYBD", "ENV%d", "KeyFlw") };
+
+/** An effect of a slot, in the order of the switch's "Module" selection. */
+struct EffectRows {
+    const char* section; ///< "%d": the slot
+    std::initializer_list<KnobRow> page; ///< its FX page, after the slot's "Active" switch
+    std::initializer_list<KnobRow> perform; ///< the perform page: the second only when alone
+};
+constexpr EffectRows kEffects[] = {
+    { "Chorus%d",
+        { knob("Type", "Chrs%d", "Type"), knob("Rate", "Chrs%d", "Rate"),
+            knob("Depth", "Chrs%d", "Depth"), knob("Wet", "Chrs%d", "Wet") },
+        { knob("Wet", "Chrs%d", "Wet"), knob("Depth", "Chrs%d", "Depth") } },
+    { "Phaser%d",
+        { knob("Type", "Phase%d", "Type"), knob("Rate", "Phase%d", "Rate"),
+            knob("Stereo", "Phase%d", "Stereo"), knob("Depth", "Phase%d", "Depth"),
+            knob("Center", "Phase%d", "Center"), knob("Feedback", "Phase%d", "FB"),
+            knob("Wet", "Phase%d", "Wet") },
+        { knob("Wet", "Phase%d", "Wet"), knob("Feedback", "Phase%d", "FB") } },
+    { "Plate%d",
+        { knob("Pre", "Plate%d", "Pre"), knob("Diffuse", "Plate%d", "Diff"),
+            knob("Damp", "Plate%d", "Damp"), knob("Decay", "Plate%d", "Decay"),
+            knob("Size", "Plate%d", "Size"), knob("Dry", "Plate%d", "Dry"),
+            knob("Wet", "Plate%d", "Wet") },
+        { knob("Wet", "Plate%d", "Wet"), knob("Decay", "Plate%d", "Decay") } },
+    { "Delay%d",
+        { knob("Feedback", "Delay%d", "FeedB"), knob("HP", "Delay%d", "HP"),
+            knob("LP", "Delay%d", "LP"), knob("Dry", "Delay%d", "Dry"),
+            knob("SideTaps", "Delay%d", "SVol"), knob("CentrTap", "Delay%d", "CVol"),
+            knob("Wow", "Delay%d", "Wow") },
+        { knob("SideTaps", "Delay%d", "SVol"), knob("Feedback", "Delay%d", "FeedB") } },
+    { "Rotary%d",
+        { knob("Bal", "Rtary%d", "Bal"), knob("Drive", "Rtary%d", "Drive"),
+            knob("Stereo", "Rtary%d", "Stereo"), knob("Slow", "Rtary%d", "Slow"),
+            knob("Fast", "Rtary%d", "Fast"), knob("Out", "Rtary%d", "Out"),
+            knob("Mix", "Rtary%d", "Mix") },
+        { knob("Mix", "Rtary%d", "Mix"), knob("Drive", "Rtary%d", "Drive") } },
+};
+constexpr KnobRow kEffectActive = knob("Active", "main", "#FX%d");
+
+/** Whether effect slot 1 or 2 is on, as last watched. */
+bool effectOn(const PageTools& t, int32_t slot)
+{
+    return t.watched(slot == 1 ? Zarn_AudioMan::kWatchFx1On : Zarn_AudioMan::kWatchFx2On, 0) != 0;
+}
+
+/** The effect selected in slot 1 or 2, as last watched; null when the selection is none. */
+const EffectRows* selectedEffect(const PageTools& t, int32_t slot)
+{
+    const int32_t selected = t.watched(
+        slot == 1 ? Zarn_AudioMan::kWatchFx1Module : Zarn_AudioMan::kWatchFx2Module, -1);
+    return selected >= 0 && selected < int32_t(std::size(kEffects)) ? &kEffects[selected] : nullptr;
+}
+
+/**
+ * The envelope that shapes the sound most audibly: the modulation envelope when it drives the
+ * filter or the amplifier follows the gate, else the amplitude envelope.
+ */
+void performEnvelopeSection(PageTools& t, Page& page)
+{
+    const bool modEnv = t.valueText("VCF1", "FMSrc") == "Env2"
+        || t.valueText("VCF1", "FM2Src") == "Env2" || t.valueText("VCA1", "VCA") == "Gate";
+    const int32_t slot = modEnv ? 2 : 1;
+    Section envelope(kEnvelopeNames[slot - 1]);
+    if (!effectOn(t, 1) && !effectOn(t, 2)) {
+        t.addRows(envelope, rowsOf(kEnvelopeStages), slot);
+    } else {
+        // Two knobs leave room for the effects: the stages that matter for this envelope.
+        const std::string env = withSlot("ENV%d", slot);
+        const float attack = t.value(env.c_str(), "Atk");
+        const float sustain = t.value(env.c_str(), "Sus");
+        if (attack >= 25.f)
+            t.addRow(envelope, kAttack, slot);
+        if (sustain < 75.f || attack < 25.f)
+            t.addRow(envelope, kDecay, slot);
+        if (envelope.getNumParameters() < 2)
+            t.addRow(envelope, kSustain, slot);
     }
-    case 2: {
-        Section s("Pre HP");
-        t.knob(s, "Cutoff", "HPF", "Freq");
-        page.addSection(s);
-        break;
-    }
-    case 3: {
-        Section s("Highpass");
-        t.knob(s, "Cutoff", "HPF", "Freq");
-        t.knob(s, "Reso", "HPF", "Res");
-        t.knob(s, "Mod", "HPF", "FMSrc");
-        t.knob(s, "Depth", "HPF", "FMDpt");
-        page.addSection(s);
-        break;
-    }
-    default:
-        break;
+    page.addSection(envelope);
+}
+
+/** A section for each effect slot that is on: two knobs for a slot alone, else one. */
+void performEffectSections(PageTools& t, Page& page)
+{
+    const bool on[2] = { effectOn(t, 1), effectOn(t, 2) };
+    if (!on[0] && !on[1])
+        return;
+    KT_STD::debugPrint("FXon %d FXaltOn %d", int(t.watched(Zarn_AudioMan::kWatchFx1On, 0)),
+        int(t.watched(Zarn_AudioMan::kWatchFx2On, 0)));
+    for (int32_t slot = 1; slot <= 2; ++slot) {
+        const EffectRows* effect = selectedEffect(t, slot);
+        if (!on[slot - 1] || effect == nullptr)
+            continue;
+        Section section(withSlot(effect->section, slot));
+        const std::span<const KnobRow> knobs = rowsOf(effect->perform);
+        const bool otherOn = on[slot == 1 ? 1 : 0];
+        t.addRows(section, otherOn ? knobs.first(1) : knobs, slot);
+        page.addSection(section);
     }
 }
 
-/** The "TuneMod" section: the two tune-modulation sources, and the vibrato where asked. */
-void addTuneModSection(PageTools& t, KT_ControllerLayoutPage& page, bool withVibrato)
+/** The selected effect of the page's slot, after the slot's "Active" switch. */
+void effectPageSection(PageTools& t, Page& page)
 {
-    Section tune("TuneMod");
-    t.sourceKnob(tune, "OSC", "TM1Src", "TM1Dpt");
-    t.sourceKnob(tune, "OSC", "TM2Src", "TM2Dpt");
-    if (withVibrato)
-        t.knob(tune, "Vibrato", "OSC", "VtoD");
-    page.addSection(tune);
+    const EffectRows* effect = selectedEffect(t, t.slot());
+    if (effect == nullptr)
+        return;
+    Section section(withSlot(effect->section, t.slot()));
+    t.addRow(section, kEffectActive, t.slot());
+    t.addRows(section, rowsOf(effect->page), t.slot());
+    page.addSection(section);
 }
+
+// ---- pages -------------------------------------------------------------------------------------
+
+constexpr PageRows kPerformPage = { "Perform",
+    {
+        // Cutoff, resonance, the modulations in use, then key follow and filter FM up to 4.
+        { "Filter",
+            { knob("Cutoff", "VCF1", "Freq"), knob("Reso", "VCF1", "Res"),
+                source("VCF1", "FMSrc", "FMDpt"), source("VCF1", "FM2Src", "FM2Dpt"),
+                filler(4, "KYBD", "VCF1", "KeyScl"), filler(4, "FilterFM", "VCF1", "FFM") } },
+        picked(performEnvelopeSection),
+        picked(performEffectSections),
+    } };
+
+constexpr PagePart kTuneModWithVibrato = { "TuneMod",
+    { source("OSC", "TM1Src", "TM1Dpt"), source("OSC", "TM2Src", "TM2Dpt"),
+        knob("Vibrato", "OSC", "VtoD") } };
 
 /** "Mix HPF" of the Dual VCO and the Digital model: mix, noise modulation, vibrato, high-pass. */
-KT_ControllerLayoutPage mixBlendPage(PageTools& t, int32_t knobsPerPage)
+constexpr PageRows kMixBlendPage = { "Mix HPF",
+    {
+        { "Mix",
+            { knob("1 <> 2", "OSC", "OscMix"), knob("Mod", "OSC", "NoisSrc"),
+                knob("Depth", "OSC", "NoisDpt") } },
+        { "Vibrato", { knob("Depth", "OSC", "VtoD") } },
+        picked(highPassSection),
+    } };
+
+/** The two pages of each oscillator model, by the "Model" selection. */
+constexpr PageRows kOscillatorPages[][2] = {
+    // Triple VCO
+    { { "TriVCO",
+          {
+              { "VCO1", { knob("Shape", "OSC", "Shape1") } },
+              { "VCO2", { knob("Shape", "OSC", "Shape2"), knob("Tune", "OSC", "Tune2") } },
+              { "VCO3", { knob("Shape", "OSC", "Shape3"), knob("Tune", "OSC", "Tune3") } },
+              { "FM", { knob("1>23", "OSC", "FM") } },
+          } },
+        { "3VCO Mix",
+            {
+                { "Mod",
+                    { knob("Shape", "OSC", "Sh1Dpt"), knob("Tune", "OSC", "TM1Dpt"),
+                        knob("Vibrato", "OSC", "VtoD") } },
+                { "Mix",
+                    { knob("VCO1", "OSC", "Vol1"), knob("VCO2", "OSC", "Vol2"),
+                        knob("VCO3", "OSC", "Vol3"), knob("Noise", "OSC", "Noise"),
+                        knob("Feedback", "VCF1", "Fback") } },
+            } } },
+    // Dual VCO
+    { { "DualVCO",
+          {
+              { "VCO", { knob("Detune", "OSC", "Tune2") } },
+              { "TuneMod",
+                  { source("OSC", "TM1Src", "TM1Dpt"), source("OSC", "TM2Src", "TM2Dpt") } },
+              { "PulsWdth", { knob("Width", "OSC", "PW"), source("OSC", "PWMSrc", "PWMDpt") } },
+              { "Sync", { knob("1 > 2", "OSC", "Sync2") } },
+              { "CrossMod", { knob("1 > 2", "OSC", "FM"), source("OSC", "FmSrc", "FmDpt") } },
+          } },
+        kMixBlendPage },
+    // DCO
+    { { "DCO",
+          {
+              { "Wave",
+                  { knob("Pulse", "OSC", "PWShp"), knob("Saw", "OSC", "SawShp"),
+                      knob("Sub", "OSC", "SubShp") } },
+              kTuneModWithVibrato,
+              { "PW", { knob("Width", "OSC", "PW"), source("OSC", "PWMSrc", "PWMDpt") } },
+          } },
+        { "Mix HPF",
+            {
+                { "Mix",
+                    { knob("Sub", "OSC", "Vol3"), knob("Noise", "OSC", "Noise"),
+                        knob("Mod", "OSC", "NoisSrc"), knob("Depth", "OSC", "NoisDpt") } },
+                picked(highPassSection),
+            } } },
+    // Dual VCO Eco
+    { { "VCO Eco",
+          {
+              { "VCO1", { knob("Waveform", "OSC", "Wave1"), knob("PulsWdth", "OSC", "PW") } },
+              { "VCO2", { knob("Waveform", "OSC", "Wave2"), knob("Tune", "OSC", "Tune2") } },
+              kTuneModWithVibrato,
+          } },
+        { "Mix HPF",
+            {
+                { "Mix", { knob("VCO1", "OSC", "Vol1"), knob("VCO2", "OSC", "Vol2") } },
+                picked(highPassSection),
+            } } },
+    // Digital
+    { { "Digi Osc",
+          {
+              { "VCO1",
+                  { knob("Waveform", "OSC", "DgtlTp1"), knob("Control1", "OSC", "PW"),
+                      knob("Control2", "OSC", "DgtlSp2") } },
+              { "VCO2",
+                  { knob("Waveform", "OSC", "DgtlTp2"), knob("Tune", "OSC", "Tune2"),
+                      knob("Control1", "OSC", "DgtlSp3"), knob("Control2", "OSC", "DgtlSp4") } },
+              picked(digitalModulationSection),
+          } },
+        kMixBlendPage },
+};
+
+constexpr PageRows kFilterPage = { "Filter",
+    {
+        { "Lowpass",
+            { knob("Cutoff", "VCF1", "Freq"), knob("Reso", "VCF1", "Res"),
+                knob("Mod", "VCF1", "FMSrc"), knob("Depth", "VCF1", "FMDpt"),
+                knob("Mod", "VCF1", "FM2Src"), knob("Depth", "VCF1", "FM2Dpt"),
+                knob("KYBD", "VCF1", "KeyScl"), knob("FilterFM", "VCF1", "FFM") } },
+    } };
+
+constexpr PageRows kEnvelopePages[2] = {
+    { kEnvelopeNames[0], { { kEnvelopeNames[0], kEnvelopeRows } } },
+    { kEnvelopeNames[1], { { kEnvelopeNames[1], kEnvelopeRows } } },
+};
+
+constexpr PageRows kLfoPage = { "LFO%d",
+    {
+        { "LFO%d",
+            { knob("Wave", "LFO%d", "Wave"), knob("Sync", "LFO%d", "Sync"),
+                knob("Rate", "LFO%d", "Rate"), knob("RateMod", "LFO%d", "FMS1"),
+                knob("Depth", "LFO%d", "FMD1"), knob("Delay", "LFO%d", "Dly"),
+                knob("AmpMod", "LFO%d", "DMS1"), knob("Depth", "LFO%d", "DMD1") } },
+    } };
+
+constexpr PageRows kEffectPage = { "FX%d", { picked(effectPageSection) } };
+
+/** The pages of one kind for the patch (the oscillator model read afresh: its watch may lag). */
+std::span<const PageRows> pagesOf(NksPage kind, PageTools& t)
 {
-    KT_ControllerLayoutPage page("Mix HPF", knobsPerPage);
-    Section mix("Mix");
-    t.knob(mix, "1 <> 2", "OSC", "OscMix");
-    t.knob(mix, "Mod", "OSC", "NoisSrc");
-    t.knob(mix, "Depth", "OSC", "NoisDpt");
-    page.addSection(mix);
-    Section vibrato("Vibrato");
-    t.knob(vibrato, "Depth", "OSC", "VtoD");
-    page.addSection(vibrato);
-    addHighPassSection(t, page);
-    return page;
-}
-
-void tripleVcoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    KT_ControllerLayoutPage page("TriVCO", knobsPerPage);
-    Section vco1("VCO1");
-    t.knob(vco1, "Shape", "OSC", "Shape1");
-    page.addSection(vco1);
-    Section vco2("VCO2");
-    t.knob(vco2, "Shape", "OSC", "Shape2");
-    t.knob(vco2, "Tune", "OSC", "Tune2");
-    page.addSection(vco2);
-    Section vco3("VCO3");
-    t.knob(vco3, "Shape", "OSC", "Shape3");
-    t.knob(vco3, "Tune", "OSC", "Tune3");
-    page.addSection(vco3);
-    Section fm("FM");
-    t.knob(fm, "1>23", "OSC", "FM");
-    page.addSection(fm);
-    pages.push_back(page);
-
-    KT_ControllerLayoutPage mixPage("3VCO Mix", knobsPerPage);
-    Section mod("Mod");
-    t.knob(mod, "Shape", "OSC", "Sh1Dpt");
-    t.knob(mod, "Tune", "OSC", "TM1Dpt");
-    t.knob(mod, "Vibrato", "OSC", "VtoD");
-    mixPage.addSection(mod);
-    Section mix("Mix");
-    t.knob(mix, "VCO1", "OSC", "Vol1");
-    t.knob(mix, "VCO2", "OSC", "Vol2");
-    t.knob(mix, "VCO3", "OSC", "Vol3");
-    t.knob(mix, "Noise", "OSC", "Noise");
-    t.knob(mix, "Feedback", "VCF1", "Fback");
-    mixPage.addSection(mix);
-    pages.push_back(mixPage);
-}
-
-void dualVcoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    KT_ControllerLayoutPage page("DualVCO", knobsPerPage);
-    Section vco("VCO");
-    t.knob(vco, "Detune", "OSC", "Tune2");
-    page.addSection(vco);
-    addTuneModSection(t, page, false);
-    Section width("PulsWdth");
-    t.knob(width, "Width", "OSC", "PW");
-    t.sourceKnob(width, "OSC", "PWMSrc", "PWMDpt");
-    page.addSection(width);
-    Section sync("Sync");
-    t.knob(sync, "1 > 2", "OSC", "Sync2");
-    page.addSection(sync);
-    Section cross("CrossMod");
-    t.knob(cross, "1 > 2", "OSC", "FM");
-    t.sourceKnob(cross, "OSC", "FmSrc", "FmDpt");
-    page.addSection(cross);
-    pages.push_back(page);
-    pages.push_back(mixBlendPage(t, knobsPerPage));
-}
-
-void dcoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    KT_ControllerLayoutPage page("DCO", knobsPerPage);
-    Section wave("Wave");
-    t.knob(wave, "Pulse", "OSC", "PWShp");
-    t.knob(wave, "Saw", "OSC", "SawShp");
-    t.knob(wave, "Sub", "OSC", "SubShp");
-    page.addSection(wave);
-    addTuneModSection(t, page, true);
-    Section width("PW");
-    t.knob(width, "Width", "OSC", "PW");
-    t.sourceKnob(width, "OSC", "PWMSrc", "PWMDpt");
-    page.addSection(width);
-    pages.push_back(page);
-
-    KT_ControllerLayoutPage mixPage("Mix HPF", knobsPerPage);
-    Section mix("Mix");
-    t.knob(mix, "Sub", "OSC", "Vol3");
-    t.knob(mix, "Noise", "OSC", "Noise");
-    t.knob(mix, "Mod", "OSC", "NoisSrc");
-    t.knob(mix, "Depth", "OSC", "NoisDpt");
-    mixPage.addSection(mix);
-    addHighPassSection(t, mixPage);
-    pages.push_back(mixPage);
-}
-
-void ecoPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    KT_ControllerLayoutPage page("VCO Eco", knobsPerPage);
-    Section vco1("VCO1");
-    t.knob(vco1, "Waveform", "OSC", "Wave1");
-    t.knob(vco1, "PulsWdth", "OSC", "PW");
-    page.addSection(vco1);
-    Section vco2("VCO2");
-    t.knob(vco2, "Waveform", "OSC", "Wave2");
-    t.knob(vco2, "Tune", "OSC", "Tune2");
-    page.addSection(vco2);
-    addTuneModSection(t, page, true);
-    pages.push_back(page);
-
-    KT_ControllerLayoutPage mixPage("Mix HPF", knobsPerPage);
-    Section mix("Mix");
-    t.knob(mix, "VCO1", "OSC", "Vol1");
-    t.knob(mix, "VCO2", "OSC", "Vol2");
-    mixPage.addSection(mix);
-    addHighPassSection(t, mixPage);
-    pages.push_back(mixPage);
-}
-
-/** The Digital model's one modulation section: the first rule that applies. */
-Section digitalModulationSection(PageTools& t)
-{
-    if ((t.isOn("OSC", "TM1On") || t.isOn("OSC", "TM2On")) && t.isOn("OSC", "TM2Src")) {
-        Section s("TuneMod");
-        t.sourceKnob(s, "OSC", "TM2Src", "TM2Dpt");
-        return s;
+    switch (kind) {
+    case NksPage::kPerform:
+        return { &kPerformPage, 1 };
+    case NksPage::kOscillator: {
+        const int32_t model = truncated(t.value("OSC", "Model"), -1);
+        if (model >= 0 && model < int32_t(std::size(kOscillatorPages)))
+            return kOscillatorPages[model];
+        return {};
     }
-    if ((t.isOn("OSC", "PWM1") || t.isOn("OSC", "PWM2")) && t.isOn("OSC", "PWMSrc")) {
-        Section s("Ctrl1Mod");
-        t.sourceKnob(s, "OSC", "PWMSrc", "PWMDpt");
-        return s;
+    case NksPage::kFilter:
+        return { &kFilterPage, 1 };
+    case NksPage::kEnvelope:
+        return { &kEnvelopePages[t.slot() - 1], 1 };
+    case NksPage::kLfo:
+        return { &kLfoPage, 1 };
+    case NksPage::kEffect:
+        return { &kEffectPage, 1 };
     }
-    if ((t.isOn("OSC", "SM1On") || t.isOn("OSC", "SM2On")) && t.isOn("OSC", "Sh1Src")) {
-        Section s("Ctrl2Mod");
-        t.sourceKnob(s, "OSC", "Sh1Src", "Sh1Dpt");
-        return s;
-    }
-    if (std::fabs(t.value("OSC", "FM")) > 10.f || !t.isOn("OSC", "TM1Src")) {
-        Section s("CrossMod");
-        t.knob(s, "1 > 2", "OSC", "FM");
-        return s;
-    }
-    Section s("TuneMod");
-    t.sourceKnob(s, "OSC", "TM1Src", "TM1Dpt");
-    return s;
+    return {};
 }
 
-void digitalPages(PageTools& t, int32_t knobsPerPage, KT_ControllerPageList& pages)
+/**
+ * A page with more knobs than the controller shows fails an assertion; the oscillator pages
+ * only have addSection's warning. The assertion texts name the perform page's count apart.
+ */
+void checkKnobCount(NksPage kind, int32_t count, int32_t knobsPerPage)
 {
-    KT_ControllerLayoutPage page("Digi Osc", knobsPerPage);
-    Section vco1("VCO1");
-    t.knob(vco1, "Waveform", "OSC", "DgtlTp1");
-    t.knob(vco1, "Control1", "OSC", "PW");
-    t.knob(vco1, "Control2", "OSC", "DgtlSp2");
-    page.addSection(vco1);
-    Section vco2("VCO2");
-    t.knob(vco2, "Waveform", "OSC", "DgtlTp2");
-    t.knob(vco2, "Tune", "OSC", "Tune2");
-    t.knob(vco2, "Control1", "OSC", "DgtlSp3");
-    t.knob(vco2, "Control2", "OSC", "DgtlSp4");
-    page.addSection(vco2);
-    page.addSection(digitalModulationSection(t));
-    pages.push_back(page);
-    pages.push_back(mixBlendPage(t, knobsPerPage));
+    const int32_t numberOfParamsPerPage = knobsPerPage;
+    if (kind == NksPage::kPerform) {
+        const int32_t numParamsPerform = count;
+        KT_ASSERT(numParamsPerform <= numberOfParamsPerPage);
+    } else if (kind != NksPage::kOscillator) {
+        const int32_t numParamsInPage = count;
+        KT_ASSERT(numParamsInPage <= numberOfParamsPerPage);
+    }
 }
 
-/** The envelope module of index 0 or 1 and its page and section name. */
-const char* envelopeModule(int32_t index)
-{
-    return index == 0 ? "ENV1" : "ENV2";
-}
-const char* envelopeName(int32_t index)
-{
-    return index == 0 ? "AmpEnv" : "ModEnv";
-}
+/** The order in which `updateAutomappings` appends the pages. */
+constexpr std::pair<NksPage, int32_t> kPageOrder[] = {
+    { NksPage::kPerform, 0 },
+    { NksPage::kOscillator, 0 },
+    { NksPage::kFilter, 0 },
+    { NksPage::kEnvelope, 0 },
+    { NksPage::kEnvelope, 1 },
+    { NksPage::kLfo, 0 },
+    { NksPage::kLfo, 1 },
+    { NksPage::kEffect, 0 },
+    { NksPage::kEffect, 1 },
+};
 
 } // namespace
 
@@ -366,205 +563,21 @@ void Zarn_AudioMan::updateAutomappings(
         if (watchedParameters[k] > 0)
             watchedValues[k] = getParameterValue(watchedParameters[k], false);
     }
-    mapPerformPage(knobsPerPage, pages);
-    mapOscillatorPages(knobsPerPage, pages);
-    mapFilterPage(knobsPerPage, pages);
-    mapEnvelopePage(0, knobsPerPage, pages);
-    mapEnvelopePage(1, knobsPerPage, pages);
-    mapLfoPage(0, knobsPerPage, pages);
-    mapLfoPage(1, knobsPerPage, pages);
-    mapEffectPage(0, knobsPerPage, pages);
-    mapEffectPage(1, knobsPerPage, pages);
+    for (const auto& [kind, index] : kPageOrder)
+        mapPage(kind, index, knobsPerPage, pages);
 }
 
-void Zarn_AudioMan::mapPerformPage(int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    if (getPluginID() != kPluginID)
-        return;
-    PageTools t(*this);
-    KT_ControllerLayoutPage page("Perform", knobsPerPage);
-    int32_t numParamsPerform = 0;
-
-    // Filter: cutoff, resonance, the modulations in use, then key follow and filter FM up to 4.
-    Section filter("Filter");
-    t.knob(filter, "Cutoff", "VCF1", "Freq");
-    t.knob(filter, "Reso", "VCF1", "Res");
-    t.sourceKnob(filter, "VCF1", "FMSrc", "FMDpt");
-    t.sourceKnob(filter, "VCF1", "FM2Src", "FM2Dpt");
-    if (filter.getNumParameters() < 4)
-        t.knob(filter, "KYBD", "VCF1", "KeyScl");
-    if (filter.getNumParameters() < 4)
-        t.knob(filter, "FilterFM", "VCF1", "FFM");
-    numParamsPerform += filter.getNumParameters();
-    page.addSection(filter);
-
-    // The envelope that shapes the sound most audibly: the modulation envelope when it drives
-    // the filter or the amplifier follows the gate, else the amplitude envelope.
-    const bool modEnv = t.valueText("VCF1", "FMSrc") == "Env2"
-        || t.valueText("VCF1", "FM2Src") == "Env2" || t.valueText("VCA1", "VCA") == "Gate";
-    const char* env = modEnv ? "ENV2" : "ENV1";
-    Section envelope(modEnv ? "ModEnv" : "AmpEnv");
-    const int32_t fx1 = truncated(watchedValues[kWatchFx1On], 0);
-    const int32_t fx2 = truncated(watchedValues[kWatchFx2On], 0);
-    if (fx1 == 0 && fx2 == 0) {
-        t.knob(envelope, "Attack", env, "Atk");
-        t.knob(envelope, "Decay", env, "Dec");
-        t.knob(envelope, "Sustain", env, "Sus");
-        t.releaseKnob(envelope, env);
-    } else {
-        // Two knobs leave room for the effects: the stages that matter for this envelope.
-        const float attack = t.value(env, "Atk");
-        const float sustain = t.value(env, "Sus");
-        if (attack >= 25.f)
-            t.knob(envelope, "Attack", env, "Atk");
-        if (sustain < 75.f || attack < 25.f)
-            t.knob(envelope, "Decay", env, "Dec");
-        if (envelope.getNumParameters() < 2)
-            t.knob(envelope, "Sustain", env, "Sus");
-    }
-    numParamsPerform += envelope.getNumParameters();
-    page.addSection(envelope);
-
-    if (fx1 != 0 || fx2 != 0) {
-        KT_STD::debugPrint("FXon %d FXaltOn %d", int(fx1), int(fx2));
-        const int32_t on[2] = { fx1, fx2 };
-        const int32_t selected[2] = { truncated(watchedValues[kWatchFx1Module], -1),
-            truncated(watchedValues[kWatchFx2Module], -1) };
-        for (int32_t n = 0; n < 2; ++n) {
-            if (on[n] == 0 || selected[n] < 0 || selected[n] > 4)
-                continue;
-            const int32_t slot = n + 1;
-            const std::string module = slotName(kEffects[selected[n]].module, slot);
-            Section effect(slotName(kEffects[selected[n]].section, slot));
-            const EffectKnob* knobs = kPerformEffectKnobs[selected[n]];
-            t.knob(effect, knobs[0].name, module.c_str(), knobs[0].parameter);
-            if (on[1 - n] == 0)
-                t.knob(effect, knobs[1].name, module.c_str(), knobs[1].parameter);
-            numParamsPerform += effect.getNumParameters();
-            page.addSection(effect);
-        }
-    }
-
-    const int32_t numberOfParamsPerPage = knobsPerPage;
-    KT_ASSERT(numParamsPerform <= numberOfParamsPerPage);
-    pages.push_back(page);
-}
-
-void Zarn_AudioMan::mapOscillatorPages(int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    if (getPluginID() != kPluginID)
-        return;
-    PageTools t(*this);
-    // Read afresh: the watched value may lag behind the patch.
-    switch (truncated(t.value("OSC", "Model"), -1)) {
-    case 0:
-        tripleVcoPages(t, knobsPerPage, pages);
-        break;
-    case 1:
-        dualVcoPages(t, knobsPerPage, pages);
-        break;
-    case 2:
-        dcoPages(t, knobsPerPage, pages);
-        break;
-    case 3:
-        ecoPages(t, knobsPerPage, pages);
-        break;
-    case 4:
-        digitalPages(t, knobsPerPage, pages);
-        break;
-    default:
-        break;
-    }
-}
-
-void Zarn_AudioMan::mapFilterPage(int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    if (getPluginID() != kPluginID)
-        return;
-    PageTools t(*this);
-    KT_ControllerLayoutPage page("Filter", knobsPerPage);
-    Section lowpass("Lowpass");
-    t.knob(lowpass, "Cutoff", "VCF1", "Freq");
-    t.knob(lowpass, "Reso", "VCF1", "Res");
-    t.knob(lowpass, "Mod", "VCF1", "FMSrc");
-    t.knob(lowpass, "Depth", "VCF1", "FMDpt");
-    t.knob(lowpass, "Mod", "VCF1", "FM2Src");
-    t.knob(lowpass, "Depth", "VCF1", "FM2Dpt");
-    t.knob(lowpass, "KYBD", "VCF1", "KeyScl");
-    t.knob(lowpass, "FilterFM", "VCF1", "FFM");
-    page.addSection(lowpass);
-    const int32_t numParamsInPage = page.getParameterCount();
-    const int32_t numberOfParamsPerPage = knobsPerPage;
-    KT_ASSERT(numParamsInPage <= numberOfParamsPerPage);
-    pages.push_back(page);
-}
-
-void Zarn_AudioMan::mapEnvelopePage(
-    int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages)
+void Zarn_AudioMan::mapPage(
+    NksPage kind, int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages)
 {
     if (getPluginID() != kPluginID || index < 0 || index > 1)
         return;
-    PageTools t(*this);
-    const char* env = envelopeModule(index);
-    KT_ControllerLayoutPage page(envelopeName(index), knobsPerPage);
-    Section section(envelopeName(index));
-    t.knob(section, "Attack", env, "Atk");
-    t.knob(section, "Decay", env, "Dec");
-    t.knob(section, "Sustain", env, "Sus");
-    t.releaseKnob(section, env);
-    t.knob(section, "Velocity", env, "Vel");
-    t.knob(section, "KYBD", env, "KeyFlw");
-    page.addSection(section);
-    const int32_t numParamsInPage = page.getParameterCount();
-    const int32_t numberOfParamsPerPage = knobsPerPage;
-    KT_ASSERT(numParamsInPage <= numberOfParamsPerPage);
-    pages.push_back(page);
-}
-
-void Zarn_AudioMan::mapLfoPage(int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    if (getPluginID() != kPluginID || index < 0 || index > 1)
-        return;
-    PageTools t(*this);
-    const char* lfo = index == 0 ? "LFO1" : "LFO2";
-    KT_ControllerLayoutPage page(lfo, knobsPerPage);
-    Section section(lfo);
-    t.knob(section, "Wave", lfo, "Wave");
-    t.knob(section, "Sync", lfo, "Sync");
-    t.knob(section, "Rate", lfo, "Rate");
-    t.knob(section, "RateMod", lfo, "FMS1");
-    t.knob(section, "Depth", lfo, "FMD1");
-    t.knob(section, "Delay", lfo, "Dly");
-    t.knob(section, "AmpMod", lfo, "DMS1");
-    t.knob(section, "Depth", lfo, "DMD1");
-    page.addSection(section);
-    const int32_t numParamsInPage = page.getParameterCount();
-    const int32_t numberOfParamsPerPage = knobsPerPage;
-    KT_ASSERT(numParamsInPage <= numberOfParamsPerPage);
-    pages.push_back(page);
-}
-
-void Zarn_AudioMan::mapEffectPage(int32_t index, int32_t knobsPerPage, KT_ControllerPageList& pages)
-{
-    if (getPluginID() != kPluginID || index < 0 || index > 1)
-        return;
-    PageTools t(*this);
-    const int32_t slot = index + 1;
-    KT_ControllerLayoutPage page(slotName("FX%d", slot), knobsPerPage);
-    const int32_t selected
-        = truncated(watchedValues[index == 0 ? kWatchFx1Module : kWatchFx2Module], -1);
-    if (selected >= 0 && selected <= 4) {
-        const std::string module = slotName(kEffects[selected].module, slot);
-        const std::string active = slotName("#FX%d", slot);
-        Section section(slotName(kEffects[selected].section, slot));
-        t.knob(section, "Active", "main", active.c_str());
-        const EffectPageKnobs& effect = kEffectPages[selected];
-        for (int32_t k = 0; k < effect.count; ++k)
-            t.knob(section, effect.knobs[k].name, module.c_str(), effect.knobs[k].parameter);
-        page.addSection(section);
+    PageTools t(*this, index + 1);
+    for (const PageRows& rows : pagesOf(kind, t)) {
+        Page page(withSlot(rows.name, t.slot()), knobsPerPage);
+        for (const PagePart& part : rows.parts)
+            t.addPart(page, part);
+        checkKnobCount(kind, page.getParameterCount(), knobsPerPage);
+        pages.push_back(page);
     }
-    const int32_t numParamsInPage = page.getParameterCount();
-    const int32_t numberOfParamsPerPage = knobsPerPage;
-    KT_ASSERT(numParamsInPage <= numberOfParamsPerPage);
-    pages.push_back(page);
 }

@@ -3,6 +3,7 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
@@ -223,10 +224,11 @@ void Zarn_AudioMan::setupParameters()
     }
 
     for (int32_t i = 0; i < kNumWatched; ++i)
-        watchedParameters[i] = findParameterID(kWatched[i].module, kWatched[i].name);
+        watchedParameters[i]
+            = parameterAccess().findParameterID(kWatched[i].module, kWatched[i].name);
 
     for (const DefaultSource& d : kDefaultSources)
-        setDefaultModulation(d.module, d.name, d.source);
+        parameterAccess().setDefaultModulation(d.module, d.name, d.source);
 
     for (const NewDefault& d : kNewDefaults) {
         if (ParameterInfo* info = findParameter(d.module, d.name))
@@ -236,10 +238,10 @@ void Zarn_AudioMan::setupParameters()
     }
 
     for (const MaxIncrease& m : kMaxIncreases)
-        increaseMaxValue(m.module, m.name, m.amount);
+        parameterAccess().increaseMaxValue(m.module, m.name, m.amount);
 
     for (const ParameterName& p : kHidden)
-        hideParameter(p.module, p.name);
+        parameterAccess().hideParameter(p.module, p.name);
 
     if (ParameterInfo* info = findParameter("VCC", "Voicing"))
         info->maxValue = 6.f;
@@ -247,5 +249,5 @@ void Zarn_AudioMan::setupParameters()
         KT_STD::debugPrint("Couldn't find param object");
 
     for (const ParameterName& p : kAutomatable)
-        makeAutomatable(p.module, p.name, 0);
+        parameterAccess().makeAutomatable(p.module, p.name, 0);
 }

@@ -3,6 +3,7 @@
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_PresetFeatures.h"
 
@@ -88,8 +89,9 @@ void Zarn_AudioMan::setupAutoTagging()
         PF::ParameterCondition conditions[4];
         for (int32_t i = 0; i < rule.count; ++i) {
             const ConditionSpec& c = rule.conditions[i];
-            conditions[i] = PF::ParameterCondition(
-                this, findParameterID(c.module, c.parameter), c.comparison, c.threshold, c.link);
+            conditions[i] = PF::ParameterCondition(this,
+                parameterAccess().findParameterID(c.module, c.parameter), c.comparison, c.threshold,
+                c.link);
         }
         featureTests.emplace_back(new PF::FeatureDependencyTest(conditions, rule.count, rule.tag));
     }

@@ -1,5 +1,7 @@
 #include "Projects/Zarn/Zarn_RenderSession.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -64,7 +66,7 @@ Zarn_RenderSession::Zarn_RenderSession(const Settings& settings)
             io->mSideChains[c] = nullptr;
         }
     }
-    mAudioMan->setRenderMode(mSettings.offline ? 1 : 0);
+    mAudioMan->renderEntry().setRenderMode(mSettings.offline ? 1 : 0);
     // Modules size their rate-dependent state at reset.
     mAudioMan->reset();
     setQuality(mSettings.quality);
@@ -132,7 +134,7 @@ bool Zarn_RenderSession::loadPresetText(
 
 bool Zarn_RenderSession::setParameter(const char* module, const char* parameter, float value)
 {
-    const int32_t index = mAudioMan->findParameterID(module, parameter);
+    const int32_t index = mAudioMan->parameterAccess().findParameterID(module, parameter);
     if (index < 0)
         return false;
     mAudioMan->setParameterValue(index, value, false);

@@ -4,6 +4,7 @@
 // graph of two stub modules.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/framework/FrameworkTestModules.h"
 
@@ -38,9 +39,9 @@ public:
         : KT_AudioMan(nullptr, 10, 0)
     {
         registerDefinitions();
-        setProductName(name);
+        services().setProductName(name);
         std::strncpy(mPluginInfo.componentName, name, sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536 + 4 * 256 + 3);
+        services().setProductVersion(1 * 65536 + 4 * 256 + 3);
         setPluginID(int32_t(id));
         createFilesystem();
     }

@@ -5,6 +5,7 @@
 // preferences.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -70,7 +71,7 @@ struct InterComRig {
         root = new TestModule(&audioMan, "main: Main Output");
         paraMan = audioMan.createParaMan();
         root->addChild(paraMan);
-        interCom = audioMan.createInterCom();
+        interCom = audioMan.services().createInterCom();
         paraMan->addChild(interCom);
         meta = new TestModule(&audioMan, "Meta: Meta Probe");
         meta->configure(KT_TYPE_AudioMetaProcess, 0, 1, 0, 0);

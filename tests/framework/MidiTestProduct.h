@@ -7,7 +7,9 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_FilesystemFactory.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -68,9 +70,9 @@ public:
         : KT_AudioMan(nullptr, 10, 0)
     {
         registerDefinitions();
-        setProductName(name);
+        services().setProductName(name);
         std::strncpy(mPluginInfo.componentName, name, sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536 + 4 * 256 + 3);
+        services().setProductVersion(1 * 65536 + 4 * 256 + 3);
         setPluginID(int32_t(id));
         createFilesystem();
         setHostCallback(&Product::hostCallback, this);
@@ -135,7 +137,7 @@ public:
             path(factory.getPresetFolder(mPluginInfo.componentName, mPluginInfo.productName))
                 .utf8('/'));
     }
-    MidiAssignMap* map() { return getAudioPreferences()->getMidiAssign(); }
+    MidiAssignMap* map() { return services().getAudioPreferences()->getMidiAssign(); }
     /** What the render entry does at every block: the next `reset` does its work again. */
     void openRenderWindow() { resetCount = 0; }
 
@@ -160,7 +162,7 @@ inline std::vector<KT_MidiEvent> takeEvents(KT_AudioMan& manager)
     KT_MidiEvent* events = nullptr;
     int32_t count = 0;
     std::vector<KT_MidiEvent> result;
-    if (manager.swapEventBuffers(&events, &count))
+    if (manager.midiInput().swapEventBuffers(&events, &count))
         result.assign(events, events + count);
     return result;
 }

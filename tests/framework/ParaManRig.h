@@ -4,6 +4,7 @@
 // engage steps that lead up to the parameter table.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "tests/framework/FrameworkTestModules.h"
@@ -115,7 +116,10 @@ public:
         *value = it->second;
         return true;
     }
-    void setMeter(int32_t bank, int32_t i, float value) { mMeters[bank][i] = value; }
+    void setMeter(int32_t bank, int32_t i, float value)
+    {
+        renderEntry().setMeterLevel(bank, i, value);
+    }
 
     std::vector<std::pair<int32_t, int32_t>> hostCalls;
     std::vector<std::string> assignCalls;

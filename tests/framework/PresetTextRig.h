@@ -3,6 +3,7 @@
 // numbered filters, an oscillator with named values and complex data, and a circuit with two
 // children. Module IDs follow the order the modules are added.
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
@@ -117,7 +118,7 @@ struct PresetRig {
 
     PresetRig()
     {
-        rig.audioMan.setProductName("Zarn");
+        rig.audioMan.services().setProductName("Zarn");
         src->configure(0, 0, 1, 4, 0);
         src->sourceNames = { "Pressure", "KeyFollow", "Env 1", "LFO" };
         src->sourceFlags = { 0xa0000, 0xa0000, 0x400000, 0x400000 };

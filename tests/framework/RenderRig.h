@@ -4,6 +4,10 @@
 // that hands host blocks of any length to `render` and keeps the output streams.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -145,9 +149,9 @@ public:
         : KT_AudioMan(nullptr, 10, 0)
     {
         registerDefinitions();
-        setProductName(name);
+        services().setProductName(name);
         std::strncpy(mPluginInfo.componentName, name, sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(id));
         createFilesystem();
     }
@@ -165,11 +169,11 @@ public:
     }
 
     /** Adds delta to the state-change count (odd: a load is in progress). */
-    void addStateChanges(int32_t delta) { mStateChangeCount.fetch_add(delta); }
-    std::atomic<int32_t>& stateCount() { return mStateChangeCount; }
+    void addStateChanges(int32_t delta) { stateCount().fetch_add(delta); }
+    std::atomic<int32_t>& stateCount() { return stateExchange().stateChangeCounter(); }
     /** Marks a state load in progress (as `setStateInfo` does while it reads). */
-    void setLoadingState(bool on) { mInSetStateInfo.store(on); }
-    const float* latencyRow(int32_t row) const { return mLatencyRows[row]; }
+    void setLoadingState(bool on) { stateExchange().stateChangeFlag().store(on); }
+    const float* latencyRow(int32_t row) const { return mRenderEntry->getLatencyRow(row); }
 
     SignalModule* signal = nullptr;
     std::vector<std::pair<int32_t, int32_t>> hostCalls;
@@ -191,7 +195,7 @@ struct RenderRig {
     /** Sets the root's "Output" level (percent) at once, without the parameter ramp. */
     void setOutputLevel(float percent)
     {
-        const int32_t index = product.findParameterID("main", "CcOp");
+        const int32_t index = product.parameterAccess().findParameterID("main", "CcOp");
         BOOST_REQUIRE(index >= 0);
         product.getParaMan()->setParam(index, percent, 0.f, true);
     }

@@ -4,6 +4,7 @@
 // dimensions, a two-word name, a meter, a complex and a hidden parameter. Texts are read
 // through the real preset reader.
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_PresetScripts.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -33,7 +34,7 @@ struct ScriptRig {
 
     ScriptRig()
     {
-        rig.audioMan.setProductName("Zarn");
+        rig.audioMan.services().setProductName("Zarn");
         osc->add(record("Tun1", "Tune1", 1, -24, 24, 0));
         osc->add(record("Tun2", "Tune2", 1, -24, 24, 0));
         osc->add(record("Tun3", "Tune3", 1, -24, 24, 0));

@@ -5,7 +5,9 @@
 // handling directly and put voices into the states the render would leave them in.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -95,10 +97,10 @@ public:
         , setup(setup)
     {
         registerDefinition();
-        setProductName("VoiceNotes");
+        services().setProductName("VoiceNotes");
         std::strncpy(
             mPluginInfo.componentName, "VoiceNotes", sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(kProductID));
         createFilesystem();
     }
@@ -151,7 +153,10 @@ public:
     voiceData& voice(int32_t v) { return vc().getVoice(v); }
 
     /** Global index of a voice-circuit parameter by short name. */
-    int32_t index(const char* shortName) { return product->findParameterID("VCC", shortName); }
+    int32_t index(const char* shortName)
+    {
+        return product->parameterAccess().findParameterID("VCC", shortName);
+    }
     /** Sets a voice-circuit parameter as the editor would. */
     void set(const char* shortName, float value)
     {

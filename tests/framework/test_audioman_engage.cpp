@@ -3,7 +3,9 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -148,7 +150,7 @@ BOOST_DATA_TEST_CASE(cubase_and_nuendo_report_latency_late,
     KT_AudioMan audioMan(nullptr, 10, 0);
     ZarnTest::LogCapture log;
     audioMan.setHostName(host);
-    BOOST_CHECK_EQUAL(audioMan.getLatencyReportMode(), mode);
+    BOOST_CHECK_EQUAL(audioMan.renderEntry().getLatencyReportMode(), mode);
     BOOST_CHECK_EQUAL(log.contains("Cubase/Nuendo safe reporting activated"), mode == 3);
     BOOST_CHECK(log.contains(std::string("HOST '") + host + "'"));
 }
@@ -321,7 +323,8 @@ BOOST_AUTO_TEST_CASE(the_audio_preferences_take_effect_at_engage)
     BOOST_CHECK_EQUAL(product.getOption(4), 1);
     BOOST_CHECK_EQUAL(product.getOption(1), 1);
     BOOST_CHECK(product.getInstanceRecord()->preferences != nullptr);
-    BOOST_CHECK(product.getAudioPreferences() == product.getInstanceRecord()->preferences.get());
+    BOOST_CHECK(
+        product.services().getAudioPreferences() == product.getInstanceRecord()->preferences.get());
 }
 
 BOOST_DATA_TEST_CASE(the_block_size_formula,
@@ -489,7 +492,7 @@ BOOST_AUTO_TEST_CASE(a_tick_does_its_work_while_another_thread_holds_the_render_
     product.engage();
     const uint32_t handle = product.getTimerID();
     product.setOption(1, 0);
-    product.setLatencySamples(100);
+    product.renderEntry().setLatencySamples(100);
     {
         // A render (or a state load) under way: the tick neither waits for it nor skips.
         LockHolder holder(product.getRenderLock());
@@ -528,21 +531,21 @@ BOOST_AUTO_TEST_CASE(latency_reports_follow_the_mode)
     const uint32_t handle = product.getTimerID();
 
     product.setOption(1, 0);
-    product.setLatencySamples(100);
+    product.renderEntry().setLatencySamples(100);
     KT_TimerService::get().tick(handle);
     BOOST_CHECK((product.hostCalls == std::vector<std::pair<int32_t, int32_t>> { { 3, 100 } }));
     KT_TimerService::get().tick(handle); // unchanged: nothing more
     BOOST_CHECK_EQUAL(product.hostCalls.size(), 1u);
 
     product.setOption(1, 1);
-    product.setLatencyReportMode(4);
-    product.setLatencySamples(32);
+    product.renderEntry().setLatencyReportMode(4);
+    product.renderEntry().setLatencySamples(32);
     KT_TimerService::get().tick(handle);
     BOOST_CHECK_EQUAL(product.hostCalls.size(), 1u);
     BOOST_CHECK_EQUAL(product.getPluginInfo()->latency, 48);
 
     // Mode 1: once every 20 ticks.
-    product.setLatencyReportMode(1);
+    product.renderEntry().setLatencyReportMode(1);
     for (int i = 0; i < 20; ++i)
         KT_TimerService::get().tick(handle);
     BOOST_CHECK((product.hostCalls.back() == std::pair<int32_t, int32_t> { 3, 48 }));
@@ -642,22 +645,23 @@ BOOST_DATA_TEST_CASE(fast_decibels_follow_twenty_log10,
     // The fast logarithm is a parabola per octave with a factor 0.3 % above 20 log10(2): within
     // 0.1 dB plus 0.4 % of the exact value.
     const float exact = 20.f * std::log10(value);
-    BOOST_CHECK_SMALL(KT_AudioMan::fastDecibels(value) - exact, 0.1f + 0.004f * std::fabs(exact));
+    BOOST_CHECK_SMALL(
+        KT_RenderEntry::fastDecibels(value) - exact, 0.1f + 0.004f * std::fabs(exact));
 }
 
 BOOST_AUTO_TEST_CASE(fast_decibels_edges)
 {
-    BOOST_CHECK_SMALL(KT_AudioMan::fastDecibels(1.f), 1e-5f);
-    BOOST_CHECK_EQUAL(KT_AudioMan::fastDecibels(0.f), -120.f);
-    BOOST_CHECK_EQUAL(KT_AudioMan::fastDecibels(0.0000099f), -120.f);
-    BOOST_CHECK_EQUAL(KT_AudioMan::fastDecibels(std::nanf("")), -120.f);
+    BOOST_CHECK_SMALL(KT_RenderEntry::fastDecibels(1.f), 1e-5f);
+    BOOST_CHECK_EQUAL(KT_RenderEntry::fastDecibels(0.f), -120.f);
+    BOOST_CHECK_EQUAL(KT_RenderEntry::fastDecibels(0.0000099f), -120.f);
+    BOOST_CHECK_EQUAL(KT_RenderEntry::fastDecibels(std::nanf("")), -120.f);
 }
 
 BOOST_AUTO_TEST_CASE(silence_reads_minus_120_and_unused_channels_minus_one)
 {
     LevelRig rig;
     rig.io.mOutputs[1] = nullptr;
-    rig.audioMan.measureLevels(1, 2, 64);
+    rig.audioMan.renderEntry().measureLevels(1, 2, 64);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevelB(0), 0.f);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevelB(16), 0.f);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevelB(1), -1.f); // null buffer
@@ -675,18 +679,18 @@ BOOST_AUTO_TEST_CASE(levels_and_peaks_of_a_block_and_their_decay)
     LevelRig rig;
     rig.fill(rig.inputs[0], 0.5f);
     rig.fill(rig.inputs[1], -1.f);
-    rig.audioMan.measureLevels(0, 2, 64);
+    rig.audioMan.renderEntry().measureLevels(0, 2, 64);
     BOOST_CHECK_CLOSE(rig.audioMan.getMeterLevel(0), std::sqrt(0.25f * 0.03f), 1e-4);
     BOOST_CHECK_CLOSE(rig.audioMan.getMeterLevel(1), std::sqrt(0.03f), 1e-4);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevel(16), 0.5f);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevel(17), 1.f);
     BOOST_CHECK_SMALL(rig.audioMan.getLevelDisplay().inputPeak, 1e-5f);
-    BOOST_CHECK_CLOSE(
-        rig.audioMan.getLevelDisplay().inputVU, KT_AudioMan::fastDecibels(std::sqrt(0.03f)), 1e-4);
+    BOOST_CHECK_CLOSE(rig.audioMan.getLevelDisplay().inputVU,
+        KT_RenderEntry::fastDecibels(std::sqrt(0.03f)), 1e-4);
 
     // Silence: the level decays by 0.93, the peak by 0.999 per frame.
     rig.fill(rig.inputs[1], 0.f);
-    rig.audioMan.measureLevels(0, 2, 64);
+    rig.audioMan.renderEntry().measureLevels(0, 2, 64);
     BOOST_CHECK_CLOSE(rig.audioMan.getMeterLevel(1), std::sqrt(0.03f) * 0.93f, 1e-4);
     BOOST_CHECK_CLOSE(rig.audioMan.getMeterLevel(17), std::pow(0.999f, 64.f), 1e-2);
 }
@@ -695,10 +699,10 @@ BOOST_AUTO_TEST_CASE(a_channel_coming_back_starts_from_zero)
 {
     LevelRig rig;
     rig.io.mOutputs[0] = nullptr;
-    rig.audioMan.measureLevels(1, 1, 64);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevelB(0), -1.f);
     rig.io.mOutputs[0] = rig.outputs[0];
-    rig.audioMan.measureLevels(1, 1, 64);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
     BOOST_CHECK_EQUAL(rig.audioMan.getMeterLevelB(0), 0.f);
 }
 
@@ -707,7 +711,7 @@ BOOST_AUTO_TEST_CASE(non_finite_samples_stay_out_of_the_meters)
     LevelRig rig;
     rig.fill(rig.outputs[0], std::numeric_limits<float>::infinity());
     rig.outputs[1][3] = std::nanf("");
-    rig.audioMan.measureLevels(1, 2, 64);
+    rig.audioMan.renderEntry().measureLevels(1, 2, 64);
     for (int32_t i : { 0, 1, 16, 17 })
         BOOST_CHECK(std::isfinite(rig.audioMan.getMeterLevelB(i)));
     BOOST_CHECK(std::isfinite(rig.audioMan.getLevelDisplay().outputVU));
@@ -717,22 +721,22 @@ BOOST_AUTO_TEST_CASE(the_output_peak_hold_lasts_four_seconds)
 {
     LevelRig rig;
     rig.fill(rig.outputs[0], 0.8f);
-    rig.audioMan.measureLevels(1, 1, 64);
-    BOOST_CHECK_EQUAL(rig.audioMan.getOutputPeakHold(), 0.8f);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
+    BOOST_CHECK_EQUAL(rig.audioMan.renderEntry().getOutputPeakHold(), 0.8f);
     rig.fill(rig.outputs[0], 0.f);
     // 4 s at 44100 Hz in 64-frame blocks: 2756.25 blocks.
     for (int32_t k = 0; k < 2756; ++k)
-        rig.audioMan.measureLevels(1, 1, 64);
-    BOOST_CHECK_EQUAL(rig.audioMan.getOutputPeakHold(), 0.8f);
-    rig.audioMan.measureLevels(1, 1, 64);
-    BOOST_CHECK_CLOSE(rig.audioMan.getOutputPeakHold(), 0.72f, 1e-4);
+        rig.audioMan.renderEntry().measureLevels(1, 1, 64);
+    BOOST_CHECK_EQUAL(rig.audioMan.renderEntry().getOutputPeakHold(), 0.8f);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
+    BOOST_CHECK_CLOSE(rig.audioMan.renderEntry().getOutputPeakHold(), 0.72f, 1e-4);
     // A new peak above the hold replaces it and restarts the time.
     rig.fill(rig.outputs[0], 0.9f);
-    rig.audioMan.measureLevels(1, 1, 64);
-    BOOST_CHECK_EQUAL(rig.audioMan.getOutputPeakHold(), 0.9f);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
+    BOOST_CHECK_EQUAL(rig.audioMan.renderEntry().getOutputPeakHold(), 0.9f);
     rig.fill(rig.outputs[0], 0.f);
-    rig.audioMan.measureLevels(1, 1, 64);
-    BOOST_CHECK_EQUAL(rig.audioMan.getOutputPeakHold(), 0.9f);
+    rig.audioMan.renderEntry().measureLevels(1, 1, 64);
+    BOOST_CHECK_EQUAL(rig.audioMan.renderEntry().getOutputPeakHold(), 0.9f);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
@@ -771,9 +775,10 @@ BOOST_AUTO_TEST_CASE(sixteen_clients_and_no_more)
             auto* client = new CountingAdapter(&deletions);
             stored.push_back(client);
             BOOST_CHECK_EQUAL(
-                audioMan.addClient(("Product" + std::to_string(i)).c_str(), client), i);
+                audioMan.services().addClient(("Product" + std::to_string(i)).c_str(), client), i);
         }
-        BOOST_CHECK_EQUAL(audioMan.addClient("Late", new CountingAdapter(&deletions)), -1);
+        BOOST_CHECK_EQUAL(
+            audioMan.services().addClient("Late", new CountingAdapter(&deletions)), -1);
         BOOST_CHECK_EQUAL(deletions, 1);
         BOOST_CHECK(audioMan.findClient("Late") == nullptr);
         BOOST_CHECK(audioMan.findClient("Product0") == stored[0]);

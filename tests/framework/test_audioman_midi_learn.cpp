@@ -1,9 +1,12 @@
 // MIDI learn and the MIDI assignments of the audio manager: learning a controller (written by
 // the timer, not by the MIDI thread), 14-bit pairs within 10 ms, the assignment modes, page
-// navigation by controller and the fixed controllers.
+// navigation by controller, the fixed controllers and the product's modulation-source menu.
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
@@ -16,6 +19,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using MidiTest::Product;
@@ -33,7 +37,7 @@ struct LearnFixture : MidiTest::Fixture {
         io = product.getIORecord();
         io->mSampleRate = 48000.f;
         io->mSubBlockCounter = 1000;
-        BOOST_REQUIRE(product.getAudioPreferences() != nullptr);
+        BOOST_REQUIRE(product.services().getAudioPreferences() != nullptr);
         product.map()->parse(kPages, &product);
         product.map()->setNumberOfMIDIassigns(0);
         product.set("PCore", "MidiL", 1.f);
@@ -128,7 +132,7 @@ BOOST_AUTO_TEST_CASE(learning_writes_the_assignment_at_the_timer_tick)
 {
     product.setMarkedIndex(vol);
     const int32_t generation = MidiAssignMap::getMidiAssignMapGeneration();
-    product.handleMidiLearn(0, 74, 64, 0);
+    product.midiInput().handleMidiLearn(0, 74, 64, 0);
     BOOST_REQUIRE_EQUAL(product.map()->getMidiAssignCount(), 1);
     const MidiAssignEntry& entry = product.map()->getEntries()[0];
     BOOST_CHECK_EQUAL(entry.mChannel, 1);
@@ -137,13 +141,13 @@ BOOST_AUTO_TEST_CASE(learning_writes_the_assignment_at_the_timer_tick)
     BOOST_CHECK_EQUAL(entry.mMode, kMidiAssign_normal);
     BOOST_CHECK_EQUAL(entry.mType, kMidiController_Continuous7bit);
     BOOST_CHECK_EQUAL(entry.mLoaded, 0);
-    BOOST_CHECK_EQUAL(product.getNumMarkedIndices(), 0);
+    BOOST_CHECK_EQUAL(product.midiInput().getNumMarkedIndices(), 0);
     // The MIDI thread wrote nothing.
-    BOOST_CHECK(product.isMidiAssignWritePending());
+    BOOST_CHECK(product.midiInput().isMidiAssignWritePending());
     BOOST_CHECK_EQUAL(MidiAssignMap::getMidiAssignMapGeneration(), generation);
 
     BOOST_REQUIRE(KT_TimerService::get().tick(product.getTimerID()));
-    BOOST_CHECK(!product.isMidiAssignWritePending());
+    BOOST_CHECK(!product.midiInput().isMidiAssignWritePending());
     BOOST_CHECK_EQUAL(MidiAssignMap::getMidiAssignMapGeneration(), generation + 1);
     BOOST_CHECK(assignFile().find("1:74=OSC1:Vol") != std::string::npos);
 }
@@ -152,14 +156,14 @@ BOOST_AUTO_TEST_CASE(a_controller_is_learned_once_per_parameter)
 {
     ZarnTest::LogCapture log;
     product.setMarkedIndex(vol);
-    product.handleMidiLearn(0, 74, 64, 0);
+    product.midiInput().handleMidiLearn(0, 74, 64, 0);
     product.setMarkedIndex(vol);
-    product.handleMidiLearn(0, 74, 64, 0);
+    product.midiInput().handleMidiLearn(0, 74, 64, 0);
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 1);
     KT_RTLog::drain(); // what the timer does with the MIDI thread's lines
     BOOST_CHECK(log.contains("MIDI assign not added because controller is already used"));
     product.setMarkedIndex(cut);
-    product.handleMidiLearn(0, 74, 64, 0);
+    product.midiInput().handleMidiLearn(0, 74, 64, 0);
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 2);
 }
 
@@ -167,10 +171,10 @@ BOOST_AUTO_TEST_CASE(learning_mode_none_learns_nothing_but_consumes_the_mark)
 {
     product.set("PCore", "MidiL", 0.f);
     product.setMarkedIndex(vol);
-    product.handleMidiLearn(0, 74, 64, 0);
+    product.midiInput().handleMidiLearn(0, 74, 64, 0);
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 0);
-    BOOST_CHECK_EQUAL(product.getNumMarkedIndices(), 0);
-    BOOST_CHECK(product.isMidiAssignWritePending());
+    BOOST_CHECK_EQUAL(product.midiInput().getNumMarkedIndices(), 0);
+    BOOST_CHECK(product.midiInput().isMidiAssignWritePending());
 }
 
 BOOST_DATA_TEST_CASE_F(LearnFixture, a_partner_controller_within_10_ms_makes_a_14_bit_pair,
@@ -178,33 +182,33 @@ BOOST_DATA_TEST_CASE_F(LearnFixture, a_partner_controller_within_10_ms_makes_a_1
 {
     ZarnTest::LogCapture log;
     product.setMarkedIndex(vol);
-    product.handleMidiLearn(0, 7, 0, 0);
-    BOOST_REQUIRE_GE(product.getLastLearnTime(), 0.f);
+    product.midiInput().handleMidiLearn(0, 7, 0, 0);
+    BOOST_REQUIRE_GE(product.midiInput().getLastLearnTime(), 0.f);
     io->mSubBlockCounter += uint64_t(c.subBlocks);
-    product.handleMidiLearn(c.partnerChannel, 39, 10, c.offset);
+    product.midiInput().handleMidiLearn(c.partnerChannel, 39, 10, c.offset);
     BOOST_REQUIRE_EQUAL(product.map()->getMidiAssignCount(), 1);
     BOOST_CHECK_EQUAL(product.map()->getEntries()[0].mType,
         c.paired ? kMidiController_Continuous14bit : kMidiController_Continuous7bit);
     KT_RTLog::drain();
     BOOST_CHECK_EQUAL(log.contains("14 bit midi cc detected!"), c.paired);
     if (c.partnerChannel == 0) {
-        BOOST_CHECK_EQUAL(product.getLastLearnTime(), -1.f);
+        BOOST_CHECK_EQUAL(product.midiInput().getLastLearnTime(), -1.f);
         BOOST_CHECK_EQUAL(
             log.contains("stop waiting for 14 bit cc. time passed since last learn"), !c.paired);
     } else
-        BOOST_CHECK_GE(product.getLastLearnTime(), 0.f);
+        BOOST_CHECK_GE(product.midiInput().getLastLearnTime(), 0.f);
 }
 
 BOOST_AUTO_TEST_CASE(a_14_bit_pair_sets_coarse_and_fine_parts)
 {
     product.setMarkedIndex(vol);
-    product.handleMidiLearn(0, 7, 0, 0);
-    product.handleMidiLearn(0, 39, 10, 10);
+    product.midiInput().handleMidiLearn(0, 7, 0, 0);
+    product.midiInput().handleMidiLearn(0, 39, 10, 10);
     BOOST_REQUIRE_EQUAL(product.map()->getEntries()[0].mType, kMidiController_Continuous14bit);
     BOOST_CHECK_CLOSE(product.value("OSC1", "Vol"), 10.f * 100.f / 16128.f, 1e-3);
-    product.handleMidiLearn(0, 7, 64, 0);
+    product.midiInput().handleMidiLearn(0, 7, 64, 0);
     BOOST_CHECK_CLOSE(product.value("OSC1", "Vol"), (64.f * 128.f + 10.f) * 100.f / 16128.f, 1e-3);
-    product.handleMidiLearn(0, 39, 20, 0);
+    product.midiInput().handleMidiLearn(0, 39, 20, 0);
     BOOST_CHECK_CLOSE(product.value("OSC1", "Vol"), (64.f * 128.f + 20.f) * 100.f / 16128.f, 1e-3);
 }
 
@@ -214,7 +218,7 @@ BOOST_DATA_TEST_CASE_F(LearnFixture, assignment_modes_move_their_parameter,
     product.set(c.module, c.name, c.start);
     BOOST_REQUIRE_EQUAL(product.value(c.module, c.name), c.start);
     add(20, product.index(c.module, c.name), c.mode, c.type);
-    product.handleMidiLearn(3, 20, c.value, 0);
+    product.midiInput().handleMidiLearn(3, 20, c.value, 0);
     BOOST_CHECK_CLOSE(product.value(c.module, c.name), c.expected, 1e-4);
 }
 
@@ -222,18 +226,18 @@ BOOST_AUTO_TEST_CASE(an_encoder_on_a_small_range_needs_ten_steps)
 {
     add(20, product.index("OSC1", "Shp"), kMidiAssign_normal, kMidiController_Encoder127);
     for (int32_t k = 0; k < 9; ++k)
-        product.handleMidiLearn(0, 20, 1, 0);
+        product.midiInput().handleMidiLearn(0, 20, 1, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Shp"), 0.f);
-    product.handleMidiLearn(0, 20, 1, 0);
+    product.midiInput().handleMidiLearn(0, 20, 1, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Shp"), 1.f);
 }
 
 BOOST_AUTO_TEST_CASE(an_entry_of_another_channel_does_not_act)
 {
     add(20, vol, kMidiAssign_normal, kMidiController_Continuous7bit, 5);
-    product.handleMidiLearn(3, 20, 127, 0);
+    product.midiInput().handleMidiLearn(3, 20, 127, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 50.f);
-    product.handleMidiLearn(4, 20, 127, 0);
+    product.midiInput().handleMidiLearn(4, 20, 127, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 100.f);
 }
 
@@ -242,12 +246,12 @@ BOOST_AUTO_TEST_CASE(selected_modes_move_the_last_touched_parameter)
     add(21, vol, kMidiAssign_normal, kMidiController_Continuous7bit);
     add(22, -1, kMidiAssign_selected, kMidiController_Encoder127);
     add(23, -1, kMidiAssign_fineSelected, kMidiController_Encoder127);
-    product.handleMidiLearn(0, 21, 64, 0);
+    product.midiInput().handleMidiLearn(0, 21, 64, 0);
     const float touched = product.value("OSC1", "Vol");
-    BOOST_CHECK_EQUAL(product.getLastTouched(), vol);
-    product.handleMidiLearn(0, 22, 1, 0);
+    BOOST_CHECK_EQUAL(product.midiInput().getLastTouched(), vol);
+    product.midiInput().handleMidiLearn(0, 22, 1, 0);
     BOOST_CHECK_CLOSE(product.value("OSC1", "Vol"), touched + 1.f, 1e-4);
-    product.handleMidiLearn(0, 23, 1, 0);
+    product.midiInput().handleMidiLearn(0, 23, 1, 0);
     BOOST_CHECK_CLOSE(product.value("OSC1", "Vol"), touched + 1.01f, 1e-4);
 }
 
@@ -258,27 +262,27 @@ BOOST_AUTO_TEST_CASE(page_controllers_navigate_the_editor_pages)
     add(41, -1, kMidiAssign_pageLeft, kMidiController_Continuous7bit);
     add(42, -1, kMidiAssign_pageDown, kMidiController_Continuous7bit);
     add(43, -1, kMidiAssign_page, kMidiController_Continuous7bit);
-    product.setCurrentPage(1);
+    product.parameterAccess().setCurrentPage(1);
     ZarnTest::LogCapture log;
-    product.handleMidiLearn(0, 40, 127, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 2);
+    product.midiInput().handleMidiLearn(0, 40, 127, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 2);
     KT_RTLog::drain();
     BOOST_CHECK(log.contains("we are at page 'Main' going RIGHT to 2"));
-    product.handleMidiLearn(0, 41, 0, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 2);
-    product.handleMidiLearn(0, 41, 1, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
+    product.midiInput().handleMidiLearn(0, 41, 0, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 2);
+    product.midiInput().handleMidiLearn(0, 41, 1, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 1);
     KT_RTLog::drain();
     BOOST_CHECK(log.contains("we are at page 'Second' going LEFT to 1"));
-    product.handleMidiLearn(0, 43, 127, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
+    product.midiInput().handleMidiLearn(0, 43, 127, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 1);
     // Without a neighbour, or without a record for the page, page 1.
-    product.setCurrentPage(2);
-    product.handleMidiLearn(0, 42, 127, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
-    product.setCurrentPage(5);
-    product.handleMidiLearn(0, 40, 127, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 1);
+    product.parameterAccess().setCurrentPage(2);
+    product.midiInput().handleMidiLearn(0, 42, 127, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 1);
+    product.parameterAccess().setCurrentPage(5);
+    product.midiInput().handleMidiLearn(0, 40, 127, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 1);
     KT_RTLog::drain();
     BOOST_CHECK(log.contains("can't find page 5"));
 }
@@ -287,22 +291,22 @@ BOOST_AUTO_TEST_CASE(entries_of_a_page_act_on_it_or_show_it)
 {
     add(44, vol, kMidiAssign_normal, kMidiController_Continuous7bit, 0, 2, 1);
     add(45, cut, kMidiAssign_normal, kMidiController_Continuous7bit, 0, 2, 0);
-    product.setCurrentPage(1);
+    product.parameterAccess().setCurrentPage(1);
     ZarnTest::LogCapture log;
-    product.handleMidiLearn(0, 44, 127, 0);
+    product.midiInput().handleMidiLearn(0, 44, 127, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 50.f);
     KT_RTLog::drain();
     BOOST_CHECK(log.contains("if page 2 selected - it is 1"));
     product.hostCalls.clear();
-    product.handleMidiLearn(0, 45, 0, 0);
-    BOOST_CHECK_EQUAL(product.getCurrentPage(), 2);
+    product.midiInput().handleMidiLearn(0, 45, 0, 0);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getCurrentPage(), 2);
     BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 0.f);
     BOOST_CHECK((std::find(product.hostCalls.begin(), product.hostCalls.end(), std::make_pair(0, 2))
         != product.hostCalls.end()));
     BOOST_CHECK(
         (std::find(product.hostCalls.begin(), product.hostCalls.end(), std::make_pair(1, cut))
             != product.hostCalls.end()));
-    product.handleMidiLearn(0, 44, 127, 0);
+    product.midiInput().handleMidiLearn(0, 44, 127, 0);
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 100.f);
 }
 
@@ -317,7 +321,7 @@ BOOST_AUTO_TEST_CASE(fixed_controllers_send_their_events_and_are_never_learned)
         BOOST_TEST_CONTEXT("controller " << controller)
         {
             product.setMarkedIndex(vol);
-            product.handleMidiLearn(2, controller, value, 7);
+            product.midiInput().handleMidiLearn(2, controller, value, 7);
             const std::vector<KT_MidiEvent> events = takeEvents(product);
             BOOST_REQUIRE_EQUAL(events.size(), expected.size());
             for (size_t i = 0; i < events.size(); ++i) {
@@ -330,15 +334,15 @@ BOOST_AUTO_TEST_CASE(fixed_controllers_send_their_events_and_are_never_learned)
         }
     };
     check(0, 3, {});
-    BOOST_CHECK_EQUAL(product.getBankSelect(), 3);
+    BOOST_CHECK_EQUAL(product.midiInput().getBankSelect(), 3);
     check(64, 100, { { 8, 64.f, 100.f } });
     check(123, 0, { { 6, 123.f, 0.f } });
     // Neither learned nor consumed the marks.
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 0);
-    BOOST_CHECK_EQUAL(product.getNumMarkedIndices(), 1);
-    product.clearMarkedIndices();
+    BOOST_CHECK_EQUAL(product.midiInput().getNumMarkedIndices(), 1);
+    product.midiInput().clearMarkedIndices();
     const auto checkPlain = [&](int32_t controller, std::vector<Expected> expected) {
-        product.handleMidiLearn(2, controller, 127, 7);
+        product.midiInput().handleMidiLearn(2, controller, 127, 7);
         const std::vector<KT_MidiEvent> events = takeEvents(product);
         BOOST_REQUIRE_EQUAL(events.size(), expected.size());
         for (size_t i = 0; i < events.size(); ++i) {
@@ -367,6 +371,74 @@ BOOST_AUTO_TEST_CASE(deleting_assignments_rewrites_the_file)
     BOOST_CHECK_EQUAL(product.map()->getMidiAssignCount(), 0);
     BOOST_CHECK_EQUAL(MidiAssignMap::getMidiAssignMapGeneration(), generation + 2);
     BOOST_CHECK(assignFile().find("VCF1:Cut") == std::string::npos);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+namespace {
+
+/** A product with a modulation-source selector whose menu maps every learned value to 3. */
+class MenuLearnProduct : public Product {
+public:
+    MenuLearnProduct()
+        : Product(MidiTest::kLearnID, "LearnTest")
+    {
+    }
+    void createModules() override
+    {
+        Product::createModules();
+        auto* sources = new ZarnTest::TestModule(this, "MOD1: Sources", 4, 8);
+        // The table build gives a source selector the range of the modulation sources.
+        sources->addParameter(ParameterInfo("Src", "Source", KT_PARAM_DISCRETE, 0, 0, 0, "")
+                                  .setFlags(KT_PF_ModSource),
+            0);
+        addModule(sources);
+    }
+    float mapOntoModulationMenu(float value, float maximum) override
+    {
+        menuCalls.emplace_back(value, maximum);
+        return 3.f;
+    }
+    std::vector<std::pair<float, float>> menuCalls;
+};
+
+} // namespace
+
+BOOST_FIXTURE_TEST_SUITE(AudioManMidiLearnMenu, MidiTest::Fixture)
+
+BOOST_AUTO_TEST_CASE(a_learned_source_selector_goes_through_the_products_menu)
+{
+    MenuLearnProduct product;
+    product.engage();
+    MidiAssignMap& map = *product.map();
+    map.setNumberOfMIDIassigns(0);
+    const int32_t source = product.index("MOD1", "Src");
+    const int32_t vol = product.index("OSC1", "Vol");
+    BOOST_REQUIRE_GE(source, 0);
+    const float maximum = product.getParameterInfo(source, false)->maxValue;
+    BOOST_REQUIRE_GE(maximum, 3.f);
+    {
+        std::lock_guard<MidiAssignMap> guard(map);
+        for (const std::pair<int32_t, int32_t>& assign :
+            { std::make_pair(30, source), std::make_pair(31, vol) }) {
+            MidiAssignEntry entry {};
+            entry.mController = uint8_t(assign.first);
+            entry.mParameter = assign.second;
+            entry.mMode = kMidiAssign_normal;
+            entry.mType = kMidiController_Continuous7bit;
+            entry.mLoaded = 1;
+            BOOST_REQUIRE(map.add(entry));
+        }
+    }
+    product.midiInput().handleMidiLearn(0, 30, 64, 0);
+    BOOST_CHECK_EQUAL(product.value("MOD1", "Src"), 3.f);
+    BOOST_REQUIRE_EQUAL(product.menuCalls.size(), 1u);
+    BOOST_CHECK_CLOSE(product.menuCalls[0].first, 64.f * 128.f * maximum / 16128.f, 1e-4);
+    BOOST_CHECK_EQUAL(product.menuCalls[0].second, maximum);
+    // Other parameters keep the controller's value.
+    product.midiInput().handleMidiLearn(0, 31, 127, 0);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 100.f);
+    BOOST_CHECK_EQUAL(product.menuCalls.size(), 1u);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

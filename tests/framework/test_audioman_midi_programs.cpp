@@ -4,6 +4,8 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
@@ -72,7 +74,7 @@ BOOST_AUTO_TEST_CASE(program_folders_give_numbered_programs_by_bank)
     }
     Product product(MidiTest::kProgramID, "ProgramTest");
     product.engage();
-    KT_MidiProgramBank* bank = product.getMidiProgramBank();
+    KT_MidiProgramBank* bank = product.programBanks().getMidiProgramBank();
     BOOST_REQUIRE(bank != nullptr);
     BOOST_CHECK((names(bank)
         == std::vector<std::string> { "0/0 0:0 a", "0/1 0:1 b", "1/0 1:0 c", "2/0 2:0 d" }));
@@ -86,7 +88,7 @@ BOOST_AUTO_TEST_CASE(program_folders_give_numbered_programs_by_bank)
     BOOST_CHECK(!product.setMidiProgram(2, name));
 
     // Bank select, then a program change from the MIDI input tells the host (code 2).
-    product.handleMidiLearn(0, 0, 2, 0);
+    product.midiInput().handleMidiLearn(0, 0, 2, 0);
     product.hostCalls.clear();
     const uint8_t change[] = { 0xC0, 0x00 };
     BOOST_CHECK_EQUAL(product.putMidiEvent(change, 0), 2);
@@ -100,7 +102,7 @@ BOOST_AUTO_TEST_CASE(program_folders_give_numbered_programs_by_bank)
 
     // The bank cache goes with the MIDI-assign file.
     ZarnTest::LogCapture log;
-    product.writeMidiAssignFile();
+    product.midiInput().writeMidiAssignFile();
     BOOST_CHECK(log.contains("WRITING midiBankCache"));
     auto cache = product.getFilesystem()->open(
         "/patches/MIDI Programs/Midi.Bank.Cache.txt", KT_Filesystem::kRead);
@@ -120,7 +122,7 @@ BOOST_AUTO_TEST_CASE(a_folder_with_only_the_bank_cache_gives_no_programs)
     BOOST_REQUIRE(
         product.writeFile("/patches/MIDI Programs/Midi.Bank.Cache.txt", { '/', '/', '\n' }));
     product.createMidiPrograms();
-    BOOST_CHECK(names(product.getMidiProgramBank()).empty());
+    BOOST_CHECK(names(product.programBanks().getMidiProgramBank()).empty());
     BOOST_CHECK(!product.setMidiProgram(0, nullptr));
 }
 
@@ -130,7 +132,7 @@ BOOST_AUTO_TEST_CASE(a_rebuild_keeps_the_old_list_while_a_reader_holds_it)
     product.engage();
     makeProgramFolder(product);
     product.createMidiPrograms();
-    KT_MidiProgramBank* bank = product.getMidiProgramBank();
+    KT_MidiProgramBank* bank = product.programBanks().getMidiProgramBank();
     BOOST_REQUIRE_EQUAL(names(bank).size(), 4u);
 
     {

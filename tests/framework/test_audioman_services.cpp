@@ -2,6 +2,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
 
@@ -110,22 +112,32 @@ std::ostream& operator<<(std::ostream& out, const ExposureCase& c)
 
 const std::vector<ExposureCase> kExposureCases = {
     { "makeParameterPresetOnly",
-        [](KT_AudioMan& m, const char* mo, const char* n) { m.makeParameterPresetOnly(mo, n); },
+        [](KT_AudioMan& m, const char* mo, const char* n) {
+            m.parameterAccess().makeParameterPresetOnly(mo, n);
+        },
         0x4 | 0x8, 0x1000000 | 0x10000000,
         "ALERT! KT_AudioMan::makeParameterPresetOnly couldn't find %s %s" },
     { "hideParameter",
-        [](KT_AudioMan& m, const char* mo, const char* n) { m.hideParameter(mo, n); }, 0x4 | 0x8,
-        0x100 | 0x1000000, "ALERT! KT_AudioMan::hideParameter couldn't hide %s %s" },
+        [](KT_AudioMan& m, const char* mo, const char* n) {
+            m.parameterAccess().hideParameter(mo, n);
+        },
+        0x4 | 0x8, 0x100 | 0x1000000, "ALERT! KT_AudioMan::hideParameter couldn't hide %s %s" },
     { "hideParameterFromMIDILearn",
-        [](KT_AudioMan& m, const char* mo, const char* n) { m.hideParameterFromMIDILearn(mo, n); },
+        [](KT_AudioMan& m, const char* mo, const char* n) {
+            m.parameterAccess().hideParameterFromMIDILearn(mo, n);
+        },
         0x8, 0x1000000, "ALERT! KT_AudioMan::hideParameterFromMIDILearn couldn't hide %s %s" },
     { "makeParameterInternal",
-        [](KT_AudioMan& m, const char* mo, const char* n) { m.makeParameterInternal(mo, n); },
+        [](KT_AudioMan& m, const char* mo, const char* n) {
+            m.parameterAccess().makeParameterInternal(mo, n);
+        },
         0x4 | 0x8, 0x100 | 0x10000000,
         "ALERT! KT_AudioMan::makeParameterInternal couldn't find %s %s" },
     { "makeAutomatable",
-        [](KT_AudioMan& m, const char* mo, const char* n) { m.makeAutomatable(mo, n, 77); }, 0, 0x4,
-        "KT_AudioMan::makeAutomatable Couldn't find param object %s %s" },
+        [](KT_AudioMan& m, const char* mo, const char* n) {
+            m.parameterAccess().makeAutomatable(mo, n, 77);
+        },
+        0, 0x4, "KT_AudioMan::makeAutomatable Couldn't find param object %s %s" },
 };
 
 std::string withNames(const char* format, const char* module, const char* name)
@@ -173,7 +185,7 @@ BOOST_DATA_TEST_CASE(exposure_not_found_logs_and_changes_nothing, bdata::make(kE
 BOOST_AUTO_TEST_CASE(make_automatable_stores_the_revision)
 {
     ServiceFixture f;
-    f.rig.audioMan.makeAutomatable("A", "q", 6123);
+    f.rig.audioMan.parameterAccess().makeAutomatable("A", "q", 6123);
     BOOST_TEST(f.rec(f.ga(1)).revision == 6123);
     BOOST_TEST((f.rec(f.ga(1)).flags & 0x4) != 0);
 }
@@ -181,9 +193,9 @@ BOOST_AUTO_TEST_CASE(make_automatable_stores_the_revision)
 BOOST_AUTO_TEST_CASE(alternative_parameter_names_reach_the_same_record)
 {
     ServiceFixture f;
-    f.rig.audioMan.hideParameterFromMIDILearn("A", "Frq");
+    f.rig.audioMan.parameterAccess().hideParameterFromMIDILearn("A", "Frq");
     BOOST_TEST((f.rec(f.ga(3)).flags & 0x1000000) != 0);
-    f.rig.audioMan.setParameterDefault("A", "Cut", 0.25f);
+    f.rig.audioMan.parameterAccess().setParameterDefault("A", "Cut", 0.25f);
     BOOST_TEST(f.rec(f.ga(3)).defaultValue == 0.25f);
     BOOST_TEST(
         f.rig.audioMan.findParameter("A", "Frq") == f.rig.audioMan.findParameter("A", "Cut"));
@@ -192,23 +204,23 @@ BOOST_AUTO_TEST_CASE(alternative_parameter_names_reach_the_same_record)
 BOOST_AUTO_TEST_CASE(alternative_module_names_reach_the_same_module)
 {
     ServiceFixture f(true);
-    f.rig.audioMan.setParameterDefault("Alt", "q", 0.5f);
+    f.rig.audioMan.parameterAccess().setParameterDefault("Alt", "q", 0.5f);
     BOOST_TEST(f.rec(f.ga(1)).defaultValue == 0.5f);
-    f.rig.audioMan.hideModuleParameters("Alt");
+    f.rig.audioMan.parameterAccess().hideModuleParameters("Alt");
     BOOST_TEST((f.rec(f.ga(0)).flags & 0x100) != 0);
 }
 
 BOOST_AUTO_TEST_CASE(increase_max_value_adds_the_amount)
 {
     ServiceFixture f;
-    f.rig.audioMan.increaseMaxValue("A", "p", 2);
+    f.rig.audioMan.parameterAccess().increaseMaxValue("A", "p", 2);
     BOOST_TEST(f.rec(f.ga(0)).maxValue == 6.f);
-    f.rig.audioMan.increaseMaxValue("A", "p", -1);
+    f.rig.audioMan.parameterAccess().increaseMaxValue("A", "p", -1);
     BOOST_TEST(f.rec(f.ga(0)).maxValue == 5.f);
 
     const auto before = f.snapshot();
     ZarnTest::LogCapture log;
-    f.rig.audioMan.increaseMaxValue("A", "zz", 2);
+    f.rig.audioMan.parameterAccess().increaseMaxValue("A", "zz", 2);
     BOOST_TEST(log.contains("KT_AudioMan::increaseMaxValue Couldn't find param object A zz"));
     BOOST_TEST((f.snapshot() == before));
 }
@@ -220,15 +232,15 @@ BOOST_AUTO_TEST_CASE(hide_module_parameters_hides_every_record_of_the_module_onl
     for (int32_t own = 0; own < 4; ++own)
         before.push_back(f.rec(f.ga(own)).flags);
     const int32_t beta = f.rec(ParaManRig::global(f.b, 0)).flags;
-    f.rig.audioMan.hideModuleParameters("A");
+    f.rig.audioMan.parameterAccess().hideModuleParameters("A");
     for (int32_t own = 0; own < 4; ++own)
         BOOST_TEST(f.rec(f.ga(own)).flags == ((before[size_t(own)] & ~0xc) | 0x100));
     BOOST_TEST(f.rec(ParaManRig::global(f.b, 0)).flags == beta);
 
     const auto snapshot = f.snapshot();
     ZarnTest::LogCapture log;
-    f.rig.audioMan.hideModuleParameters("Q");
-    f.rig.audioMan.hideModuleParameters(nullptr);
+    f.rig.audioMan.parameterAccess().hideModuleParameters("Q");
+    f.rig.audioMan.parameterAccess().hideModuleParameters(nullptr);
     BOOST_TEST((f.snapshot() == snapshot));
     BOOST_TEST(!log.contains("KT_AudioMan::hide"));
 }
@@ -238,7 +250,7 @@ BOOST_AUTO_TEST_CASE(hide_module_parameters_hides_every_record_of_the_module_onl
 BOOST_AUTO_TEST_CASE(set_parameter_range_sets_the_three_values)
 {
     ServiceFixture f;
-    f.rig.audioMan.setParameterRange("A", "q", -2.f, 8.f, 3.f);
+    f.rig.audioMan.parameterAccess().setParameterRange("A", "q", -2.f, 8.f, 3.f);
     const ParameterInfo& r = f.rec(f.ga(1));
     BOOST_TEST(r.minValue == -2.f);
     BOOST_TEST(r.maxValue == 8.f);
@@ -246,7 +258,7 @@ BOOST_AUTO_TEST_CASE(set_parameter_range_sets_the_three_values)
 
     const auto before = f.snapshot();
     ZarnTest::LogCapture log;
-    f.rig.audioMan.setParameterRange("A", "zz", 0.f, 1.f, 0.f);
+    f.rig.audioMan.parameterAccess().setParameterRange("A", "zz", 0.f, 1.f, 0.f);
     BOOST_TEST(log.contains("KT_AudioMan::setParameterRange couldn't hide A zz"));
     BOOST_TEST((f.snapshot() == before));
 }
@@ -254,20 +266,23 @@ BOOST_AUTO_TEST_CASE(set_parameter_range_sets_the_three_values)
 BOOST_AUTO_TEST_CASE(set_parameter_default_by_name_and_by_module)
 {
     ServiceFixture f;
-    f.rig.audioMan.setParameterDefault("A", "q", 0.75f);
+    f.rig.audioMan.parameterAccess().setParameterDefault("A", "q", 0.75f);
     BOOST_TEST(f.rec(f.ga(1)).defaultValue == 0.75f);
-    f.rig.audioMan.setParameterDefault(static_cast<KT_AudioObject*>(f.b), "p", 0.5f);
+    f.rig.audioMan.parameterAccess().setParameterDefault(
+        static_cast<KT_AudioObject*>(f.b), "p", 0.5f);
     BOOST_TEST(f.rec(ParaManRig::global(f.b, 0)).defaultValue == 0.5f);
 
     const auto before = f.snapshot();
     {
         ZarnTest::LogCapture log;
-        f.rig.audioMan.setParameterDefault(static_cast<KT_AudioObject*>(nullptr), "p", 9.f);
+        f.rig.audioMan.parameterAccess().setParameterDefault(
+            static_cast<KT_AudioObject*>(nullptr), "p", 9.f);
         BOOST_TEST(log.text().find("setParameterDefault") == std::string::npos);
     }
     ZarnTest::LogCapture log;
-    f.rig.audioMan.setParameterDefault("A", "zz", 1.f);
-    f.rig.audioMan.setParameterDefault(static_cast<KT_AudioObject*>(f.b), "zz", 1.f);
+    f.rig.audioMan.parameterAccess().setParameterDefault("A", "zz", 1.f);
+    f.rig.audioMan.parameterAccess().setParameterDefault(
+        static_cast<KT_AudioObject*>(f.b), "zz", 1.f);
     BOOST_TEST(log.contains("KT_AudioMan::setParameterDefault Couldn't find param object A zz"));
     BOOST_TEST(log.contains("KT_AudioMan::setParameterDefault Couldn't find param object B zz"));
     BOOST_TEST((f.snapshot() == before));
@@ -281,33 +296,34 @@ BOOST_AUTO_TEST_CASE(value_text_follows_the_current_value_from_the_minimum)
     KT_AudioMan& m = f.rig.audioMan;
     const int32_t sel = f.ga(2);
     m.setParameterValue(sel, 0.f, false);
-    BOOST_TEST(std::string(m.getValueText(sel, false)) == "On");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(sel, false)) == "On");
     m.setParameterValue(sel, -1.f, false);
-    BOOST_TEST(std::string(m.getValueText(sel, false)) == "Off");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(sel, false)) == "Off");
     m.setParameterValue(sel, 1.f, false);
-    BOOST_TEST(std::string(m.getValueText(sel, false)) == "Auto");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(sel, false)) == "Auto");
     // Inside the range but beyond the list.
     m.setParameterValue(sel, 3.f, false);
-    BOOST_TEST(std::string(m.getValueText(sel, false)) == "n/a");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(sel, false)) == "n/a");
     // No list, unknown index.
-    BOOST_TEST(std::string(m.getValueText(f.ga(0), false)) == "n/a");
-    BOOST_TEST(std::string(m.getValueText(-1, false)) == "n/a");
-    BOOST_TEST(std::string(m.getValueText(100000, false)) == "n/a");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(f.ga(0), false)) == "n/a");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(-1, false)) == "n/a");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(100000, false)) == "n/a");
 
     // Published: the position in the host's list maps to the same record.
     m.setParameterValue(sel, 0.f, false);
-    const int32_t position = m.getParameterModuleIndex(sel);
+    const int32_t position = m.parameterAccess().getParameterModuleIndex(sel);
     BOOST_REQUIRE(position >= 0);
     BOOST_TEST(m.mapParameterIndex(position) == sel);
-    BOOST_TEST(std::string(m.getValueText(position, true)) == "On");
-    BOOST_TEST(std::string(m.getValueText(m.getNumParameters(true), true)) == "n/a");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(position, true)) == "On");
+    BOOST_TEST(
+        std::string(m.parameterAccess().getValueText(m.getNumParameters(true), true)) == "n/a");
 }
 
 BOOST_AUTO_TEST_CASE(value_text_without_a_parameter_manager)
 {
     KT_AudioMan bare(nullptr, 2, 0);
-    BOOST_TEST(std::string(bare.getValueText(0, false)) == "n/a");
-    BOOST_TEST(std::string(bare.getValueText(0, true)) == "n/a");
+    BOOST_TEST(std::string(bare.parameterAccess().getValueText(0, false)) == "n/a");
+    BOOST_TEST(std::string(bare.parameterAccess().getValueText(0, true)) == "n/a");
 }
 
 BOOST_AUTO_TEST_CASE(value_for_value_string_counts_from_the_minimum)
@@ -315,21 +331,23 @@ BOOST_AUTO_TEST_CASE(value_for_value_string_counts_from_the_minimum)
     ServiceFixture f;
     KT_AudioMan& m = f.rig.audioMan;
     const int32_t sel = f.ga(2);
-    BOOST_TEST(m.getValueForValueString(sel, "Off", false) == -1.f);
-    BOOST_TEST(m.getValueForValueString(sel, "On", false) == 0.f);
-    BOOST_TEST(m.getValueForValueString(sel, "Auto", false) == 1.f);
-    const int32_t position = m.getParameterModuleIndex(sel);
-    BOOST_TEST(m.getValueForValueString(position, "Auto", true) == 1.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(sel, "Off", false) == -1.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(sel, "On", false) == 0.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(sel, "Auto", false) == 1.f);
+    const int32_t position = m.parameterAccess().getParameterModuleIndex(sel);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(position, "Auto", true) == 1.f);
 
     // Round trip: the text of value 0 gives 0 back.
     m.setParameterValue(sel, 0.f, false);
-    BOOST_TEST(m.getValueForValueString(sel, m.getValueText(sel, false), false) == 0.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(
+                   sel, m.parameterAccess().getValueText(sel, false), false)
+        == 0.f);
 
     ZarnTest::LogCapture log;
-    BOOST_TEST(m.getValueForValueString(sel, "on", false) == 0.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(sel, "on", false) == 0.f);
     BOOST_TEST(log.contains("ALERT: KT_AudioMan::getValueForValueString Param "
         + std::to_string(sel) + " has no value on"));
-    BOOST_TEST(m.getValueForValueString(f.ga(0), "On", false) == 0.f);
+    BOOST_TEST(m.parameterAccess().getValueForValueString(f.ga(0), "On", false) == 0.f);
     BOOST_TEST(log.contains("ALERT: KT_AudioMan::getValueForValueString Param "
         + std::to_string(f.ga(0)) + " has no value strings"));
 }
@@ -423,10 +441,10 @@ BOOST_AUTO_TEST_CASE(value_text_of_a_source_selector_is_the_source_name)
     KT_AudioMan& m = rig.audioMan;
     const int32_t selector = ParaManRig::global(user, 0);
     m.setParameterValue(selector, float(m.findModSource("ATouch")), false);
-    BOOST_TEST(std::string(m.getValueText(selector, false)) == "Pressure");
-    BOOST_TEST(m.getValueForValueString(selector, "KeyFollow", false) == 3.f);
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(selector, false)) == "Pressure");
+    BOOST_TEST(m.parameterAccess().getValueForValueString(selector, "KeyFollow", false) == 3.f);
     m.setParameterValue(selector, 0.f, false);
-    BOOST_TEST(std::string(m.getValueText(selector, false)) == "none");
+    BOOST_TEST(std::string(m.parameterAccess().getValueText(selector, false)) == "none");
 }
 
 BOOST_AUTO_TEST_CASE(default_modulation_takes_the_source_index)
@@ -435,13 +453,13 @@ BOOST_AUTO_TEST_CASE(default_modulation_takes_the_source_index)
     KT_AudioMan& m = lefts.rig.audioMan;
     ParameterInfo* info = m.findParameter("PCore", "PAGE");
     BOOST_REQUIRE(info != nullptr);
-    m.setDefaultModulation("PCore", "PAGE", "ADSR2");
+    m.parameterAccess().setDefaultModulation("PCore", "PAGE", "ADSR2");
     BOOST_TEST(info->defaultValue == float(SourceRig::index(5)));
-    m.setDefaultModulation("PCore", "PAGE", "Unknown");
+    m.parameterAccess().setDefaultModulation("PCore", "PAGE", "Unknown");
     BOOST_TEST(info->defaultValue == 0.f);
 
     ZarnTest::LogCapture log;
-    m.setDefaultModulation("PCore", "zz", "Env1");
+    m.parameterAccess().setDefaultModulation("PCore", "zz", "Env1");
     BOOST_TEST(
         log.contains("KT_AudioMan::setDefaultModulation Couldn't find param object PCore zz"));
 }
@@ -453,17 +471,17 @@ BOOST_AUTO_TEST_CASE(module_of_parameter_and_module_name)
     ServiceFixture f;
     KT_AudioMan& m = f.rig.audioMan;
     for (int32_t i = 0; i < m.getNumModules(); ++i) {
-        KT_AudioObject* module = m.getModuleOfParameter(i);
+        KT_AudioObject* module = m.parameterAccess().getModuleOfParameter(i);
         BOOST_REQUIRE(module != nullptr);
         BOOST_TEST(module->getID() == m.getModuleInfo(i)->moduleID);
     }
-    BOOST_TEST(m.getModuleOfParameter(-1) == nullptr);
-    BOOST_TEST(m.getModuleOfParameter(m.getNumModules()) == nullptr);
+    BOOST_TEST(m.parameterAccess().getModuleOfParameter(-1) == nullptr);
+    BOOST_TEST(m.parameterAccess().getModuleOfParameter(m.getNumModules()) == nullptr);
 
-    BOOST_TEST(std::string(m.getModuleName(f.a->getID())) == "A: Alpha");
-    BOOST_TEST(std::string(m.getModuleName(f.b->getID())) == "B: Beta");
-    BOOST_TEST(m.getModuleName(-1) == nullptr);
-    BOOST_TEST(m.getModuleName(100000) == nullptr);
+    BOOST_TEST(std::string(m.parameterAccess().getModuleName(f.a->getID())) == "A: Alpha");
+    BOOST_TEST(std::string(m.parameterAccess().getModuleName(f.b->getID())) == "B: Beta");
+    BOOST_TEST(m.parameterAccess().getModuleName(-1) == nullptr);
+    BOOST_TEST(m.parameterAccess().getModuleName(100000) == nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(module_of_parameter_with_a_shared_long_name_is_the_records_own)
@@ -473,12 +491,12 @@ BOOST_AUTO_TEST_CASE(module_of_parameter_with_a_shared_long_name_is_the_records_
     ParamModule* second = rig.addModule("F2: Filter");
     rig.engage();
     KT_AudioMan& m = rig.audioMan;
-    const int32_t row1 = m.findModuleIndex("F1");
-    const int32_t row2 = m.findModuleIndex("F2");
+    const int32_t row1 = m.parameterAccess().findModuleIndex("F1");
+    const int32_t row2 = m.parameterAccess().findModuleIndex("F2");
     BOOST_REQUIRE(row1 >= 0);
     BOOST_REQUIRE(row2 >= 0);
-    BOOST_TEST(m.getModuleOfParameter(row1) == first);
-    BOOST_TEST(m.getModuleOfParameter(row2) == second);
+    BOOST_TEST(m.parameterAccess().getModuleOfParameter(row1) == first);
+    BOOST_TEST(m.parameterAccess().getModuleOfParameter(row2) == second);
 }
 
 std::vector<std::pair<int32_t, int32_t>> gHostCalls;
@@ -494,17 +512,17 @@ BOOST_AUTO_TEST_CASE(current_page_sets_the_page_parameter_and_tells_the_host)
     KT_AudioMan& m = f.rig.audioMan;
     gHostCalls.clear();
     m.setHostCallback(&recordHostCall, nullptr);
-    const int32_t page = m.findParameterID("PCore", "PAGE");
+    const int32_t page = m.parameterAccess().findParameterID("PCore", "PAGE");
     BOOST_REQUIRE(page >= 0);
 
-    m.setCurrentPage(3);
-    BOOST_TEST(m.getCurrentPage() == 3);
+    m.parameterAccess().setCurrentPage(3);
+    BOOST_TEST(m.parameterAccess().getCurrentPage() == 3);
     BOOST_TEST(m.getParameterValue(page, false) == 3.f);
     const std::vector<std::pair<int32_t, int32_t>> expected = { { 1, page }, { 0, 3 } };
     BOOST_TEST((gHostCalls == expected));
 
     gHostCalls.clear();
-    m.setCurrentPage(3);
+    m.parameterAccess().setCurrentPage(3);
     BOOST_TEST(gHostCalls.empty());
     m.setHostCallback(nullptr, nullptr);
 }
@@ -514,7 +532,7 @@ BOOST_AUTO_TEST_CASE(import_state_info_only_logs)
     ServiceFixture f;
     const auto before = f.snapshot();
     ZarnTest::LogCapture log;
-    f.rig.audioMan.importStateInfo("#KT=x", 5);
+    f.rig.audioMan.stateExchange().importStateInfo("#KT=x", 5);
     BOOST_TEST(log.contains("Call to deprecated method KT_AudioMan::importStateInfo()"));
     BOOST_TEST((f.snapshot() == before));
 }

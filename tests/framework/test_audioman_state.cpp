@@ -3,6 +3,7 @@
 // preset, and the preset file name.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "tests/framework/MidiTestProduct.h"
 #include "tests/support/TestLog.h"
 
@@ -47,20 +48,20 @@ BOOST_AUTO_TEST_CASE(the_state_cache_hands_out_the_prepared_state)
 {
     product.set("OSC1", "Vol", 61.f);
     const std::vector<char> current = product.state();
-    const int32_t size = product.prepareStateInfo();
+    const int32_t size = product.stateExchange().prepareStateInfo();
     BOOST_CHECK_EQUAL(size, int32_t(current.size()));
     int32_t fetched = 0;
-    const char* block = product.fetchStateInfo(&fetched);
+    const char* block = product.stateExchange().fetchStateInfo(&fetched);
     BOOST_REQUIRE(block != nullptr);
     BOOST_CHECK_EQUAL(fetched, size);
     BOOST_CHECK(std::memcmp(block, current.data(), current.size()) == 0);
     BOOST_CHECK_EQUAL(block[size], 0);
 
     ZarnTest::LogCapture log;
-    product.fetchStateInfo(&fetched);
+    product.stateExchange().fetchStateInfo(&fetched);
     BOOST_CHECK(log.contains("stateInfoCachePhase not 1 during fetch"));
-    product.prepareStateInfo();
-    product.prepareStateInfo();
+    product.stateExchange().prepareStateInfo();
+    product.stateExchange().prepareStateInfo();
     BOOST_CHECK(log.contains("stateInfoCachePhase not 0 during prepare"));
 }
 
@@ -68,7 +69,7 @@ BOOST_AUTO_TEST_CASE(an_empty_cache_is_reported)
 {
     ZarnTest::LogCapture log;
     int32_t size = 5;
-    BOOST_CHECK(product.fetchStateInfo(&size) == nullptr);
+    BOOST_CHECK(product.stateExchange().fetchStateInfo(&size) == nullptr);
     BOOST_CHECK_EQUAL(size, 0);
     BOOST_CHECK(log.contains("stateInfoCache was empty during fetchStateInfo"));
 }
@@ -79,9 +80,9 @@ BOOST_AUTO_TEST_CASE(a_state_while_rendering_is_reported_and_applied)
     const std::vector<char> saved = product.state();
     product.set("OSC1", "Vol", 1.f);
     ZarnTest::LogCapture log;
-    product.setRendering(true);
+    product.stateExchange().setRendering(true);
     product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
-    product.setRendering(false);
+    product.stateExchange().setRendering(false);
     BOOST_CHECK(log.contains("ALERT PRESET INTERRUPTS RENDER"));
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 40.f);
 }
@@ -238,24 +239,24 @@ BOOST_AUTO_TEST_CASE(an_nks_file_is_refused_until_its_reader_exists)
 BOOST_AUTO_TEST_CASE(the_preset_file_name_drops_known_extensions)
 {
     char name[256];
-    product.setPresetFileName("Warm Pad.vzp");
-    product.getPresetFileName(name, sizeof(name));
+    product.stateExchange().setPresetFileName("Warm Pad.vzp");
+    product.stateExchange().getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "Warm Pad");
-    product.setPresetFileName("Bass.fxp");
-    product.getPresetFileName(name, sizeof(name));
+    product.stateExchange().setPresetFileName("Bass.fxp");
+    product.stateExchange().getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "Bass");
     // Extensions are compared exactly.
-    product.setPresetFileName("Bass.FXP");
-    product.getPresetFileName(name, sizeof(name));
+    product.stateExchange().setPresetFileName("Bass.FXP");
+    product.stateExchange().getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "Bass.FXP");
-    product.setPresetFileName("notes.txt");
-    product.getPresetFileName(name, sizeof(name));
+    product.stateExchange().setPresetFileName("notes.txt");
+    product.stateExchange().getPresetFileName(name, sizeof(name));
     BOOST_CHECK_EQUAL(std::string(name), "notes.txt");
-    product.getPresetFileName(name, 4);
+    product.stateExchange().getPresetFileName(name, 4);
     BOOST_CHECK_EQUAL(std::string(name), "not");
     for (const char* meaningless : { "", ".v", "..x", ".vzp" }) {
-        product.setPresetFileName(meaningless);
-        product.getPresetFileName(name, sizeof(name));
+        product.stateExchange().setPresetFileName(meaningless);
+        product.stateExchange().getPresetFileName(name, sizeof(name));
         BOOST_CHECK_EQUAL(std::string(name), "initialize");
     }
 }

@@ -4,9 +4,11 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_CustomParamTable.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/EngageTestProduct.h"
@@ -150,7 +152,7 @@ BOOST_AUTO_TEST_CASE(default_table_is_the_identity)
     }
     // The long name is cut to the entry's 23 characters; the record keeps its own.
     const int32_t cut = product.global("VCF1", "Cut");
-    const int32_t slot = product.getParameterModuleIndex(cut);
+    const int32_t slot = product.parameterAccess().getParameterModuleIndex(cut);
     BOOST_TEST(std::string(table->getEntry(slot)->name) == "Cutoff frequency of the");
     BOOST_TEST(log.contains("publicparams path: "));
     BOOST_TEST(!log.contains("LOADING CUSTOM PARAMS"));
@@ -188,12 +190,12 @@ BOOST_AUTO_TEST_CASE(file_fixes_published_order_and_names)
     BOOST_TEST(std::string(table->getEntryFromPublished(1)) == "Level");
 
     // The parameter manager follows the table: order, published index, display name cut to 22.
-    const int32_t* order = product.getParameterOrder();
+    const int32_t* order = product.parameterAccess().getParameterOrder();
     BOOST_REQUIRE(order != nullptr);
     BOOST_TEST(order[0] == res);
     BOOST_TEST(order[1] == vol);
     BOOST_TEST(order[3] == drv);
-    BOOST_TEST(product.getParameterModuleIndex(res) == 0);
+    BOOST_TEST(product.parameterAccess().getParameterModuleIndex(res) == 0);
     BOOST_TEST(std::string(product.getParameterInfo(0, true)->longName) == "Resonance of the ladde");
     BOOST_TEST(std::string(product.getParameterInfo(3, true)->longName) == "Drive!");
 
@@ -215,7 +217,7 @@ BOOST_AUTO_TEST_CASE(gaps_take_free_slots_in_order)
     {
         TableProduct probe;
         probe.engage();
-        drvSlot = probe.getParameterModuleIndex(probe.global("VCF1", "Drv"));
+        drvSlot = probe.parameterAccess().getParameterModuleIndex(probe.global("VCF1", "Drv"));
         count = probe.getNumParameters(true);
     }
     CleanTable::reset();
@@ -322,7 +324,7 @@ BOOST_AUTO_TEST_CASE(only_the_first_instance_builds_the_table)
     second.engage();
     BOOST_TEST(second.tablesBuilt == 0);
     BOOST_TEST(second.table() == first.table());
-    BOOST_TEST(second.getParameterOrder()[0] == second.global("VCF1", "Res"));
+    BOOST_TEST(second.parameterAccess().getParameterOrder()[0] == second.global("VCF1", "Res"));
     BOOST_TEST(std::string(second.getParameterInfo(0, true)->longName) == "Reso");
 }
 
@@ -415,7 +417,7 @@ BOOST_DATA_TEST_CASE(files_give_published_order_and_names, boost::unit_test::dat
     CustomParamTable* table = product.table();
     BOOST_REQUIRE(table != nullptr);
     BOOST_REQUIRE_EQUAL(table->getCount(), int32_t(c.order.size()));
-    const int32_t* order = product.getParameterOrder();
+    const int32_t* order = product.parameterAccess().getParameterOrder();
     BOOST_REQUIRE(order != nullptr);
     std::vector<int> used(c.order.size(), 0);
     for (int32_t j = 0; j < table->getCount(); ++j) {
@@ -562,12 +564,12 @@ BOOST_AUTO_TEST_CASE(render_mode_changes_are_announced_once)
 {
     EngageTest::TestProduct product;
     MessageListener listener(product.getHost());
-    BOOST_TEST(product.getRenderMode() == -1);
+    BOOST_TEST(product.renderEntry().getRenderMode() == -1);
     ZarnTest::LogCapture log;
-    product.setRenderMode(1);
-    product.setRenderMode(1);
-    product.setRenderMode(0);
-    BOOST_TEST(product.getRenderMode() == 0);
+    product.renderEntry().setRenderMode(1);
+    product.renderEntry().setRenderMode(1);
+    product.renderEntry().setRenderMode(0);
+    BOOST_TEST(product.renderEntry().getRenderMode() == 0);
     BOOST_TEST(listener.modes == (std::vector<int32_t> { 1, 0 }), boost::test_tools::per_element());
     KT_RTLog::drain(); // hosts may set the mode on the audio thread: the line takes the queue
     BOOST_TEST(log.contains("KT_Message_RenderModeChanged! 1"));

@@ -4,6 +4,9 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -56,7 +59,7 @@ public:
 /** The test product with its oscillator volume offered to the host. */
 class PublishingProduct : public TestProduct {
 public:
-    void setupParameters() override { makeAutomatable("OSC1", "Vol", 1); }
+    void setupParameters() override { parameterAccess().makeAutomatable("OSC1", "Vol", 1); }
 };
 
 /** An engaged test product with a message probe on its object host. */
@@ -221,20 +224,20 @@ BOOST_AUTO_TEST_CASE(render_mode_announces_only_a_change)
 {
     {
         ZarnTest::LogCapture log;
-        product.setRenderMode(1);
+        product.renderEntry().setRenderMode(1);
         KT_RTLog::drain();
         BOOST_CHECK(log.contains("KT_Message_RenderModeChanged! 1"));
     }
-    BOOST_CHECK_EQUAL(product.getRenderMode(), 1);
+    BOOST_CHECK_EQUAL(product.renderEntry().getRenderMode(), 1);
     BOOST_CHECK_EQUAL(probe.count(102), 1);
     BOOST_CHECK_EQUAL(probe.arguments.back(), 1);
 
     ZarnTest::LogCapture log;
-    product.setRenderMode(1);
+    product.renderEntry().setRenderMode(1);
     KT_RTLog::drain();
     BOOST_CHECK(!log.contains("KT_Message_RenderModeChanged!"));
     BOOST_CHECK_EQUAL(probe.count(102), 1);
-    product.setRenderMode(0);
+    product.renderEntry().setRenderMode(0);
     BOOST_CHECK_EQUAL(probe.count(102), 2);
     BOOST_CHECK_EQUAL(probe.arguments.back(), 0);
 }
@@ -267,7 +270,7 @@ BOOST_AUTO_TEST_CASE(the_base_latency_option_adds_16_frames_and_is_reported)
     tick();
     BOOST_CHECK((product.hostCalls == std::vector<std::pair<int32_t, int32_t>> { { 3, 16 } }));
 
-    product.setLatencySamples(40);
+    product.renderEntry().setLatencySamples(40);
     product.setOption(1, 0);
     BOOST_CHECK_EQUAL(product.getPluginInfo()->latency, 40);
     tick();
@@ -329,7 +332,7 @@ BOOST_AUTO_TEST_CASE(option_2_prints_every_published_parameter)
     // A module parameter in full: position, module short name and module full name.
     const ParameterInfo* vol = product.findParameter("OSC1", "Vol");
     BOOST_REQUIRE(vol != nullptr);
-    const int32_t position = product.getParameterModuleIndex(vol->ParamID);
+    const int32_t position = product.parameterAccess().getParameterModuleIndex(vol->ParamID);
     BOOST_REQUIRE(position >= 0 && position < n);
     BOOST_CHECK_EQUAL(printed[size_t(position)],
         std::to_string(position) + ": OSC1:Vol:\"Volume\"\t\t//OSC1: Oscillator->Volume");
@@ -337,7 +340,7 @@ BOOST_AUTO_TEST_CASE(option_2_prints_every_published_parameter)
 
 BOOST_DATA_TEST_CASE(the_preset_file_name_loses_a_known_extension, bdata::make(kFileNameCases), c)
 {
-    product.setPresetFileName(c.given);
+    product.stateExchange().setPresetFileName(c.given);
     BOOST_CHECK_EQUAL(storedFileName(product), c.stored);
 }
 
@@ -350,15 +353,15 @@ BOOST_AUTO_TEST_CASE(a_long_preset_file_name_is_cut_to_the_parameter)
 
     // Far longer than the parameter and than the working buffer.
     const std::string longName(1000, 'n');
-    product.setPresetFileName((longName + ".vzp").c_str());
+    product.stateExchange().setPresetFileName((longName + ".vzp").c_str());
     BOOST_CHECK_EQUAL(storedFileName(product), longName.substr(0, capacity - 1));
 
     // The cut never splits a UTF-8 character: a two-byte character across the limit goes.
     const std::string prefix(capacity - 2, 'a');
-    product.setPresetFileName((prefix + "\xc3\xa9" + ".vzp").c_str());
+    product.stateExchange().setPresetFileName((prefix + "\xc3\xa9" + ".vzp").c_str());
     BOOST_CHECK_EQUAL(storedFileName(product), prefix);
 
-    product.setPresetFileName(nullptr);
+    product.stateExchange().setPresetFileName(nullptr);
     BOOST_CHECK_EQUAL(storedFileName(product), "");
 }
 

@@ -2,6 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "tests/framework/InterComRig.h"
 #include "tests/support/TestLog.h"
@@ -214,7 +215,7 @@ BOOST_AUTO_TEST_CASE(audio_manager_by_class_and_preferences_by_name)
 {
     InterComRig rig;
     ZarnTest::PreferencesProbe preferences;
-    rig.audioMan.setPreferencesReceiver(&preferences);
+    rig.audioMan.services().setPreferencesReceiver(&preferences);
     LogCapture log;
     rig.write(
         message("AudioMan,Preferences", "COM_SET_AUDIO_PREF", "SmoothMidiCtrls:SMOOTH").c_str());
@@ -224,7 +225,7 @@ BOOST_AUTO_TEST_CASE(audio_manager_by_class_and_preferences_by_name)
     BOOST_TEST(preferences.interCom == rig.interCom);
     BOOST_TEST(preferences.provider == static_cast<KT_IParameterProvider*>(&rig.audioMan));
     BOOST_TEST(!log.contains(kNotFound));
-    rig.audioMan.setPreferencesReceiver(nullptr);
+    rig.audioMan.services().setPreferencesReceiver(nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(preferences_without_receiver_is_not_found)
@@ -307,7 +308,7 @@ BOOST_AUTO_TEST_CASE(empty_queue_gives_nothing)
 BOOST_AUTO_TEST_CASE(messages_come_back_in_order)
 {
     InterComRig rig;
-    rig.audioMan.messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+    rig.audioMan.services().messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
     rig.interCom->queueMessage("MidiLearnPane", "MIDI_ASSIGN_MAP_CHANGED", "3");
     BOOST_TEST(rig.queued() == 2.f);
     BOOST_TEST(rig.fetch() == "\\@ViewMan\\#COM_LATENCY_EMERGENCY\\+reset");
@@ -359,8 +360,8 @@ BOOST_AUTO_TEST_CASE(audio_manager_without_intercom_logs)
 {
     ZarnTest::InterComAudioMan audioMan;
     LogCapture log;
-    audioMan.messageToInterCom("ViewMan", "s", "b");
-    BOOST_TEST(!audioMan.messageToInterComRealTime("ViewMan", "s", "b"));
+    audioMan.services().messageToInterCom("ViewMan", "s", "b");
+    BOOST_TEST(!audioMan.services().messageToInterComRealTime("ViewMan", "s", "b"));
     BOOST_TEST(
         countOf(log.text(), "KT_AudioMan::messageToInterCom can't send InterCom is NULL") == 2u);
 }
@@ -368,7 +369,7 @@ BOOST_AUTO_TEST_CASE(audio_manager_without_intercom_logs)
 BOOST_AUTO_TEST_CASE(intercom_object_leaves_the_audio_manager_when_deleted)
 {
     ZarnTest::InterComAudioMan audioMan;
-    KT_InterComObject* interCom = audioMan.createInterCom();
+    KT_InterComObject* interCom = audioMan.services().createInterCom();
     BOOST_TEST(audioMan.getInterCom() == interCom);
     delete interCom;
     BOOST_TEST(audioMan.getInterCom() == nullptr);
@@ -382,15 +383,16 @@ BOOST_AUTO_TEST_CASE(real_time_queueing_never_waits_for_the_poll)
     {
         // The editor's poll holds the mutex while the audio thread queues.
         std::lock_guard<std::mutex> poll(KT_InterComObject::getMutex());
-        std::thread audio(
-            [&] { queued = rig.audioMan.messageToInterComRealTime("ViewMan", "s", "b"); });
+        std::thread audio([&] {
+            queued = rig.audioMan.services().messageToInterComRealTime("ViewMan", "s", "b");
+        });
         audio.join();
     }
     BOOST_TEST(!queued);
     BOOST_TEST(rig.queued() == 0.f);
     BOOST_TEST(
         log.contains("KT_InterComObject::queueMessageRealTime queue busy, message dropped: s"));
-    BOOST_TEST(rig.audioMan.messageToInterComRealTime("ViewMan", "s", "b"));
+    BOOST_TEST(rig.audioMan.services().messageToInterComRealTime("ViewMan", "s", "b"));
     BOOST_TEST(rig.fetch() == message("ViewMan", "s", "b"));
 }
 

@@ -3,6 +3,9 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Midi/KT_MidiBankCache.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "tests/framework/MidiTestProduct.h"
@@ -150,12 +153,12 @@ BOOST_AUTO_TEST_CASE(the_written_cache_reads_back_as_up_to_date)
     makeBankFolders(product, { "Bank X", "Bank Y" });
     product.createMidiPrograms();
     ZarnTest::LogCapture log;
-    product.writeMidiAssignFile();
+    product.midiInput().writeMidiAssignFile();
     BOOST_CHECK(log.contains("WRITING midiBankCache"));
     const std::string text = readCache(product);
     BOOST_CHECK_EQUAL(text, kHead + "Bank 0: Bank X (1)\nBank 1: Bank Y (1)\n");
-    BOOST_CHECK(product.readMidiBankCache());
-    BOOST_CHECK(product.isMidiBankCacheUpToDate());
+    BOOST_CHECK(product.programBanks().readMidiBankCache());
+    BOOST_CHECK(product.programBanks().isMidiBankCacheUpToDate());
     // No temporary file stays behind.
     int files = 0;
     for (const auto& entry :
@@ -172,13 +175,13 @@ BOOST_AUTO_TEST_CASE(a_missing_or_tiny_cache_is_not_up_to_date)
     makeBankFolders(product, { "Bank X" });
     {
         ZarnTest::LogCapture log;
-        BOOST_CHECK(!product.readMidiBankCache());
+        BOOST_CHECK(!product.programBanks().readMidiBankCache());
         BOOST_CHECK(log.contains("Can't just load cache file... bugger"));
     }
     writeCache(product, "\n");
     ZarnTest::LogCapture log;
-    BOOST_CHECK(!product.readMidiBankCache());
-    BOOST_CHECK(!product.isMidiBankCacheUpToDate());
+    BOOST_CHECK(!product.programBanks().readMidiBankCache());
+    BOOST_CHECK(!product.programBanks().isMidiBankCacheUpToDate());
     BOOST_CHECK(!log.contains("bugger"));
 }
 
@@ -191,18 +194,18 @@ BOOST_DATA_TEST_CASE_F(MidiTest::Fixture, a_hostile_cache_is_ignored_and_banks_c
     if (bad.text.size() > 1)
         writeCache(product, bad.text);
     ZarnTest::LogCapture log;
-    BOOST_CHECK(!product.readMidiBankCache());
-    BOOST_CHECK(!product.isMidiBankCacheUpToDate());
+    BOOST_CHECK(!product.programBanks().readMidiBankCache());
+    BOOST_CHECK(!product.programBanks().isMidiBankCacheUpToDate());
     if (bad.text.size() > 1)
         BOOST_CHECK(log.contains("ALERT! MIDI bank cache ignored"));
     // The banks are still found in the folders, and the next write repairs the file.
     product.createMidiPrograms();
-    const std::vector<path> folders = product.getMidiProgramBank()->getFolders();
+    const std::vector<path> folders = product.programBanks().getMidiProgramBank()->getFolders();
     BOOST_REQUIRE_EQUAL(folders.size(), 1u);
     BOOST_CHECK_EQUAL(folders[0].filename().utf8(), "Bank X");
-    product.writeMidiAssignFile();
+    product.midiInput().writeMidiAssignFile();
     BOOST_CHECK_EQUAL(readCache(product), kHead + "Bank 0: Bank X (1)\n");
-    BOOST_CHECK(product.readMidiBankCache());
+    BOOST_CHECK(product.programBanks().readMidiBankCache());
 }
 
 BOOST_AUTO_TEST_CASE(a_cache_naming_a_missing_folder_is_out_of_date)
@@ -212,7 +215,7 @@ BOOST_AUTO_TEST_CASE(a_cache_naming_a_missing_folder_is_out_of_date)
     makeBankFolders(product, { "Bank X" });
     writeCache(product, kHead + "Bank 0: Bank X (1)\nBank 1: Gone (3)\n");
     ZarnTest::LogCapture log;
-    BOOST_CHECK(!product.readMidiBankCache());
+    BOOST_CHECK(!product.programBanks().readMidiBankCache());
     BOOST_CHECK(log.contains("no bank folder Gone"));
 }
 
@@ -223,12 +226,12 @@ BOOST_AUTO_TEST_CASE(only_the_first_instance_reads_the_cache)
         maker.engage();
         makeBankFolders(maker, { "Bank X" });
         maker.createMidiPrograms();
-        BOOST_REQUIRE(maker.saveMidiBankCache());
+        BOOST_REQUIRE(maker.programBanks().saveMidiBankCache());
     }
     MidiTest::Fixture fresh; // forget the maker's record
     Product first(MidiTest::kProgramID, "ProgramTest");
     first.engage();
-    BOOST_CHECK(first.isMidiBankCacheUpToDate());
+    BOOST_CHECK(first.programBanks().isMidiBankCacheUpToDate());
 
     // A second instance finds the shared flag and does not look at the file again.
     writeCache(first, kHead + "Bank 0: ../x (1)\n");
@@ -236,7 +239,7 @@ BOOST_AUTO_TEST_CASE(only_the_first_instance_reads_the_cache)
         ZarnTest::LogCapture log;
         Product second(MidiTest::kProgramID, "ProgramTest");
         second.engage();
-        BOOST_CHECK(second.isMidiBankCacheUpToDate());
+        BOOST_CHECK(second.programBanks().isMidiBankCacheUpToDate());
         BOOST_CHECK(!log.contains("MIDI bank cache"));
     }
 }
@@ -248,15 +251,15 @@ BOOST_AUTO_TEST_CASE(a_new_first_instance_reads_the_cache_again)
         maker.engage();
         makeBankFolders(maker, { "Bank X" });
         maker.createMidiPrograms();
-        BOOST_REQUIRE(maker.saveMidiBankCache());
-        BOOST_CHECK(maker.readMidiBankCache());
+        BOOST_REQUIRE(maker.programBanks().saveMidiBankCache());
+        BOOST_CHECK(maker.programBanks().readMidiBankCache());
         writeCache(maker, kHead + "Bank 0: /etc (1)\n");
     }
     // The record outlives its last instance; the next instance is a first one again.
     ZarnTest::LogCapture log;
     Product again(MidiTest::kProgramID, "ProgramTest");
     again.engage();
-    BOOST_CHECK(!again.isMidiBankCacheUpToDate());
+    BOOST_CHECK(!again.programBanks().isMidiBankCacheUpToDate());
     BOOST_CHECK(log.contains("ALERT! MIDI bank cache ignored"));
 }
 
@@ -271,14 +274,14 @@ BOOST_AUTO_TEST_CASE(a_failed_write_is_reported_and_leaves_the_old_entry)
         = product.presetFolder() / "MIDI Programs" / "Midi.Bank.Cache.txt";
     std::filesystem::create_directories(blocker / "keep");
     ZarnTest::LogCapture log;
-    BOOST_CHECK(!product.saveMidiBankCache());
+    BOOST_CHECK(!product.programBanks().saveMidiBankCache());
     BOOST_CHECK(log.contains("Can't open midiBankCacheFile for writing"));
     BOOST_CHECK(!log.contains("WRITING midiBankCache"));
     BOOST_CHECK(std::filesystem::is_directory(blocker / "keep"));
     // Without the folder nothing is written at all.
     std::filesystem::remove_all(product.presetFolder() / "MIDI Programs");
     ZarnTest::LogCapture second;
-    BOOST_CHECK(!product.saveMidiBankCache());
+    BOOST_CHECK(!product.programBanks().saveMidiBankCache());
     BOOST_CHECK(second.contains("Can't open midiBankCacheFile for writing"));
     BOOST_CHECK(!std::filesystem::exists(product.presetFolder() / "MIDI Programs"));
 }
@@ -290,13 +293,13 @@ BOOST_AUTO_TEST_CASE(a_folder_name_that_would_break_the_file_is_left_out)
     makeBankFolders(product, { "A", "Line\nBreak", "B" });
     product.createMidiPrograms();
     ZarnTest::LogCapture log;
-    BOOST_CHECK(product.saveMidiBankCache());
+    BOOST_CHECK(product.programBanks().saveMidiBankCache());
     BOOST_CHECK(log.contains("bank folder left out"));
     const std::string text = readCache(product);
     BOOST_CHECK(text.find("Bank 0: A (1)\n") != std::string::npos);
     BOOST_CHECK(text.find("B (1)\n") != std::string::npos);
     BOOST_CHECK(text.find("Line") == std::string::npos);
-    BOOST_CHECK(product.readMidiBankCache());
+    BOOST_CHECK(product.programBanks().readMidiBankCache());
 }
 
 /** A product that forgot to create its file system. */
@@ -305,7 +308,7 @@ public:
     NoFilesystem()
         : KT_AudioMan(nullptr, 10, 0)
     {
-        setProductName("ProgramTest");
+        services().setProductName("ProgramTest");
     }
 };
 
@@ -319,11 +322,12 @@ BOOST_AUTO_TEST_CASE(writing_without_a_file_system_fails_the_assertion)
                 + ": \"Plugin must call createFilesystem() in it's constructor!\"";
         };
     };
-    BOOST_CHECK_EXCEPTION(product.writeMidiAssignFile(), const char*, failedAt(2751));
-    BOOST_CHECK_EXCEPTION(product.saveMidiBankCache(), const char*, failedAt(2700));
-    BOOST_CHECK_EXCEPTION(product.readMidiBankCache(), const char*, [](const char* m) {
-        return std::string(m).find("Plugin must call createFilesystem()") != std::string::npos;
-    });
+    BOOST_CHECK_EXCEPTION(product.midiInput().writeMidiAssignFile(), const char*, failedAt(2751));
+    BOOST_CHECK_EXCEPTION(product.programBanks().saveMidiBankCache(), const char*, failedAt(2700));
+    BOOST_CHECK_EXCEPTION(
+        product.programBanks().readMidiBankCache(), const char*, [](const char* m) {
+            return std::string(m).find("Plugin must call createFilesystem()") != std::string::npos;
+        });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

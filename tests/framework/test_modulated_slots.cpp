@@ -1,5 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/ParaManRig.h"
 
@@ -58,9 +59,9 @@ BOOST_AUTO_TEST_CASE(SlotsGoToTheirApplyingAndHoldingCircuits)
     s.rig.slots[3].mTarget = -1; // free
     s.rig.audioMan.requestParameterRefresh();
 
-    s.rig.audioMan.refreshModulatedParameters();
+    s.rig.audioMan.parameterAccess().refreshModulatedParameters();
 
-    BOOST_CHECK(!s.rig.audioMan.isParameterRefreshRequested());
+    BOOST_CHECK(!s.rig.audioMan.parameterAccess().isParameterRefreshRequested());
     // Apply: the last circuit at or before the module; both modules come after A.
     BOOST_CHECK_EQUAL(s.countA[0], 0);
     BOOST_REQUIRE_EQUAL(s.countA[1], 2);
@@ -84,9 +85,9 @@ BOOST_AUTO_TEST_CASE(WithoutSlotsTheRefreshOnlyClearsTheLists)
 {
     SlotRig s;
     s.rig.audioMan.requestParameterRefresh();
-    s.rig.audioMan.refreshModulatedParameters();
+    s.rig.audioMan.parameterAccess().refreshModulatedParameters();
     BOOST_CHECK_EQUAL(s.countA[0] + s.countA[1] + s.countB[0] + s.countB[1], 0);
-    BOOST_CHECK(!s.rig.audioMan.isParameterRefreshRequested());
+    BOOST_CHECK(!s.rig.audioMan.parameterAccess().isParameterRefreshRequested());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

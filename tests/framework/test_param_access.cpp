@@ -3,7 +3,9 @@
 // values, the complex-value forwarder, and the parameter table check that ends a faulty engage.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -52,7 +54,7 @@ public:
         static const bool registered = KT_addPluginDefinition(
             { 0, kAccessID, 2, "AccessTest", KT_fourCC("QVfX"), "k-vz", 0, 2, 1, 800, 600 });
         (void)registered;
-        setProductName("AccessTest");
+        services().setProductName("AccessTest");
         std::strncpy(
             mPluginInfo.componentName, "AccessTest", sizeof(mPluginInfo.componentName) - 1);
         setPluginID(int32_t(kAccessID));
@@ -85,10 +87,10 @@ public:
     void setupParameters() override
     {
         if (mDeclaration == Declaration::Proper)
-            makeAutomatable("PRM1", "Cnt", 1);
+            parameterAccess().makeAutomatable("PRM1", "Cnt", 1);
     }
 
-    int32_t index(const char* name) { return findParameterID("PRM1", name); }
+    int32_t index(const char* name) { return parameterAccess().findParameterID("PRM1", name); }
     float value(const char* name) { return getParameterValue(index(name), false); }
     void set(const char* name, float v) { setParameterValue(index(name), v, false); }
 
@@ -152,6 +154,10 @@ const NormalizedCase kNormalizedCases[] = {
     { "Dsc", 0.f, -24.f },
     { "One", 0.3f, 7.f },
     { "One", kNaN, 7.f },
+    // A host's value outside 0..1 is held to it before it is mapped.
+    { "Cnt", 1.5f, 200.f },
+    { "Cnt", -0.5f, 0.f },
+    { "Dsc", 7.f, 24.f },
 };
 
 } // namespace
@@ -162,7 +168,7 @@ BOOST_DATA_TEST_CASE(discrete_and_target_values_round_half_up, bdata::make(kRoun
 {
     product.set(c.name, c.given);
     BOOST_CHECK_EQUAL(product.value(c.name), c.stored);
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), product.index(c.name));
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), product.index(c.name));
 }
 
 BOOST_AUTO_TEST_CASE(setting_the_current_value_notifies_nobody)
@@ -176,7 +182,7 @@ BOOST_AUTO_TEST_CASE(setting_the_current_value_notifies_nobody)
     product.set("Cnt", 50.f);
     BOOST_CHECK_EQUAL(product.module->changes, changes + 1);
     // The index is remembered even when nothing changes.
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), product.index("Cnt"));
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), product.index("Cnt"));
     // A discrete value that rounds to the current one is the current one.
     product.set("Dsc", 3.3f);
     BOOST_CHECK_EQUAL(product.module->changes, changes + 1);
@@ -185,7 +191,7 @@ BOOST_AUTO_TEST_CASE(setting_the_current_value_notifies_nobody)
 BOOST_AUTO_TEST_CASE(a_meter_is_not_set)
 {
     product.set("Cnt", 20.f);
-    const int32_t last = product.getLastParameterSet();
+    const int32_t last = product.parameterAccess().getLastParameterSet();
     const float before = product.value("Met");
     KT_RTLog::drain();
     ZarnTest::LogCapture log;
@@ -196,7 +202,7 @@ BOOST_AUTO_TEST_CASE(a_meter_is_not_set)
     // Host automation may repeat it every block: one line, however often.
     BOOST_CHECK_EQUAL(log.text().find("type = k_meter!"), log.text().rfind("type = k_meter!"));
     BOOST_CHECK_EQUAL(product.value("Met"), before);
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), last);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), last);
 }
 
 BOOST_DATA_TEST_CASE(non_finite_values_are_refused, bdata::make({ kNaN, kInf, -kInf }), bad)
@@ -204,18 +210,19 @@ BOOST_DATA_TEST_CASE(non_finite_values_are_refused, bdata::make({ kNaN, kInf, -k
     product.set("Cnt", 42.f);
     const int changes = product.module->changes;
     product.set("Dsc", 1.f);
-    const int32_t last = product.getLastParameterSet();
+    const int32_t last = product.parameterAccess().getLastParameterSet();
 
     KT_RTLog::drain();
     ZarnTest::LogCapture log;
     product.set("Cnt", bad);
-    product.setParameterValue(product.getParameterModuleIndex(product.index("Cnt")), bad, true);
+    product.setParameterValue(
+        product.parameterAccess().getParameterModuleIndex(product.index("Cnt")), bad, true);
     product.set("Dsc", bad);
-    product.setParameterNormalized(product.index("Cnt"), bad, false);
+    product.parameterAccess().setParameterNormalized(product.index("Cnt"), bad, false);
     BOOST_CHECK_EQUAL(product.value("Cnt"), 42.f);
     BOOST_CHECK_EQUAL(product.value("Dsc"), 1.f);
     BOOST_CHECK_EQUAL(product.module->changes, changes + 1);
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), last);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), last);
     // Host automation may repeat the value every block: one line, however often.
     KT_RTLog::drain();
     const std::string text = log.text();
@@ -227,50 +234,50 @@ BOOST_DATA_TEST_CASE(non_finite_values_are_refused, bdata::make({ kNaN, kInf, -k
 BOOST_AUTO_TEST_CASE(published_positions_reach_their_parameter)
 {
     const int32_t global = product.index("Cnt");
-    const int32_t position = product.getParameterModuleIndex(global);
+    const int32_t position = product.parameterAccess().getParameterModuleIndex(global);
     BOOST_REQUIRE(position >= 0);
     BOOST_REQUIRE_EQUAL(product.mapParameterIndex(position), global);
     product.setParameterValue(position, 80.f, true);
     BOOST_CHECK_EQUAL(product.value("Cnt"), 80.f);
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), global);
-    product.setParameterNormalized(position, 0.5f, true);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), global);
+    product.parameterAccess().setParameterNormalized(position, 0.5f, true);
     BOOST_CHECK_EQUAL(product.value("Cnt"), 100.f);
 
     // Positions outside the published list reach nothing.
-    const int32_t last = product.getLastParameterSet();
+    const int32_t last = product.parameterAccess().getLastParameterSet();
     product.setParameterValue(product.getNumParameters(true), 3.f, true);
     product.setParameterValue(-1, 3.f, true);
-    BOOST_CHECK_EQUAL(product.getLastParameterSet(), last);
+    BOOST_CHECK_EQUAL(product.parameterAccess().getLastParameterSet(), last);
     BOOST_CHECK_EQUAL(product.value("Cnt"), 100.f);
 }
 
 BOOST_DATA_TEST_CASE(normalized_values_span_the_range, bdata::make(kNormalizedCases), c)
 {
-    product.setParameterNormalized(product.index(c.name), c.x, false);
+    product.parameterAccess().setParameterNormalized(product.index(c.name), c.x, false);
     BOOST_CHECK_EQUAL(product.value(c.name), c.stored);
 }
 
 BOOST_AUTO_TEST_CASE(complex_values_are_forwarded_to_the_parameter_manager)
 {
-    const int32_t file = product.findParameterID("PCore", "PFile");
+    const int32_t file = product.parameterAccess().findParameterID("PCore", "PFile");
     BOOST_REQUIRE(file >= 0);
-    product.setParameterValueComplex(file, "Lead 7", 7);
+    product.parameterAccess().setParameterValueComplex(file, "Lead 7", 7);
     const char* stored = static_cast<const char*>(product.getParameterDataPointer(file));
     BOOST_REQUIRE(stored != nullptr);
     BOOST_CHECK_EQUAL(std::string(stored), "Lead 7");
 
     // Without a parameter manager there is nothing to forward to.
     KT_AudioMan bare(nullptr, 4, 0);
-    bare.setParameterValueComplex(0, "x", 2);
+    bare.parameterAccess().setParameterValueComplex(0, "x", 2);
     bare.setParameterValue(0, 1.f, false);
-    BOOST_CHECK_EQUAL(bare.getLastParameterSet(), -1);
+    BOOST_CHECK_EQUAL(bare.parameterAccess().getLastParameterSet(), -1);
 }
 
 BOOST_AUTO_TEST_CASE(a_refresh_request_is_kept_for_the_render)
 {
-    product.clearParameterRefreshRequest();
+    product.parameterAccess().clearParameterRefreshRequest();
     product.requestParameterRefresh();
-    BOOST_CHECK(product.isParameterRefreshRequested());
+    BOOST_CHECK(product.parameterAccess().isParameterRefreshRequested());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

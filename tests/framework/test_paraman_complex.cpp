@@ -2,6 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -282,14 +283,14 @@ BOOST_AUTO_TEST_CASE(midi_learn_commands_reach_the_audio_manager)
         f.pm->setParameterValueComplex(midiC, &c, 8);
     };
     send(17, 1);
-    BOOST_TEST(f.rig.audioMan.getNumMarkedIndices() == 1);
-    BOOST_TEST(f.rig.audioMan.getMarkedIndex(0) == 17);
+    BOOST_TEST(f.rig.audioMan.midiInput().getNumMarkedIndices() == 1);
+    BOOST_TEST(f.rig.audioMan.midiInput().getMarkedIndex(0) == 17);
     send(18, 3);
     send(-4, 3);
-    BOOST_TEST(f.rig.audioMan.getNumMarkedIndices() == 2);
-    BOOST_TEST(f.rig.audioMan.getMarkedIndex(1) == 18);
+    BOOST_TEST(f.rig.audioMan.midiInput().getNumMarkedIndices() == 2);
+    BOOST_TEST(f.rig.audioMan.midiInput().getMarkedIndex(1) == 18);
     send(-1, 1);
-    BOOST_TEST(f.rig.audioMan.getNumMarkedIndices() == 0);
+    BOOST_TEST(f.rig.audioMan.midiInput().getNumMarkedIndices() == 0);
     send(21, 0);
     send(0, 4);
     send(0, 2);

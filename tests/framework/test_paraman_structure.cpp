@@ -4,6 +4,7 @@
 
 #include "tests/framework/FrameworkTestModules.h"
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -389,7 +390,8 @@ BOOST_AUTO_TEST_CASE(modules_and_parameters_are_found_by_name)
 
     // The audio manager's look-ups by short name.
     BOOST_TEST(rig.audioMan.findParameter("A", "p2") == &rig.info(a0 + 2));
-    BOOST_TEST(rig.audioMan.findParameterID("B", "q0") == ParaManRig::global(b, 0));
+    BOOST_TEST(
+        rig.audioMan.parameterAccess().findParameterID("B", "q0") == ParaManRig::global(b, 0));
     BOOST_TEST(rig.audioMan.findParameterIndex(a->getID(), 1) == a0 + 1);
     BOOST_TEST(rig.audioMan.findParameterIndex(a->getID(), 9) == -1);
     BOOST_TEST(rig.audioMan.findModule("Beta") == b);
@@ -398,7 +400,7 @@ BOOST_AUTO_TEST_CASE(modules_and_parameters_are_found_by_name)
     ZarnTest::LogCapture log;
     BOOST_TEST(rig.audioMan.findParameter("A", "zz") == nullptr);
     BOOST_TEST(log.contains("ALERT! KT_AudioMan::findParameter can't find A:zz"));
-    BOOST_TEST(rig.audioMan.findParameterID("Q", "zz") == -1);
+    BOOST_TEST(rig.audioMan.parameterAccess().findParameterID("Q", "zz") == -1);
     BOOST_TEST(log.contains("ALERT: can't find param Q zz"));
 }
 

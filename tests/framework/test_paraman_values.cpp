@@ -2,6 +2,7 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
@@ -285,7 +286,7 @@ BOOST_AUTO_TEST_CASE(the_audio_manager_sets_values_through_the_manager)
     f.rig.audioMan.setParameterValue(f.at(0), 3.2f, false); // rounds to the value it has
     BOOST_TEST(f.m->changes.empty());
     BOOST_TEST(f.rig.audioMan.getParameterValue(f.at(0), false) == 3.f);
-    f.rig.audioMan.setParameterNormalized(f.at(1), 0.75f, false);
+    f.rig.audioMan.parameterAccess().setParameterNormalized(f.at(1), 0.75f, false);
     BOOST_TEST(f.m->floats[1] == 5.f);
     BOOST_TEST(f.rig.audioMan.getParameterValue(f.at(1), false) == 5.f);
     // A module's own write goes the same way.

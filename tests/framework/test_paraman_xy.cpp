@@ -1,5 +1,6 @@
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 #include "tests/framework/ParaManRig.h"
 #include "tests/support/TestLog.h"
@@ -204,11 +205,11 @@ BOOST_AUTO_TEST_CASE(matrix_targets_drive_the_modulated_slots)
              Case { ParaManRig::global(tagged, 1), -1 },
              Case { ParaManRig::global(untagged, 0), -1 },
              Case { 3, -1 } /* below the target's own index */, Case { -1, -1 } }) {
-        rig.audioMan.clearParameterRefreshRequest();
+        rig.audioMan.parameterAccess().clearParameterRefreshRequest();
         rig.paraMan->setParam(rowTarget, float(c.written), 44100.f, true);
         BOOST_TEST(rig.slots[1].mTarget == c.kept, "written " << c.written);
         BOOST_TEST(rig.value(rowTarget) == float(c.kept));
-        BOOST_TEST(rig.audioMan.isParameterRefreshRequested());
+        BOOST_TEST(rig.audioMan.parameterAccess().isParameterRefreshRequested());
     }
     BOOST_TEST(rig.slots[0].mTarget == -1);
 }

@@ -5,6 +5,7 @@
 #include "KT_Files/KT_Filesystem.h"
 #include "KT_Files/KT_PlatformFilesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "tests/framework/TableProvider.h"
 #include "KantilFrame/Midi/KT_MidiCCNames.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -369,7 +370,7 @@ BOOST_AUTO_TEST_CASE(OptionItemsReachTheOptionsAndTheRenderRecord)
     KT_RenderIO io {};
     io.mControllerSmoothing = 2;
     audioMan.setIORecord(&io);
-    audioMan.setAudioPreferences(prefs.prefs);
+    audioMan.services().setAudioPreferences(prefs.prefs);
     BOOST_TEST(audioMan.getPreferencesReceiver() == prefs.prefs);
 
     audioMan.setPreference("SmoothMidiCtrls", "OFF");
@@ -402,8 +403,9 @@ BOOST_AUTO_TEST_CASE(OptionItemsReachTheOptionsAndTheRenderRecord)
     BOOST_TEST(audioMan.findAudioPreferenceValue("Control B Default", &value));
     BOOST_TEST(value == 11);
     BOOST_TEST(!audioMan.findAudioPreferenceValue("No Such Key", &value));
-    BOOST_TEST(audioMan.findAudioPreference("Auto Tag Features")->getName() == "if empty");
-    audioMan.setAudioPreferences(nullptr);
+    BOOST_TEST(
+        audioMan.services().findAudioPreference("Auto Tag Features")->getName() == "if empty");
+    audioMan.services().setAudioPreferences(nullptr);
 }
 
 struct MissCase {
@@ -426,7 +428,7 @@ BOOST_DATA_TEST_CASE(UnmatchedPreferencesLogBothLines, bdata::make(kMisses), c)
 {
     AudioPrefs prefs("PA_Misses");
     HookAudioMan audioMan;
-    audioMan.setAudioPreferences(prefs.prefs);
+    audioMan.services().setAudioPreferences(prefs.prefs);
     LogCapture log;
     audioMan.setPreference(c.key, c.value);
     BOOST_TEST(log.contains(std::string("KT_AudioMan::setPreference called but didn't find "
@@ -438,7 +440,7 @@ BOOST_DATA_TEST_CASE(UnmatchedPreferencesLogBothLines, bdata::make(kMisses), c)
     BOOST_TEST(audioMan.changes.empty());
     BOOST_TEST(audioMan.getOption(4) == 0);
     BOOST_TEST(valueOf(prefs.prefs, "SmoothMidiCtrls") == "LIGHT");
-    audioMan.setAudioPreferences(nullptr);
+    audioMan.services().setAudioPreferences(nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(WithoutPreferencesNothingMatches)
@@ -464,9 +466,9 @@ struct InterComPrefs {
     InterComPrefs()
         : prefs("PA_InterCom")
     {
-        rig.audioMan.setAudioPreferences(prefs.prefs);
+        rig.audioMan.services().setAudioPreferences(prefs.prefs);
     }
-    ~InterComPrefs() { rig.audioMan.setAudioPreferences(nullptr); }
+    ~InterComPrefs() { rig.audioMan.services().setAudioPreferences(nullptr); }
     void write(const std::string& subject, const std::string& body, const char* to = "AudioMan")
     {
         rig.write((std::string("\\@") + to + "\\#" + subject + "\\+" + body).c_str());

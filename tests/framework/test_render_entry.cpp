@@ -53,10 +53,11 @@ BOOST_DATA_TEST_CASE(rendered_frames_reach_the_host_in_order_whatever_the_block_
     RenderRig rig;
     rig.setBaseLatency(true);
     rig.product.signal->mode = SignalMode::Counter;
+    const KT_RenderEntry& entry = rig.product.renderEntry();
     for (int32_t n : blocks) {
         rig.run(n);
         // Between blocks the buffer holds 16 frames: owed output plus carried input.
-        BOOST_TEST(rig.product.getBufferedFrames() + rig.product.getCarriedFrames() == 16);
+        BOOST_TEST(entry.getBufferedFrames() + entry.getCarriedFrames() == 16);
     }
     // Render frame k carries k + 1; the host receives the rendered frames without a gap.
     bool inOrder = true;
@@ -97,8 +98,8 @@ BOOST_AUTO_TEST_CASE(twenty_frames_from_a_fresh_start_render_one_sub_block_of_32
     rig.run(20);
     BOOST_TEST(rig.product.signal->calls == 1);
     BOOST_TEST(rig.product.signal->units[0] == 2);
-    BOOST_TEST(rig.product.getBufferedFrames() == 12);
-    BOOST_TEST(rig.product.getCarriedFrames() == 4);
+    BOOST_TEST(rig.product.renderEntry().getBufferedFrames() == 12);
+    BOOST_TEST(rig.product.renderEntry().getCarriedFrames() == 4);
     BOOST_TEST(rig.io->mSubBlockCounter == 2u);
 }
 
@@ -110,8 +111,8 @@ BOOST_AUTO_TEST_CASE(a_block_shorter_than_the_buffer_renders_nothing)
     const int32_t calls = rig.product.signal->calls;
     rig.run(8);
     BOOST_TEST(rig.product.signal->calls == calls);
-    BOOST_TEST(rig.product.getBufferedFrames() == 4);
-    BOOST_TEST(rig.product.getCarriedFrames() == 12);
+    BOOST_TEST(rig.product.renderEntry().getBufferedFrames() == 4);
+    BOOST_TEST(rig.product.renderEntry().getCarriedFrames() == 12);
     // The 8 frames come from the buffer: render frames 20 to 27.
     for (int32_t j = 0; j < 8; ++j)
         BOOST_TEST(rig.outL[size_t(j)] == float(21 + j));
@@ -157,7 +158,7 @@ BOOST_AUTO_TEST_CASE(a_mono_host_gets_the_sum_at_half_the_output_gain)
     rig.run(64, 1);
     for (float x : rig.outL)
         BOOST_TEST(x == 0.4f, boost::test_tools::tolerance(1e-6f));
-    BOOST_TEST(rig.product.getOutputGain() == 0.5f);
+    BOOST_TEST(rig.product.renderEntry().getOutputGain() == 0.5f);
 }
 
 BOOST_AUTO_TEST_CASE(an_output_change_ramps_linearly_over_the_next_block)
@@ -171,7 +172,8 @@ BOOST_AUTO_TEST_CASE(an_output_change_ramps_linearly_over_the_next_block)
     for (int32_t j = 0; j < 64; ++j)
         BOOST_TEST(rig.outL[size_t(j)] == 1.f - 0.5f * float(j) / 64.f,
             boost::test_tools::tolerance(1e-6f));
-    BOOST_TEST(rig.product.getOutputGain() == 0.5f, boost::test_tools::tolerance(1e-6f));
+    BOOST_TEST(
+        rig.product.renderEntry().getOutputGain() == 0.5f, boost::test_tools::tolerance(1e-6f));
     rig.run(64);
     BOOST_TEST(rig.outL[0] == 0.5f, boost::test_tools::tolerance(1e-6f));
     BOOST_TEST(rig.outL[63] == 0.5f, boost::test_tools::tolerance(1e-6f));
@@ -190,7 +192,7 @@ BOOST_AUTO_TEST_CASE(a_ramp_over_a_rounded_up_block_never_passes_its_target)
     rig.run(20);
     for (float x : rig.streamL)
         BOOST_TEST(x <= 1.f);
-    BOOST_TEST(rig.product.getOutputGain() == 1.f);
+    BOOST_TEST(rig.product.renderEntry().getOutputGain() == 1.f);
 }
 
 // ---- samples that must not reach the host -----------------------------------------------------
@@ -225,8 +227,8 @@ BOOST_DATA_TEST_CASE(the_sanitizers_keep_ordinary_samples, bdata::make(kKeepSamp
 {
     alignas(16) float block[8] = { x, x, x, x, x, x, x, x };
     const int32_t count = 3;
-    KT_AudioMan::sanitizeBlock(block, &count);
-    KT_AudioMan::sanitizeSamples(block + 4, 1);
+    KT_RenderEntry::sanitizeBlock(block, &count);
+    KT_RenderEntry::sanitizeSamples(block + 4, 1);
     for (float y : block)
         BOOST_TEST(bitsOf(y) == bitsOf(x));
 }
@@ -235,8 +237,8 @@ BOOST_DATA_TEST_CASE(the_sanitizers_clear_the_rest, bdata::make(kCleanSamples), 
 {
     alignas(16) float block[8] = { x, x, x, 7.f, x, x, x, x };
     const int32_t count = 3;
-    KT_AudioMan::sanitizeBlock(block, &count);
-    KT_AudioMan::sanitizeSamples(block + 4, 1);
+    KT_RenderEntry::sanitizeBlock(block, &count);
+    KT_RenderEntry::sanitizeSamples(block + 4, 1);
     for (int32_t i : { 0, 1, 2, 4, 5, 6, 7 })
         BOOST_TEST(bitsOf(block[i]) == 0u);
     BOOST_TEST(block[3] == 7.f); // beyond the count

@@ -4,6 +4,8 @@
 // the routed and the multi-channel paths.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Midi/KT_MidiEvent.h"
@@ -73,7 +75,7 @@ BOOST_AUTO_TEST_CASE(whole_units_with_the_buffer_off_render_without_latency)
     rig.run(160, 2, true);
     for (size_t k = 0; k < rig.streamL.size(); ++k)
         BOOST_TEST(rig.streamL[k] == float(k + 1));
-    BOOST_TEST(!rig.product.isLatencyEmergencyPending());
+    BOOST_TEST(!rig.product.renderEntry().isLatencyEmergencyPending());
     // 48 = 48; 160 = 64 + 64 + 32.
     const int32_t units[] = { 3, 4, 4, 2 };
     BOOST_REQUIRE(rig.product.signal->calls == 4);
@@ -94,14 +96,15 @@ BOOST_AUTO_TEST_CASE(the_block_path_ramps_to_the_level_exactly_at_the_last_frame
         BOOST_TEST(rig.outL[size_t(j)] == expected, boost::test_tools::tolerance(1e-5f));
         BOOST_TEST(rig.outR[size_t(j)] == expected, boost::test_tools::tolerance(1e-5f));
     }
-    BOOST_TEST(rig.product.getOutputGain() == 0.5f, boost::test_tools::tolerance(1e-6f));
+    BOOST_TEST(
+        rig.product.renderEntry().getOutputGain() == 0.5f, boost::test_tools::tolerance(1e-6f));
 }
 
 BOOST_AUTO_TEST_CASE(an_odd_block_switches_to_the_base_latency_path_and_the_timer_does_the_rest)
 {
     RenderRig rig;
     rig.setBaseLatency(false);
-    rig.product.setLatencySamples(0);
+    rig.product.renderEntry().setLatencySamples(0);
     rig.product.signal->mode = SignalMode::PassThrough;
     takeInterCom(rig.product);
     rig.product.hostCalls.clear();
@@ -112,7 +115,7 @@ BOOST_AUTO_TEST_CASE(an_odd_block_switches_to_the_base_latency_path_and_the_time
     BOOST_TEST(staleFrames(rig) == 0);
     for (int32_t k = 0; k < 50; ++k)
         BOOST_TEST(rig.outL[size_t(k)] == (k < 16 ? 0.f : float(k - 16 + 1)));
-    BOOST_TEST(rig.product.isLatencyEmergencyPending());
+    BOOST_TEST(rig.product.renderEntry().isLatencyEmergencyPending());
     BOOST_TEST(rig.product.getOption(1) == 0);
     BOOST_TEST(!log.contains("resetting base latency pref"));
     BOOST_TEST(takeInterCom(rig.product).empty());
@@ -124,7 +127,7 @@ BOOST_AUTO_TEST_CASE(an_odd_block_switches_to_the_base_latency_path_and_the_time
     rig.tick();
     BOOST_TEST(log.contains("resetting base latency pref because num samples = 50"));
     BOOST_TEST(rig.product.getOption(1) == 1);
-    BOOST_TEST(!rig.product.isLatencyEmergencyPending());
+    BOOST_TEST(!rig.product.renderEntry().isLatencyEmergencyPending());
     BOOST_TEST(anyContains(takeInterCom(rig.product), "COM_LATENCY_EMERGENCY"));
     // The host hears of the 16 frames the buffer adds.
     BOOST_TEST(rig.product.getPluginInfo()->latency == 16);
@@ -153,7 +156,7 @@ BOOST_AUTO_TEST_CASE(the_block_path_given_an_odd_length_leaves_no_frame_stale)
     ZarnTest::LogCapture log;
     {
         std::lock_guard<std::recursive_mutex> lock(rig.product.getRenderLock());
-        rig.product.renderBlocks();
+        rig.product.renderEntry().renderBlocks();
     }
     BOOST_TEST(rig.io->mBlockLength == 96);
     BOOST_TEST(rig.product.signal->calls == 2); // 64 + 32
@@ -187,10 +190,10 @@ BOOST_DATA_TEST_CASE(
     rig.setBaseLatency(c.baseLatency);
     auto& s = *rig.product.signal;
     // Written out of order; equal time stamps keep their order.
-    rig.product.pushEvent(KT_MidiEvent(0, 0, 2.f, 100.f, 200));
-    rig.product.pushEvent(KT_MidiEvent(0, 0, 1.f, 100.f, 70));
-    rig.product.pushEvent(KT_MidiEvent(1, 0, 3.f, 10.f, 70));
-    rig.product.pushEvent(KT_MidiEvent(0, 0, 4.f, 100.f, 0));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(0, 0, 2.f, 100.f, 200));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(0, 0, 1.f, 100.f, 70));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(1, 0, 3.f, 10.f, 70));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(0, 0, 4.f, 100.f, 0));
     rig.run(128);
     BOOST_REQUIRE(s.numEvents == 3);
     BOOST_TEST(s.events[0].field1 == 4.f);
@@ -215,16 +218,17 @@ BOOST_AUTO_TEST_CASE(the_3073rd_event_between_two_blocks_is_dropped_and_logged)
     rig.setBaseLatency(true);
     bool accepted = true;
     for (int32_t i = 0; i < 3072; ++i)
-        accepted = rig.product.pushEvent(KT_MidiEvent(1, 0, 7.f, float(i % 128), 0)) && accepted;
+        accepted = rig.product.midiInput().pushEvent(KT_MidiEvent(1, 0, 7.f, float(i % 128), 0))
+            && accepted;
     BOOST_TEST(accepted);
-    BOOST_TEST(!rig.product.pushEvent(KT_MidiEvent(1, 0, 7.f, 1.f, 0)));
+    BOOST_TEST(!rig.product.midiInput().pushEvent(KT_MidiEvent(1, 0, 7.f, 1.f, 0)));
     ZarnTest::LogCapture log;
     rig.run(64);
     BOOST_TEST(rig.product.signal->eventsSeen == 3072);
     rig.tick();
     BOOST_TEST(log.contains("BAD! difference between write and after-write pointer"));
     // The queue is open again.
-    BOOST_TEST(rig.product.pushEvent(KT_MidiEvent(1, 0, 7.f, 1.f, 0)));
+    BOOST_TEST(rig.product.midiInput().pushEvent(KT_MidiEvent(1, 0, 7.f, 1.f, 0)));
 }
 
 BOOST_AUTO_TEST_CASE(while_render_skips_events_are_drained_and_outputs_left_alone)
@@ -232,7 +236,7 @@ BOOST_AUTO_TEST_CASE(while_render_skips_events_are_drained_and_outputs_left_alon
     RenderRig rig;
     rig.setBaseLatency(true);
     rig.product.setBypass(true);
-    rig.product.pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, 0));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, 0));
     rig.run(64);
     BOOST_TEST(rig.product.signal->calls == 0);
     BOOST_TEST(staleFrames(rig) == 64);
@@ -263,7 +267,7 @@ BOOST_AUTO_TEST_CASE(a_failing_render_is_silent_logged_once_and_recovers)
     BOOST_TEST(first != std::string::npos);
     BOOST_TEST(text.find(line, first + 1) == std::string::npos);
     BOOST_TEST(text.find("signal") != std::string::npos);
-    BOOST_TEST(!rig.product.isRendering());
+    BOOST_TEST(!rig.product.stateExchange().isRendering());
 
     rig.playConstant(0.25f, 0.25f);
     rig.run(64);
@@ -288,9 +292,9 @@ BOOST_AUTO_TEST_CASE(a_block_that_began_during_a_state_load_is_silenced_and_rese
     BOOST_TEST(rig.product.stateCount().load() == 0);
     KT_RTLog::drain(); // what the timer does with lines posted by the render
     BOOST_TEST(log.contains("KT_AudioMan::reset()"));
-    BOOST_TEST(rig.product.getBufferedFrames() == 0);
-    BOOST_TEST(rig.product.getCarriedFrames() == 16);
-    BOOST_TEST(!rig.product.isResetFromRender());
+    BOOST_TEST(rig.product.renderEntry().getBufferedFrames() == 0);
+    BOOST_TEST(rig.product.renderEntry().getCarriedFrames() == 16);
+    BOOST_TEST(!rig.product.renderEntry().isResetFromRender());
 
     // A load that never finished keeps every block silent, and the count odd.
     rig.product.addStateChanges(1);
@@ -326,7 +330,7 @@ BOOST_AUTO_TEST_CASE(a_render_lock_held_elsewhere_gives_silence_and_keeps_the_ev
     RenderRig rig;
     rig.setBaseLatency(true);
     rig.playConstant(0.5f, 0.5f);
-    rig.product.pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, 3));
+    rig.product.midiInput().pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, 3));
     {
         LockHolder holder(rig.product.getRenderLock());
         rig.run(64);
@@ -379,11 +383,11 @@ BOOST_AUTO_TEST_CASE(the_routed_path_delays_every_channel_by_16_frames)
             }
         }
     }
-    BOOST_TEST(rig.product.getLayoutCode() == 0.f);
+    BOOST_TEST(rig.product.renderEntry().getLayoutCode() == 0.f);
     const float positions[] = { -1.f, 1.f, 0.f, 0.f, -2.f, 2.f, -3.f, 3.f };
     for (int32_t k = 0; k < 8; ++k)
-        BOOST_TEST(rig.product.getSpeakerPositions()[k] == positions[k]);
-    BOOST_TEST(rig.io->mChannelTable == rig.product.getSpeakerPositions());
+        BOOST_TEST(rig.product.renderEntry().getSpeakerPositions()[k] == positions[k]);
+    BOOST_TEST(rig.io->mChannelTable == rig.product.renderEntry().getSpeakerPositions());
 }
 
 struct LayoutCase {
@@ -414,9 +418,9 @@ BOOST_DATA_TEST_CASE(the_channel_map_follows_the_connected_outputs, bdata::make(
     }
     rig.io->mBlockLength = 64;
     rig.product.render();
-    BOOST_TEST(rig.product.getLayoutCode() == c.layoutCode);
+    BOOST_TEST(rig.product.renderEntry().getLayoutCode() == c.layoutCode);
     for (int32_t k = 0; k < 6; ++k)
-        BOOST_TEST(rig.product.getSpeakerPositions()[k] == c.positions[k]);
+        BOOST_TEST(rig.product.renderEntry().getSpeakerPositions()[k] == c.positions[k]);
 }
 
 BOOST_AUTO_TEST_CASE(the_multi_channel_path_renders_in_order_with_16_frames_of_latency)
@@ -425,7 +429,7 @@ BOOST_AUTO_TEST_CASE(the_multi_channel_path_renders_in_order_with_16_frames_of_l
     rig.product.signal->mode = SignalMode::Counter;
     for (int32_t n : { 64, 20, 20, 100, 16, 48, 3 }) {
         rig.run(n);
-        const auto& renderer = rig.product.getMultiChannelRenderer();
+        const auto& renderer = rig.product.renderEntry().getMultiChannelRenderer();
         BOOST_TEST(renderer.inLatencyCounter + renderer.outLatencyCounter == 16);
     }
     for (size_t k = 0; k < rig.streamL.size(); ++k) {
@@ -452,11 +456,11 @@ const ChunkCase kChunks[]
 BOOST_DATA_TEST_CASE(chunks_are_whole_units_of_what_is_there, bdata::make(kChunks), c)
 {
     RenderRig rig(RenderTest::kMultiID, "RenderMulti");
-    KT_MultiChannelRenderer& renderer = rig.product.getMultiChannelRenderer();
+    KT_MultiChannelRenderer& renderer = rig.product.renderEntry().getMultiChannelRenderer();
     renderer.numSamplesLeftToProcess = c.left;
     renderer.inLatencyCounter = c.held;
     renderer.numAudioRows = 2;
-    renderer.notices = &rig.product.getRenderNotices();
+    renderer.notices = &rig.product.renderEntry().getRenderNotices();
     ZarnTest::LogCapture log;
     BOOST_TEST(renderer.renderChunk(rig.io) == c.chunk);
     rig.tick();

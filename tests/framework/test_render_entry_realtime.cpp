@@ -2,6 +2,7 @@
 // block renders, and the tracked allocator's record must not move.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/Midi/KT_MidiEvent.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "tests/support/AllocationProbe.h"
@@ -41,7 +42,7 @@ BOOST_DATA_TEST_CASE(no_render_path_allocates, bdata::make(kPaths), c)
 {
     RenderRig rig(c.id, c.name);
     rig.setBaseLatency(c.baseLatency);
-    rig.product.createBypassDelays();
+    rig.product.renderEntry().createBypassDelays();
     // Host buffers and input ramps are made here, before counting.
     const std::vector<int32_t> blocks = { 64, 128, 20, 7, 160, 33 };
     std::vector<std::vector<float>> buffers(8, std::vector<float>(256, 0.25f));
@@ -54,14 +55,15 @@ BOOST_DATA_TEST_CASE(no_render_path_allocates, bdata::make(kPaths), c)
 
     AllocationCounter counter;
     for (int32_t n : blocks) {
-        rig.product.pushEvent(KT_MidiEvent(0, 0, 60.f, 100.f, uint32_t(n + 3))); // carried over
-        rig.product.pushEvent(KT_MidiEvent(1, 0, 7.f, 64.f, 5));
+        rig.product.midiInput().pushEvent(
+            KT_MidiEvent(0, 0, 60.f, 100.f, uint32_t(n + 3))); // carried over
+        rig.product.midiInput().pushEvent(KT_MidiEvent(1, 0, 7.f, 64.f, 5));
         rig.io->mBlockLength = n;
         rig.product.render();
-        rig.product.feedBypassDelays();
+        rig.product.renderEntry().feedBypassDelays();
     }
-    rig.product.renderBypassed();
-    rig.product.updateTransport(64);
+    rig.product.renderEntry().renderBypassed();
+    rig.product.renderEntry().updateTransport(64);
     BOOST_TEST(counter.allocations() == 0);
     BOOST_TEST(counter.trackedAllocations() == 0);
 }

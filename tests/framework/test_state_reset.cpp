@@ -3,7 +3,10 @@
 // the latency report after a reset, and the object messages the audio manager answers itself.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -83,7 +86,7 @@ public:
         static const bool registered = KT_addPluginDefinition(
             { 0, kResetID, 2, "ResetTest", KT_fourCC("QVfX"), "k-vz", 0, 2, 1, 800, 600 });
         (void)registered;
-        setProductName("ResetTest");
+        services().setProductName("ResetTest");
         std::strncpy(mPluginInfo.componentName, "ResetTest", sizeof(mPluginInfo.componentName) - 1);
         setPluginID(int32_t(kResetID));
         createFilesystem();
@@ -111,7 +114,7 @@ public:
 
     /** What the render entry does at every block: the next `reset` does its work again. */
     void openRenderWindow() { resetCount = 0; }
-    int32_t index(const char* name) { return findParameterID("PRB1", name); }
+    int32_t index(const char* name) { return parameterAccess().findParameterID("PRB1", name); }
     float value(const char* name) { return getParameterValue(index(name), false); }
     void set(const char* name, float v) { setParameterValue(index(name), v, false); }
     std::vector<char> state()
@@ -230,11 +233,12 @@ BOOST_AUTO_TEST_CASE(only_the_first_reset_of_a_render_window_works)
 
 BOOST_AUTO_TEST_CASE(a_reset_empties_the_latency_buffer_and_jumps_to_the_output_gain)
 {
-    product.setParameterValue(product.findParameterID("main", "CcOp"), 50.f, false);
+    product.setParameterValue(
+        product.parameterAccess().findParameterID("main", "CcOp"), 50.f, false);
     product.reset();
-    BOOST_CHECK_EQUAL(product.getBufferedFrames(), 0);
-    BOOST_CHECK_EQUAL(product.getCarriedFrames(), 16);
-    BOOST_CHECK_CLOSE(product.getOutputGain(), 0.5f, 1e-4);
+    BOOST_CHECK_EQUAL(product.renderEntry().getBufferedFrames(), 0);
+    BOOST_CHECK_EQUAL(product.renderEntry().getCarriedFrames(), 16);
+    BOOST_CHECK_CLOSE(product.renderEntry().getOutputGain(), 0.5f, 1e-4);
 }
 
 BOOST_AUTO_TEST_CASE(a_reset_from_a_host_thread_holds_the_render_lock)
@@ -251,19 +255,19 @@ BOOST_AUTO_TEST_CASE(a_reset_from_a_host_thread_holds_the_render_lock)
 
 BOOST_AUTO_TEST_CASE(a_reset_is_reported_at_the_next_tick_in_mode_3)
 {
-    product.setLatencyReportMode(3);
+    product.renderEntry().setLatencyReportMode(3);
     tick(); // takes up the resets of engage
     product.hostCalls.clear();
-    product.setLatencySamples(100);
+    product.renderEntry().setLatencySamples(100);
     tick();
     BOOST_CHECK(product.hostCalls.empty());
-    BOOST_CHECK(!product.hasResetHappened());
+    BOOST_CHECK(!product.renderEntry().hasResetHappened());
 
     product.reset();
-    BOOST_CHECK(product.hasResetHappened());
+    BOOST_CHECK(product.renderEntry().hasResetHappened());
     BOOST_CHECK(product.hostCalls.empty());
     tick();
-    BOOST_CHECK(!product.hasResetHappened());
+    BOOST_CHECK(!product.renderEntry().hasResetHappened());
     BOOST_REQUIRE_EQUAL(product.hostCalls.size(), 1u);
     BOOST_CHECK((product.hostCalls[0]
         == std::pair<int32_t, int32_t> { 3, product.getPluginInfo()->latency }));
@@ -271,8 +275,8 @@ BOOST_AUTO_TEST_CASE(a_reset_is_reported_at_the_next_tick_in_mode_3)
 
 BOOST_AUTO_TEST_CASE(a_reset_reports_at_once_in_mode_2)
 {
-    product.setLatencyReportMode(2);
-    product.setLatencySamples(64);
+    product.renderEntry().setLatencyReportMode(2);
+    product.renderEntry().setLatencySamples(64);
     product.reset();
     BOOST_REQUIRE_EQUAL(product.hostCalls.size(), 1u);
     BOOST_CHECK((product.hostCalls[0]
@@ -290,7 +294,7 @@ BOOST_AUTO_TEST_CASE(a_reset_before_engage_touches_nothing_it_lacks)
     bare.reset();
     BOOST_CHECK(log.contains("KT_AudioMan::reset()"));
     BOOST_CHECK_EQUAL(bare.getResetCount(), 1);
-    BOOST_CHECK(bare.hasResetHappened());
+    BOOST_CHECK(bare.renderEntry().hasResetHappened());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

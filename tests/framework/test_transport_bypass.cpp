@@ -2,6 +2,7 @@
 // bypass: the bypassed signal must line up with the latency the host compensates.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
 #include "tests/framework/RenderRig.h"
@@ -160,7 +161,7 @@ BOOST_AUTO_TEST_CASE(a_step_of_64_frames_at_120_bpm_covers_64_of_24000_quarters)
 {
     RenderRig rig;
     rig.io->mQuarter = 1.0;
-    rig.product.updateTransport(64);
+    rig.product.renderEntry().updateTransport(64);
     BOOST_TEST(rig.io->mQuartersPerSubBlock == 64.0 / 24000.0, boost::test_tools::tolerance(1e-12));
     BOOST_TEST(rig.io->mQuarterAtEnd == 1.0 + 64.0 / 24000.0, boost::test_tools::tolerance(1e-12));
     BOOST_TEST(rig.io->mQuarter == 1.0); // the caller moves the position
@@ -190,7 +191,7 @@ BOOST_DATA_TEST_CASE(the_bar_line_is_crossed_only_inside_the_step, bdata::make(k
     rig.io->mBarStart = 0.0;
     rig.io->mQuartersPerBar = 4.f;
     rig.io->mQuarter = c.quarter;
-    rig.product.updateTransport(64);
+    rig.product.renderEntry().updateTransport(64);
     BOOST_TEST(rig.io->mBarCrossed == c.crossed);
 }
 
@@ -220,7 +221,7 @@ BOOST_DATA_TEST_CASE(swing_delays_the_second_half_of_each_pair, bdata::make(kSwi
     rig.io->mSwingAmount = c.amount;
     const double advance = 16.0 / 24000.0;
     rig.io->mQuarter = (10.0 + c.phase) / 2.0 - advance;
-    rig.product.updateTransport(16);
+    rig.product.renderEntry().updateTransport(16);
     BOOST_TEST(rig.io->mSwingGate == c.secondHalf);
     if (c.amount > 0.f) {
         BOOST_TEST(rig.io->mSwingPhase == c.phase, boost::test_tools::tolerance(1e-9));
@@ -256,7 +257,7 @@ BOOST_AUTO_TEST_CASE(a_far_anchor_is_moved_back_in_one_step)
     rig.io->mSwingSync = 1;
     rig.io->mSwingOrigin = 1e12;
     rig.io->mQuarter = 3.3;
-    rig.product.updateTransport(16);
+    rig.product.renderEntry().updateTransport(16);
     BOOST_TEST(rig.io->mSwingOrigin <= 3.3);
     BOOST_TEST(rig.io->mSwingOrigin > 3.3 - 0.5 - 1e-3); // within one pair (1/M = 0.5)
     BOOST_TEST(std::isfinite(rig.io->mSwingTempo));
@@ -326,9 +327,9 @@ std::vector<float> bypassStream(RenderRig& rig, int32_t fed, int32_t bypassed, i
         rig.io->mOutputs[0] = out.data();
         rig.io->mOutputs[1] = outR.data();
         if (done < fed) {
-            rig.product.feedBypassDelays();
+            rig.product.renderEntry().feedBypassDelays();
         } else {
-            rig.product.renderBypassed();
+            rig.product.renderEntry().renderBypassed();
             stream.insert(stream.end(), out.begin(), out.end());
             for (int32_t i = 0; i < n; ++i)
                 BOOST_REQUIRE(outR[size_t(i)] == -out[size_t(i)]);
@@ -342,9 +343,9 @@ BOOST_DATA_TEST_CASE(
     the_bypassed_signal_is_late_by_exactly_the_reported_latency, bdata::make(kLatencies), c)
 {
     RenderRig rig;
-    rig.product.createBypassDelays();
+    rig.product.renderEntry().createBypassDelays();
     rig.setBaseLatency(c.baseLatency);
-    rig.product.setLatencySamples(c.samples);
+    rig.product.renderEntry().setLatencySamples(c.samples);
     const int32_t reported = rig.product.getPluginInfo()->latency;
     BOOST_TEST(reported == c.samples + (c.baseLatency ? 16 : 0));
     const int32_t fed = 5000;
@@ -362,9 +363,9 @@ BOOST_DATA_TEST_CASE(
 BOOST_AUTO_TEST_CASE(a_latency_beyond_the_ring_is_clamped_and_logged_by_the_timer)
 {
     RenderRig rig;
-    rig.product.createBypassDelays();
+    rig.product.renderEntry().createBypassDelays();
     rig.setBaseLatency(false);
-    rig.product.setLatencySamples(5000);
+    rig.product.renderEntry().setLatencySamples(5000);
     ZarnTest::LogCapture log;
     const std::vector<float> stream = bypassStream(rig, 6000, 64, 64);
     BOOST_TEST(stream[0] == float(6000 - 4095 + 1));
@@ -376,8 +377,8 @@ BOOST_AUTO_TEST_CASE(a_latency_beyond_the_ring_is_clamped_and_logged_by_the_time
 BOOST_AUTO_TEST_CASE(channels_after_the_first_absent_one_are_silent_and_unmetered)
 {
     RenderRig rig;
-    rig.product.createBypassDelays();
-    rig.product.setLatencySamples(0);
+    rig.product.renderEntry().createBypassDelays();
+    rig.product.renderEntry().setLatencySamples(0);
     rig.setBaseLatency(false);
     std::vector<float> in(64, 0.5f), out0(64, RenderTest::kStale), out1(64, RenderTest::kStale);
     rig.io->mBlockLength = 64;
@@ -385,7 +386,7 @@ BOOST_AUTO_TEST_CASE(channels_after_the_first_absent_one_are_silent_and_unmetere
     rig.io->mInputs[1] = nullptr;
     rig.io->mOutputs[0] = out0.data();
     rig.io->mOutputs[1] = out1.data();
-    rig.product.renderBypassed();
+    rig.product.renderEntry().renderBypassed();
     BOOST_TEST(out0[10] == 0.5f);
     for (float x : out1)
         BOOST_TEST(x == 0.f);
@@ -403,7 +404,7 @@ BOOST_AUTO_TEST_CASE(without_delays_bypassing_is_silent)
     rig.io->mInputs[0] = in.data();
     rig.io->mOutputs[0] = out.data();
     rig.io->mOutputs[1] = nullptr;
-    rig.product.renderBypassed();
+    rig.product.renderEntry().renderBypassed();
     for (float x : out)
         BOOST_TEST(x == 0.f);
 }
@@ -412,23 +413,23 @@ BOOST_AUTO_TEST_CASE(bypass_without_a_bypass_parameter_makes_render_skip)
 {
     RenderRig rig;
     rig.product.setBypass(true);
-    BOOST_TEST(rig.product.isRenderSkipped());
-    BOOST_TEST(rig.product.getBypassState());
+    BOOST_TEST(rig.product.renderEntry().isRenderSkipped());
+    BOOST_TEST(rig.product.renderEntry().getBypassState());
     rig.product.setBypass(true); // unchanged: nothing happens
-    BOOST_TEST(rig.product.isRenderSkipped());
+    BOOST_TEST(rig.product.renderEntry().isRenderSkipped());
     rig.product.setBypass(false);
-    BOOST_TEST(!rig.product.isRenderSkipped());
+    BOOST_TEST(!rig.product.renderEntry().isRenderSkipped());
 }
 
 BOOST_AUTO_TEST_CASE(bypass_with_a_bypass_parameter_sets_it_inactive)
 {
     RenderRig rig;
-    const int32_t index = rig.product.findParameterID("main", "CcOp");
+    const int32_t index = rig.product.parameterAccess().findParameterID("main", "CcOp");
     BOOST_REQUIRE(index >= 0);
-    rig.product.setBypassParameterIndex(index);
+    rig.product.renderEntry().setBypassParameterIndex(index);
     rig.product.setBypass(true);
     BOOST_TEST(rig.product.getParameterValue(index, false) == 0.f);
-    BOOST_TEST(!rig.product.isRenderSkipped());
+    BOOST_TEST(!rig.product.renderEntry().isRenderSkipped());
     rig.product.setParameterValue(index, 70.f, false);
     rig.product.setBypass(true); // no change of state: the parameter stays as it is
     BOOST_TEST(rig.product.getParameterValue(index, false) == 70.f);

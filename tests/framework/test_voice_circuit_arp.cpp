@@ -8,6 +8,8 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Circuits/KT_Circuit.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -116,9 +118,9 @@ public:
         , numVoices(numVoices)
     {
         registerArpProduct();
-        setProductName("VoiceArp");
+        services().setProductName("VoiceArp");
         std::strncpy(mPluginInfo.componentName, "VoiceArp", sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(kArpProductID));
         createFilesystem();
     }
@@ -173,7 +175,7 @@ public:
 
     void set(const std::string& shortName, float value)
     {
-        const int32_t index = product->findParameterID("VCC", shortName.c_str());
+        const int32_t index = product->parameterAccess().findParameterID("VCC", shortName.c_str());
         BOOST_TEST_REQUIRE(index >= 0, "no parameter VCC:" << shortName);
         std::lock_guard<std::recursive_mutex> lock(product->getRenderLock());
         product->setParameterValue(index, value, false);

@@ -4,13 +4,17 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "tests/framework/ModuleRigSupport.h"
 #include "tests/framework/VoiceCircuitEngage.h"
 #include "tests/support/TestLog.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -75,6 +79,12 @@ const RecordCase kFullRecords[] = {
     { 13, "Trsp", "Transpose", 0, -24, 24, -12, 0 },
     { 14, "FTun", "FineTuneCents", 1, -100, 100, 0, 0 },
     { 15, "Vc1", "Voice1", 1, -24, 24, 0, 0 },
+    { 16, "Vc2", "Voice2", 1, -24, 24, 0, 0 },
+    { 17, "Vc3", "Voice3", 1, -24, 24, 0, 0 },
+    { 18, "Vc4", "Voice4", 1, -24, 24, 0, 0 },
+    { 19, "Vc5", "Voice5", 1, -24, 24, 0, 0 },
+    { 20, "Vc6", "Voice6", 1, -24, 24, 0, 0 },
+    { 21, "Vc7", "Voice7", 1, -24, 24, 0, 0 },
     { 22, "Vc8", "Voice8", 1, -24, 24, 0, 0 },
     { 23, "Prior", "Note Priority", 0, 0, 2, 0, 0 },
     { 24, "MuCore", "MultiCore", 0, 0, 1, 0, 0x8080 },
@@ -256,13 +266,29 @@ BOOST_AUTO_TEST_CASE(three_mode_set_has_the_three_value_mode)
     BOOST_TEST(ownValues(f.vc(), 2) == expected, boost::test_tools::per_element());
 }
 
+BOOST_AUTO_TEST_CASE(reduced_set_without_names_has_the_four_value_mode)
+{
+    Setup setup;
+    setup.modeNames = false;
+    Fixture f(setup);
+    const std::vector<std::string> expected = { "poly", "mono", "legato", "duo" };
+    BOOST_TEST(ownValues(f.vc(), 2) == expected, boost::test_tools::per_element());
+    // A parameter without a list hands out a null list rather than leaving the caller's.
+    KT_ValueText kept {};
+    KT_ValueText* list = &kept;
+    BOOST_TEST(f.vc().getValueList(f.vc().getNumCircuitParameters() + 9, &list) == 0);
+    BOOST_TEST(list == nullptr);
+}
+
 BOOST_AUTO_TEST_CASE(the_product_mode_reads_back_by_name)
 {
     Fixture f;
     f.set("Mode", 4.f);
-    BOOST_TEST(std::string(f.product->getValueText(f.index("Mode"), false)) == "poly2");
+    BOOST_TEST(
+        std::string(f.product->parameterAccess().getValueText(f.index("Mode"), false)) == "poly2");
     f.set("Voices", 5.f);
-    BOOST_TEST(std::string(f.product->getValueText(f.index("Voices"), false)) == "8");
+    BOOST_TEST(
+        std::string(f.product->parameterAccess().getValueText(f.index("Voices"), false)) == "8");
 }
 
 BOOST_AUTO_TEST_CASE(storage_holds_integers_floats_and_blocks)
@@ -324,6 +350,152 @@ BOOST_AUTO_TEST_CASE(storage_holds_integers_floats_and_blocks)
     BOOST_TEST(!module.resetComplexParameter(base + KT_VoiceCircuit::kKeyPressed));
 }
 
+/** Own parameter and the field of `KT_VoiceParams` that holds its value. */
+struct VoiceParamField {
+    int32_t own;
+    std::size_t offset;
+};
+
+constexpr std::size_t kDetuneOffset = offsetof(KT_VoiceParams, voiceDetune);
+/** Every own parameter whose value lies in the parameter block (all but the wheels and steps). */
+const VoiceParamField kVoiceParamFields[] = {
+    { 0, offsetof(KT_VoiceParams, voices) },
+    { 1, offsetof(KT_VoiceParams, voicing) },
+    { 2, offsetof(KT_VoiceParams, mode) },
+    { 3, offsetof(KT_VoiceParams, glideMode) },
+    { 4, offsetof(KT_VoiceParams, glide) },
+    { 5, offsetof(KT_VoiceParams, glide2) },
+    { 6, offsetof(KT_VoiceParams, glideRange) },
+    { 7, offsetof(KT_VoiceParams, pitchBendUp) },
+    { 8, offsetof(KT_VoiceParams, pitchBendDown) },
+    { 9, offsetof(KT_VoiceParams, drift) },
+    { 10, offsetof(KT_VoiceParams, tuningMode) },
+    { 11, offsetof(KT_VoiceParams, tuningName) },
+    { 12, offsetof(KT_VoiceParams, tuningTable) },
+    { 13, offsetof(KT_VoiceParams, transpose) },
+    { 14, offsetof(KT_VoiceParams, fineTuneCents) },
+    { 15, kDetuneOffset },
+    { 16, kDetuneOffset + 1 * sizeof(float) },
+    { 17, kDetuneOffset + 2 * sizeof(float) },
+    { 18, kDetuneOffset + 3 * sizeof(float) },
+    { 19, kDetuneOffset + 4 * sizeof(float) },
+    { 20, kDetuneOffset + 5 * sizeof(float) },
+    { 21, kDetuneOffset + 6 * sizeof(float) },
+    { 22, kDetuneOffset + 7 * sizeof(float) },
+    { 23, offsetof(KT_VoiceParams, notePriority) },
+    { 24, offsetof(KT_VoiceParams, multiCore) },
+    { 25, offsetof(KT_VoiceParams, continuousEnv) },
+    { 26, offsetof(KT_VoiceParams, internalNote) },
+    { 27, offsetof(KT_VoiceParams, internalVelocity) },
+    { 28, offsetof(KT_VoiceParams, keyPressed) },
+    { 33, offsetof(KT_VoiceParams, arpSync) },
+    { 34, offsetof(KT_VoiceParams, arpOrder) },
+    { 35, offsetof(KT_VoiceParams, arpLoop) },
+    { 36, offsetof(KT_VoiceParams, arpOctave) },
+    { 37, offsetof(KT_VoiceParams, arpLoopLength) },
+    { 38, offsetof(KT_VoiceParams, arpGlide) },
+    { 39, offsetof(KT_VoiceParams, arpRunning) },
+};
+
+/** The six parameters of step s (own 40 + 6 s + k), in their order k. */
+const std::size_t kArpStepFieldOffsets[6] = { offsetof(KT_ArpStep, gate),
+    offsetof(KT_ArpStep, transpose), offsetof(KT_ArpStep, voices), offsetof(KT_ArpStep, duration),
+    offsetof(KT_ArpStep, control), offsetof(KT_ArpStep, mod) };
+
+/**
+ * Where own parameter `own` keeps its value: in the parameter block (params, null before
+ * set-up), beside the first wheel, or in the step table. Null for an own index that has none.
+ */
+const void* expectedOwnPointer(KT_VoiceCircuit& vc, const KT_VoiceParams* params,
+    const void* firstWheel, int32_t own)
+{
+    if (own >= KT_VoiceCircuit::kInternalModWheel && own <= KT_VoiceCircuit::kPitchWheelMeter)
+        return static_cast<const float*>(firstWheel) + (own - KT_VoiceCircuit::kInternalModWheel);
+    if (own >= KT_VoiceCircuit::kFirstStepParameter) {
+        const int32_t k = own - KT_VoiceCircuit::kFirstStepParameter;
+        const auto* step = reinterpret_cast<const uint8_t*>(&vc.getArpStep(k / 6));
+        return step + kArpStepFieldOffsets[k % 6];
+    }
+    for (const VoiceParamField& field : kVoiceParamFields) {
+        if (field.own == own)
+            return params == nullptr ? nullptr
+                                     : reinterpret_cast<const uint8_t*>(params) + field.offset;
+    }
+    return nullptr;
+}
+
+/** Indices with no storage whatever the set: below the circuit's, past every set, far out. */
+std::vector<int32_t> indicesWithoutStorage(KT_VoiceCircuit& vc)
+{
+    const int32_t base = vc.getNumCircuitParameters();
+    return { -1, -1000, base + vc.getNumOwnParameters(), base + KT_VoiceCircuit::kFullParameters,
+        base + 1000, std::numeric_limits<int32_t>::max() };
+}
+
+struct PointerSetCase {
+    const char* name;
+    Setup setup;
+};
+std::ostream& operator<<(std::ostream& os, const PointerSetCase& c)
+{
+    return os << c.name;
+}
+
+const PointerSetCase kPointerSetCases[] = {
+    { "full", fullSet() },
+    { "product", Setup {} },
+    { "three modes", threeModeSet() },
+};
+
+BOOST_DATA_TEST_CASE(every_own_index_points_at_its_field, bdata::make(kPointerSetCases), c)
+{
+    Fixture f(c.setup);
+    KT_VoiceCircuit& vc = f.vc();
+    const int32_t base = vc.getNumCircuitParameters();
+    const KT_VoiceParams* params = vc.getParams();
+    BOOST_REQUIRE(params != nullptr);
+    // The small sets end before the wheels.
+    const void* firstWheel = vc.getParameterPointer(base + KT_VoiceCircuit::kInternalModWheel);
+    const bool hasWheels = vc.getNumOwnParameters() > KT_VoiceCircuit::kInternalModWheel;
+    BOOST_REQUIRE((firstWheel != nullptr) == hasWheels);
+    for (int32_t own = 0; own < vc.getNumOwnParameters(); ++own) {
+        BOOST_TEST_CONTEXT("own " << own)
+        {
+            const void* expected = expectedOwnPointer(vc, params, firstWheel, own);
+            BOOST_TEST(expected != nullptr);
+            BOOST_TEST(vc.getParameterPointer(base + own) == expected);
+        }
+    }
+    for (int32_t index : indicesWithoutStorage(vc)) {
+        BOOST_TEST_CONTEXT("index " << index)
+        {
+            BOOST_TEST(vc.getParameterPointer(index) == nullptr);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(before_set_up_only_the_wheels_and_steps_have_storage)
+{
+    VoiceEngage::Circuit vc(nullptr, "VCC: VoiceCircuit", 16, 1, 8, 2);
+    BOOST_REQUIRE(vc.getParams() == nullptr);
+    const int32_t base = vc.getNumCircuitParameters();
+    const void* firstWheel = vc.getParameterPointer(base + KT_VoiceCircuit::kInternalModWheel);
+    BOOST_REQUIRE(firstWheel != nullptr);
+    for (int32_t own = 0; own < KT_VoiceCircuit::kFullParameters; ++own) {
+        BOOST_TEST_CONTEXT("own " << own)
+        {
+            BOOST_TEST(vc.getParameterPointer(base + own)
+                == expectedOwnPointer(vc, nullptr, firstWheel, own));
+        }
+    }
+    for (int32_t index : indicesWithoutStorage(vc)) {
+        BOOST_TEST_CONTEXT("index " << index)
+        {
+            BOOST_TEST(vc.getParameterPointer(index) == nullptr);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(the_wheels_live_in_the_circuit)
 {
     Fixture f;
@@ -354,13 +526,13 @@ BOOST_AUTO_TEST_CASE(internal_controls_send_events_into_the_manager)
     KT_MidiEvent* events = nullptr;
     int32_t count = 0;
     // What the engage's default values sent is not part of this test.
-    BOOST_REQUIRE(f.product->swapEventBuffers(&events, &count));
+    BOOST_REQUIRE(f.product->midiInput().swapEventBuffers(&events, &count));
     // The manager queues what its own link receives for the next block's chain.
     f.set("RNote", 64.f);
     f.set("RVel", 90.f);
     f.set("rMW", 50.f);
     f.set("rPW", -20.f);
-    BOOST_REQUIRE(f.product->swapEventBuffers(&events, &count));
+    BOOST_REQUIRE(f.product->midiInput().swapEventBuffers(&events, &count));
     BOOST_TEST_REQUIRE(count == 3);
     BOOST_TEST(events[0].type == 0);
     BOOST_TEST(events[0].id == 0);

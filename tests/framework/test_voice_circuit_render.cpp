@@ -7,6 +7,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -180,10 +182,10 @@ public:
             return true;
         }();
         (void)registered;
-        setProductName("VoiceRender");
+        services().setProductName("VoiceRender");
         std::strncpy(
             mPluginInfo.componentName, "VoiceRender", sizeof(mPluginInfo.componentName) - 1);
-        setProductVersion(1 * 65536);
+        services().setProductVersion(1 * 65536);
         setPluginID(int32_t(kProductID));
         createFilesystem();
     }
@@ -240,7 +242,8 @@ public:
     void set(const char* shortName, float value)
     {
         std::lock_guard<std::recursive_mutex> lock(product->getRenderLock());
-        product->setParameterValue(product->findParameterID("VCC", shortName), value, false);
+        product->setParameterValue(
+            product->parameterAccess().findParameterID("VCC", shortName), value, false);
     }
     void send(int32_t type, int32_t channel, float field1, float field2, int32_t time = 0)
     {

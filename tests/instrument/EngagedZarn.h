@@ -3,6 +3,7 @@
 // build it (plug-in id 'ZaRn'), engaged with the init patch applied, no background timer.
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -87,7 +88,7 @@ struct EngagedZarn {
     /** Global index of module:parameter; fails the test when it is missing. */
     int32_t id(const char* module, const char* parameter)
     {
-        const int32_t index = am->findParameterID(module, parameter);
+        const int32_t index = am->parameterAccess().findParameterID(module, parameter);
         BOOST_REQUIRE_MESSAGE(index >= 0, std::string("missing ") + module + " " + parameter);
         return index;
     }

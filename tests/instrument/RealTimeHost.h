@@ -5,6 +5,7 @@
 
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -78,7 +79,7 @@ struct RealTimeHost {
     /** The value of module:parameter (by short names). */
     float get(const char* module, const char* parameter)
     {
-        const int32_t index = am().findParameterID(module, parameter);
+        const int32_t index = am().parameterAccess().findParameterID(module, parameter);
         BOOST_REQUIRE_MESSAGE(index >= 0, std::string("missing ") + module + " " + parameter);
         return am().getParameterValue(index, false);
     }
@@ -86,7 +87,7 @@ struct RealTimeHost {
     /** Sets module:parameter to the share `fraction` of its range (discrete: rounded). */
     void setShare(const char* module, const char* parameter, float fraction)
     {
-        const int32_t index = am().findParameterID(module, parameter);
+        const int32_t index = am().parameterAccess().findParameterID(module, parameter);
         BOOST_REQUIRE_MESSAGE(index >= 0, std::string("missing ") + module + " " + parameter);
         const ParameterInfo* info = am().getParameterInfo(index, false);
         float value = info->minValue + fraction * (info->maxValue - info->minValue);

@@ -4,6 +4,7 @@
 // host output and no float of an effect's state or delay lines may become subnormal.
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Math/KT_Polyphase.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
@@ -168,7 +169,7 @@ struct TailRig {
     }
     void set(const char* module, const char* parameter, float value)
     {
-        const int32_t index = zarn->findParameterID(module, parameter);
+        const int32_t index = zarn->parameterAccess().findParameterID(module, parameter);
         BOOST_REQUIRE_MESSAGE(index >= 0, std::string("missing ") + module + " " + parameter);
         zarn->setParameterValue(index, value, false);
     }

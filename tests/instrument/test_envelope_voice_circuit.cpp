@@ -4,6 +4,7 @@
 // follow the messages and end up exactly as they do with every voice on the audio thread.
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "Projects/Zarn/Envelopes/Zarn_ADSR.h"
 #include "support/RootFrame.h"
@@ -63,7 +64,8 @@ Trace run(bool multiCore, int32_t lfoRestart, int32_t blocks)
     io.mTempo = 120.0;
     auto set = [&](const char* module, const char* name, float value) {
         std::lock_guard<std::recursive_mutex> lock(product->getRenderLock());
-        product->setParameterValue(product->findParameterID(module, name), value, false);
+        product->setParameterValue(
+            product->parameterAccess().findParameterID(module, name), value, false);
     };
     set("VCC", "MuCore", multiCore ? 1.f : 0.f);
     set("ENV1", "Trig", 2.f); // LFO1

@@ -2,6 +2,7 @@
 // the oscillator and high-pass models, the effects, the modulation sources and the envelope, and
 // the knob-count assertions.
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/instrument/EngagedZarn.h"
@@ -35,7 +36,7 @@ std::string describe(Zarn_AudioMan& am, const KT_ControllerLayoutPage& page)
                 text += "null";
                 continue;
             }
-            const char* module = am.getModuleName(info->moduleID);
+            const char* module = am.parameterAccess().getModuleName(info->moduleID);
             std::string shortName = module != nullptr ? module : "?";
             shortName = shortName.substr(0, shortName.find(':'));
             text += shortName + "." + info->shortName;
@@ -74,6 +75,7 @@ std::string pageNamed(Zarn_AudioMan& am, const std::string& name)
     return "";
 }
 
+using NksPage = Zarn_AudioMan::NksPage;
 using ZarnTest::Assignment;
 
 struct PageCase {
@@ -315,20 +317,22 @@ BOOST_AUTO_TEST_CASE(FewerKnobsThanAPageHoldsFailTheAssertions)
     const auto inPage = [](const char* m) {
         return assertionNamed(m, "numParamsInPage <= numberOfParamsPerPage");
     };
-    BOOST_CHECK_EXCEPTION(am.mapFilterPage(7, pages), const char*, inPage);
-    BOOST_CHECK_EXCEPTION(am.mapLfoPage(0, 7, pages), const char*, inPage);
-    BOOST_CHECK_EXCEPTION(am.mapEffectPage(1, 7, pages), const char*, inPage); // plate: 8
-    BOOST_CHECK_EXCEPTION(am.mapEnvelopePage(0, 5, pages), const char*, inPage);
-    BOOST_CHECK_EXCEPTION(am.mapPerformPage(7, pages), const char*, [](const char* m) {
-        return assertionNamed(m, "numParamsPerform <= numberOfParamsPerPage");
-    });
+    BOOST_CHECK_EXCEPTION(am.mapPage(NksPage::kFilter, 0, 7, pages), const char*, inPage);
+    BOOST_CHECK_EXCEPTION(am.mapPage(NksPage::kLfo, 0, 7, pages), const char*, inPage);
+    BOOST_CHECK_EXCEPTION(
+        am.mapPage(NksPage::kEffect, 1, 7, pages), const char*, inPage); // plate: 8
+    BOOST_CHECK_EXCEPTION(am.mapPage(NksPage::kEnvelope, 0, 5, pages), const char*, inPage);
+    BOOST_CHECK_EXCEPTION(
+        am.mapPage(NksPage::kPerform, 0, 7, pages), const char*, [](const char* m) {
+            return assertionNamed(m, "numParamsPerform <= numberOfParamsPerPage");
+        });
     // Pages that fit do not fail: the chorus page holds 5 knobs, an envelope page 6.
-    BOOST_CHECK_NO_THROW(am.mapEffectPage(0, 5, pages));
-    BOOST_CHECK_NO_THROW(am.mapEnvelopePage(1, 6, pages));
+    BOOST_CHECK_NO_THROW(am.mapPage(NksPage::kEffect, 0, 5, pages));
+    BOOST_CHECK_NO_THROW(am.mapPage(NksPage::kEnvelope, 1, 6, pages));
     // The oscillator pages only warn.
     ZarnTest::LogCapture log;
     const size_t before = pages.size();
-    BOOST_CHECK_NO_THROW(am.mapOscillatorPages(4, pages));
+    BOOST_CHECK_NO_THROW(am.mapPage(NksPage::kOscillator, 0, 4, pages));
     BOOST_CHECK_EQUAL(pages.size(), before + 2);
     BOOST_CHECK(log.contains(
         "Warning!!! KT_ControllerLayoutPage::addSection: More parameters set than expected!"));
@@ -343,13 +347,28 @@ BOOST_AUTO_TEST_CASE(PerformPageLogsTheEffectSwitches)
     BOOST_CHECK(log.contains("FXon 0 FXaltOn 1"));
 }
 
+BOOST_AUTO_TEST_CASE(IndexOutsideTheTwoSlotsBuildsNoPage)
+{
+    ZarnTest::EngagedZarn zarn;
+    KT_ControllerPageList pages;
+    for (NksPage kind :
+        { NksPage::kPerform, NksPage::kEnvelope, NksPage::kLfo, NksPage::kEffect }) {
+        zarn.am->mapPage(kind, -1, 8, pages);
+        zarn.am->mapPage(kind, 2, 8, pages);
+    }
+    BOOST_CHECK(pages.empty());
+    zarn.am->mapPage(NksPage::kLfo, 1, 8, pages);
+    BOOST_REQUIRE_EQUAL(pages.size(), 1u);
+    BOOST_CHECK_EQUAL(pages[0].getName(), "LFO2");
+}
+
 BOOST_AUTO_TEST_CASE(OtherPluginIdBuildsNoPages)
 {
     ZarnTest::EngagedZarn other(ZarnTest::otherPluginID());
     KT_ControllerPageList pages;
     other.am->updateAutomappings(5, 8, pages);
-    other.am->mapFilterPage(8, pages);
-    other.am->mapEffectPage(0, 8, pages);
+    other.am->mapPage(NksPage::kFilter, 0, 8, pages);
+    other.am->mapPage(NksPage::kEffect, 0, 8, pages);
     BOOST_CHECK(pages.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/AnalogOscRig.h"
 #include "OscHarmonics.h"
+#include "OscRowStress.h"
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDco.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
@@ -526,22 +527,11 @@ BOOST_DATA_TEST_CASE(ClearPreRollsOneRingLength, bdata::make({ 1, 2, 4 }), subBl
     BOOST_TEST(near(voice.phases[0], wrap(before + 32 * subBlocks * increment)));
 }
 
-struct StressCase {
-    const char* name;
-    int32_t row;
-    float value;
-};
-
-std::ostream& operator<<(std::ostream& os, const StressCase& c)
-{
-    return os << c.name;
-}
-
 using TestNumbers::kInf;
 using TestNumbers::kNaN;
 
 // Rows: 1 pulse-width source, 2 tune-modulation source, 3 noise source, 4 the key.
-const StressCase kStressCases[] = {
+const OscRowStress kStressCases[] = {
     { "key far above Nyquist", 4, 6.0f },
     { "key far below hearing", 4, -3.0f },
     { "key not a number", 4, kNaN },
@@ -570,12 +560,7 @@ BOOST_DATA_TEST_CASE(ExtremeInputsStayFiniteAndKeepEveryEdge, bdata::make(kStres
     rig.params.TM1Dpt = 24.0f;
     rig.params.NoisSrc = 3;
     rig.params.NoisDpt = 10.0f;
-    rig.setRow(c.row, c.value);
-    for (int32_t call = 0; call < 64; ++call) {
-        BOOST_CHECK_NO_THROW(rig.call(kDco, 0, 4));
-        for (float v : rig.audio)
-            BOOST_REQUIRE(std::isfinite(v));
-    }
+    renderUnderStress(rig, kDco, c, 64);
     const float increment = rig.voice().waveState.increment[0];
     BOOST_TEST(increment >= 0.0f);
     BOOST_TEST(increment <= 0.25f);

@@ -4,6 +4,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "OscRowStress.h"
 #include "support/AnalogOscRig.h"
 #include "tests/support/TestLog.h"
 
@@ -291,22 +292,11 @@ BOOST_DATA_TEST_CASE(BadCallsWriteNothingOutsideTheirSpan,
         BOOST_REQUIRE_EQUAL(v, 7.0f);
 }
 
-struct NanCase {
-    const char* what;
-    int32_t row;
-    float value;
-};
-
-std::ostream& operator<<(std::ostream& os, const NanCase& c)
-{
-    return os << c.what;
-}
-
 using TestNumbers::kInf;
 using TestNumbers::kNaN;
 
 // Rows: 1 FM source, 2 tune-modulation source, 3 noise-modulation source, 4 the key.
-const NanCase kNanCases[] = {
+const OscRowStress kNanCases[] = {
     { "key not a number", 4, kNaN },
     { "key infinite", 4, kInf },
     { "FM source not a number", 1, kNaN },
@@ -324,12 +314,7 @@ BOOST_DATA_TEST_CASE(ValuesThatAreNotNumbersNeverReachTheOutput, bdata::make(kNa
     rig.params.TM1Dpt = 12.0f;
     rig.params.NoisSrc = 3;
     rig.params.NoisDpt = 10.0f;
-    rig.setRow(c.row, c.value);
-    for (int32_t call = 0; call < 8; ++call) {
-        BOOST_CHECK_NO_THROW(rig.call(kFallback, 0, 4));
-        for (float v : rig.audio)
-            BOOST_REQUIRE(std::isfinite(v));
-    }
+    renderUnderStress(rig, kFallback, c, 8);
     const KT_ZarnOscVoice& voice = rig.voice();
     for (int32_t lane = 0; lane < 4; ++lane) {
         BOOST_TEST(std::isfinite(voice.phases[lane]));

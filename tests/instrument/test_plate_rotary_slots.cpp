@@ -2,6 +2,7 @@
 // lines lie in the slot's shared block, and selecting either effect while a note renders (the
 // switch then resets it on the audio thread) keeps the output finite at ordinary and high rates.
 
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -39,7 +40,7 @@ struct PlateSlotRig {
         zarn->getIORecord()->mTempo = 120.0;
         zarn->setSampleRate(rate);
         // The init patch leaves the first slot switched off; both slots run here.
-        const int32_t active = zarn->findParameterID("main", "#FX1");
+        const int32_t active = zarn->parameterAccess().findParameterID("main", "#FX1");
         BOOST_REQUIRE(active >= 0);
         zarn->setParameterValue(active, 1.f, false);
     }
@@ -50,7 +51,7 @@ struct PlateSlotRig {
     }
     void select(const char* slot, float module)
     {
-        const int32_t index = zarn->findParameterID(slot, "Module");
+        const int32_t index = zarn->parameterAccess().findParameterID(slot, "Module");
         BOOST_REQUIRE(index >= 0);
         zarn->setParameterValue(index, module, false);
     }

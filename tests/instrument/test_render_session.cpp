@@ -3,6 +3,7 @@
 // and the preset loader refuses what is not a Zarn preset with a clear message.
 
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "Platform/KT_Platform.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -105,7 +106,8 @@ BOOST_AUTO_TEST_CASE(InitPatchPhraseSoundsAtItsPitchesAndDecays)
     settings.blockSize = 64;
     Zarn_RenderSession session(settings);
     Zarn_AudioMan& am = session.audioMan();
-    const float transpose = am.getParameterValue(am.findParameterID("VCC", "Trsp"), false);
+    const float transpose
+        = am.getParameterValue(am.parameterAccess().findParameterID("VCC", "Trsp"), false);
 
     // Two single notes one after the other, then silence for the tail.
     const int32_t notes[2] = { 57, 64 };
@@ -189,7 +191,8 @@ BOOST_AUTO_TEST_CASE(SettingsAreKeptInRange)
     BOOST_CHECK_EQUAL(session.settings().sampleRate, Zarn_RenderSession::kMaxSampleRate);
     BOOST_CHECK_EQUAL(session.settings().blockSize, 1);
     Zarn_AudioMan& am = session.audioMan();
-    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("OPT", "Acc"), false), 1.f);
+    BOOST_CHECK_EQUAL(
+        am.getParameterValue(am.parameterAccess().findParameterID("OPT", "Acc"), false), 1.f);
     BOOST_CHECK_EQUAL(am.getIORecord()->mSampleRateInt, 192000);
 }
 
@@ -208,9 +211,11 @@ BOOST_AUTO_TEST_CASE(PresetFileIsLoadedAndTheQualityKept)
     std::string error;
     BOOST_CHECK(session.loadPresetFile(path, error));
     BOOST_CHECK_EQUAL(error, "");
-    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("VCF1", "Freq"), false), 77.f);
+    BOOST_CHECK_EQUAL(
+        am.getParameterValue(am.parameterAccess().findParameterID("VCF1", "Freq"), false), 77.f);
     // The patch says "great" (2); the session's quality is applied over it.
-    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("OPT", "Acc"), false), 3.f);
+    BOOST_CHECK_EQUAL(
+        am.getParameterValue(am.parameterAccess().findParameterID("OPT", "Acc"), false), 3.f);
 }
 
 BOOST_AUTO_TEST_CASE(MissingPresetFileIsReported)
@@ -230,7 +235,8 @@ BOOST_AUTO_TEST_CASE(FolderAsPresetFileIsRefusedAndThePatchKept)
     std::string error;
     BOOST_CHECK(!session.loadPresetFile(folder, error));
     BOOST_CHECK_EQUAL(error, "preset file '" + folder + "' is a folder");
-    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("main", "CcOp"), false), 74.f);
+    BOOST_CHECK_EQUAL(
+        am.getParameterValue(am.parameterAccess().findParameterID("main", "CcOp"), false), 74.f);
 }
 
 BOOST_DATA_TEST_CASE(BrokenPresetIsRefusedAndThePatchKept, bdata::make(kBadPresets), c)
@@ -242,7 +248,8 @@ BOOST_DATA_TEST_CASE(BrokenPresetIsRefusedAndThePatchKept, bdata::make(kBadPrese
     BOOST_CHECK(!session.loadPresetFile(path, error));
     BOOST_CHECK_NE(error.find(c.message), std::string::npos);
     BOOST_CHECK_NE(error.find(path), std::string::npos);
-    BOOST_CHECK_EQUAL(am.getParameterValue(am.findParameterID("main", "CcOp"), false), 74.f);
+    BOOST_CHECK_EQUAL(
+        am.getParameterValue(am.parameterAccess().findParameterID("main", "CcOp"), false), 74.f);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

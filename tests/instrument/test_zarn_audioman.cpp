@@ -3,6 +3,7 @@
 // timer poll.
 
 #include "KT_Files/KT_Filesystem.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
@@ -78,13 +79,13 @@ struct RecordingRig {
 
     float value(const char* module, const char* name)
     {
-        const int32_t index = zarn->findParameterID(module, name);
+        const int32_t index = zarn->parameterAccess().findParameterID(module, name);
         BOOST_REQUIRE_MESSAGE(index >= 0, module << " " << name);
         return zarn->getParameterValue(index, false);
     }
     void set(const char* module, const char* name, float v)
     {
-        const int32_t index = zarn->findParameterID(module, name);
+        const int32_t index = zarn->parameterAccess().findParameterID(module, name);
         BOOST_REQUIRE_MESSAGE(index >= 0, module << " " << name);
         zarn->setParameterValue(index, v, false);
     }
@@ -170,7 +171,7 @@ BOOST_DATA_TEST_CASE_F(RecordingRig, EffectSlotsHoldTheFiveEffects, bdata::make(
     BOOST_CHECK_EQUAL_COLLECTIONS(actual.begin(), actual.end(), expected.begin(), expected.end());
 
     // The "Module" list offers the effects' long names in that order.
-    const int32_t module = zarn->findParameterID(("FX" + n).c_str(), "Module");
+    const int32_t module = zarn->parameterAccess().findParameterID(("FX" + n).c_str(), "Module");
     BOOST_REQUIRE(module >= 0);
     KT_ValueText* list = nullptr;
     BOOST_REQUIRE_EQUAL(zarn->getValueList(module, &list, false), 5);
@@ -225,11 +226,11 @@ BOOST_FIXTURE_TEST_CASE(OnlyTheEffectSlotsCanBeSwitchedOff, RecordingRig)
 {
     BOOST_CHECK(zarn->findParameter("main", "#FX1") != nullptr);
     BOOST_CHECK(zarn->findParameter("main", "#FX2") != nullptr);
-    BOOST_CHECK(zarn->findParameterByName("#PHPF") == nullptr);
+    BOOST_CHECK(zarn->parameterAccess().findParameterByName("#PHPF") == nullptr);
     // No module of the voice circuit got an "Active" switch.
     for (const char* name :
         { "#OPT", "#ENV1", "#ENV2", "#LFO1", "#LFO2", "#MOD", "#OSC", "#HPF", "#VCF1", "#VCA1" })
-        BOOST_CHECK_MESSAGE(zarn->findParameterByName(name) == nullptr, name);
+        BOOST_CHECK_MESSAGE(zarn->parameterAccess().findParameterByName(name) == nullptr, name);
 }
 
 // The modulation sources are numbered in graph order; presets and selectors store the numbers.
@@ -322,7 +323,8 @@ BOOST_FIXTURE_TEST_CASE(WatchedParametersInPageOrder, RecordingRig)
         { "FX2", "Module" },
     };
     for (int32_t entry = 0; entry < Zarn_AudioMan::kNumWatched; ++entry) {
-        const int32_t index = zarn->findParameterID(watched[entry].first, watched[entry].second);
+        const int32_t index
+            = zarn->parameterAccess().findParameterID(watched[entry].first, watched[entry].second);
         BOOST_CHECK(index > 0);
         BOOST_CHECK_EQUAL(zarn->getWatchedParameter(entry), index);
     }
@@ -383,10 +385,11 @@ BOOST_FIXTURE_TEST_CASE(SourceSelectorsOfferTheWholeList, RecordingRig)
         BOOST_TEST_CONTEXT(s.first << " " << s.second)
         {
             BOOST_CHECK_EQUAL(info(s.first, s.second).maxValue, 23.f);
-            const int32_t index = zarn->findParameterID(s.first, s.second);
+            const int32_t index = zarn->parameterAccess().findParameterID(s.first, s.second);
             zarn->setParameterValue(index, 23.f, false);
             BOOST_CHECK_EQUAL(zarn->getParameterValue(index, false), 23.f);
-            BOOST_CHECK_EQUAL(std::string(zarn->getValueText(index, false)), "Multiply");
+            BOOST_CHECK_EQUAL(
+                std::string(zarn->parameterAccess().getValueText(index, false)), "Multiply");
             zarn->setParameterValue(index, 0.f, false);
         }
     }
@@ -562,8 +565,9 @@ BOOST_FIXTURE_TEST_CASE(EffectSlotSelectionsReachTheSwitches, RecordingRig)
     BOOST_REQUIRE(fx1 != nullptr && fx2 != nullptr);
     BOOST_CHECK(fx1->getSelectedModule() == zarn->findModule("Chrs1"));
     BOOST_CHECK(fx2->getSelectedModule() == zarn->findModule("Plate2"));
-    BOOST_CHECK_EQUAL(
-        std::string(zarn->getValueText(zarn->findParameterID("FX2", "Module"), false)), "Plate2");
+    BOOST_CHECK_EQUAL(std::string(zarn->parameterAccess().getValueText(
+                          zarn->parameterAccess().findParameterID("FX2", "Module"), false)),
+        "Plate2");
 }
 
 BOOST_FIXTURE_TEST_CASE(LoadingTheDefaultPatchAgainRestoresIt, RecordingRig)
@@ -611,7 +615,8 @@ BOOST_AUTO_TEST_CASE(DefaultPresetFileReplacesTheInitPatch)
         BOOST_REQUIRE(std::filesystem::exists(file));
         zarn.engage();
         const auto value = [&zarn](const char* module, const char* name) {
-            return zarn.getParameterValue(zarn.findParameterID(module, name), false);
+            return zarn.getParameterValue(
+                zarn.parameterAccess().findParameterID(module, name), false);
         };
         BOOST_CHECK_EQUAL(value("main", "#FX1"), 1.f);
         BOOST_CHECK_EQUAL(value("FX2", "Module"), 3.f);
@@ -680,7 +685,8 @@ BOOST_FIXTURE_TEST_CASE(ColourFitLooksUpTheLedAndReportsItsColour, RecordingRig)
     zarn->setPreference("NKS Auto Map", "YES");
     zarn->hostCalls.clear();
     zarn->updatePerformanceIndicator();
-    BOOST_CHECK_EQUAL(zarn->getLedParameter(), zarn->findParameterID("PCore", "LED"));
+    BOOST_CHECK_EQUAL(
+        zarn->getLedParameter(), zarn->parameterAccess().findParameterID("PCore", "LED"));
     // The look-up counts as a change: the pages are announced once.
     BOOST_CHECK_EQUAL(zarn->valuesOf(5).size(), 1u);
     BOOST_CHECK(zarn->valuesOf(4).empty());

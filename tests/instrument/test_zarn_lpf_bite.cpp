@@ -1,14 +1,17 @@
 // The BITE renders through the low-pass frame: the selection of its sixteen members and of the
 // last fallback, a saw through every member, the two one-pole slopes at resonance 0, the rate
-// constants at 2x and 4x, the tuned rows the members read, the frame's limits, pan law, output
-// mode and tuning flag with these members, a missing sample rate, and a voice that a NaN
-// poisons and the next clear restores.
+// constants at 2x and 4x, the tuned rows the members read, the frame's limits, pan law and output
+// mode with these members, and a voice that a NaN poisons and the next clear restores. The
+// tuning flag and a missing sample rate are checked over every tuned model in
+// test_zarn_lpf_tuned_models.cpp.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "LPFGain.h"
+#include "LPFMemberVoices.h"
 #include "support/LPFPitchProbe.h"
 #include "support/LPFVoiceRenderRig.h"
 #include "tests/support/TestLog.h"
@@ -85,13 +88,10 @@ struct BiteVoice : LPFVoiceRenderRig {
         select();
     }
 
-    /** Output over input level of a settled sine at `hz`. */
+    /** The gain of a sine at `hz` (`settledSineGain`). */
     double gainAt(double hz, double amp = 0.05)
     {
-        const int32_t settle = 3072;
-        const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + 6144, sineInput(amp, hz, rate));
-        return toneLevel(out, hz, rate, size_t(settle)) / amp;
+        return settledSineGain(*this, hz, amp, 3072, 6144);
     }
 };
 
@@ -119,30 +119,15 @@ double modelGain(int32_t revision, int32_t os, double note, double hz, double ra
     auto stage = [&](double g) { return g * (1.0 + zi) / ((g + 1.0) + (g - 1.0) * zi); };
     const double g1 = 4.0 * std::tan(kPi * f / (2.0 * rate));
     const double g3 = 4.0 * std::tan(kPi * 3.0 * f / (2.0 * rate));
-    const double kdc = 1.0 - (os == 2 ? 44.0 : 22.0) / rate;
-    const std::complex<double> blocker = (1.0 - zi) / (1.0 - kdc * zi);
-    return std::abs(stage(g1) * stage(g3) * blocker);
+    return std::abs(stage(g1) * stage(g3)) * dcBlockerGain(os, hz, rate);
 }
 
 /** A frame rig (with the voice mixer) playing `m`, selected through the module. */
-struct MixerVoice : LPFFrameRig {
+struct MixerVoice : SelectedLPFVoice {
     explicit MixerVoice(const Member& m, double rate = 48000.0)
-        : LPFFrameRig(true, rate)
+        : SelectedLPFVoice({ kModelBite, 0, 0, m.revision }, m.quality, m.tuned, rate)
     {
-        params().Model = kModelBite;
-        params().SkRev = m.revision;
-        params().InTune = m.tuned ? 1 : 0;
-        rig.settings.quality = m.quality;
-        render = rig.lpf.getProcessCallback(&record());
     }
-
-    std::vector<float> play(int32_t frames, std::vector<float>* right = nullptr)
-    {
-        return run(render, frames, sawInput(220.0, double(record().mSampleRate)),
-            [](int32_t) { return 0.0f; }, right);
-    }
-
-    KT_ProcessCallback render = nullptr;
 };
 
 } // namespace BiteTest
@@ -442,47 +427,6 @@ BOOST_DATA_TEST_CASE(output_mode_two_maps_silence_to_silence, bdata::make(kAll),
         silent = silent && left[i] == 0.0f && right[i] == 0.0f;
     BOOST_TEST(silent);
     BOOST_TEST(voice.voice().mState.x1 != 0.0f);
-}
-
-BOOST_AUTO_TEST_CASE(in_tune_off_clears_the_rebuild_flag_without_a_rebuild)
-{
-    for (const int32_t inTune : { 0, 1 }) {
-        MixerVoice voice({ 2, 1, inTune != 0 });
-        voice.play(64);
-        voice.rig.lpf.tuningRebuildPending = true;
-        KT_RTLog::drain();
-        LogCapture log;
-        const int32_t builds = getFilterTuningStats().builds;
-        voice.play(64);
-        KT_RTLog::drain();
-        BOOST_TEST_CONTEXT("InTune " << inTune)
-        {
-            BOOST_TEST(!voice.rig.lpf.tuningRebuildPending.load());
-            BOOST_TEST(getFilterTuningStats().builds == builds);
-            BOOST_TEST(log.contains("Updating tuning tables") == (inTune != 0));
-        }
-    }
-}
-
-BOOST_DATA_TEST_CASE(without_a_sample_rate_a_tuned_member_plays_silence, bdata::make(kTuned), m)
-{
-    // At rate 0 no tuning set exists: the member neither reads a missing table nor throws; the
-    // voice is silenced and marked for a clear.
-    MixerVoice voice(m, 0.0);
-    BOOST_REQUIRE(voice.rig.lpf.tuning().table(0) == nullptr);
-    std::fill(voice.row(LPFFrameRig::kOutputBus), voice.row(LPFFrameRig::kOutputBus) + 128, 7.0f);
-    voice.setRow(1, 1.0f);
-    voice.row(LPFFrameRig::kInputBus)[3] = 0.5f;
-    KT_RTLog::drain();
-    LogCapture log;
-    BOOST_CHECK_NO_THROW(voice.call(voice.render));
-    KT_RTLog::drain();
-    bool silent = true;
-    for (int32_t i = 0; i < 128; ++i)
-        silent = silent && voice.row(LPFFrameRig::kOutputBus)[i] == 0.0f;
-    BOOST_TEST(silent);
-    BOOST_TEST(voice.voice().mNeedsClear == 1);
-    BOOST_TEST(log.contains("no sample rate"));
 }
 
 BOOST_DATA_TEST_CASE(a_nan_input_is_cleared_and_the_voice_plays_on, bdata::make(kSolved), m)

@@ -11,6 +11,9 @@
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "LPFGain.h"
+#include "LPFMemberChecks.h"
+#include "LPFMemberVoices.h"
 #include "support/SelfOscillation.h"
 #include "tests/support/TestLog.h"
 
@@ -29,9 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -84,10 +85,9 @@ std::vector<CascadeConfig> untunedEveryQuality()
 }
 
 /** One voice of the low-pass module playing a Cascade member without a voice mixer. */
-struct CascadeVoice : LPFFrameRig {
+struct CascadeVoice : LPFMemberVoice<CascadeConfig> {
     explicit CascadeVoice(const CascadeConfig& c, double rate = 48000.0, bool withMixer = false)
-        : LPFFrameRig(withMixer, rate)
-        , config(c)
+        : LPFMemberVoice(c, rate, withMixer)
     {
         KT_ZarnLPFParams& p = params();
         p.Model = 1;
@@ -97,22 +97,6 @@ struct CascadeVoice : LPFFrameRig {
         rig.settings.quality = c.quality;
         rig.lpf.reset();
     }
-
-    std::vector<float> drive(int32_t frames, const std::function<float(int32_t)>& in)
-    {
-        return run(config.render(), frames, in, in);
-    }
-
-    /** Output level of a sine of amplitude `amp` at `hz` over its input level, once settled. */
-    double gainAt(double hz, double amp = 0.01)
-    {
-        const int32_t settle = 4096;
-        const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + 8192, sineInput(amp, hz, rate));
-        return toneLevel(out, hz, rate, size_t(settle)) / amp;
-    }
-
-    CascadeConfig config;
 };
 
 /** The frequency of a note that every quality puts each stage's corner on. */
@@ -121,13 +105,10 @@ double cornerHz(double note)
     return 220.0 * std::pow(2.0, (note - 69.0) / 12.0);
 }
 
-/** The output DC blocker's gain at `hz`: pole 1 - (44 / OS) / fs at the oversampled rate. */
+/** The output DC blocker's gain at `hz` for the oversampling of the member's quality. */
 double blockerGain(const CascadeConfig& c, double hz, double rate = 48000.0)
 {
-    const double os = c.quality < 2 ? 2.0 : 4.0;
-    const double r = 1.0 - 88.0 / os / rate;
-    const std::complex<double> zi = std::polar(1.0, -2.0 * kPi * hz / (os * rate));
-    return std::abs((1.0 - zi) / (1.0 - r * zi));
+    return dcBlockerGain(c.quality < 2 ? 2 : 4, hz, rate);
 }
 
 } // namespace
@@ -136,7 +117,6 @@ BOOST_AUTO_TEST_SUITE(ZarnLPFCascade)
 
 BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
 {
-    const KT_ZarnLPFRenderTable& table = KT_ZarnLPFRenderTable::get();
     std::set<KT_ProcessCallback> seen;
     for (int32_t mode = 0; mode < 2; ++mode)
         for (int32_t colour = 0; colour < 2; ++colour)
@@ -152,15 +132,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
                         rig.params.InTune = tuned ? 1 : 0;
                         rig.settings.quality = quality;
                         rig.lpf.reset();
-                        const KT_ZarnLPFRenderKey key = KT_ZarnLPFSelection::select(rig.params);
-                        const KT_ProcessCallback chosen = KT_ZarnLPFRenderTable::callbackFor(key);
-                        BOOST_TEST(chosen == c.render());
-                        BOOST_TEST(rig.lpf.getProcessCallback(&rig.audioMan.record) == c.render());
-                        for (const auto& byQuality : table.ladder)
-                            for (const auto& byTuning : byQuality)
-                                for (const KT_ProcessCallback ladder : byTuning)
-                                    BOOST_TEST(chosen != ladder);
-                        seen.insert(chosen);
+                        seen.insert(checkSelectedMember(rig, c.render()));
                     }
                 }
     BOOST_TEST(seen.size() == kCascadeMembers.size());
@@ -468,15 +440,7 @@ BOOST_AUTO_TEST_CASE(a_voice_the_guard_clears_sounds_again_at_its_next_note)
     int32_t v = 0, kind = 1;
     float value = 0.0f, value2 = 0.0f;
     voice.rig.lpf.voiceEvent(v, kind, value, value2, &voice.record());
-    const std::vector<float> again = voice.drive(2048, saw);
-    float peak = 0.0f;
-    bool finite = true;
-    for (const float y : again) {
-        finite = finite && std::isfinite(y);
-        peak = std::max(peak, std::fabs(y));
-    }
-    BOOST_TEST(finite);
-    BOOST_TEST(peak > 0.01f);
+    checkSoundsAgain(voice.drive(2048, saw));
     BOOST_TEST(voice.voice().mNeedsClear == 0);
 }
 

@@ -1,13 +1,16 @@
 // The Fenwie renders through the low-pass frame: the selection of its sixteen members, a saw
 // through every member, the band-pass tap's blend against the low-pass tap, the slopes at
 // resonance 0, the block ramp, clears and logs of the frame with these members, the tuned rows
-// they read, a missing sample rate, and poisoned memories that the guard clears.
+// they read, and poisoned memories that the guard clears. The tuning flag and a missing sample
+// rate are checked over every tuned model in test_zarn_lpf_tuned_models.cpp.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "LPFGain.h"
+#include "LPFMemberVoices.h"
 #include "support/LPFVoiceRenderRig.h"
 #include "tests/support/TestLog.h"
 
@@ -79,35 +82,16 @@ struct FenwieVoice : LPFVoiceRenderRig {
         select();
     }
 
-    /** Output over input level of a settled sine at `hz`. */
-    double gainAt(double hz, double amp = 0.02)
-    {
-        const int32_t settle = 4096;
-        const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + 8192, sineInput(amp, hz, rate));
-        return toneLevel(out, hz, rate, size_t(settle)) / amp;
-    }
+    /** The gain of a sine at `hz` (`settledSineGain`). */
+    double gainAt(double hz, double amp = 0.02) { return settledSineGain(*this, hz, amp); }
 };
 
 /** A frame rig (with the voice mixer) playing `m`, selected through the module. */
-struct MixerVoice : LPFFrameRig {
+struct MixerVoice : SelectedLPFVoice {
     explicit MixerVoice(const Member& m, double rate = 48000.0)
-        : LPFFrameRig(true, rate)
+        : SelectedLPFVoice({ kModelFenwie, m.bandpass ? 1 : 0, 0, 0 }, m.quality, m.tuned, rate)
     {
-        params().Model = kModelFenwie;
-        params().BpFenw = m.bandpass ? 1 : 0;
-        params().InTune = m.tuned ? 1 : 0;
-        rig.settings.quality = m.quality;
-        render = rig.lpf.getProcessCallback(&record());
     }
-
-    std::vector<float> play(int32_t frames, std::vector<float>* right = nullptr)
-    {
-        return run(render, frames, sawInput(220.0, double(record().mSampleRate)),
-            [](int32_t) { return 0.0f; }, right);
-    }
-
-    KT_ProcessCallback render = nullptr;
 };
 
 double rmsFrom(const std::vector<float>& x, size_t from)
@@ -375,26 +359,6 @@ BOOST_AUTO_TEST_CASE(the_frame_logs_with_these_members)
     }
 }
 
-BOOST_AUTO_TEST_CASE(in_tune_off_clears_the_rebuild_flag_without_a_build_or_a_log)
-{
-    for (const int32_t inTune : { 0, 1 }) {
-        MixerVoice voice({ false, 1, inTune != 0 });
-        voice.play(64);
-        voice.rig.lpf.tuningRebuildPending = true;
-        KT_RTLog::drain();
-        LogCapture log;
-        const int32_t builds = getFilterTuningStats().builds;
-        voice.play(64);
-        KT_RTLog::drain();
-        BOOST_TEST_CONTEXT("InTune " << inTune)
-        {
-            BOOST_TEST(!voice.rig.lpf.tuningRebuildPending.load());
-            BOOST_TEST(getFilterTuningStats().builds == builds);
-            BOOST_TEST(log.contains("Updating tuning tables") == (inTune != 0));
-        }
-    }
-}
-
 BOOST_DATA_TEST_CASE(tuned_members_read_the_rows_around_the_note, bdata::make(kTuned), m)
 {
     // Row r of sub-table 0 holds note 30 + r. On a row: the row; 0.25 above: 0.75 row e + 0.25
@@ -420,18 +384,6 @@ BOOST_DATA_TEST_CASE(tuned_members_read_the_rows_around_the_note, bdata::make(kT
                 boost::test_tools::tolerance(1e-6f));
         }
     }
-}
-
-BOOST_DATA_TEST_CASE(without_a_sample_rate_a_tuned_member_plays_silence, bdata::make(kTuned), m)
-{
-    MixerVoice voice(m, 0.0);
-    BOOST_REQUIRE(voice.rig.lpf.tuning().table(0) == nullptr);
-    std::fill(voice.row(LPFFrameRig::kOutputBus), voice.row(LPFFrameRig::kOutputBus) + 128, 7.0f);
-    voice.row(LPFFrameRig::kInputBus)[3] = 0.5f;
-    BOOST_CHECK_NO_THROW(voice.call(voice.render));
-    BOOST_TEST(std::all_of(voice.row(LPFFrameRig::kOutputBus),
-        voice.row(LPFFrameRig::kOutputBus) + 128, [](float v) { return v == 0.0f; }));
-    BOOST_TEST(voice.voice().mNeedsClear == 1);
 }
 
 BOOST_DATA_TEST_CASE(a_large_cutoff_jump_keeps_the_tuned_note_inside_the_table,

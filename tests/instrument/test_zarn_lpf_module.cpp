@@ -26,13 +26,19 @@ using ZarnTest::ZarnLPFRig;
 namespace {
 
 // Every kind of record: switches, controls, selectors (plain, key, notified), the fixed
-// single-value ranges, the read-only indicators and the revisioned late additions.
+// single-value ranges, the read-only indicators and the revisioned late additions, and every row
+// the low-pass shares with the high-pass table.
 const std::vector<RecordCase> kLPFRecordCases = {
     { 0, "Model", "Model", 0, 0, 4, 0, 0x20, 0 },
     { 1, "InGain", "InputGain", 1, -24, 24, 0, 0xF, 0 },
+    { 2, "Vol", "Volume", 1, -24, 24, 0, 0xF, 0 },
     { 3, "Freq", "Frequency", 1, 30, 150, 100, 0xF, 0 },
+    { 4, "Res", "Resonance", 1, 0, 100, 0, 0xF, 0 },
     { 5, "FMSrc", "FreqModSrc", 0, 1, 0, 0, 0x14, 0 },
+    { 6, "FMDpt", "FreqModDepth", 1, -120, 120, 0, 0xF, 0 },
+    { 9, "CL", "Clipping", 1, 0, 2, 0, 0xF, 0 },
     { 10, "KeySrc", "key source", 0, 1, 0, 0, 0x20110, 0 },
+    { 11, "KeyScl", "KeyFollow", 1, 0, 100, 0, 0xF, 0 },
     { 13, "Offset", "Offset", 1, -1.5f, 1.5f, 0, 0xB, 0 },
     { 14, "LFreq", "DONTUSE", 0, -1, 3, 0, 0x20, 0 },
     { 16, "LColor", "LadderColor", 0, 0, 1, 1, 0x20, 0 },
@@ -42,9 +48,11 @@ const std::vector<RecordCase> kLPFRecordCases = {
     { 26, "ResSrc", "ResModSrc", 0, 1, 0, 0, 0x94, 0 },
     { 29, "FfmDpt", "FmAmountModDepth", 1, -24, 24, 0, 0x8F, 0 },
     { 32, "InTune", "FilterInTune", 0, 1, 1, 1, 0x20, 0 },
+    { 33, "FMMod!", "invisible FMMod!", 3, 0, 1, 0, 0, 0 },
     { 34, "RsMod!", "invisible ResMod!", 3, 0, 1, 0, 0, 0 },
     { 36, "ShpMix", "ShapeMix", 1, 0, 100, 0, 0x5, 1645 },
     { 37, "SMSrc", "ShapeModSrc", 0, 1, 0, 0, 0x14, 1645 },
+    { 38, "SMDpt", "ShapeModDepth", 1, -100, 100, 0, 0xF, 1645 },
     { 39, "BpFenw", "FenwieBandpass", 0, 0, 1, 0, 0x24, 1686 },
 };
 

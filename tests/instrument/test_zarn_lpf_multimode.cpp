@@ -11,6 +11,9 @@
 
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
+#include "LPFGain.h"
+#include "LPFMemberChecks.h"
+#include "LPFMemberVoices.h"
 #include "LPFProbeCore.h"
 #include "tests/support/TestLog.h"
 
@@ -30,7 +33,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -73,10 +75,9 @@ std::ostream& operator<<(std::ostream& os, const MultimodeConfig& c)
 }
 
 /** One voice of the low-pass module playing a Multimode member. */
-struct MultimodeVoice : LPFFrameRig {
+struct MultimodeVoice : LPFMemberVoice<MultimodeConfig> {
     explicit MultimodeVoice(const MultimodeConfig& c, double rate = 48000.0, bool withMixer = false)
-        : LPFFrameRig(withMixer, rate)
-        , config(c)
+        : LPFMemberVoice(c, rate, withMixer)
     {
         KT_ZarnLPFParams& p = params();
         p.Model = 2;
@@ -85,32 +86,7 @@ struct MultimodeVoice : LPFFrameRig {
         rig.settings.quality = c.quality;
         rig.lpf.reset();
     }
-
-    std::vector<float> drive(int32_t frames, const std::function<float(int32_t)>& in)
-    {
-        return run(config.render(), frames, in, in);
-    }
-
-    /** Output level of a sine of amplitude `amp` at `hz` over its input level, once settled. */
-    double gainAt(double hz, double amp = 0.01)
-    {
-        const int32_t settle = 4096;
-        const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + 8192, sineInput(amp, hz, rate));
-        return toneLevel(out, hz, rate, size_t(settle));
-    }
-
-    MultimodeConfig config;
 };
-
-/** The output DC blocker's gain at `hz`: pole 1 - (44 / OS) / fs at the oversampled rate. */
-double blockerGain(int32_t quality, double hz, double rate)
-{
-    const double os = quality < 2 ? 2.0 : 4.0;
-    const double r = 1.0 - 88.0 / os / rate;
-    const std::complex<double> zi = std::polar(1.0, -2.0 * kPi * hz / (os * rate));
-    return std::abs((1.0 - zi) / (1.0 - r * zi));
-}
 
 std::vector<MultimodeConfig> untunedEveryModeAndQuality()
 {
@@ -183,7 +159,6 @@ BOOST_AUTO_TEST_CASE(the_multimode_frame_limits_the_untuned_cutoff_and_its_noise
 
 BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
 {
-    const KT_ZarnLPFRenderTable& table = KT_ZarnLPFRenderTable::get();
     std::set<KT_ProcessCallback> seen;
     // SvfMode values outside 1..3 play LP 24 dB.
     for (const int32_t svfParam : { 0, 1, 2, 3, 4, -1, 7 })
@@ -199,15 +174,7 @@ BOOST_AUTO_TEST_CASE(the_selection_gives_thirty_two_distinct_members)
                     rig.params.InTune = tuned ? 1 : 0;
                     rig.settings.quality = quality;
                     rig.lpf.reset();
-                    const KT_ZarnLPFRenderKey key = KT_ZarnLPFSelection::select(rig.params);
-                    const KT_ProcessCallback chosen = KT_ZarnLPFRenderTable::callbackFor(key);
-                    BOOST_TEST(chosen == c.render());
-                    BOOST_TEST(rig.lpf.getProcessCallback(&rig.audioMan.record) == c.render());
-                    for (const auto& byQuality : table.ladder)
-                        for (const auto& byTuning : byQuality)
-                            for (const KT_ProcessCallback ladder : byTuning)
-                                BOOST_TEST(chosen != ladder);
-                    seen.insert(chosen);
+                    seen.insert(checkSelectedMember(rig, c.render()));
                 }
             }
     BOOST_TEST(seen.size() == kMultimodeMembers.size());
@@ -224,7 +191,7 @@ BOOST_DATA_TEST_CASE(resonance_zero_slopes_of_the_section_taps,
     const auto gain = [&](double hz) {
         MultimodeVoice voice(c, rate);
         voice.params().Freq = note;
-        return voice.gainAt(hz) / blockerGain(c.quality, hz, rate);
+        return voice.gainAt(hz) / dcBlockerGain(c.quality < 2 ? 2 : 4, hz, rate);
     };
     const auto slopeDb = [&](double lo) { return db(gain(2.0 * lo) / gain(lo)); };
     const bool lowSide = c.svf == 2 || c.svf == 3; // HP and BP rise below the corner
@@ -546,15 +513,7 @@ BOOST_DATA_TEST_CASE(a_non_finite_second_section_is_cleared, bdata::make({ 0, 1,
             BOOST_TEST(voice.voice().mNeedsClear == 1);
             BOOST_TEST(std::all_of(
                 poisoned.begin(), poisoned.end(), [](float v) { return v == 0.0f; }));
-            const std::vector<float> again = voice.drive(2048, saw);
-            float peak = 0.0f;
-            bool finite = true;
-            for (const float y : again) {
-                finite = finite && std::isfinite(y);
-                peak = std::max(peak, std::fabs(y));
-            }
-            BOOST_TEST(finite);
-            BOOST_TEST(peak > 0.01f);
+            checkSoundsAgain(voice.drive(2048, saw));
             BOOST_TEST(std::isfinite(voice.voice().multimode.section2.c[1]));
             BOOST_TEST(voice.voice().mNeedsClear == 0);
         }

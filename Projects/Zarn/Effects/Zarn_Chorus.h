@@ -19,17 +19,15 @@
  * requests a clear (an atomic flag), which the next render performs.
  */
 #include "KantilFrame/Math/KT_Polyphase.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/DSP/KT_Biquad.h"
-#include "ObjectLibrary/KT_SampleDelay.h"
+#include "Projects/Zarn/Effects/Zarn_LentLines.h"
+#include "Projects/Zarn/Effects/Zarn_TableEffect.h"
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
-class Zarn_Chorus : public KT_AudioObject {
+class Zarn_Chorus : public Zarn_TableEffect<4> {
 public:
-    static constexpr int32_t kNumParameters = 4;
     /** Parameter indices. */
     enum : int32_t { kType = 0, kRate, kDepth, kWet };
     /** Values of "Type". */
@@ -63,21 +61,10 @@ public:
         float lastWet[2];
     };
 
-    /** Flags 0x10, 4 parameters, 2 channels, no modulation sources or buffers. */
+    /** On the chorus table; Type lists "Classic", "Dramatic", "Ensemble". */
     Zarn_Chorus(KT_Instance* audioMan, const char* name);
-    ~Zarn_Chorus() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------
-    /** 0: the render state lives in the module object. */
-    int32_t getVoiceMemorySize() override;
-    /** sizeof(Block). */
-    int32_t getSharedMemorySize() override;
-    /** The record of index; null outside 0..3. Any thread. */
-    ParameterInfo* getParameterInfo(int32_t index) override;
-    /** Index 0: "Classic", "Dramatic", "Ensemble"; otherwise 0 entries. Any thread. */
-    int32_t getValueList(int32_t index, KT_ValueText** list) override;
-    /** The slot in the block; null outside 0..3 or before set-up. */
-    void* getParameterPointer(int32_t index) override;
     /** Type 1: Dramatic, 2: Ensemble, anything else: Classic. */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
     /** Requests a clear; lays the two lines over the shared block if set-up has not. */
@@ -102,12 +89,10 @@ public:
     State& state() { return mState; }
     const State& state() const { return mState; }
     /** Delay line 0 (left) or 1 (right); null before set-up. */
-    KT_SampleDelay* line(int32_t channel);
+    KT_SampleDelay* line(int32_t channel) { return mLines.line(channel); }
     bool isClearRequested() const { return mClearRequest.load(std::memory_order_acquire); }
 
 private:
-    /** Lays the lines over the shared block once it exists. Engaging thread (or reset). */
-    void createLines();
     template <int32_t Type>
     static void render(
         int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
@@ -116,6 +101,5 @@ private:
 
     State mState {};
     std::atomic<bool> mClearRequest { true };
-    float* mLineMemory = nullptr;
-    std::optional<KT_SampleDelay> mLines[2];
+    Zarn_LentLines<kLineSamples, kLineSamples> mLines;
 };

@@ -3,12 +3,11 @@
 #include "Projects/Zarn/Effects/Zarn_Delay.h"
 
 #include "KantilFrame/Base/KT_STD.h"
-#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
-#include "KantilFrame/Objects/KT_TableBuilder.h"
 #include "Projects/Zarn/Effects/Zarn_EffectMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using namespace Zarn_EffectMath;
@@ -19,9 +18,7 @@ constexpr double kPi = 3.14159265358979323846;
 /** Oversampled samples per 16-frame sub-block. */
 constexpr int32_t kSubBlockSamples = 32;
 
-struct DelayTable {
-    ParameterInfo records[Zarn_Delay::kNumParameters];
-
+struct DelayTable : Zarn_Delay::Table {
     DelayTable()
     {
         static const KT_ModuleParameterRow rows[Zarn_Delay::kNumParameters] = {
@@ -37,60 +34,35 @@ struct DelayTable {
             { { "Wow", "Wow", KT_PARAM_CONTINUOUS, 0.f, 100.f, 50.f, 0xF }, 0, 36 },
             { { "Difus", "Diffuse", KT_PARAM_CONTINUOUS, 0.f, 100.f, 0.f, 0xF }, 1700, 40 },
         };
-        KT_buildParameterTable(records, rows);
+        build<Zarn_Delay::Block>(rows);
     }
 };
 
-DelayTable& table()
+const DelayTable& table()
 {
-    static DelayTable t;
+    static const DelayTable t;
     return t;
 }
 
 // Built at load, as every module's table is.
 const DelayTable& gBuiltAtLoad = table();
 
+// The rows' offsets are the values' places in table order.
 static_assert(sizeof(Zarn_Delay::Block) == 44, "eleven floats");
-static_assert(
-    2 * Zarn_Delay::kLongLine * 4 + 2 * Zarn_Delay::kShortLine * 4 == Zarn_Delay::kSharedBytes,
+static_assert(offsetof(Zarn_Delay::Block, value) == 0, "the block is the values in table order");
+static_assert(Zarn_LentLines<Zarn_Delay::kLongLine, Zarn_Delay::kLongLine, Zarn_Delay::kShortLine,
+                  Zarn_Delay::kShortLine>::kBytes
+        == Zarn_Delay::kSharedBytes,
     "two long and two short lines fill the shared block");
 
 } // namespace
 
 Zarn_Delay::Zarn_Delay(KT_Instance* audioMan, const char* name, bool withMode)
-    : KT_AudioObject(audioMan, name)
+    : Zarn_TableEffect(audioMan, name, table())
 {
     (void)gBuiltAtLoad;
-    configure(0x10, kNumParameters, 2, 0, 0);
     if (withMode)
         KT_STD::debugPrint("Zarn_Delay %s: no mode variant, built without it", name);
-}
-
-Zarn_Delay::~Zarn_Delay()
-{
-    for (auto& l : mLines)
-        l.reset();
-}
-
-int32_t Zarn_Delay::getVoiceMemorySize()
-{
-    return 0;
-}
-
-int32_t Zarn_Delay::getSharedMemorySize()
-{
-    return int32_t(sizeof(Block));
-}
-
-ParameterInfo* Zarn_Delay::getParameterInfo(int32_t index)
-{
-    return KT_tableRecord(table().records, index);
-}
-
-void* Zarn_Delay::getParameterPointer(int32_t index)
-{
-    static_assert(offsetof(Block, value) == 0, "the block is the values in table order");
-    return KT_tableWord<kNumParameters>(reinterpret_cast<float*>(mSharedMemory), index);
 }
 
 KT_ProcessCallback Zarn_Delay::getProcessCallback(KT_RenderIO* context)
@@ -101,39 +73,14 @@ KT_ProcessCallback Zarn_Delay::getProcessCallback(KT_RenderIO* context)
 void Zarn_Delay::reset()
 {
     mClearRequest.store(true, std::memory_order_release);
-    createLines();
-}
-
-void Zarn_Delay::createLines()
-{
-    if (mLines[0].has_value() || mLineMemory == nullptr)
-        return;
-    // The lent form allocates nothing; it zeroes the memory it is given.
-    auto* floats = reinterpret_cast<float*>(mLineMemory);
-    mLines[0].emplace(kLongLine, floats);
-    mLines[1].emplace(kLongLine, floats + kLongLine);
-    mLines[2].emplace(kShortLine, floats + 2 * kLongLine);
-    mLines[3].emplace(kShortLine, floats + 2 * kLongLine + kShortLine);
+    mLines.create();
 }
 
 void Zarn_Delay::setup(KT_RenderIO* context)
 {
-    auto* block = static_cast<uint8_t*>(getSharedMemoryBlock(kSharedBytes));
-    if (block != mLineMemory) {
-        for (auto& l : mLines)
-            l.reset();
-        mLineMemory = block;
-    }
-    // Made here, on the engaging thread, so that the first selection of the module in an
+    // Laid here, on the engaging thread, so that the first selection of the module in an
     // effect slot does not zero 2 MiB on the audio thread.
-    createLines();
-}
-
-KT_SampleDelay* Zarn_Delay::line(int32_t index)
-{
-    if (index < 0 || index > 3 || !mLines[index].has_value())
-        return nullptr;
-    return &*mLines[index];
+    mLines.layOver(getSharedMemoryBlock(kSharedBytes));
 }
 
 double Zarn_Delay::sixteenthSamples(double sampleRate, double tempo)

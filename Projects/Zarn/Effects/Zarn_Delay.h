@@ -19,16 +19,14 @@
  * no allocation, no lock, no throw.
  */
 #include "KantilFrame/Math/KT_Polyphase.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
-#include "ObjectLibrary/KT_SampleDelay.h"
+#include "Projects/Zarn/Effects/Zarn_LentLines.h"
+#include "Projects/Zarn/Effects/Zarn_TableEffect.h"
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
-class Zarn_Delay : public KT_AudioObject {
+class Zarn_Delay : public Zarn_TableEffect<11> {
 public:
-    static constexpr int32_t kNumParameters = 11;
     /** Parameter indices. */
     enum : int32_t {
         kLeftDelay = 0,
@@ -69,20 +67,13 @@ public:
     };
 
     /**
-     * Flags 0x10, 11 parameters, 2 channels, no modulation sources or buffers. The instrument
-     * builds its delays without the mode variant (withMode false); the mode variant is not
-     * offered: with true the module is built the same way and logs that it ignores the request.
+     * On the delay table. The instrument builds its delays without the mode variant (withMode
+     * false); the mode variant is not offered: with true the module is built the same way and
+     * logs that it ignores the request.
      */
     Zarn_Delay(KT_Instance* audioMan, const char* name, bool withMode = false);
-    ~Zarn_Delay() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------
-    /** 0: the render state lives in the module object. */
-    int32_t getVoiceMemorySize() override;
-    int32_t getSharedMemorySize() override;
-    /** The record of index; null outside 0..10. Any thread. */
-    ParameterInfo* getParameterInfo(int32_t index) override;
-    void* getParameterPointer(int32_t index) override;
     /** `render`. */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
     /** Requests a clear; lays the four lines over the shared block if set-up has not. */
@@ -105,14 +96,11 @@ public:
     State& state() { return mState; }
     const State& state() const { return mState; }
     /** Line 0..3; null before set-up. */
-    KT_SampleDelay* line(int32_t index);
+    KT_SampleDelay* line(int32_t index) { return mLines.line(index); }
     bool isClearRequested() const { return mClearRequest.load(std::memory_order_acquire); }
 
 private:
-    /** Lays the lines over the shared block once it exists. Engaging thread (or reset). */
-    void createLines();
     State mState {};
     std::atomic<bool> mClearRequest { true };
-    uint8_t* mLineMemory = nullptr;
-    std::optional<KT_SampleDelay> mLines[4];
+    Zarn_LentLines<kLongLine, kLongLine, kShortLine, kShortLine> mLines;
 };

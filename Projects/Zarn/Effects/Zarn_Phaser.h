@@ -18,17 +18,15 @@
  * and requests a clear (an atomic flag) that the next render performs.
  */
 #include "KantilFrame/Math/KT_Polyphase.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/DSP/KT_Biquad.h"
-#include "ObjectLibrary/KT_SampleDelay.h"
+#include "Projects/Zarn/Effects/Zarn_LentLines.h"
+#include "Projects/Zarn/Effects/Zarn_TableEffect.h"
 
 #include <atomic>
 #include <cstdint>
-#include <optional>
 
-class Zarn_Phaser : public KT_AudioObject {
+class Zarn_Phaser : public Zarn_TableEffect<9> {
 public:
-    static constexpr int32_t kNumParameters = 9;
     /** Parameter indices. */
     enum : int32_t { kType = 0, kRate, kFeedback, kStereo, kSync, kPhase, kWet, kDepth, kCenter };
     /** Values of "Type". */
@@ -80,19 +78,10 @@ public:
         int32_t silentCalls;
     };
 
-    /** Flags 0x10, 9 parameters, 2 channels, no modulation sources or buffers. */
+    /** On the phaser table; Type lists "Stoned", "Flanged". */
     Zarn_Phaser(KT_Instance* audioMan, const char* name);
-    ~Zarn_Phaser() override;
 
     // ---- overrides, in slot order ------------------------------------------------------------
-    /** 0: the render state lives in the module object. */
-    int32_t getVoiceMemorySize() override;
-    int32_t getSharedMemorySize() override;
-    /** The record of index; null outside 0..8. Any thread. */
-    ParameterInfo* getParameterInfo(int32_t index) override;
-    /** Index 0: "Stoned", "Flanged"; otherwise 0 entries. */
-    int32_t getValueList(int32_t index, KT_ValueText** list) override;
-    void* getParameterPointer(int32_t index) override;
     /** Type 1: Flanged; anything else: Stoned. */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
     /** Requests a clear, zeroes LFO phase, stages and silent count; lines if missing. */
@@ -117,12 +106,10 @@ public:
     // ---- read access (tests, diagnostics) ------------------------------------------------------
     State& state() { return mState; }
     const State& state() const { return mState; }
-    KT_SampleDelay* line(int32_t channel);
+    KT_SampleDelay* line(int32_t channel) { return mLines.line(channel); }
     bool isClearRequested() const { return mClearRequest.load(std::memory_order_acquire); }
 
 private:
-    /** Lays the lines over the shared block once it exists. Engaging thread (or reset). */
-    void createLines();
     /** Sets the LFO phase from the song position when synced. Audio thread. */
     void resynchronise(const Block& block, const KT_RenderIO& io);
     /** Silence bypass at the start of a call: true when the call was handled by passing through. */
@@ -134,6 +121,5 @@ private:
 
     State mState {};
     std::atomic<bool> mClearRequest { true };
-    float* mLineMemory = nullptr;
-    std::optional<KT_SampleDelay> mLines[2];
+    Zarn_LentLines<kLineSamples, kLineSamples> mLines;
 };

@@ -5,12 +5,11 @@
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Circuits/KT_StereoRows.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
-#include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
-#include "KantilFrame/Objects/KT_TableBuilder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 static_assert(sizeof(Zarn_Plate::Block) == Zarn_Plate::kNumParameters * sizeof(float),
@@ -33,19 +32,20 @@ constexpr int32_t C = KT_PARAM_CONTINUOUS;
 constexpr int32_t kFlags = 0xF;
 constexpr double kPublishedRate = 29761.0;
 
-const KT_ParameterRow kRows[Zarn_Plate::kNumParameters] = {
-    { "Pre", "PreDelay", C, 0.f, 250.f, 0.f, kFlags },
-    { "Diff", "Diffusion", C, 0.f, 100.f, 100.f, kFlags },
-    { "Damp", "Damp", C, 0.f, 100.f, 80.f, kFlags },
-    { "Decay", "Decay", C, 0.f, 100.f, 50.f, kFlags },
-    { "Size", "Size", C, 1.f, 200.f, 150.f, kFlags },
-    { "Dry", "Dry", C, 0.f, 100.f, 90.f, kFlags },
-    { "Wet", "Wet", C, 0.f, 100.f, 40.f, kFlags },
+using Block = Zarn_Plate::Block;
+
+const KT_ModuleParameterRow kRows[Zarn_Plate::kNumParameters] = {
+    { { "Pre", "PreDelay", C, 0.f, 250.f, 0.f, kFlags }, 0, offsetof(Block, pre) },
+    { { "Diff", "Diffusion", C, 0.f, 100.f, 100.f, kFlags }, 0, offsetof(Block, diff) },
+    { { "Damp", "Damp", C, 0.f, 100.f, 80.f, kFlags }, 0, offsetof(Block, damp) },
+    { { "Decay", "Decay", C, 0.f, 100.f, 50.f, kFlags }, 0, offsetof(Block, decay) },
+    { { "Size", "Size", C, 1.f, 200.f, 150.f, kFlags }, 0, offsetof(Block, size) },
+    { { "Dry", "Dry", C, 0.f, 100.f, 90.f, kFlags }, 0, offsetof(Block, dry) },
+    { { "Wet", "Wet", C, 0.f, 100.f, 40.f, kFlags }, 0, offsetof(Block, wet) },
 };
 
-struct PlateTable {
-    ParameterInfo records[Zarn_Plate::kNumParameters];
-    PlateTable() { KT_buildParameterTable(records, kRows); }
+struct PlateTable : Zarn_Plate::Table {
+    PlateTable() { build<Block>(kRows); }
 };
 
 const PlateTable& table()
@@ -126,10 +126,9 @@ inline float diffuse(KT_SampleDelay& line, float u, float g)
 // ---- construction and records ------------------------------------------------------------------
 
 Zarn_Plate::Zarn_Plate(KT_Instance* audioMan, const char* name)
-    : KT_AudioObject(audioMan, name)
+    : Zarn_TableEffect(audioMan, name, table())
 {
     (void)gBuiltAtLoad;
-    configure(0x10, kNumParameters, 2, 0, 0);
     std::memset(mWork, 0, sizeof(mWork));
     mUpState.clear();
     mDownState.clear();
@@ -140,22 +139,6 @@ Zarn_Plate::~Zarn_Plate() = default;
 int32_t Zarn_Plate::getVoiceMemorySize()
 {
     return 16;
-}
-
-int32_t Zarn_Plate::getSharedMemorySize()
-{
-    return int32_t(sizeof(Block));
-}
-
-ParameterInfo* Zarn_Plate::getParameterInfo(int32_t index)
-{
-    return KT_tableRecord(table().records, index);
-}
-
-void* Zarn_Plate::getParameterPointer(int32_t index)
-{
-    // The values lie in table order, one float each.
-    return KT_tableWord<kNumParameters>(static_cast<float*>(getSharedMemory()), index);
 }
 
 KT_ProcessCallback Zarn_Plate::getProcessCallback(KT_RenderIO* context)

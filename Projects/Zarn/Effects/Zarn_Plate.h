@@ -22,16 +22,15 @@
  * thread (main chain); parameter look-ups from any thread.
  */
 #include "KantilFrame/Math/KT_Polyphase.h"
-#include "KantilFrame/Objects/KT_AudioObject.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
+#include "Projects/Zarn/Effects/Zarn_TableEffect.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 
-class Zarn_Plate : public KT_AudioObject {
+class Zarn_Plate : public Zarn_TableEffect<7> {
 public:
-    static constexpr int32_t kNumParameters = 7;
     enum Param : int32_t { kPre, kDiff, kDamp, kDecay, kSize, kDry, kWet };
 
     /** Bytes of the shared block: pre-delay memory, then the network memory. */
@@ -97,16 +96,12 @@ public:
         float modulatedDepth; ///< 16s
     };
 
-    /** Configures flags 0x10, 7 parameters, 2 channels. Engaging thread. */
+    /** On the plate table. Engaging thread. */
     Zarn_Plate(KT_Instance* audioMan, const char* name);
     ~Zarn_Plate() override;
 
     /** 16 (the plate keeps its state in the module). */
     int32_t getVoiceMemorySize() override;
-    /** The parameter block. */
-    int32_t getSharedMemorySize() override;
-    ParameterInfo* getParameterInfo(int32_t index) override;
-    void* getParameterPointer(int32_t index) override;
     /** `Zarn_Plate::renderCallback`. */
     KT_ProcessCallback getProcessCallback(KT_RenderIO* context) override;
     /** Creates the lines once (over the shared block) and requests a clear. No allocation. */

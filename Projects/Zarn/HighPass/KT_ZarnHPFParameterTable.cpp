@@ -4,52 +4,39 @@
 
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 #include "Projects/Zarn/HighPass/KT_ZarnHPFVoice.h"
+#include "Projects/Zarn/Shared/KT_ZarnParameterRows.h"
 
 namespace {
 
-constexpr int32_t D = KT_PARAM_DISCRETE;
-constexpr int32_t C = KT_PARAM_CONTINUOUS;
+using namespace KT_ZarnRows;
+
+#define FIELD(name) offsetof(KT_ZarnHPFParams, name)
 
 // clang-format off
-constexpr KT_ParameterRow kRows[KT_ZarnHPFParameterTable::kNumParameters] = {
-    { "Model", "Model", D, 0, 3, 0, 0x60 },
-    { "InGain", "InputGain", C, -24, 24, 0, 0xF },
-    { "Vol", "Volume", C, -24, 24, 0, 0xF },
-    { "Freq", "Frequency", C, 30, 150, 30, 0xF },
-    { "CL", "Clipping", C, 0, 2, 0, 0xF },
-    { "Offset", "Offset", C, -1.5f, 1.5f, 0, 0xB },
-    { "Res", "Resonance", C, 0, 100, 0, 0xF },
-    { "Rev", "Revision", D, 1, 2, 1, 0x20 },
-    { "KeySrc", "key source", D, 0, 0, 0, 0x20110 },
-    { "KeyScl", "KeyFollow", C, 0, 100, 0, 0xF },
-    // A modulation-source selector takes its range and names from the source list: min 1, max 0.
-    { "FMSrc", "FreqModSrc", D, 1, 0, 0, 0x14 },
-    { "FMDpt", "FreqModDepth", C, -120, 120, 0, 0xF },
-    { "PFreq", "Post-HPF Freq", D, -1, 3, 0, 0x8 },
+constexpr KT_ZarnParameterRow kRows[KT_ZarnHPFParameterTable::kNumParameters] = {
+    // Bit 0x40 has no name among the parameter flags.
+    setting("Model", "Model", 0, 3, 0, kRenderSetting | 0x40).at(FIELD(Model)),
+    Filter::kInputGain.at(FIELD(InGain)),
+    Filter::kVolume.at(FIELD(Vol)),
+    Filter::frequency(30).at(FIELD(Freq)),
+    Filter::kClipping.at(FIELD(CL)),
+    Filter::kOffset.at(FIELD(Offset)),
+    Filter::kResonance.at(FIELD(Res)),
+    setting("Rev", "Revision", 1, 2, 1).at(FIELD(Rev)),
+    keySource(0, 0).at(FIELD(KeySrc)),
+    Filter::kKeyFollow.at(FIELD(KeyScl)),
+    Filter::kFreqModSource.at(FIELD(FMSrc)),
+    Filter::kFreqModDepth.at(FIELD(FMDpt)),
+    setting("PFreq", "Post-HPF Freq", -1, 3, 0, KT_PF_Assignable).at(FIELD(PFreq)),
 };
 // clang-format on
 
-#define KT_HPF_FIELD(name) offsetof(KT_ZarnHPFParams, name)
+/** Fields 13 and 14: the two undeclared selector words after the records' fields. */
+constexpr size_t kSelectorWordOffsets[KT_ZarnHPFParameterTable::kNumFields
+    - KT_ZarnHPFParameterTable::kNumParameters]
+    = { FIELD(delayModSource[0]), FIELD(delayModSource[1]) };
 
-constexpr size_t kOffsets[KT_ZarnHPFParameterTable::kNumFields] = {
-    KT_HPF_FIELD(Model),
-    KT_HPF_FIELD(InGain),
-    KT_HPF_FIELD(Vol),
-    KT_HPF_FIELD(Freq),
-    KT_HPF_FIELD(CL),
-    KT_HPF_FIELD(Offset),
-    KT_HPF_FIELD(Res),
-    KT_HPF_FIELD(Rev),
-    KT_HPF_FIELD(KeySrc),
-    KT_HPF_FIELD(KeyScl),
-    KT_HPF_FIELD(FMSrc),
-    KT_HPF_FIELD(FMDpt),
-    KT_HPF_FIELD(PFreq),
-    KT_HPF_FIELD(delayModSource[0]),
-    KT_HPF_FIELD(delayModSource[1]),
-};
-
-#undef KT_HPF_FIELD
+#undef FIELD
 
 const char* const kModelTexts[KT_ZarnHPFParameterTable::kNumModels]
     = { "Feedback", "HPF post", "HPF pre", "HPF BITE" };
@@ -64,7 +51,8 @@ KT_ZarnHPFParameterTable::KT_ZarnHPFParameterTable()
 
 size_t KT_ZarnHPFParameterTable::fieldOffset(int32_t index)
 {
-    return kOffsets[index];
+    return index < kNumParameters ? kRows[index].offset
+                                  : kSelectorWordOffsets[index - kNumParameters];
 }
 
 const KT_ZarnHPFParameterTable& KT_ZarnHPFParameterTable::get()

@@ -4,95 +4,99 @@
 
 #include "KantilFrame/Objects/KT_TableBuilder.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
+#include "Projects/Zarn/Shared/KT_ZarnParameterRows.h"
 
 namespace {
 
-constexpr int32_t D = KT_PARAM_DISCRETE;
-constexpr int32_t C = KT_PARAM_CONTINUOUS;
-constexpr int32_t M = KT_PARAM_METER;
+using namespace KT_ZarnRows;
 
-/** A modulation-source selector takes range and names from the source list: min 1, max 0. */
-constexpr float kSrcMin = 1.f;
-constexpr float kSrcMax = 0.f;
+/** The hidden vibrato source selector, which defaults to the second default source. */
+constexpr int32_t kVibratoSource = KT_PF_DefaultSourceB | KT_PF_Hidden | KT_PF_ModSource;
 
-#define KT_OSC_FIELD(name) offsetof(KT_ZarnOscParams, name)
+#define FIELD(name) offsetof(KT_ZarnOscParams, name)
 
 // clang-format off
-constexpr KT_ModuleParameterRow kRows[KT_ZarnOscParameterTable::kNumParameters] = {
-    { "Model", "Model", D, 0, 4, 0, 0x20, 0, KT_OSC_FIELD(Model) },
-    { "KeySrc", "key source", D, 0, 0, 0, 0x20110, 0, KT_OSC_FIELD(KeySrc) },
-    { "Tune1", "Tune1", C, -30, 30, 0, 0xF, 0, KT_OSC_FIELD(Tune1) },
-    { "Tune2", "Tune2", C, -30, 30, 0, 0xF, 0, KT_OSC_FIELD(Tune2) },
-    { "Tune3", "Tune3", C, -30, 30, 0, 0xF, 0, KT_OSC_FIELD(Tune3) },
-    { "VtoD", "Vibrato", C, 0, 100, 0, 0xF, 0, KT_OSC_FIELD(VtoD) },
-    { "PW", "PulseWidth", C, 0, 100, 50, 0xF, 0, KT_OSC_FIELD(PW) },
-    { "Shape1", "Shape1", C, 1, 9, 5, 0xF, 0, KT_OSC_FIELD(Shape1) },
-    { "Shape2", "Shape2", C, 1, 9, 5, 0xF, 0, KT_OSC_FIELD(Shape2) },
-    { "Shape3", "Shape3", C, 1, 9, 5, 0xF, 0, KT_OSC_FIELD(Shape3) },
-    { "FM", "FM", C, 0, 100, 0, 0xF, 0, KT_OSC_FIELD(FM) },
-    { "Sync2", "Sync2", D, 0, 1, 0, 0x24, 3981, KT_OSC_FIELD(Sync2) },
-    { "OscMix", "OscMix", C, 0, 100, 50, 0xF, 0, KT_OSC_FIELD(OscMix) },
-    { "Vol1", "Volume1", C, 0, 100, 100, 0xF, 0, KT_OSC_FIELD(Vol1) },
-    { "Vol2", "Volume2", C, 0, 100, 100, 0xF, 0, KT_OSC_FIELD(Vol2) },
-    { "Vol3", "Volume3", C, 0, 100, 100, 0xF, 0, KT_OSC_FIELD(Vol3) },
-    { "PWShp", "PulseShape", D, 0, 3, 1, 0x84, 3981, KT_OSC_FIELD(PWShp) },
-    { "SawShp", "SawShape", D, 0, 5, 0, 0x84, 3981, KT_OSC_FIELD(SawShp) },
-    { "SubShp", "SuboscShape", D, 0, 5, 0, 0x84, 3981, KT_OSC_FIELD(SubShp) },
-    { "TM1Src", "Tune1ModSrc", D, kSrcMin, kSrcMax, 0, 0x14, 0, KT_OSC_FIELD(TM1Src) },
-    { "TM1Dpt", "Tune1ModDepth", C, -24, 24, 0, 0xF, 0, KT_OSC_FIELD(TM1Dpt) },
-    { "TM2Src", "Tune2ModSrc", D, kSrcMin, kSrcMax, 0, 0x14, 0, KT_OSC_FIELD(TM2Src) },
-    { "TM2Dpt", "Tune2ModDepth", C, -24, 24, 0, 0xF, 0, KT_OSC_FIELD(TM2Dpt) },
-    { "VtoS", "Vibrato Src", D, 0, 0, 0, 0x800110, 0, KT_OSC_FIELD(VtoS) },
-    { "PWMSrc", "PWModSrc", D, kSrcMin, kSrcMax, 0, 0x14, 0, KT_OSC_FIELD(PWMSrc) },
-    { "PWMDpt", "PWModDepth", C, -50, 50, 0, 0xF, 0, KT_OSC_FIELD(PWMDpt) },
-    { "Sh1Src", "ShapeSrc", D, kSrcMin, kSrcMax, 0, 0x14, 0, KT_OSC_FIELD(Sh1Src) },
-    { "Sh1Dpt", "ShapeDepth", C, -50, 50, 0, 0xF, 0, KT_OSC_FIELD(Sh1Dpt) },
-    { "Tri1", "Triangle1On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(Tri1) },
-    { "Sin2", "Sine2On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(Sin2) },
-    { "Saw1", "Saw1On", D, 0, 1, 1, 0xA0, 0, KT_OSC_FIELD(Saw1) },
-    { "PWM1", "Pwm1On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(PWM1) },
-    { "Tri2", "Triangle2On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(Tri2) },
-    { "Saw2", "Saw2On", D, 0, 1, 1, 0xA0, 0, KT_OSC_FIELD(Saw2) },
-    { "PW2", "Pulse2On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(PW2) },
-    { "PWM2", "PWM2On", D, 0, 1, 1, 0xA0, 0, KT_OSC_FIELD(PWM2) },
-    { "Noise1", "Noise1On", D, 0, 1, 0, 0xA0, 0, KT_OSC_FIELD(Noise1) },
-    { "triSp", "ShapeModel", D, 0, 2, 1, 0xA0, 0, KT_OSC_FIELD(triSp) },
-    { "Sync3", "Sync3", D, 0, 1, 0, 0x24, 3981, KT_OSC_FIELD(Sync3) },
-    { "Noise", "NoiseVol", C, 0, 100, 0, 0, 0, KT_OSC_FIELD(Noise) },
-    { "NoiseC", "NoiseColor", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(NoiseC) },
-    { "TM1On", "TuneModOsc1", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(TM1On) },
-    { "TM2On", "TuneModOsc2", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(TM2On) },
-    { "TM3On", "TuneModOsc3", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(TM3On) },
-    { "SM1On", "ShapeModOsc1", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(SM1On) },
-    { "SM2On", "ShapeModOsc2", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(SM2On) },
-    { "SM3On", "ShapeModOsc3", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(SM3On) },
-    { "TMmode", "TuneModMode", D, 0, 3, 0, 0x20, 0, KT_OSC_FIELD(TMmode) },
-    { "Wave1", "EcoWave1", C, 1, 4, 1, 0x84, 0, KT_OSC_FIELD(Wave1) },
-    { "Wave2", "EcoWave2", C, 1, 4, 1, 0x84, 0, KT_OSC_FIELD(Wave2) },
-    { "RMPwm", "RingmodPulse", D, 0, 1, 0, 0x20, 0, KT_OSC_FIELD(RMPwm) },
-    { "Drift", "Drift", C, 0, 200, 35, 0, 0, KT_OSC_FIELD(Drift) },
-    { "FmSrc", "FmModSrc", D, kSrcMin, kSrcMax, 0, 0x94, 0, KT_OSC_FIELD(FmSrc) },
-    { "FmDpt", "FmModDepth", C, -100, 100, 0, 0x8F, 0, KT_OSC_FIELD(FmDpt) },
-    { "NoisSrc", "NoiseVolModSrc", D, kSrcMin, kSrcMax, 0, 0x94, 0, KT_OSC_FIELD(NoisSrc) },
-    { "NoisDpt", "NoiseVolModDepth", C, -100, 100, 0, 0x8F, 0, KT_OSC_FIELD(NoisDpt) },
-    { "FMMod!", "invisible FMMod!", M, 0, 1, 0, 0, 0, KT_OSC_FIELD(FMMod) },
-    { "NsMod!", "invisible NoiseMod!", M, 0, 1, 0, 0, 0, KT_OSC_FIELD(NsMod) },
-    { "JpSp1", "JupiterShape1 16", D, 1, 16, 1, 0xA0, 0, KT_OSC_FIELD(JpSp1) },
-    { "JpSp2", "JupiterShape2 16", D, 1, 16, 1, 0xA0, 0, KT_OSC_FIELD(JpSp2) },
-    { "BpNoise", "Bipolar Noise", D, 0, 1, 1, 0, 0, KT_OSC_FIELD(BpNoise) },
-    { "RstPh1", "ResetPhase1", C, 0, 100, 0, 0, 0, KT_OSC_FIELD(RstPh1) },
-    { "RstPh2", "ResetPhase2", C, 0, 100, 0, 0, 0, KT_OSC_FIELD(RstPh2) },
-    { "RstPh3", "ResetPhase3", C, 0, 100, 0, 0, 0, KT_OSC_FIELD(RstPh3) },
-    { "DgtlTp1", "DigitalType1", D, 0, 6, 0, 0x24, 3837, KT_OSC_FIELD(DgtlTp1) },
-    { "DgtlSp2", "DigitalShape2", C, 0, 100, 0, 0x4, 1645, KT_OSC_FIELD(DgtlSp2) },
-    { "DgtlTp2", "DigitalType2", D, 0, 6, 0, 0x24, 3837, KT_OSC_FIELD(DgtlTp2) },
-    { "DgtlSp3", "DigitalShape3", C, 0, 100, 50, 0x4, 1645, KT_OSC_FIELD(DgtlSp3) },
-    { "DgtlSp4", "DigitalShape4", C, 0, 100, 0, 0x4, 1645, KT_OSC_FIELD(DgtlSp4) },
-    { "DNoAlia", "DigitalAntiAlias", D, 0, 1, 0, 0x24, 3837, KT_OSC_FIELD(DNoAlia) },
+constexpr KT_ZarnParameterRow kRows[KT_ZarnOscParameterTable::kNumParameters] = {
+    setting("Model", "Model", 0, 4, 0).at(FIELD(Model)),
+    keySource(0, 0).at(FIELD(KeySrc)),
+    control("Tune1", "Tune1", -30, 30, 0).at(FIELD(Tune1)),
+    control("Tune2", "Tune2", -30, 30, 0).at(FIELD(Tune2)),
+    control("Tune3", "Tune3", -30, 30, 0).at(FIELD(Tune3)),
+    control("VtoD", "Vibrato", 0, 100, 0).at(FIELD(VtoD)),
+    control("PW", "PulseWidth", 0, 100, 50).at(FIELD(PW)),
+    control("Shape1", "Shape1", 1, 9, 5).at(FIELD(Shape1)),
+    control("Shape2", "Shape2", 1, 9, 5).at(FIELD(Shape2)),
+    control("Shape3", "Shape3", 1, 9, 5).at(FIELD(Shape3)),
+    control("FM", "FM", 0, 100, 0).at(FIELD(FM)),
+    setting("Sync2", "Sync2", 0, 1, 0, kAutomatableRenderSetting).since(3981).at(FIELD(Sync2)),
+    control("OscMix", "OscMix", 0, 100, 50).at(FIELD(OscMix)),
+    control("Vol1", "Volume1", 0, 100, 100).at(FIELD(Vol1)),
+    control("Vol2", "Volume2", 0, 100, 100).at(FIELD(Vol2)),
+    control("Vol3", "Volume3", 0, 100, 100).at(FIELD(Vol3)),
+    setting("PWShp", "PulseShape", 0, 3, 1, kNotifiedAutomatable).since(3981).at(FIELD(PWShp)),
+    setting("SawShp", "SawShape", 0, 5, 0, kNotifiedAutomatable).since(3981).at(FIELD(SawShp)),
+    setting("SubShp", "SuboscShape", 0, 5, 0, kNotifiedAutomatable).since(3981).at(FIELD(SubShp)),
+    sourceSelector("TM1Src", "Tune1ModSrc").at(FIELD(TM1Src)),
+    control("TM1Dpt", "Tune1ModDepth", -24, 24, 0).at(FIELD(TM1Dpt)),
+    sourceSelector("TM2Src", "Tune2ModSrc").at(FIELD(TM2Src)),
+    control("TM2Dpt", "Tune2ModDepth", -24, 24, 0).at(FIELD(TM2Dpt)),
+    setting("VtoS", "Vibrato Src", 0, 0, 0, kVibratoSource).at(FIELD(VtoS)),
+    sourceSelector("PWMSrc", "PWModSrc").at(FIELD(PWMSrc)),
+    control("PWMDpt", "PWModDepth", -50, 50, 0).at(FIELD(PWMDpt)),
+    sourceSelector("Sh1Src", "ShapeSrc").at(FIELD(Sh1Src)),
+    control("Sh1Dpt", "ShapeDepth", -50, 50, 0).at(FIELD(Sh1Dpt)),
+    setting("Tri1", "Triangle1On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(Tri1)),
+    setting("Sin2", "Sine2On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(Sin2)),
+    setting("Saw1", "Saw1On", 0, 1, 1, kNotifiedRenderSetting).at(FIELD(Saw1)),
+    setting("PWM1", "Pwm1On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(PWM1)),
+    setting("Tri2", "Triangle2On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(Tri2)),
+    setting("Saw2", "Saw2On", 0, 1, 1, kNotifiedRenderSetting).at(FIELD(Saw2)),
+    setting("PW2", "Pulse2On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(PW2)),
+    setting("PWM2", "PWM2On", 0, 1, 1, kNotifiedRenderSetting).at(FIELD(PWM2)),
+    setting("Noise1", "Noise1On", 0, 1, 0, kNotifiedRenderSetting).at(FIELD(Noise1)),
+    setting("triSp", "ShapeModel", 0, 2, 1, kNotifiedRenderSetting).at(FIELD(triSp)),
+    setting("Sync3", "Sync3", 0, 1, 0, kAutomatableRenderSetting).since(3981).at(FIELD(Sync3)),
+    control("Noise", "NoiseVol", 0, 100, 0, kNoFlags).at(FIELD(Noise)),
+    setting("NoiseC", "NoiseColor", 0, 1, 0).at(FIELD(NoiseC)),
+    setting("TM1On", "TuneModOsc1", 0, 1, 0).at(FIELD(TM1On)),
+    setting("TM2On", "TuneModOsc2", 0, 1, 0).at(FIELD(TM2On)),
+    setting("TM3On", "TuneModOsc3", 0, 1, 0).at(FIELD(TM3On)),
+    setting("SM1On", "ShapeModOsc1", 0, 1, 0).at(FIELD(SM1On)),
+    setting("SM2On", "ShapeModOsc2", 0, 1, 0).at(FIELD(SM2On)),
+    setting("SM3On", "ShapeModOsc3", 0, 1, 0).at(FIELD(SM3On)),
+    setting("TMmode", "TuneModMode", 0, 3, 0).at(FIELD(TMmode)),
+    control("Wave1", "EcoWave1", 1, 4, 1, kNotifiedAutomatable).at(FIELD(Wave1)),
+    control("Wave2", "EcoWave2", 1, 4, 1, kNotifiedAutomatable).at(FIELD(Wave2)),
+    setting("RMPwm", "RingmodPulse", 0, 1, 0).at(FIELD(RMPwm)),
+    control("Drift", "Drift", 0, 200, 35, kNoFlags).at(FIELD(Drift)),
+    sourceSelector("FmSrc", "FmModSrc", kNotifiedSourceSelector).at(FIELD(FmSrc)),
+    control("FmDpt", "FmModDepth", -100, 100, 0, kNotifiedKnob).at(FIELD(FmDpt)),
+    sourceSelector("NoisSrc", "NoiseVolModSrc", kNotifiedSourceSelector).at(FIELD(NoisSrc)),
+    control("NoisDpt", "NoiseVolModDepth", -100, 100, 0, kNotifiedKnob).at(FIELD(NoisDpt)),
+    indicator("FMMod!", "invisible FMMod!").at(FIELD(FMMod)),
+    indicator("NsMod!", "invisible NoiseMod!").at(FIELD(NsMod)),
+    setting("JpSp1", "JupiterShape1 16", 1, 16, 1, kNotifiedRenderSetting).at(FIELD(JpSp1)),
+    setting("JpSp2", "JupiterShape2 16", 1, 16, 1, kNotifiedRenderSetting).at(FIELD(JpSp2)),
+    setting("BpNoise", "Bipolar Noise", 0, 1, 1, kNoFlags).at(FIELD(BpNoise)),
+    control("RstPh1", "ResetPhase1", 0, 100, 0, kNoFlags).at(FIELD(RstPh1)),
+    control("RstPh2", "ResetPhase2", 0, 100, 0, kNoFlags).at(FIELD(RstPh2)),
+    control("RstPh3", "ResetPhase3", 0, 100, 0, kNoFlags).at(FIELD(RstPh3)),
+    setting("DgtlTp1", "DigitalType1", 0, 6, 0, kAutomatableRenderSetting)
+        .since(3837).at(FIELD(DgtlTp1)),
+    control("DgtlSp2", "DigitalShape2", 0, 100, 0, KT_PF_Automatable)
+        .since(1645).at(FIELD(DgtlSp2)),
+    setting("DgtlTp2", "DigitalType2", 0, 6, 0, kAutomatableRenderSetting)
+        .since(3837).at(FIELD(DgtlTp2)),
+    control("DgtlSp3", "DigitalShape3", 0, 100, 50, KT_PF_Automatable)
+        .since(1645).at(FIELD(DgtlSp3)),
+    control("DgtlSp4", "DigitalShape4", 0, 100, 0, KT_PF_Automatable)
+        .since(1645).at(FIELD(DgtlSp4)),
+    setting("DNoAlia", "DigitalAntiAlias", 0, 1, 0, kAutomatableRenderSetting)
+        .since(3837).at(FIELD(DNoAlia)),
 };
 // clang-format on
 
-#undef KT_OSC_FIELD
+#undef FIELD
 
 const char* const kModelTexts[] = { "Triple VCO", "Dual VCO", "DCO", "Dual VCO Eco", "Digital" };
 const char* const kPulseShapeTexts[] = { "off", "__--", "___-", "pwm" };
@@ -129,15 +133,15 @@ size_t KT_ZarnOscParameterTable::fieldOffset(int32_t index)
 const KT_ValueText* KT_ZarnOscParameterTable::valueList(int32_t index, int32_t& count) const
 {
     const KT_ValueListRef refs[] = {
-        KT_valueListRef(0, modelNames),
-        KT_valueListRef(16, pulseShapeNames),
-        KT_valueListRef(17, sawShapeNames),
-        KT_valueListRef(18, subShapeNames),
-        KT_valueListRef(37, shapeModelNames),
-        KT_valueListRef(40, noiseColourNames),
-        KT_valueListRef(47, tuneModModeNames),
-        KT_valueListRef(64, digitalTypeNames),
-        KT_valueListRef(66, digitalTypeNames),
+        KT_valueListRef(indexOf(kRows, "Model"), modelNames),
+        KT_valueListRef(indexOf(kRows, "PWShp"), pulseShapeNames),
+        KT_valueListRef(indexOf(kRows, "SawShp"), sawShapeNames),
+        KT_valueListRef(indexOf(kRows, "SubShp"), subShapeNames),
+        KT_valueListRef(indexOf(kRows, "triSp"), shapeModelNames),
+        KT_valueListRef(indexOf(kRows, "NoiseC"), noiseColourNames),
+        KT_valueListRef(indexOf(kRows, "TMmode"), tuneModModeNames),
+        KT_valueListRef(indexOf(kRows, "DgtlTp1"), digitalTypeNames),
+        KT_valueListRef(indexOf(kRows, "DgtlTp2"), digitalTypeNames),
     };
     return KT_findValueList(refs, index, count);
 }

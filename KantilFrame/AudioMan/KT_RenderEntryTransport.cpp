@@ -5,6 +5,8 @@
 // phase ph (0..1) is warped to w = (c ph + 1 - c) ph with c = amount / 100, so the second note
 // of a pair starts late; the swung clock (`mSwingStart`, in pairs) and its tempo follow w.
 
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -103,10 +105,10 @@ double quartersOf(const KT_RenderIO* io, int32_t frames, double bpm)
 
 // ---- transport ------------------------------------------------------------------------------
 
-KT_AudioMan::TransportStep KT_AudioMan::transportStep(
+KT_RenderEntry::TransportStep KT_RenderEntry::transportStep(
     int32_t frames, double& nextBar, bool writeEnd, bool routed)
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     const double bpm = hostTempo(io);
     if (bpm < 10.0 && !routed)
         mRenderNotices.raise(KT_RenderNotices::kSlowTempo, bpm);
@@ -131,15 +133,15 @@ KT_AudioMan::TransportStep KT_AudioMan::transportStep(
     return step;
 }
 
-void KT_AudioMan::advanceTransport(const TransportStep& step)
+void KT_RenderEntry::advanceTransport(const TransportStep& step)
 {
-    mIORecord->mQuarter = step.end;
-    mIORecord->mSwingStart = step.swungEnd;
+    mOwner.getIORecord()->mQuarter = step.end;
+    mOwner.getIORecord()->mSwingStart = step.swungEnd;
 }
 
-void KT_AudioMan::updateTransport(int32_t frames)
+void KT_RenderEntry::updateTransport(int32_t frames)
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr)
         return;
     const double nextBar
@@ -162,7 +164,7 @@ void KT_AudioMan::updateTransport(int32_t frames)
 
 // ---- bypass ---------------------------------------------------------------------------------
 
-void KT_AudioMan::createBypassDelays()
+void KT_RenderEntry::createBypassDelays()
 {
     for (auto& delay : mBypassDelays) {
         if (delay == nullptr)
@@ -170,13 +172,13 @@ void KT_AudioMan::createBypassDelays()
     }
 }
 
-void KT_AudioMan::feedBypassDelays()
+void KT_RenderEntry::feedBypassDelays()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr)
         return;
     const int32_t frames = std::max(io->mBlockLength, 0);
-    const int32_t channels = std::clamp(numChannels, 0, 16);
+    const int32_t channels = std::clamp(mOwner.numChannels, 0, 16);
     for (int32_t k = 0; k < channels; ++k) {
         const float* input = io->mInputs[k];
         KT_SampleDelay* delay = mBypassDelays[k].get();
@@ -187,10 +189,10 @@ void KT_AudioMan::feedBypassDelays()
     }
 }
 
-void KT_AudioMan::renderBypassed()
+void KT_RenderEntry::renderBypassed()
 {
     KT_RTLog::RealTimeScope realTime;
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr)
         return;
     const int32_t frames = std::max(io->mBlockLength, 0);
@@ -199,7 +201,7 @@ void KT_AudioMan::renderBypassed()
         mRenderNotices.raise(KT_RenderNotices::kBypassLatencyClamped, double(latency));
         latency = kBypassMask;
     }
-    const int32_t channels = std::clamp(numChannels, 0, 16);
+    const int32_t channels = std::clamp(mOwner.numChannels, 0, 16);
     int32_t processed = 0;
     for (; processed < channels; ++processed) {
         const float* input = io->mInputs[processed];
@@ -228,13 +230,13 @@ void KT_AudioMan::renderBypassed()
     }
 }
 
-void KT_AudioMan::setBypass(bool on)
+void KT_RenderEntry::setBypass(bool on)
 {
     if (on == mBypassState)
         return;
     mBypassState = on;
     if (mBypassParameterIndex >= 0)
-        setParameterValue(
+        mOwner.setParameterValue(
             mBypassParameterIndex, on ? 0.f : 1.f, false); // the parameter means active
     else
         mRenderSkip.store(on);

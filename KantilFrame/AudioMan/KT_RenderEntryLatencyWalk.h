@@ -2,7 +2,7 @@
 /**
  * The sub-block walk that both base-latency render paths (stereo and routed) share: how a host
  * block of any length becomes sub-blocks of whole 16-frame units through a buffer of 16 frames.
- * Included only by the render paths (KT_AudioManRender.cpp, KT_AudioManRenderRouted.cpp).
+ * Included only by the render paths (KT_RenderEntry.cpp, KT_RenderEntryRouted.cpp).
  *
  * Between blocks `mBufferedFrames` rendered frames are owed to the host and `mCarriedFrames`
  * host input frames wait to be rendered, 16 together. Each sub-block stages the carried frames,
@@ -17,6 +17,8 @@
  *   deliverOwed(delivered, n, owed)      n of the owed frames to the host; the rest moves up
  */
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
@@ -107,16 +109,16 @@ struct KT_LatencyWalk {
 };
 
 template <typename Path>
-inline int32_t KT_AudioMan::walkLatencyBlock(
+inline int32_t KT_RenderEntry::walkLatencyBlock(
     Path& path, int32_t frames, bool routed, int32_t& sampledCount)
 {
-    double nextBar = nextBarLine(*mIORecord);
+    double nextBar = nextBarLine(*mOwner.getIORecord());
     normalizeLatencyUnit();
     KT_LatencyWalk walk(frames, mBufferedFrames);
-    if (walk.toRender <= 0 || mIORecord->mAudioRows == nullptr)
+    if (walk.toRender <= 0 || mOwner.getIORecord()->mAudioRows == nullptr)
         walk.toRender = 0;
     while (walk.toRender > 0) {
-        sampledCount |= mStateChangeCount.load();
+        sampledCount |= mOwner.stateExchange().getStateChangeCount();
         KT_LatencySubBlock s;
         s.length = walk.takeLength();
         const TransportStep transport = transportStep(s.length, nextBar, !routed, routed);

@@ -1,6 +1,8 @@
 // The MIDI bank cache beside the program folders: written with the MIDI-assign file, read by the
 // first instance of a product to learn whether it is up to date.
 
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
+
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
@@ -11,21 +13,22 @@
 #include <string>
 #include <vector>
 
-void KT_AudioMan::writeMidiBankCache()
+void KT_ProgramBanks::writeMidiBankCache()
 {
     saveMidiBankCache();
 }
 
-bool KT_AudioMan::saveMidiBankCache()
+bool KT_ProgramBanks::saveMidiBankCache()
 {
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManager", 2700,
+    const std::shared_ptr<KT_Filesystem>& filesystem = mOwner.mFilesystem;
+    KT_ASSERT_AT(filesystem != nullptr, "KantilFrame/KT_AudioManager", 2700,
         "Plugin must call createFilesystem() in it's constructor!");
-    if (!mFilesystem->isDirectory(KT_MidiBankCache::kFolder)) {
+    if (!filesystem->isDirectory(KT_MidiBankCache::kFolder)) {
         KT_STD::debugPrint("Can't open midiBankCacheFile for writing");
         return false;
     }
     std::shared_ptr<KT_VirtualFile> file
-        = mFilesystem->open(path(KT_MidiBankCache::kPath), KT_Filesystem::kWrite);
+        = filesystem->open(path(KT_MidiBankCache::kPath), KT_Filesystem::kWrite);
     if (file == nullptr || !file->canWrite()) {
         KT_STD::debugPrint("Can't open midiBankCacheFile for writing");
         return false;
@@ -36,7 +39,7 @@ bool KT_AudioMan::saveMidiBankCache()
     KT_MidiProgramBank* bank = getMidiProgramBank();
     int32_t written = 0;
     for (const path& folder : bank != nullptr ? bank->getFolders() : std::vector<path>()) {
-        if (!mFilesystem->isDirectory(folder))
+        if (!filesystem->isDirectory(folder))
             continue;
         const std::string name = folder.filename().utf8();
         // A name with a line break or the like would make the file unreadable: leave it out.
@@ -46,7 +49,7 @@ bool KT_AudioMan::saveMidiBankCache()
             continue;
         }
         file->fprintf(600, "Bank %d: %s (%d)\n", int(written), name.c_str(),
-            int(mFilesystem->list(folder).size()));
+            int(filesystem->list(folder).size()));
         ++written;
     }
     if (!file->commit()) {
@@ -57,13 +60,14 @@ bool KT_AudioMan::saveMidiBankCache()
     return true;
 }
 
-bool KT_AudioMan::readMidiBankCache()
+bool KT_ProgramBanks::readMidiBankCache()
 {
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManBankCache.cpp", __LINE__,
+    const std::shared_ptr<KT_Filesystem>& filesystem = mOwner.mFilesystem;
+    KT_ASSERT_AT(filesystem != nullptr, "KantilFrame/KT_AudioManBankCache.cpp", __LINE__,
         "Plugin must call createFilesystem() in it's constructor!");
     bool upToDate = false;
     std::shared_ptr<KT_VirtualFile> file
-        = mFilesystem->open(path(KT_MidiBankCache::kPath), KT_Filesystem::kRead);
+        = filesystem->open(path(KT_MidiBankCache::kPath), KT_Filesystem::kRead);
     if (file == nullptr || !file->canRead()) {
         KT_STD::debugPrint("Can't just load cache file... bugger");
     } else {
@@ -83,7 +87,7 @@ bool KT_AudioMan::readMidiBankCache()
                     // The name is a plain folder name, so this stays inside the folder.
                     const std::string folder
                         = std::string(KT_MidiBankCache::kFolder) + "/" + entry.name;
-                    if (!mFilesystem->isDirectory(path(folder))) {
+                    if (!filesystem->isDirectory(path(folder))) {
                         KT_STD::debugPrint(
                             "MIDI bank cache out of date: no bank folder %s", entry.name.c_str());
                         upToDate = false;
@@ -93,16 +97,16 @@ bool KT_AudioMan::readMidiBankCache()
             }
         }
     }
-    if (KT_InstanceRecord* record = getInstanceRecord()) {
+    if (KT_InstanceRecord* record = mOwner.getInstanceRecord()) {
         std::lock_guard<std::recursive_mutex> guard(KT_InstanceRecs::mutex());
         record->midiBankCacheUpToDate = upToDate;
     }
     return upToDate;
 }
 
-bool KT_AudioMan::isMidiBankCacheUpToDate()
+bool KT_ProgramBanks::isMidiBankCacheUpToDate()
 {
-    KT_InstanceRecord* record = getInstanceRecord();
+    KT_InstanceRecord* record = mOwner.getInstanceRecord();
     if (record == nullptr)
         return false;
     std::lock_guard<std::recursive_mutex> guard(KT_InstanceRecs::mutex());

@@ -1,6 +1,8 @@
 // The modulated-parameter slot tables: which circuit applies a slot before its children run
 // (the last circuit at or before the target's module) and which restores it afterwards (the
 // circuit that holds the module).
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
 #include "KantilFrame/Base/KT_Types.h"
@@ -30,9 +32,9 @@ void appendSlot(KT_RenderIO& io, int32_t* counts, int32_t* lists, int32_t k, int
 
 } // namespace
 
-void KT_AudioMan::refreshModulatedParameters()
+void KT_ParameterAccess::refreshModulatedParameters()
 {
-    KT_RenderIO* io = getIORecord();
+    KT_RenderIO* io = mOwner.getIORecord();
     if (!io || !io->mCircuitObject || !io->mCircuitSlotCountA || !io->mCircuitSlotCountB
         || !io->mCircuitSlotsA || !io->mCircuitSlotsB) {
         clearParameterRefreshRequest();
@@ -67,7 +69,7 @@ void KT_AudioMan::refreshModulatedParameters()
         }
         if (applying < 0)
             continue;
-        KT_ParaMan* paraMan = getParaMan();
+        KT_ParaMan* paraMan = mOwner.mParaMan;
         auto* value
             = paraMan ? static_cast<float*>(paraMan->getParameterStorage(slot.mTarget)) : nullptr;
         if (!value)

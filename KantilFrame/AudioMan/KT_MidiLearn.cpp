@@ -6,9 +6,13 @@
 // and nothing here writes a file: a change marks the assignments dirty and the timer's UI-side
 // tick writes them; the log lines go through the real-time log.
 
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
@@ -36,29 +40,30 @@ constexpr float kModeSteps[5] = { 1.f, 1.f, 0.01f, 12.f, 0.1f };
 
 } // namespace
 
-MidiAssignMap* KT_AudioMan::midiAssignMapOrNull()
+MidiAssignMap* KT_MidiInput::midiAssignMapOrNull()
 {
-    KT_PreferencesAudio* preferences = getAudioPreferences();
+    KT_PreferencesAudio* preferences = mOwner.services().getAudioPreferences();
     MidiAssignMap* map = preferences != nullptr ? preferences->getMidiAssign() : nullptr;
     mMidiAssignMap.store(map);
     return map;
 }
 
-void KT_AudioMan::prepareMidiRealTime()
+void KT_MidiInput::prepareMidiRealTime()
 {
-    getMidiProgramBank();
+    mOwner.programBanks().getMidiProgramBank();
     midiAssignMapOrNull();
 }
 
-double KT_AudioMan::midiLearnClock(int32_t time) const
+double KT_MidiInput::midiLearnClock(int32_t time) const
 {
-    if (mIORecord == nullptr)
+    const KT_RenderIO* io = mOwner.getIORecord();
+    if (io == nullptr)
         return 0.0;
-    const double rate = mIORecord->mSampleRate > 0.f ? double(mIORecord->mSampleRate) : 44100.0;
-    return (double(mIORecord->mSubBlockCounter) * 16.0 + double(std::max(0, time))) / rate;
+    const double rate = io->mSampleRate > 0.f ? double(io->mSampleRate) : 44100.0;
+    return (double(io->mSubBlockCounter) * 16.0 + double(std::max(0, time))) / rate;
 }
 
-void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t value, int32_t time)
+void KT_MidiInput::handleMidiLearn(int32_t channel, int32_t controller, int32_t value, int32_t time)
 {
     if (channel < 0 || channel > 15 || controller < 0 || controller > 127)
         return;
@@ -66,11 +71,12 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
     const float scaled = float(value) / 127.f;
     const uint32_t stamp = time > 0 ? uint32_t(time) : 0;
 
-    if (mParaMan != nullptr) {
-        if (mParaMan->getControlA() != 0 && controller == mParaMan->getControlA())
-            receiveMidiEvent(KT_EVENT_ControlA, channel, float(controller), scaled, stamp);
-        if (mParaMan->getControlB() != 0 && controller == mParaMan->getControlB())
-            receiveMidiEvent(KT_EVENT_ControlB, channel, float(controller), scaled, stamp);
+    const KT_ParaMan* paraMan = mOwner.mParaMan;
+    if (paraMan != nullptr) {
+        if (paraMan->getControlA() != 0 && controller == paraMan->getControlA())
+            mOwner.receiveMidiEvent(KT_EVENT_ControlA, channel, float(controller), scaled, stamp);
+        if (paraMan->getControlB() != 0 && controller == paraMan->getControlB())
+            mOwner.receiveMidiEvent(KT_EVENT_ControlB, channel, float(controller), scaled, stamp);
     }
     if (controller == KT_CC_BankSelect) {
         mBankSelect = value;
@@ -78,16 +84,16 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
         return;
     }
     if (controller == KT_CC_ModWheel)
-        receiveMidiEvent(KT_EVENT_ModWheel, channel, 1.f, scaled, stamp);
+        mOwner.receiveMidiEvent(KT_EVENT_ModWheel, channel, 1.f, scaled, stamp);
     if (controller == KT_CC_Sustain) {
-        receiveMidiEvent(KT_EVENT_Sustain, channel, 64.f, float(value), stamp);
+        mOwner.receiveMidiEvent(KT_EVENT_Sustain, channel, 64.f, float(value), stamp);
         return;
     }
     if (controller == KT_CC_AllNotesOff) {
-        receiveMidiEvent(KT_EVENT_AllNotesOff, channel, 123.f, float(value), stamp);
+        mOwner.receiveMidiEvent(KT_EVENT_AllNotesOff, channel, 123.f, float(value), stamp);
         return;
     }
-    receiveMidiEvent(KT_EVENT_Controller, channel, float(controller), scaled, stamp);
+    mOwner.receiveMidiEvent(KT_EVENT_Controller, channel, float(controller), scaled, stamp);
 
     MidiAssignMap* map = midiAssignMapRealTime();
     if (map == nullptr)
@@ -99,7 +105,7 @@ void KT_AudioMan::handleMidiLearn(int32_t channel, int32_t controller, int32_t v
     applyAssignments(*map, channel, controller, value);
 }
 
-void KT_AudioMan::learnController(
+void KT_MidiInput::learnController(
     MidiAssignMap& map, int32_t channel, int32_t controller, double now)
 {
     std::unique_lock<MidiAssignMap> guard(map, std::try_to_lock);
@@ -109,16 +115,18 @@ void KT_AudioMan::learnController(
         const int32_t index = mMarkedIndices[i];
         if (index < 0)
             continue;
-        const ParameterInfo* learn = findParameterRealTime("PCore", "MidiL");
+        const ParameterInfo* learn
+            = mOwner.parameterAccess().findParameterRealTime("PCore", "MidiL");
         KT_RTLog::post("Midi Learning %d", int(index));
         const int32_t mode
-            = learn != nullptr ? int32_t(getParameterValue(learn->ParamID, false)) : 0;
+            = learn != nullptr ? int32_t(mOwner.getParameterValue(learn->ParamID, false)) : 0;
         KT_RTLog::post("mode %d", int(mode));
-        const ParameterInfo* typeInfo
-            = mode != 0 ? findParameterRealTime("PCore", "MidiT") : nullptr;
+        const ParameterInfo* typeInfo = mode != 0
+            ? mOwner.parameterAccess().findParameterRealTime("PCore", "MidiT")
+            : nullptr;
         if (typeInfo != nullptr) {
-            const int32_t type = int32_t(getParameterValue(typeInfo->ParamID, false));
-            int32_t page = getCurrentPage();
+            const int32_t type = int32_t(mOwner.getParameterValue(typeInfo->ParamID, false));
+            int32_t page = mOwner.parameterAccess().getCurrentPage();
             if (page < 0 || map.getPageCount() == 0)
                 page = 0;
             KT_RTLog::post("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", int(channel),
@@ -153,7 +161,7 @@ void KT_AudioMan::learnController(
     mNumMarkedIndices = 0;
 }
 
-void KT_AudioMan::pairFourteenBit(
+void KT_MidiInput::pairFourteenBit(
     MidiAssignMap& map, int32_t channel, int32_t controller, double now)
 {
     if (mLastLearnTime < 0.f)
@@ -181,7 +189,7 @@ void KT_AudioMan::pairFourteenBit(
     mLastLearnTime = -1.f;
 }
 
-void KT_AudioMan::applyAssignments(
+void KT_MidiInput::applyAssignments(
     MidiAssignMap& map, int32_t channel, int32_t controller, int32_t value)
 {
     std::unique_lock<MidiAssignMap> guard(map, std::try_to_lock);
@@ -197,11 +205,11 @@ void KT_AudioMan::applyAssignments(
             continue;
         if (e.mPage != 0) {
             if (e.mPageBound == 0)
-                setCurrentPage(e.mPage);
+                mOwner.parameterAccess().setCurrentPage(e.mPage);
             else {
-                KT_RTLog::post(
-                    "if page %d selected - it is %d", int(e.mPage), int(getCurrentPage()));
-                if (e.mPage != getCurrentPage())
+                const int32_t current = mOwner.parameterAccess().getCurrentPage();
+                KT_RTLog::post("if page %d selected - it is %d", int(e.mPage), int(current));
+                if (e.mPage != current)
                     continue;
             }
         }
@@ -209,13 +217,13 @@ void KT_AudioMan::applyAssignments(
     }
 }
 
-void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_t value)
+void KT_MidiInput::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_t value)
 {
     int32_t mode = e.mMode;
     if (mode >= kMidiAssign_page) {
         if (mode <= kMidiAssign_pageLeftRight || value <= 0)
             return;
-        const MidiAssignPage* record = getPageRecord(getCurrentPage());
+        const MidiAssignPage* record = getPageRecord(mOwner.parameterAccess().getCurrentPage());
         int32_t destination = 0;
         if (mode == kMidiAssign_pageLeft) {
             destination = record != nullptr ? record->mLeft : 0;
@@ -229,7 +237,7 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
             destination = record != nullptr ? record->mUp : 0;
         else
             destination = record != nullptr ? record->mDown : 0;
-        setCurrentPage(destination != 0 ? destination : 1);
+        mOwner.parameterAccess().setCurrentPage(destination != 0 ? destination : 1);
         return;
     }
     if (mode == kMidiAssign_none)
@@ -243,7 +251,7 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
         target = mLastTouched;
         if (target == 0)
             return;
-        const ParameterInfo* info = getParameterInfo(target, false);
+        const ParameterInfo* info = mOwner.getParameterInfo(target, false);
         if (info == nullptr)
             return;
         const bool discrete = (info->type & 0xff) != KT_PARAM_CONTINUOUS;
@@ -251,12 +259,12 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
     } else
         mLastTouched = target;
 
-    const ParameterInfo* info = getParameterInfo(target, false);
+    const ParameterInfo* info = mOwner.getParameterInfo(target, false);
     if (info == nullptr)
         return;
     const float minimum = info->minValue;
     const float maximum = info->maxValue;
-    const float v = getParameterValue(target, false);
+    const float v = mOwner.getParameterValue(target, false);
     float nv = v;
     const float step = kModeSteps[mode - 1];
     if (e.mType == kMidiController_Encoder127 || e.mType == kMidiController_Encoder64) {
@@ -293,23 +301,19 @@ void KT_AudioMan::applyAssignment(MidiAssignEntry& e, int32_t controller, int32_
         nv = std::clamp(nv, minimum, maximum);
     }
     nv = std::isnan(nv) ? minimum : std::clamp(nv, minimum, maximum);
+    // A source selector sweeps the product's menu in menu order (the product overrides the hook).
     if ((info->flags & KT_PF_ModSource) != 0)
-        nv = mapOntoModulationMenu(nv, maximum);
+        nv = mOwner.mapOntoModulationMenu(nv, maximum);
     if (nv == v)
         return;
-    setParameterValue(target, nv, false);
-    if (mHostCallback != nullptr)
-        callHost(1, target);
+    mOwner.setParameterValue(target, nv, false);
+    if (mOwner.mHostCallback != nullptr)
+        mOwner.callHost(1, target);
     else
         KT_RTLog::post("No Host-Callback!");
 }
 
-float KT_AudioMan::mapOntoModulationMenu(float value, float maximum)
-{
-    return value;
-}
-
-MidiAssignPage* KT_AudioMan::getPageRecord(int32_t page)
+MidiAssignPage* KT_MidiInput::getPageRecord(int32_t page)
 {
     // Reached from the MIDI thread too: only the map kept by the UI side.
     MidiAssignMap* map = midiAssignMapRealTime();
@@ -324,7 +328,7 @@ MidiAssignPage* KT_AudioMan::getPageRecord(int32_t page)
     return nullptr;
 }
 
-void KT_AudioMan::deleteMidiAssignsOfParameter(int32_t index)
+void KT_MidiInput::deleteMidiAssignsOfParameter(int32_t index)
 {
     MidiAssignMap* map = midiAssignMapOrNull();
     if (map == nullptr)
@@ -333,7 +337,7 @@ void KT_AudioMan::deleteMidiAssignsOfParameter(int32_t index)
     writeMidiAssignFile();
 }
 
-void KT_AudioMan::deleteAllMidiAssigns()
+void KT_MidiInput::deleteAllMidiAssigns()
 {
     MidiAssignMap* map = midiAssignMapOrNull();
     if (map == nullptr)
@@ -344,20 +348,41 @@ void KT_AudioMan::deleteAllMidiAssigns()
     writeMidiAssignFile();
 }
 
-void KT_AudioMan::writeMidiAssignFile()
+void KT_MidiInput::writeMidiAssignFile()
 {
-    if (std::strcmp(mPluginInfo.productName, "KT_Plugin") == 0)
+    const KT_PluginInfo& info = mOwner.mPluginInfo;
+    if (std::strcmp(info.productName, "KT_Plugin") == 0)
         return;
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManager", 2751,
+    KT_ASSERT_AT(mOwner.mFilesystem != nullptr, "KantilFrame/KT_AudioManager", 2751,
         "Plugin must call createFilesystem() in it's constructor!");
-    KT_PreferencesAudio* preferences = getAudioPreferences();
+    KT_PreferencesAudio* preferences = mOwner.services().getAudioPreferences();
     if (preferences != nullptr) {
-        preferences->getMidiAssign()->writeFile(*mFilesystem,
-            path(MidiAssignMap::getMidiAssignPath(mPluginInfo.productName, mPluginInfo.vendor)),
-            this);
-        preferences->sendUpdateMessage(mInterCom);
+        preferences->getMidiAssign()->writeFile(*mOwner.mFilesystem,
+            path(MidiAssignMap::getMidiAssignPath(info.productName, info.vendor)), &mOwner);
+        preferences->sendUpdateMessage(mOwner.getInterCom());
     }
-    writeMidiBankCache();
+    mOwner.programBanks().writeMidiBankCache();
 }
 
-// writeMidiBankCache: KT_AudioManBankCache.cpp.
+// ---- marked parameters ----------------------------------------------------------------------
+
+bool KT_MidiInput::setMarkedIndex(int32_t index)
+{
+    mNumMarkedIndices = 0;
+    if (index < 0)
+        return false;
+    mMarkedIndices[0] = index;
+    mNumMarkedIndices = 1;
+    return true;
+}
+
+void KT_MidiInput::clearMarkedIndices()
+{
+    mNumMarkedIndices = 0;
+}
+
+void KT_MidiInput::addMarkedIndex(int32_t index)
+{
+    if (index >= 0 && mNumMarkedIndices < 8)
+        mMarkedIndices[mNumMarkedIndices++] = index;
+}

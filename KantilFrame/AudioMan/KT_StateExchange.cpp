@@ -1,6 +1,7 @@
 // The audio manager's state hand-over: applying a state text under the render lock, the state
 // cache the host adapters fetch from, and the preset file name kept in "PCore" "PFile".
 
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kSource = "KT_AudioManState.cpp";
+constexpr const char* kSource = "KT_StateExchange.cpp";
 constexpr const char* kPresetExtensions[]
     = { "vzp", "aupreset", "vstpreset", "fxp", "fxb", "nksf" };
 /** Bytes of the "PFile" text. */
@@ -81,20 +82,25 @@ template <class Step> void guarded(const char* what, Step&& step)
 
 } // namespace
 
-void KT_AudioMan::TrackedBlockDeleter::operator()(char* block) const
+KT_StateExchange::KT_StateExchange(KT_AudioMan& owner)
+    : mOwner(owner)
+{
+}
+
+void KT_StateExchange::TrackedBlockDeleter::operator()(char* block) const
 {
     KT_STD::freeTracked(block, kSource, __LINE__);
 }
 
-void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
+void KT_StateExchange::setStateInfo(const char* state, int32_t size, int32_t mode)
 {
-    KT_ParaMan* loader = mParaManLoader != nullptr ? mParaManLoader : mParaMan;
+    KT_ParaMan* loader = mOwner.mParaManLoader != nullptr ? mOwner.mParaManLoader : mOwner.mParaMan;
     if (state == nullptr || size <= 0 || loader == nullptr) {
         // Nothing to read: the current patch stays as it is.
         KT_STD::debugPrint("ALERT! setStateInfo refused a state of %d bytes", int(size));
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(mRenderLock);
+    std::lock_guard<std::recursive_mutex> lock(mOwner.mRenderLock);
     // Under the lock these can only be this thread's own load or render, re-entered.
     if (mInSetStateInfo.load())
         KT_STD::debugPrint("ALERT: setStateInfo interrupts setStateInfo");
@@ -104,7 +110,7 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
     // A read that stops early must not leave a half-loaded patch: keep the current one to put
     // back. (UI thread: the copy may allocate.)
     std::vector<char> previous;
-    if (loader == mParaMan) {
+    if (loader == mOwner.mParaMan) {
         int32_t previousSize = 0;
         guarded("saving the current state", [&] {
             if (const char* text = getStateInfo(&previousSize, true, nullptr);
@@ -123,26 +129,28 @@ void KT_AudioMan::setStateInfo(const char* state, int32_t size, int32_t mode)
         guarded("restoring the previous state",
             [&] { loader->readSetting(previous.data(), int32_t(previous.size()), mode); });
     }
-    if (mIORecord != nullptr && mIORecord->mAudioRows != nullptr) {
-        const size_t rows = size_t(std::max(0, mPluginInfo.numOutputs + mNumBuses));
-        std::memset(mIORecord->mAudioRows, 0, rows * 64 * sizeof(float));
+    if (KT_RenderIO* io = mOwner.getIORecord(); io != nullptr && io->mAudioRows != nullptr) {
+        const size_t rows
+            = size_t(std::max(0, mOwner.mPluginInfo.numOutputs + mOwner.getNumBuses()));
+        std::memset(io->mAudioRows, 0, rows * 64 * sizeof(float));
     }
-    // The count turns even before the reset, as the load itself is complete by now.
+    // The count turns even before the reset, as the load itself is complete by now. The reset
+    // is the owner's, which a product may refine.
     scope.finish();
-    guarded("reset", [&] { reset(); });
+    guarded("reset", [&] { mOwner.reset(); });
 }
 
-const char* KT_AudioMan::getStateInfo(int32_t* sizeOut, bool keepPatchSong, const char* prefix)
+const char* KT_StateExchange::getStateInfo(int32_t* sizeOut, bool keepPatchSong, const char* prefix)
 {
-    if (mParaMan == nullptr) {
+    if (mOwner.mParaMan == nullptr) {
         if (sizeOut != nullptr)
             *sizeOut = 0;
         return nullptr;
     }
-    return mParaMan->writeState(sizeOut, keepPatchSong, prefix);
+    return mOwner.mParaMan->writeState(sizeOut, keepPatchSong, prefix);
 }
 
-int32_t KT_AudioMan::prepareStateInfo()
+int32_t KT_StateExchange::prepareStateInfo()
 {
     if (mStateInfoCachePhase != 0)
         KT_STD::debugPrint("stateInfoCachePhase not 0 during prepare");
@@ -163,7 +171,7 @@ int32_t KT_AudioMan::prepareStateInfo()
     return size;
 }
 
-const char* KT_AudioMan::fetchStateInfo(int32_t* sizeOut)
+const char* KT_StateExchange::fetchStateInfo(int32_t* sizeOut)
 {
     if (mStateInfoCachePhase != 1)
         KT_STD::debugPrint("stateInfoCachePhase not 1 during fetch");
@@ -179,19 +187,7 @@ const char* KT_AudioMan::fetchStateInfo(int32_t* sizeOut)
     return nullptr;
 }
 
-void KT_AudioMan::loadDefaultPatch()
-{
-    int32_t size = 0;
-    const char* state = getStateInfo(&size, true, nullptr);
-    if (state == nullptr || size <= 0)
-        return;
-    // The text lives in the parameter manager's state buffer, which the read may reuse.
-    std::vector<char> copy(state, state + size);
-    copy.push_back(0);
-    setStateInfo(copy.data(), size, 1);
-}
-
-void KT_AudioMan::stripPresetExtension(char* text)
+void KT_StateExchange::stripPresetExtension(char* text)
 {
     if (text == nullptr)
         return;
@@ -206,10 +202,10 @@ void KT_AudioMan::stripPresetExtension(char* text)
     }
 }
 
-void KT_AudioMan::setPresetFileName(const char* text)
+void KT_StateExchange::setPresetFileName(const char* text)
 {
-    const ParameterInfo* info = findParameter("PCore", "PFile");
-    if (info == nullptr || mParaMan == nullptr)
+    const ParameterInfo* info = mOwner.findParameter("PCore", "PFile");
+    if (info == nullptr || mOwner.mParaMan == nullptr)
         return;
     char name[kNameBufferBytes] {};
     if (text != nullptr)
@@ -222,18 +218,19 @@ void KT_AudioMan::setPresetFileName(const char* text)
         return;
     const int32_t size = maximum < float(kNameBufferBytes) ? int32_t(maximum) : kNameBufferBytes;
     cutUtf8(name, size_t(size - 1));
-    mParaMan->setParameterValueComplex(info->ParamID, name, size);
+    mOwner.mParaMan->setParameterValueComplex(info->ParamID, name, size);
 }
 
-void KT_AudioMan::getPresetFileName(char* buffer, int32_t length)
+void KT_StateExchange::getPresetFileName(char* buffer, int32_t length)
 {
     if (buffer == nullptr || length <= 0)
         return;
     length = std::min(length, int32_t(256));
     char name[kFileNameBytes] {};
-    const ParameterInfo* info = mParaMan != nullptr ? findParameter("PCore", "PFile") : nullptr;
+    const ParameterInfo* info
+        = mOwner.mParaMan != nullptr ? mOwner.findParameter("PCore", "PFile") : nullptr;
     const char* stored = info != nullptr
-        ? static_cast<const char*>(getParameterDataPointer(info->ParamID))
+        ? static_cast<const char*>(mOwner.getParameterDataPointer(info->ParamID))
         : nullptr;
     if (stored != nullptr)
         std::memcpy(name, stored, strnlen(stored, sizeof(name) - 1));
@@ -244,4 +241,9 @@ void KT_AudioMan::getPresetFileName(char* buffer, int32_t length)
     const char* result = meaningless ? "initialize" : name;
     std::strncpy(buffer, result, size_t(length - 1));
     buffer[length - 1] = 0;
+}
+
+void KT_StateExchange::importStateInfo(const char* state, int32_t size)
+{
+    KT_STD::debugPrint("Call to deprecated method KT_AudioMan::importStateInfo()");
 }

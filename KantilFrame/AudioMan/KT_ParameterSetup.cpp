@@ -1,10 +1,12 @@
-// The audio manager's module and parameter services beyond the plain look-ups: modulation
-// sources by name, value texts, module names, the set-up operations that change how a
-// parameter is exposed (flags, range, default), and the editor page.
+// The parameter services beyond the plain look-ups: modulation sources by name, value texts,
+// module names, the set-up operations that change how a parameter is exposed (flags, range,
+// default), and the editor page.
 //
 // Every change goes into the parameter manager's copies of the records, so the host, the
 // editor and the preset writer see it alike. Record fields are written with relaxed atomic
 // stores because the render may read them with atomic loads at the same time.
+
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -68,16 +70,17 @@ int32_t findSourceName(const KT_ModSourceName* names, int32_t count, const char*
 
 // ---- modulation sources ---------------------------------------------------------------------
 
-int32_t KT_AudioMan::findModSource(const char* name)
+int32_t KT_ParameterAccess::findModSource(const char* name)
 {
-    const KT_ModSourceName* names = mParaMan != nullptr ? mParaMan->getModSourceNames() : nullptr;
+    KT_ParaMan* paraMan = mOwner.mParaMan;
+    const KT_ModSourceName* names = paraMan != nullptr ? paraMan->getModSourceNames() : nullptr;
     if (names == nullptr) {
         KT_STD::debugPrint("can't not find modSource %s yet", orEmpty(name));
         return 0;
     }
     if (name == nullptr)
         return 0;
-    const int32_t count = mParaMan->getNumModSources();
+    const int32_t count = paraMan->getNumModSources();
     const int32_t found = findSourceName(names, count, name);
     if (found >= 0)
         return found;
@@ -97,10 +100,10 @@ int32_t KT_AudioMan::findModSource(const char* name)
 
 // ---- value texts ----------------------------------------------------------------------------
 
-const char* KT_AudioMan::getValueText(int32_t index, bool published)
+const char* KT_ParameterAccess::getValueText(int32_t index, bool published)
 {
     static const char* const kNone = "n/a";
-    if (mParaMan == nullptr)
+    if (mOwner.mParaMan == nullptr)
         return kNone;
     if (published)
         index = mapParameterIndex(index);
@@ -117,7 +120,7 @@ const char* KT_AudioMan::getValueText(int32_t index, bool published)
     return list[int32_t(offset)].text;
 }
 
-float KT_AudioMan::getValueForValueString(int32_t index, const char* text, bool published)
+float KT_ParameterAccess::getValueForValueString(int32_t index, const char* text, bool published)
 {
     if (published)
         index = mapParameterIndex(index);
@@ -143,7 +146,7 @@ float KT_AudioMan::getValueForValueString(int32_t index, const char* text, bool 
 
 // ---- modules --------------------------------------------------------------------------------
 
-KT_AudioObject* KT_AudioMan::getModuleOfParameter(int32_t moduleIndex)
+KT_AudioObject* KT_ParameterAccess::getModuleOfParameter(int32_t moduleIndex)
 {
     const KT_ObjectInfoRow* row = getModuleInfo(moduleIndex);
     if (row == nullptr)
@@ -155,18 +158,18 @@ KT_AudioObject* KT_AudioMan::getModuleOfParameter(int32_t moduleIndex)
         return module;
     // Modules in different circuits may share a long name; the name then leads to the first
     // of them, while the record's own module is the one asked for.
-    return moduleByID(mIORecord, row->moduleID);
+    return moduleByID(mOwner.getIORecord(), row->moduleID);
 }
 
-const char* KT_AudioMan::getModuleName(int32_t moduleID)
+const char* KT_ParameterAccess::getModuleName(int32_t moduleID)
 {
-    const KT_AudioObject* module = moduleByID(mIORecord, moduleID);
+    const KT_AudioObject* module = moduleByID(mOwner.getIORecord(), moduleID);
     return module != nullptr ? module->getName() : nullptr;
 }
 
 // ---- exposure and range ---------------------------------------------------------------------
 
-void KT_AudioMan::makeParameterPresetOnly(const char* module, const char* name)
+void KT_ParameterAccess::makeParameterPresetOnly(const char* module, const char* name)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -177,7 +180,7 @@ void KT_AudioMan::makeParameterPresetOnly(const char* module, const char* name)
     changeFlags(*info, KT_PF_Automatable | KT_PF_Assignable, KT_PF_NotLearnable | KT_PF_Internal);
 }
 
-void KT_AudioMan::hideParameter(const char* module, const char* name)
+void KT_ParameterAccess::hideParameter(const char* module, const char* name)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -188,7 +191,7 @@ void KT_AudioMan::hideParameter(const char* module, const char* name)
     changeFlags(*info, KT_PF_Automatable | KT_PF_Assignable, KT_PF_Hidden | KT_PF_NotLearnable);
 }
 
-void KT_AudioMan::hideParameterFromMIDILearn(const char* module, const char* name)
+void KT_ParameterAccess::hideParameterFromMIDILearn(const char* module, const char* name)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -199,7 +202,7 @@ void KT_AudioMan::hideParameterFromMIDILearn(const char* module, const char* nam
     changeFlags(*info, KT_PF_Assignable, KT_PF_NotLearnable);
 }
 
-void KT_AudioMan::makeParameterInternal(const char* module, const char* name)
+void KT_ParameterAccess::makeParameterInternal(const char* module, const char* name)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -210,7 +213,7 @@ void KT_AudioMan::makeParameterInternal(const char* module, const char* name)
     changeFlags(*info, KT_PF_Automatable | KT_PF_Assignable, KT_PF_Hidden | KT_PF_Internal);
 }
 
-void KT_AudioMan::makeAutomatable(const char* module, const char* name, int32_t revision)
+void KT_ParameterAccess::makeAutomatable(const char* module, const char* name, int32_t revision)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -222,7 +225,7 @@ void KT_AudioMan::makeAutomatable(const char* module, const char* name, int32_t 
     store(info->revision, revision);
 }
 
-void KT_AudioMan::increaseMaxValue(const char* module, const char* name, int32_t amount)
+void KT_ParameterAccess::increaseMaxValue(const char* module, const char* name, int32_t amount)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -233,20 +236,20 @@ void KT_AudioMan::increaseMaxValue(const char* module, const char* name, int32_t
     store(info->maxValue, load(info->maxValue) + float(amount));
 }
 
-void KT_AudioMan::hideModuleParameters(const char* module)
+void KT_ParameterAccess::hideModuleParameters(const char* module)
 {
     const KT_ObjectInfoRow* row = findModuleInfo(module);
     if (row == nullptr)
         return;
     const int32_t n = getNumParameters(false);
     for (int32_t k = 0; k < n; ++k) {
-        ParameterInfo& info = mParaMan->getInfos()[k];
+        ParameterInfo& info = mOwner.mParaMan->getInfos()[k];
         if (info.moduleID == row->moduleID)
             changeFlags(info, KT_PF_Automatable | KT_PF_Assignable, KT_PF_Hidden);
     }
 }
 
-void KT_AudioMan::setParameterRange(
+void KT_ParameterAccess::setParameterRange(
     const char* module, const char* name, float minimum, float maximum, float defaultValue)
 {
     ParameterInfo* info = findParameter(module, name);
@@ -260,7 +263,8 @@ void KT_AudioMan::setParameterRange(
     store(info->defaultValue, defaultValue);
 }
 
-void KT_AudioMan::setDefaultModulation(const char* module, const char* name, const char* source)
+void KT_ParameterAccess::setDefaultModulation(
+    const char* module, const char* name, const char* source)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -271,7 +275,7 @@ void KT_AudioMan::setDefaultModulation(const char* module, const char* name, con
     store(info->defaultValue, float(findModSource(source)));
 }
 
-void KT_AudioMan::setParameterDefault(const char* module, const char* name, float value)
+void KT_ParameterAccess::setParameterDefault(const char* module, const char* name, float value)
 {
     ParameterInfo* info = findParameter(module, name);
     if (info == nullptr) {
@@ -282,16 +286,16 @@ void KT_AudioMan::setParameterDefault(const char* module, const char* name, floa
     store(info->defaultValue, value);
 }
 
-void KT_AudioMan::setParameterDefault(KT_AudioObject* module, const char* name, float value)
+void KT_ParameterAccess::setParameterDefault(KT_AudioObject* module, const char* name, float value)
 {
     if (module == nullptr)
         return;
     setParameterDefault(module->getShortName(), name, value);
 }
 
-// ---- editor page and deprecated state import ------------------------------------------------
+// ---- editor page ------------------------------------------------------------------------------
 
-void KT_AudioMan::setCurrentPage(int32_t page)
+void KT_ParameterAccess::setCurrentPage(int32_t page)
 {
     if (page == mCurrentPage)
         return;
@@ -303,13 +307,8 @@ void KT_AudioMan::setCurrentPage(int32_t page)
     const int32_t index = info->ParamID;
     setParameterValue(index, float(page), false);
     // Straight to the host, also while engaging: the host's page display follows at once.
-    if (mHostCallback != nullptr) {
-        mHostCallback(1, index, mHostCallbackData);
-        mHostCallback(0, page, mHostCallbackData);
+    if (mOwner.mHostCallback != nullptr) {
+        mOwner.mHostCallback(1, index, mOwner.mHostCallbackData);
+        mOwner.mHostCallback(0, page, mOwner.mHostCallbackData);
     }
-}
-
-void KT_AudioMan::importStateInfo(const char* state, int32_t size)
-{
-    KT_STD::debugPrint("Call to deprecated method KT_AudioMan::importStateInfo()");
 }

@@ -3,6 +3,7 @@
 // preferences.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
@@ -10,21 +11,21 @@
 
 #include <cstring>
 
-KT_PreferencesAudio* KT_AudioMan::getAudioPreferences()
+KT_PreferencesAudio* KT_AudioServices::getAudioPreferences()
 {
     if (mAudioPreferences != nullptr)
         return mAudioPreferences;
-    KT_InstanceRecord* record = getInstanceRecord();
+    KT_InstanceRecord* record = mOwner.getInstanceRecord();
     return record != nullptr ? record->preferences.get() : nullptr;
 }
 
-void KT_AudioMan::setAudioPreferences(KT_PreferencesAudio* preferences)
+void KT_AudioServices::setAudioPreferences(KT_PreferencesAudio* preferences)
 {
     mAudioPreferences = preferences;
     setPreferencesReceiver(preferences);
 }
 
-void KT_AudioMan::setPreference(const char* key, const char* value)
+void KT_AudioServices::setPreference(const char* key, const char* value)
 {
     KT_PreferencesAudio* preferences = getAudioPreferences();
     const AudioPrefEnum* item
@@ -39,20 +40,19 @@ void KT_AudioMan::setPreference(const char* key, const char* value)
             key != nullptr ? key : "");
         return;
     }
+    // Through the owner: a product may refine both.
     if (item->getOptionIndex() >= 0)
-        setOption(item->getOptionIndex(), item->getValue());
-    preferenceChanged(item->getKey(), item->getNameText());
+        mOwner.setOption(item->getOptionIndex(), item->getValue());
+    mOwner.preferenceChanged(item->getKey(), item->getNameText());
 }
 
-void KT_AudioMan::preferenceChanged(const char* key, const char* value) { }
-
-const AudioPrefEnum* KT_AudioMan::findAudioPreference(const char* key)
+const AudioPrefEnum* KT_AudioServices::findAudioPreference(const char* key)
 {
     KT_PreferencesAudio* preferences = getAudioPreferences();
     return preferences != nullptr ? preferences->findPreference(key) : nullptr;
 }
 
-bool KT_AudioMan::findAudioPreferenceValue(const char* key, int32_t* value)
+bool KT_AudioServices::findAudioPreferenceValue(const char* key, int32_t* value)
 {
     const AudioPrefEnum* item = findAudioPreference(key);
     if (item == nullptr)
@@ -62,7 +62,7 @@ bool KT_AudioMan::findAudioPreferenceValue(const char* key, int32_t* value)
     return true;
 }
 
-void KT_AudioMan::receiveInterComMessage(KT_Object* sender)
+void KT_AudioServices::receiveInterComMessage(KT_Object* sender)
 {
     auto* source = dynamic_cast<KT_InterComSource*>(sender);
     if (source == nullptr)
@@ -78,7 +78,7 @@ void KT_AudioMan::receiveInterComMessage(KT_Object* sender)
         char key[KT_PreferencesAudio::kTextBytes];
         char value[KT_PreferencesAudio::kTextBytes];
         if (KT_PreferencesAudio::decodeIntercomMessage(body, key, value))
-            setPreference(key, value);
+            mOwner.setPreference(key, value);
     } else if (std::strcmp(subject, "COM_REQUEST_AUDIO_PREF") == 0) {
         char text[KT_PreferencesAudio::kTextBytes] {};
         KT_PreferencesAudio* preferences = getAudioPreferences();
@@ -90,6 +90,6 @@ void KT_AudioMan::receiveInterComMessage(KT_Object* sender)
                 body);
         }
     } else if (std::strcmp(subject, "PRESET_CHANGED_VIA_GUI") == 0) {
-        sendMessage(KT_TYPE_AudioObject, KT_MSG_PresetChangedByEditor, 0, nullptr);
+        mOwner.sendMessage(KT_TYPE_AudioObject, KT_MSG_PresetChangedByEditor, 0, nullptr);
     }
 }

@@ -2,17 +2,19 @@
 // editor.
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 
-KT_InterComObject* KT_AudioMan::createInterCom()
+KT_InterComObject* KT_AudioServices::createInterCom()
 {
-    mInterCom = new KT_InterComObject(this, "iCom", KT_InterComObject::kDefaultMaxMessages,
+    mInterCom = new KT_InterComObject(&mOwner, "iCom", KT_InterComObject::kDefaultMaxMessages,
         KT_InterComObject::kDefaultMaxMessageLength);
     return mInterCom;
 }
 
-void KT_AudioMan::messageToInterCom(const char* addressees, const char* subject, const char* body)
+void KT_AudioServices::messageToInterCom(
+    const char* addressees, const char* subject, const char* body)
 {
     if (mInterCom == nullptr) {
         KT_STD::debugPrint("KT_AudioMan::messageToInterCom can't send InterCom is NULL");
@@ -21,7 +23,7 @@ void KT_AudioMan::messageToInterCom(const char* addressees, const char* subject,
     mInterCom->queueMessage(addressees, subject, body);
 }
 
-bool KT_AudioMan::messageToInterComRealTime(
+bool KT_AudioServices::messageToInterComRealTime(
     const char* addressees, const char* subject, const char* body)
 {
     if (mInterCom == nullptr) {

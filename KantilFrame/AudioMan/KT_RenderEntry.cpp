@@ -6,23 +6,32 @@
 // rendered output frames owed to the host and `mCarriedFrames` host input frames not yet
 // rendered, 16 together at every block boundary. Any host block length works: sub-blocks are
 // rounded up to whole 16-frame units and what the host has no room for waits in the buffer
-// (the walk over the sub-blocks, shared with the routed path: KT_AudioManLatencyWalk.h).
+// (the walk over the sub-blocks, shared with the routed path: KT_RenderEntryLatencyWalk.h).
+
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntryLatencyWalk.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
+#include "KantilFrame/Midi/KT_MidiEvent.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "ObjectLibrary/KT_SampleDelay.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -73,16 +82,24 @@ inline void deliverRows(
 
 } // namespace
 
+KT_RenderEntry::KT_RenderEntry(KT_AudioMan& owner)
+    : mOwner(owner)
+{
+}
+
+// Out of line: the bypass delays are complete types only here.
+KT_RenderEntry::~KT_RenderEntry() = default;
+
 // ---- sanitizers -----------------------------------------------------------------------------
 
-void KT_AudioMan::sanitizeBlock(float* samples, const int32_t* count)
+void KT_RenderEntry::sanitizeBlock(float* samples, const int32_t* count)
 {
     if (samples == nullptr || count == nullptr)
         return;
     cleanSamples(samples, *count);
 }
 
-void KT_AudioMan::sanitizeSamples(float* samples, int32_t groups)
+void KT_RenderEntry::sanitizeSamples(float* samples, int32_t groups)
 {
     if (samples == nullptr || groups <= 0)
         return;
@@ -91,20 +108,20 @@ void KT_AudioMan::sanitizeSamples(float* samples, int32_t groups)
 
 // ---- events ---------------------------------------------------------------------------------
 
-void KT_AudioMan::takeEvents()
+void KT_RenderEntry::takeEvents()
 {
     KT_MidiEvent* taken = nullptr;
     int32_t count = 0;
     // A producer holding the queue leaves its events for the next block (count 0 then).
-    swapEventBuffers(&taken, &count);
+    mOwner.midiInput().swapEventBuffers(&taken, &count);
     mReadEvents = taken;
     mReadCount = count;
-    sortEvents(taken, count);
+    KT_MidiInput::sortEvents(taken, count);
 }
 
-void KT_AudioMan::dispatchEvents(uint32_t begin, uint32_t end)
+void KT_RenderEntry::dispatchEvents(uint32_t begin, uint32_t end)
 {
-    KT_MidiEventChain* next = mMidiChainNext;
+    KT_MidiEventChain* next = mOwner.mMidiChainNext;
     if (next == nullptr || mReadEvents == nullptr)
         return;
     for (int32_t i = 0; i < mReadCount; ++i) {
@@ -117,7 +134,7 @@ void KT_AudioMan::dispatchEvents(uint32_t begin, uint32_t end)
     }
 }
 
-void KT_AudioMan::requeueEvents(uint32_t total)
+void KT_RenderEntry::requeueEvents(uint32_t total)
 {
     if (mReadEvents == nullptr)
         return;
@@ -126,78 +143,78 @@ void KT_AudioMan::requeueEvents(uint32_t total)
         if (event.timestamp < total)
             continue;
         event.timestamp -= total;
-        pushEvent(event); // a full queue drops it; the timer logs the drop
+        mOwner.midiInput().pushEvent(event); // a full queue drops it; the timer logs the drop
     }
     mReadCount = 0;
 }
 
 // ---- helpers of the paths -------------------------------------------------------------------
 
-float KT_AudioMan::outputLevelTarget()
+float KT_RenderEntry::outputLevelTarget()
 {
-    auto* mainLoop = dynamic_cast<KT_MainLoopCircuit*>(mRoot);
+    auto* mainLoop = dynamic_cast<KT_MainLoopCircuit*>(mOwner.mRoot);
     if (mainLoop == nullptr)
         return 1.f;
     const float level = mainLoop->getOutputLevel() * 0.01f;
     return std::isfinite(level) ? level : 0.f;
 }
 
-void KT_AudioMan::fillRootFrame(KT_ProcessFrame& frame)
+void KT_RenderEntry::fillRootFrame(KT_ProcessFrame& frame)
 {
     frame = KT_ProcessFrame {};
-    frame.myData = mRoot->getChannelMemory(0);
-    frame.myParams = mRoot->getSharedMemory();
-    frame.module = mRoot;
-    frame.callback = mRoot->getProcessCallback(mIORecord);
+    frame.myData = mOwner.mRoot->getChannelMemory(0);
+    frame.myParams = mOwner.mRoot->getSharedMemory();
+    frame.module = mOwner.mRoot;
+    frame.callback = mOwner.mRoot->getProcessCallback(mOwner.getIORecord());
     frame.passThrough = 2; // the main input's two rows
     frame.built = 1;
     frame.frameFlags = 3;
 }
 
-void KT_AudioMan::silenceOutputs(int32_t frames)
+void KT_RenderEntry::silenceOutputs(int32_t frames)
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr || frames <= 0)
         return;
-    const int32_t channels = std::clamp(numChannels, 2, 16);
+    const int32_t channels = std::clamp(mOwner.numChannels, 2, 16);
     for (int32_t k = 0; k < channels; ++k) {
         if (io->mOutputs[k] != nullptr)
             std::memset(io->mOutputs[k], 0, sizeof(float) * size_t(frames));
     }
 }
 
-void KT_AudioMan::stopStopWatch(int32_t frames)
+void KT_RenderEntry::stopStopWatch(int32_t frames)
 {
-    if (mStopWatch == nullptr)
+    if (mOwner.mStopWatch == nullptr)
         return;
-    mStopWatch->measure(1, frames, mIORecord->mSampleRateD);
-    if (mParaMan != nullptr)
-        mParaMan->setCpuLoad(float(mStopWatch->getLoad()));
+    mOwner.mStopWatch->measure(1, frames, mOwner.getIORecord()->mSampleRateD);
+    if (mOwner.mParaMan != nullptr)
+        mOwner.mParaMan->setCpuLoad(float(mOwner.mStopWatch->getLoad()));
 }
 
-void KT_AudioMan::beginRenderMetering(int32_t frames, int32_t channels)
+void KT_RenderEntry::beginRenderMetering(int32_t frames, int32_t channels)
 {
-    if (mStopWatch != nullptr)
-        mStopWatch->measure(0, frames, mIORecord->mSampleRateD);
+    if (mOwner.mStopWatch != nullptr)
+        mOwner.mStopWatch->measure(0, frames, mOwner.getIORecord()->mSampleRateD);
     measureLevels(0, channels, frames);
 }
 
-void KT_AudioMan::endRenderMetering(int32_t frames, int32_t channels, uint32_t rendered)
+void KT_RenderEntry::endRenderMetering(int32_t frames, int32_t channels, uint32_t rendered)
 {
     mLevelDisplay.midiActivity *= 0.97f;
     requeueEvents(rendered);
     measureLevels(1, channels, frames);
-    if (mParaMan != nullptr)
-        mParaMan->updateMeters(frames);
+    if (mOwner.mParaMan != nullptr)
+        mOwner.mParaMan->updateMeters(frames);
 }
 
-double KT_AudioMan::nextBarLine(const KT_RenderIO& io)
+double KT_RenderEntry::nextBarLine(const KT_RenderIO& io)
 {
     const double nextBar = io.mBarStart + io.mQuartersPerBar;
     return io.mQuarter > nextBar ? io.mQuarter + 16.0 : nextBar;
 }
 
-void KT_AudioMan::normalizeLatencyUnit()
+void KT_RenderEntry::normalizeLatencyUnit()
 {
     if (mBufferedFrames < 0 || mBufferedFrames > kUnit) {
         mBufferedFrames = 0;
@@ -207,9 +224,10 @@ void KT_AudioMan::normalizeLatencyUnit()
         mCarriedFrames = kUnit - mBufferedFrames;
 }
 
-void KT_AudioMan::renderRootChunk(uint32_t begin, uint32_t end, int32_t frames, int32_t unitsAhead)
+void KT_RenderEntry::renderRootChunk(
+    uint32_t begin, uint32_t end, int32_t frames, int32_t unitsAhead)
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     dispatchEvents(begin, end);
     io->mUnitsAhead = unitsAhead;
     if (mRootFrame.callback != nullptr) {
@@ -220,16 +238,16 @@ void KT_AudioMan::renderRootChunk(uint32_t begin, uint32_t end, int32_t frames, 
     io->mSubBlockCounter += uint64_t(frames / kUnit);
 }
 
-void KT_AudioMan::finishRenderPath(int32_t frames, int32_t sampledCount, bool allLatencyRows)
+void KT_RenderEntry::finishRenderPath(int32_t frames, int32_t sampledCount, bool allLatencyRows)
 {
-    if (((sampledCount | mStateChangeCount.load()) & 1) != 0)
+    if (((sampledCount | mOwner.stateExchange().getStateChangeCount()) & 1) != 0)
         cleanUpAfterStateChange(frames, allLatencyRows);
     stopStopWatch(frames);
 }
 
-void KT_AudioMan::cleanUpAfterStateChange(int32_t frames, bool allLatencyRows)
+void KT_RenderEntry::cleanUpAfterStateChange(int32_t frames, bool allLatencyRows)
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     float* out0 = io->mOutputs[0];
     float* out1 = io->mOutputs[1] != nullptr ? io->mOutputs[1] : out0;
     if (out0 != nullptr && frames > 0) {
@@ -238,23 +256,24 @@ void KT_AudioMan::cleanUpAfterStateChange(int32_t frames, bool allLatencyRows)
     }
     std::memset(mLatencyRows, 0, sizeof(float) * 64 * (allLatencyRows ? 6 : 4));
     mResetFromRender = true;
-    reset();
+    mOwner.reset();
     mResetFromRender = false;
-    int32_t count = mStateChangeCount.load();
+    int32_t count = mOwner.stateExchange().getStateChangeCount();
     if ((count & 1) == 0)
-        mStateChangeCount.compare_exchange_strong(count, 0);
+        mOwner.stateExchange().stateChangeCounter().compare_exchange_strong(count, 0);
 }
 
-void KT_AudioMan::resetRenderBuffers()
+void KT_RenderEntry::resetRenderBuffers()
 {
     std::memset(mLatencyRows, 0, sizeof(mLatencyRows));
     std::memset(mRoutedOut, 0, sizeof(mRoutedOut));
     std::memset(mRoutedIn, 0, sizeof(mRoutedIn));
-    if (mIORecord != nullptr && mIORecord->mOutputRows != nullptr)
-        std::memset(mIORecord->mOutputRows, 0, sizeof(float) * 128);
+    KT_RenderIO* io = mOwner.getIORecord();
+    if (io != nullptr && io->mOutputRows != nullptr)
+        std::memset(io->mOutputRows, 0, sizeof(float) * 128);
     mBufferedFrames = 0;
     mCarriedFrames = kUnit;
-    mMultiChannelRenderer.reset(numChannels == 1 ? 4 : 0);
+    mMultiChannelRenderer.reset(mOwner.numChannels == 1 ? 4 : 0);
     mMultiChannelRenderer.clear();
     // After a reset the gain jumps to the level: there is nothing audible to ramp from.
     mOutputGain = outputLevelTarget();
@@ -262,21 +281,21 @@ void KT_AudioMan::resetRenderBuffers()
 
 // ---- the render entry -----------------------------------------------------------------------
 
-void KT_AudioMan::render()
+void KT_RenderEntry::render()
 {
     // The whole call, every path, computes with subnormals flushed: the effects' tails and the
     // resamplers would otherwise decay into them while the instrument idles.
     KT_DenormalGuard flush;
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr)
         return;
     const int32_t frames = io->mBlockLength > 0 ? io->mBlockLength : 0;
-    if (mRoot == nullptr || mEngageState != 2) {
+    if (mOwner.mRoot == nullptr || mOwner.mEngageState != 2) {
         silenceOutputs(frames);
         return;
     }
     // A state load may hold the lock for long: the audio thread never waits for it.
-    std::unique_lock<std::recursive_mutex> lock(mRenderLock, std::try_to_lock);
+    std::unique_lock<std::recursive_mutex> lock(mOwner.mRenderLock, std::try_to_lock);
     if (!lock.owns_lock()) {
         silenceOutputs(frames);
         mRenderNotices.raise(KT_RenderNotices::kRenderBusy);
@@ -284,20 +303,21 @@ void KT_AudioMan::render()
     }
     // Whatever the block sets off logs through the real-time queue, never into the log file.
     KT_RTLog::RealTimeScope realTime;
-    setRendering(true);
+    mOwner.stateExchange().setRendering(true);
     bool failed = false;
     try {
-        if (isStateChangeInProgress())
+        if (mOwner.stateExchange().isStateChangeInProgress())
             mRenderNotices.raise(KT_RenderNotices::kRenderInterruptsPreset);
-        if (multiChannelMode > 1) {
+        if (mOwner.multiChannelMode > 1) {
             renderMultiChannel();
         } else {
             takeEvents();
             if (!mRenderSkip.load()) {
-                resetCount = 0;
-                if (isParameterRefreshRequested())
-                    refreshModulatedParameters();
-                const bool baseLatency = getOption(1) != 0 || mLatencyEmergency.load() != 0;
+                mOwner.clearResetCount();
+                if (mOwner.parameterAccess().isParameterRefreshRequested())
+                    mOwner.parameterAccess().refreshModulatedParameters();
+                const bool baseLatency
+                    = mOwner.services().getOption(1) != 0 || mLatencyEmergency.load() != 0;
                 if (!baseLatency && frames % kUnit == 0) {
                     renderBlocks();
                 } else {
@@ -307,7 +327,7 @@ void KT_AudioMan::render()
                         int32_t none = 0;
                         mLatencyEmergency.compare_exchange_strong(none, frames);
                     }
-                    if (numChannels > 2)
+                    if (mOwner.numChannels > 2)
                         renderRouted();
                     else
                         renderBaseLatency();
@@ -331,10 +351,10 @@ void KT_AudioMan::render()
         mBufferedFrames = 0;
         mCarriedFrames = kUnit;
         mReadCount = 0;
-        if (mStopWatch != nullptr && mStopWatch->isRunning())
-            mStopWatch->measure(1, frames, io->mSampleRateD);
+        if (mOwner.mStopWatch != nullptr && mOwner.mStopWatch->isRunning())
+            mOwner.mStopWatch->measure(1, frames, io->mSampleRateD);
     }
-    setRendering(false);
+    mOwner.stateExchange().setRendering(false);
 }
 
 // ---- the stereo base-latency path -----------------------------------------------------------
@@ -403,7 +423,7 @@ struct StereoLatencyPath {
     void deliver(const KT_LatencySubBlock& s)
     {
         const int32_t cleaned = s.length + 64;
-        KT_AudioMan::sanitizeBlock(rows, &cleaned);
+        KT_RenderEntry::sanitizeBlock(rows, &cleaned);
         float* lat0 = latency[0];
         float* lat1 = latency[1];
         float* o0 = out0 != nullptr ? out0 + s.delivered : nullptr;
@@ -460,16 +480,16 @@ struct StereoLatencyPath {
 
 } // namespace
 
-void KT_AudioMan::renderBaseLatency()
+void KT_RenderEntry::renderBaseLatency()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     const int32_t N = io->mBlockLength > 0 ? io->mBlockLength : 0;
-    const int32_t numAudioRows = mPluginInfo.numOutputs + mNumBuses;
+    const int32_t numAudioRows = mOwner.mPluginInfo.numOutputs + mOwner.mNumBuses;
     if (io->mAudioRows == nullptr || numAudioRows < 2) {
         silenceOutputs(N); // nothing to render into
         return;
     }
-    int32_t sample = mStateChangeCount.load();
+    int32_t sample = mOwner.stateExchange().getStateChangeCount();
     beginRenderMetering(N, 2);
 
     fillRootFrame(mRootFrame);
@@ -494,23 +514,23 @@ void KT_AudioMan::renderBaseLatency()
     const int32_t rendered = walkLatencyBlock(path, N, false, sample);
     mOutputGain = path.g;
     endRenderMetering(N, 2, uint32_t(rendered));
-    setRendering(false);
+    mOwner.stateExchange().setRendering(false);
     finishRenderPath(N, sample, true);
 }
 
 // ---- the timer's side -----------------------------------------------------------------------
 
-void KT_AudioMan::serviceRenderFromTimer()
+void KT_RenderEntry::serviceRenderFromTimer()
 {
     int32_t frames = mLatencyEmergency.load();
     if (frames != 0) {
         // The audio thread only raised the flag: the preference, its file and the editor's
         // message are work for this thread.
-        setPreference("BaseLatencyBuffer16", "YES");
-        if (getOption(1) == 0)
-            setOption(1, 1); // without the preference the buffer must still stay on
+        mOwner.setPreference("BaseLatencyBuffer16", "YES");
+        if (mOwner.services().getOption(1) == 0)
+            mOwner.setOption(1, 1); // without the preference the buffer must still stay on
         KT_STD::debugPrint("resetting base latency pref because num samples = %d", int(frames));
-        messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
+        mOwner.services().messageToInterCom("ViewMan", "COM_LATENCY_EMERGENCY", "reset");
         mLatencyEmergency.compare_exchange_strong(frames, 0);
     }
 

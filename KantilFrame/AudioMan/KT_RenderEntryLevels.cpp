@@ -1,13 +1,15 @@
 // Level metering of the host's input and output channels, once per host block, for the
 // parameter manager's meter parameters.
 
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cmath>
 #include <cstring>
 
-float KT_AudioMan::fastDecibels(float value)
+float KT_RenderEntry::fastDecibels(float value)
 {
     if (!(value >= 0.00001f))
         return -120.f;
@@ -20,12 +22,12 @@ float KT_AudioMan::fastDecibels(float value)
     return (exponent - 128.f + ((2.f - m / 3.f) * m - 2.f / 3.f)) * 6.0377364f;
 }
 
-void KT_AudioMan::measureLevels(int32_t bank, int32_t channels, int32_t frames)
+void KT_RenderEntry::measureLevels(int32_t bank, int32_t channels, int32_t frames)
 {
     if (bank < 0 || bank > 1)
         return;
     float* meters = mMeters[bank];
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     if (channels < 0)
         channels = 0;
     if (channels > 16)

@@ -1,12 +1,17 @@
 // MIDI programs built from the "/patches/MIDI Programs" folder, program changes that apply
 // them, and the loading of preset files by their extension.
 
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
+
 #include "KT_Files/KT_Filesystem.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <cctype>
@@ -31,66 +36,75 @@ std::string lowerExtension(const path& file)
 
 } // namespace
 
-KT_MidiProgramBank* KT_AudioMan::getMidiProgramBank()
+KT_ProgramBanks::KT_ProgramBanks(KT_AudioMan& owner)
+    : mOwner(owner)
+{
+}
+
+KT_MidiProgramBank* KT_ProgramBanks::getMidiProgramBank()
 {
     if (KT_MidiProgramBank* bank = mProgramBank.load())
         return bank;
-    KT_InstanceRecord* record = getInstanceRecord();
+    KT_InstanceRecord* record = mOwner.getInstanceRecord();
     if (record == nullptr)
         return nullptr;
     std::lock_guard<std::recursive_mutex> guard(KT_InstanceRecs::mutex());
     if (record->midiPrograms == nullptr)
         record->midiPrograms = std::make_shared<KT_MidiProgramBank>();
-    auto* bank = static_cast<KT_MidiProgramBank*>(record->midiPrograms.get());
+    KT_MidiProgramBank* bank = record->midiPrograms.get();
     mProgramBank.store(bank);
     return bank;
 }
 
-bool KT_AudioMan::setMidiProgram(int32_t program, char* outText)
+bool KT_ProgramBanks::setMidiProgram(int32_t program, char* outText)
 {
     // Program changes arrive on the audio thread: the line goes through the real-time log.
     KT_RTLog::post("KT_AudioMan::setMidiProgram( int inProgram, char* outText )");
-    mLevelDisplay.midiActivity = 1.f;
+    mOwner.getLevelDisplay().midiActivity = 1.f;
     // Only the bank found at set-up: a program change never looks up the instance records.
     KT_MidiProgramReader reader(mProgramBank.load());
     const KT_MidiProgramList* list = reader.get();
-    if (list == nullptr || mParaMan == nullptr)
+    KT_ParaMan* paraMan = mOwner.mParaMan;
+    if (list == nullptr || paraMan == nullptr)
         return false;
+    const int32_t bankSelect = mOwner.midiInput().getBankSelect();
     for (const KT_MidiProgram& entry : *list) {
-        if (entry.bank != mBankSelect || entry.program != program)
+        if (entry.bank != bankSelect || entry.program != program)
             continue;
         if (outText != nullptr) {
             std::memcpy(outText, entry.name, sizeof(entry.name));
             outText[sizeof(entry.name) - 1] = 0;
         }
-        mParaMan->applyBinaryParameterList(entry.state.data(), entry.stateSize);
+        paraMan->applyBinaryParameterList(entry.state.data(), entry.stateSize);
         return true;
     }
     return false;
 }
 
-void KT_AudioMan::createMidiBank(
+void KT_ProgramBanks::createMidiBank(
     const std::vector<path>& files, int32_t bank, std::vector<KT_MidiProgram>& programs)
 {
     KT_STD::debugPrint("void KT_AudioMan::createMidiBank()");
-    KT_ASSERT_AT(mFilesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__,
+    const std::shared_ptr<KT_Filesystem>& filesystem = mOwner.mFilesystem;
+    KT_ASSERT_AT(filesystem != nullptr, "KantilFrame/KT_AudioManPrograms.cpp", __LINE__,
         "Plugin must call createFilesystem() in it's constructor!");
     int32_t number = 0;
     for (const path& file : files) {
-        if (mFilesystem->isDirectory(file))
+        if (filesystem->isDirectory(file))
             continue;
         const std::string extension = lowerExtension(file);
         if (extension != "vzp" && extension != "fxp")
             continue;
-        loadPreset(file.utf8('/').c_str());
+        mOwner.loadPreset(file.utf8('/').c_str());
         char text[320];
         std::snprintf(
             text, sizeof(text), "%d:%d %s", int(bank), int(number), file.filename().utf8().c_str());
-        setPresetFileName(text);
-        stripPresetExtension(text);
+        mOwner.stateExchange().setPresetFileName(text);
+        KT_StateExchange::stripPresetExtension(text);
         int32_t size = 0;
+        KT_ParaMan* paraMan = mOwner.mParaMan;
         const uint8_t* state
-            = mParaMan != nullptr ? mParaMan->getBinaryParameterList(&size) : nullptr;
+            = paraMan != nullptr ? paraMan->getBinaryParameterList(&size) : nullptr;
         if (state != nullptr && size > 0) {
             KT_MidiProgram entry;
             entry.file = file;
@@ -117,7 +131,7 @@ void KT_AudioMan::createMidiPrograms()
         saved.push_back(0);
     }
 
-    if (KT_MidiProgramBank* programBank = getMidiProgramBank()) {
+    if (KT_MidiProgramBank* programBank = mProgramBanks->getMidiProgramBank()) {
         // Built here, off the audio thread; a program change reading the old list keeps it
         // until it is done (the bank frees it later).
         auto list = std::make_unique<KT_MidiProgramList>();
@@ -126,13 +140,13 @@ void KT_AudioMan::createMidiPrograms()
             const std::vector<path> listing = mFilesystem->list(kProgramsFolder);
             const bool cacheOnly = listing.size() == 1 && !mFilesystem->isDirectory(listing[0]);
             if (!listing.empty() && !cacheOnly) {
-                createMidiBank(listing, 0, *list);
+                mProgramBanks->createMidiBank(listing, 0, *list);
                 int32_t bank = 1;
                 for (const path& entry : listing) {
                     if (!mFilesystem->isDirectory(entry))
                         continue;
                     folders.push_back(entry);
-                    createMidiBank(mFilesystem->list(entry), bank++, *list);
+                    mProgramBanks->createMidiBank(mFilesystem->list(entry), bank++, *list);
                 }
             }
         }

@@ -1,37 +1,47 @@
 // Raw MIDI input of the audio manager: status bytes to events, its own link of the MIDI chain
 // and the event queue the render entry takes its events from.
 
+#include "KantilFrame/AudioMan/KT_MidiInput.h"
+
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 
 #include <algorithm>
 #include <cstdint>
 
-void KT_AudioMan::receiveMidiEvent(
+KT_MidiInput::KT_MidiInput(KT_AudioMan& owner)
+    : mOwner(owner)
+{
+}
+
+void KT_MidiInput::receiveMidiEvent(
     int32_t type, int32_t id, float field1, float field2, uint32_t timestamp)
 {
-    // Clock events and unknown types stop here.
-    if (type == 5 || (type >= 9 && type <= 15) || type > KT_EVENT_ControlB || type < 0)
+    if (!KT_isInputEventType(type))
         return;
-    if (mHostEventsAtBlockStart.load(std::memory_order_relaxed))
+    if (mOwner.services().hostEventsAtBlockStart())
         timestamp = 0; // that host's events all start the block
     if (type == KT_EVENT_ParameterValue) {
-        if (mParaMan != nullptr) {
-            const float rate = mIORecord != nullptr ? mIORecord->mSampleRate : 0.f;
-            mParaMan->setParam(id, field1, rate, true);
+        if (mOwner.mParaMan != nullptr) {
+            const KT_RenderIO* io = mOwner.getIORecord();
+            const float rate = io != nullptr ? io->mSampleRate : 0.f;
+            mOwner.mParaMan->setParam(id, field1, rate, true);
         }
         return;
     }
-    if (mMidiChainNext != nullptr)
+    if (mOwner.mMidiChainNext != nullptr)
         pushEvent(KT_MidiEvent(type, id, field1, field2, timestamp));
-    mLevelDisplay.midiActivity = 1.f;
+    mOwner.getLevelDisplay().midiActivity = 1.f;
 }
 
-int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
+int32_t KT_MidiInput::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
 {
     if (bytes == nullptr)
         return 0;
@@ -42,28 +52,29 @@ int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
     const uint32_t offset = sampleOffset > 0 ? uint32_t(sampleOffset) : 0;
     switch (status) {
     case KT_MIDI_NoteOff:
-        receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), 0.f, offset);
+        mOwner.receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), 0.f, offset);
         return 3;
     case KT_MIDI_NoteOn:
-        receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), float(bytes[2]), offset);
+        mOwner.receiveMidiEvent(KT_EVENT_Note, channel, float(bytes[1]), float(bytes[2]), offset);
         return 3;
     case KT_MIDI_PolyPressure:
-        receiveMidiEvent(
+        mOwner.receiveMidiEvent(
             KT_EVENT_Pressure, channel, float(bytes[1]), float(bytes[2]) / 127.f, offset);
         return 3;
     case KT_MIDI_Controller:
         handleMidiLearn(channel, bytes[1], bytes[2], sampleOffset);
         return 3;
     case KT_MIDI_ProgramChange:
-        if (setMidiProgram(bytes[1], nullptr))
-            callHost(2, 0);
+        if (mOwner.setMidiProgram(bytes[1], nullptr))
+            mOwner.callHost(2, 0);
         return 2;
     case KT_MIDI_ChannelPressure:
-        receiveMidiEvent(KT_EVENT_Pressure, channel, -1.f, float(bytes[1]) / 127.f, offset);
+        mOwner.receiveMidiEvent(KT_EVENT_Pressure, channel, -1.f, float(bytes[1]) / 127.f, offset);
         return 2;
     case KT_MIDI_PitchBend: {
         const int32_t value = int32_t(bytes[2]) * 128 + int32_t(bytes[1]);
-        receiveMidiEvent(KT_EVENT_PitchBend, channel, 0.f, float(value - 8192) / 8192.f, offset);
+        mOwner.receiveMidiEvent(
+            KT_EVENT_PitchBend, channel, 0.f, float(value - 8192) / 8192.f, offset);
         return 3;
     }
     default:
@@ -71,22 +82,22 @@ int32_t KT_AudioMan::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)
     }
 }
 
-bool KT_AudioMan::pushEvent(const KT_MidiEvent& event)
+bool KT_MidiInput::pushEvent(const KT_MidiEvent& event)
 {
     return mEventQueue.push(event);
 }
 
-bool KT_AudioMan::swapEventBuffers(KT_MidiEvent** taken, int32_t* countOut)
+bool KT_MidiInput::swapEventBuffers(KT_MidiEvent** taken, int32_t* countOut)
 {
     return mEventQueue.swap(taken, countOut);
 }
 
-void KT_AudioMan::sortEvents(KT_MidiEvent* events, int32_t count)
+void KT_MidiInput::sortEvents(KT_MidiEvent* events, int32_t count)
 {
     KT_MidiEventQueue::sort(events, count);
 }
 
-void KT_AudioMan::serviceMidiFromTimer()
+void KT_MidiInput::serviceMidiFromTimer()
 {
     int64_t dropped = 0;
     KT_MidiEvent last;
@@ -100,6 +111,6 @@ void KT_AudioMan::serviceMidiFromTimer()
     }
     if (mMidiAssignDirty.exchange(false))
         writeMidiAssignFile();
-    if (KT_MidiProgramBank* bank = getMidiProgramBank())
+    if (KT_MidiProgramBank* bank = mOwner.programBanks().getMidiProgramBank())
         bank->collectRetired();
 }

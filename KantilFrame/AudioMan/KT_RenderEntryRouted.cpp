@@ -2,9 +2,12 @@
 // hosts whose blocks are whole 16-frame units (no added latency), the routed base-latency path
 // for more than two channels, and the multi-channel path.
 
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
+
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/AudioMan/KT_AudioManLatencyWalk.h"
-#include "KantilFrame/AudioMan/KT_StopWatch.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/AudioMan/KT_RenderEntryLatencyWalk.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -30,9 +33,9 @@ inline float rampedGain(float g, float step, int32_t frames, float target)
 
 // ---- channel map ----------------------------------------------------------------------------
 
-void KT_AudioMan::buildChannelMap()
+void KT_RenderEntry::buildChannelMap()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     int32_t ni = 0;
     int32_t no = 0;
     for (int32_t k = 0; k < 16; ++k) {
@@ -73,9 +76,9 @@ void KT_AudioMan::buildChannelMap()
 
 // ---- block path -----------------------------------------------------------------------------
 
-void KT_AudioMan::renderBlocks()
+void KT_RenderEntry::renderBlocks()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     const int32_t hostFrames = io->mBlockLength > 0 ? io->mBlockLength : 0;
     int32_t N = hostFrames;
     if (N % kUnit != 0) {
@@ -83,9 +86,9 @@ void KT_AudioMan::renderBlocks()
         N &= ~(kUnit - 1);
         io->mBlockLength = N;
     }
-    const int32_t numAudioRows = mPluginInfo.numOutputs + mNumBuses;
-    const int32_t channels = std::clamp(numChannels, 0, 16);
-    int32_t sample = mStateChangeCount.load();
+    const int32_t numAudioRows = mOwner.mPluginInfo.numOutputs + mOwner.mNumBuses;
+    const int32_t channels = std::clamp(mOwner.numChannels, 0, 16);
+    int32_t sample = mOwner.stateExchange().getStateChangeCount();
     beginRenderMetering(N, channels);
 
     buildChannelMap();
@@ -97,7 +100,7 @@ void KT_AudioMan::renderBlocks()
 
     float* rows = io->mAudioRows;
     for (int32_t o = 0; o < N && rows != nullptr;) {
-        sample |= mStateChangeCount.load();
+        sample |= mOwner.stateExchange().getStateChangeCount();
         const int32_t L = std::min(kMaxSubBlock, N - o);
         const TransportStep transport = transportStep(L, nextBar, false, false);
 
@@ -235,7 +238,7 @@ struct RoutedLatencyPath {
             float* held = routedOut[k];
             const float* row = r >= 0 && r < numAudioRows ? rows + 64 * r : nullptr;
             if (row != nullptr)
-                KT_AudioMan::sanitizeSamples(rows + 64 * r, s.length / 4);
+                KT_RenderEntry::sanitizeSamples(rows + 64 * r, s.length / 4);
             if (out != nullptr) {
                 std::memcpy(out + s.delivered, held, sizeof(float) * size_t(a));
                 for (int32_t j = 0; j < s.freshOut; ++j)
@@ -275,15 +278,15 @@ struct RoutedLatencyPath {
 
 } // namespace
 
-void KT_AudioMan::renderRouted()
+void KT_RenderEntry::renderRouted()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     const int32_t N = io->mBlockLength > 0 ? io->mBlockLength : 0;
-    const int32_t channels = std::clamp(numChannels, 0, 16);
-    int32_t sample = mStateChangeCount.load();
-    resetCount = 0;
-    if (isParameterRefreshRequested())
-        refreshModulatedParameters();
+    const int32_t channels = std::clamp(mOwner.numChannels, 0, 16);
+    int32_t sample = mOwner.stateExchange().getStateChangeCount();
+    mOwner.clearResetCount();
+    if (mOwner.parameterAccess().isParameterRefreshRequested())
+        mOwner.parameterAccess().refreshModulatedParameters();
     beginRenderMetering(N, channels);
 
     buildChannelMap();
@@ -297,7 +300,7 @@ void KT_AudioMan::renderRouted()
     path.routedOut = mRoutedOut;
     path.rootFrame = &mRootFrame;
     path.channels = channels;
-    path.numAudioRows = mPluginInfo.numOutputs + mNumBuses;
+    path.numAudioRows = mOwner.mPluginInfo.numOutputs + mOwner.mNumBuses;
     path.target = outputLevelTarget();
     path.step = N > 0 ? (path.target - mOutputGain) / float(N) : 0.f;
     path.g = mOutputGain;
@@ -310,25 +313,25 @@ void KT_AudioMan::renderRouted()
 
 // ---- multi-channel path ---------------------------------------------------------------------
 
-void KT_AudioMan::renderMultiChannel()
+void KT_RenderEntry::renderMultiChannel()
 {
-    KT_RenderIO* io = mIORecord;
+    KT_RenderIO* io = mOwner.getIORecord();
     const int32_t N = io->mBlockLength > 0 ? io->mBlockLength : 0;
     takeEvents();
     if (mRenderSkip.load())
         return;
-    resetCount = 0;
-    if (isParameterRefreshRequested())
-        refreshModulatedParameters();
+    mOwner.clearResetCount();
+    if (mOwner.parameterAccess().isParameterRefreshRequested())
+        mOwner.parameterAccess().refreshModulatedParameters();
     beginRenderMetering(N, 2);
 
     KT_MultiChannelRenderer& renderer = mMultiChannelRenderer;
     fillRootFrame(renderer.frame);
-    renderer.numAudioRows = mPluginInfo.numOutputs + mNumBuses;
+    renderer.numAudioRows = mOwner.mPluginInfo.numOutputs + mOwner.mNumBuses;
     renderer.gainTarget = outputLevelTarget();
     renderer.notices = &mRenderNotices;
     const int32_t total = renderer.render(this, io);
     endRenderMetering(N, 2, uint32_t(total));
-    setRendering(false);
+    mOwner.stateExchange().setRendering(false);
     stopStopWatch(N);
 }
