@@ -101,6 +101,9 @@ float KT_ParaMan::clampToRange(int32_t index, float value) const
 void KT_ParaMan::writeParam(int32_t index, float value, float extra, bool immediate)
 {
     KT_ParaManHeader* h = mHeader;
+    // The gate checks the value, not whether the table is laid out yet.
+    if (h == nullptr || mInfos == nullptr || index < 0 || index >= mNumTableParameters)
+        return;
     bool now = load(mLoading) != 0 || immediate || load(mReadLevel) > 0;
     if (load(h->queueCount) == -1)
         now = true;
