@@ -189,7 +189,11 @@ ParameterInfo* KT_ParameterAccess::lookUpParameter(
     moduleFound = index >= 0;
     if (index < 0)
         return nullptr;
-    const int32_t moduleID = mOwner.mModuleRecords[size_t(index)].moduleID;
+    return findInModule(mOwner.mModuleRecords[size_t(index)].moduleID, name);
+}
+
+ParameterInfo* KT_ParameterAccess::findInModule(int32_t moduleID, const char* name)
+{
     const int32_t n = getNumParameters(false);
     for (int32_t k = 0; k < n; ++k) {
         ParameterInfo& info = mOwner.mParaMan->getInfos()[k];
@@ -223,12 +227,8 @@ ParameterInfo* KT_ParameterAccess::findParameter(int32_t moduleID, const char* n
 {
     if (moduleID < 0)
         return nullptr;
-    const int32_t n = getNumParameters(false);
-    for (int32_t k = 0; k < n; ++k) {
-        ParameterInfo& info = mOwner.mParaMan->getInfos()[k];
-        if (info.moduleID == moduleID && matchesRecord(info, name))
-            return &info;
-    }
+    if (ParameterInfo* info = findInModule(moduleID, name))
+        return info;
     KT_STD::debugPrint("ALERT! KT_AudioMan::findParameter can't find Module ID %d:%s",
         int(moduleID), name != nullptr ? name : "");
     return nullptr;

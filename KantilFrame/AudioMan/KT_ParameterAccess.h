@@ -187,6 +187,8 @@ public:
 private:
     /** The look-up of both `findParameter` forms by names; moduleFound: the module exists. */
     ParameterInfo* lookUpParameter(const char* module, const char* name, bool& moduleFound);
+    /** The record of that module ID with that short name; null without a log. */
+    ParameterInfo* findInModule(int32_t moduleID, const char* name);
     /** The gate of both value forms; normalized: value is a host's 0..1. */
     Gate passGate(int32_t index, double value, bool published, bool normalized);
 

@@ -258,9 +258,7 @@ void KT_RenderEntry::cleanUpAfterStateChange(int32_t frames, bool allLatencyRows
     mResetFromRender = true;
     mOwner.reset();
     mResetFromRender = false;
-    int32_t count = mOwner.stateExchange().getStateChangeCount();
-    if ((count & 1) == 0)
-        mOwner.stateExchange().stateChangeCounter().compare_exchange_strong(count, 0);
+    mOwner.stateExchange().settleStateChangeCount();
 }
 
 void KT_RenderEntry::resetRenderBuffers()

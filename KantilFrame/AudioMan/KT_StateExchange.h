@@ -57,10 +57,16 @@ public:
     /** Whether a `setStateInfo` is under way (the render entry stays silent meanwhile). */
     bool isStateChangeInProgress() const { return mInSetStateInfo.load(); }
     /**
-     * The count and the flag themselves: the render entry samples the count around a block and
-     * sets an even count back to 0 after cleaning up a block a load overlapped (compare and
-     * exchange); test rigs fake a load with them. Audio thread or a rig's thread.
+     * After the render entry cleaned up a block a load overlapped: an even count (no load under
+     * way) goes back to 0; a load that began meanwhile keeps its odd count. Audio thread.
      */
+    void settleStateChangeCount()
+    {
+        int32_t count = mStateChangeCount.load();
+        if ((count & 1) == 0)
+            mStateChangeCount.compare_exchange_strong(count, 0);
+    }
+    /** The count and the flag themselves, for test rigs that fake a load. */
     std::atomic<int32_t>& stateChangeCounter() { return mStateChangeCount; }
     std::atomic<bool>& stateChangeFlag() { return mInSetStateInfo; }
     /** Set by the render entries around a block; read by `setStateInfo` for its alert. */
