@@ -10,6 +10,7 @@
 
 #include "tests/support/AllocationProbe.h"
 #include "HPFRenderRig.h"
+#include "LPFGain.h"
 #include "support/LPFVoiceRenderRig.h"
 #include "support/SelfOscillation.h"
 #include "tests/support/TestLog.h"
@@ -112,10 +113,7 @@ struct LadderVoice : LPFVoiceRenderRig {
     /** Output level of a sine of amplitude `amp` at `hz`, measured after it settled. */
     double gainAt(double hz, double amp = 0.05)
     {
-        const int32_t settle = 3072;
-        const double rate = double(record().mSampleRate);
-        const std::vector<float> out = drive(settle + 6144, sineInput(amp, hz, rate));
-        return toneLevel(out, hz, rate, size_t(settle)) / amp;
+        return ZarnTest::settledSineGain(*this, hz, amp, 3072, 6144);
     }
 };
 
