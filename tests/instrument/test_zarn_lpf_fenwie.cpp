@@ -10,6 +10,7 @@
 #include "HPFRenderRig.h"
 #include "LPFFrameRig.h"
 #include "LPFGain.h"
+#include "tests/support/SignalMeasure.h"
 #include "LPFMemberVoices.h"
 #include "support/LPFVoiceRenderRig.h"
 #include "tests/support/TestLog.h"
@@ -94,14 +95,6 @@ struct MixerVoice : SelectedLPFVoice {
     }
 };
 
-double rmsFrom(const std::vector<float>& x, size_t from)
-{
-    double sum = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-        sum += double(x[i]) * x[i];
-    return std::sqrt(sum / double(x.size() - from));
-}
-
 } // namespace FenwieTest
 
 BOOST_AUTO_TEST_SUITE(ZarnLPFFenwie)
@@ -167,7 +160,7 @@ BOOST_DATA_TEST_CASE(every_member_filters_a_saw, bdata::make(kAll), m)
     voice.params().ShpMix = m.bandpass ? 50.0f : 0.0f;
     const std::vector<float> out = voice.play(4096);
     BOOST_TEST(allFinite(out.data(), out.size()));
-    BOOST_TEST(rmsFrom(out, 1024) > 0.01);
+    BOOST_TEST(ZarnTest::rms(out, 1024, out.size()) > 0.01);
 }
 
 namespace {
@@ -208,8 +201,8 @@ BOOST_DATA_TEST_CASE(the_band_pass_tap_blends_low_pass_band_pass_and_input_nodes
     const std::vector<float> bandHalf = tapAt(true, quality, 50.0f); // a
     const std::vector<float> bandQuarter = tapAt(true, quality, 25.0f);
     const std::vector<float> band1 = tapAt(true, quality, 100.0f);
-    BOOST_REQUIRE(rmsFrom(low0, 256) > 0.01);
-    BOOST_REQUIRE(rmsFrom(bandHalf, 256) > 0.01);
+    BOOST_REQUIRE(ZarnTest::rms(low0, 256, low0.size()) > 0.01);
+    BOOST_REQUIRE(ZarnTest::rms(bandHalf, 256, bandHalf.size()) > 0.01);
     const double tol = 2e-5;
     // Shape mix 0: the low-pass node with the switch on and off, sample for sample.
     BOOST_TEST(band0 == low0, boost::test_tools::per_element());
@@ -320,7 +313,7 @@ BOOST_DATA_TEST_CASE(silence_in_still_sounds_the_input_noise, bdata::make(kAll),
     FenwieVoice voice(m, 120.0f, 0.0f);
     voice.freshVoice();
     const std::vector<float> out = voice.drive(4096, [](int32_t) { return 0.0f; });
-    const double level = rmsFrom(out, 1024);
+    const double level = ZarnTest::rms(out, 1024, out.size());
     BOOST_TEST(level > 0.0);
     BOOST_TEST(level < 0.01);
 }
@@ -446,7 +439,7 @@ BOOST_DATA_TEST_CASE(a_nan_in_a_memory_that_survives_clears_is_cleared,
     BOOST_TEST(v.mNeedsClear == 1);
     const std::vector<float> after = voice.play(2048);
     BOOST_TEST(allFinite(after.data(), after.size()));
-    BOOST_TEST(rmsFrom(after, 512) > 0.01);
+    BOOST_TEST(ZarnTest::rms(after, 512, after.size()) > 0.01);
     BOOST_TEST(std::isfinite(v.mFeedbackHistory[0]));
     BOOST_TEST(std::isfinite(v.mNoise));
     BOOST_TEST(std::isfinite(v.mComplexLowL));
