@@ -3,6 +3,7 @@
 // driving analog oscillator renders call by call; and a spectrum peak finder.
 
 #include "support/AlignedBlock.h"
+#include "support/Cents.h"
 #include "support/RecordRate.h"
 
 #include "KantilFrame/Math/KT_FFT.h"
@@ -114,11 +115,6 @@ struct AnalogOscRig {
 inline double pitchToHz(double pitch)
 {
     return 110.0 * std::pow(2.0, (pitch - 69.0) / 12.0);
-}
-
-inline double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
 }
 
 struct SpectralPeak {

@@ -47,9 +47,4 @@ int64_t onset(const std::vector<float>& x, float threshold)
     return -1;
 }
 
-double cents(double measured, double expected)
-{
-    return 1200.0 * std::log2(measured / expected);
-}
-
 } // namespace ZarnTest

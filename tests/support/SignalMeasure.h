@@ -1,6 +1,8 @@
 #pragma once
 // Measurements of rendered audio that tests of several areas share: level, pitch and onset.
 
+#include "support/Cents.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +23,5 @@ double measuredPitch(const std::vector<float>& x, size_t from, size_t length, do
 /** The first frame whose magnitude passes `threshold`, or -1. */
 int64_t onset(const std::vector<float>& x, float threshold);
 
-/** The distance of `measured` from `expected` in cents. */
-double cents(double measured, double expected);
 
 } // namespace ZarnTest
