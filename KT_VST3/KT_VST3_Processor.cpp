@@ -3,6 +3,7 @@
 
 #include "KT_VST3/KT_VST3_Processor.h"
 
+#include "KT_VST3/KT_VST3_ViewInterface.h"
 #include "KT_VST3/KT_Vst3Text.h"
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"
@@ -68,6 +69,11 @@ KT_VST3_Processor::KT_VST3_Processor(uint32_t pluginCode)
 KT_VST3_Processor::~KT_VST3_Processor()
 {
     KT_STD::debugPrint("KT_VST3_Processor::~KT_VST3_Processor");
+    // The host may still hold the view: it stays, without its processor.
+    if (KT_VST3_ViewInterface* view = mView.exchange(nullptr)) {
+        view->processorGone();
+        view->release();
+    }
     destroyAudioMan();
 }
 
@@ -144,6 +150,9 @@ tresult KT_VST3_Processor::initialize(FUnknown* context)
 tresult KT_VST3_Processor::terminate()
 {
     KT_STD::debugPrint("KT_VST3_Processor::terminate");
+    // An editor left open loses its instrument: close it first.
+    if (KT_VST3_ViewInterface* view = mView.load())
+        view->removed();
     destroyAudioMan();
     mComponentHandler = nullptr;
     mInitialized = false;
@@ -463,9 +472,11 @@ void KT_VST3_Processor::onEngineNews(int32_t code, int32_t value)
         const ::ParameterInfo* info = mAudioMan->getParameterInfo(value, false);
         if (info != nullptr && (info->flags & KT_PF_Automatable) != 0)
             markChanged(info->hostIndex);
+        noteForView(value);
         break;
     }
     case 2:
+        noteAllForView();
         raiseRestart(kParamValuesChanged);
         break;
     case 3:
@@ -486,6 +497,18 @@ void KT_VST3_Processor::markChanged(int32_t publishedIndex)
     if (publishedIndex < 0 || publishedIndex >= mChangedWords * 32 || mChanged == nullptr)
         return;
     mChanged[publishedIndex / 32].fetch_or(1u << (publishedIndex % 32));
+}
+
+void KT_VST3_Processor::noteForView(int32_t index)
+{
+    if (KT_VST3_ViewInterface* view = mView.load(std::memory_order_acquire))
+        view->noteParameter(index);
+}
+
+void KT_VST3_Processor::noteAllForView()
+{
+    if (KT_VST3_ViewInterface* view = mView.load(std::memory_order_acquire))
+        view->noteAllParameters();
 }
 
 void KT_VST3_Processor::takeHostThreadWork()

@@ -56,6 +56,8 @@ public:
     }
 };
 
+class KT_VST3_ViewInterface;
+
 class KT_VST3_Processor : public KT_Vst3::IComponent,
                           public KT_Vst3::IAudioProcessor,
                           public KT_Vst3::IEditController,
@@ -133,7 +135,7 @@ public:
     KT_Vst3::ParamValue getParamNormalized(KT_Vst3::ParamID id) override;
     KT_Vst3::tresult setParamNormalized(KT_Vst3::ParamID id, KT_Vst3::ParamValue value) override;
     KT_Vst3::tresult setComponentHandler(KT_Vst3::IComponentHandler* handler) override;
-    /** No editor yet: answers no view. */
+    /** The editor view for "editor" (made on the first call and kept); null for other names. */
     KT_Vst3::IPlugView* createView(KT_Vst3::FIDString name) override;
 
     // ---- IMidiMapping: UI thread --------------------------------------------------------------
@@ -172,6 +174,14 @@ public:
      *  assignments): flags and marks only. Any thread. */
     void onEngineNews(int32_t code, int32_t value);
 
+    /** The steps of an edit from the editor that the host hears of. */
+    enum class EditStep { kBegin, kPerform, kEnd };
+    /** Tells the component handler of an edit the editor made (automatable parameters,
+     *  internal index). UI thread. */
+    void editFromView(int32_t index, EditStep step);
+    /** The view is being destroyed: the processor forgets it. UI thread. */
+    void viewGone(KT_VST3_ViewInterface* view);
+
     /** The audio manager (null before `initialize` and after `terminate`). Any thread. */
     KT_Vst3AudioMan* getAudioMan() const { return mAudioMan.get(); }
     /** The host keeps its own programs: no program list and no program-change parameter. */
@@ -209,6 +219,9 @@ private:
     void takeHostThreadWork();
     void raiseRestart(int32_t flags) { mPendingRestartFlags.fetch_or(flags); }
     void markChanged(int32_t publishedIndex);
+    /** The open editor follows a parameter (internal index), or every one. Any thread. */
+    void noteForView(int32_t index);
+    void noteAllForView();
     int32_t publishedCount() const { return mPublishedCount; }
     /**
      * The engine record a parameter ID below 200000 names (a published index, or 100000 + an
@@ -243,6 +256,8 @@ private:
     int32_t mPitchWheelMeterIndex = -1;
     std::atomic<bool> mLatencyLogPending { false };
     std::atomic<KT_Vst3::IComponentHandler*> mComponentHandler { nullptr };
+    /** The editor view, once made; the processor holds one reference. */
+    std::atomic<KT_VST3_ViewInterface*> mView { nullptr };
     std::atomic<int32_t> mPendingRestartFlags { 0 };
     std::atomic<int32_t> mCurrentProgram { 0 };
     std::atomic<int32_t> mControllerValues[7] {};

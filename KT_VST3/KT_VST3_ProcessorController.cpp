@@ -6,6 +6,7 @@
 
 #include "KT_VST3/KT_VST3_Processor.h"
 
+#include "KT_VST3/KT_VST3_ViewInterface.h"
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
 #include "KT_VST3/KT_Vst3Text.h"
@@ -241,7 +242,10 @@ tresult KT_VST3_Processor::setParamNormalized(ParamID id, ParamValue value)
         // The engine's parameters: the audio manager's gate checks, holds and converts.
         const auto gate
             = mAudioMan->parameterAccess().setParameterNormalized(record->ParamID, value, false);
-        return gate == KT_ParameterAccess::Gate::NonFinite ? kInvalidArgument : kResultOk;
+        if (gate == KT_ParameterAccess::Gate::NonFinite)
+            return kInvalidArgument;
+        noteForView(record->ParamID);
+        return kResultOk;
     }
     // The adapter's own parameters need a finite value in 0..1 for their MIDI values.
     if (!std::isfinite(value))
@@ -275,7 +279,43 @@ tresult KT_VST3_Processor::setComponentHandler(IComponentHandler* handler)
 
 IPlugView* KT_VST3_Processor::createView(FIDString name)
 {
-    return nullptr;
+    if (name == nullptr || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
+        return nullptr;
+    if (KT_VST3_ViewInterface* view = mView.load())
+        return view;
+    // The processor keeps the view's first reference; the host gets the same view each time.
+    auto* view = new (std::nothrow) KT_VST3_ViewInterface(this);
+    mView.store(view);
+    return view;
+}
+
+void KT_VST3_Processor::viewGone(KT_VST3_ViewInterface* view)
+{
+    KT_VST3_ViewInterface* expected = view;
+    mView.compare_exchange_strong(expected, nullptr);
+}
+
+void KT_VST3_Processor::editFromView(int32_t index, EditStep step)
+{
+    IComponentHandler* handler = mComponentHandler.load();
+    if (handler == nullptr || mAudioMan == nullptr)
+        return;
+    const ::ParameterInfo* record = mAudioMan->getParameterInfo(index, false);
+    if (record == nullptr || (record->flags & KT_PF_Automatable) == 0)
+        return;
+    const KT_Vst3Parameter parameter(*record);
+    switch (step) {
+    case EditStep::kBegin:
+        handler->beginEdit(parameter.getId());
+        break;
+    case EditStep::kPerform:
+        handler->performEdit(
+            parameter.getId(), parameter.toNormalized(mAudioMan->getParameterValue(index, false)));
+        break;
+    case EditStep::kEnd:
+        handler->endEdit(parameter.getId());
+        break;
+    }
 }
 
 tresult KT_VST3_Processor::getMidiControllerAssignment(

@@ -147,6 +147,7 @@ void KT_VST3_Processor::applyPoint(const Point& point)
             return;
         }
         mAudioMan->parameterAccess().setParameterNormalized(info->ParamID, point.value, false);
+        noteForView(info->ParamID);
         return;
     }
     if (id == KT_Vst3Ids::kBypass) {
@@ -193,6 +194,7 @@ void KT_VST3_Processor::changeProgram(int32_t program, bool fromProcess)
     mCurrentProgram = program;
     char name[128] {};
     mAudioMan->setMidiProgram(program, name);
+    noteAllForView();
     if (fromProcess)
         raiseRestart(kParamValuesChanged | kParamTitlesChanged);
 }
@@ -394,6 +396,7 @@ void KT_VST3_Processor::renderPieces(
 
 void KT_VST3_Processor::onParameterChange(int32_t index, float value)
 {
+    noteForView(index);
     if (mInRender) {
         if (mChangeCount < kChangeQueueSize)
             mChangeQueue[mChangeCount++] = Change { index, value };

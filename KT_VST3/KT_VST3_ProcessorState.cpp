@@ -154,6 +154,7 @@ tresult KT_VST3_Processor::setState(IBStream* state)
     mAudioMan->setStateInfo(
         text.data(), int32_t(text.size()), projectLoad ? kSavedStateMode : kPresetMode);
     readAttributes(*state, *mAudioMan);
+    noteAllForView();
     KT_STD::debugPrint("done with setState on processor");
     return kResultOk;
 }

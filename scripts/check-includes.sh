@@ -12,7 +12,7 @@ import os, re, subprocess, sys
 # Folder (with what lies under it; the longest match wins) -> the library its code goes into.
 # None: above everything; may include anything, and nothing of the product includes from it.
 FOLDERS = {
-    "Platform": "kt_platform",
+    "Platform": "kt_platform", "Platform/X11": "kt_platform_x11",
     "KantilFrame/Base": "kt_base", "KantilFrame/Math": "kt_base",
     "KT_Files": "kt_base", "KT_View": "kt_base",
     "KantilFrame/Objects": "kt_core", "KantilFrame/Circuits": "kt_core",
@@ -22,6 +22,7 @@ FOLDERS = {
     "ObjectLibrary": "kt_objectlibrary",
     "KT_Files/NKS": "kt_nks",
     "KantilFrame/AudioMan": "kt_engine",
+    "KT_Editor": "kt_editor",
     "Projects/Zarn": "zarn_instrument",
     "KT_VST": "kt_vst2",
     "KT_VST3": "kt_vst3",
@@ -35,13 +36,15 @@ FOLDERS = {
 LINKS = {
     "kt_platform": [],
     "kt_base": ["kt_platform"],
+    "kt_platform_x11": ["kt_base"],
     "kt_core": ["kt_base"],
     "kt_objectlibrary": ["kt_core"],
     "kt_nks": ["kt_objectlibrary"],
     "kt_engine": ["kt_objectlibrary"],
+    "kt_editor": ["kt_engine", "kt_platform_x11"],
     "zarn_instrument": ["kt_engine"],
     "kt_vst2": ["zarn_instrument"],
-    "kt_vst3": ["zarn_instrument"],
+    "kt_vst3": ["zarn_instrument", "kt_editor"],
     "zarn_selftest": ["kt_core", "kt_vst2"],
     "Zarn": ["kt_vst2", "kt_vst3", "zarn_selftest"],
 }

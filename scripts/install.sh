@@ -34,6 +34,9 @@ data="$root/data/Zarn.data"
 missing=()
 [ -f "$build/Zarn.so" ] || missing+=("Zarn.so")
 [ -f "$build/Zarn.vst3/Contents/x86_64-linux/Zarn.so" ] || missing+=("Zarn.vst3")
+# The editor's font is not in the source tree: the build copies it from the system.
+font="$build/Zarn.data/Data/Fonts/DejaVuSans.ttf"
+[ -f "$font" ] || missing+=("Zarn.data/Data/Fonts/DejaVuSans.ttf")
 if [ ${#missing[@]} -gt 0 ]; then
   say "no complete build in '$build' (missing: ${missing[*]}); build it first: bash scripts/build.sh build"
   exit 1
@@ -59,7 +62,9 @@ place() {
   local staging old
   staging="$(mktemp -d "$folder/.$name.new-XXXXXX")"
   if ! cp -R "$source" "$staging/$name" || { [ -n "$data" ] && [ "$data" != . ] \
-      && ! { rm -rf -- "$staging/$name/$data" && cp -R "$root/data/Zarn.data" "$staging/$name/$data"; }; }; then
+      && ! { rm -rf -- "$staging/$name/$data" && cp -R "$root/data/Zarn.data" "$staging/$name/$data"; }; } \
+      || { [ -n "$data" ] && ! { mkdir -p "$staging/$name/$data/Data/Fonts" \
+           && cp -- "$font" "$staging/$name/$data/Data/Fonts/"; }; }; then
     rm -rf -- "$staging"
     say "copying $name into '$folder' failed; the earlier install is unchanged"
     return 1

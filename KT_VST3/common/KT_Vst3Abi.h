@@ -111,6 +111,9 @@ inline constexpr Uid kIID_IEventList { 0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB96
 inline constexpr Uid kIID_IMessage { 0x936F033B, 0xC6C047DB, 0xBB0882F8, 0x13C1E613 };
 inline constexpr Uid kIID_IPlugView { 0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29 };
 inline constexpr Uid kIID_IPlugFrame { 0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3 };
+inline constexpr Uid kIID_IEventHandler { 0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983 };
+inline constexpr Uid kIID_ITimerHandler { 0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9 };
+inline constexpr Uid kIID_IRunLoop { 0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389 };
 
 // ---- the base of every interface -----------------------------------------------------------
 
@@ -484,6 +487,36 @@ public:
 class IPlugFrame : public FUnknown {
 public:
     virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
+};
+
+/** The parent handed to `IPlugView::attached` on Linux: an X window id that takes XEmbed
+    children (the id itself travels in the pointer). */
+inline constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
+
+// Linux has no process-wide event loop: the host lends its own through `IRunLoop`, which the
+// plug-in queries from the `IPlugFrame` (or from the factory's host context). The handlers are
+// the plug-in's objects; the host calls them on its UI thread.
+using FileDescriptor = int;
+/** Milliseconds between two timer calls. */
+using TimerInterval = uint64_t;
+
+class IEventHandler : public FUnknown {
+public:
+    /** `fd` became readable. */
+    virtual void onFDIsSet(FileDescriptor fd) = 0;
+};
+
+class ITimerHandler : public FUnknown {
+public:
+    virtual void onTimer() = 0;
+};
+
+class IRunLoop : public FUnknown {
+public:
+    virtual tresult registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+    virtual tresult registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
 };
 
 class IEditController : public IPluginBase {

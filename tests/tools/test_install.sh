@@ -16,14 +16,26 @@ failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 same() { cmp -s "$1" "$2" || fail "$2 is not a copy of $1"; }
 # Folders compared by their names and contents.
-same_tree() { diff -r "$1" "$2" >/dev/null || fail "$2 differs from $1"; }
+# The editor's font comes from the build, not the source tree: it is left out of the comparison.
+same_tree() {
+  local copy
+  copy="$(mktemp -d)"
+  cp -R "$2/." "$copy"
+  rm -f "$copy/Data/Fonts/DejaVuSans.ttf"
+  (cd "$copy" && rmdir -p --ignore-fail-on-non-empty Data/Fonts 2>/dev/null || true)
+  diff -r "$1" "$copy" >/dev/null || fail "$2 differs from $1"
+  rm -rf -- "$copy"
+}
 # The libraries come from the build, the data folders from the source tree (the build's copies
 # may hold what runs from the build folder wrote there).
 installed_as_built() {
   same "$build_dir/Zarn.so" "$1/Zarn.so"
   same_tree "$source_dir/data/Zarn.data" "$1/Zarn.data"
+  same "$build_dir/Zarn.data/Data/Fonts/DejaVuSans.ttf" "$1/Zarn.data/Data/Fonts/DejaVuSans.ttf"
   same "$build_dir/Zarn.vst3/Contents/x86_64-linux/Zarn.so" "$2/Zarn.vst3/Contents/x86_64-linux/Zarn.so"
   same_tree "$source_dir/data/Zarn.data" "$2/Zarn.vst3/Contents/Resources/Zarn.data"
+  same "$build_dir/Zarn.data/Data/Fonts/DejaVuSans.ttf" \
+    "$2/Zarn.vst3/Contents/Resources/Zarn.data/Data/Fonts/DejaVuSans.ttf"
   [ ! -e "$2/Zarn.vst3/Contents/old-architecture" ] || fail "a stale library of the old bundle is left"
 }
 no_leftovers() {

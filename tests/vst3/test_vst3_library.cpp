@@ -191,12 +191,11 @@ BOOST_DATA_TEST_CASE(the_instance_answers_its_interfaces, bdata::make(kFaces), c
     unknown->release();
 }
 
-BOOST_AUTO_TEST_CASE(the_component_is_its_own_controller_and_has_no_view_yet)
+BOOST_AUTO_TEST_CASE(the_component_is_its_own_controller)
 {
     Instance instance;
     TUID cid {};
     BOOST_TEST(instance.component()->getControllerClassId(cid) == kResultFalse);
-    BOOST_TEST(instance.controller()->createView("editor") == nullptr);
     // A host that initializes the controller face too gets the same instance.
     HostApplication application;
     BOOST_TEST(instance.controller()->initialize(&application) == kResultOk);

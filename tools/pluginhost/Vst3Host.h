@@ -62,6 +62,10 @@ public:
     bool saveState(std::string& bytes, std::string& error) override;
     bool restoreState(const std::string& bytes, std::string& error) override;
 
+    /** The instance's edit controller after a good `start` (null when it has none), for the
+     *  editor host. UI thread. */
+    KT_Vst3::IEditController* controller() const { return mController; }
+
     /** Program changes and controllers the plug-in maps to no parameter count as dropped. */
     int64_t droppedMessages() const override { return mDropped; }
 

@@ -1,0 +1,268 @@
+#include "KT_Editor/KT_Base_View_Interface.h"
+
+#include "KT_Editor/KT_ViewMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+/** Truncates towards zero; NaN gives 0 and values beyond int32 are held to it. */
+int32_t truncatedValue(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483520.f)
+        return INT32_MAX;
+    if (value <= -2147483648.f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+void putBigEndian(uint8_t* at, uint32_t value)
+{
+    at[0] = uint8_t(value >> 24);
+    at[1] = uint8_t(value >> 16);
+    at[2] = uint8_t(value >> 8);
+    at[3] = uint8_t(value);
+}
+
+/** Longest stored preset name read from "PFile". */
+constexpr int32_t kMaxStoredName = 256;
+/** Program name field of the program image: 27 characters and a terminator. */
+constexpr size_t kProgramNameBytes = 28;
+constexpr size_t kFxpHeaderBytes = 60;
+
+} // namespace
+
+KT_Base_View_Interface::KT_Base_View_Interface(int32_t markCapacity)
+    : KT_View_Interface(markCapacity)
+{
+    KT_STD::debugPrint("KT_Base_View_Interface::KT_Base_View_Interface()");
+    mPresetSuffix = "fxp";
+}
+
+KT_Base_View_Interface::~KT_Base_View_Interface()
+{
+    KT_STD::debugPrint("KT_Base_View_Interface::~KT_Base_View_Interface()");
+    mLiveTag = 0;
+}
+
+void KT_Base_View_Interface::initializeConnections(KT_ViewMan* viewMan)
+{
+    mModules.clear();
+    mRecords.clear();
+    mPublishedMap.clear();
+    mNumAutomatable = 0;
+    int32_t selector = -1;
+    if (KT_AudioMan* audioMan = getAudioMan()) {
+        const int32_t numModules = std::max(audioMan->getNumModules(), 0);
+        for (int32_t m = 0; m < numModules; ++m) {
+            if (const KT_ObjectInfoRow* row = audioMan->getModuleInfo(m)) {
+                mModules.push_back(*row);
+                // The copy's flags word is the view's own: every module starts active.
+                mModules.back().inheritedTag = kModuleActive;
+            }
+        }
+        const int32_t numRecords = std::max(audioMan->getNumParameters(false), 0);
+        mRecords.reserve(size_t(numRecords));
+        for (int32_t i = 0; i < numRecords; ++i) {
+            const ParameterInfo* record = audioMan->getParameterInfo(i, false);
+            mRecords.push_back(record != nullptr ? *record : ParameterInfo());
+            ParameterInfo& copy = mRecords.back();
+            copy.ParamID = i; // the view addresses a record by its place in the full table
+            if ((copy.flags & KT_PF_Automatable) != 0)
+                ++mNumAutomatable;
+            if (copy.type == KT_PARAM_DISCRETE && (copy.flags & KT_PF_ModSource) != 0)
+                selector = i;
+        }
+    }
+    mNumModules = int32_t(mModules.size());
+
+    KT_View_Interface::initializeConnections(viewMan);
+
+    if (mNumAutomatable > 0) {
+        mPublishedMap.assign(size_t(mNumAutomatable), -1);
+        for (int32_t i = 0; i < int32_t(mRecords.size()); ++i) {
+            const ParameterInfo& record = mRecords[size_t(i)];
+            if (KT_isComplexType(record.type) || (record.flags & KT_PF_Automatable) == 0)
+                continue;
+            if (record.hostIndex >= 0 && record.hostIndex < mNumAutomatable)
+                mPublishedMap[size_t(record.hostIndex)] = i;
+            else
+                KT_STD::debugPrint("published index %d of %s outside %d", record.hostIndex,
+                    record.shortName, mNumAutomatable);
+        }
+    }
+    if (selector >= 0)
+        buildValueTexts(&mRecords[size_t(selector)]);
+    if (mViewMan != nullptr)
+        mViewMan->refreshPresetNameDisplay();
+}
+
+ParameterInfo* KT_Base_View_Interface::getParameterInfo(int32_t index, bool published)
+{
+    if (mRecords.empty())
+        return nullptr;
+    if (published) {
+        if (mPublishedMap.empty() || index < 0 || index >= int32_t(mPublishedMap.size()))
+            return nullptr;
+        index = mPublishedMap[size_t(index)];
+    }
+    if (index < 0 || index >= int32_t(mRecords.size()))
+        return nullptr;
+    return &mRecords[size_t(index)];
+}
+
+int32_t KT_Base_View_Interface::getNumParameters(bool published)
+{
+    return published ? mNumAutomatable : int32_t(mRecords.size());
+}
+
+const void* KT_Base_View_Interface::getParameterValuePointer(int32_t index)
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record != nullptr && KT_isComplexType(record->type))
+        return audioMan != nullptr ? audioMan->getParameterDataPointer(index) : nullptr;
+    mValue = index >= 0 && audioMan != nullptr ? audioMan->getParameterValue(index, false) : 0.f;
+    return &mValue;
+}
+
+void KT_Base_View_Interface::getParameterText(
+    int32_t index, const float* value, char* text, size_t size)
+{
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record == nullptr || record->type != KT_PARAM_DISCRETE) {
+        KT_View_Interface::getParameterText(index, value, text, size);
+        return;
+    }
+    if (text == nullptr || size == 0)
+        return;
+    const void* current = value != nullptr ? value : getParameterValuePointer(index);
+    if (current == nullptr) {
+        KT_STD::sprintv(text, size, "void");
+        return;
+    }
+    const int32_t whole = truncatedValue(*static_cast<const float*>(current));
+    KT_ValueText* list = nullptr;
+    KT_AudioMan* audioMan = getAudioMan();
+    const int32_t count = audioMan != nullptr ? audioMan->getValueList(index, &list, false) : 0;
+    // The value comes from outside the list's reach (host, preset, a stale range): read the
+    // list only inside its count.
+    const int64_t position = int64_t(whole) - int64_t(truncatedValue(record->minValue));
+    if (list != nullptr && position >= 0 && position < count) {
+        const KT_ValueText& entry = list[position];
+        const size_t length = std::min(strnlen(entry.text, sizeof(entry.text)), size - 1);
+        std::memcpy(text, entry.text, length);
+        text[length] = '\0';
+        return;
+    }
+    KT_STD::sprintv(text, size, "%d", whole);
+}
+
+void KT_Base_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    const ParameterInfo* record = getParameterInfo(index, false);
+    KT_AudioMan* audioMan = getAudioMan();
+    if (record != nullptr && audioMan != nullptr && value != nullptr) {
+        if (KT_isComplexType(record->type))
+            audioMan->parameterAccess().setParameterValueComplex(index, value, 0);
+        else
+            audioMan->setParameterValue(index, *static_cast<const float*>(value), false);
+    }
+    extern_setParameter(index, value, false);
+    if (record != nullptr && (record->flags & 0x2000) != 0 && mViewMan != nullptr)
+        mViewMan->requestParameterRefresh();
+}
+
+void KT_Base_View_Interface::getPluginInfoCopy(KT_PluginInfo& info)
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    if (const KT_PluginInfo* source = audioMan != nullptr ? audioMan->getPluginInfo() : nullptr)
+        info = *source;
+}
+
+void KT_Base_View_Interface::nativePresetChanged(const char* name)
+{
+    KT_STD::debugPrint(
+        "KT_Base_View_Interface::nativePresetChanged( %s )", name != nullptr ? name : "");
+    if (mViewMan != nullptr) {
+        mViewMan->requestParameterRefresh();
+        mViewMan->refreshPresetNameDisplay();
+    }
+}
+
+std::string KT_Base_View_Interface::currentPresetName()
+{
+    // The "Presets" list of the preset views holds the name; it does not exist yet.
+    return std::string();
+}
+
+void KT_Base_View_Interface::externSetPresetName(const char* name)
+{
+    // Setting the "Presets" list's current preset waits for the preset views.
+    if (mViewMan != nullptr)
+        mViewMan->refreshPresetNameDisplay();
+    KT_STD::debugPrint("externSetPresetName");
+}
+
+void KT_Base_View_Interface::presentPresetChanged()
+{
+    KT_STD::debugPrint("KT_Base_View_Interface::presentPresetChanged()");
+    if (mIgnorePresetNotification) {
+        mIgnorePresetNotification = false;
+        KT_STD::debugPrint("ignorePresetNotification true");
+    } else if (const ParameterInfo* file = findParameter("PCore", "PFile")) {
+        // The stored file name; bringing the "Presets" list's name in step with it waits for
+        // the preset views.
+        const auto* data = static_cast<const char*>(getParameterValuePointer(file->ParamID));
+        if (data != nullptr) {
+            const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kMaxStoredName)
+                ? int32_t(file->maxValue)
+                : kMaxStoredName;
+            std::string stored(data, strnlen(data, size_t(capacity)));
+            if (stored == "...")
+                stored = "initialize";
+            KT_STD::debugPrint("presentPresetChanged saved in state is %s", stored.c_str());
+        }
+    }
+    KT_View_Interface::presentPresetChanged();
+    if (mViewMan != nullptr) {
+        mViewMan->requestParameterRefresh();
+        mViewMan->refreshPresetNameDisplay();
+    }
+}
+
+std::vector<uint8_t> KT_Base_View_Interface::getFxpProgram()
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    if (audioMan == nullptr)
+        return {};
+    int32_t size = 0;
+    const char* state = audioMan->getStateInfo(&size, true, nullptr);
+    if (state == nullptr || size <= 0)
+        return {};
+    std::vector<uint8_t> image(size_t(size) + kFxpHeaderBytes, 0);
+    std::memcpy(image.data() + kFxpHeaderBytes, state, size_t(size));
+    std::memcpy(image.data(), "CcnK", 4);
+    putBigEndian(image.data() + 4, uint32_t(size) + 52);
+    std::memcpy(image.data() + 8, "FPCh", 4);
+    putBigEndian(image.data() + 12, 1);
+    putBigEndian(image.data() + 16, uint32_t(audioMan->getPluginID()));
+    putBigEndian(image.data() + 20, 1);
+    putBigEndian(image.data() + 24, uint32_t(getNumParameters(true)));
+    std::string name = currentPresetName();
+    if (name.empty())
+        name = "init";
+    name.resize(std::min(name.size(), kProgramNameBytes - 1));
+    std::memcpy(image.data() + 28, name.data(), name.size());
+    putBigEndian(image.data() + 56, uint32_t(size));
+    return image;
+}

@@ -1,0 +1,34 @@
+// The services of the view manager that the view interface calls. They record what was asked;
+// the full view manager acts on it in its tick (modulation display, LED, highlighting, the
+// preset-name display) once the control tree exists.
+
+#include "KT_Editor/KT_ViewMan.h"
+
+#include "KantilFrame/Base/KT_STD.h"
+
+void KT_ViewMan::scheduleModulatorActivityUpdate()
+{
+    mModulatorActivityPending = true;
+}
+
+void KT_ViewMan::setLedValue(float value)
+{
+    mLedValue = value;
+}
+
+void KT_ViewMan::highlightByName(const char* name)
+{
+    mHighlightedName = name != nullptr ? name : "";
+    KT_STD::debugPrint("highlightByName '%s'", mHighlightedName.c_str());
+}
+
+void KT_ViewMan::clearMidiLearnGroup()
+{
+    // No control can be in a MIDI-learn group before the control tree exists.
+    KT_STD::debugPrint("clearMidiLearnGroup");
+}
+
+void KT_ViewMan::refreshPresetNameDisplay()
+{
+    mPresetNameRefreshPending = true;
+}

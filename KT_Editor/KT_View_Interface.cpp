@@ -1,0 +1,771 @@
+#include "KT_Editor/KT_View_Interface.h"
+
+#include "KT_Editor/KT_GuiObject.h"
+#include "KT_Editor/KT_ParameterPort.h"
+#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kPerRow = KT_View_Interface::kConnectionsPerParameter;
+/** The view counts records of type 2 as meta parameters. */
+constexpr int32_t kMetaType = 2;
+constexpr int32_t kMeterType = KT_PARAM_METER;
+constexpr int32_t kRefreshAllFlag = 0x2000;
+constexpr int32_t kModulationRelevantFlag = 0x40;
+/** Module ids above this are taken as broken records, not as a table size. */
+constexpr int32_t kMaxModuleId = 65535;
+/** Each usage parameter carries the bits of 23 sources. */
+constexpr int32_t kSourcesPerUsageWord = 23;
+
+/** Truncates towards zero; NaN gives 0 and values beyond int32 are held to it. */
+int32_t wholeOf(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483520.f)
+        return INT32_MAX;
+    if (value <= -2147483648.f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+/** The part of a module name before its first '/'. */
+std::string baseModuleName(const char* name)
+{
+    const char* slash = std::strchr(name, '/');
+    return slash != nullptr ? std::string(name, size_t(slash - name)) : std::string(name);
+}
+
+bool matchesModule(const KT_ObjectInfoRow& row, const char* name)
+{
+    return KT_PresetText::matchesShortName(
+        row.shortName, sizeof(row.shortName), row.alternativeNames != 0, name);
+}
+
+} // namespace
+
+KT_View_Interface::KT_View_Interface(int32_t markCapacity)
+{
+    KT_STD::debugPrint("CONNECTIONS_PER_PARAMETER: %d", kConnectionsPerParameter);
+    mMarkWords = (std::max(markCapacity, 0) + 63) / 64;
+    mMarks = std::make_unique<std::atomic<uint64_t>[]>(size_t(std::max(mMarkWords, 1)));
+    for (int32_t w = 0; w < mMarkWords; ++w)
+        mMarks[size_t(w)].store(0, std::memory_order_relaxed);
+}
+
+KT_View_Interface::~KT_View_Interface() = default;
+
+// ---- KT_IParameterProvider --------------------------------------------------------------------
+
+ParameterInfo* KT_View_Interface::getParameterInfo(int32_t index, bool published)
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    return audioMan != nullptr ? audioMan->getParameterInfo(index, published) : nullptr;
+}
+
+int32_t KT_View_Interface::getNumParameters(bool published)
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    return audioMan != nullptr ? audioMan->getNumParameters(published) : 0;
+}
+
+int32_t KT_View_Interface::getNumAllParameters()
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    return audioMan != nullptr ? audioMan->getNumAllParameters() : 0;
+}
+
+int32_t KT_View_Interface::getNumModules()
+{
+    return mNumModules;
+}
+
+KT_ObjectInfoRow* KT_View_Interface::findModuleInfo(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (KT_ModuleRecord& module : mModules)
+        if (matchesModule(module, name))
+            return &module;
+    return nullptr;
+}
+
+KT_ObjectInfoRow* KT_View_Interface::getModuleInfo(int32_t index)
+{
+    for (KT_ModuleRecord& module : mModules)
+        if (module.moduleID == index)
+            return &module;
+    return nullptr;
+}
+
+float KT_View_Interface::getParameterValue(int32_t index, bool published)
+{
+    if (published) {
+        if (index < 0 || index >= mNumAutomatable || mPublishedMap.empty())
+            return 0.f;
+        index = mPublishedMap[size_t(index)];
+    }
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record != nullptr && KT_isComplexType(record->type))
+        return 0.f; // its pointer is data, not a float
+    const void* value = getParameterValuePointer(index);
+    return value != nullptr ? *static_cast<const float*>(value) : 0.f;
+}
+
+// ---- InterCom ---------------------------------------------------------------------------------
+
+// The editor's InterCom messages travel through its message exchange, which the preset views
+// bring; until then nothing is sent or polled.
+void KT_View_Interface::sendInterComMessage(
+    const char* addressees, const char* subject, const char* body)
+{
+}
+
+void KT_View_Interface::pollInterComMessages() { }
+
+void KT_View_Interface::resizeView(int32_t width, int32_t height) { }
+
+// ---- connections ------------------------------------------------------------------------------
+
+KT_ParameterPort** KT_View_Interface::row(int32_t index)
+{
+    if (index < 0 || index >= mNumConnectionRows)
+        return nullptr;
+    return &mConnections[size_t(index) * kPerRow];
+}
+
+int32_t KT_View_Interface::findCoreParameter(const char* name)
+{
+    const ParameterInfo* record = findParameter("PCore", name);
+    return record != nullptr ? record->ParamID : -1;
+}
+
+void KT_View_Interface::initializeConnections(KT_ViewMan* viewMan)
+{
+    mViewMan = viewMan;
+    const int32_t n = std::max(getNumAllParameters(), 0);
+    mNumConnectionRows = n;
+    mConnections.assign(size_t(n) * kPerRow, nullptr);
+
+    int32_t highestModule = -1;
+    for (const KT_ModuleRecord& module : mModules)
+        highestModule = std::max(highestModule, module.moduleID);
+    for (int32_t i = 0; i < n; ++i)
+        if (const ParameterInfo* record = getParameterInfo(i, false))
+            highestModule = std::max(highestModule, record->moduleID);
+    mFirstParameterOfModule.assign(size_t(std::clamp(highestModule + 1, 0, kMaxModuleId + 1)), -1);
+
+    // Downwards, so each module ends with its lowest index.
+    mNumMetaParameters = 0;
+    for (int32_t i = n - 1; i >= 0; --i) {
+        const ParameterInfo* record = getParameterInfo(i, false);
+        if (record == nullptr)
+            continue;
+        if (record->moduleID >= 0 && record->moduleID < int32_t(mFirstParameterOfModule.size()))
+            mFirstParameterOfModule[size_t(record->moduleID)] = i;
+        if (record->type == kMetaType)
+            ++mNumMetaParameters;
+    }
+
+    mNumMidiAssignSlots = 0;
+    if (mNumMetaParameters > 0) {
+        char name[16];
+        for (int32_t k = 1; k <= 16; ++k) {
+            KT_STD::sprintv(name, "MT1%d", k);
+            if (findParameter("PCore", name) == nullptr)
+                break;
+            mNumMidiAssignSlots = k;
+        }
+    }
+
+    mUsageParameters[0] = findCoreParameter("ModU1");
+    mUsageParameters[1] = findCoreParameter("ModU2");
+    mLedParameter = findCoreParameter("LED");
+    if (mLedParameter >= 0)
+        KT_STD::debugPrint("LEDParam %d", mLedParameter);
+    mPageParameter = findCoreParameter("PAGE");
+    if (mPageParameter >= 0)
+        KT_STD::debugPrint("PAGEParam %d", mPageParameter);
+    mPagesOnParameter = findCoreParameter("PagesOn");
+    if (mPagesOnParameter >= 0)
+        KT_STD::debugPrint("PagesOn %d", mPagesOnParameter);
+}
+
+bool KT_View_Interface::connect(KT_ParameterPort* port, int32_t index, bool connect)
+{
+    if (port == nullptr)
+        return false;
+    auto removeFrom = [port](KT_ParameterPort** slots) {
+        if (slots == nullptr)
+            return;
+        for (int32_t s = 0; s < kPerRow; ++s) {
+            if (slots[s] == port) {
+                slots[s] = nullptr;
+                return;
+            }
+        }
+    };
+    if (port->parameter != nullptr)
+        removeFrom(row(*port->parameter));
+    if (!connect)
+        return true;
+
+    KT_ParameterPort** slots = row(index);
+    if (slots == nullptr) {
+        KT_STD::debugPrint("KT_View_Interface::connect with paramID %d", index);
+        return false;
+    }
+    removeFrom(slots);
+    for (int32_t s = 0; s < kPerRow; ++s) {
+        if (slots[s] == nullptr) {
+            slots[s] = port;
+            return true;
+        }
+    }
+    const ParameterInfo* record = getParameterInfo(index, false);
+    KT_STD::debugPrint(
+        "Error: KT_View_Interface::connect, no empty slot found to connect parameter. param: %s",
+        record != nullptr ? record->longName : "");
+    return false;
+}
+
+bool KT_View_Interface::isParameterConnected(int32_t index)
+{
+    KT_ParameterPort** slots = row(index);
+    if (slots == nullptr)
+        return false;
+    return std::any_of(slots, slots + kPerRow, [](KT_ParameterPort* p) { return p != nullptr; });
+}
+
+ParameterInfo* KT_View_Interface::findParameter(const char* module, const char* name)
+{
+    const KT_ObjectInfoRow* moduleRow = findModuleInfo(module);
+    const int32_t n = getNumAllParameters();
+    if (moduleRow == nullptr || name == nullptr || n <= 0)
+        return nullptr;
+    const int32_t id = moduleRow->moduleID;
+    int32_t start = 0;
+    if (id >= 0 && id < int32_t(mFirstParameterOfModule.size()))
+        start = std::max(mFirstParameterOfModule[size_t(id)], 0);
+    for (int32_t k = 0; k < n; ++k) {
+        ParameterInfo* record = getParameterInfo((start + k) % n, false);
+        if (record != nullptr && record->moduleID == id
+            && KT_PresetText::matchesShortName(
+                record->shortName, sizeof(record->shortName), record->reserved2 != 0, name))
+            return record;
+    }
+    return nullptr;
+}
+
+void KT_View_Interface::warnUnconnectedAutomatables()
+{
+    const int32_t n = getNumAllParameters();
+    for (int32_t i = 0; i < n; ++i) {
+        const ParameterInfo* record = getParameterInfo(i, false);
+        if (record == nullptr || (record->flags & KT_PF_Automatable) == 0
+            || isParameterConnected(i))
+            continue;
+        const KT_ObjectInfoRow* module = getModuleInfo(record->moduleID);
+        KT_STD::debugPrint("WARNING: Automatable Parameter w/o UI Control: %s:%s",
+            module != nullptr ? module->shortName : "", record->shortName);
+    }
+}
+
+// ---- modules ----------------------------------------------------------------------------------
+
+KT_ObjectInfoRow* KT_View_Interface::findModuleByName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const std::string base = baseModuleName(name);
+    for (KT_ModuleRecord& module : mModules)
+        if (std::strncmp(module.displayName, base.c_str(), sizeof(module.displayName)) == 0
+            && base.size() < sizeof(module.displayName))
+            return &module;
+    return nullptr;
+}
+
+namespace {
+
+void setActive(KT_ObjectInfoRow* module, bool on)
+{
+    if (module == nullptr)
+        return;
+    module->inheritedTag = on ? (module->inheritedTag | KT_View_Interface::kModuleActive)
+                              : (module->inheritedTag & ~KT_View_Interface::kModuleActive);
+}
+
+} // namespace
+
+void KT_View_Interface::setModuleActive(const char* name, bool on)
+{
+    setActive(findModuleInfo(name), on);
+}
+
+void KT_View_Interface::setModuleActiveByLongName(const char* name, bool on)
+{
+    setActive(findModuleByName(name), on);
+}
+
+bool KT_View_Interface::isModuleActive(const char* name)
+{
+    const KT_ObjectInfoRow* module = findModuleInfo(name);
+    return module != nullptr && (module->inheritedTag & kModuleActive) != 0;
+}
+
+// ---- values -----------------------------------------------------------------------------------
+
+void KT_View_Interface::refreshAllParameters()
+{
+    refreshModuleParameters(-1);
+}
+
+void KT_View_Interface::refreshModuleParameters(int32_t module)
+{
+    const int32_t n = getNumAllParameters();
+    for (int32_t i = 0; i < n; ++i) {
+        const ParameterInfo* record = getParameterInfo(i, false);
+        if (record == nullptr || (module != -1 && record->moduleID != module))
+            continue;
+        if (record->type == kMeterType || (record->flags & KT_PF_Internal) != 0)
+            continue;
+        extern_setParameter(i, getParameterValuePointer(i), false);
+    }
+}
+
+void KT_View_Interface::view_setParameter(int32_t index, const void* value)
+{
+    extern_setParameter(index, value, false);
+    if (KT_ParameterPort** slots = row(index)) {
+        KT_ParameterPort* first = slots[0];
+        if (first != nullptr && first->control != nullptr && first->portNumber != nullptr)
+            first->control->showInfoLine(*first->portNumber, value);
+    }
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record != nullptr && (record->flags & kRefreshAllFlag) != 0 && mViewMan != nullptr)
+        mViewMan->requestParameterRefresh();
+}
+
+void KT_View_Interface::extern_setParameter(int32_t index, const void* value, bool published)
+{
+    if (value == nullptr) {
+        KT_STD::debugPrint("extern_setParameter with NULL value");
+        return;
+    }
+    if (index < 0) {
+        KT_STD::debugPrint("extern_setParameter with paramID %d", index);
+        return;
+    }
+    if (published) {
+        if (mPublishedMap.empty())
+            return;
+        if (index >= mNumAutomatable) {
+            KT_STD::debugPrint("extern_setParameter with numAutomatable paramID %d (>=%d)", index,
+                mNumAutomatable);
+            return;
+        }
+        index = mPublishedMap[size_t(index)];
+    }
+    if (index < 0)
+        return;
+    if (index >= getNumAllParameters()) {
+        KT_STD::debugPrint("extern_setParameter with excessive paramID %d", index);
+        return;
+    }
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record == nullptr) {
+        KT_STD::debugPrint("extern_setParameter with inParamInfo NULL %d", index);
+        return;
+    }
+    if (isModulationParameter(record) && mViewMan != nullptr)
+        mViewMan->scheduleModulatorActivityUpdate();
+
+    if (mViewMan != nullptr) {
+        if (index == mLedParameter)
+            mViewMan->setLedValue(*static_cast<const float*>(value));
+        if (index == mPageParameter
+            && (mPagesOnParameter < 0 || getParameterValue(mPagesOnParameter, false) == 1.f)) {
+            char name[32];
+            KT_STD::sprintv(name, "#page%d", wholeOf(*static_cast<const float*>(value)));
+            KT_STD::debugPrint("touch selecting page '%s'", name);
+            mViewMan->highlightByName(name);
+        }
+    }
+
+    KT_ParameterPort** slots = row(index);
+    if (slots == nullptr)
+        return;
+    for (int32_t s = 0; s < kPerRow; ++s) {
+        KT_ParameterPort* port = slots[s];
+        if (port == nullptr)
+            continue;
+        if (port->control == nullptr || port->portNumber == nullptr)
+            break;
+        port->control->setParameterValue(*port->portNumber, value);
+    }
+}
+
+void KT_View_Interface::getParameterText(int32_t index, const float* value, char* text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return;
+    const ParameterInfo* record = getParameterInfo(index, false);
+    float v = 0.f;
+    if (value != nullptr) {
+        v = *value;
+    } else {
+        // A complex parameter's pointer is data, not a float.
+        const void* current = (record != nullptr && KT_isComplexType(record->type))
+            ? nullptr
+            : getParameterValuePointer(index);
+        if (current == nullptr) {
+            KT_STD::sprintv(text, size, "void");
+            return;
+        }
+        v = *static_cast<const float*>(current);
+    }
+    if (record != nullptr && record->type != kMetaType && record->type != kMeterType)
+        KT_STD::sprintv(text, size, "%d", wholeOf(v));
+    else
+        KT_STD::sprintv(text, size, "%.2f", double(v));
+}
+
+// ---- meta parameters, MIDI assignments, locks --------------------------------------------------
+
+int32_t KT_View_Interface::getNumMetaParameters()
+{
+    mMetaCursor = 0;
+    return mNumMetaParameters;
+}
+
+const char* KT_View_Interface::getNextMetaParameterName()
+{
+    const int32_t n = getNumAllParameters();
+    for (int32_t k = 0; k < n; ++k) {
+        mMetaCursor = (mMetaCursor + 1) % n;
+        const ParameterInfo* record = getParameterInfo(mMetaCursor, false);
+        if (record != nullptr && record->type == kMetaType)
+            return record->longName;
+    }
+    return "NoMeta";
+}
+
+int32_t KT_View_Interface::getMidiAssignTarget(int32_t page, int32_t slot)
+{
+    char name[32];
+    KT_STD::sprintv(name, "MT%d%d", page + 1, slot + 1);
+    const ParameterInfo* record = findParameter("PCore", name);
+    if (record == nullptr)
+        return -1;
+    return wholeOf(getParameterValue(record->ParamID, false));
+}
+
+void KT_View_Interface::getMidiAssignText(int32_t page, int32_t target, int32_t slot)
+{
+    if (target >= 1 && target <= 0xFFFE && slot == -1) {
+        int32_t lowestFree = -1;
+        for (int32_t s = mNumMidiAssignSlots - 1; s >= 0; --s) {
+            const int32_t current = getMidiAssignTarget(page, s);
+            if (current == target) {
+                target = -1; // assigned already: the same choice takes it away again
+                lowestFree = s;
+                break;
+            }
+            if (current == -1)
+                lowestFree = s;
+        }
+        slot = lowestFree;
+    }
+
+    char name[32];
+    const int32_t s = slot + 1;
+    KT_STD::sprintv(name, "MT%d%d", page + 1, s);
+    ParameterInfo* targetSlot = findParameter("PCore", name);
+    if (targetSlot == nullptr)
+        return;
+    KT_STD::sprintv(name, "ML%d%d", page + 1, s);
+    ParameterInfo* lowRange = findParameter("PCore", name);
+    KT_STD::sprintv(name, "MR%d%d", page + 1, s);
+    ParameterInfo* highRange = findParameter("PCore", name);
+
+    const bool unassign = target < 0 || target == 0xFFFF;
+    const float slotValue = unassign ? -1.f : float(target);
+    view_setParameter(targetSlot->ParamID, &slotValue);
+
+    const ParameterInfo* targetRecord = unassign ? nullptr : getParameterInfo(target, false);
+    std::string text = targetSlot->longName;
+    text += targetRecord != nullptr ? std::string(" -> ") + targetRecord->longName : " unassigned";
+    postInfoLine(getModuleInfo(targetSlot->moduleID), targetSlot->longName, text.c_str());
+
+    float minimum = -100.f;
+    float maximum = 100.f;
+    float current = 0.f;
+    if (targetRecord != nullptr) {
+        minimum = targetRecord->minValue;
+        maximum = targetRecord->maxValue;
+        current = getParameterValue(target, false);
+    }
+    const float span = maximum - minimum;
+    auto setRange = [this, span](ParameterInfo* record, float value) {
+        if (record == nullptr)
+            return;
+        record->minValue = -span;
+        record->maxValue = span;
+        record->defaultValue = 0.f;
+        view_setParameter(record->ParamID, &value);
+    };
+    setRange(lowRange, maximum - current);
+    setRange(highRange, minimum - current);
+}
+
+void KT_View_Interface::postInfoLine(
+    const KT_ModuleRecord* module, const char* title, const char* text)
+{
+    mLastInfoLine = std::string(title) + ": " + text;
+    KT_STD::debugPrint("%s", mLastInfoLine.c_str());
+}
+
+void KT_View_Interface::lockParameter(ParameterInfo* record, int32_t lock)
+{
+    if (record == nullptr)
+        return;
+    const bool locked = (record->flags & KT_PF_Locked) != 0;
+    const char* subject = nullptr;
+    if (lock == 1 && !locked) {
+        record->flags |= KT_PF_Locked;
+        subject = "lock Parameter";
+    } else if (lock == 0 && locked) {
+        record->flags &= ~KT_PF_Locked;
+        subject = "unlock Parameter";
+    } else {
+        return;
+    }
+    char body[16];
+    KT_STD::sprintv(body, "%d", record->ParamID);
+    sendInterComMessage("PCore,GC1", subject, body);
+}
+
+// ---- modulation sources ------------------------------------------------------------------------
+
+void KT_View_Interface::buildValueTexts(const ParameterInfo* record)
+{
+    mValueTexts.clear();
+    // A broken range must not size the table: no texts for a non-finite or negative maximum,
+    // and no more than a selector can sensibly offer.
+    if (record == nullptr || !std::isfinite(record->maxValue) || record->maxValue < 0.f)
+        return;
+    const int32_t count = record->maxValue >= float(kMaxValueTexts - 1)
+        ? kMaxValueTexts
+        : int32_t(record->maxValue) + 1;
+    mValueTexts.resize(size_t(count));
+    for (int32_t k = 0; k < count; ++k) {
+        const float value = float(k);
+        getParameterText(record->ParamID, &value, mValueTexts[size_t(k)].text,
+            sizeof(mValueTexts[size_t(k)].text));
+    }
+}
+
+const KT_ValueText* KT_View_Interface::getValueTexts(int32_t* count) const
+{
+    if (count != nullptr)
+        *count = int32_t(mValueTexts.size());
+    return mValueTexts.empty() ? nullptr : mValueTexts.data();
+}
+
+void KT_View_Interface::updateModulationUsage(bool force)
+{
+    if (mNumModules <= 0 || mValueTexts.empty())
+        return;
+    uint32_t now[2] = { 0, 0 };
+    for (int32_t w = 0; w < 2; ++w) {
+        if (mUsageParameters[w] < 0)
+            continue;
+        if (const void* value = getParameterValuePointer(mUsageParameters[w]))
+            std::memcpy(&now[w], value, sizeof(now[w])); // a bit pattern carried in a float
+    }
+    KT_GuiObject* root = mViewMan != nullptr ? mViewMan->getRootControl() : nullptr;
+    const int32_t texts = int32_t(mValueTexts.size());
+    for (int32_t w = 0; w < 2; ++w) {
+        const int32_t bits = std::min(kSourcesPerUsageWord, texts - kSourcesPerUsageWord * w - 1);
+        for (int32_t j = 0; j < bits; ++j) {
+            const bool on = ((now[w] >> j) & 1u) != 0;
+            const bool shown = ((mLastUsage[w] >> j) & 1u) != 0;
+            if (on == shown && !force)
+                continue;
+            char* name = mValueTexts[size_t(kSourcesPerUsageWord * w + j + 1)].text;
+            setModuleActiveByLongName(name, on);
+            if (root != nullptr)
+                root->sendMessage(kObjControl, 31, on ? 1 : 0, name);
+        }
+    }
+    mLastUsage[0] = now[0];
+    mLastUsage[1] = now[1];
+}
+
+bool KT_View_Interface::isModulationParameter(const ParameterInfo* record) const
+{
+    if (record == nullptr)
+        return false;
+    if (record->type == KT_PARAM_DISCRETE && (record->flags & KT_PF_ModSource) != 0)
+        return true;
+    if ((record->flags & kModulationRelevantFlag) != 0)
+        return true;
+    return (mUsageParameters[0] >= 0 && record->ParamID == mUsageParameters[0])
+        || (mUsageParameters[1] >= 0 && record->ParamID == mUsageParameters[1]);
+}
+
+// ---- instance, presets, state
+// --------------------------------------------------------------------
+
+void KT_View_Interface::selectPage(int32_t page)
+{
+    if (mPageParameter < 0)
+        return;
+    const float value = float(page);
+    view_setParameter(mPageParameter, &value);
+}
+
+void KT_View_Interface::presentPresetChanged()
+{
+    // The current name is that of the "Presets" list, which the preset views make; until then
+    // there is no name to bring in step.
+    KT_STD::debugPrint("KT_View_Interface::presentPresetChanged - NULL");
+}
+
+std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* module)
+{
+    // A module preset list of kind 2 would select its module around the call; the preset views
+    // bring those lists.
+    std::vector<uint8_t> state;
+    KT_AudioMan* audioMan = getAudioMan();
+    if (audioMan == nullptr)
+        return state;
+    int32_t size = 0;
+    const char* text = audioMan->getStateInfo(&size, true, nullptr);
+    if (text != nullptr && size > 0)
+        state.assign(text, text + size);
+    return state;
+}
+
+void KT_View_Interface::clearMidiLearnGroup()
+{
+    if (mViewMan != nullptr)
+        mViewMan->clearMidiLearnGroup();
+}
+
+// Module preset lists are made by the process-wide preset manager for the preset views; until
+// those exist no list is made or found.
+void KT_View_Interface::createModulePresetList(const char* module, int32_t kind) { }
+
+ModulePresetList* KT_View_Interface::findModulePresetList(const char* module)
+{
+    return nullptr;
+}
+
+void KT_View_Interface::clearModulePresetLists() { }
+
+std::string KT_View_Interface::getTuningName(const ParameterInfo* record)
+{
+    // No tuning list can be made without the preset manager's lists.
+    return "not applicable";
+}
+
+void KT_View_Interface::moduleSelected(const char* module)
+{
+    const KT_ObjectInfoRow* found = module != nullptr ? findModuleByName(module) : nullptr;
+    if (found == nullptr) {
+        mSelectedModuleName.clear();
+        mSelectedModule = -1;
+        return;
+    }
+    mSelectedModuleName = baseModuleName(module);
+    KT_STD::debugPrint("module selected: %s as %s", module, mSelectedModuleName.c_str());
+    mSelectedModule = found->moduleID;
+}
+
+std::vector<uint8_t> KT_View_Interface::exportPatchXML()
+{
+    // The export's mapping table comes with the preset views.
+    return {};
+}
+
+void KT_View_Interface::setIntegerSetting(int32_t setting, int32_t value)
+{
+    if (setting == kSaveFormat)
+        mSaveFormat = value;
+}
+
+int32_t KT_View_Interface::getIntegerSetting(int32_t setting) const
+{
+    return setting == kSaveFormat ? mSaveFormat : 0;
+}
+
+// ---- marks from other threads
+// --------------------------------------------------------------------
+
+void KT_View_Interface::markParameterChanged(int32_t index)
+{
+    if (index < 0)
+        return;
+    const int32_t word = index >> 6;
+    if (word >= mMarkWords) {
+        mMarkedAll.store(true, std::memory_order_release);
+        return;
+    }
+    mMarks[size_t(word)].fetch_or(uint64_t(1) << (index & 63), std::memory_order_release);
+}
+
+void KT_View_Interface::markAllParametersChanged()
+{
+    mMarkedAll.store(true, std::memory_order_release);
+}
+
+void KT_View_Interface::prepareParameterMarks(int32_t count)
+{
+    const int32_t words = (std::max(count, 0) + 63) / 64;
+    if (words <= mMarkWords)
+        return;
+    auto marks = std::make_unique<std::atomic<uint64_t>[]>(size_t(words));
+    for (int32_t w = 0; w < words; ++w)
+        marks[size_t(w)].store(
+            w < mMarkWords ? mMarks[size_t(w)].load(std::memory_order_acquire) : 0,
+            std::memory_order_relaxed);
+    mMarks = std::move(marks);
+    mMarkWords = words;
+}
+
+void KT_View_Interface::releaseConnections()
+{
+    mConnections.clear();
+    mNumConnectionRows = 0;
+    mViewMan = nullptr;
+}
+
+void KT_View_Interface::applyParameterMarks()
+{
+    if (mConnections.empty())
+        return; // kept until the rows exist
+    if (mMarkedAll.exchange(false, std::memory_order_acq_rel))
+        refreshAllParameters();
+    for (int32_t w = 0; w < mMarkWords; ++w) {
+        uint64_t bits = mMarks[size_t(w)].exchange(0, std::memory_order_acq_rel);
+        while (bits != 0) {
+            const int32_t index = w * 64 + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (index >= mNumConnectionRows)
+                continue;
+            if (const void* value = getParameterValuePointer(index))
+                extern_setParameter(index, value, false);
+        }
+    }
+}

@@ -1,0 +1,289 @@
+#pragma once
+/**
+ * `KT_View_Interface`: the editor's link to the audio manager of its instance.
+ *
+ * Each open editor has one; the format adapter makes it with the view manager and deletes it
+ * after the view manager. Towards the controls it is a parameter provider: controls find
+ * parameters by module and parameter name, bind their ports (`connect`, at most 8 ports per
+ * parameter), read values and value texts and send changes through `view_setParameter`. Changes
+ * from the host, a preset load or the engine come in through `extern_setParameter`, which pushes
+ * the value into every port bound to the parameter. It also keeps the editor-side services of
+ * parameters: the value texts of the modulation-source selector, MIDI-assignment slots, locks,
+ * the LED and page parameters and the modulation-usage bits.
+ *
+ * The base class reaches the parameter table through `getAudioMan`, which it answers with null;
+ * `KT_Base_View_Interface` answers it and keeps copies of the records.
+ *
+ * Module preset lists, InterCom and the patch export belong to the editor's preset views and
+ * message exchange; until those exist their operations find nothing and send nothing.
+ *
+ * Thread contract: UI thread (the thread that opened the editor) for everything except
+ * `markParameterChanged`, which any thread may call; `applyParameterMarks` (UI thread) pushes the
+ * marked parameters into the controls.
+ */
+#include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_IParameterProvider.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KT_AudioMan;
+class KT_ViewMan;
+class ModulePresetList;
+struct KT_ParameterPort;
+struct KT_PluginInfo;
+
+/**
+ * The view's module record: the audio side's object-info row, whose fourth field the view copies
+ * use as their flags word (`KT_View_Interface::kModuleActive`).
+ */
+using KT_ModuleRecord = KT_ObjectInfoRow;
+
+class KT_View_Interface : public KT_IParameterProvider {
+public:
+    /** Ports one parameter can feed. */
+    static constexpr int32_t kConnectionsPerParameter = 8;
+    /** Bytes of a parameter text buffer. */
+    static constexpr size_t kParameterTextSize = 32;
+    /** Module-record flag: the module is an active (used) modulation source. */
+    static constexpr int32_t kModuleActive = 0x100;
+    /** Most selector values given a text; a larger range is taken as a broken record. */
+    static constexpr int32_t kMaxValueTexts = 512;
+    /** Parameter indices the mark set holds; a mark beyond refreshes every parameter. */
+    static constexpr int32_t kDefaultMarkCapacity = 16384;
+    /** Settings of `setIntegerSetting` / `getIntegerSetting`. */
+    enum IntegerSetting : int32_t { kSaveFormat = 0 };
+
+    /** Logs "CONNECTIONS_PER_PARAMETER: %d"; the mark set is made here, once. */
+    explicit KT_View_Interface(int32_t markCapacity = kDefaultMarkCapacity);
+    /** Frees the tables; the ports are not touched. */
+    virtual ~KT_View_Interface();
+    KT_View_Interface(const KT_View_Interface&) = delete;
+    KT_View_Interface& operator=(const KT_View_Interface&) = delete;
+
+    // ---- KT_IParameterProvider ----------------------------------------------------------------
+    /** Through `getAudioMan` (null without one). */
+    ::ParameterInfo* getParameterInfo(int32_t index, bool published) override;
+    int32_t getNumParameters(bool published) override;
+    int32_t getNumAllParameters() override;
+    int32_t getNumModules() override;
+    /** The module whose short name (or an alternative name) equals `name`, or null. */
+    KT_ObjectInfoRow* findModuleInfo(const char* name) override;
+    /** The module whose index field equals `index`, or null. */
+    KT_ObjectInfoRow* getModuleInfo(int32_t index) override;
+    bool hasBypassParameter() override { return false; }
+    /** The float behind `getParameterValuePointer` (0 when there is none). */
+    float getParameterValue(int32_t index, bool published) override;
+    /** Empty: controls change values through `view_setParameter`. */
+    void setParameterValue(int32_t index, float value, bool published) override { }
+
+    // ---- InterCom (waits for the editor's message exchange) -----------------------------------
+    virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
+    virtual void pollInterComMessages();
+    /** The subject and body of the message being dispatched; null outside a dispatch. */
+    virtual const char* getInterComSubject() const { return mInterComSubject; }
+    virtual const char* getInterComBody() const { return mInterComBody; }
+
+    /** The editor asks its window for a new size; empty here. */
+    virtual void resizeView(int32_t width, int32_t height);
+
+    // ---- connections and values ---------------------------------------------------------------
+    /**
+     * Keeps the view manager (may be null), makes the connection rows for every parameter,
+     * notes each module's first parameter, counts meter and meta parameters and the
+     * MIDI-assignment slots, and finds the parameters with a view role ("ModU1", "ModU2", "LED",
+     * "PAGE", "PagesOn" of "PCore"). The subclasses fill their tables before calling it.
+     */
+    virtual void initializeConnections(KT_ViewMan* viewMan);
+    virtual KT_ViewMan* getViewMan() const { return mViewMan; }
+    /** Null here; the subclasses answer their audio manager. */
+    virtual KT_AudioMan* getAudioMan() { return nullptr; }
+
+    /** The module whose long name equals the part of `name` before its first '/'. */
+    virtual KT_ObjectInfoRow* findModuleByName(const char* name);
+    virtual void setModuleActive(const char* name, bool on);
+    virtual void setModuleActiveByLongName(const char* name, bool on);
+    virtual bool isModuleActive(const char* name);
+
+    virtual void refreshAllParameters();
+    /** Pushes the current value of every parameter of module `module` (-1: all) into its ports;
+     *  meters and internal parameters are skipped. */
+    virtual void refreshModuleParameters(int32_t module);
+
+    /**
+     * A control changed parameter `index` (full table). Value: a float, or the data of a complex
+     * parameter. Every bound port follows (the sender too), slot 0's control shows the info line,
+     * and a record with flag 0x2000 asks the view manager for a full parameter refresh.
+     */
+    virtual void view_setParameter(int32_t index, const void* value);
+    /**
+     * The host, a preset or the engine changed a parameter (a published position when
+     * `published`): every bound port gets the value. Failures are logged, never thrown.
+     */
+    virtual void extern_setParameter(int32_t index, const void* value, bool published);
+    /** "%d" of the value for whole-number types, "%.2f" for meta and meter parameters; "void"
+     *  without a value. `value` null: the current one. */
+    virtual void getParameterText(
+        int32_t index, const float* value, char* text, size_t size = kParameterTextSize);
+    /** The current value (a float, or a complex parameter's data); null here. */
+    virtual const void* getParameterValuePointer(int32_t index) { return nullptr; }
+    /** Opens the parameter's editor; empty here. */
+    virtual void editParameter(int32_t index) { }
+    /** A control begins (true) or ends (false) an edit gesture on a parameter; empty here. */
+    virtual void setParameterEditState(int32_t index, bool editing) { }
+
+    /**
+     * Binds (`connect` true) or unbinds a port in the rows: a port that is bound now leaves its
+     * row first; a bound port enters the first empty slot of row `index` once. False when that
+     * row is full (logged) or `index` has no row.
+     */
+    virtual bool connect(KT_ParameterPort* port, int32_t index, bool connect);
+    /** The record of parameter `name` of module `module` (short or alternative names); null. */
+    virtual ::ParameterInfo* findParameter(const char* module, const char* name);
+    /** Logs each automatable parameter that no port follows. */
+    virtual void warnUnconnectedAutomatables();
+    virtual bool isParameterConnected(int32_t index);
+
+    // ---- meta parameters, MIDI assignments, locks ----------------------------------------------
+    /** The number of meta (type 2) parameters; resets the cursor of `getNextMetaParameterName`. */
+    virtual int32_t getNumMetaParameters();
+    virtual int32_t getNumMidiAssignSlots() const { return mNumMidiAssignSlots; }
+    /** The long name of the next meta parameter after the cursor, once around; "NoMeta". */
+    virtual const char* getNextMetaParameterName();
+    /**
+     * Assigns `target` (a parameter index; -1 or 0xFFFF unassigns) to slot `slot` of page `page`
+     * (slot -1: the slot already holding the target, which is then cleared, else the lowest free
+     * one), sets the slot's range parameters and writes the info line.
+     */
+    virtual void getMidiAssignText(int32_t page, int32_t target, int32_t slot);
+    /** The target of a slot ("PCore" "MT<page+1><slot+1>"), -1 without that parameter. */
+    virtual int32_t getMidiAssignTarget(int32_t page, int32_t slot);
+    /** lock 1 locks (flag 0x800), 0 unlocks; the change is told to the audio side by InterCom. */
+    virtual void lockParameter(::ParameterInfo* record, int32_t lock);
+
+    // ---- modulation sources --------------------------------------------------------------------
+    /** The texts of the selector's values 0 to max (at most `kMaxValueTexts`). */
+    virtual void buildValueTexts(const ::ParameterInfo* record);
+    virtual const KT_ValueText* getValueTexts(int32_t* count) const;
+    /**
+     * Shows the sources whose bits changed in "ModU1" (sources 1 to 23) and "ModU2" (24 to 46),
+     * or all with `force`: marks their modules active or not and tells the root control
+     * (message 31, mask 0x800, argument 1 or 0, the source's name).
+     */
+    virtual void updateModulationUsage(bool force);
+    /** A selector (type 0, flag 0x10), a flag 0x40 record or one of the usage parameters. */
+    virtual bool isModulationParameter(const ::ParameterInfo* record) const;
+
+    // ---- instance, presets, state ---------------------------------------------------------------
+    /** Copies the plug-in information record; empty here. */
+    virtual void getPluginInfoCopy(KT_PluginInfo& info) { }
+    virtual void* getWindowHandle() = 0;
+    /** Sets the "PAGE" parameter; nothing without one. */
+    virtual void selectPage(int32_t page);
+    virtual void nativePresetChanged(const char* name) = 0;
+    /** After a state load: brings the "Presets" list's name in step with the stored name. */
+    virtual void presentPresetChanged();
+    /** The state text of the instance (without header); empty without one. */
+    virtual std::vector<uint8_t> getStateInfo(const char* module);
+    /** Applies a state text (of module `module`, or the whole instance for null). */
+    virtual void setStateInfo(const char* state, int32_t size, const char* module) = 0;
+    virtual void clearMidiLearnGroup();
+    virtual void createModulePresetList(const char* module, int32_t kind);
+    virtual std::string getTuningName(const ::ParameterInfo* record);
+    virtual ModulePresetList* findModulePresetList(const char* module);
+    virtual const char* getPresetSuffix() const { return mPresetSuffix.c_str(); }
+    /** Keeps the selected module's base name and index (none: "" and -1). */
+    virtual void moduleSelected(const char* module);
+    /** A VST2 program image of the current state. */
+    virtual std::vector<uint8_t> getFxpProgram() = 0;
+    virtual std::vector<uint8_t> exportPatchXML();
+    virtual void setIntegerSetting(int32_t setting, int32_t value);
+    virtual int32_t getIntegerSetting(int32_t setting) const;
+    virtual void addControllerPages() { }
+    virtual bool hasControllerPages() const { return false; }
+    virtual void clearModulePresetLists();
+
+    // ---- marks from other threads ---------------------------------------------------------------
+    /**
+     * Marks a parameter (full index) as changed. Any thread: one atomic OR, no allocation, no
+     * lock; safe whether or not the editor is attached, as long as this object lives.
+     */
+    void markParameterChanged(int32_t index);
+    /** Any thread: every parameter may have changed (state load, program change). */
+    void markAllParametersChanged();
+    /**
+     * Sizes the mark set for `count` parameters (it only grows). Call it before any other thread
+     * can reach this object (a subclass's constructor); a mark never reallocates.
+     */
+    void prepareParameterMarks(int32_t count);
+    /** UI thread: pushes each marked parameter's current value into its ports and clears the
+     *  marks (a mark of all refreshes every parameter). Before `initializeConnections` the marks
+     *  are kept. */
+    void applyParameterMarks();
+    /**
+     * UI thread, before the view manager goes: forgets the connection rows and the view manager,
+     * so nothing reaches a control or the view manager afterwards (controls deleted later find no
+     * row to leave). Marks stay; `initializeConnections` makes new rows.
+     */
+    void releaseConnections();
+
+    // ---- read by the tests and the view side ----------------------------------------------------
+    int32_t getSelectedModuleIndex() const { return mSelectedModule; }
+    const std::string& getSelectedModuleName() const { return mSelectedModuleName; }
+    int32_t getNumAutomatable() const { return mNumAutomatable; }
+    /** Published position to full index (null without automatable parameters). */
+    const int32_t* getPublishedMap() const
+    {
+        return mPublishedMap.empty() ? nullptr : mPublishedMap.data();
+    }
+    /** The last info line the MIDI-assignment texts wrote ("<title>: <text>"). */
+    const std::string& getLastInfoLine() const { return mLastInfoLine; }
+
+protected:
+    /** The row of parameter `index` (8 slots), or null outside the table. */
+    KT_ParameterPort** row(int32_t index);
+    /** Full index of a "PCore" parameter, -1 when there is none. */
+    int32_t findCoreParameter(const char* name);
+    /** Writes the info line of the MIDI-assignment texts (kept until the info line exists). */
+    virtual void postInfoLine(const KT_ModuleRecord* module, const char* title, const char* text);
+
+    KT_ViewMan* mViewMan = nullptr;
+    std::vector<KT_ParameterPort*> mConnections;
+    int32_t mNumConnectionRows = 0;
+    int32_t mNumModules = 0;
+    std::vector<KT_ModuleRecord> mModules;
+    /** First full index of each module id's parameters (-1: none). */
+    std::vector<int32_t> mFirstParameterOfModule;
+    int32_t mSelectedModule = -1;
+    std::string mSelectedModuleName;
+    std::string mPresetSuffix = "vzp";
+    int32_t mNumMetaParameters = 0;
+    int32_t mNumMidiAssignSlots = 0;
+    int32_t mMetaCursor = 0;
+    std::vector<KT_ValueText> mValueTexts;
+    /** Full indices of "ModU1" and "ModU2"; -1 when absent (0 is a real parameter). */
+    int32_t mUsageParameters[2] = { -1, -1 };
+    uint32_t mLastUsage[2] = { 0x8FFFFFFFu, 0x8FFFFFFFu };
+    int32_t mNumAutomatable = 0;
+    std::vector<int32_t> mPublishedMap;
+    int32_t mLedParameter = -1;
+    int32_t mPageParameter = -1;
+    int32_t mPagesOnParameter = -1;
+    const char* mInterComSubject = nullptr;
+    const char* mInterComBody = nullptr;
+    int32_t mSaveFormat = 1;
+    std::string mLastInfoLine;
+
+private:
+    // Host threads (automation, state, programs on Linux hosts) only set bits here; the UI
+    // thread applies them. Made once in the constructor so a mark never allocates.
+    std::unique_ptr<std::atomic<uint64_t>[]> mMarks;
+    int32_t mMarkWords = 0;
+    /** Set for a mark beyond the set or a mark of all: the next apply refreshes everything. */
+    std::atomic<bool> mMarkedAll { false };
+};

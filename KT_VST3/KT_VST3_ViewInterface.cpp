@@ -1,0 +1,474 @@
+#include "KT_VST3/KT_VST3_ViewInterface.h"
+
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Files/KT_DirectoryManager.h"
+#include "KT_Files/KT_FileObject.h"
+#include "KT_VST3/KT_VST3_Processor.h"
+#include "KT_VST3/KT_Vst3Parameter.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "Projects/Zarn/Zarn_Version.h"
+
+#include <cstring>
+#include <string>
+
+using namespace KT_Vst3;
+
+namespace {
+// The host's key modifier flags.
+constexpr int16_t kShiftKey = 1 << 0;
+constexpr int16_t kAlternateKey = 1 << 1;
+constexpr int16_t kCommandKey = 1 << 2;
+constexpr int16_t kControlKey = 1 << 3;
+} // namespace
+
+// The run loop calls back through objects of its own kind; they only forward to the view.
+class KT_VST3_ViewInterface::EventHandler : public IEventHandler {
+public:
+    explicit EventHandler(KT_VST3_ViewInterface& view)
+        : mView(view)
+    {
+    }
+    tresult queryInterface(const TUID iid, void** object) override
+    {
+        if (object == nullptr)
+            return kInvalidArgument;
+        if (kIID_FUnknown.matches(iid) || kIID_IEventHandler.matches(iid)) {
+            *object = this;
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    // Owned by the view, which outlives its registration: the count is not what frees it.
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    void onFDIsSet(FileDescriptor) override { mView.onEvents(); }
+
+private:
+    KT_VST3_ViewInterface& mView;
+};
+
+class KT_VST3_ViewInterface::TimerHandler : public ITimerHandler {
+public:
+    explicit TimerHandler(KT_VST3_ViewInterface& view)
+        : mView(view)
+    {
+    }
+    tresult queryInterface(const TUID iid, void** object) override
+    {
+        if (object == nullptr)
+            return kInvalidArgument;
+        if (kIID_FUnknown.matches(iid) || kIID_ITimerHandler.matches(iid)) {
+            *object = this;
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+    void onTimer() override { mView.onTick(); }
+
+private:
+    KT_VST3_ViewInterface& mView;
+};
+
+KT_VST3_ViewInterface::KT_VST3_ViewInterface(KT_VST3_Processor* processor)
+    : mProcessor(processor)
+{
+    // The marks live as long as the view, so host threads may mark at any time it exists.
+    if (KT_AudioMan* audioMan = getAudioMan())
+        prepareParameterMarks(audioMan->getNumAllParameters());
+}
+
+KT_VST3_ViewInterface::~KT_VST3_ViewInterface()
+{
+    removed();
+    if (mProcessor != nullptr)
+        mProcessor->viewGone(this);
+    if (mPlugFrame != nullptr)
+        mPlugFrame->release();
+    mPlugFrame = nullptr;
+}
+
+tresult KT_VST3_ViewInterface::queryInterface(const TUID iid, void** object)
+{
+    if (object == nullptr)
+        return kInvalidArgument;
+    if (kIID_FUnknown.matches(iid) || kIID_IPlugView.matches(iid)) {
+        *object = static_cast<IPlugView*>(this);
+        addRef();
+        return kResultOk;
+    }
+    *object = nullptr;
+    return kNoInterface;
+}
+
+uint32_t KT_VST3_ViewInterface::addRef()
+{
+    return ++mRefCount;
+}
+
+uint32_t KT_VST3_ViewInterface::release()
+{
+    uint32_t count = mRefCount.load();
+    // A release past zero is the caller's fault; it must not free the view twice.
+    while (count > 0 && !mRefCount.compare_exchange_weak(count, count - 1)) { }
+    if (count == 0) {
+        KT_STD::debugPrint("Assert failed: __funknownRefCount > 0");
+        return 0;
+    }
+    if (count == 1)
+        delete this;
+    return count - 1;
+}
+
+tresult KT_VST3_ViewInterface::isPlatformTypeSupported(FIDString type)
+{
+    return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue
+                                                                                    : kResultFalse;
+}
+
+tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
+{
+    if (mAttached) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached: already attached");
+        return kResultFalse;
+    }
+    if (parent == nullptr || (type != nullptr && isPlatformTypeSupported(type) != kResultTrue)) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached: no X11 window to embed into");
+        return kResultFalse;
+    }
+    KT_AudioMan* audioMan = getAudioMan();
+    if (audioMan == nullptr) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached: the instrument is not initialized");
+        return kResultFalse;
+    }
+    // The editor has no loop of its own: without the host's run loop it could never draw.
+    IRunLoop* runLoop = nullptr;
+    if (mPlugFrame == nullptr
+        || mPlugFrame->queryInterface(kIID_IRunLoop.data(), reinterpret_cast<void**>(&runLoop))
+            != kResultOk
+        || runLoop == nullptr) {
+        KT_STD::debugPrint(
+            "KT_VST3_ViewInterface::attached: the host's frame offers no run loop; no editor");
+        return kResultFalse;
+    }
+    mRunLoop = runLoop;
+    mAttached = true;
+
+    mOwnedViewMan = std::make_unique<KT_ViewMan>(this);
+    const char* product = audioMan->getProductName();
+    mOwnedViewMan->setPluginInfo(product, Zarn_Version::kText);
+    KT_Directory folder;
+    int error = 0;
+    KT_DirectoryManager::getFolder(error, folder, KT_DirectoryManager::kFolderData, 2,
+        KT_DirectoryManager::kMakerName, product, nullptr);
+    std::string data = error == 0 ? folder.getPathRef().toUtf8() : std::string();
+    if (data.size() > 255)
+        data.clear();
+    if (!data.empty() && data.back() != '/')
+        data += '/';
+    if (!data.empty()) {
+        mOwnedViewMan->setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
+        mOwnedViewMan->setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
+        mOwnedViewMan->setFolder(KT_ViewMan::kFonts, (data + "Fonts/").c_str());
+    }
+    KT_Rect area { 0.f, 0.f, 1300.f, 770.f };
+    mOwnedViewMan->initialize(area);
+    mViewRect = { 0.f, 0.f, area.w, area.h };
+    const int32_t width = int32_t(area.w * mOwnedViewMan->getScale());
+    const int32_t height = int32_t(area.h * mOwnedViewMan->getScale());
+
+    mWindow = KT_WindowsWindow::create(
+        width, height, mOwnedViewMan.get(), reinterpret_cast<uintptr_t>(parent));
+    if (mWindow == nullptr) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached: no editor window");
+        tearDown();
+        return kResultFalse;
+    }
+    mEventHandler = std::make_unique<EventHandler>(*this);
+    mTimerHandler = std::make_unique<TimerHandler>(*this);
+    const bool events
+        = mRunLoop->registerEventHandler(mEventHandler.get(), mWindow->fileDescriptor())
+        == kResultOk;
+    const bool timer = mRunLoop->registerTimer(mTimerHandler.get(), kTimerMs) == kResultOk;
+    mHandlersRegistered = true;
+    if (!events || !timer) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached: the run loop refused a handler");
+        tearDown();
+        return kResultFalse;
+    }
+    presentPresetChanged();
+    // The editor's size is its own: the host hears of it.
+    resizeView(width, height);
+    mOwnedViewMan->redrawAll();
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::removed()
+{
+    if (!mAttached && mOwnedViewMan == nullptr && mWindow == nullptr)
+        return kResultOk;
+    KT_STD::debugPrint("KT_VST3_ViewInterface::removed (win)");
+    tearDown();
+    return kResultOk;
+}
+
+void KT_VST3_ViewInterface::tearDown()
+{
+    mAttached = false;
+    if (mRunLoop != nullptr) {
+        if (mHandlersRegistered) {
+            mRunLoop->unregisterEventHandler(mEventHandler.get());
+            mRunLoop->unregisterTimer(mTimerHandler.get());
+        }
+        mRunLoop->release();
+    }
+    mRunLoop = nullptr;
+    mHandlersRegistered = false;
+    mWindow.reset();
+    mEventHandler.reset();
+    mTimerHandler.reset();
+    if (mOwnedViewMan != nullptr) {
+        releaseConnections();
+        mOwnedViewMan->shutdown();
+        mOwnedViewMan.reset();
+    }
+}
+
+tresult KT_VST3_ViewInterface::onWheel(float)
+{
+    return kResultOk;
+}
+
+int32_t KT_VST3_ViewInterface::characterForKey(int16_t keyCode)
+{
+    // The host's ASCII key codes start at 128 for '0'.
+    if (keyCode >= 128)
+        return keyCode - 80;
+    switch (keyCode) {
+    case 7:
+        return 32; // KEY_SPACE
+    case 4:
+        return 13; // KEY_RETURN
+    case 6:
+        return 27; // KEY_ESCAPE
+    case 11:
+        return 28; // KEY_LEFT
+    case 12:
+        return 30; // KEY_UP
+    case 13:
+        return 29; // KEY_RIGHT
+    case 14:
+        return 31; // KEY_DOWN
+    case 40:
+        return 'g'; // KEY_F1
+    case 41:
+        return 'c'; // KEY_F2
+    case 42:
+        return 's'; // KEY_F3
+    case 43:
+        return 'i'; // KEY_F4
+    case 44:
+        return 'h'; // KEY_F5
+    default:
+        return 0;
+    }
+}
+
+uint32_t KT_VST3_ViewInterface::modifiersForKey(int16_t modifiers)
+{
+    uint32_t bits = 0;
+    if ((modifiers & kShiftKey) != 0)
+        bits |= 1;
+    if ((modifiers & kControlKey) != 0)
+        bits |= 2;
+    if ((modifiers & kAlternateKey) != 0)
+        bits |= 4;
+    if ((modifiers & kCommandKey) != 0)
+        bits |= 8;
+    return bits;
+}
+
+tresult KT_VST3_ViewInterface::onKeyDown(char16_t, int16_t keyCode, int16_t modifiers)
+{
+    if (mOwnedViewMan == nullptr)
+        return kResultFalse;
+    return mOwnedViewMan->handleKeyEvent(characterForKey(keyCode), modifiersForKey(modifiers))
+        ? kResultTrue
+        : kResultFalse;
+}
+
+tresult KT_VST3_ViewInterface::onKeyUp(char16_t, int16_t, int16_t)
+{
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::getSize(ViewRect* size)
+{
+    KT_STD::debugPrint(
+        "tresult PLUGIN_API KT_VST3_ViewInterface::getSize(Steinberg::ViewRect* Rect)");
+    if (size == nullptr)
+        return kInvalidArgument;
+    size->left = int32_t(mViewRect.x);
+    size->top = int32_t(mViewRect.y);
+    size->right = int32_t(mViewRect.x + mViewRect.w);
+    size->bottom = int32_t(mViewRect.y + mViewRect.h);
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::onSize(ViewRect* newSize)
+{
+    if (newSize == nullptr)
+        return kInvalidArgument;
+    KT_STD::debugPrint("onSize. %d %d %d %d", int(newSize->left), int(newSize->right),
+        int(newSize->top), int(newSize->bottom));
+    mViewRect = { float(newSize->left), float(newSize->top), float(newSize->right - newSize->left),
+        float(newSize->bottom - newSize->top) };
+    setWindowSize(int32_t(mViewRect.w), int32_t(mViewRect.h));
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::onFocus(TBool)
+{
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::setFrame(IPlugFrame* frame)
+{
+    if (frame == mPlugFrame)
+        return kResultOk;
+    if (frame != nullptr)
+        frame->addRef();
+    if (mPlugFrame != nullptr)
+        mPlugFrame->release();
+    mPlugFrame = frame;
+    return kResultOk;
+}
+
+tresult KT_VST3_ViewInterface::canResize()
+{
+    return kResultFalse;
+}
+
+tresult KT_VST3_ViewInterface::checkSizeConstraint(ViewRect*)
+{
+    return kResultOk;
+}
+
+void KT_VST3_ViewInterface::setWindowSize(int32_t width, int32_t height)
+{
+    if (mWindow != nullptr && width > 0 && height > 0)
+        mWindow->setSize(width, height);
+}
+
+KT_AudioMan* KT_VST3_ViewInterface::getAudioMan()
+{
+    return mProcessor != nullptr ? mProcessor->getAudioMan() : nullptr;
+}
+
+void KT_VST3_ViewInterface::resizeView(int32_t width, int32_t height)
+{
+    if (mPlugFrame != nullptr) {
+        ViewRect rect { 0, 0, width, height };
+        mPlugFrame->resizeView(this, &rect);
+    }
+    setWindowSize(width, height);
+}
+
+void KT_VST3_ViewInterface::view_setParameter(int32_t index, const void* value)
+{
+    KT_AudioMan* audioMan = getAudioMan();
+    const ::ParameterInfo* record = getParameterInfo(index, false);
+    if (audioMan == nullptr || record == nullptr || value == nullptr)
+        return;
+    if ((record->type & 0xff) == 4) {
+        const auto* data = static_cast<const char*>(value);
+        audioMan->parameterAccess().setParameterValueComplex(
+            index, data, int32_t(std::strlen(data)) + 1);
+    } else {
+        const float v = *static_cast<const float*>(value);
+        audioMan->parameterAccess().setParameterValue(index, v, false);
+        if (mProcessor != nullptr)
+            mProcessor->editFromView(index, KT_VST3_Processor::EditStep::kPerform);
+    }
+    KT_View_Interface::view_setParameter(index, value);
+}
+
+void KT_VST3_ViewInterface::extern_setParameter(int32_t index, const void* value, bool published)
+{
+    // Controls follow only while the editor is open.
+    if (mAttached)
+        KT_Base_View_Interface::extern_setParameter(index, value, published);
+}
+
+void KT_VST3_ViewInterface::setParameterEditState(int32_t index, bool begin)
+{
+    if (mProcessor != nullptr)
+        mProcessor->editFromView(
+            index, begin ? KT_VST3_Processor::EditStep::kBegin : KT_VST3_Processor::EditStep::kEnd);
+}
+
+void* KT_VST3_ViewInterface::getWindowHandle()
+{
+    return mWindow != nullptr ? reinterpret_cast<void*>(uintptr_t(mWindow->windowId())) : nullptr;
+}
+
+void KT_VST3_ViewInterface::nativePresetChanged(const char*)
+{
+    KT_STD::debugPrint("KT_VST3_ViewInterface::nativePresetChanged");
+    presentPresetChanged();
+}
+
+void KT_VST3_ViewInterface::presentPresetChanged()
+{
+    // The preset lists that would take the stored file name come with the preset browser; until
+    // then only the redraw remains.
+    if (mOwnedViewMan != nullptr)
+        mOwnedViewMan->requestFullRedraw();
+}
+
+void KT_VST3_ViewInterface::setStateInfo(const char* data, int32_t size, const char* moduleName)
+{
+    KT_STD::debugPrint("KT_VST3_ViewInterface::setStateInfo called! inModuleName %s",
+        moduleName != nullptr ? moduleName : "");
+    KT_AudioMan* audioMan = getAudioMan();
+    if (audioMan == nullptr || data == nullptr || size <= 0)
+        return;
+    setIgnorePresetNotification(true);
+    audioMan->setStateInfo(data, size, 0);
+    noteAllParameters();
+}
+
+void KT_VST3_ViewInterface::noteParameter(int32_t index)
+{
+    markParameterChanged(index);
+}
+
+void KT_VST3_ViewInterface::noteAllParameters()
+{
+    markAllParametersChanged();
+}
+
+void KT_VST3_ViewInterface::processorGone()
+{
+    tearDown();
+    mProcessor = nullptr;
+}
+
+void KT_VST3_ViewInterface::onEvents()
+{
+    if (mWindow != nullptr)
+        mWindow->processEvents();
+}
+
+void KT_VST3_ViewInterface::onTick()
+{
+    if (mWindow != nullptr)
+        mWindow->processEvents();
+    if (mOwnedViewMan != nullptr)
+        mOwnedViewMan->onTimer();
+}

@@ -1,0 +1,524 @@
+#include "Platform/X11/KT_X11Window.h"
+
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <vector>
+
+static_assert(KT_X11::Keysym::kSpace == XK_space && KT_X11::Keysym::kDigit0 == XK_0
+    && KT_X11::Keysym::kDigit9 == XK_9 && KT_X11::Keysym::kCapitalA == XK_A
+    && KT_X11::Keysym::kCapitalZ == XK_Z && KT_X11::Keysym::kSmallA == XK_a
+    && KT_X11::Keysym::kSmallZ == XK_z && KT_X11::Keysym::kReturn == XK_Return
+    && KT_X11::Keysym::kEscape == XK_Escape && KT_X11::Keysym::kLeft == XK_Left
+    && KT_X11::Keysym::kUp == XK_Up && KT_X11::Keysym::kRight == XK_Right
+    && KT_X11::Keysym::kDown == XK_Down && KT_X11::Keysym::kKeypadEnter == XK_KP_Enter);
+
+namespace KT_X11 {
+
+namespace {
+
+constexpr long kXembedVersion = 0;
+constexpr long kXembedMapped = 1;
+
+constexpr long kInputMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
+    | KeyReleaseMask | ExposureMask | FocusChangeMask | StructureNotifyMask;
+
+/**
+ * Catches the errors of our own connection while it lives, and hands those of other connections
+ * to the handler it replaced. The error handler is the process's (the host's), so it is ours only
+ * for the few calls that may fail on a window we do not own (the parent, or our window after the
+ * host destroyed its parent), and put back at once.
+ */
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display)
+        : mDisplay(display)
+    {
+        sDisplay = display;
+        sError = 0;
+        sPrevious = XSetErrorHandler(&ErrorTrap::handle);
+    }
+    ~ErrorTrap()
+    {
+        XSetErrorHandler(sPrevious);
+        sDisplay = nullptr;
+        sPrevious = nullptr;
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    /** Waits for the server's answer to everything sent; the first error code, 0 when none. */
+    int errorAfterSync()
+    {
+        XSync(mDisplay, False);
+        return sError;
+    }
+
+private:
+    static int handle(Display* display, XErrorEvent* error)
+    {
+        if (display == sDisplay) {
+            if (sError == 0)
+                sError = error->error_code;
+            return 0;
+        }
+        return sPrevious != nullptr ? sPrevious(display, error) : 0;
+    }
+
+    Display* mDisplay;
+    static inline Display* sDisplay = nullptr;
+    static inline int sError = 0;
+    static inline XErrorHandler sPrevious = nullptr;
+};
+
+unsigned buttonMaskOf(int button)
+{
+    switch (button) {
+    case 1:
+        return Button1Mask;
+    case 2:
+        return Button2Mask;
+    case 3:
+        return Button3Mask;
+    default:
+        return 0;
+    }
+}
+
+unsigned buttonsFromState(unsigned state)
+{
+    return ((state & Button1Mask) != 0 ? 1u : 0u) | ((state & Button2Mask) != 0 ? 2u : 0u)
+        | ((state & Button3Mask) != 0 ? 4u : 0u);
+}
+
+/** A channel mask's shift and its largest value. */
+struct Channel {
+    int shift = 0;
+    unsigned long max = 0;
+    explicit Channel(unsigned long mask)
+    {
+        if (mask != 0) {
+            shift = std::countr_zero(mask);
+            max = mask >> shift;
+        }
+    }
+    unsigned long put(unsigned value) const { return ((value * max + 127) / 255) << shift; }
+};
+
+} // namespace
+
+unsigned modifiersFromState(unsigned state)
+{
+    unsigned bits = 0;
+    if ((state & ShiftMask) != 0)
+        bits |= 1;
+    if ((state & (Button3Mask | Mod4Mask)) != 0)
+        bits |= 2;
+    if ((state & ControlMask) != 0)
+        bits |= 4;
+    if ((state & Mod1Mask) != 0)
+        bits |= 8;
+    return bits;
+}
+
+struct ChildWindow::Connection {
+    Display* display = nullptr;
+    Window window = 0;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    /** The visual takes a BGRA map as it is (32 bits a pixel, little-endian, 8-bit channels). */
+    bool direct = false;
+    /** The pixel's bits that are neither red, green nor blue (alpha of a 32-bit visual). */
+    unsigned long otherBits = 0;
+    ::Cursor cursors[4] {};
+    std::vector<uint32_t> rows;
+    // The bounds of an expose series not yet reported.
+    bool exposing = false;
+    int exposeLeft = 0;
+    int exposeTop = 0;
+    int exposeRight = 0;
+    int exposeBottom = 0;
+
+    void addExpose(const XExposeEvent& e)
+    {
+        if (!exposing) {
+            exposeLeft = e.x;
+            exposeTop = e.y;
+            exposeRight = e.x + e.width;
+            exposeBottom = e.y + e.height;
+            exposing = true;
+            return;
+        }
+        exposeLeft = std::min(exposeLeft, e.x);
+        exposeTop = std::min(exposeTop, e.y);
+        exposeRight = std::max(exposeRight, e.x + e.width);
+        exposeBottom = std::max(exposeBottom, e.y + e.height);
+    }
+};
+
+std::unique_ptr<ChildWindow> ChildWindow::open(unsigned long parent, int width, int height)
+{
+    // No XInitThreads here: whether Xlib locks is the host's choice, made before its first X call;
+    // a library that calls it later breaks the connections the host already has.
+    const char* name = std::getenv("DISPLAY");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        KT_STD::debugPrint("KT_X11: cannot open the X display '%s'", name != nullptr ? name : "");
+        return nullptr;
+    }
+    if (parent == 0 || width <= 0 || height <= 0) {
+        // Window ids have 29 bits: the log's %x shows them whole.
+        KT_STD::debugPrint("KT_X11: no parent window or an empty size (0x%x, %d x %d)",
+            unsigned(parent), width, height);
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    std::unique_ptr<ChildWindow> result(new ChildWindow);
+    result->mConnection = std::make_unique<Connection>();
+    Connection& c = *result->mConnection;
+    c.display = display;
+    {
+        // A parent that is not (or no longer) a window answers BadWindow; we log it and fail.
+        ErrorTrap trap(display);
+        XWindowAttributes parentAttributes {};
+        if (XGetWindowAttributes(display, Window(parent), &parentAttributes) == 0
+            || trap.errorAfterSync() != 0) {
+            KT_STD::debugPrint("KT_X11: the parent window 0x%x does not exist", unsigned(parent));
+            XCloseDisplay(display);
+            result->mConnection->display = nullptr;
+            return nullptr;
+        }
+        Screen* screen = parentAttributes.screen;
+        c.visual = DefaultVisualOfScreen(screen);
+        c.depth = DefaultDepthOfScreen(screen);
+        XSetWindowAttributes attributes {};
+        // An opaque background of our own, whatever the parent's visual: nothing shows through
+        // before the first picture is put.
+        attributes.background_pixel = BlackPixelOfScreen(screen);
+        attributes.border_pixel = BlackPixelOfScreen(screen);
+        attributes.colormap = DefaultColormapOfScreen(screen);
+        attributes.event_mask = kInputMask;
+        attributes.bit_gravity = NorthWestGravity;
+        c.window = XCreateWindow(display, Window(parent), 0, 0, unsigned(width), unsigned(height),
+            0, c.depth, InputOutput, c.visual,
+            CWBackPixel | CWBorderPixel | CWColormap | CWEventMask | CWBitGravity, &attributes);
+        const Atom xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
+        const long info[2] = { kXembedVersion, kXembedMapped };
+        XChangeProperty(display, c.window, xembedInfo, xembedInfo, 32, PropModeReplace,
+            reinterpret_cast<const unsigned char*>(info), 2);
+        XMapWindow(display, c.window);
+        if (trap.errorAfterSync() != 0) {
+            KT_STD::debugPrint("KT_X11: cannot make a child window in 0x%x", unsigned(parent));
+            c.window = 0; // what the server made, if anything, goes with the connection
+            XCloseDisplay(display);
+            c.display = nullptr;
+            return nullptr;
+        }
+    }
+    c.gc = XCreateGC(display, c.window, 0, nullptr);
+    c.cursors[int(Cursor::kArrow)] = XCreateFontCursor(display, XC_left_ptr);
+    c.cursors[int(Cursor::kForbidden)] = XCreateFontCursor(display, XC_X_cursor);
+    c.cursors[int(Cursor::kResizeHorizontal)] = XCreateFontCursor(display, XC_sb_h_double_arrow);
+    c.cursors[int(Cursor::kResizeVertical)] = XCreateFontCursor(display, XC_sb_v_double_arrow);
+    XDefineCursor(display, c.window, c.cursors[int(Cursor::kArrow)]);
+
+    XVisualInfo wanted {};
+    wanted.visualid = XVisualIDFromVisual(c.visual);
+    int found = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &wanted, &found);
+    int bitsPerPixel = 0;
+    int formats = 0;
+    if (XPixmapFormatValues* list = XListPixmapFormats(display, &formats)) {
+        for (int i = 0; i < formats; ++i)
+            if (list[i].depth == c.depth)
+                bitsPerPixel = list[i].bits_per_pixel;
+        XFree(list);
+    }
+    if (info != nullptr) {
+        c.direct = info->c_class == TrueColor && bitsPerPixel == 32
+            && ImageByteOrder(display) == LSBFirst && info->red_mask == 0xff0000
+            && info->green_mask == 0xff00 && info->blue_mask == 0xff && c.depth == 24;
+        const unsigned long all = c.depth >= 32 ? ~0ul : (1ul << c.depth) - 1;
+        c.otherBits = all & ~(info->red_mask | info->green_mask | info->blue_mask);
+        XFree(info);
+    }
+    XFlush(display);
+    result->mWidth = width;
+    result->mHeight = height;
+    return result;
+}
+
+ChildWindow::~ChildWindow()
+{
+    if (!mConnection || mConnection->display == nullptr)
+        return;
+    Connection& c = *mConnection;
+    for (::Cursor cursor : c.cursors)
+        if (cursor != 0)
+            XFreeCursor(c.display, cursor);
+    if (c.gc != nullptr)
+        XFreeGC(c.display, c.gc);
+    if (c.window != 0) {
+        // A host may destroy its window (and ours with it) before it lets the editor go.
+        ErrorTrap trap(c.display);
+        XDestroyWindow(c.display, c.window);
+        trap.errorAfterSync();
+    }
+    XCloseDisplay(c.display);
+}
+
+int ChildWindow::fileDescriptor() const
+{
+    return mConnection ? ConnectionNumber(mConnection->display) : -1;
+}
+
+unsigned long ChildWindow::windowId() const
+{
+    return mConnection ? mConnection->window : 0;
+}
+
+void ChildWindow::resize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    mWidth = width;
+    mHeight = height;
+    if (mConnection->window != 0)
+        XResizeWindow(mConnection->display, mConnection->window, unsigned(width), unsigned(height));
+}
+
+bool ChildWindow::nextEvent(Event& out)
+{
+    Connection& c = *mConnection;
+    // A host may destroy its window (and ours with it) at any time: once that is known, nothing
+    // more is sent to the window, whatever events are still queued for it.
+    XEvent gone;
+    if (c.window != 0 && XCheckTypedWindowEvent(c.display, c.window, DestroyNotify, &gone))
+        c.window = 0;
+    while (XPending(c.display) > 0) {
+        XEvent e;
+        XNextEvent(c.display, &e);
+        if (c.window == 0 || e.xany.window != c.window)
+            continue;
+        out = Event {};
+        switch (e.type) {
+        case ButtonPress:
+        case ButtonRelease: {
+            const XButtonEvent& b = e.xbutton;
+            const bool down = e.type == ButtonPress;
+            out.x = b.x;
+            out.y = b.y;
+            if (b.button == 4 || b.button == 5) {
+                if (!down)
+                    continue;
+                out.type = Event::Type::kWheel;
+                out.delta = b.button == 4 ? 1 : -1;
+                out.modifiers = modifiersFromState(b.state);
+                out.buttons = buttonsFromState(b.state);
+                return true;
+            }
+            if (b.button < 1 || b.button > 3)
+                continue;
+            // The state is the one before the event: the button itself counts as held on its
+            // press and as let go on its release.
+            const unsigned mask = buttonMaskOf(int(b.button));
+            const unsigned state = down ? (b.state | mask) : (b.state & ~mask);
+            out.type = down ? Event::Type::kButtonDown : Event::Type::kButtonUp;
+            out.button = int(b.button);
+            out.modifiers = modifiersFromState(state);
+            out.buttons = buttonsFromState(state);
+            return true;
+        }
+        case MotionNotify:
+            out.type = Event::Type::kMotion;
+            out.x = e.xmotion.x;
+            out.y = e.xmotion.y;
+            out.modifiers = modifiersFromState(e.xmotion.state);
+            out.buttons = buttonsFromState(e.xmotion.state);
+            return true;
+        case KeyPress:
+        case KeyRelease: {
+            char text[8] = {};
+            KeySym keysym = NoSymbol;
+            const int n = XLookupString(&e.xkey, text, sizeof text, &keysym, nullptr);
+            out.type = e.type == KeyPress ? Event::Type::kKeyDown : Event::Type::kKeyUp;
+            out.x = e.xkey.x;
+            out.y = e.xkey.y;
+            out.keysym = keysym;
+            out.text = n > 0 ? text[0] : 0;
+            out.modifiers = modifiersFromState(e.xkey.state);
+            out.buttons = buttonsFromState(e.xkey.state);
+            return true;
+        }
+        case Expose: {
+            c.addExpose(e.xexpose);
+            if (e.xexpose.count > 0)
+                continue;
+            XEvent more;
+            while (XCheckTypedWindowEvent(c.display, c.window, Expose, &more))
+                c.addExpose(more.xexpose);
+            out.type = Event::Type::kExpose;
+            out.x = c.exposeLeft;
+            out.y = c.exposeTop;
+            out.width = c.exposeRight - c.exposeLeft;
+            out.height = c.exposeBottom - c.exposeTop;
+            c.exposing = false;
+            return true;
+        }
+        case FocusIn:
+        case FocusOut:
+            out.type = e.type == FocusIn ? Event::Type::kFocusIn : Event::Type::kFocusOut;
+            return true;
+        case DestroyNotify:
+            if (e.xdestroywindow.window == c.window)
+                c.window = 0;
+            continue;
+        default:
+            continue;
+        }
+    }
+    return false;
+}
+
+void ChildWindow::putImage(const uint8_t* pixels, int mapWidth, int mapHeight, int strideBytes,
+    int sx, int sy, int w, int h, int dx, int dy)
+{
+    Connection& c = *mConnection;
+    if (pixels == nullptr || c.window == 0 || mapWidth <= 0 || mapHeight <= 0
+        || strideBytes < mapWidth * 4)
+        return;
+    // Cut to the map, then to the window, moving the other side's corner along.
+    if (sx < 0) {
+        dx -= sx;
+        w += sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        dy -= sy;
+        h += sy;
+        sy = 0;
+    }
+    w = std::min(w, mapWidth - sx);
+    h = std::min(h, mapHeight - sy);
+    if (dx < 0) {
+        sx -= dx;
+        w += dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        sy -= dy;
+        h += dy;
+        dy = 0;
+    }
+    w = std::min(w, mWidth - dx);
+    h = std::min(h, mHeight - dy);
+    if (w <= 0 || h <= 0)
+        return;
+
+    XImage image {};
+    image.format = ZPixmap;
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = c.depth;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0xff00;
+    image.blue_mask = 0xff;
+    if (c.direct && strideBytes % 4 == 0) {
+        // The map is already the visual's pixel format (the alpha byte is padding): no copy.
+        image.width = mapWidth;
+        image.height = mapHeight;
+        image.bytes_per_line = strideBytes;
+        image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
+        if (XInitImage(&image) != 0)
+            XPutImage(c.display, c.window, c.gc, &image, sx, sy, dx, dy, unsigned(w), unsigned(h));
+        return;
+    }
+    // Any other TrueColor visual: the rectangle's rows in the server's format (alpha opaque).
+    XImage* converted = XCreateImage(c.display, c.visual, unsigned(c.depth), ZPixmap, 0, nullptr,
+        unsigned(w), unsigned(h), 32, 0);
+    if (converted == nullptr)
+        return;
+    std::vector<char> bytes(size_t(converted->bytes_per_line) * size_t(h));
+    converted->data = bytes.data();
+    const Channel red(converted->red_mask);
+    const Channel green(converted->green_mask);
+    const Channel blue(converted->blue_mask);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = pixels + size_t(sy + y) * size_t(strideBytes) + size_t(sx) * 4;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = row + size_t(x) * 4;
+            XPutPixel(
+                converted, x, y, blue.put(p[0]) | green.put(p[1]) | red.put(p[2]) | c.otherBits);
+        }
+    }
+    XPutImage(c.display, c.window, c.gc, converted, 0, 0, dx, dy, unsigned(w), unsigned(h));
+    converted->data = nullptr; // the vector frees it
+    XDestroyImage(converted);
+}
+
+bool ChildWindow::queryPointer(PointerState& state)
+{
+    Connection& c = *mConnection;
+    if (c.window == 0)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    unsigned mask = 0;
+    XQueryPointer(c.display, c.window, &root, &child, &state.screenX, &state.screenY, &state.x,
+        &state.y, &mask);
+    state.buttons = buttonsFromState(mask);
+    state.modifiers = modifiersFromState(mask);
+    return true;
+}
+
+void ChildWindow::grabPointer()
+{
+    Connection& c = *mConnection;
+    if (c.window == 0)
+        return;
+    XGrabPointer(c.display, c.window, False,
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync, None,
+        None, CurrentTime);
+}
+
+void ChildWindow::releasePointer()
+{
+    XUngrabPointer(mConnection->display, CurrentTime);
+}
+
+void ChildWindow::setCursor(Cursor cursor)
+{
+    Connection& c = *mConnection;
+    if (c.window != 0)
+        XDefineCursor(c.display, c.window, c.cursors[int(cursor)]);
+}
+
+void ChildWindow::takeFocus()
+{
+    Connection& c = *mConnection;
+    if (c.window == 0)
+        return;
+    // Refused (BadMatch) while the host has not shown its window yet: nothing to do then.
+    ErrorTrap trap(c.display);
+    XSetInputFocus(c.display, c.window, RevertToParent, CurrentTime);
+    trap.errorAfterSync();
+}
+
+void ChildWindow::flush()
+{
+    XFlush(mConnection->display);
+}
+
+} // namespace KT_X11

@@ -1,0 +1,480 @@
+// zarn-editor-host: embeds a VST3 plug-in's editor as a Linux host does and checks what shows.
+//
+// It loads the bundle, makes an instance, asks its controller for the "editor" view, opens a
+// top-level window of the view's size, gives the view a frame that also lends the host's run loop
+// (IRunLoop), and attaches the view to the window as an X11EmbedWindowID. A poll() loop then
+// serves the view's descriptor handlers and timers for --seconds; resize requests resize the
+// window. First one view is attached and removed --cycles times; then --instances instances
+// each attach one view at the same time, served by the one loop, and remove it.
+//
+// --screenshot writes what the window shows (with the editor's child window) after the last
+// cycle, as a PNG. --check fails unless, each time the view is attached, the host's window has a
+// child window and the top half of the window (where the editor writes its name and version)
+// holds pixels of more than one colour, not the host's own background; and unless every handler
+// and timer is unregistered once the views are gone.
+//
+// --fake-view embeds a small view of this tool's own (an X11 child window that draws a pattern)
+// in place of a plug-in, to check the host side alone.
+//
+// The plug-in runs with ZARN_HOME in a fresh temporary folder; on failure the end of its log is
+// printed. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the plug-in made no editor view,
+// 77 no X display (a test skips).
+//
+// Usage: zarn-editor-host (--vst3 BUNDLE | --fake-view) [--seconds S] [--cycles N]
+//                         [--instances M] [--screenshot OUT.png] [--check]
+
+#include "Platform/X11/KT_X11Window.h"
+#include "tools/TemporaryHome.h"
+#include "tools/pluginhost/EditorHost.h"
+#include "tools/pluginhost/Vst3Host.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace KT_Vst3;
+using namespace ZarnPluginHost;
+
+namespace {
+
+constexpr int kExitCheck = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNoView = 3;
+constexpr int kExitNoDisplay = 77;
+/** How long an editor has to draw again what a raised window exposed. */
+constexpr double kExposeSeconds = 0.2;
+
+struct Options {
+    std::string bundle;
+    bool fakeView = false;
+    double seconds = 1.0;
+    int cycles = 1;
+    int instances = 0;
+    std::string screenshot;
+    bool check = false;
+};
+
+bool parse(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--vst3" && hasValue)
+            options.bundle = argv[++i];
+        else if (arg == "--fake-view")
+            options.fakeView = true;
+        else if (arg == "--seconds" && hasValue)
+            options.seconds = std::atof(argv[++i]);
+        else if (arg == "--cycles" && hasValue)
+            options.cycles = std::atoi(argv[++i]);
+        else if (arg == "--instances" && hasValue)
+            options.instances = std::atoi(argv[++i]);
+        else if (arg == "--screenshot" && hasValue)
+            options.screenshot = argv[++i];
+        else if (arg == "--check")
+            options.check = true;
+        else
+            return false;
+    }
+    return (options.fakeView != !options.bundle.empty()) && options.seconds > 0.0
+        && options.seconds <= 600.0 && options.cycles >= 1 && options.cycles <= 100
+        && options.instances >= 0 && options.instances <= 32;
+}
+
+// ---- a view of our own ----------------------------------------------------------------------
+
+/** A view that draws a background and a block pattern near its top-left corner, served through
+    the frame's run loop as a plug-in's editor is. It asks for a larger size once attached. */
+class FakeView final : public HostObject<IPlugView> {
+public:
+    static constexpr int kWidth = 480;
+    static constexpr int kHeight = 240;
+
+    tresult queryInterface(const TUID iid, void** object) override
+    {
+        *object = nullptr;
+        if (kIID_IPlugView.matches(iid) || kIID_FUnknown.matches(iid)) {
+            addRef();
+            *object = static_cast<IPlugView*>(this);
+            return kResultOk;
+        }
+        return kNoInterface;
+    }
+    uint32_t release() override
+    {
+        const int32_t left = --mRefs;
+        if (left == 0)
+            delete this;
+        return uint32_t(left);
+    }
+    tresult isPlatformTypeSupported(FIDString type) override
+    {
+        return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0
+            ? kResultTrue
+            : kResultFalse;
+    }
+    tresult attached(void* parent, FIDString) override
+    {
+        mWindow = KT_X11::ChildWindow::open(
+            reinterpret_cast<unsigned long>(parent), mSize.right, mSize.bottom);
+        if (!mWindow)
+            return kResultFalse;
+        void* loop = nullptr;
+        if (mFrame != nullptr && mFrame->queryInterface(kIID_IRunLoop.data(), &loop) == kResultOk)
+            mRunLoop = static_cast<IRunLoop*>(loop);
+        if (mRunLoop != nullptr) {
+            mRunLoop->registerEventHandler(&mEvents, mWindow->fileDescriptor());
+            mRunLoop->registerTimer(&mTimer, 25);
+        }
+        paint();
+        ViewRect larger { 0, 0, kWidth + 40, kHeight + 20 };
+        if (mFrame != nullptr)
+            mFrame->resizeView(this, &larger);
+        return kResultOk;
+    }
+    tresult removed() override
+    {
+        if (mRunLoop != nullptr) {
+            mRunLoop->unregisterEventHandler(&mEvents);
+            mRunLoop->unregisterTimer(&mTimer);
+            mRunLoop->release();
+            mRunLoop = nullptr;
+        }
+        mWindow.reset();
+        return kResultOk;
+    }
+    tresult onWheel(float) override { return kResultOk; }
+    tresult onKeyDown(char16_t, int16_t, int16_t) override { return kResultFalse; }
+    tresult onKeyUp(char16_t, int16_t, int16_t) override { return kResultFalse; }
+    tresult getSize(ViewRect* size) override
+    {
+        *size = mSize;
+        return kResultOk;
+    }
+    tresult onSize(ViewRect* size) override
+    {
+        mSize = *size;
+        if (mWindow) {
+            mWindow->resize(size->right - size->left, size->bottom - size->top);
+            paint();
+        }
+        return kResultOk;
+    }
+    tresult onFocus(TBool) override { return kResultOk; }
+    tresult setFrame(IPlugFrame* frame) override
+    {
+        mFrame = frame;
+        return kResultOk;
+    }
+    tresult canResize() override { return kResultFalse; }
+    tresult checkSizeConstraint(ViewRect*) override { return kResultOk; }
+
+    virtual ~FakeView() { removed(); }
+
+private:
+    void drain()
+    {
+        KT_X11::Event event;
+        bool expose = false;
+        while (mWindow && mWindow->nextEvent(event))
+            expose = expose || event.type == KT_X11::Event::Type::kExpose;
+        if (expose)
+            paint();
+    }
+    void paint()
+    {
+        const int w = mSize.right - mSize.left;
+        const int h = mSize.bottom - mSize.top;
+        std::vector<uint8_t> map(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &map[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                // Blocks like letters in the top-left quarter on a dark grey background; the
+                // alpha byte is 0 on purpose: the window must stay opaque.
+                const bool ink = x >= 20 && x < 200 && y >= 20 && y < 60 && (x / 6) % 3 != 0
+                    && (y / 8) % 2 == 0;
+                p[0] = ink ? 0xF0 : 0x30;
+                p[1] = ink ? 0xE0 : 0x30;
+                p[2] = ink ? 0x20 : 0x38;
+                p[3] = 0;
+            }
+        mWindow->putImage(map.data(), w, h, w * 4, 0, 0, w, h, 0, 0);
+        mWindow->flush();
+    }
+
+    class Events : public HostObject<IEventHandler> {
+    public:
+        explicit Events(FakeView& view)
+            : mView(view)
+        {
+        }
+        void onFDIsSet(FileDescriptor) override { mView.drain(); }
+
+    private:
+        FakeView& mView;
+    };
+    class Timer : public HostObject<ITimerHandler> {
+    public:
+        explicit Timer(FakeView& view)
+            : mView(view)
+        {
+        }
+        void onTimer() override { mView.drain(); }
+
+    private:
+        FakeView& mView;
+    };
+
+    ViewRect mSize { 0, 0, kWidth, kHeight };
+    IPlugFrame* mFrame = nullptr;
+    IRunLoop* mRunLoop = nullptr;
+    std::unique_ptr<KT_X11::ChildWindow> mWindow;
+    Events mEvents { *this };
+    Timer mTimer { *this };
+};
+
+// ---- views from a plug-in -------------------------------------------------------------------
+
+/** Makes views: each from a fresh plug-in instance, or a fake view. */
+class ViewSource {
+public:
+    explicit ViewSource(const Options& options)
+        : mOptions(options)
+    {
+    }
+    bool open(std::string& error)
+    {
+        if (mOptions.fakeView)
+            return true;
+        mModule = Vst3Module::open(mOptions.bundle, error);
+        return mModule != nullptr;
+    }
+    /** A new view (one reference, ours); null with a message, `noView` set when the plug-in
+        answered createView with null. */
+    IPlugView* make(std::string& error, bool& noView)
+    {
+        noView = false;
+        if (mOptions.fakeView)
+            return new FakeView;
+        auto host = std::make_unique<Vst3Host>(mModule);
+        Setup setup;
+        setup.hostName = "zarn-editor-host";
+        if (!host->start(setup, error))
+            return nullptr;
+        if (host->controller() == nullptr) {
+            error = "the plug-in has no edit controller";
+            return nullptr;
+        }
+        IPlugView* view = host->controller()->createView("editor");
+        mHosts.push_back(std::move(host));
+        if (view == nullptr) {
+            noView = true;
+            error = "the plug-in made no editor view: createView(\"editor\") answered null";
+        }
+        return view;
+    }
+    /** The instances go after every view made from them. */
+    void closeInstances() { mHosts.clear(); }
+
+private:
+    const Options& mOptions;
+    std::shared_ptr<Vst3Module> mModule;
+    std::vector<std::unique_ptr<Vst3Host>> mHosts;
+};
+
+std::string logTail(size_t lines)
+{
+    const char* home = std::getenv("ZARN_HOME");
+    if (home == nullptr)
+        return {};
+    std::ifstream file(std::string(home) + "/Desktop/Zarn.log");
+    std::vector<std::string> all;
+    for (std::string line; std::getline(file, line);)
+        all.push_back(line);
+    std::string text;
+    for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i)
+        text += "  | " + all[i] + "\n";
+    return text;
+}
+
+/** What one attached view shows; false (with the reason printed) when the check fails. */
+bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const EmbeddedView& view,
+    const char* label, const std::string& screenshot, bool expectText)
+{
+    // The windows lie on top of each other: the one to look at comes to the top, and its editor
+    // draws what was covered on the expose that follows.
+    display.raiseWindow(view.window());
+    runLoop.run(seconds, &display);
+    bool good = true;
+    const size_t children = display.children(view.window()).size();
+    if (children == 0) {
+        std::fprintf(stderr, "%s: the host's window has no child window\n", label);
+        good = false;
+    }
+    Picture picture;
+    if (!display.capture(view.window(), picture)) {
+        std::fprintf(stderr, "%s: the window could not be captured\n", label);
+        return false;
+    }
+    const PictureSpread spread
+        = measureSpread(picture, 0, 0, picture.width, std::max(picture.height / 2, 1));
+    std::printf("%s: %zu child window(s), %d x %d, top half: %.3f %% of %lld pixels differ from "
+                "#%06X\n",
+        label, children, picture.width, picture.height, spread.fraction() * 100.0,
+        static_cast<long long>(spread.pixels), unsigned(spread.commonColour));
+    // The name and version: a few hundred pixels of text at least.
+    if (spread.fraction() < 0.001 || spread.differing < 100) {
+        std::fprintf(stderr, "%s: the editor shows (nearly) one colour\n", label);
+        good = false;
+    }
+    // The plug-in's editor writes its name and version in the title panel at its top left:
+    // anti-aliased glyphs give many shades there, a panel without text one or two.
+    if (expectText) {
+        const PictureSpread title = measureSpread(picture, 40, 30, 300, 110);
+        std::printf(
+            "%s: title area: %lld colours\n", label, static_cast<long long>(title.distinct));
+        if (title.distinct < 16) {
+            std::fprintf(
+                stderr, "%s: no text where the editor writes its name and version\n", label);
+            good = false;
+        }
+    }
+    if (spread.commonColour == EmbeddedView::kBackground) {
+        std::fprintf(stderr, "%s: the host's background shows, not the editor\n", label);
+        good = false;
+    }
+    if (!screenshot.empty()) {
+        std::string error;
+        if (!writePng(picture, screenshot, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            good = false;
+        } else {
+            std::printf("screenshot: %s\n", screenshot.c_str());
+        }
+    }
+    return good;
+}
+
+int run(const Options& options)
+{
+    std::string error;
+    std::unique_ptr<HostDisplay> display = HostDisplay::open(error);
+    if (!display) {
+        std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
+        return kExitNoDisplay;
+    }
+    ViewSource source(options);
+    if (!source.open(error)) {
+        std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
+        return kExitCheck;
+    }
+    RunLoop runLoop;
+    bool good = true;
+    bool noView = false;
+    const auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "zarn-editor-host: %s\n", what.c_str());
+        good = false;
+    };
+
+    // One view, attached and removed again and again.
+    if (IPlugView* view = source.make(error, noView)) {
+        EmbeddedView embedded(view, *display, runLoop);
+        view->release(); // the embedded view holds its own reference
+        for (int cycle = 1; cycle <= options.cycles && good; ++cycle) {
+            if (!embedded.attach(error)) {
+                fail("cycle " + std::to_string(cycle) + ": " + error);
+                break;
+            }
+            runLoop.run(options.seconds, display.get());
+            const std::string label = "cycle " + std::to_string(cycle);
+            std::printf("%s: %lld timer and %lld descriptor calls so far, %d resize(s)\n",
+                label.c_str(), static_cast<long long>(runLoop.timerCalls()),
+                static_cast<long long>(runLoop.handlerCalls()), embedded.frame()->resizeCount());
+            const std::string shot = cycle == options.cycles ? options.screenshot : std::string();
+            if (options.check) {
+                if (!checkShown(*display, runLoop, kExposeSeconds, embedded, label.c_str(), shot,
+                        !options.fakeView))
+                    good = false;
+            } else if (!shot.empty()) {
+                Picture picture;
+                if (!display->capture(embedded.window(), picture)
+                    || !writePng(picture, shot, error))
+                    fail("no screenshot: " + error);
+            }
+            embedded.remove();
+        }
+    } else {
+        fail(error);
+    }
+
+    // Several instances with their editors open at once.
+    if (good && options.instances > 0) {
+        std::vector<std::unique_ptr<EmbeddedView>> views;
+        for (int i = 0; i < options.instances && good; ++i) {
+            IPlugView* view = source.make(error, noView);
+            if (view == nullptr) {
+                fail("instance " + std::to_string(i + 1) + ": " + error);
+                break;
+            }
+            views.push_back(std::make_unique<EmbeddedView>(view, *display, runLoop));
+            view->release();
+            if (!views.back()->attach(error))
+                fail("instance " + std::to_string(i + 1) + ": " + error);
+        }
+        if (good) {
+            runLoop.run(options.seconds, display.get());
+            for (size_t i = 0; i < views.size() && options.check; ++i) {
+                const std::string label = "instance " + std::to_string(i + 1);
+                if (!checkShown(*display, runLoop, kExposeSeconds, *views[i], label.c_str(), {},
+                        !options.fakeView))
+                    good = false;
+            }
+        }
+        for (auto& view : views)
+            view->remove();
+        views.clear();
+    }
+    source.closeInstances();
+    display->drain();
+
+    // Whatever the views registered, they must have taken back: the host would call into
+    // objects that are gone.
+    if (options.check && (runLoop.handlerCount() != 0 || runLoop.timerCount() != 0)) {
+        fail("after the views went, " + std::to_string(runLoop.handlerCount())
+            + " descriptor handler(s) and " + std::to_string(runLoop.timerCount())
+            + " timer(s) are still registered");
+    }
+    if (options.check && runLoop.timerCalls() == 0)
+        fail("the views registered no timer with the host's run loop");
+    if (display->errorCount() != 0)
+        fail(std::to_string(display->errorCount()) + " X error(s) on the host's connection");
+    if (!good && !options.fakeView)
+        std::fprintf(stderr, "end of the plug-in's log:\n%s", logTail(40).c_str());
+    if (noView)
+        return kExitNoView;
+    return good ? 0 : kExitCheck;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+            "usage: zarn-editor-host (--vst3 BUNDLE | --fake-view) [--seconds S] [--cycles N]\n"
+            "                        [--instances M] [--screenshot OUT.png] [--check]\n");
+        return kExitUsage;
+    }
+    // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.
+    XInitThreads();
+    ZarnTool::TemporaryHome home("zarn-editor-host");
+    return run(options);
+}
