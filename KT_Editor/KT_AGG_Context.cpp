@@ -524,10 +524,8 @@ bool KT_AGG_Context::loadFont(float size, bool forDrawing)
     return true;
 }
 
-float KT_AGG_Context::getTextWidthDevice(const char* text)
+float KT_AGG_Context::prepareGlyphs()
 {
-    if (!text || !*text)
-        return 0.f;
     Impl& im = *mImpl;
     float size = mFontSize;
     im.glyphTransform.reset();
@@ -537,6 +535,15 @@ float KT_AGG_Context::getTextWidthDevice(const char* text)
         im.glyphTransform = agg::trans_affine_scaling(0.25);
     }
     im.fontEngine.transform(im.glyphTransform);
+    return size;
+}
+
+float KT_AGG_Context::getTextWidthDevice(const char* text)
+{
+    if (!text || !*text)
+        return 0.f;
+    Impl& im = *mImpl;
+    const float size = prepareGlyphs();
     if (!loadFont(size, false))
         return 0.f;
     double x = 0.0;
@@ -571,13 +578,7 @@ void KT_AGG_Context::drawText(const char* text, const KT_Rect& r, int alignment,
         return;
     im.ras.gamma(agg::gamma_none());
 
-    float size = mFontSize;
-    im.glyphTransform.reset();
-    if (mTextAntialiasing) {
-        size *= 4.f;
-        im.glyphTransform = agg::trans_affine_scaling(0.25);
-    }
-    im.fontEngine.transform(im.glyphTransform);
+    const float size = prepareGlyphs();
     mTextGamma = kDrawTextGamma;
     mTextWeight = kDrawTextWeight;
     mTextFactor = kDrawTextFactor;

@@ -119,6 +119,8 @@ private:
     const char* defaultFontPath(bool forDrawing);
     /** Loads the font for a text at logical size s (4 × when anti-aliased): false on failure. */
     bool loadFont(float size, bool forDrawing);
+    /** Sets the glyph transform for the text anti-aliasing flag; answers the size to load. */
+    float prepareGlyphs();
 
     std::unique_ptr<Impl> mImpl;
     KT_Rect mBounds;

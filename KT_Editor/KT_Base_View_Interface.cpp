@@ -13,18 +13,6 @@
 
 namespace {
 
-/** Truncates towards zero; NaN gives 0 and values beyond int32 are held to it. */
-int32_t truncatedValue(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483520.f)
-        return INT32_MAX;
-    if (value <= -2147483648.f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 void putBigEndian(uint8_t* at, uint32_t value)
 {
     at[0] = uint8_t(value >> 24);
@@ -150,13 +138,13 @@ void KT_Base_View_Interface::getParameterText(
         KT_STD::sprintv(text, size, "void");
         return;
     }
-    const int32_t whole = truncatedValue(*static_cast<const float*>(current));
+    const int32_t whole = wholeOf(*static_cast<const float*>(current));
     KT_ValueText* list = nullptr;
     KT_AudioMan* audioMan = getAudioMan();
     const int32_t count = audioMan != nullptr ? audioMan->getValueList(index, &list, false) : 0;
     // The value comes from outside the list's reach (host, preset, a stale range): read the
     // list only inside its count.
-    const int64_t position = int64_t(whole) - int64_t(truncatedValue(record->minValue));
+    const int64_t position = int64_t(whole) - int64_t(wholeOf(record->minValue));
     if (list != nullptr && position >= 0 && position < count) {
         const KT_ValueText& entry = list[position];
         const size_t length = std::min(strnlen(entry.text, sizeof(entry.text)), size - 1);

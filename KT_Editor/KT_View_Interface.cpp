@@ -27,18 +27,6 @@ constexpr int32_t kMaxModuleId = 65535;
 /** Each usage parameter carries the bits of 23 sources. */
 constexpr int32_t kSourcesPerUsageWord = 23;
 
-/** Truncates towards zero; NaN gives 0 and values beyond int32 are held to it. */
-int32_t wholeOf(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483520.f)
-        return INT32_MAX;
-    if (value <= -2147483648.f)
-        return INT32_MIN;
-    return int32_t(value);
-}
-
 /** The part of a module name before its first '/'. */
 std::string baseModuleName(const char* name)
 {
@@ -768,4 +756,15 @@ void KT_View_Interface::applyParameterMarks()
                 extern_setParameter(index, value, false);
         }
     }
+}
+
+int32_t KT_View_Interface::wholeOf(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483520.f)
+        return INT32_MAX;
+    if (value <= -2147483648.f)
+        return INT32_MIN;
+    return int32_t(value);
 }

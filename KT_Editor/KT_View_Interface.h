@@ -244,6 +244,10 @@ public:
     /** The last info line the MIDI-assignment texts wrote ("<title>: <text>"). */
     const std::string& getLastInfoLine() const { return mLastInfoLine; }
 
+    /** A parameter value as a whole number: truncated towards zero, NaN gives 0, values beyond
+     *  int32 are held to it. */
+    static int32_t wholeOf(float value);
+
 protected:
     /** The row of parameter `index` (8 slots), or null outside the table. */
     KT_ParameterPort** row(int32_t index);
