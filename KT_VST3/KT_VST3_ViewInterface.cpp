@@ -309,8 +309,7 @@ tresult KT_VST3_ViewInterface::onKeyUp(char16_t, int16_t, int16_t)
 
 tresult KT_VST3_ViewInterface::getSize(ViewRect* size)
 {
-    KT_STD::debugPrint(
-        "tresult PLUGIN_API KT_VST3_ViewInterface::getSize(Steinberg::ViewRect* Rect)");
+    KT_STD::debugPrint("tresult PLUGIN_API KT_VST3_ViewInterface::getSize(ViewRect* Rect)");
     if (size == nullptr)
         return kInvalidArgument;
     size->left = int32_t(mViewRect.x);
