@@ -281,11 +281,16 @@ IPlugView* KT_VST3_Processor::createView(FIDString name)
 {
     if (name == nullptr || (std::strcmp(name, "editor") != 0 && std::strcmp(name, "Editor") != 0))
         return nullptr;
-    if (KT_VST3_ViewInterface* view = mView.load())
-        return view;
-    // The processor keeps the view's first reference; the host gets the same view each time.
-    auto* view = new (std::nothrow) KT_VST3_ViewInterface(this);
-    mView.store(view);
+    // One view per instance: the processor keeps the first reference, and every caller gets a
+    // reference of its own, as a host releases each view it was handed.
+    KT_VST3_ViewInterface* view = mView.load();
+    if (view == nullptr) {
+        view = new (std::nothrow) KT_VST3_ViewInterface(this);
+        if (view == nullptr)
+            return nullptr;
+        mView.store(view);
+    }
+    view->addRef();
     return view;
 }
 

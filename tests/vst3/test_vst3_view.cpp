@@ -93,11 +93,38 @@ BOOST_AUTO_TEST_CASE(names_that_make_a_view)
     IPlugView* editor = instance.controller()->createView("editor");
     BOOST_REQUIRE(editor != nullptr);
     // The processor keeps the view: every later call answers the same one.
-    BOOST_CHECK(instance.controller()->createView("editor") == editor);
-    BOOST_CHECK(instance.controller()->createView("Editor") == editor);
+    IPlugView* again = instance.controller()->createView("editor");
+    IPlugView* capital = instance.controller()->createView("Editor");
+    BOOST_CHECK(again == editor);
+    BOOST_CHECK(capital == editor);
     for (const char* other : {"EDITOR", "editor ", "", "view"})
         BOOST_CHECK_MESSAGE(instance.controller()->createView(other) == nullptr, other);
     BOOST_CHECK(instance.controller()->createView(nullptr) == nullptr);
+    // Each caller owns the reference it was handed; the processor keeps one of its own, so the
+    // view outlives every host release until the instance goes.
+    BOOST_CHECK_EQUAL(editor->release(), 3u);
+    BOOST_CHECK_EQUAL(again->release(), 2u);
+    BOOST_CHECK_EQUAL(capital->release(), 1u);
+    IPlugView* later = instance.controller()->createView("editor");
+    BOOST_CHECK(later == editor);
+    BOOST_CHECK_EQUAL(later->release(), 1u);
+}
+
+BOOST_AUTO_TEST_CASE(a_view_the_host_still_holds_outlives_its_instance)
+{
+    IPlugView* view = nullptr;
+    {
+        Instance instance;
+        view = instance.controller()->createView("editor");
+        BOOST_REQUIRE(view != nullptr);
+    }
+    // Detached from its instance: it answers without reaching it, and cannot attach.
+    ViewRect size {};
+    BOOST_CHECK_EQUAL(view->getSize(&size), kResultOk);
+    BOOST_CHECK_EQUAL(size.right, 1200);
+    BOOST_CHECK_EQUAL(view->attached(reinterpret_cast<void*>(0x1234), "X11EmbedWindowID"),
+        kResultFalse);
+    BOOST_CHECK_EQUAL(view->release(), 0u);
 }
 
 BOOST_AUTO_TEST_CASE(size_before_attaching_and_after_the_host_sizes_it)
@@ -120,6 +147,7 @@ BOOST_AUTO_TEST_CASE(size_before_attaching_and_after_the_host_sizes_it)
             c.label << ": " << got.left << " " << got.top << " " << got.right << " " << got.bottom);
     }
     BOOST_CHECK_EQUAL(view->getSize(nullptr), kInvalidArgument);
+    view->release();
 }
 
 BOOST_AUTO_TEST_CASE(keys_the_editor_gets)
@@ -155,6 +183,7 @@ BOOST_AUTO_TEST_CASE(platform_types)
     for (const char* other : {"HWND", "NSView", "x11embedwindowid", ""})
         BOOST_CHECK_MESSAGE(view->isPlatformTypeSupported(other) == kResultFalse, other);
     BOOST_CHECK_EQUAL(view->isPlatformTypeSupported(nullptr), kResultFalse);
+    view->release();
 }
 
 BOOST_AUTO_TEST_CASE(attaching_without_a_run_loop_is_refused)
@@ -172,6 +201,7 @@ BOOST_AUTO_TEST_CASE(attaching_without_a_run_loop_is_refused)
     BOOST_CHECK_EQUAL(view->removed(), kResultOk);
     BOOST_CHECK_EQUAL(view->setFrame(nullptr), kResultOk);
     BOOST_CHECK_EQUAL(frame.refs(), 1);
+    view->release();
 }
 
 BOOST_AUTO_TEST_CASE(attaching_without_a_display_leaves_nothing_behind)
@@ -198,6 +228,7 @@ BOOST_AUTO_TEST_CASE(attaching_without_a_display_leaves_nothing_behind)
         }
         BOOST_CHECK(pluginLogText().find("no editor window") != std::string::npos);
         view->setFrame(nullptr);
+        view->release();
     }
     if (saved != nullptr)
         setenv("DISPLAY", restore.c_str(), 1);
