@@ -3,9 +3,10 @@
 // It loads the bundle, makes an instance, asks its controller for the "editor" view, opens a
 // top-level window of the view's size, gives the view a frame that also lends the host's run loop
 // (IRunLoop), and attaches the view to the window as an X11EmbedWindowID. A poll() loop then
-// serves the view's descriptor handlers and timers for --seconds; resize requests resize the
-// window. First one view is attached and removed --cycles times; then --instances instances
-// each attach one view at the same time, served by the one loop, and remove it.
+// serves the view's descriptor handlers and timers for --seconds after its first attach (a
+// quarter second after later ones); resize requests resize the window. First one view is attached
+// and removed --cycles times; then --instances instances each attach one view at the same time,
+// served by the one loop, and remove it.
 //
 // --screenshot writes what the window shows (with the editor's child window) after the last
 // cycle, as a PNG. --check fails unless, each time the view is attached, the host's window has a
@@ -30,6 +31,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,8 @@ constexpr int kExitCheck = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoView = 3;
 constexpr int kExitNoDisplay = 77;
+/** How long the loop runs after an attach other than the first: a few ticks of the editor. */
+constexpr double kRepeatSeconds = 0.25;
 /** How long an editor has to draw again what a raised window exposed. */
 constexpr double kExposeSeconds = 0.2;
 
@@ -392,7 +396,10 @@ int run(const Options& options)
                 fail("cycle " + std::to_string(cycle) + ": " + error);
                 break;
             }
-            runLoop.run(options.seconds, display.get());
+            // The first attach runs the loop for --seconds; later ones only until the editor
+            // has drawn.
+            runLoop.run(cycle == 1 ? options.seconds : std::min(options.seconds, kRepeatSeconds),
+                display.get());
             const std::string label = "cycle " + std::to_string(cycle);
             std::printf("%s: %lld timer and %lld descriptor calls so far, %d resize(s)\n",
                 label.c_str(), static_cast<long long>(runLoop.timerCalls()),
@@ -429,7 +436,7 @@ int run(const Options& options)
                 fail("instance " + std::to_string(i + 1) + ": " + error);
         }
         if (good) {
-            runLoop.run(options.seconds, display.get());
+            runLoop.run(std::min(options.seconds, kRepeatSeconds), display.get());
             for (size_t i = 0; i < views.size() && options.check; ++i) {
                 const std::string label = "instance " + std::to_string(i + 1);
                 if (!checkShown(*display, runLoop, kExposeSeconds, *views[i], label.c_str(), {},
