@@ -11,6 +11,7 @@
 #include "Projects/Zarn/Zarn_Version.h"
 
 #include <cstring>
+#include <exception>
 #include <string>
 
 using namespace KT_Vst3;
@@ -132,6 +133,22 @@ tresult KT_VST3_ViewInterface::isPlatformTypeSupported(FIDString type)
 }
 
 tresult KT_VST3_ViewInterface::attached(void* parent, FIDString type)
+{
+    // Nothing may escape into the host: a failure while building the editor leaves no editor.
+    try {
+        return attachEditor(parent, type);
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached failed: %s", e.what());
+    } catch (const char* message) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached failed: %s", message);
+    } catch (...) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface::attached failed");
+    }
+    tearDown();
+    return kResultFalse;
+}
+
+tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
 {
     if (mAttached) {
         KT_STD::debugPrint("KT_VST3_ViewInterface::attached: already attached");
@@ -295,11 +312,13 @@ uint32_t KT_VST3_ViewInterface::modifiersForKey(int16_t modifiers)
 
 tresult KT_VST3_ViewInterface::onKeyDown(char16_t, int16_t keyCode, int16_t modifiers)
 {
-    if (mOwnedViewMan == nullptr)
-        return kResultFalse;
-    return mOwnedViewMan->handleKeyEvent(characterForKey(keyCode), modifiersForKey(modifiers))
-        ? kResultTrue
-        : kResultFalse;
+    bool taken = false;
+    runGuarded("key", [&] {
+        if (mOwnedViewMan != nullptr)
+            taken = mOwnedViewMan->handleKeyEvent(
+                characterForKey(keyCode), modifiersForKey(modifiers));
+    });
+    return taken ? kResultTrue : kResultFalse;
 }
 
 tresult KT_VST3_ViewInterface::onKeyUp(char16_t, int16_t, int16_t)
@@ -460,14 +479,33 @@ void KT_VST3_ViewInterface::processorGone()
 
 void KT_VST3_ViewInterface::onEvents()
 {
-    if (mWindow != nullptr)
-        mWindow->processEvents();
+    runGuarded("event", [this] {
+        if (mWindow != nullptr)
+            mWindow->processEvents();
+    });
 }
 
 void KT_VST3_ViewInterface::onTick()
 {
-    if (mWindow != nullptr)
-        mWindow->processEvents();
-    if (mOwnedViewMan != nullptr)
-        mOwnedViewMan->onTimer();
+    runGuarded("timer", [this] {
+        if (mWindow != nullptr)
+            mWindow->processEvents();
+        if (mOwnedViewMan != nullptr)
+            mOwnedViewMan->onTimer();
+    });
+}
+
+template <class Work> void KT_VST3_ViewInterface::runGuarded(const char* what, Work&& work)
+{
+    // The host's run loop calls here: an exception would unwind through the host.
+    try {
+        work();
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint(
+            "KT_VST3_ViewInterface: the editor's %s call failed: %s", what, e.what());
+    } catch (const char* message) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface: the editor's %s call failed: %s", what, message);
+    } catch (...) {
+        KT_STD::debugPrint("KT_VST3_ViewInterface: the editor's %s call failed", what);
+    }
 }

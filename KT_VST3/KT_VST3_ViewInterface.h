@@ -89,6 +89,9 @@ private:
     /** The run loop's calls: X events waiting on our connection, and the tick. */
     void onEvents();
     void onTick();
+    KT_Vst3::tresult attachEditor(void* parent, KT_Vst3::FIDString type);
+    /** Runs a call of the host's run loop; an exception is logged, never passed to the host. */
+    template <class Work> void runGuarded(const char* what, Work&& work);
     /** Undoes what `attached` built, in reverse order. */
     void tearDown();
 
