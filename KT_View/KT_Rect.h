@@ -6,12 +6,16 @@
  *
  * Thread contract: a value; any thread. `log` writes through the log (not on the audio thread).
  */
+#include <cmath>
 #include <cstdint>
 
 /** A point of the editor, in the same units as `KT_Rect`. */
 struct KT_Point {
     float x = 0.f;
     float y = 0.f;
+
+    /** Euclidean length, the point read as a vector. */
+    float length() const { return std::sqrt(x * x + y * y); }
 };
 
 /** Separates the contours inside one point list. */

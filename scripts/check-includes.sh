@@ -31,8 +31,9 @@ FOLDERS = {
     "tests": None, "tools": None, "support": None,
 }
 # Library -> the libraries it links. NKS and the engine both sit on the object library; neither
-# links the other, and nothing above the engine links NKS (only its tests do). The two adapters
-# are siblings too; only the plug-in library Zarn.so (the plugin/ folders) links both.
+# links the other, and nothing above the engine links NKS (only its tests and the self-test do).
+# The two adapters are siblings too; only the plug-in library Zarn.so (the plugin/ folders) links
+# both.
 LINKS = {
     "kt_platform": [],
     "kt_base": ["kt_platform"],
@@ -45,7 +46,7 @@ LINKS = {
     "zarn_instrument": ["kt_engine"],
     "kt_vst2": ["zarn_instrument"],
     "kt_vst3": ["zarn_instrument", "kt_editor"],
-    "zarn_selftest": ["kt_core", "kt_vst2"],
+    "zarn_selftest": ["kt_core", "kt_vst2", "kt_nks"],
     "Zarn": ["kt_vst2", "kt_vst3", "zarn_selftest"],
 }
 SOURCE = re.compile(r"\.(h|hh|hpp|inl|ipp|c|cc|cpp|cxx)$")

@@ -58,8 +58,15 @@ extern "C" {
 __attribute__((visibility("default"))) const char* getPlugName(int32_t index);
 }
 
-/** Description of the plug-in, owned by its audio manager (`getPluginInfo`). */
+/**
+ * Description of the plug-in, owned by its audio manager (`getPluginInfo`); the format adapters
+ * read it as the process description.
+ */
 struct KT_PluginInfo {
+    /** The description's own format version (2.4.6, one byte per part), whatever it holds. */
+    static constexpr int32_t kVersion = 0x00020406;
+    constexpr int32_t getVersion() const { return kVersion; }
+
     char className[32] = "KT_Plugin";
     /** The product's folder name; "KT_PluginComponent" until the product sets its own name. */
     char componentName[64] = "KT_PluginComponent";
@@ -75,3 +82,6 @@ struct KT_PluginInfo {
     /** The instance's state came with a host project (set by the plug-in adapters). */
     bool mProjectState = false;
 };
+
+/** The name the format adapters know the plug-in description by. */
+using KT_ProcessDescription = KT_PluginInfo;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # zarn-selftest keeps every run inside its scratch folder: run from a folder of its own with a
 # HOME of its own, the platform file-system cases leave both unchanged and the scratch folder is
-# gone afterwards; with --keep the scratch folder holds the tree the cases built; the listing
-# keeps the registration order; a library that cannot be loaded fails with a message.
+# gone afterwards; with --keep the scratch folder holds the tree the cases built, and the NKS file
+# case removes its file; the listing is the committed list of cases, in registration order; a
+# library that cannot be loaded fails with a message.
 set -euo pipefail
 tool="$1"
+expected_cases="$(dirname "$0")/selftest_cases.txt"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/home" "$work/tmp"
@@ -37,8 +39,17 @@ root="$scratch/tmp/test_platform_filesystem_Zarn.data"
 [ -f "$root/newtestfile.txt" ] && [ ! -s "$root/newtestfile.txt" ] || fail "newtestfile.txt is not an empty file"
 rm -rf "$scratch"
 
+out="$(run --keep --run_test=NKS_File_readWrite)" || { echo "$out"; fail "the NKS file case failed"; }
+scratch="$(sed -n 's/^zarn-selftest: scratch folder //p' <<<"$out")"
+[ -d "$scratch" ] || { echo "$out"; fail "--keep did not keep the scratch folder"; }
+[ -z "$(find "$scratch" -type f)" ] || fail "the NKS file case left files: $(find "$scratch" -type f)"
+rm -rf "$scratch"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the NKS file case left files behind: $(ls -A "$work/tmp")"
+
 out="$(run --list_content)" || { echo "$out"; fail "--list_content failed"; }
 cases="$(grep '\*$' <<<"$out")"
+diff <(sed 's/\*$//' <<<"$cases") "$expected_cases" >&2 \
+  || fail "the listing differs from $expected_cases (above: < listed, > expected)"
 [ "$(head -n 1 <<<"$cases")" = "KT_FilePath_construction*" ] || fail "the listing does not start with KT_FilePath_construction"
 [ "$(tail -n 1 <<<"$cases")" = "TST_copysignf*" ] || fail "the listing does not end with TST_copysignf"
 # fft comes right before the math main's cases, the last file to register.
