@@ -502,13 +502,13 @@ void KT_VST3_Processor::markChanged(int32_t publishedIndex)
 void KT_VST3_Processor::noteForView(int32_t index)
 {
     if (KT_VST3_ViewInterface* view = mView.load(std::memory_order_acquire))
-        view->noteParameter(index);
+        view->markParameterChanged(index);
 }
 
 void KT_VST3_Processor::noteAllForView()
 {
     if (KT_VST3_ViewInterface* view = mView.load(std::memory_order_acquire))
-        view->noteAllParameters();
+        view->markAllParametersChanged();
 }
 
 void KT_VST3_Processor::takeHostThreadWork()

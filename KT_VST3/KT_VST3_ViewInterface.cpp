@@ -458,16 +458,6 @@ void KT_VST3_ViewInterface::setStateInfo(const char* data, int32_t size, const c
         return;
     setIgnorePresetNotification(true);
     audioMan->setStateInfo(data, size, 0);
-    noteAllParameters();
-}
-
-void KT_VST3_ViewInterface::noteParameter(int32_t index)
-{
-    markParameterChanged(index);
-}
-
-void KT_VST3_ViewInterface::noteAllParameters()
-{
     markAllParametersChanged();
 }
 

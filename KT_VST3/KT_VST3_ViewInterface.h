@@ -8,8 +8,8 @@
  * Thread contract: the `IPlugView` calls, the view-interface calls and everything the run loop
  * calls back run on the host's UI thread. `addRef`/`release` count atomically. Host threads
  * that change parameters or state (automation, the audio thread, state loads) only mark the
- * change through `noteParameter`/`noteAllParameters` (atomics); the editor's tick applies the
- * marks, so no thread ever waits for the editor.
+ * change through the view interface's `markParameterChanged`/`markAllParametersChanged` (atomics);
+ * the editor's tick applies the marks, so no thread ever waits for the editor.
  */
 #include "KT_Editor/KT_Base_View_Interface.h"
 #include "KT_VST3/common/KT_Vst3Abi.h"
@@ -67,11 +67,6 @@ public:
     void presentPresetChanged() override;
     void setStateInfo(const char* data, int32_t size, const char* moduleName) override;
 
-    // ---- news from the processor: any thread ------------------------------------------------
-    /** A parameter (internal index) changed outside the editor. */
-    void noteParameter(int32_t index);
-    /** Every parameter may have changed (state load, program change). */
-    void noteAllParameters();
     /** The processor is going away: the view no longer reaches it. UI thread. */
     void processorGone();
 
