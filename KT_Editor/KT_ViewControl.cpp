@@ -1,17 +1,72 @@
 #include "KT_Editor/KT_ViewControl.h"
 
+#include "KT_Editor/KT_ValueToString.h"
+#include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 
-KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, int32_t numPorts)
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+
+bool overlaps(const KT_Rect& a, const KT_Rect& b)
+{
+    return a.w > 0.f && a.h > 0.f && b.w > 0.f && b.h > 0.f && a.x < b.x + b.w && b.x < a.x + a.w
+        && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool isShapedType(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
+        || type == kPortReference;
+}
+
+bool isWholeType(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortReference;
+}
+
+// Halves away from zero. A value the curve puts on a half (0.625) must not drop to the lower
+// neighbour through a last-bit error, hence the tiny relative nudge.
+double roundToHundredths(double y)
+{
+    if (!std::isfinite(y))
+        return y;
+    const double scaled = std::round(std::fabs(y) * 100.0 * (1.0 + 1e-12));
+    return std::copysign(scaled / 100.0, y);
+}
+
+void copyBounded(char* target, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    if (length > 0)
+        std::memcpy(target, text, length);
+    target[length] = '\0';
+}
+
+} // namespace
+
+KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_GuiObject(viewMan)
+    , mBounds(bounds)
 {
     mFlags |= kObjControl;
-    const int32_t count = numPorts > 0 ? numPorts : 0;
-    mPorts.reserve(size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        mPorts.push_back(std::make_unique<KT_ParameterPort>(this, i));
-    mPortStates.resize(size_t(count));
+    char name[32];
+    KT_STD::sprintv(name, "Control %d", getObjectId());
+    setName(name);
+}
+
+KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, int32_t numPorts)
+    : KT_ViewControl(viewMan, KT_Rect {})
+{
+    setupSlots(0, numPorts, nullptr, false);
 }
 
 KT_ViewControl::~KT_ViewControl()
@@ -21,9 +76,114 @@ KT_ViewControl::~KT_ViewControl()
         disconnectParameterPort(i);
 }
 
+// ---- type and set-up ---------------------------------------------------------------------------
+
+void KT_ViewControl::setupSlots(
+    int32_t objectFlags, int32_t numPorts, const KT_PortDefinition* ports, bool wantsTimer)
+{
+    mFlags |= objectFlags;
+    if (wantsTimer)
+        mFlags |= kObjTimer;
+    for (int32_t i = 0; i < getNumPorts(); ++i)
+        disconnectParameterPort(i);
+    const int32_t count = numPorts > 0 ? numPorts : 0;
+    mPorts.clear();
+    mPorts.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+        mPorts.push_back(
+            std::make_unique<KT_ParameterPort>(this, i, ports != nullptr ? &ports[i] : nullptr));
+    mPortStates.assign(size_t(count), PortState {});
+}
+
+// ---- ports -------------------------------------------------------------------------------------
+
 KT_ParameterPort* KT_ViewControl::getPort(int32_t index) const
 {
     return index >= 0 && index < getNumPorts() ? mPorts[size_t(index)].get() : nullptr;
+}
+
+const KT_PortDefinition* KT_ViewControl::getPortDefinition(int32_t index) const
+{
+    const KT_ParameterPort* port = getPort(index);
+    return port != nullptr ? port->definition : nullptr;
+}
+
+KT_ParameterPort* KT_ViewControl::findPort(const char* name) const
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& port : mPorts) {
+        if (port->definition != nullptr
+            && std::strncmp(port->definition->name, name, sizeof(port->definition->name)) == 0)
+            return port.get();
+    }
+    return nullptr;
+}
+
+KT_View_Interface* KT_ViewControl::viewInterface() const
+{
+    if (mViewInterface != nullptr)
+        return mViewInterface;
+    return mViewMan != nullptr ? mViewMan->getViewInterface() : nullptr;
+}
+
+KT_ViewMan* KT_ViewControl::editorViewMan() const
+{
+    if (mViewMan != nullptr)
+        return mViewMan;
+    return mViewInterface != nullptr ? mViewInterface->getViewMan() : nullptr;
+}
+
+bool KT_ViewControl::connectParameterPort(int32_t index, const ParameterInfo* record)
+{
+    KT_ParameterPort* port = getPort(index);
+    if (port == nullptr)
+        return false;
+    if (record == nullptr) {
+        disconnectParameterPort(index);
+        return true;
+    }
+    if (port->definition != nullptr && !port->definition->acceptsType(record->type)) {
+        KT_STD::debugPrint(
+            "trying to connect wrong parameter type! %s %d %s", getName(), index, record->longName);
+        return false;
+    }
+    KT_View_Interface* vi = viewInterface();
+    if (vi == nullptr)
+        return false;
+    const int32_t parameter = record->ParamID;
+    const int32_t type = record->type & 0xFF;
+    if (type != kPortMeter) {
+        // connect takes the port out of its old row first, so a refused port is free.
+        if (!vi->connect(port, parameter, true)) {
+            KT_STD::debugPrint("Error: KT_ViewControl::connectParameterPort failed to connect the "
+                               "parameter, will simply return. param: %s",
+                record->longName);
+            port->unbind();
+            mPortStates[size_t(index)] = PortState {};
+            return false;
+        }
+    } else if (port->isBound()) {
+        // A meter is read, never followed: it sits in no row.
+        vi->connect(port, -1, false);
+    }
+    mViewInterface = vi;
+    port->bind(parameter, record->type);
+    mPortStates[size_t(index)] = PortState {};
+    if ((type == kPortContinuous || type == kPortXY)
+        && (port->valueToString == nullptr || !port->valueToString->accepts(record))) {
+        if (KT_ViewMan* viewMan = editorViewMan()) {
+            if (KT_ValueToStringObject* generic = viewMan->findValueToString("generic"))
+                port->valueToString = generic;
+        }
+    }
+    setParameterValue(index, vi->getParameterValuePointer(parameter));
+    bool earlierBound = false;
+    for (int32_t i = 0; i < index && !earlierBound; ++i)
+        earlierBound = getPort(i)->isBound();
+    if (!earlierBound)
+        setLabelText(record->longName);
+    return true;
 }
 
 bool KT_ViewControl::connectParameterPort(
@@ -37,7 +197,9 @@ bool KT_ViewControl::connectParameterPort(
         disconnectParameterPort(index);
     mViewInterface = &viewInterface;
     const bool following = viewInterface.connect(port, parameter, true);
+    // Bound even when its row is full: it shows the value of the moment without following.
     port->bind(parameter, record->type);
+    mPortStates[size_t(index)] = PortState {};
     if (const void* value = viewInterface.getParameterValuePointer(parameter))
         setParameterValue(index, value);
     return following;
@@ -48,60 +210,461 @@ void KT_ViewControl::disconnectParameterPort(int32_t index)
     KT_ParameterPort* port = getPort(index);
     if (port == nullptr || !port->isBound())
         return;
-    if (mViewInterface != nullptr)
-        mViewInterface->connect(port, -1, false);
+    if (KT_View_Interface* vi = viewInterface())
+        vi->connect(port, -1, false);
     port->unbind();
+    mPortStates[size_t(index)] = PortState {};
+}
+
+bool KT_ViewControl::connectParameter(
+    const char* portName, const char* module, const char* parameter, const char* formatter)
+{
+    KT_ParameterPort* port = findPort(portName);
+    if (port == nullptr) {
+        KT_STD::debugPrint("KT_ViewControl::connectParameter wrong port!");
+        return false;
+    }
+    KT_View_Interface* vi = viewInterface();
+    ParameterInfo* record = vi != nullptr && module != nullptr && parameter != nullptr
+        ? vi->findParameter(module, parameter)
+        : nullptr;
+    if (record == nullptr) {
+        KT_STD::debugPrint("KT_ViewControl::connectParameter no target -> '%s' '%s'!!!",
+            module != nullptr ? module : "", parameter != nullptr ? parameter : "");
+        return false;
+    }
+    // A named formatter is chosen before binding, so the generic one does not replace it.
+    if (formatter != nullptr && formatter[0] != '\0') {
+        if (KT_ViewMan* viewMan = editorViewMan()) {
+            if (KT_ValueToStringObject* found = viewMan->findValueToString(formatter))
+                port->valueToString = found;
+        }
+    }
+    return connectParameterPort(*port->portNumber, record);
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+float KT_ViewControl::applyValueCurve(int32_t portNumber, bool forward, float x) const
+{
+    const KT_ParameterPort* port = getPort(portNumber);
+    KT_View_Interface* vi = viewInterface();
+    if (port == nullptr || !port->isBound() || vi == nullptr)
+        return x;
+    const ParameterInfo* record = vi->getParameterInfo(*port->parameter, false);
+    if (record == nullptr)
+        return x;
+    const double lo = record->minValue;
+    const double hi = record->maxValue;
+    const double c = record->reserved0;
+    const double m = std::fabs(c);
+    double e = hi == lo ? 0.0 : (double(x) - lo) / (hi - lo);
+    if (hi != lo && !(m == 0.0 || m == 1.0 || m == 0.5)) {
+        const double k = forward ? m : 1.0 - m;
+        const double f = 1.0 - 1.0 / k;
+        double shaped = 0.5;
+        if (c >= 0.0) {
+            shaped = e / (f * (e - 1.0) + e);
+        } else if (e > 0.5) {
+            const double g = 2.0 * e - 1.0;
+            shaped = 0.5 * g / (f * (g - 1.0) + g) + 0.5;
+        } else {
+            const double g = 1.0 - 2.0 * e;
+            shaped = g == 0.0 ? 0.5 : 0.5 * (1.0 - g / (f * (g - 1.0) + g));
+        }
+        // Factors beyond 1 put a pole inside the range: there the value stays linear.
+        if (std::isfinite(shaped))
+            e = shaped;
+    }
+    double y = hi == lo ? lo : lo + (hi - lo) * e;
+    if (isWholeType(record->type & 0xFF))
+        y = std::floor(y + 0.5);
+    return float(roundToHundredths(y));
+}
+
+void KT_ViewControl::changeParameterValue(int32_t portNumber, const void* value)
+{
+    KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr || value == nullptr)
+        return;
+    if (!port->isBound()) {
+        setParameterValue(portNumber, value);
+        return;
+    }
+    if ((port->parameterType() & 0xFF) == kPortComplex) {
+        sendParameterValue(portNumber, value);
+        return;
+    }
+    const float x = *static_cast<const float*>(value);
+    const float y = applyValueCurve(portNumber, true, x);
+    PortState& state = mPortStates[size_t(portNumber)];
+    state.echoPending = true;
+    state.sentValue = y;
+    state.gestureValue = x;
+    sendParameterValue(portNumber, &y);
+    port->value = x;
+    redrawSelf();
 }
 
 void KT_ViewControl::setParameterValue(int32_t portNumber, const void* value)
 {
-    const KT_ParameterPort* port = getPort(portNumber);
+    KT_ParameterPort* port = getPort(portNumber);
     if (port == nullptr || value == nullptr)
         return;
     PortState& state = mPortStates[size_t(portNumber)];
-    if (KT_isComplexType(port->parameterType()))
+    const int32_t type = port->parameterType() & 0xFF;
+    if (port->isBound() && type == kPortComplex) {
         state.data = value;
-    else
-        state.value = *static_cast<const float*>(value);
-    mNeedsRedraw = true;
+    } else {
+        const float v = *static_cast<const float*>(value);
+        if (!port->isBound() || !isShapedType(type)) {
+            port->value = v;
+        } else if (state.echoPending && v == state.sentValue) {
+            // Our own value coming back: the control stays where the gesture put it.
+            port->value = state.gestureValue;
+        } else {
+            port->value = applyValueCurve(portNumber, false, v);
+            state.echoPending = false;
+        }
+    }
+    redrawSelf();
 }
 
 void KT_ViewControl::sendParameterValue(int32_t portNumber, const void* value)
 {
     const KT_ParameterPort* port = getPort(portNumber);
-    if (port == nullptr || !port->isBound() || mViewInterface == nullptr)
+    KT_View_Interface* vi = viewInterface();
+    if (port == nullptr || !port->isBound() || vi == nullptr)
         return;
-    mViewInterface->view_setParameter(*port->parameter, value);
-    showInfoLine(portNumber, value);
+    vi->view_setParameter(*port->parameter, value);
+    updateInfoLine(portNumber, value);
 }
 
-void KT_ViewControl::showInfoLine(int32_t portNumber, const void* value)
+void KT_ViewControl::updateInfoLine(int32_t portNumber, const void* value)
 {
     const KT_ParameterPort* port = getPort(portNumber);
-    if (port == nullptr || !port->isBound() || mViewInterface == nullptr)
+    KT_View_Interface* vi = viewInterface();
+    if (port == nullptr || !port->isBound() || vi == nullptr || port->valueToString == nullptr)
         return;
-    const int32_t parameter = *port->parameter;
-    const ParameterInfo* record = mViewInterface->getParameterInfo(parameter, false);
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan != nullptr && viewMan->isRefreshPending())
+        return;
+    const ParameterInfo* record = vi->getParameterInfo(*port->parameter, false);
     if (record == nullptr)
         return;
-    char text[KT_View_Interface::kParameterTextSize];
-    // A data parameter has no float; its text comes from the view interface's own reading.
-    const float* number
-        = KT_isComplexType(record->type) ? nullptr : static_cast<const float*>(value);
-    mViewInterface->getParameterText(parameter, number, text, sizeof(text));
-    mInfoText = std::string(record->longName) + ": " + text;
+    // A data parameter has no float: its formatter reads the port's own value.
+    const float number = value != nullptr && !KT_isComplexType(record->type)
+        ? *static_cast<const float*>(value)
+        : port->value;
+    char text[KT_ValueToStringObject::kTextSize] = {};
+    port->valueToString->formatValue(viewMan, record, &number, text, sizeof(text));
+    text[sizeof(text) - 1] = '\0';
+    const size_t nameLength = strnlen(record->longName, sizeof(record->longName));
+    if (viewMan != nullptr) {
+        if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
+            line->owner = vi->getModuleInfo(record->moduleID);
+            copyBounded(line->label, sizeof(line->label), record->longName);
+            copyBounded(line->text, sizeof(line->text), text);
+            viewMan->postInfoLine(0, true);
+        }
+    }
+    mInfoText.assign(record->longName, nameLength);
+    mInfoText += ": ";
+    mInfoText += text;
 }
 
-float KT_ViewControl::getPortValue(int32_t portNumber) const
+float KT_ViewControl::getValue(int32_t portNumber) const
 {
-    return portNumber >= 0 && portNumber < getNumPorts() ? mPortStates[size_t(portNumber)].value
-                                                         : 0.f;
+    const KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr) {
+        KT_STD::debugPrint(
+            "KT_ViewControl::getValue( %d ) exceeds port in %s", portNumber, getName());
+        return 0.f;
+    }
+    return port->value;
+}
+
+float KT_ViewControl::getMinValue(int32_t portNumber) const
+{
+    const KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr) {
+        KT_STD::debugPrint(
+            "KT_ViewControl::getMinValue( %d ) exceeds port in %s", portNumber, getName());
+        return 0.f;
+    }
+    const ParameterInfo* record = port->isBound() ? getParamInfo(portNumber) : nullptr;
+    return record != nullptr ? record->minValue : 0.f;
+}
+
+float KT_ViewControl::getMaxValue(int32_t portNumber) const
+{
+    const KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr) {
+        KT_STD::debugPrint(
+            "KT_ViewControl::getMaxValue( %d ) exceeds port in %s", portNumber, getName());
+        return 0.f;
+    }
+    const ParameterInfo* record = port->isBound() ? getParamInfo(portNumber) : nullptr;
+    return record != nullptr ? record->maxValue : 1.f;
+}
+
+const ParameterInfo* KT_ViewControl::getParamInfo(int32_t portNumber) const
+{
+    const KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr) {
+        KT_STD::debugPrint(
+            "KT_ViewControl::getParamInfo( %d ) exceeds port in %s", portNumber, getName());
+        return nullptr;
+    }
+    KT_View_Interface* vi = viewInterface();
+    if (!port->isBound() || vi == nullptr)
+        return nullptr;
+    return vi->getParameterInfo(*port->parameter, false);
 }
 
 const void* KT_ViewControl::getPortData(int32_t portNumber) const
 {
     return portNumber >= 0 && portNumber < getNumPorts() ? mPortStates[size_t(portNumber)].data
                                                          : nullptr;
+}
+
+void KT_ViewControl::formatPortValue(int32_t portNumber, char* text, size_t size) const
+{
+    if (text == nullptr || size == 0)
+        return;
+    text[0] = '\0';
+    const KT_ParameterPort* port = getPort(portNumber);
+    if (port == nullptr || !port->isBound())
+        return;
+    const ParameterInfo* record = getParamInfo(portNumber);
+    if (record == nullptr)
+        return;
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_ValueToStringObject* formatter = port->valueToString;
+    const float value = port->value;
+    if (formatter == nullptr && (record->type & 0xFF) == kPortDiscrete) {
+        // A switch without a formatter of its own shows its value list's text (LP, HP).
+        if (KT_View_Interface* vi = viewInterface()) {
+            vi->getParameterText(*port->parameter, &value, text, size);
+            text[size - 1] = '\0';
+            return;
+        }
+    }
+    if (formatter == nullptr && viewMan != nullptr)
+        formatter = viewMan->findValueToString("generic");
+    if (formatter != nullptr) {
+        formatter->formatValue(viewMan, record, &value, text, size);
+        text[size - 1] = '\0';
+    } else if (isWholeType(record->type & 0xFF)) {
+        KT_STD::sprintv(text, size, "%d", KT_View_Interface::wholeOf(value));
+    } else {
+        KT_STD::sprintv(text, size, "%.2f", double(value));
+    }
+}
+
+// ---- geometry and tree -------------------------------------------------------------------------
+
+void KT_ViewControl::setBounds(const KT_Rect& bounds)
+{
+    redrawSelf();
+    mBounds = bounds;
+    redrawSelf();
+}
+
+KT_ViewControl* KT_ViewControl::getParentControl() const
+{
+    return dynamic_cast<KT_ViewControl*>(getParent());
+}
+
+float KT_ViewControl::getRelativeX() const
+{
+    const KT_ViewControl* parent = getParentControl();
+    return parent != nullptr ? mBounds.x - parent->mBounds.x : mBounds.x;
+}
+
+float KT_ViewControl::getRelativeY() const
+{
+    const KT_ViewControl* parent = getParentControl();
+    return parent != nullptr ? mBounds.y - parent->mBounds.y : mBounds.y;
+}
+
+void KT_ViewControl::offsetTree(float dx, float dy)
+{
+    mBounds.x += dx;
+    mBounds.y += dy;
+    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
+        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+            child->offsetTree(dx, dy);
+    }
+}
+
+void KT_ViewControl::moveBy(float dx, float dy, bool siblingsToo)
+{
+    // Later siblings in a loop, children by recursion: long sibling chains cost no stack depth.
+    for (KT_Tree* node = this; node != nullptr;
+         node = siblingsToo ? node->getNextSibling() : nullptr) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control == nullptr)
+            continue;
+        control->redrawSelf();
+        control->mBounds.x += dx;
+        control->mBounds.y += dy;
+        control->redrawSelf();
+        for (KT_Tree* child = control->getFirstChild(); child != nullptr;
+             child = child->getNextSibling()) {
+            if (auto* childControl = dynamic_cast<KT_ViewControl*>(child))
+                childControl->moveBy(dx, dy, false);
+        }
+    }
+}
+
+void KT_ViewControl::addChildControl(KT_ViewControl* child, uint32_t layerMask, bool relative)
+{
+    if (child == nullptr || child == this)
+        return;
+    addChild(child);
+    if (relative)
+        child->offsetTree(mBounds.x, mBounds.y);
+    child->setLayerMask(layerMask);
+    if (mViewMan != nullptr)
+        mViewMan->addControl(child, this);
+    child->setLayerVisible(mVisible, kAllLayers, true);
+}
+
+KT_ViewControl* KT_ViewControl::createLabel(int32_t placementCode)
+{
+    if (mLabel != nullptr) {
+        KT_Rect placed = mLabel->getBounds();
+        placed.alignTo(mBounds, placementCode);
+        mLabel->setBounds(placed);
+        return mLabel;
+    }
+    if (mViewMan == nullptr)
+        return nullptr;
+    KT_ViewControl* label = mViewMan->createControl("Label", nullptr);
+    if (label == nullptr)
+        return nullptr;
+    label->setText(getName());
+    KT_Rect placed = label->mBounds;
+    placed.alignTo(mBounds, placementCode);
+    label->mBounds = placed;
+    addChildControl(label, mLayerMask, false);
+    label->setEditFlag(isInEditMode());
+    label->setLayerVisible(true, kAllLayers, false);
+    mLabel = label;
+    return label;
+}
+
+void KT_ViewControl::setLabelText(const char* text)
+{
+    if (mLabel == nullptr)
+        return;
+    mLabel->setText(text);
+    mLabel->redrawSelf();
+}
+
+const char* KT_ViewControl::getLabelText() const
+{
+    return mLabel != nullptr ? mLabel->getText().c_str() : "";
+}
+
+KT_ViewControl* KT_ViewControl::clone(int32_t flags, KT_ViewControl* parent)
+{
+    if (mCreator == nullptr)
+        return nullptr;
+    // The children as they are now: the copy may land among them (parent == this).
+    std::vector<KT_ViewControl*> children;
+    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
+        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+            children.push_back(child);
+    }
+    const KT_Rect relative { getRelativeX(), getRelativeY(), mBounds.w, mBounds.h };
+    KT_ViewControl* copy = mCreator(mViewMan, relative);
+    if (copy == nullptr)
+        return nullptr;
+    copy->mPrototype = this;
+    copy->mViewInterface = mViewInterface;
+    copy->mText = mText;
+    copy->mLayerMask = mLayerMask;
+    copy->mPriority = mPriority;
+    copy->mControlFlags = mControlFlags & ~uint32_t(kCtlSelected | kCtlInSelection);
+    if (parent != nullptr)
+        parent->addChildControl(copy, mLayerMask, true);
+
+    const int32_t ports = std::min(getNumPorts(), copy->getNumPorts());
+    for (int32_t i = 0; i < ports; ++i) {
+        const KT_ParameterPort* port = getPort(i);
+        if (port->isBound())
+            copy->connectParameterPort(i, getParamInfo(i));
+        else
+            copy->getPort(i)->value = port->value;
+        copy->getPort(i)->valueToString = port->valueToString;
+    }
+    for (KT_ViewControl* child : children) {
+        KT_ViewControl* childCopy = child->clone(flags, copy);
+        if (child == mLabel)
+            copy->mLabel = childCopy;
+    }
+    return copy;
+}
+
+// ---- layers, flags, visibility -----------------------------------------------------------------
+
+void KT_ViewControl::setLayerVisible(bool visible, uint32_t layerMask, bool recursive)
+{
+    const bool wasVisible = isVisible();
+    mVisible = visible && (mLayerMask & layerMask) != 0;
+    if (recursive) {
+        for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
+            if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+                child->setLayerVisible(visible, layerMask, true);
+        }
+    }
+    if (wasVisible || isVisible())
+        redrawSelf();
+}
+
+void KT_ViewControl::setEditFlag(bool on)
+{
+    mControlFlags = on ? (mControlFlags | kCtlEditMode) : (mControlFlags & ~uint32_t(kCtlEditMode));
+    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
+        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+            child->setEditFlag(on);
+    }
+}
+
+void KT_ViewControl::enableTimer(bool on)
+{
+    mFlags = on ? (mFlags | kObjTimer) : (mFlags & ~int32_t(kObjTimer));
+    if (mViewMan != nullptr)
+        mViewMan->requestTimerChainRebuild();
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void KT_ViewControl::drawTree(KT_Context& context, const KT_Rect& area, bool siblingsToo)
+{
+    for (KT_Tree* node = this; node != nullptr;
+         node = siblingsToo ? node->getNextSibling() : nullptr) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control == nullptr || !control->isVisible())
+            continue;
+        if (overlaps(control->mBounds, area))
+            control->draw(context);
+        // Children may reach outside their parent (a label under its knob), so they are
+        // looked at even when the parent's own rectangle misses the area.
+        for (KT_Tree* child = control->getFirstChild(); child != nullptr;
+             child = child->getNextSibling()) {
+            if (auto* childControl = dynamic_cast<KT_ViewControl*>(child))
+                childControl->drawTree(context, area, false);
+        }
+    }
+}
+
+void KT_ViewControl::redrawSelf()
+{
+    if (mViewMan != nullptr)
+        mViewMan->invalidateRect(&mBounds);
 }
 
 KT_ViewControl* findControlByName(KT_Tree* start, const char* inName)

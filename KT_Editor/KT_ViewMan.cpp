@@ -1,32 +1,221 @@
+// The view manager's construction and lifecycle, the instance records, the set-up of the
+// built-in colours, control types and formatters, the registry calls and the window's events.
+// The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_ViewManPages.cpp.
+
 #include "KT_Editor/KT_ViewMan.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_BuiltInControls.h"
+#include "KT_Editor/KT_ValueToString.h"
+#include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+#include "ObjectLibrary/KT_IPreferencesStorage.h"
+#include "ObjectLibrary/KT_Preferences.h"
+#include "ObjectLibrary/KT_PreferencesView.h"
 
+#include <atomic>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
+#include <exception>
 
 namespace {
-// The stand-in look: a dark panel with the product name and version.
-constexpr uint32_t kBackground = 0x23272EFF;
-constexpr uint32_t kPanel = 0x2D333CFF;
-constexpr uint32_t kAccent = 0xE08A2CFF;
-constexpr uint32_t kNameColour = 0xF2F2F2FF;
-constexpr uint32_t kVersionColour = 0xA9B1BCFF;
+
+/** Objects the view's own host takes before it grows. */
+constexpr int32_t kViewHostCapacity = 10000;
+
+// Editors are made on the host's UI thread; two constructions at once mean a host that opens
+// editors from several threads, which the records below are not made for.
+std::atomic<int32_t> gConstructionsRunning { 0 };
+std::atomic<int32_t> gLiveViewMans { 0 };
+/** One record per product, UI thread only. */
+KT_ViewInstanceRecord* gInstanceRecords = nullptr;
+
+struct ConstructionScope {
+    ConstructionScope()
+    {
+        if (gConstructionsRunning.fetch_add(1) > 0)
+            KT_STD::debugPrint("ALERT: MultiThreaded UI constrcution");
+    }
+    ~ConstructionScope() { gConstructionsRunning.fetch_sub(1); }
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+};
+
+struct BuiltInColour {
+    const char* name;
+    uint32_t rgba;
+};
+
+// The first twenty are the system's own (listed, immutable); the wire and controller colours
+// after them may be changed by a skin.
+constexpr BuiltInColour kSystemColours[] = {
+    { "black", 0x000000FF },
+    { "white", 0xFFFFFFFF },
+    { "grey", 0x7F7F7FFF },
+    { "red", 0xFF0000FF },
+    { "green", 0x00FF00FF },
+    { "blue", 0x0000FFFF },
+    { "yellow", 0xFFFF00FF },
+    { "orange", 0xFF8800FF },
+    { "trans white", 0xFFFFFF80 },
+    { "trans black", 0x00000080 },
+    { "trans red", 0xFF000080 },
+    { "trans green", 0x00FF0080 },
+    { "trans blue", 0x0000FF80 },
+    { "trans grey", 0x7F7F7F80 },
+    { "invisible", 0x00000000 },
+    { "grey20", 0x202020FF },
+    { "grey40", 0x404040FF },
+    { "grey60", 0x606060FF },
+    { "greyA0", 0xA0A0A0FF },
+    { "greyC0", 0xC0C0C0FF },
+};
+
+constexpr BuiltInColour kSkinColours[] = {
+    { "WireC1", 0xFF8800FF },
+    { "WireC2", 0x8080FFFF },
+    { "WireC3", 0xFF0000FF },
+    { "WireC4", 0xFFFF00FF },
+    { "WireC5", 0x60FF60FF },
+    { "WireC6", 0xAFAFAFFF },
+    { "CC unset", 0x00FF003F },
+    { "CC set", 0x00FF005F },
+    { "CC select", 0x00FF00FF },
+};
+
+uint32_t channelByte(float value)
+{
+    // A hair above the exact product, so that a byte read in comes out as the same byte.
+    const float scaled = value * 255.f + 1e-3f;
+    if (!(scaled > 0.f))
+        return 0;
+    return scaled >= 255.f ? 255u : uint32_t(scaled);
+}
+
+void copyName(char* target, size_t size, const char* name)
+{
+    std::memset(target, 0, size);
+    if (name != nullptr)
+        std::memcpy(target, name, strnlen(name, size - 1));
+}
+
+/** The preferences file read into the product's view preferences. */
+class ViewPreferencesStorage : public KT_IPreferencesStorage {
+public:
+    explicit ViewPreferencesStorage(KT_PreferencesView& view)
+        : mView(view)
+    {
+    }
+    void setPreference(const char* section, const char* key, const char* value, int32_t id,
+        int32_t kind, bool save) override
+    {
+        mView.setPreferenceValue(section, key, value, id, kind, nullptr, false, false);
+    }
+    const char* getPreference(const char* section, const char* key, int32_t id) override
+    {
+        return mView.getPreferenceValue(section, key, id);
+    }
+    void setAuthor(const char* text) override { KT_PreferencesView::setAuthor(text); }
+
+private:
+    KT_PreferencesView& mView;
+};
+
+/** Whether the plug-in information names a product (the framework's default names none). */
+bool namesProduct(const KT_PluginInfo& info)
+{
+    return info.productName[0] != 0
+        && std::strncmp(info.productName, "KT_Plugin", sizeof(info.productName)) != 0;
+}
+
 } // namespace
+
+// ---- named colours ------------------------------------------------------------------------------
+
+KT_NamedColour::KT_NamedColour(KT_ViewMan* viewMan, const char* name, uint32_t rgba)
+    : KT_GuiObject(viewMan)
+    , mColour(rgba)
+{
+    mFlags |= kObjColour;
+    setName(name);
+}
+
+uint32_t KT_NamedColour::getPacked() const
+{
+    return (channelByte(mColour.getRed()) << 24) | (channelByte(mColour.getGreen()) << 16)
+        | (channelByte(mColour.getBlue()) << 8) | channelByte(mColour.getAlpha());
+}
+
+// ---- construction and lifecycle -----------------------------------------------------------------
 
 KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     : mViewInterface(viewInterface)
+    , mConstructedAt(std::chrono::steady_clock::now())
 {
+    ConstructionScope construction;
+    const int32_t live = gLiveViewMans.fetch_add(1) + 1;
+    mFlags |= KT_TYPE_ViewMan;
+    mObjectHost = std::make_unique<KT_ObjectHost>(kViewHostCapacity);
+    mObjectHost->setName("ViewHost");
+    setHost(mObjectHost.get());
+    mRegistry = KT_View_ControlsRegistrar::getInstance();
+
+    if (mViewInterface != nullptr)
+        mViewInterface->initializeConnections(this);
+
+    // The view keeps a plain audio manager of its own (no product, no timer, no thread).
+    try {
+        mViewAudioMan.reset(new KT_AudioMan(mObjectHost.get(), 2, 0));
+        mViewAudioMan->engage();
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint("KT_ViewMan: the view's audio manager failed: %s", e.what());
+        mViewAudioMan.reset();
+    } catch (const char* message) {
+        KT_STD::debugPrint("KT_ViewMan: the view's audio manager failed: %s", message);
+        mViewAudioMan.reset();
+    }
+
+    if (mViewInterface != nullptr) {
+        // Counts how often the instance's editor was opened (saved with the patch).
+        if (const ParameterInfo* uiOp = mViewInterface->findParameter("PCore", "UI_op")) {
+            const void* value = mViewInterface->getParameterValuePointer(uiOp->ParamID);
+            mUiOpCount = value != nullptr
+                ? KT_View_Interface::wholeOf(*static_cast<const float*>(value))
+                : 0;
+            const float next = float(mUiOpCount + 1);
+            mViewInterface->view_setParameter(uiOp->ParamID, &next);
+        }
+        const ParameterInfo* updCplx = mViewInterface->findParameter("PCore", "updCplx");
+        mUpdCplxIndex = updCplx != nullptr ? updCplx->ParamID : 0;
+    }
+    KT_STD::debugPrint("create viewMan %d", live);
 }
 
-KT_ViewMan::~KT_ViewMan() = default;
+KT_ViewMan::~KT_ViewMan()
+{
+    if (!mShutDown)
+        shutdown();
+}
+
+int32_t KT_ViewMan::getInstanceCount()
+{
+    return gLiveViewMans.load();
+}
+
+void KT_ViewMan::setPluginInfo(const KT_PluginInfo& info)
+{
+    mPluginInfo = info;
+    mProductName.assign(info.productName, strnlen(info.productName, sizeof(info.productName)));
+}
 
 void KT_ViewMan::setPluginInfo(const char* productName, const char* versionText)
 {
     mProductName = productName != nullptr ? productName : "";
     mVersionText = versionText != nullptr ? versionText : "";
+    copyName(mPluginInfo.productName, sizeof(mPluginInfo.productName), mProductName.c_str());
 }
 
 void KT_ViewMan::setFolder(FolderKind kind, const char* path)
@@ -58,8 +247,30 @@ void KT_ViewMan::setEditorSize(float width, float height)
 
 bool KT_ViewMan::initialize(KT_Rect& area)
 {
-    // Until skins exist the editor has its own size, whatever was proposed.
+    if (mShutDown) {
+        KT_STD::debugPrint("KT_ViewMan::initialize after shutdown");
+        return false;
+    }
+    if (!mInitialized) {
+        registerBuiltIns();
+        if (mViewInterface != nullptr && mRootControl == nullptr)
+            buildPages();
+        createContext();
+        if (KT_ViewInstanceRecord* record = getInstanceRecord()) {
+            ++record->useCount;
+            mHoldsInstanceRecord = true;
+        }
+        mInitialized = true;
+        mImagePassStart = std::chrono::steady_clock::now();
+        mImagePassCounter = 10; // a first pass is wanted
+        requestFullRedraw();
+    }
     area = mRootBounds;
+    return true;
+}
+
+void KT_ViewMan::createContext()
+{
     const int width = int(std::ceil(mRootBounds.w * mScale));
     const int height = int(std::ceil(mRootBounds.h * mScale));
     mContext = std::make_unique<KT_AGG_Context>(width, height);
@@ -67,10 +278,6 @@ bool KT_ViewMan::initialize(KT_Rect& area)
     const std::string& fonts = getFolder(kFonts);
     if (!fonts.empty())
         mContext->setFontFolder(fonts.c_str());
-    if (mViewInterface != nullptr)
-        mViewInterface->initializeConnections(this);
-    mFullRedraw.store(true, std::memory_order_release);
-    return true;
 }
 
 void KT_ViewMan::setScale(float scale)
@@ -82,71 +289,238 @@ void KT_ViewMan::setScale(float scale)
     mScale = scale;
     if (mContext != nullptr)
         mContext->setScale(scale, mRootBounds.w * scale, mRootBounds.h * scale);
-    mFullRedraw.store(true, std::memory_order_release);
+    requestFullRedraw();
 }
 
 void KT_ViewMan::shutdown()
 {
-    mContext.reset();
-}
-
-void KT_ViewMan::onTimer()
-{
-    if (mViewInterface != nullptr) {
-        if (mParameterRefresh.exchange(false, std::memory_order_acq_rel))
-            mViewInterface->refreshAllParameters();
-        mViewInterface->applyParameterMarks();
-    }
-    if (mRepaintCountdown > 0 && --mRepaintCountdown == 1) {
-        mRepaintCountdown = 0;
-        mFullRedraw.store(true, std::memory_order_release);
-    }
-    if (mFullRedraw.exchange(false, std::memory_order_acq_rel))
-        redrawAll();
-}
-
-void KT_ViewMan::redrawAll()
-{
-    if (mContext == nullptr)
+    if (mShutDown)
         return;
-    mContext->beginDraw();
-    drawAll();
-    mContext->endDraw();
-    mContext->blitToWindow(mRootBounds, false);
-    ++mRedrawCount;
+    mShutDown = true;
+    mInitialized = false;
+
+    if (mViewAudioMan != nullptr) {
+        mViewAudioMan->shutdown();
+        mViewAudioMan.reset();
+    }
+    releaseInstanceRecord();
+
+    // Nothing may point into the tree once it is gone.
+    mTimerChain = nullptr;
+    mFocusControl = nullptr;
+    mPriorityControls.reset();
+    mPriorityControls2.reset();
+    for (KT_InfoLine& line : mInfoLines)
+        line.owner = nullptr;
+    // The tree and the colours leave the object host before it goes (deleting a node deletes
+    // its subtree and its later siblings).
+    KT_ViewControl* root = mRootControl;
+    mRootControl = nullptr;
+    delete root;
+    KT_NamedColour* colours = mColours;
+    mColours = nullptr;
+    delete colours;
+    mContext.reset();
+    mHasDirty = false;
+    for (KT_Rect& slot : mDirtyRects)
+        slot = {};
+    setHost(nullptr);
+
+    mRegistry = nullptr;
+    if (gLiveViewMans.fetch_sub(1) - 1 == 0) {
+        KT_View_ControlsRegistrar::destroyInstance();
+        while (KT_ViewInstanceRecord* record = gInstanceRecords) {
+            gInstanceRecords = record->next;
+            KT_STD::debugPrint("~KT_ViewInstanceRecord for %s", record->productName);
+            if (record->preferences != nullptr)
+                KT_PreferencesView::destroy(record->preferences);
+            delete record;
+        }
+    }
 }
 
-void KT_ViewMan::drawAll()
+// ---- instance records ---------------------------------------------------------------------------
+
+KT_ViewInstanceRecord* KT_ViewMan::getInstanceRecord()
 {
-    KT_AGG_Context& c = *mContext;
-    const KT_Rect& r = mRootBounds;
-    c.setColour(kBackground);
-    c.fillRect(r);
-    // A title panel with an accent line, the name large and the version beneath it.
-    const KT_Rect panel { r.x + 24.f, r.y + 24.f, r.w - 48.f, 132.f };
-    c.setColour(kPanel);
-    c.fillRect(panel);
-    c.setColour(kAccent);
-    c.fillRect({ panel.x, panel.y + panel.h - 4.f, panel.w, 4.f });
-    c.setTextAntialiasing(true);
-    c.setColour(kNameColour);
-    c.setFontSize(56.f);
-    c.drawText(
-        mProductName.c_str(), { panel.x + 28.f, panel.y + 14.f, panel.w - 56.f, 64.f }, 0, 0);
-    if (!mVersionText.empty()) {
-        char version[64];
-        std::snprintf(version, sizeof version, "Version %s", mVersionText.c_str());
-        c.setColour(kVersionColour);
-        c.setFontSize(20.f);
-        c.drawText(version, { panel.x + 30.f, panel.y + 84.f, panel.w - 60.f, 28.f }, 0, 0);
+    char name[sizeof(KT_ViewInstanceRecord::productName)];
+    copyName(name, sizeof(name), mPluginInfo.productName);
+    KT_ViewInstanceRecord* last = nullptr;
+    for (KT_ViewInstanceRecord* record = gInstanceRecords; record != nullptr;
+         record = record->next) {
+        if (std::strcmp(record->productName, name) == 0)
+            return record;
+        last = record;
     }
-    // Until the controls are drawn here, the host's own parameter view edits the sound.
-    c.setColour(kVersionColour);
-    c.setFontSize(15.f);
-    c.drawText("The controls are not shown here yet: your host's parameter list edits every "
-               "parameter.",
-        { panel.x, r.y + r.h - 56.f, panel.w, 24.f }, 1, 0);
+    auto* record = new KT_ViewInstanceRecord;
+    std::memcpy(record->productName, name, sizeof(name));
+    record->preferences = KT_PreferencesView::getInstance(name);
+    // The file holds more than the editors change (the audio preferences among them): it is
+    // read in before the last editor writes it back.
+    if (record->preferences != nullptr && namesProduct(mPluginInfo)) {
+        ViewPreferencesStorage storage(*record->preferences);
+        KT_Preferences::loadPreferences(
+            KT_PreferencesProduct(mPluginInfo.vendor, mPluginInfo.productName), storage);
+    }
+    if (last != nullptr)
+        last->next = record;
+    else
+        gInstanceRecords = record;
+    return record;
 }
+
+int32_t KT_ViewMan::getInstanceUseCount()
+{
+    KT_ViewInstanceRecord* record = getInstanceRecord();
+    return record != nullptr ? record->useCount : 0;
+}
+
+void KT_ViewMan::releaseInstanceRecord()
+{
+    char name[sizeof(KT_ViewInstanceRecord::productName)];
+    copyName(name, sizeof(name), mPluginInfo.productName);
+    KT_ViewInstanceRecord* record = gInstanceRecords;
+    while (record != nullptr && std::strcmp(record->productName, name) != 0)
+        record = record->next;
+    if (record == nullptr) {
+        KT_STD::debugPrint("NO RECORD");
+        mHoldsInstanceRecord = false;
+        return;
+    }
+    if (!mHoldsInstanceRecord)
+        return;
+    mHoldsInstanceRecord = false;
+    if (record->useCount > 0)
+        --record->useCount;
+    if (record->useCount > 0) {
+        KT_STD::debugPrint("Records Still existing: %d", record->useCount);
+        return;
+    }
+    // The last editor of the product in this process keeps what the editors changed.
+    if (record->preferences != nullptr && namesProduct(mPluginInfo)) {
+        const KT_PreferencesProduct product(mPluginInfo.vendor, mPluginInfo.productName);
+        record->preferences->savePreferences(product, KT_PreferencesView::getAuthor().c_str());
+    }
+}
+
+// ---- built-ins, controls, colours ---------------------------------------------------------------
+
+void KT_ViewMan::registerBuiltIns()
+{
+    if (mColours == nullptr) {
+        for (const BuiltInColour& c : kSystemColours)
+            addColour(new KT_NamedColour(this, c.name, c.rgba));
+        mColours->setObjectFlags(true, true, true);
+        for (const BuiltInColour& c : kSkinColours)
+            addColour(new KT_NamedColour(this, c.name, c.rgba));
+    }
+    if (mRegistry == nullptr)
+        return;
+    KT_registerBuiltInControlTypes(*mRegistry);
+    KT_registerBuiltInValueFormatters(*mRegistry);
+}
+
+void KT_ViewMan::addColour(KT_NamedColour* colour)
+{
+    if (colour == nullptr)
+        return;
+    if (mColours == nullptr) {
+        mColours = colour;
+        colour->setHost(mObjectHost.get());
+    } else {
+        mColours->appendSibling(colour);
+    }
+}
+
+KT_NamedColour* KT_ViewMan::findColour(const char* name) const
+{
+    if (name == nullptr)
+        return mColours;
+    if (std::strlen(name) < 3) {
+        KT_STD::debugPrint("KT_ViewMan::findColour: name '%s' too short", name);
+        return nullptr;
+    }
+    if (mColours == nullptr)
+        return nullptr;
+    return dynamic_cast<KT_NamedColour*>(findGuiObjectByName(mColours, name, kObjColour));
+}
+
+KT_ViewControl* KT_ViewMan::createControl(const char* typeName, const KT_Rect* bounds)
+{
+    if (mRegistry == nullptr || typeName == nullptr)
+        return nullptr;
+    const KT_ControlTypeInfo* type = mRegistry->findControlType(typeName);
+    if (type == nullptr || type->factory == nullptr)
+        return nullptr;
+    const KT_Rect rect = bounds != nullptr
+        ? *bounds
+        : KT_Rect { 0.f, 0.f, type->defaultWidth, type->defaultHeight };
+    return type->factory(this, rect);
+}
+
+KT_ControlTypeInfo* KT_ViewMan::getControlTypes() const
+{
+    return mRegistry != nullptr ? mRegistry->getControlTypes() : nullptr;
+}
+
+int32_t KT_ViewMan::getControlInstanceSize(KT_ControlFactory factory) const
+{
+    for (const KT_ControlTypeInfo* type = getControlTypes(); type != nullptr; type = type->next)
+        if (type->factory == factory)
+            return type->instanceSize;
+    return 0;
+}
+
+KT_ValueToStringObject* KT_ViewMan::registerValueToString(KT_ValueToStringObject* formatter)
+{
+    if (mRegistry == nullptr) {
+        delete formatter;
+        return nullptr;
+    }
+    return mRegistry->registerValueToString(formatter);
+}
+
+KT_ValueToStringObject* KT_ViewMan::findValueToString(const char* name) const
+{
+    return mRegistry != nullptr ? mRegistry->findValueToString(name) : nullptr;
+}
+
+void KT_ViewMan::addControl(KT_ViewControl* control, KT_ViewControl* parent)
+{
+    if (control == nullptr)
+        return;
+    control->setHost(mObjectHost.get());
+    if (parent == nullptr) {
+        if (mRootControl == nullptr)
+            mRootControl = control;
+        else if (control != mRootControl && control->getParent() == nullptr
+            && control->getPrevSibling() == nullptr)
+            mRootControl->appendSibling(control);
+    }
+    if ((control->getFlags() & kObjTimer) != 0)
+        rebuildTimerChain();
+    if ((control->getFlags() & kObjDisplay) != 0)
+        ++mDisplayControlCount;
+}
+
+// ---- info lines ---------------------------------------------------------------------------------
+
+KT_InfoLine* KT_ViewMan::getInfoLine(int32_t n)
+{
+    return n >= 0 && n < kInfoLines ? &mInfoLines[n] : nullptr;
+}
+
+void KT_ViewMan::postInfoLine(int32_t n, bool flag)
+{
+    KT_InfoLine* line = getInfoLine(n);
+    if (line == nullptr)
+        return;
+    line->changed = 1;
+    if (mObjectHost != nullptr)
+        mObjectHost->broadcast(this, kObjDisplay, 56, n, line);
+}
+
+// ---- events from the window ---------------------------------------------------------------------
 
 bool KT_ViewMan::handleMouseDown(const KT_Point&, uint32_t)
 {

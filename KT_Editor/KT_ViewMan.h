@@ -1,48 +1,123 @@
 #pragma once
 /**
- * The editor's view manager, as far as the editor window needs it today: it owns the window's
- * drawing context, is ticked every 25 ms, applies what host threads marked since the last tick,
- * and redraws the whole view (its background, the product name and version). The control tree,
- * the skin reader and the event routing to controls come with the full view manager; until then
- * the events are taken and answered as "not handled".
+ * `KT_ViewMan`: the editor-side hub of one plug-in instance, one per open editor. It owns the
+ * control tree, its own object host ("ViewHost"), the view's named colours, the dirty
+ * rectangles, the priority-control lists, the timer chain and the info lines; it creates
+ * controls by type name through the process-wide control registry and talks to the audio side
+ * only through the view interface.
+ *
+ * The editor never draws from inside an event: controls mark rectangles dirty
+ * (`invalidateRect`), and the 25 ms tick (`onTimer`) applies what host threads marked, runs the
+ * control timers and redraws the dirty rectangles into the window context, which puts each one
+ * to the window. The platform part (window context, repaint countdown) lives here too until the
+ * platform view manager is built whole.
+ *
+ * Per product and process one `KT_ViewInstanceRecord` counts the open editors; the last editor
+ * to shut down saves the product's view preferences.
  *
  * Thread contract: UI thread only (the thread that opened the editor), except
- * `requestFullRedraw`, which any thread may call (an atomic mark the tick applies).
+ * `requestFullRedraw` and `requestParameterRefresh`, which any thread may call (atomic marks the
+ * tick applies).
  */
+#include "KT_Editor/KT_Colour.h"
+#include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_GuiObject.h"
 #include "KT_View/KT_Rect.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 class KT_AGG_Context;
-class KT_GuiObject;
+class KT_AudioMan;
+class KT_Context;
+class KT_ObjectHost;
+class KT_PreferencesView;
+class KT_ValueToStringObject;
+class KT_ViewControl;
 class KT_View_Interface;
 
-class KT_ViewMan {
+/** A named colour of the view (the skin's colours): a GUI object holding a colour value. */
+class KT_NamedColour : public KT_GuiObject {
+public:
+    /** From a name and 0xRRGGBBAA. */
+    KT_NamedColour(KT_ViewMan* viewMan, const char* name, uint32_t rgba);
+    KT_Colour& colour() { return mColour; }
+    const KT_Colour& colour() const { return mColour; }
+    /** The value as 0xRRGGBBAA (each channel truncated to a byte). */
+    uint32_t getPacked() const;
+
+private:
+    KT_Colour mColour;
+};
+
+/** The open editors of one product in this process, and its view preferences. */
+struct KT_ViewInstanceRecord {
+    char productName[32] {};
+    int32_t useCount = 0;
+    KT_ViewInstanceRecord* next = nullptr;
+    KT_PreferencesView* preferences = nullptr;
+};
+
+/** One info line: what it shows (owner, label, value text). */
+struct KT_InfoLine {
+    const void* owner = nullptr;
+    uint8_t changed = 0;
+    char label[32] {};
+    char text[39] {};
+};
+
+class KT_ViewMan : public KT_Object {
 public:
     /** The folders the editor reads from, by their path kinds. */
     enum FolderKind : int32_t { kScripts = 3, kImages = 4, kFonts = 5 };
+    static constexpr int32_t kDirtySlots = 8;
+    static constexpr int32_t kPriorityCapacity = 128;
+    static constexpr int32_t kInfoLines = 2;
+    /** Ticks of the image-loading passes start this long after `initialize`. */
+    static constexpr std::chrono::milliseconds kImagePassDelay { 500 };
 
+    /**
+     * Joins the view interface (`initializeConnections`), makes the object host, engages the
+     * plain audio manager of the view, counts the editor-open parameter "UI_op" up and finds
+     * "updCplx". `viewInterface` may be null (an editor without an instance: snapshots).
+     */
     explicit KT_ViewMan(KT_View_Interface* viewInterface);
-    virtual ~KT_ViewMan();
+    ~KT_ViewMan() override;
     KT_ViewMan(const KT_ViewMan&) = delete;
     KT_ViewMan& operator=(const KT_ViewMan&) = delete;
+    const char* getName() const override { return "ViewMan"; }
 
-    /** What the window shows as the product: its name and version text. */
+    // ---- set-up and lifecycle ---------------------------------------------------------------
+    /** Copies the instance's plug-in information (product, maker and folder names, version). */
+    void setPluginInfo(const KT_PluginInfo& info);
+    /** What the window shows as the product: its name and version text (no instance). */
     void setPluginInfo(const char* productName, const char* versionText);
+    const KT_PluginInfo& getPluginInfo() const { return mPluginInfo; }
     void setFolder(FolderKind kind, const char* path);
     const std::string& getFolder(FolderKind kind) const;
 
-    /** The editor's size in view units, until a skin gives one (1200 x 670 by default). */
+    /** The editor's size in view units, until the pages give one (1200 x 670 by default). */
     void setEditorSize(float width, float height);
-    /** Builds the editor for the proposed area; answers the editor's size in `area` (w, h). */
+    /**
+     * Builds the editor: registers the built-in colours, control types and formatters, builds
+     * one page per module with its parameters (an editor without an instance gets none), sizes
+     * the editor to the pages, makes the window context and takes the instance record. Answers
+     * the editor's size in `area` (w, h).
+     */
     virtual bool initialize(KT_Rect& area);
     /** Sets the GUI scale (1 = one view unit a pixel); resizes the window context. */
     void setScale(float scale);
     float getScale() const { return mScale; }
-    /** Releases what the editor holds before the view manager is deleted. */
+    /**
+     * Before the view manager is deleted: releases the instance record (the last editor of the
+     * product saves the view preferences; otherwise "Records Still existing: %d"), deletes the
+     * control tree and the colours, shuts the plain audio manager down and, with the last view
+     * manager of the process, the registry and the instance records. Safe to call twice.
+     */
     virtual void shutdown();
 
     /** The window context (owned); null before `initialize`. */
@@ -50,20 +125,100 @@ public:
     /** The root view's bounds, in view units: what a window repaint copies. */
     KT_Rect getRootViewBounds() const { return mRootBounds; }
 
-    /** The 25 ms tick: applies marks, runs a pending repaint countdown and redraws. */
+    // ---- the tick and the redraw --------------------------------------------------------------
+    /** The 25 ms tick: marks, refreshes, control timers, image passes, dirty rectangles. */
     virtual void onTimer();
-    /** Draws everything into the context now (the tick does it when something changed). */
+    /** Marks a rectangle (view units) dirty; null: the root's bounds. */
+    virtual void invalidateRect(const KT_Rect* rect);
+    /** Draws now: the rectangle, or for null every dirty rectangle; each is put to the window. */
+    virtual void redraw(const KT_Rect* rect);
+    /** Draws the root's bounds now. */
     void redrawAll();
     /** Any thread: the next tick redraws everything. */
     void requestFullRedraw() { mFullRedraw.store(true, std::memory_order_release); }
     /** Any thread: the next tick re-reads every parameter through the view interface. */
     void requestParameterRefresh() { mParameterRefresh.store(true, std::memory_order_release); }
+    /** From a refresh request until the tick has run it. */
+    bool isRefreshPending() const { return mParameterRefresh.load(std::memory_order_acquire); }
+    /** Invalidated rectangles are first cut to it while its width is positive; null clears. */
+    void setClipRect(const KT_Rect* rect);
+    /** Redraws leave this area out while its width is positive; null clears. */
+    void setExcludedRect(const KT_Rect* rect);
+    /** Dirty slot `i` (0 to 7); an empty slot has an area below 1. */
+    const KT_Rect& getDirtyRect(int32_t i) const { return mDirtyRects[i]; }
+    /** Device pixels put to the window by the last `redraw` pass and by the last tick. */
+    int64_t pixelsPutLastTick() const { return mPixelsPutLastTick; }
+    /** The rectangles (view units, aligned as drawn) the last tick put to the window. */
+    int32_t getPutCount() const { return mPutCount; }
+    const KT_Rect& getPutRect(int32_t i) const { return mPutRects[i]; }
+    /** How many redraw passes (full or partial) have drawn. */
+    int64_t redrawCount() const { return mRedrawCount; }
 
     /** Set to 10 by the window's expose; at 1 the tick copies the whole view to the window. */
     int32_t mRepaintCountdown = 0;
 
-    // Events from the window, in window pixels with the editor's modifier bits. The answers say
-    // whether the event was taken (mouse down: whether the pointer is to be captured).
+    // ---- priority controls, busy count, timer chain -------------------------------------------
+    void registerPriorityControl(KT_ViewControl* control, bool sorted, int32_t extra);
+    bool unregisterPriorityControl(KT_ViewControl* control);
+    /** Place 0 to 127 in the list, -1 when not listed. */
+    int32_t getPriorityIndex(KT_ViewControl* control) const;
+    /** Up or down by one (never below 0); crossing 0 draws the whole root at once. */
+    void changeBusyCount(bool up);
+    int32_t getBusyCount() const { return mBusyCount; }
+    void requestTimerChainRebuild() { mTimerChainRebuildRequested = true; }
+    void rebuildTimerChain();
+    KT_ViewControl* getTimerChain() const { return mTimerChain; }
+
+    // ---- controls, colours, registry ----------------------------------------------------------
+    /** Registers the built-in colours, the control types and the value formatters. */
+    void registerBuiltIns();
+    /** A new control of a registered type: `bounds` or the type's default size at 0, 0; null
+     *  for an unknown type (logged by the registry). Not attached anywhere. */
+    KT_ViewControl* createControl(const char* typeName, const KT_Rect* bounds);
+    KT_ControlTypeInfo* getControlTypes() const;
+    /** The instance size of the first type made by `factory`; 0 when none is. */
+    int32_t getControlInstanceSize(KT_ControlFactory factory) const;
+    /** Forwards to the registry (which deletes a refused duplicate). */
+    KT_ValueToStringObject* registerValueToString(KT_ValueToStringObject* formatter);
+    KT_ValueToStringObject* findValueToString(const char* name) const;
+    /** Lays out a control for every shown parameter of module `module` inside `parent`. */
+    void createControlsForModule(KT_ViewControl* parent, int32_t module);
+    /** Registers a control with the view's object host; without a parent it becomes the root or
+     *  a later sibling of the root. Timer and info-line controls rebuild their chains. */
+    void addControl(KT_ViewControl* control, KT_ViewControl* parent);
+    /** Appends a colour to the view's list (which owns it). */
+    void addColour(KT_NamedColour* colour);
+    /** The first colour for null, else the first of that exact name (3 characters or more). */
+    KT_NamedColour* findColour(const char* name) const;
+    /** The root control of the control tree; null until the tree is built. */
+    KT_ViewControl* getRootControl() const { return mRootControl; }
+    /** The control that has the keyboard focus (formatters read its shift state); null. */
+    KT_ViewControl* getFocusControl() const { return mFocusControl; }
+    void setFocusControl(KT_ViewControl* control) { mFocusControl = control; }
+    KT_ObjectHost* getObjectHost() const { return mObjectHost.get(); }
+
+    // ---- info lines ---------------------------------------------------------------------------
+    /** Info line `n` (0 or 1); null outside. */
+    KT_InfoLine* getInfoLine(int32_t n);
+    /** Marks info line `n` changed and tells the display chain (message 56). */
+    void postInfoLine(int32_t n, bool flag);
+
+    // ---- instance records ---------------------------------------------------------------------
+    /** Live view managers in the process. */
+    static int32_t getInstanceCount();
+    /** The record of this editor's product (found or made). */
+    KT_ViewInstanceRecord* getInstanceRecord();
+    int32_t getInstanceUseCount();
+
+    // ---- image-loading passes -----------------------------------------------------------------
+    /** Whether the tick may run image passes (message 116); on by default. */
+    void setImageLoaderAllowed(bool allowed) { mImageLoaderAllowed = allowed; }
+    /** Image passes broadcast so far. */
+    int32_t imagePassCount() const { return mImagePassCount; }
+
+    // ---- events from the window (routing to controls comes with the event router) -------------
+    // In window pixels with the editor's modifier bits; the answers say whether the event was
+    // taken (mouse down: whether the pointer is to be captured).
     virtual bool handleMouseDown(const KT_Point& p, uint32_t modifiers);
     virtual void handleDoubleClick(const KT_Point& p, uint32_t modifiers);
     virtual void handleMouseDrag(const KT_Point& p);
@@ -74,10 +229,10 @@ public:
     int32_t lastKeyCode() const { return mLastKeyCode; }
 
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
-    /** How many full redraws the tick has drawn. */
-    int64_t redrawCount() const { return mRedrawCount; }
+    /** The plain audio manager the view keeps (null when it could not be made). */
+    KT_AudioMan* getViewAudioMan() const { return mViewAudioMan.get(); }
 
-    // ---- Services the view interface calls (KT_ViewManServices.cpp). UI thread. ----------------
+    // ---- services the view interface calls (KT_ViewManServices.cpp) ---------------------------
     /** A running id for each new GUI object of this editor (1, 2, ...). */
     int32_t getNextObjectId() { return ++mLastObjectId; }
     /** The modulation display is brought up to date on the next tick. */
@@ -91,18 +246,40 @@ public:
     const std::string& getHighlightedName() const { return mHighlightedName; }
     /** Ends the MIDI-learn selection of the editor. */
     void clearMidiLearnGroup();
-    /** The root control of the control tree; null until the tree is built. */
-    KT_GuiObject* getRootControl() const { return mRootControl; }
-    void setRootControl(KT_GuiObject* root) { mRootControl = root; }
     /** The preset-name display reads the current preset name again on the next tick. */
     void refreshPresetNameDisplay();
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
 
 protected:
-    /** Draws the whole view into the context (background, name, version). */
-    virtual void drawAll();
+    /** Makes the window context for the editor's size and scale (the platform part). */
+    virtual void createContext();
+    /** Builds one page per module (the stand-in for the skin) under a root pane. */
+    virtual void buildPages();
+    /** Draws the root control's tree into `area` (the background where no control is). */
+    virtual void drawArea(const KT_Rect& area);
+    /** One rectangle: aligned to device pixels, drawn, its priority controls, put. */
+    void drawAndPut(const KT_Rect& area, bool fromDirtySlot);
+    /** One rectangle as `redraw` draws it: around the excluded rectangle, or `drawAndPut`. */
+    void drawRect(const KT_Rect& area, bool fromDirtySlot);
+    /** One band beside the excluded rectangle: clipped to it exactly, drawn and put. */
+    void drawBand(const KT_Rect& band);
+    /** Draws the priority controls that touch `area` (while the list exists and nothing is
+     *  busy). */
+    void drawPriorityControls(const KT_Rect& area, bool fromDirtySlot);
+    /** Copies the rectangle to the window and counts its device pixels. */
+    void putRect(const KT_Rect& area);
+    /** The root control's bounds, or the editor's without a root. */
+    KT_Rect rootBounds() const;
+    /** The stand-in of an editor without pages: the product's name and version. */
+    void drawStandIn(const KT_Rect& area);
+    /** Gives the instance record back at shutdown (the last editor saves the preferences). */
+    void releaseInstanceRecord();
 
     KT_View_Interface* mViewInterface;
+    std::unique_ptr<KT_ObjectHost> mObjectHost;
+    std::unique_ptr<KT_AudioMan> mViewAudioMan;
+    KT_View_ControlsRegistrar* mRegistry = nullptr;
+    KT_PluginInfo mPluginInfo;
     std::unique_ptr<KT_AGG_Context> mContext;
     KT_Rect mRootBounds { 0.f, 0.f, 1200.f, 670.f };
     float mScale = 1.f;
@@ -113,11 +290,43 @@ protected:
     std::atomic<bool> mParameterRefresh { false };
     int32_t mLastKeyCode = 0;
     int64_t mRedrawCount = 0;
+
+    KT_ViewControl* mRootControl = nullptr;
+    KT_ViewControl* mFocusControl = nullptr;
+    KT_NamedColour* mColours = nullptr;
+    KT_Rect mDirtyRects[kDirtySlots] {};
+    bool mHasDirty = false;
+    int32_t mRedrawRoundRobin = 0;
+    KT_Rect mClipRect {};
+    KT_Rect mExcludedRect {};
+    std::unique_ptr<KT_ViewControl*[]> mPriorityControls;
+    std::unique_ptr<KT_ViewControl*[]> mPriorityControls2;
+    int32_t mBusyCount = 0;
+    KT_ViewControl* mTimerChain = nullptr;
+    bool mTimerChainRebuildRequested = false;
+    bool mInTimer = false;
+    KT_InfoLine mInfoLines[kInfoLines] {};
+    int32_t mUpdCplxIndex = 0;
+    int32_t mUiOpCount = 0;
+    bool mInitialized = false;
+    bool mShutDown = false;
+    bool mHoldsInstanceRecord = false;
+    bool mImageLoaderAllowed = true;
+    int32_t mImagePassCounter = 0;
+    int32_t mImagePassCount = 0;
+    std::chrono::steady_clock::time_point mImagePassStart {};
+    int64_t mPixelsPutLastTick = 0;
+    int32_t mPutCount = 0;
+    KT_Rect mPutRects[kDirtySlots * 4] {};
+    std::chrono::steady_clock::time_point mConstructedAt {};
+    bool mFirstDrawDone = false;
+    /** Info-line display controls added so far (their chain comes with the info displays). */
+    int32_t mDisplayControlCount = 0;
+
     // Services of the view interface (KT_ViewManServices.cpp).
     int32_t mLastObjectId = 0;
     bool mModulatorActivityPending = false;
     float mLedValue = 0.f;
     std::string mHighlightedName;
-    KT_GuiObject* mRootControl = nullptr;
     bool mPresetNameRefreshPending = false;
 };

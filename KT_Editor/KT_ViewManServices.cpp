@@ -1,6 +1,6 @@
-// The services of the view manager that the view interface calls. They record what was asked;
-// the full view manager acts on it in its tick (modulation display, LED, highlighting, the
-// preset-name display) once the control tree exists.
+// The services of the view manager that the view interface calls. They record what was asked:
+// the tick brings the modulation display up to date; the LED, the highlighting and the
+// preset-name display are acted on once their controls exist.
 
 #include "KT_Editor/KT_ViewMan.h"
 

@@ -337,7 +337,7 @@ void KT_View_Interface::view_setParameter(int32_t index, const void* value)
     if (KT_ParameterPort** slots = row(index)) {
         KT_ParameterPort* first = slots[0];
         if (first != nullptr && first->control != nullptr && first->portNumber != nullptr)
-            first->control->showInfoLine(*first->portNumber, value);
+            first->control->updateInfoLine(*first->portNumber, value);
     }
     const ParameterInfo* record = getParameterInfo(index, false);
     if (record != nullptr && (record->flags & kRefreshAllFlag) != 0 && mViewMan != nullptr)

@@ -229,6 +229,16 @@ bool KT_WindowsWindow::getCursorPosition(int& x, int& y) const
     return true;
 }
 
+bool KT_WindowsWindow::getPointerInWindow(int& x, int& y) const
+{
+    KT_X11::PointerState state;
+    if (!mChild || !mChild->queryPointer(state))
+        return false;
+    x = state.x;
+    y = state.y;
+    return true;
+}
+
 void KT_WindowsWindow::setViewCursor(KT_ViewCursorType type)
 {
     const KT_X11::Cursor* cursor = mCursor.change(type);

@@ -129,6 +129,8 @@ public:
     uint32_t getModifierKeys() const;
     /** The pointer's screen position; false without a window. */
     bool getCursorPosition(int& x, int& y) const;
+    /** The pointer's position in the window, in window pixels; false without a window. */
+    bool getPointerInWindow(int& x, int& y) const;
     /** Shows the type's pointer where `KT_ViewCursorState::change` says so. */
     void setViewCursor(KT_ViewCursorType type);
     KT_ViewCursorType getViewCursor() const { return mCursor.current(); }

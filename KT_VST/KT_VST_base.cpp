@@ -3,6 +3,7 @@
 
 #include "KT_VST/KT_VST_base.h"
 
+#include "KT_VST/KT_VST_Editor.h"
 #include "KT_VST/KT_VstSpeakers.h"
 
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
@@ -90,6 +91,9 @@ KT_VST_base::KT_VST_base(KT_Vst::HostCallback host, int32_t pluginID)
         noTail(false);
         programsAreChunks(true);
     }
+    // The editor is built when the host opens it; until then it only answers its size.
+    mEditor = std::make_unique<KT_VST_Editor>(this);
+    hasEditor(true);
     KT_STD::debugPrint("KT_VST_base::suspend ()");
     mRenderModeDirty = true;
     KT_STD::debugPrint("done KT_VST_base::suspend ()");
@@ -101,6 +105,8 @@ KT_VST_base::KT_VST_base(KT_Vst::HostCallback host, int32_t pluginID)
 KT_VST_base::~KT_VST_base()
 {
     KT_STD::debugPrint("KT_VST_base::~KT_VST_base ()");
+    // An editor left open goes before the instrument it shows.
+    mEditor.reset();
     if (mAudioMan != nullptr) {
         // Nothing may call back into this object while it goes.
         mAudioMan->setHostCallback(nullptr, nullptr);
@@ -232,15 +238,19 @@ int32_t KT_VST_base::engineCallback(int32_t code, int32_t value, void* user)
 void KT_VST_base::onEngineNews(int32_t code, int32_t value)
 {
     switch (code) {
+    case 1:
+        // The engine holds the value already: only an open editor needs to hear of it.
+        noteForView(value);
+        break;
     case 2:
         mPresetNameDirty = true;
+        noteAllForView();
         break;
     case 3:
         mLatencyDirty = true;
         break;
     default:
-        // 1: the engine holds the value already, and there is no editor to tell. The others
-        // (LED colour, controller pages, the key-state tick) are the editor's and NKS hosts'.
+        // LED colour, controller pages and the key-state tick are the editor's and NKS hosts'.
         break;
     }
 }

@@ -20,7 +20,11 @@
  * call on a host thread that is not the audio thread (`beforeHostCall`) hands the host the
  * display update, the new latency and the new program name.
  *
- * There is no editor yet: the record carries no editor flag and the editor opcodes answer 0.
+ * The editor (`KT_VST_Editor`, made with the object, built when the host opens it) runs on the
+ * UI thread. Host calls on other threads (automation, state chunks, program changes, the
+ * engine's own changes) reach it only as marks in its view interface, which this object
+ * publishes through an atomic pointer (`viewOpened` / `viewClosing`); the editor's tick applies
+ * them.
  *
  * Thread contract: as `KT_VstEffect` states per operation; the process entry and
  * `processEvents` run on the audio thread and allocate nothing, lock nothing and write no log
@@ -33,6 +37,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+
+class KT_VST_Editor;
+class KT_View_Interface;
 
 /**
  * The instrument's audio manager as the VST2 object owns it.
@@ -63,9 +70,6 @@ public:
     static constexpr size_t kProgramNameRoom = 68;
     /** Room of the library folder and file name (`getModulePath`). */
     static constexpr size_t kModulePathRoom = 256;
-    /** The editor's default size. */
-    static constexpr int32_t kEditorWidth = 1200;
-    static constexpr int32_t kEditorHeight = 670;
 
     /**
      * Creates and engages the audio manager for `pluginID` and builds the record: counts,
@@ -140,19 +144,39 @@ public:
     /** Hands the host the display update, latency and program name that wait. UI thread. */
     void beforeHostCall() override;
     /**
-     * The audio manager's notifications (`KT_HostCallback`): 2 preset name, 3 latency; code 1
-     * (a parameter changed inside the engine) needs no engine write and, without an editor,
-     * nothing else. Only raises flags. Any thread.
+     * The audio manager's notifications (`KT_HostCallback`): 1 a parameter changed inside the
+     * engine (marked for an open editor; the engine holds the value already), 2 preset name,
+     * 3 latency. Only raises flags and marks. Any thread.
      */
     void onEngineNews(int32_t code, int32_t value);
+
+    // ---- the editor (KT_VST_baseEditor.cpp)
+    // ---------------------------------------------------
+    bool editGetRect(KT_Vst::Rect** rect) override;
+    bool editOpen(void* parent) override;
+    void editClose() override;
+    /** The timer service's pump (as `idle`), then the editor's events and tick. UI thread. */
+    void editIdle() override;
+    int32_t editKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers) override;
+    int32_t editKeyUp(int32_t character, int32_t virtualKey, int32_t modifiers) override;
+    bool editWheel(float distance) override;
+    KT_VST_Editor* getEditor() const { return mEditor.get(); }
+    /**
+     * The editor's view interface can be marked from now on (after its marks are made). UI
+     * thread.
+     */
+    void viewOpened(KT_View_Interface* view);
+    /**
+     * The view interface goes: no host thread reaches it once this returns (a mark under way is
+     * waited for; marks take a few atomic operations). UI thread.
+     */
+    void viewClosing(KT_View_Interface* view);
 
     // ---- library location ----------------------------------------------------------------------
     /** The library's folder with a trailing '/'; `fileName` gets the library's file name. */
     const char* getModulePath(const char** fileName = nullptr) const;
     /** Whether the library's file name asks for a forced stereo layout ("_2io"). */
     bool isForceStereo() const { return mForceStereo; }
-    int32_t getEditorWidth() const { return kEditorWidth; }
-    int32_t getEditorHeight() const { return kEditorHeight; }
 
     /** Busses and channels as the host sees them. */
     struct Layout {
@@ -175,6 +199,9 @@ private:
     void copyChannels(float** inputs, float** outputs);
     void updateRenderMode();
     void takePendingProgramName();
+    /** Marks for the open editor (full index), or every parameter. Any thread: atomics only. */
+    void noteForView(int32_t index);
+    void noteAllForView();
 
     std::unique_ptr<KT_VstAudioMan> mAudioMan;
     Layout mLayout;
@@ -202,6 +229,11 @@ private:
     bool mInputConnected[16] {};
     bool mOutputConnected[16] {};
     std::atomic<bool> mRenderModeDirty { true };
+
+    std::unique_ptr<KT_VST_Editor> mEditor;
+    /** The open editor's view interface, and the host threads marking it right now. */
+    std::atomic<KT_View_Interface*> mView { nullptr };
+    std::atomic<int32_t> mViewUsers { 0 };
 
     // Work for the host that waits for a host thread.
     std::atomic<bool> mDisplayDirty { false };

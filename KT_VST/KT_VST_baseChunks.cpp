@@ -74,6 +74,7 @@ int32_t KT_VST_base::setChunk(void* data, int32_t size, bool isPreset)
     const bool namePending = mPresetNameDirty.exchange(false);
     mAudioMan->setStateInfo(text, size, decision.projectLoad ? kSavedStateMode : kPresetMode);
     mPresetNameDirty = namePending;
+    noteAllForView();
 
     if (named) {
         char kept[kProgramNameRoom];

@@ -78,6 +78,7 @@ void KT_VST_base::setParameter(int32_t index, float value)
     // The audio manager's gate checks, holds and converts the host's value. Written once: the
     // engine's own notice of the change (code 1) writes nothing back.
     mAudioMan->parameterAccess().setParameterNormalized(ref.info->ParamID, value, false);
+    noteForView(ref.info->ParamID);
 }
 
 float KT_VST_base::getParameter(int32_t index)

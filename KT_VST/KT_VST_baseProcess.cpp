@@ -208,6 +208,7 @@ int32_t KT_VST_base::processEvents(Events* events)
         case 0xC0: {
             char name[64] {};
             if (mAudioMan->setMidiProgram(d1, name)) {
+                noteAllForView();
                 // The host threads keep the program name; they take it at their next call.
                 int32_t state = mPendingNameState.load();
                 if (state != 1 && mPendingNameState.compare_exchange_strong(state, 1)) {

@@ -15,9 +15,10 @@
  * flags and counts.
  *
  * Thread contract: the host creates the object on its UI thread and destroys it with
- * `kEffClose` there. `process`, `kEffProcessEvents` and, from many hosts, `setParameter` come on
- * the audio thread; every other dispatcher call comes on a host thread that is not the audio
- * thread. Each virtual operation below states its thread.
+ * `kEffClose` there. The editor's calls come on the UI thread, the thread that opened it.
+ * `process`, `kEffProcessEvents` and, from many hosts, `setParameter` come on the audio thread;
+ * every other dispatcher call comes on a host thread that is not the audio thread. Each virtual
+ * operation below states its thread.
  */
 #include "KT_VST/common/KT_VstAbi.h"
 
@@ -125,8 +126,32 @@ public:
     /** Processing starts and stops around a run of audio calls. UI thread. */
     virtual int32_t startProcess() { return 0; }
     virtual int32_t stopProcess() { return 0; }
-    /** The host's idle call (`kEffEditIdle`, `kEffIdle`). UI thread. */
+    /** The host's idle call (`kEffIdle`, and `kEffEditIdle` through `editIdle`). UI thread. */
     virtual void idle() { }
+
+    // ---- the editor: the defaults answer as a plug-in without one -----------------------------
+    /** `kEffEditGetRect`: points `rect` at the editor's rectangle; false without an editor. */
+    virtual bool editGetRect(KT_Vst::Rect** rect) { return false; }
+    /** `kEffEditOpen`: opens the editor in the host's window (an X11 window id); false when
+     *  there is no editor or it could not be opened. */
+    virtual bool editOpen(void* parent) { return false; }
+    /** `kEffEditClose`. */
+    virtual void editClose() { }
+    /** `kEffEditIdle`: the editor's events and tick; the plain idle call without an editor. */
+    virtual void editIdle() { idle(); }
+    /** `kEffEditKeyDown` / `kEffEditKeyUp` (index: character, value: virtual key, opt:
+     *  modifiers); 1 when the editor took the key. */
+    virtual int32_t editKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers)
+    {
+        return 0;
+    }
+    virtual int32_t editKeyUp(int32_t character, int32_t virtualKey, int32_t modifiers)
+    {
+        return 0;
+    }
+    /** The host's mouse wheel over the editor (the vendor-specific wheel call); true when
+     *  taken. */
+    virtual bool editWheel(float distance) { return false; }
     /**
      * Runs before every dispatcher call that does not come on the audio thread: the place to
      * hand the host what the plug-in's own threads left for it. UI thread.
@@ -160,6 +185,7 @@ public:
     void canProcessReplacing(bool on) { setFlag(KT_Vst::kFlagCanReplacing, on); }
     void isSynth(bool on) { setFlag(KT_Vst::kFlagIsSynth, on); }
     void programsAreChunks(bool on) { setFlag(KT_Vst::kFlagProgramChunks, on); }
+    void hasEditor(bool on) { setFlag(KT_Vst::kFlagHasEditor, on); }
     /** "No sound while stopped" (the interface's name for no tail). */
     void noTail(bool on) { setFlag(KT_Vst::kFlagNoSoundInStop, on); }
 

@@ -116,6 +116,53 @@ intptr_t onIdle(KT_VstEffect& e, const HostCall&)
     return 0;
 }
 
+intptr_t onEditGetRect(KT_VstEffect& e, const HostCall& c)
+{
+    if (c.ptr == nullptr)
+        return 0;
+    auto** rect = static_cast<Rect**>(c.ptr);
+    *rect = nullptr;
+    return e.editGetRect(rect) ? 1 : 0;
+}
+
+intptr_t onEditOpen(KT_VstEffect& e, const HostCall& c)
+{
+    return c.ptr != nullptr && e.editOpen(c.ptr) ? 1 : 0;
+}
+
+intptr_t onEditClose(KT_VstEffect& e, const HostCall&)
+{
+    e.editClose();
+    return 0;
+}
+
+intptr_t onEditIdle(KT_VstEffect& e, const HostCall&)
+{
+    e.editIdle();
+    return 0;
+}
+
+intptr_t onEditKeyDown(KT_VstEffect& e, const HostCall& c)
+{
+    return e.editKeyDown(c.index, int32_t(c.value), int32_t(c.opt));
+}
+
+intptr_t onEditKeyUp(KT_VstEffect& e, const HostCall& c)
+{
+    return e.editKeyUp(c.index, int32_t(c.value), int32_t(c.opt));
+}
+
+/** The wheel some hosts send as a vendor-specific call: index "stCA", value "Whee", opt the
+ *  distance. Every other vendor-specific call is unknown (0). */
+intptr_t onVendorSpecific(KT_VstEffect& e, const HostCall& c)
+{
+    constexpr int32_t kWheelVendor = fourCharacters('s', 't', 'C', 'A');
+    constexpr intptr_t kWheelCall = fourCharacters('W', 'h', 'e', 'e');
+    if (c.index == kWheelVendor && c.value == kWheelCall)
+        return e.editWheel(c.opt) ? 1 : 0;
+    return 0;
+}
+
 intptr_t onIdentify(KT_VstEffect&, const HostCall&)
 {
     return kIdentifyAnswer;
@@ -277,7 +324,10 @@ constexpr Entry kEntries[] = {
     { kEffSetSampleRate, &onSetSampleRate, false },
     { kEffSetBlockSize, &onSetBlockSize, false },
     { kEffMainsChanged, &onMainsChanged, false },
-    { kEffEditIdle, &onIdle, false },
+    { kEffEditGetRect, &onEditGetRect, false },
+    { kEffEditOpen, &onEditOpen, false },
+    { kEffEditClose, &onEditClose, false },
+    { kEffEditIdle, &onEditIdle, false },
     { kEffIdentify, &onIdentify, false },
     { kEffGetChunk, &onGetChunk, false },
     { kEffSetChunk, &onSetChunk, false },
@@ -296,10 +346,13 @@ constexpr Entry kEntries[] = {
     { kEffGetVendorString, &onGetVendorString, false },
     { kEffGetProductString, &onGetProductString, false },
     { kEffGetVendorVersion, &onGetVendorVersion, false },
+    { kEffVendorSpecific, &onVendorSpecific, false },
     { kEffCanDo, &onCanDo, false },
     { kEffGetTailSize, &onGetTailSize, false },
     { kEffIdle, &onIdle, false },
     { kEffGetVstVersion, &onGetVstVersion, false },
+    { kEffEditKeyDown, &onEditKeyDown, false },
+    { kEffEditKeyUp, &onEditKeyUp, false },
     { kEffGetSpeakerArrangement, &onGetSpeakerArrangement, false },
     // Some hosts start and stop processing from their audio thread.
     { kEffStartProcess, &onStartProcess, true },

@@ -178,6 +178,8 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
 
     mOwnedViewMan = std::make_unique<KT_ViewMan>(this);
     const char* product = audioMan->getProductName();
+    if (const KT_PluginInfo* info = audioMan->getPluginInfo())
+        mOwnedViewMan->setPluginInfo(*info);
     mOwnedViewMan->setPluginInfo(product, Zarn_Version::kText);
     KT_Directory folder;
     int error = 0;
@@ -195,7 +197,6 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
     }
     KT_Rect area { 0.f, 0.f, 1300.f, 770.f };
     mOwnedViewMan->initialize(area);
-    mViewRect = { 0.f, 0.f, area.w, area.h };
     const int32_t width = int32_t(area.w * mOwnedViewMan->getScale());
     const int32_t height = int32_t(area.h * mOwnedViewMan->getScale());
 
@@ -206,6 +207,8 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
         tearDown();
         return kResultFalse;
     }
+    // The editor's size is that of its pages; a failed attach keeps the size it had.
+    mViewRect = { 0.f, 0.f, area.w, area.h };
     mEventHandler = std::make_unique<EventHandler>(*this);
     mTimerHandler = std::make_unique<TimerHandler>(*this);
     const bool events

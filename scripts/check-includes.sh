@@ -32,8 +32,8 @@ FOLDERS = {
 }
 # Library -> the libraries it links. NKS and the engine both sit on the object library; neither
 # links the other, and nothing above the engine links NKS (only its tests and the self-test do).
-# The two adapters are siblings too; only the plug-in library Zarn.so (the plugin/ folders) links
-# both.
+# The two adapters are siblings too (each links the instrument and the editor); only the plug-in
+# library Zarn.so (the plugin/ folders) links both adapters.
 LINKS = {
     "kt_platform": [],
     "kt_base": ["kt_platform"],
@@ -44,7 +44,7 @@ LINKS = {
     "kt_engine": ["kt_objectlibrary"],
     "kt_editor": ["kt_engine", "kt_platform_x11"],
     "zarn_instrument": ["kt_engine"],
-    "kt_vst2": ["zarn_instrument"],
+    "kt_vst2": ["zarn_instrument", "kt_editor"],
     "kt_vst3": ["zarn_instrument", "kt_editor"],
     "zarn_selftest": ["kt_core", "kt_vst2", "kt_nks"],
     "Zarn": ["kt_vst2", "kt_vst3", "zarn_selftest"],

@@ -19,6 +19,11 @@
 // the render record, the rows, every parameter block and every voice copy, and the bytes one
 // voice takes in each module.
 //
+// The view's plain audio manager: one plain KT_AudioMan engaged on an object host of its own, as
+// the view keeps one: its engage block, the objects it puts on the host, the heap it takes
+// (mallinfo2, after a first one has made what the process makes once), the timers it starts and
+// the time one takes from construction to delete.
+//
 // Digital oscillator: one voice of the Digital render that the selection picks for one pair per
 // first wave (TriWrap/Saw, Noise/Multisaw, Feedback/Saw, Pulse/Saw, Saw/Multisaw, Triangle/Saw,
 // Multisaw/Saw) at each quality level, anti-aliasing off and on, per voice-second as above.
@@ -39,11 +44,16 @@
 //        zarn-bench threshold [runs] only the workers' speed-up for 1 to 6 voices
 //        zarn-bench digital          only the Digital oscillator table
 //        zarn-bench lowpass [runs] [blocks per run]  only the low-pass filters
+//        zarn-bench plain            only the view's plain audio manager
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
 
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
@@ -59,6 +69,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -295,6 +307,80 @@ void benchMemory()
         int(stride * product.circuit->getNumVoices()));
 }
 
+// ---- memory of the view's plain audio manager ---------------------------------------------------
+
+/** Bytes the C allocator has handed out (mallinfo2: the arena's and the mapped blocks'). */
+size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void benchPlainAudioMan()
+{
+    KT_TimerService::get().setBackgroundThreadAllowed(false);
+    // As the view makes it: on the view's own object host (of the view's size), no product.
+    KT_ObjectHost viewHost(10000);
+    const auto engagePlain = [&viewHost] {
+        auto plain = std::make_unique<KT_AudioMan>(&viewHost, 2, 0);
+        plain->engage();
+        return plain;
+    };
+    // A first one pays for what the process makes once (tables, the log); not counted.
+    engagePlain().reset();
+
+    const size_t heapBefore = heapInUse();
+    const int32_t trackedBefore = KT_STD::getMemoryRecordStats().liveEntries;
+    const int32_t timersBefore = KT_TimerService::get().getNumTimers();
+    auto plain = std::make_unique<KT_AudioMan>(&viewHost, 2, 0);
+    const size_t heapConstructed = heapInUse();
+    plain->engage();
+    const size_t heapEngaged = heapInUse();
+    const int32_t tracked = KT_STD::getMemoryRecordStats().liveEntries - trackedBefore;
+    const int32_t timers = KT_TimerService::get().getNumTimers() - timersBefore;
+    std::string objects;
+    for (int32_t i = 0; i < viewHost.getNumEntries(); ++i)
+        objects += std::string(i > 0 ? ", " : "") + viewHost.getEntry(i).object->getName();
+    std::printf(
+        "\nmemory of the view's plain audio manager (KT_AudioMan(viewHost, 2, 0), engaged)\n");
+    std::printf("engage block (KT_AudioMan::getBlockSize): %d bytes\n", int(plain->getBlockSize()));
+    std::printf(
+        "objects on the view's host: %d (%s)\n", int(viewHost.getNumEntries()), objects.c_str());
+    const auto bytes = [](size_t to, size_t from) {
+        return static_cast<long long>(to) - static_cast<long long>(from);
+    };
+    std::printf("heap (mallinfo2): construction %lld bytes, engage %lld bytes, together %lld "
+                "bytes; %d tracked blocks\n",
+        bytes(heapConstructed, heapBefore), bytes(heapEngaged, heapConstructed),
+        bytes(heapEngaged, heapBefore), int(tracked));
+    {
+        // The manager is its own FFT: the plans of every size come with the construction.
+        const size_t heapNoFFT = heapInUse();
+        auto fft = std::make_unique<KT_FFT>();
+        std::printf("of the construction, the FFT base's plans and buffers: %lld bytes\n",
+            bytes(heapInUse(), heapNoFFT));
+    }
+    std::printf("timers started: %d, background thread: %s\n", int(timers),
+        KT_TimerService::get().isBackgroundThreadRunning() ? "running" : "none");
+    plain->shutdown();
+    plain.reset();
+    std::printf("after shutdown and delete: %lld bytes of heap left, %d objects on the host\n",
+        bytes(heapInUse(), heapBefore), int(viewHost.getNumEntries()));
+
+    // What opening a view costs in time for it: construction, engage, shutdown and delete.
+    const double ns = medianNanosPerPass(
+        [&](int32_t n) {
+            for (int32_t k = 0; k < n; ++k) {
+                std::unique_ptr<KT_AudioMan> once = engagePlain();
+                once->shutdown();
+            }
+        },
+        9, 20);
+    std::printf("construction, engage, shutdown and delete: %.1f us (median of 9 runs of 20); "
+                "heap left after all 180: %lld bytes\n",
+        ns / 1000.0, bytes(heapInUse(), heapBefore));
+}
+
 int32_t argumentOr(int argc, char** argv, int index, int32_t fallback)
 {
     if (argc <= index)
@@ -313,6 +399,7 @@ int main(int argc, char** argv)
     const bool instrumentOnly = only == "instrument";
     const bool digitalOnly = only == "digital";
     const bool lowPassOnly = only == "lowpass";
+    const bool plainOnly = only == "plain";
     const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
         coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);
@@ -341,6 +428,10 @@ int main(int argc, char** argv)
         benchLowPass(runs, blocks);
         return 0;
     }
+    if (plainOnly) {
+        benchPlainAudioMan();
+        return 0;
+    }
     std::printf(
         "voice circuit: one pass of 64 frames at 44100 Hz, median of %d runs of %d passes\n",
         int(runs), int(blocks));
@@ -354,6 +445,7 @@ int main(int argc, char** argv)
     benchDigital(runs, blocks);
     benchLowPass(runs, blocks);
     benchMemory();
+    benchPlainAudioMan();
     benchInstrument(2.0);
     benchInstrumentCores(2.0, 5);
     return 0;

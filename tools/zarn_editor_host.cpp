@@ -17,21 +17,32 @@
 // --fake-view embeds a small view of this tool's own (an X11 child window that draws a pattern)
 // in place of a plug-in, to check the host side alone.
 //
+// --vst2 LIBRARY opens a VST2 plug-in's editor instead, --cycles times, in a window of the
+// editor's size, and calls effEditIdle every 25 ms as a host's idle loop does. While it is open a
+// second thread sets a parameter through setParameter, as host automation does; after the next
+// ticks --check fails unless the host's window has our child window and shows the editor (many
+// colours, not the host's background) and the parameter reads back changed. --instances is
+// VST3 only.
+//
 // The plug-in runs with ZARN_HOME in a fresh temporary folder; on failure the end of its log is
 // printed. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the plug-in made no editor view,
 // 77 no X display (a test skips).
 //
-// Usage: zarn-editor-host (--vst3 BUNDLE | --fake-view) [--seconds S] [--cycles N]
-//                         [--instances M] [--screenshot OUT.png] [--check]
+// Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
+//                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
 #include "tools/pluginhost/EditorHost.h"
+#include "tools/pluginhost/PluginLibrary.h"
+#include "tools/pluginhost/Vst2Host.h"
 #include "tools/pluginhost/Vst3Host.h"
 
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +50,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <poll.h>
 
 using namespace KT_Vst3;
 using namespace ZarnPluginHost;
@@ -57,6 +71,7 @@ constexpr double kExposeSeconds = 0.2;
 
 struct Options {
     std::string bundle;
+    std::string vst2Library;
     bool fakeView = false;
     double seconds = 1.0;
     int cycles = 1;
@@ -72,6 +87,8 @@ bool parse(int argc, char** argv, Options& options)
         const bool hasValue = i + 1 < argc;
         if (arg == "--vst3" && hasValue)
             options.bundle = argv[++i];
+        else if (arg == "--vst2" && hasValue)
+            options.vst2Library = argv[++i];
         else if (arg == "--fake-view")
             options.fakeView = true;
         else if (arg == "--seconds" && hasValue)
@@ -87,9 +104,10 @@ bool parse(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return (options.fakeView != !options.bundle.empty()) && options.seconds > 0.0
-        && options.seconds <= 600.0 && options.cycles >= 1 && options.cycles <= 100
-        && options.instances >= 0 && options.instances <= 32;
+    const int views
+        = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
+    return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
+        && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
 }
 
 // ---- a view of our own ----------------------------------------------------------------------
@@ -366,6 +384,130 @@ bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const Em
     return good;
 }
 
+// ---- a VST2 editor ---------------------------------------------------------------------------
+
+/** The host's idle loop for `seconds`: its own connection drained, effEditIdle every 25 ms. */
+void idleVst2(Vst2Host& host, HostDisplay& display, double seconds)
+{
+    const auto end
+        = std::chrono::steady_clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd fd { display.fileDescriptor(), POLLIN, 0 };
+        ::poll(&fd, 1, 25);
+        display.drain();
+        host.dispatch(KT_Vst::kEffEditIdle);
+    }
+}
+
+/** What the open VST2 editor shows after a parameter changed from another thread; false (with
+    the reason printed) when a check fails. */
+bool checkVst2Shown(Vst2Host& host, HostDisplay& display, unsigned long window,
+    const std::string& label, const std::string& screenshot, bool check)
+{
+    bool good = true;
+    const size_t children = display.children(window).size();
+    if (check && children == 0) {
+        std::fprintf(stderr, "%s: the host's window has no child window\n", label.c_str());
+        good = false;
+    }
+    Picture before;
+    const bool captured = display.capture(window, before);
+    // Automation from a thread of the host's: the plug-in only marks; its next ticks show it.
+    const int32_t parameter = 0;
+    const float old = host.parameter(parameter);
+    const float value = old < 0.5f ? 0.9f : 0.1f;
+    std::thread automation([&] { host.setParameter(parameter, value); });
+    automation.join();
+    idleVst2(host, display, kExposeSeconds);
+    const float now = host.parameter(parameter);
+    if (check && std::fabs(now - old) < 1e-6f) {
+        std::fprintf(stderr, "%s: parameter %d did not change (%f)\n", label.c_str(),
+            int(parameter), double(now));
+        good = false;
+    }
+    Picture picture;
+    if (!captured || !display.capture(window, picture)) {
+        std::fprintf(stderr, "%s: the window could not be captured\n", label.c_str());
+        return false;
+    }
+    int64_t changed = 0;
+    if (before.pixels.size() == picture.pixels.size())
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            changed += before.pixels[i] != picture.pixels[i] ? 1 : 0;
+    const PictureSpread spread = measureSpread(picture, 0, 0, picture.width, picture.height);
+    std::printf("%s: %zu child window(s), %d x %d, %.3f %% of %lld pixels differ from #%06X, "
+                "%lld colours; parameter %d %.3f -> %.3f, %lld pixels changed\n",
+        label.c_str(), children, picture.width, picture.height, spread.fraction() * 100.0,
+        static_cast<long long>(spread.pixels), unsigned(spread.commonColour),
+        static_cast<long long>(spread.distinct), int(parameter), double(old), double(now),
+        static_cast<long long>(changed));
+    if (check && (spread.fraction() < 0.001 || spread.distinct < 16)) {
+        std::fprintf(stderr, "%s: the editor shows (nearly) one colour\n", label.c_str());
+        good = false;
+    }
+    if (check && spread.commonColour == EmbeddedView::kBackground) {
+        std::fprintf(stderr, "%s: the host's background shows, not the editor\n", label.c_str());
+        good = false;
+    }
+    if (!screenshot.empty()) {
+        std::string error;
+        if (!writePng(picture, screenshot, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            good = false;
+        } else {
+            std::printf("screenshot: %s\n", screenshot.c_str());
+        }
+    }
+    return good;
+}
+
+int runVst2(const Options& options, HostDisplay& display)
+{
+    std::string error;
+    std::shared_ptr<PluginLibrary> library = PluginLibrary::open(options.vst2Library, error);
+    if (!library || !Vst2Host::hasEntry(*library)) {
+        std::fprintf(stderr, "zarn-editor-host: %s\n",
+            library ? "the library has no VST2 entry" : error.c_str());
+        return kExitCheck;
+    }
+    Vst2Host host(library);
+    Setup setup;
+    setup.hostName = "zarn-editor-host";
+    if (!host.start(setup, error)) {
+        std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
+        return kExitCheck;
+    }
+    if ((host.effect().flags & KT_Vst::kFlagHasEditor) == 0) {
+        std::fprintf(stderr, "zarn-editor-host: the plug-in has no editor\n");
+        return kExitNoView;
+    }
+    bool good = true;
+    for (int cycle = 1; cycle <= options.cycles && good; ++cycle) {
+        const std::string label = "vst2 cycle " + std::to_string(cycle);
+        const std::string shot = cycle == options.cycles ? options.screenshot : std::string();
+        // The first open idles for --seconds; later ones only until the editor has drawn.
+        const double seconds
+            = cycle == 1 ? options.seconds : std::min(options.seconds, kRepeatSeconds);
+        const bool ran = runVst2Editor(host, display, seconds, error, [&](unsigned long window) {
+            if (!checkVst2Shown(host, display, window, label, shot, options.check))
+                good = false;
+        });
+        if (!ran) {
+            std::fprintf(stderr, "zarn-editor-host: %s: %s\n", label.c_str(), error.c_str());
+            good = false;
+        }
+    }
+    display.drain();
+    if (display.errorCount() != 0) {
+        std::fprintf(stderr, "zarn-editor-host: %d X error(s) on the host's connection\n",
+            display.errorCount());
+        good = false;
+    }
+    if (!good)
+        std::fprintf(stderr, "end of the plug-in's log:\n%s", logTail(40).c_str());
+    return good ? 0 : kExitCheck;
+}
+
 int run(const Options& options)
 {
     std::string error;
@@ -374,6 +516,8 @@ int run(const Options& options)
         std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
         return kExitNoDisplay;
     }
+    if (!options.vst2Library.empty())
+        return runVst2(options, *display);
     ViewSource source(options);
     if (!source.open(error)) {
         std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
@@ -476,8 +620,9 @@ int main(int argc, char** argv)
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-            "usage: zarn-editor-host (--vst3 BUNDLE | --fake-view) [--seconds S] [--cycles N]\n"
-            "                        [--instances M] [--screenshot OUT.png] [--check]\n");
+            "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
+            "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
+            "[--check]\n");
         return kExitUsage;
     }
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.

@@ -1,12 +1,19 @@
-// zarn-snapshot: draws the editor offscreen (no X display needed) and writes it as a PNG.
+// zarn-snapshot: draws the editor of a real Zarn instance offscreen (no X display needed) and
+// writes it as a PNG.
 //   zarn-snapshot --out FILE.png [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER]
-// The editor is drawn by the same view manager and drawing context a host window shows, at the
-// given scale (device pixels = scale x view units) and editor size in view units.
+// The editor is drawn by the same view manager and drawing context a host window shows: one page
+// per module with a control for every shown parameter, at the given scale (device pixels = scale
+// x view units). --size sets the picture's size in view units (default: the editor's own size).
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_Base_View_Interface.h"
+#include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KantilFrame/Base/KT_TimerService.h"
+#include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_Version.h"
 #include "tools/PngWriter.h"
+#include "tools/TemporaryHome.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +31,37 @@ int usage(const char* message)
     return 2;
 }
 
+/** The editor's link to the instance, without a window. */
+class SnapshotView : public KT_Base_View_Interface {
+public:
+    explicit SnapshotView(KT_AudioMan& audioMan)
+        : mAudioMan(audioMan)
+    {
+        prepareParameterMarks(audioMan.getNumAllParameters());
+    }
+    KT_AudioMan* getAudioMan() override { return &mAudioMan; }
+    void* getWindowHandle() override { return nullptr; }
+    void setStateInfo(const char* state, int32_t size, const char* module) override
+    {
+        if (state != nullptr && size > 0)
+            mAudioMan.setStateInfo(state, size, 0);
+    }
+
+private:
+    KT_AudioMan& mAudioMan;
+};
+
+/** Pages (children of the root) and the controls bound to a parameter. */
+void countControls(KT_Tree* first, int& bound)
+{
+    for (KT_Tree* node = first; node != nullptr; node = node->getNextSibling()) {
+        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
+            if (control->getPort(0) != nullptr && control->getPort(0)->isBound())
+                ++bound;
+        countControls(node->getFirstChild(), bound);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -31,8 +69,8 @@ int main(int argc, char** argv)
     std::string out;
     std::string fonts;
     float scale = 1.f;
-    float width = 1200.f;
-    float height = 670.f;
+    float width = 0.f;
+    float height = 0.f;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help")
@@ -65,26 +103,47 @@ int main(int argc, char** argv)
     if (out.empty())
         return usage("--out is missing");
 
-    KT_ViewMan viewMan(nullptr);
-    viewMan.setPluginInfo("Zarn", Zarn_Version::kText);
-    if (!fonts.empty())
-        viewMan.setFolder(KT_ViewMan::kFonts, fonts.c_str());
-    viewMan.setEditorSize(width, height);
-    KT_Rect area { 0.f, 0.f, width, height };
-    viewMan.initialize(area);
-    viewMan.setScale(scale);
-    viewMan.redrawAll();
+    // The instance reads and writes its preferences; none of the user's are touched.
+    ZarnTool::TemporaryHome home("zarn-snapshot");
+    // Nothing ticks in the background: the picture is drawn once.
+    KT_TimerService::get().setBackgroundThreadAllowed(false);
+    Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
+    audioMan.engage();
+    SnapshotView view(audioMan);
 
-    const KT_AGG_Context* context = viewMan.getContext();
-    std::string error;
-    if (context == nullptr
-        || !ZarnPng::writeBgra(out, reinterpret_cast<const uint8_t*>(context->getPixels()),
-            context->getWidth(), context->getHeight(), context->getStride() * 4, error)) {
-        std::fprintf(
-            stderr, "zarn-snapshot: %s\n", context == nullptr ? "no editor" : error.c_str());
-        return 1;
+    int status = 0;
+    {
+        KT_ViewMan viewMan(&view);
+        if (const KT_PluginInfo* info = audioMan.getPluginInfo())
+            viewMan.setPluginInfo(*info);
+        viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
+        if (!fonts.empty())
+            viewMan.setFolder(KT_ViewMan::kFonts, fonts.c_str());
+        KT_Rect area { 0.f, 0.f, 0.f, 0.f };
+        viewMan.initialize(area);
+        if (width > 0.f)
+            viewMan.setEditorSize(width, height);
+        viewMan.setScale(scale);
+        viewMan.redrawAll();
+
+        int bound = 0;
+        countControls(viewMan.getRootControl(), bound);
+        const KT_AGG_Context* context = viewMan.getContext();
+        std::string error;
+        if (context == nullptr
+            || !ZarnPng::writeBgra(out, reinterpret_cast<const uint8_t*>(context->getPixels()),
+                context->getWidth(), context->getHeight(), context->getStride() * 4, error)) {
+            std::fprintf(
+                stderr, "zarn-snapshot: %s\n", context == nullptr ? "no editor" : error.c_str());
+            status = 1;
+        } else {
+            std::printf("zarn-snapshot: %s (%d x %d pixels; editor %g x %g; %d controls)\n",
+                out.c_str(), context->getWidth(), context->getHeight(), double(area.w),
+                double(area.h), bound);
+        }
+        // The view interface forgets the controls before they go, as a host's view does.
+        view.releaseConnections();
+        viewMan.shutdown();
     }
-    std::printf("zarn-snapshot: %s (%d x %d pixels)\n", out.c_str(), context->getWidth(),
-        context->getHeight());
-    return 0;
+    return status;
 }

@@ -26,6 +26,12 @@
  * preferences and starts the timer (`KT_TimerService`, which ticks beside the render, never
  * taking its lock). The adapter then calls `render` once per host block on the audio thread.
  *
+ * A plain instance, one without a plug-in ID (no `setPluginID`, as the view keeps on its own
+ * object host), engages only what is local to it: the tree, the render record and the parameter
+ * table. It has no instance record, loads no preferences, starts no timer (so no background
+ * thread) and opens no file (its log lines go to the process's log); the instances of a product
+ * in the same process see nothing of it.
+ *
  * Thread contract: construction, destruction, set-up and `engage` on the UI thread; `render`
  * and what it calls on the audio thread; the rest as each part's header states.
  */
@@ -124,7 +130,8 @@ public:
      *  fails "! objectWithSameNameAlreadyExisting". Engaging thread. */
     virtual void addModule(KT_AudioObject* module);
     /** Builds the module tree, the render record, the parameter table, loads the preferences and
-     *  starts the timer. Once; UI thread, under no render. */
+     *  starts the timer; a plain instance (no plug-in ID) neither loads nor starts. Once; UI
+     *  thread, under no render. */
     virtual void engage();
     /** 0 constructed, 1 engaging, 2 engaged. */
     int32_t getEngageState() const { return mEngageState; }
@@ -142,6 +149,7 @@ public:
     std::recursive_mutex& getRenderLock() { return mRenderLock; }
     KT_AudioObject* getRoot() const final { return mRoot; }
     KT_StopWatch* getStopWatch() const { return mStopWatch; }
+    /** The timer's handle; 0 before engage, after shutdown and for a plain instance. */
     uint32_t getTimerID() const { return mTimerID; }
     bool isShutDown() const { return mShutDown; }
     int32_t getBlockSize() const { return mBlockSize; }

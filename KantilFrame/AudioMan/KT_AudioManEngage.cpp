@@ -207,7 +207,11 @@ void KT_AudioMan::engage()
     mRoot->resetAll();
 
     setupAutoTagging();
-    loadPreferences();
+    // A plain instance (no plug-in ID, as the view's own) has no record to share and no product
+    // files: it loads nothing and, below, starts no timer.
+    const bool plain = getPluginID() == -1;
+    if (!plain)
+        loadPreferences();
     mParaMan->setDefaultInitFile();
 
     for (int32_t k = 0; k < 16; ++k) {
@@ -220,6 +224,8 @@ void KT_AudioMan::engage()
     mEngageState = 2;
 
     buildParameterTable(mRoot);
+    if (plain)
+        return;
 
     // The timer gets no lock: a render that found the render lock held by a tick would have to
     // stay silent, and nothing the tick does needs it (see timerTick). It starts last, so its

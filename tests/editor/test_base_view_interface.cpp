@@ -77,9 +77,10 @@ BOOST_AUTO_TEST_CASE(a_control_change_goes_through_the_engine_gate)
     other.connectParameterPort(0, transpose, view);
     const float value = 7.6f;
     knob.sendParameterValue(0, &value);
-    // The gate rounds a switch; the ports show what the control sent.
+    // The gate rounds a switch, and a port shows a switch in whole steps as well.
     BOOST_TEST(product.value("OSC1", "Trsp") == 8.f);
-    BOOST_TEST(other.getPortValue(0) == 7.6f);
+    BOOST_TEST(other.getValue(0) == 8.f);
+    BOOST_TEST(knob.getValue(0) == 8.f);
     char text[32];
     view.getParameterText(transpose, nullptr, text);
     BOOST_TEST(std::string(text) == "8");

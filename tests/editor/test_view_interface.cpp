@@ -3,6 +3,8 @@
 // the published map, the LED and page parameters, and the marks host threads leave.
 
 #include "tests/editor/ViewInterfaceRig.h"
+#include "KT_Editor/KT_ValueToString.h"
+#include "KantilFrame/Base/KT_Print.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -83,16 +85,16 @@ BOOST_AUTO_TEST_CASE(a_ninth_port_is_refused_until_one_of_the_eight_leaves)
     BOOST_TEST(log.contains("Error: KT_View_Interface::connect, no empty slot found to connect "
                             "parameter. param: Cutoff"));
     // Bound, showing the value of the moment, but not following.
-    BOOST_TEST(controls[8]->getPortValue(0) == 64.f);
+    BOOST_TEST(controls[8]->getValue(0) == 64.f);
     pushValue(rig.view, rig.cutoff, 10.f);
-    BOOST_TEST(controls[8]->getPortValue(0) == 64.f);
-    BOOST_TEST(controls[0]->getPortValue(0) == 10.f);
+    BOOST_TEST(controls[8]->getValue(0) == 64.f);
+    BOOST_TEST(controls[0]->getValue(0) == 10.f);
 
     controls[3]->disconnectParameterPort(0);
     BOOST_TEST(rig.view.connect(controls[8]->getPort(0), rig.cutoff, true));
     pushValue(rig.view, rig.cutoff, 20.f);
-    BOOST_TEST(controls[8]->getPortValue(0) == 20.f);
-    BOOST_TEST(controls[3]->getPortValue(0) == 10.f);
+    BOOST_TEST(controls[8]->getValue(0) == 20.f);
+    BOOST_TEST(controls[3]->getValue(0) == 10.f);
 }
 
 BOOST_AUTO_TEST_CASE(a_port_sits_in_one_row_once)
@@ -137,14 +139,14 @@ BOOST_AUTO_TEST_CASE(the_walk_of_a_row_skips_empty_slots_and_ends_at_a_port_with
         control->connectParameterPort(0, rig.resonance, rig.view);
     controls[0]->disconnectParameterPort(0);
     pushValue(rig.view, rig.resonance, 0.5f);
-    BOOST_TEST(controls[1]->getPortValue(0) == 0.5f);
-    BOOST_TEST(controls[2]->getPortValue(0) == 0.5f);
+    BOOST_TEST(controls[1]->getValue(0) == 0.5f);
+    BOOST_TEST(controls[2]->getValue(0) == 0.5f);
 
     // A port without a control in the empty first slot ends the walk before the others.
     KT_ParameterPort orphan(nullptr, 0);
     BOOST_TEST(rig.view.connect(&orphan, rig.resonance, true));
     pushValue(rig.view, rig.resonance, 0.75f);
-    BOOST_TEST(controls[1]->getPortValue(0) == 0.5f);
+    BOOST_TEST(controls[1]->getValue(0) == 0.5f);
 }
 
 BOOST_AUTO_TEST_CASE(refused_external_changes_log_and_change_nothing)
@@ -173,7 +175,7 @@ BOOST_AUTO_TEST_CASE(refused_external_changes_log_and_change_nothing)
             ZarnTest::LogCapture log;
             rig.view.extern_setParameter(c.index, c.value, c.published);
             BOOST_TEST(log.contains(c.log));
-            BOOST_TEST(control.getPortValue(0) == 64.f);
+            BOOST_TEST(control.getValue(0) == 64.f);
         }
     }
 }
@@ -193,8 +195,37 @@ BOOST_AUTO_TEST_CASE(the_published_map_follows_the_published_indices)
     KT_ViewControl control(nullptr, 1);
     control.connectParameterPort(0, rig.cutoff, rig.view);
     pushValue(rig.view, 2, 33.f, true);
-    BOOST_TEST(control.getPortValue(0) == 33.f);
+    BOOST_TEST(control.getValue(0) == 33.f);
 }
+
+/** Counts the redraws a control asks for. */
+class RedrawCounter : public KT_ViewControl {
+public:
+    RedrawCounter()
+        : KT_ViewControl(nullptr, 1)
+    {
+    }
+    void redrawSelf() override
+    {
+        ++redraws;
+        KT_ViewControl::redrawSelf();
+    }
+    int redraws = 0;
+};
+
+/** Writes the value with a unit, so the info line shows what the port's formatter wrote. */
+class UnitFormatter : public KT_ValueToStringObject {
+public:
+    UnitFormatter()
+        : KT_ValueToStringObject("units")
+    {
+    }
+    void formatValue(KT_ViewMan* viewMan, const ParameterInfo* record, const float* value,
+        char* text, size_t size) override
+    {
+        KT_STD::sprintv(text, size, "%d units", int(*value));
+    }
+};
 
 BOOST_AUTO_TEST_CASE(a_control_change_reaches_the_engine_every_port_and_the_info_line)
 {
@@ -202,17 +233,24 @@ BOOST_AUTO_TEST_CASE(a_control_change_reaches_the_engine_every_port_and_the_info
     RigViewMan viewMan(&rig.view);
     rig.attach(&viewMan);
     KT_ViewControl sender(nullptr, 1);
-    KT_ViewControl follower(nullptr, 1);
+    RedrawCounter follower;
     sender.connectParameterPort(0, rig.cutoff, rig.view);
     follower.connectParameterPort(0, rig.cutoff, rig.view);
+    UnitFormatter units;
+    sender.getPort(0)->valueToString = &units;
 
+    follower.redraws = 0;
     const float value = 100.f;
     sender.sendParameterValue(0, &value);
     BOOST_TEST(rig.audio.values[size_t(rig.cutoff)] == 100.f);
-    BOOST_TEST(sender.getPortValue(0) == 100.f);
-    BOOST_TEST(follower.getPortValue(0) == 100.f);
-    BOOST_TEST(follower.needsRedraw());
-    BOOST_TEST(sender.getInfoText() == "Cutoff: 100");
+    BOOST_TEST(sender.getValue(0) == 100.f);
+    BOOST_TEST(follower.getValue(0) == 100.f);
+    BOOST_TEST(follower.redraws > 0);
+    BOOST_TEST(sender.getInfoText() == "Cutoff: 100 units");
+    // The view manager's info line shows it too, with the parameter's module as its owner.
+    BOOST_TEST(std::string(viewMan.getInfoLine(0)->label) == "Cutoff");
+    BOOST_TEST(std::string(viewMan.getInfoLine(0)->text) == "100 units");
+    BOOST_TEST(viewMan.getInfoLine(0)->owner == rig.view.getModuleInfo(rig.filter));
     BOOST_TEST(!viewMan.refreshRequested());
 
     // Flag 0x2000 asks for a refresh of every parameter.
@@ -234,10 +272,10 @@ BOOST_AUTO_TEST_CASE(a_refresh_skips_meters_and_internal_parameters)
     rig.audio.values[size_t(rig.modU1)] = 0.9f;
     rig.audio.values[size_t(rig.cutoff)] = 12.f;
     rig.view.refreshModuleParameters(rig.filter);
-    BOOST_TEST(controls[0]->getPortValue(0) == 0.5f);
-    BOOST_TEST(controls[2]->getPortValue(0) == 12.f);
+    BOOST_TEST(controls[0]->getValue(0) == 0.5f);
+    BOOST_TEST(controls[2]->getValue(0) == 12.f);
     rig.view.refreshAllParameters();
-    BOOST_TEST(controls[1]->getPortValue(0) == 0.f);
+    BOOST_TEST(controls[1]->getValue(0) == 0.f);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
@@ -341,12 +379,10 @@ BOOST_AUTO_TEST_CASE(usage_bits_show_their_sources_active)
 {
     Instrument rig;
     RigViewMan viewMan(&rig.view);
-    KT_ObjectHost host(16);
-    RecordingControl root(&viewMan, "root");
+    // The root belongs to the view manager; the listener hears through the view's object host.
+    viewMan.addControl(new RecordingControl(&viewMan, "root"), nullptr);
     RecordingControl listener(&viewMan, "listener");
-    root.setHost(&host);
-    listener.setHost(&host);
-    viewMan.setRootControl(&root);
+    listener.setHost(viewMan.getObjectHost());
     rig.attach(&viewMan);
 
     rig.audio.setBits(rig.modU1, 0x1);
@@ -367,7 +403,6 @@ BOOST_AUTO_TEST_CASE(usage_bits_show_their_sources_active)
     BOOST_REQUIRE(listener.messages.size() == 1u);
     BOOST_TEST(listener.messages[0].text == "Env 1");
     BOOST_TEST(rig.view.isModuleActive("ENV1"));
-    root.setHost(nullptr);
     listener.setHost(nullptr);
 }
 
@@ -498,16 +533,16 @@ BOOST_AUTO_TEST_CASE(marks_wait_for_the_rows_and_push_current_values)
     control.connectParameterPort(0, rig.cutoff, rig.view);
     rig.audio.values[size_t(rig.cutoff)] = 77.f;
     rig.view.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 77.f);
+    BOOST_TEST(control.getValue(0) == 77.f);
 
     // Applied once: a later value waits for the next mark.
     rig.audio.values[size_t(rig.cutoff)] = 78.f;
     rig.view.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 77.f);
+    BOOST_TEST(control.getValue(0) == 77.f);
     rig.view.markParameterChanged(rig.cutoff);
     rig.view.markParameterChanged(-4);
     rig.view.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 78.f);
+    BOOST_TEST(control.getValue(0) == 78.f);
 }
 
 BOOST_AUTO_TEST_CASE(a_mark_beyond_the_set_refreshes_everything)
@@ -520,12 +555,12 @@ BOOST_AUTO_TEST_CASE(a_mark_beyond_the_set_refreshes_everything)
     rig.audio.values[size_t(rig.cutoff)] = 5.f;
     small.markParameterChanged(1000);
     small.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 5.f);
+    BOOST_TEST(control.getValue(0) == 5.f);
 
     rig.audio.values[size_t(rig.cutoff)] = 6.f;
     small.markAllParametersChanged();
     small.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 6.f);
+    BOOST_TEST(control.getValue(0) == 6.f);
 
     // A set grown before use holds the index itself.
     small.prepareParameterMarks(2000);
@@ -533,7 +568,7 @@ BOOST_AUTO_TEST_CASE(a_mark_beyond_the_set_refreshes_everything)
     small.markParameterChanged(1999);
     rig.audio.values[size_t(rig.cutoff)] = 7.f;
     small.applyParameterMarks();
-    BOOST_TEST(control.getPortValue(0) == 7.f);
+    BOOST_TEST(control.getValue(0) == 7.f);
 }
 
 BOOST_AUTO_TEST_CASE(released_connections_reach_no_control)
@@ -546,10 +581,10 @@ BOOST_AUTO_TEST_CASE(released_connections_reach_no_control)
     rig.view.releaseConnections();
     BOOST_TEST(rig.view.getViewMan() == nullptr);
     pushValue(rig.view, rig.cutoff, 1.f);
-    BOOST_TEST(control->getPortValue(0) == 64.f);
+    BOOST_TEST(control->getValue(0) == 64.f);
     rig.view.markParameterChanged(rig.cutoff);
     rig.view.applyParameterMarks();
-    BOOST_TEST(control->getPortValue(0) == 64.f);
+    BOOST_TEST(control->getValue(0) == 64.f);
     control.reset(); // leaves no row: there is none
 }
 
@@ -585,7 +620,7 @@ BOOST_AUTO_TEST_CASE(marks_from_other_threads_reach_the_controls)
     ui.join();
     rig.view.applyParameterMarks();
     for (int i = 0; i < 3; ++i)
-        BOOST_TEST(controls[size_t(i)]->getPortValue(0) == float(10 + i));
+        BOOST_TEST(controls[size_t(i)]->getValue(0) == float(10 + i));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

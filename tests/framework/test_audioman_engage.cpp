@@ -16,19 +16,25 @@
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "tests/framework/EngageTestProduct.h"
 #include "tests/framework/LockHolder.h"
+#include "tests/support/ProcessThreads.h"
+#include "tests/support/RealTimeProbe.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using EngageTest::kEffectID;
@@ -606,6 +612,168 @@ BOOST_AUTO_TEST_CASE(the_last_instance_reports_its_preferences)
     ZarnTest::LogCapture log;
     product.reset();
     BOOST_CHECK(log.contains("KT_InstanceRecs[ i ].preferences == NULL: 0"));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- the plain audio manager the view keeps on its own object host ---------------------------
+
+namespace {
+
+/** Every path below the test run's home. */
+std::vector<std::string> plainHomeListing()
+{
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(ZarnTest::home(), error), end;
+         !error && it != end; it.increment(error))
+        paths.push_back(it->path().string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+/** The ID and live count of every instance record. */
+std::vector<std::pair<uint32_t, int32_t>> plainRecordRows()
+{
+    std::vector<std::pair<uint32_t, int32_t>> rows;
+    for (int32_t i = 0; i < KT_InstanceRecs::kNumRecords; ++i) {
+        const KT_InstanceRecord* record = KT_InstanceRecs::getRecord(i);
+        rows.emplace_back(record->pluginID, record->numInstances);
+    }
+    return rows;
+}
+
+/** The log held silent: its writes are the process's, and the probe would count them too. */
+struct PlainSilentLog {
+    PlainSilentLog() { KT_STD::setLogCallCount(1 << 30); }
+    ~PlainSilentLog() { KT_STD::setLogCallCount(saved); }
+    PlainSilentLog(const PlainSilentLog&) = delete;
+    PlainSilentLog& operator=(const PlainSilentLog&) = delete;
+    int32_t saved = KT_STD::getLogCallCount();
+};
+
+/** The background thread allowed, so that a first timer would start it; forbidden again after. */
+struct PlainBackgroundAllowed {
+    PlainBackgroundAllowed() { KT_TimerService::get().setBackgroundThreadAllowed(true); }
+    ~PlainBackgroundAllowed() { KT_TimerService::get().setBackgroundThreadAllowed(false); }
+    PlainBackgroundAllowed(const PlainBackgroundAllowed&) = delete;
+    PlainBackgroundAllowed& operator=(const PlainBackgroundAllowed&) = delete;
+};
+
+/** Stands in for the view manager on the view's object host. */
+class PlainViewProbe : public KT_Object {
+public:
+    explicit PlainViewProbe(KT_ObjectHost* host)
+        : KT_Object(host)
+    {
+    }
+};
+
+} // namespace
+
+BOOST_FIXTURE_TEST_SUITE(AudioManPlain, EngageFixture)
+
+BOOST_AUTO_TEST_CASE(engaging_starts_no_timer_no_thread_and_no_file)
+{
+    KT_TimerService& service = KT_TimerService::get();
+    BOOST_REQUIRE_MESSAGE(service.getNumTimers() == 0, "a timer left by an earlier test");
+    PlainBackgroundAllowed allowed;
+    BOOST_REQUIRE(!service.isBackgroundThreadRunning());
+    const int32_t threads = ZarnTest::processThreads();
+    const std::vector<std::string> home = plainHomeListing();
+
+    KT_ObjectHost viewHost(1000);
+    PlainViewProbe view(&viewHost);
+    std::unique_ptr<KT_AudioMan> plain;
+    int64_t fileCalls = 0;
+    std::string calls;
+    {
+        PlainSilentLog silent;
+        ZarnTest::RealTimeProbe probe;
+        plain = std::make_unique<KT_AudioMan>(&viewHost, 2, 0);
+        plain->engage();
+        probe.disarm();
+        fileCalls = probe.fileCalls();
+        calls = probe.report();
+    }
+    BOOST_CHECK_MESSAGE(fileCalls == 0, calls);
+    BOOST_CHECK(plainHomeListing() == home);
+    BOOST_CHECK_EQUAL(plain->getTimerID(), 0u);
+    BOOST_CHECK_EQUAL(service.getNumTimers(), 0);
+    BOOST_CHECK(!service.isBackgroundThreadRunning());
+    BOOST_CHECK_EQUAL(ZarnTest::processThreads(), threads);
+
+    // What engage builds for an instance without a product is all there.
+    BOOST_CHECK_EQUAL(plain->getEngageState(), 2);
+    BOOST_CHECK_EQUAL(plain->getPluginID(), -1);
+    BOOST_CHECK(plain->getInstanceRecord() == nullptr);
+    BOOST_CHECK(plain->getFilesystem() == nullptr);
+    BOOST_REQUIRE(plain->getRoot() != nullptr);
+    BOOST_CHECK((childNames(plain->getRoot()) == std::vector<std::string> { "PCore: Core" }));
+    BOOST_CHECK(plain->getInterCom() != nullptr);
+    BOOST_REQUIRE(plain->getIORecord() != nullptr);
+    BOOST_CHECK_EQUAL(plain->getIORecord()->mNumObjects, 3);
+    BOOST_CHECK(plain->getBlockSize() > 0);
+    BOOST_CHECK(plain->findParameter("PCore", "PFile") != nullptr);
+    BOOST_CHECK(plain->getStopWatch() != nullptr);
+}
+
+BOOST_AUTO_TEST_CASE(a_live_instance_keeps_its_count_record_and_timer)
+{
+    TestProduct product;
+    product.engage();
+    const int32_t timers = KT_TimerService::get().getNumTimers();
+    const auto rows = plainRecordRows();
+    KT_InstanceRecord* record = product.getInstanceRecord();
+    BOOST_REQUIRE(record != nullptr);
+    const auto* preferences = record->preferences.get();
+    const auto* table = record->customParamTable.get();
+    const int32_t productHostEntries = product.getHost()->getNumEntries();
+
+    KT_ObjectHost viewHost(1000);
+    auto plain = std::make_unique<KT_AudioMan>(&viewHost, 2, 0);
+    plain->engage();
+    BOOST_CHECK_EQUAL(product.getInstanceCount(), 1);
+    BOOST_CHECK_EQUAL(plain->getInstanceCount(), 0);
+    BOOST_CHECK(plainRecordRows() == rows);
+    BOOST_CHECK(record->preferences.get() == preferences);
+    BOOST_CHECK(record->customParamTable.get() == table);
+    BOOST_CHECK_EQUAL(KT_TimerService::get().getNumTimers(), timers);
+    BOOST_CHECK_EQUAL(product.getHost()->getNumEntries(), productHostEntries);
+
+    plain->shutdown();
+    plain.reset();
+    BOOST_CHECK_EQUAL(product.getInstanceCount(), 1);
+    BOOST_CHECK(plainRecordRows() == rows);
+    BOOST_CHECK(!product.isShutDown());
+    BOOST_CHECK(KT_TimerService::get().tick(product.getTimerID()));
+    BOOST_CHECK_EQUAL(product.ticks, 1);
+}
+
+BOOST_AUTO_TEST_CASE(shut_down_or_not_it_leaves_the_view_host_and_frees_its_blocks)
+{
+    KT_ObjectHost viewHost(1000);
+    PlainViewProbe view(&viewHost);
+    for (const bool shutDownFirst : { true, false }) {
+        BOOST_TEST_CONTEXT("shut down first: " << shutDownFirst)
+        {
+            const int32_t before = KT_STD::getMemoryRecordStats().liveEntries;
+            auto plain = std::make_unique<KT_AudioMan>(&viewHost, 2, 0);
+            plain->engage();
+            // The manager, the root, the parameter manager and InterCom at least.
+            BOOST_CHECK(viewHost.getNumEntries() >= 5);
+            if (shutDownFirst) {
+                plain->shutdown();
+                BOOST_CHECK(plain->isShutDown());
+                BOOST_CHECK_EQUAL(plain->getTimerID(), 0u);
+            }
+            plain.reset();
+            BOOST_CHECK_EQUAL(viewHost.getNumEntries(), 1);
+            BOOST_CHECK(viewHost.getEntry(0).object == &view);
+            BOOST_CHECK_EQUAL(KT_STD::getMemoryRecordStats().liveEntries, before);
+            BOOST_CHECK_EQUAL(KT_TimerService::get().getNumTimers(), 0);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -79,6 +79,16 @@ void resetHost()
     gHost.timeRequests = 0;
     gHost.foreignThreadCalls = 0;
     gHost.hostThread = std::this_thread::get_id();
+    gHost.canSizeWindow = 0;
+    gHost.sizeWindowAnswer = 1;
+    gHost.sizeWindowCalls = 0;
+    gHost.sizeWindowWidth = 0;
+    gHost.sizeWindowHeight = 0;
+    gHost.automateCalls = 0;
+    gHost.automateIndex = -1;
+    gHost.automateValue = 0.f;
+    gHost.beginEdits = 0;
+    gHost.endEdits = 0;
 }
 
 void* library()
@@ -131,6 +141,26 @@ intptr_t hostCallback(
         return 1;
     case KT_Vst::kHostGetSampleRate:
         return intptr_t(Instance::kRate);
+    case KT_Vst::kHostCanDo:
+        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
+            ? h.canSizeWindow
+            : 0;
+    case KT_Vst::kHostSizeWindow:
+        ++h.sizeWindowCalls;
+        h.sizeWindowWidth = index;
+        h.sizeWindowHeight = int32_t(value);
+        return h.sizeWindowAnswer;
+    case KT_Vst::kHostAutomate:
+        ++h.automateCalls;
+        h.automateIndex = index;
+        h.automateValue = opt;
+        return 1;
+    case KT_Vst::kHostBeginEdit:
+        ++h.beginEdits;
+        return 1;
+    case KT_Vst::kHostEndEdit:
+        ++h.endEdits;
+        return 1;
     default:
         return 0;
     }

@@ -32,6 +32,19 @@ struct HostState {
     /** Calls that came on a thread other than the one that made the instance. */
     std::atomic<int32_t> foreignThreadCalls { 0 };
     std::thread::id hostThread;
+    /** The editor's window: the answer to "sizeWindow" (1 yes, 0 don't know) and to
+     *  `kHostSizeWindow`; the resize requests seen and the last one's size. */
+    intptr_t canSizeWindow = 0;
+    intptr_t sizeWindowAnswer = 1;
+    std::atomic<int32_t> sizeWindowCalls { 0 };
+    int32_t sizeWindowWidth = 0;
+    int32_t sizeWindowHeight = 0;
+    /** `kHostAutomate` calls and the last one's index and value; gestures begun and ended. */
+    std::atomic<int32_t> automateCalls { 0 };
+    int32_t automateIndex = -1;
+    float automateValue = 0.f;
+    std::atomic<int32_t> beginEdits { 0 };
+    std::atomic<int32_t> endEdits { 0 };
 };
 
 HostState& host();

@@ -76,8 +76,8 @@ BOOST_AUTO_TEST_CASE(effect_record)
     BOOST_TEST(e.magic == KT_Vst::kEffectMagic);
     BOOST_TEST(e.uniqueId == KT_Vst::fourCharacters('Z', 'a', 'R', 'n'));
     BOOST_TEST(e.flags
-        == (KT_Vst::kFlagCanReplacing | KT_Vst::kFlagProgramChunks | KT_Vst::kFlagIsSynth));
-    BOOST_TEST((e.flags & KT_Vst::kFlagHasEditor) == 0); // no editor yet
+        == (KT_Vst::kFlagHasEditor | KT_Vst::kFlagCanReplacing | KT_Vst::kFlagProgramChunks
+            | KT_Vst::kFlagIsSynth));
     BOOST_TEST(e.numInputs == 0);
     BOOST_TEST(e.numOutputs == 2);
     BOOST_TEST(e.numPrograms == 1);

@@ -480,6 +480,12 @@ bool runVst2Editor(Vst2Host& host, HostDisplay& display, double seconds, std::st
         display.destroyWindow(window);
         return false;
     }
+    // As hosts do: the open editor may have found a size of its own, which the window takes.
+    rect = nullptr;
+    host.dispatch(KT_Vst::kEffEditGetRect, 0, 0, &rect);
+    if (rect != nullptr && rect->right - rect->left > 0 && rect->bottom - rect->top > 0
+        && (rect->right - rect->left != width || rect->bottom - rect->top != height))
+        display.resizeWindow(window, rect->right - rect->left, rect->bottom - rect->top);
     // The effect has no loop of its own: the idle call every 25 ms is its tick.
     const auto pump = [&](double span) {
         const int64_t end = nowNs() + int64_t(span * 1e9);

@@ -187,7 +187,8 @@ private:
 };
 
 /**
- * Opens `host`'s editor in a new window (its size from `effEditGetRect`), calls `effEditIdle`
+ * Opens `host`'s editor in a new window (its size from `effEditGetRect`, asked again once the
+ * editor is open), calls `effEditIdle`
  * every 25 ms for `seconds` while serving `display`, then closes the editor and the window.
  * `whileOpen` (optional) runs once before the editor closes, with the window's id.
  * False with a message when the effect has no editor or refuses to open it.

@@ -38,6 +38,8 @@ public:
     const KT_Vst::Effect& effect() const { return *mEffect; }
     /** A parameter's normalised value. UI thread. */
     float parameter(int32_t index) { return mEffect->getParameter(mEffect, index); }
+    /** Sets a parameter's normalised value, as automation does. Any thread. */
+    void setParameter(int32_t index, float value) { mEffect->setParameter(mEffect, index, value); }
     /** A dispatcher call. UI thread (the event and audio opcodes: audio thread). */
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
         float opt = 0.f);

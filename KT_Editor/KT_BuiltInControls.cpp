@@ -1,0 +1,148 @@
+#include "KT_Editor/KT_BuiltInControls.h"
+
+#include "KT_Editor/KT_PlaceholderControl.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Registration order is part of the skin format: types are listed by position in edit menus.
+constexpr KT_BuiltInControlType kTypes[] = {
+    { "Knob", 28.f, 28.f, 23, false },
+    { "Rotary Switch", 28.f, 28.f, 23, false },
+    { "Pane", 200.f, 200.f, 0, true },
+    { "RoundedPane", 200.f, 200.f, 0, true },
+    { "Display", 64.f, 12.f, 17, false },
+    { "ValueDisplay", 64.f, 12.f, 17, false },
+    { "Label", 64.f, 12.f, 0, false },
+    { "EditMenus", 64.f, 12.f, 17, false },
+    { "LayerSelector", 200.f, 16.f, 0, false },
+    { "Meter", 103.f, 16.f, 23, false },
+    { "Button On-Off", 26.f, 12.f, 23, false },
+    { "Radio/Buttongroup", 30.f, 100.f, 23, false },
+    { "Wire Out", 24.f, 24.f, 23, false },
+    { "Wire In", 24.f, 24.f, 23, false },
+    { "Dragable", 26.f, 12.f, 23, false },
+    { "DataGraph", 128.f, 128.f, 23, false },
+    { "MultiDataGraph", 128.f, 128.f, 23, false },
+    { "Slider", 24.f, 103.f, 23, false },
+    { "RangeSlider", 24.f, 103.f, 23, false },
+    { "GraphicsScene", 100.f, 103.f, 23, false },
+    { "PresetManager", 400.f, 400.f, 0, false },
+    { "PresetSelector", 400.f, 400.f, 0, false },
+    { "PresetSaver", 26.f, 12.f, 23, false },
+    { "PresetTagger", 64.f, 12.f, 17, false },
+    { "Keyboard", 720.f, 108.f, 23, false },
+    { "KeyboardV2", 720.f, 108.f, 23, false },
+    { "MetaXY", 28.f, 28.f, 23, false },
+    { "UnoSplineWave", 256.f, 64.f, 17, false },
+    { "SplineWave", 256.f, 64.f, 17, false },
+    { "Palette", 24.f, 103.f, 23, false },
+    { "CompositeView", 128.f, 128.f, 0, true },
+    { "Surface", 32.f, 32.f, 0, true },
+    { "ViewPrimitive", 128.f, 32.f, 23, false },
+    { "ViewLight", 128.f, 32.f, 0, false },
+    { "StandardFilter", 128.f, 32.f, 0, false },
+    { "Shadow", 128.f, 32.f, 0, false },
+    { "PNoise", 128.f, 32.f, 0, false },
+    { "BumpFilter", 128.f, 32.f, 0, false },
+    { "RadiusDial", 64.f, 64.f, 23, false },
+    { "EQView", 221.f, 117.f, 23, false },
+    { "EQ6_View", 221.f, 117.f, 23, false },
+    { "GenericEQ_View", 221.f, 117.f, 23, false },
+    { "SnapshotDial", 129.f, 129.f, 23, false },
+    { "MultiPoint", 200.f, 100.f, 23, false },
+    { "MultiOrder", 200.f, 16.f, 23, false },
+    { "Grid", 200.f, 100.f, 23, false },
+    { "Rack", 200.f, 400.f, 0, true },
+    { "Scale4", 132.f, 68.f, 23, false },
+    { "CollPane", 200.f, 200.f, 0, true },
+    { "MultiStage", 200.f, 100.f, 23, false },
+    { "XY", 167.f, 167.f, 23, false },
+    { "MetaRange", 167.f, 167.f, 23, false },
+    { "Rec_Knob", 28.f, 28.f, 23, false },
+    { "GenericStep", 132.f, 68.f, 23, false },
+    { "FaderBox16", 161.f, 103.f, 23, false },
+    { "InfoDisplay", 200.f, 24.f, 0, false },
+    { "GSwitch", 16.f, 16.f, 17, false },
+    { "ColourView", 100.f, 100.f, 23, false },
+    { "ShapeEditView", 300.f, 100.f, 23, false },
+    { "Hotspot", 24.f, 24.f, 23, false },
+    { "ControlLink", 28.f, 28.f, 23, false },
+    { "MidiLearnPane", 200.f, 200.f, 0, true },
+    { "MidiAssignMenu", 430.f, 12.f, 17, false },
+    { "PreferencesMenu", 430.f, 12.f, 17, false },
+    { "ModulationTable", 430.f, 12.f, 17, false },
+    { "GraphicControl", 128.f, 128.f, 23, false },
+    { "TreeGraph", 24.f, 24.f, 23, false },
+    { "NodeView", 240.f, 240.f, 23, false },
+    { "TagFilter", 200.f, 100.f, 0, false },
+    { "PresetBrowser", 200.f, 100.f, 0, false },
+    { "PresetInspector", 200.f, 100.f, 0, false },
+    { "Layout-Spacer", 10.f, 10.f, 0, false },
+    { "Layout-Stack", 100.f, 100.f, 0, true },
+    { "Layout-LineFlow", 100.f, 100.f, 0, true },
+    { "TextInput", 64.f, 12.f, 0, false },
+    { "Header", 64.f, 12.f, 0, false },
+    { "StateButton", 26.f, 12.f, 0, false },
+};
+
+constexpr int32_t kNumTypes = int32_t(sizeof(kTypes) / sizeof(kTypes[0]));
+static_assert(kNumTypes == 77, "the built-in types are 77");
+
+// One factory per type: a copy made through a control's creator is of the same type.
+template <int32_t Index> KT_ViewControl* makePlaceholder(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    auto* control = new KT_PlaceholderControl(viewMan, bounds, Index);
+    control->setCreator(&makePlaceholder<Index>);
+    return control;
+}
+
+template <size_t... I>
+constexpr std::array<KT_ControlFactory, sizeof...(I)> makeFactories(std::index_sequence<I...>)
+{
+    return { { &makePlaceholder<int32_t(I)>... } };
+}
+
+constexpr std::array<KT_ControlFactory, kNumTypes> kFactories
+    = makeFactories(std::make_index_sequence<size_t(kNumTypes)>());
+
+} // namespace
+
+int32_t KT_numBuiltInControlTypes()
+{
+    return kNumTypes;
+}
+
+const KT_BuiltInControlType* KT_builtInControlType(int32_t index)
+{
+    return index >= 0 && index < kNumTypes ? &kTypes[index] : nullptr;
+}
+
+const KT_BuiltInControlType* KT_findBuiltInControlType(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const KT_BuiltInControlType& type : kTypes) {
+        if (std::strcmp(type.name, name) == 0)
+            return &type;
+    }
+    return nullptr;
+}
+
+KT_ControlFactory KT_builtInControlFactory(int32_t index)
+{
+    return index >= 0 && index < kNumTypes ? kFactories[size_t(index)] : nullptr;
+}
+
+void KT_registerBuiltInControlTypes(KT_View_ControlsRegistrar& registry)
+{
+    for (int32_t i = 0; i < kNumTypes; ++i) {
+        const KT_BuiltInControlType& type = kTypes[i];
+        registry.registerControlType(KT_makeControlTypeInfo(type.name, type.width, type.height,
+                                         type.labelCode, kFactories[size_t(i)]),
+            int32_t(sizeof(KT_PlaceholderControl)));
+    }
+}

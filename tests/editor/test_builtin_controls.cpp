@@ -1,0 +1,461 @@
+// The built-in control types: their table and registration, the placeholder each is made as
+// (type record, port, container), what a placeholder draws and where, name labels, and copies
+// of a subtree.
+
+#include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_BuiltInControls.h"
+#include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "tests/editor/ViewInterfaceRig.h"
+#include "tests/support/TestLog.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace builtin_control_tests {
+
+using ViewRig::RigAudioMan;
+using ViewRig::RigView;
+using ViewRig::RigViewMan;
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr uint32_t kAccentPixel = 0xFFE08A2Cu;
+
+struct ExpectedType {
+    const char* name;
+    float width;
+    float height;
+    int32_t labelCode;
+    bool container;
+};
+
+const ExpectedType kExpectedTypes[] = {
+    { "Knob", 28, 28, 23, false },
+    { "Rotary Switch", 28, 28, 23, false },
+    { "Pane", 200, 200, 0, true },
+    { "RoundedPane", 200, 200, 0, true },
+    { "Display", 64, 12, 17, false },
+    { "ValueDisplay", 64, 12, 17, false },
+    { "Label", 64, 12, 0, false },
+    { "EditMenus", 64, 12, 17, false },
+    { "LayerSelector", 200, 16, 0, false },
+    { "Meter", 103, 16, 23, false },
+    { "Button On-Off", 26, 12, 23, false },
+    { "Radio/Buttongroup", 30, 100, 23, false },
+    { "Wire Out", 24, 24, 23, false },
+    { "Wire In", 24, 24, 23, false },
+    { "Dragable", 26, 12, 23, false },
+    { "DataGraph", 128, 128, 23, false },
+    { "MultiDataGraph", 128, 128, 23, false },
+    { "Slider", 24, 103, 23, false },
+    { "RangeSlider", 24, 103, 23, false },
+    { "GraphicsScene", 100, 103, 23, false },
+    { "PresetManager", 400, 400, 0, false },
+    { "PresetSelector", 400, 400, 0, false },
+    { "PresetSaver", 26, 12, 23, false },
+    { "PresetTagger", 64, 12, 17, false },
+    { "Keyboard", 720, 108, 23, false },
+    { "KeyboardV2", 720, 108, 23, false },
+    { "MetaXY", 28, 28, 23, false },
+    { "UnoSplineWave", 256, 64, 17, false },
+    { "SplineWave", 256, 64, 17, false },
+    { "Palette", 24, 103, 23, false },
+    { "CompositeView", 128, 128, 0, true },
+    { "Surface", 32, 32, 0, true },
+    { "ViewPrimitive", 128, 32, 23, false },
+    { "ViewLight", 128, 32, 0, false },
+    { "StandardFilter", 128, 32, 0, false },
+    { "Shadow", 128, 32, 0, false },
+    { "PNoise", 128, 32, 0, false },
+    { "BumpFilter", 128, 32, 0, false },
+    { "RadiusDial", 64, 64, 23, false },
+    { "EQView", 221, 117, 23, false },
+    { "EQ6_View", 221, 117, 23, false },
+    { "GenericEQ_View", 221, 117, 23, false },
+    { "SnapshotDial", 129, 129, 23, false },
+    { "MultiPoint", 200, 100, 23, false },
+    { "MultiOrder", 200, 16, 23, false },
+    { "Grid", 200, 100, 23, false },
+    { "Rack", 200, 400, 0, true },
+    { "Scale4", 132, 68, 23, false },
+    { "CollPane", 200, 200, 0, true },
+    { "MultiStage", 200, 100, 23, false },
+    { "XY", 167, 167, 23, false },
+    { "MetaRange", 167, 167, 23, false },
+    { "Rec_Knob", 28, 28, 23, false },
+    { "GenericStep", 132, 68, 23, false },
+    { "FaderBox16", 161, 103, 23, false },
+    { "InfoDisplay", 200, 24, 0, false },
+    { "GSwitch", 16, 16, 17, false },
+    { "ColourView", 100, 100, 23, false },
+    { "ShapeEditView", 300, 100, 23, false },
+    { "Hotspot", 24, 24, 23, false },
+    { "ControlLink", 28, 28, 23, false },
+    { "MidiLearnPane", 200, 200, 0, true },
+    { "MidiAssignMenu", 430, 12, 17, false },
+    { "PreferencesMenu", 430, 12, 17, false },
+    { "ModulationTable", 430, 12, 17, false },
+    { "GraphicControl", 128, 128, 23, false },
+    { "TreeGraph", 24, 24, 23, false },
+    { "NodeView", 240, 240, 23, false },
+    { "TagFilter", 200, 100, 0, false },
+    { "PresetBrowser", 200, 100, 0, false },
+    { "PresetInspector", 200, 100, 0, false },
+    { "Layout-Spacer", 10, 10, 0, false },
+    { "Layout-Stack", 100, 100, 0, true },
+    { "Layout-LineFlow", 100, 100, 0, true },
+    { "TextInput", 64, 12, 0, false },
+    { "Header", 64, 12, 0, false },
+    { "StateButton", 26, 12, 0, false },
+};
+constexpr int32_t kExpectedCount = int32_t(sizeof(kExpectedTypes) / sizeof(kExpectedTypes[0]));
+
+int32_t builtInIndexOf(const KT_ControlTypeInfo& record)
+{
+    for (int32_t i = 0; i < kExpectedCount; ++i) {
+        if (std::strncmp(record.typeName, kExpectedTypes[i].name, sizeof(record.typeName)) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int32_t countTypes(const KT_View_ControlsRegistrar& registry)
+{
+    int32_t count = 0;
+    for (const KT_ControlTypeInfo* t = registry.getControlTypes(); t != nullptr; t = t->next)
+        ++count;
+    return count;
+}
+
+bool sameBounds(const KT_Rect& a, const KT_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+/** An instrument with one module and parameters for controls to show. */
+struct Panel {
+    Panel()
+    {
+        module = audio.addModule("VCF1", "Filter");
+        amount = audio.add(module, "Amt", "Amount", KT_PARAM_CONTINUOUS, 0, 1, 0.5f);
+        cutoff = audio.add(module, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64);
+        bare.initializeConnections(nullptr);
+    }
+    RigAudioMan audio;
+    /** A view interface without an editor, for controls made without one. */
+    RigView bare { audio };
+    int32_t module, amount, cutoff;
+};
+
+/** What a draw changed on a cleared context: inside and outside a rectangle. */
+struct Changed {
+    int inside = 0;
+    int outside = 0;
+    int minX = 1 << 30;
+    int maxX = -1;
+};
+
+Changed changedPixels(const KT_Context& context, const KT_Rect& r)
+{
+    Changed changed;
+    for (int y = 0; y < context.getHeight(); ++y) {
+        for (int x = 0; x < context.getWidth(); ++x) {
+            if (getContextPixel(&context, x, y) == 0)
+                continue;
+            const bool in
+                = x >= int(r.x) && x < int(r.x + r.w) && y >= int(r.y) && y < int(r.y + r.h);
+            (in ? changed.inside : changed.outside) += 1;
+            changed.minX = std::min(changed.minX, x);
+            changed.maxX = std::max(changed.maxX, x);
+        }
+    }
+    return changed;
+}
+
+BOOST_AUTO_TEST_SUITE(BuiltInControlTypes)
+
+BOOST_AUTO_TEST_CASE(the_table_holds_the_77_types_in_order)
+{
+    BOOST_REQUIRE(KT_numBuiltInControlTypes() == kExpectedCount);
+    for (int32_t i = 0; i < kExpectedCount; ++i) {
+        const ExpectedType& e = kExpectedTypes[i];
+        BOOST_TEST_CONTEXT(i << " " << e.name)
+        {
+            const KT_BuiltInControlType* row = KT_builtInControlType(i);
+            BOOST_REQUIRE(row != nullptr);
+            BOOST_TEST(std::string(row->name) == e.name);
+            BOOST_TEST(row->width == e.width);
+            BOOST_TEST(row->height == e.height);
+            BOOST_TEST(row->labelCode == e.labelCode);
+            BOOST_TEST(row->container == e.container);
+            BOOST_TEST(KT_findBuiltInControlType(e.name) == row);
+            BOOST_TEST(KT_builtInControlFactory(i) != nullptr);
+        }
+    }
+    BOOST_TEST(KT_builtInControlType(kExpectedCount) == nullptr);
+    BOOST_TEST(KT_builtInControlType(-1) == nullptr);
+    BOOST_TEST(KT_builtInControlFactory(kExpectedCount) == nullptr);
+    BOOST_TEST(KT_findBuiltInControlType("Knobs") == nullptr);
+}
+
+BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothing)
+{
+    ZarnTest::LogCountScope counts;
+    KT_View_ControlsRegistrar* registry = KT_View_ControlsRegistrar::getInstance();
+    // The process-wide registry may hold them already (an editor opened before): then this
+    // first call is refused as well, which the check below does not mind.
+    KT_registerBuiltInControlTypes(*registry);
+
+    std::vector<int32_t> order;
+    for (const KT_ControlTypeInfo* t = registry->getControlTypes(); t != nullptr; t = t->next) {
+        const int32_t i = builtInIndexOf(*t);
+        if (i < 0)
+            continue;
+        order.push_back(i);
+        BOOST_TEST_CONTEXT(kExpectedTypes[i].name)
+        {
+            BOOST_TEST(t->defaultWidth == kExpectedTypes[i].width);
+            BOOST_TEST(t->defaultHeight == kExpectedTypes[i].height);
+            BOOST_TEST(t->labelCode() == kExpectedTypes[i].labelCode);
+            BOOST_TEST(t->instanceSize == int32_t(sizeof(KT_PlaceholderControl)));
+            BOOST_TEST(t->factory == KT_builtInControlFactory(i));
+        }
+    }
+    BOOST_REQUIRE(order.size() == size_t(kExpectedCount));
+    for (int32_t i = 0; i < kExpectedCount; ++i)
+        BOOST_TEST(order[size_t(i)] == i);
+
+    const int32_t before = countTypes(*registry);
+    ZarnTest::LogCapture log;
+    KT_registerBuiltInControlTypes(*registry);
+    BOOST_TEST(countTypes(*registry) == before);
+    BOOST_TEST(ZarnTest::occurrences(log.text(),
+                   "warning: control type already registered (call will be ignored. This might "
+                   "be ok, if multiple ui instances are initialized)")
+        == size_t(kExpectedCount));
+}
+
+BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_parameter)
+{
+    Panel panel;
+    for (int32_t i = 0; i < kExpectedCount; ++i) {
+        const ExpectedType& e = kExpectedTypes[i];
+        BOOST_TEST_CONTEXT(e.name)
+        {
+            const KT_Rect bounds { 3.f, 4.f, e.width, e.height };
+            std::unique_ptr<KT_ViewControl> control(KT_builtInControlFactory(i)(nullptr, bounds));
+            BOOST_REQUIRE(control != nullptr);
+            BOOST_TEST(sameBounds(control->getBounds(), bounds));
+            const KT_ControlTypeInfo* type = control->getTypeName();
+            BOOST_REQUIRE(type != nullptr);
+            BOOST_TEST(std::string(type->typeName) == e.name);
+            BOOST_TEST(type->defaultWidth == e.width);
+            BOOST_TEST(type->labelCode() == e.labelCode);
+            BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));
+            BOOST_TEST(control->getCreator() == KT_builtInControlFactory(i));
+            BOOST_TEST(control->isContainer() == e.container);
+            BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+            BOOST_TEST(control->getNumPorts() == 1);
+            BOOST_TEST(control->getPortDefinition(0) == nullptr);
+            // Any type binds, a switch as well as a continuous value.
+            BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+            BOOST_TEST(control->getValue(0) == 64.f);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(the_view_manager_makes_a_type_at_its_default_size)
+{
+    KT_ViewMan viewMan(nullptr);
+    viewMan.registerBuiltIns();
+    std::unique_ptr<KT_ViewControl> knob(viewMan.createControl("Knob", nullptr));
+    BOOST_REQUIRE(knob != nullptr);
+    BOOST_TEST(sameBounds(knob->getBounds(), { 0.f, 0.f, 28.f, 28.f }));
+    BOOST_TEST(std::string(knob->getTypeName()->typeName) == "Knob");
+    std::unique_ptr<KT_ViewControl> pane(viewMan.createControl("Pane", nullptr));
+    BOOST_REQUIRE(pane != nullptr);
+    BOOST_TEST(sameBounds(pane->getBounds(), { 0.f, 0.f, 200.f, 200.f }));
+    BOOST_TEST(pane->isContainer());
+    knob.reset();
+    pane.reset();
+    viewMan.shutdown();
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(PlaceholderControls)
+
+BOOST_AUTO_TEST_CASE(every_placeholder_draws_inside_its_bounds_and_nowhere_else)
+{
+    Panel panel;
+    KT_AGG_Context context(736, 416);
+    for (int32_t i = 0; i < kExpectedCount; ++i) {
+        const ExpectedType& e = kExpectedTypes[i];
+        for (const bool bound : { false, true }) {
+            BOOST_TEST_CONTEXT(e.name << (bound ? " bound" : " free"))
+            {
+                const KT_Rect bounds { 7.f, 5.f, e.width, e.height };
+                std::unique_ptr<KT_ViewControl> control(
+                    KT_builtInControlFactory(i)(nullptr, bounds));
+                if (bound)
+                    control->connectParameterPort(0, panel.amount, panel.bare);
+                control->setLayerVisible(true, kAllLayers, false);
+                context.clear();
+                context.beginDraw();
+                control->drawTree(context, { 0.f, 0.f, 736.f, 416.f }, false);
+                context.endDraw();
+                const Changed changed = changedPixels(context, bounds);
+                BOOST_TEST(changed.inside > 0);
+                BOOST_TEST(changed.outside == 0);
+            }
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(the_value_bar_shows_where_the_value_sits_in_its_range)
+{
+    Panel panel;
+    KT_AGG_Context context(140, 140);
+    // A "DataGraph": 128 x 128, its bar track 124 wide on row 124.
+    std::unique_ptr<KT_ViewControl> graph(
+        KT_builtInControlFactory(15)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+    BOOST_REQUIRE(std::string(graph->getTypeName()->typeName) == "DataGraph");
+    graph->connectParameterPort(0, panel.cutoff, panel.bare);
+    struct Case {
+        float value;
+        int accent;
+    };
+    const Case cases[] = { { 0.f, 0 }, { 31.75f, 31 }, { 63.5f, 62 }, { 127.f, 124 },
+        { 254.f, 124 }, { -5.f, 0 } };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.value)
+        {
+            graph->setParameterValue(0, &c.value);
+            context.clear();
+            context.beginDraw();
+            graph->draw(context);
+            int accent = 0;
+            for (int x = 0; x < 128; ++x)
+                accent += getContextPixel(&context, x, 124) == kAccentPixel ? 1 : 0;
+            BOOST_TEST(accent == c.accent);
+        }
+    }
+    // A free port has no bar.
+    std::unique_ptr<KT_ViewControl> free(
+        KT_builtInControlFactory(15)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+    context.clear();
+    free->draw(context);
+    int accent = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            accent += getContextPixel(&context, x, y) == kAccentPixel ? 1 : 0;
+    BOOST_TEST(accent == 0);
+}
+
+BOOST_AUTO_TEST_CASE(a_name_label_sits_by_its_code_and_keeps_to_its_owner)
+{
+    Panel panel;
+    RigView view(panel.audio);
+    RigViewMan viewMan(&view);
+    view.initializeConnections(&viewMan);
+    viewMan.registerBuiltIns();
+    {
+        std::unique_ptr<KT_ViewControl> knob(viewMan.createControl("Knob", nullptr));
+        BOOST_REQUIRE(knob != nullptr);
+        knob->setBounds({ 100.f, 20.f, 28.f, 28.f });
+        knob->setLayerVisible(true, kAllLayers, false);
+        KT_ViewControl* label = knob->createLabel(23);
+        BOOST_REQUIRE(label != nullptr);
+        // Centred under the knob, the label's own width.
+        BOOST_TEST(sameBounds(label->getBounds(), { 82.f, 48.f, 64.f, 12.f }));
+        BOOST_TEST(label->getParentControl() == knob.get());
+        BOOST_TEST(label->isVisible());
+        BOOST_TEST(std::string(knob->getLabelText()) == knob->getName());
+        BOOST_TEST(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
+        BOOST_TEST(std::string(knob->getLabelText()) == "Cutoff");
+
+        // A long name is shortened to the knob's width and 6 units either side.
+        knob->setLabelText("Filter Envelope Amount to Cutoff");
+        KT_AGG_Context context(240, 80);
+        context.beginDraw();
+        label->draw(context);
+        const Changed changed = changedPixels(context, label->getBounds());
+        BOOST_TEST(changed.inside > 0);
+        BOOST_TEST(changed.outside == 0);
+        BOOST_TEST(changed.minX >= 94);
+        BOOST_TEST(changed.maxX < 134);
+
+        // A display's label starts at its left edge.
+        std::unique_ptr<KT_ViewControl> display(viewMan.createControl("Display", nullptr));
+        display->setBounds({ 10.f, 5.f, 64.f, 12.f });
+        KT_ViewControl* under = display->createLabel(17);
+        BOOST_REQUIRE(under != nullptr);
+        BOOST_TEST(sameBounds(under->getBounds(), { 10.f, 17.f, 64.f, 12.f }));
+    }
+    viewMan.shutdown();
+}
+
+BOOST_AUTO_TEST_CASE(a_container_holds_children_and_a_copy_is_bound_alike)
+{
+    Panel panel;
+    RigView view(panel.audio);
+    RigViewMan viewMan(&view);
+    view.initializeConnections(&viewMan);
+    viewMan.registerBuiltIns();
+    {
+        const KT_Rect rootBounds { 0.f, 0.f, 400.f, 300.f };
+        std::unique_ptr<KT_ViewControl> root(viewMan.createControl("Pane", &rootBounds));
+        BOOST_REQUIRE(root != nullptr);
+        root->setLayerVisible(true, kAllLayers, false);
+        const KT_Rect pageBounds { 10.f, 10.f, 200.f, 150.f };
+        KT_ViewControl* page = viewMan.createControl("Pane", &pageBounds);
+        root->addChildControl(page, kAllLayers, true);
+        page->setText("Filter");
+        const KT_Rect knobBounds { 20.f, 30.f, 28.f, 28.f };
+        KT_ViewControl* knob = viewMan.createControl("Knob", &knobBounds);
+        page->addChildControl(knob, kAllLayers, true);
+        BOOST_TEST(sameBounds(knob->getBounds(), { 30.f, 40.f, 28.f, 28.f }));
+        knob->createLabel(23);
+        BOOST_REQUIRE(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
+
+        KT_ViewControl* copy = page->clone(0, root.get());
+        BOOST_REQUIRE(copy != nullptr);
+        BOOST_TEST(copy != page);
+        BOOST_TEST(copy->getParentControl() == root.get());
+        BOOST_TEST(copy->getTypeName() == page->getTypeName());
+        BOOST_TEST(copy->getText() == "Filter");
+        BOOST_TEST(copy->getRelativeX() == 10.f);
+        BOOST_TEST(copy->getRelativeY() == 10.f);
+        BOOST_TEST(copy->isVisible());
+        BOOST_REQUIRE(copy->countChildren() == 1);
+        auto* copiedKnob = dynamic_cast<KT_ViewControl*>(copy->getFirstChild());
+        BOOST_REQUIRE(copiedKnob != nullptr);
+        BOOST_TEST(copiedKnob != knob);
+        BOOST_TEST(copiedKnob->getTypeName() == knob->getTypeName());
+        BOOST_TEST(copiedKnob->getRelativeX() == 20.f);
+        BOOST_TEST(copiedKnob->getRelativeY() == 30.f);
+        BOOST_REQUIRE(copiedKnob->getPort(0)->isBound());
+        BOOST_TEST(*copiedKnob->getPort(0)->parameter == panel.cutoff);
+        BOOST_TEST(std::string(copiedKnob->getLabelText()) == "Cutoff");
+        BOOST_REQUIRE(copiedKnob->countChildren() == 1);
+        auto* copiedLabel = dynamic_cast<KT_ViewControl*>(copiedKnob->getFirstChild());
+        BOOST_TEST(copiedLabel->getRelativeX() == -18.f);
+        BOOST_TEST(copiedLabel->getRelativeY() == 28.f);
+
+        // Both follow the parameter.
+        const float value = 99.f;
+        view.extern_setParameter(panel.cutoff, &value, false);
+        BOOST_TEST(knob->getValue(0) == 99.f);
+        BOOST_TEST(copiedKnob->getValue(0) == 99.f);
+    }
+    viewMan.shutdown();
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+} // namespace builtin_control_tests
