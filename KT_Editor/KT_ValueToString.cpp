@@ -140,6 +140,32 @@ bool KT_ValueToStringObject::isFine(KT_ViewMan* viewMan)
 
 // ---- units ----------------------------------------------------------------------------------
 
+void KT_ValueToStringObject::formatUnit(KT_ViewMan* viewMan, const ParameterInfo* record,
+    const float* value, char* text, size_t size, const UnitRule& rule)
+{
+    if (!canWrite(record, value, text, size))
+        return;
+    const int32_t type = record->type & 0xFF;
+    const double v = *value;
+    if (type == kTypeDiscrete) {
+        rule.whole(text, size, v);
+        return;
+    }
+    if (!isRangeType(type)) {
+        formatGeneric(viewMan, record, *value, text, size);
+        return;
+    }
+    const double compared = rule.magnitude ? std::fabs(v) : v;
+    for (int32_t i = 0; i < rule.numSteps; ++i) {
+        const UnitStep& step = rule.steps[i];
+        if (compared >= step.from) {
+            std::snprintf(text, size, step.format, v / step.divisor);
+            return;
+        }
+    }
+    std::snprintf(text, size, rule.last, v);
+}
+
 KT_RatioValueToStringObject::KT_RatioValueToStringObject()
     : KT_ValueToStringObject("ratio")
 {
@@ -148,20 +174,12 @@ KT_RatioValueToStringObject::KT_RatioValueToStringObject()
 void KT_RatioValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete)
-        std::snprintf(text, size, "%d:1", int(rounded(v)));
-    else if (!isRangeType(type))
-        formatGeneric(viewMan, record, *value, text, size);
-    else if (v >= 10.0)
-        std::snprintf(text, size, "%.0f : 1", v);
-    else if (v >= 2.0)
-        std::snprintf(text, size, "%.1f : 1", v);
-    else
-        std::snprintf(text, size, "%.2f : 1", v);
+    static const UnitStep steps[] = { { 10.0, "%.0f : 1", 1.0 }, { 2.0, "%.1f : 1", 1.0 } };
+    static const UnitRule rule { [](char* t, size_t n, double v) {
+                                    std::snprintf(t, n, "%d:1", int(rounded(v)));
+                                },
+        false, steps, 2, "%.2f : 1" };
+    formatUnit(viewMan, record, value, text, size, rule);
 }
 
 KT_HertzValueToStringObject::KT_HertzValueToStringObject()
@@ -172,27 +190,16 @@ KT_HertzValueToStringObject::KT_HertzValueToStringObject()
 void KT_HertzValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete) {
-        const int32_t n = rounded(v);
-        if (n >= 1000)
-            std::snprintf(text, size, "%.2fkHz", v / 1000.0);
-        else
-            std::snprintf(text, size, "%dHz", int(n));
-    } else if (!isRangeType(type)) {
-        formatGeneric(viewMan, record, *value, text, size);
-    } else if (v >= 1000.0) {
-        std::snprintf(text, size, "%.2fkHz", v / 1000.0);
-    } else if (v >= 100.0) {
-        std::snprintf(text, size, "%.0fHz", v);
-    } else if (v >= 10.0) {
-        std::snprintf(text, size, "%.1fHz", v);
-    } else {
-        std::snprintf(text, size, "%.2fHz", v);
-    }
+    static const UnitStep steps[]
+        = { { 1000.0, "%.2fkHz", 1000.0 }, { 100.0, "%.0fHz", 1.0 }, { 10.0, "%.1fHz", 1.0 } };
+    static const UnitRule rule { [](char* t, size_t n, double v) {
+                                    if (rounded(v) >= 1000)
+                                        std::snprintf(t, n, "%.2fkHz", v / 1000.0);
+                                    else
+                                        std::snprintf(t, n, "%dHz", int(rounded(v)));
+                                },
+        false, steps, 3, "%.2fHz" };
+    formatUnit(viewMan, record, value, text, size, rule);
 }
 
 KT_MsecValueToStringObject::KT_MsecValueToStringObject()
@@ -203,27 +210,16 @@ KT_MsecValueToStringObject::KT_MsecValueToStringObject()
 void KT_MsecValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete) {
-        const int32_t n = rounded(v);
-        if (n >= 1000)
-            std::snprintf(text, size, "%.2fs", v / 1000.0);
-        else
-            std::snprintf(text, size, "%dms", int(n));
-    } else if (!isRangeType(type)) {
-        formatGeneric(viewMan, record, *value, text, size);
-    } else if (v >= 1000.0) {
-        std::snprintf(text, size, "%.2fs", v / 1000.0);
-    } else if (v >= 100.0) {
-        std::snprintf(text, size, "%.0fms", v);
-    } else if (v >= 1.0) {
-        std::snprintf(text, size, "%.1fms", v);
-    } else {
-        std::snprintf(text, size, "%.2fms", v);
-    }
+    static const UnitStep steps[]
+        = { { 1000.0, "%.2fs", 1000.0 }, { 100.0, "%.0fms", 1.0 }, { 1.0, "%.1fms", 1.0 } };
+    static const UnitRule rule { [](char* t, size_t n, double v) {
+                                    if (rounded(v) >= 1000)
+                                        std::snprintf(t, n, "%.2fs", v / 1000.0);
+                                    else
+                                        std::snprintf(t, n, "%dms", int(rounded(v)));
+                                },
+        false, steps, 3, "%.2fms" };
+    formatUnit(viewMan, record, value, text, size, rule);
 }
 
 KT_PercentValueToStringObject::KT_PercentValueToStringObject()
@@ -234,20 +230,13 @@ KT_PercentValueToStringObject::KT_PercentValueToStringObject()
 void KT_PercentValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete)
-        std::snprintf(text, size, "%d%%", int(rounded(v)));
-    else if (!isRangeType(type))
-        formatGeneric(viewMan, record, *value, text, size);
-    else if (isFine(viewMan))
-        std::snprintf(text, size, "%.2f%%", v);
-    else if (v >= 10.0)
-        std::snprintf(text, size, "%.0f%%", v);
-    else
-        std::snprintf(text, size, "%.1f%%", v);
+    const auto whole
+        = [](char* t, size_t n, double v) { std::snprintf(t, n, "%d%%", int(rounded(v))); };
+    static const UnitStep steps[] = { { 10.0, "%.0f%%", 1.0 } };
+    static const UnitRule coarse { whole, false, steps, 1, "%.1f%%" };
+    // Fine: every value with two decimals.
+    static const UnitRule fine { whole, false, nullptr, 0, "%.2f%%" };
+    formatUnit(viewMan, record, value, text, size, isFine(viewMan) ? fine : coarse);
 }
 
 KT_DBValueToStringObject::KT_DBValueToStringObject()
@@ -258,20 +247,12 @@ KT_DBValueToStringObject::KT_DBValueToStringObject()
 void KT_DBValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete)
-        std::snprintf(text, size, "%ddB", int(rounded(v)));
-    else if (!isRangeType(type))
-        formatGeneric(viewMan, record, *value, text, size);
-    else if (std::fabs(v) >= 99.9999)
-        std::snprintf(text, size, "%.0fdB", v);
-    else if (std::fabs(v) >= 10.0)
-        std::snprintf(text, size, "%.1fdB", v);
-    else
-        std::snprintf(text, size, "%.2fdB", v);
+    static const UnitStep steps[] = { { 99.9999, "%.0fdB", 1.0 }, { 10.0, "%.1fdB", 1.0 } };
+    static const UnitRule rule { [](char* t, size_t n, double v) {
+                                    std::snprintf(t, n, "%ddB", int(rounded(v)));
+                                },
+        true, steps, 2, "%.2fdB" };
+    formatUnit(viewMan, record, value, text, size, rule);
 }
 
 KT_IpsValueToStringObject::KT_IpsValueToStringObject()
@@ -282,20 +263,12 @@ KT_IpsValueToStringObject::KT_IpsValueToStringObject()
 void KT_IpsValueToStringObject::formatValue(
     KT_ViewMan* viewMan, const ParameterInfo* record, const float* value, char* text, size_t size)
 {
-    if (!canWrite(record, value, text, size))
-        return;
-    const int32_t type = record->type & 0xFF;
-    const double v = *value;
-    if (type == kTypeDiscrete)
-        std::snprintf(text, size, "%.0fips", double(rounded(v)));
-    else if (!isRangeType(type))
-        formatGeneric(viewMan, record, *value, text, size);
-    else if (std::fabs(v) >= 50.0)
-        std::snprintf(text, size, "%.0fips", v);
-    else if (std::fabs(v) >= 10.0)
-        std::snprintf(text, size, "%.1fips", v);
-    else
-        std::snprintf(text, size, "%.2fips", v);
+    static const UnitStep steps[] = { { 50.0, "%.0fips", 1.0 }, { 10.0, "%.1fips", 1.0 } };
+    static const UnitRule rule { [](char* t, size_t n, double v) {
+                                    std::snprintf(t, n, "%.0fips", double(rounded(v)));
+                                },
+        true, steps, 2, "%.2fips" };
+    formatUnit(viewMan, record, value, text, size, rule);
 }
 
 // ---- two-sided displays -----------------------------------------------------------------------

@@ -47,6 +47,27 @@ protected:
     /** Whether the view manager's focus control was last pressed with shift. */
     static bool isFine(KT_ViewMan* viewMan);
 
+    /** One branch of a unit display: values from `from` on print with `format`, divided by
+     *  `divisor`. */
+    struct UnitStep {
+        double from;
+        const char* format;
+        double divisor;
+    };
+    /** A unit display: how whole numbers print, and the branches of continuous and XY values
+     *  (compared by magnitude or as they are), `last` below the last branch. */
+    struct UnitRule {
+        void (*whole)(char* text, size_t size, double value);
+        bool magnitude;
+        const UnitStep* steps;
+        int32_t numSteps;
+        const char* last;
+    };
+    /** Discrete values through `whole`, continuous and XY values through the branches, other
+     *  types by the generic rules. */
+    void formatUnit(KT_ViewMan* viewMan, const ParameterInfo* record, const float* value,
+        char* text, size_t size, const UnitRule& rule);
+
     char mName[32] {};
 };
 

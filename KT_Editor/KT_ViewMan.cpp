@@ -9,6 +9,8 @@
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KT_Files/KT_DirectoryManager.h"
+#include "KT_Files/KT_FileObject.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -227,6 +229,22 @@ void KT_ViewMan::setFolder(FolderKind kind, const char* path)
     mFolders[kind - kScripts] = path != nullptr ? path : "";
     if (kind == kFonts && mContext != nullptr)
         mContext->setFontFolder(mFolders[kind - kScripts].c_str());
+}
+
+void KT_ViewMan::setProductFolders(const char* product)
+{
+    KT_Directory folder;
+    int error = 0;
+    KT_DirectoryManager::getFolder(error, folder, KT_DirectoryManager::kFolderData, 2,
+        KT_DirectoryManager::kMakerName, product, nullptr);
+    std::string data = error == 0 ? folder.getPathRef().toUtf8() : std::string();
+    if (data.empty() || data.size() > 255)
+        return;
+    if (data.back() != '/')
+        data += '/';
+    setFolder(kScripts, (data + "Scripts/").c_str());
+    setFolder(kImages, (data + "Images/").c_str());
+    setFolder(kFonts, (data + "Fonts/").c_str());
 }
 
 const std::string& KT_ViewMan::getFolder(FolderKind kind) const

@@ -98,6 +98,9 @@ public:
     void setPluginInfo(const char* productName, const char* versionText);
     const KT_PluginInfo& getPluginInfo() const { return mPluginInfo; }
     void setFolder(FolderKind kind, const char* path);
+    /** Points the Scripts, Images and Fonts folders into the product's data folder; nothing
+     *  when that folder is not found or its path is longer than 255 characters. */
+    void setProductFolders(const char* product);
     const std::string& getFolder(FolderKind kind) const;
 
     /** The editor's size in view units, until the pages give one (1200 x 670 by default). */

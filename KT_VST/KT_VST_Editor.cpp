@@ -1,9 +1,8 @@
 #include "KT_VST/KT_VST_Editor.h"
 
+#include "KT_Editor/KT_EditorKeys.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_WindowsWindow.h"
-#include "KT_Files/KT_DirectoryManager.h"
-#include "KT_Files/KT_FileObject.h"
 #include "KT_VST/KT_VST_View_Interface.h"
 #include "KT_VST/KT_VST_base.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -72,20 +71,7 @@ bool KT_VST_Editor::openEditor(unsigned long parent)
     mViewMan = std::make_unique<KT_ViewMan>(mViewInterface.get());
 
     const char* product = audioMan->getProductName();
-    KT_Directory folder;
-    int error = 0;
-    KT_DirectoryManager::getFolder(error, folder, KT_DirectoryManager::kFolderData, 2,
-        KT_DirectoryManager::kMakerName, product, nullptr);
-    std::string data = error == 0 ? folder.getPathRef().toUtf8() : std::string();
-    if (data.size() > 255)
-        data.clear();
-    if (!data.empty() && data.back() != '/')
-        data += '/';
-    if (!data.empty()) {
-        mViewMan->setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
-        mViewMan->setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
-        mViewMan->setFolder(KT_ViewMan::kFonts, (data + "Fonts/").c_str());
-    }
+    mViewMan->setProductFolders(product);
     if (const KT_PluginInfo* info = audioMan->getPluginInfo())
         mViewMan->setPluginInfo(*info);
 
@@ -191,34 +177,8 @@ int32_t KT_VST_Editor::keyCodeFor(int32_t character, int32_t virtualKey)
     // Virtual key 0 (and any beyond the host's table) is a plain character key.
     if (virtualKey < 1 || virtualKey > 57)
         return character;
-    switch (virtualKey) {
-    case 4:
-        return 13; // return
-    case 6:
-        return 27; // escape
-    case 11:
-        return 28; // left
-    case 12:
-        return 30; // up
-    case 13:
-        return 29; // right
-    case 14:
-        return 31; // down
-    case 22:
-        return 8; // delete
-    case 40:
-        return 'g'; // F1
-    case 41:
-        return 'c'; // F2
-    case 42:
-        return 's'; // F3
-    case 43:
-        return 'i'; // F4
-    case 44:
-        return 'h'; // F5
-    default:
-        return 0;
-    }
+    // Delete is the one key the editor takes that the shared table leaves out.
+    return virtualKey == 22 ? 8 : KT_editorKeyForVirtualKey(virtualKey);
 }
 
 int32_t KT_VST_Editor::onKeyDown(int32_t character, int32_t virtualKey, int32_t modifiers)

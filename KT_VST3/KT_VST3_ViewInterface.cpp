@@ -1,9 +1,8 @@
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 
+#include "KT_Editor/KT_EditorKeys.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_WindowsWindow.h"
-#include "KT_Files/KT_DirectoryManager.h"
-#include "KT_Files/KT_FileObject.h"
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
@@ -181,20 +180,7 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
     if (const KT_PluginInfo* info = audioMan->getPluginInfo())
         mOwnedViewMan->setPluginInfo(*info);
     mOwnedViewMan->setPluginInfo(product, Zarn_Version::kText);
-    KT_Directory folder;
-    int error = 0;
-    KT_DirectoryManager::getFolder(error, folder, KT_DirectoryManager::kFolderData, 2,
-        KT_DirectoryManager::kMakerName, product, nullptr);
-    std::string data = error == 0 ? folder.getPathRef().toUtf8() : std::string();
-    if (data.size() > 255)
-        data.clear();
-    if (!data.empty() && data.back() != '/')
-        data += '/';
-    if (!data.empty()) {
-        mOwnedViewMan->setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
-        mOwnedViewMan->setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
-        mOwnedViewMan->setFolder(KT_ViewMan::kFonts, (data + "Fonts/").c_str());
-    }
+    mOwnedViewMan->setProductFolders(product);
     KT_Rect area { 0.f, 0.f, 1300.f, 770.f };
     mOwnedViewMan->initialize(area);
     const int32_t width = int32_t(area.w * mOwnedViewMan->getScale());
@@ -269,34 +255,7 @@ int32_t KT_VST3_ViewInterface::characterForKey(int16_t keyCode)
     // The host's ASCII key codes start at 128 for '0'.
     if (keyCode >= 128)
         return keyCode - 80;
-    switch (keyCode) {
-    case 7:
-        return 32; // KEY_SPACE
-    case 4:
-        return 13; // KEY_RETURN
-    case 6:
-        return 27; // KEY_ESCAPE
-    case 11:
-        return 28; // KEY_LEFT
-    case 12:
-        return 30; // KEY_UP
-    case 13:
-        return 29; // KEY_RIGHT
-    case 14:
-        return 31; // KEY_DOWN
-    case 40:
-        return 'g'; // KEY_F1
-    case 41:
-        return 'c'; // KEY_F2
-    case 42:
-        return 's'; // KEY_F3
-    case 43:
-        return 'i'; // KEY_F4
-    case 44:
-        return 'h'; // KEY_F5
-    default:
-        return 0;
-    }
+    return keyCode == 7 ? 32 : KT_editorKeyForVirtualKey(keyCode); // 7: space
 }
 
 uint32_t KT_VST3_ViewInterface::modifiersForKey(int16_t modifiers)

@@ -262,6 +262,20 @@ private:
     Timer mTimer { *this };
 };
 
+/** Writes the picture when a path is given; false (said on stderr) when it cannot. */
+bool saveScreenshot(const Picture& picture, const std::string& path)
+{
+    if (path.empty())
+        return true;
+    std::string error;
+    if (!writePng(picture, path, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    std::printf("screenshot: %s\n", path.c_str());
+    return true;
+}
+
 // ---- views from a plug-in -------------------------------------------------------------------
 
 /** Makes views: each from a fresh plug-in instance, or a fake view. */
@@ -356,15 +370,14 @@ bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const Em
         std::fprintf(stderr, "%s: the editor shows (nearly) one colour\n", label);
         good = false;
     }
-    // The plug-in's editor writes its name and version in the title panel at its top left:
-    // anti-aliased glyphs give many shades there, a panel without text one or two.
+    // The plug-in's editor writes the first pages and their controls at its top left:
+    // anti-aliased glyphs give many shades there, an empty panel one or two.
     if (expectText) {
         const PictureSpread title = measureSpread(picture, 40, 30, 300, 110);
         std::printf(
             "%s: title area: %lld colours\n", label, static_cast<long long>(title.distinct));
         if (title.distinct < 16) {
-            std::fprintf(
-                stderr, "%s: no text where the editor writes its name and version\n", label);
+            std::fprintf(stderr, "%s: no text where the editor shows its first page\n", label);
             good = false;
         }
     }
@@ -372,16 +385,7 @@ bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const Em
         std::fprintf(stderr, "%s: the host's background shows, not the editor\n", label);
         good = false;
     }
-    if (!screenshot.empty()) {
-        std::string error;
-        if (!writePng(picture, screenshot, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            good = false;
-        } else {
-            std::printf("screenshot: %s\n", screenshot.c_str());
-        }
-    }
-    return good;
+    return saveScreenshot(picture, screenshot) && good;
 }
 
 // ---- a VST2 editor ---------------------------------------------------------------------------
@@ -449,16 +453,7 @@ bool checkVst2Shown(Vst2Host& host, HostDisplay& display, unsigned long window,
         std::fprintf(stderr, "%s: the host's background shows, not the editor\n", label.c_str());
         good = false;
     }
-    if (!screenshot.empty()) {
-        std::string error;
-        if (!writePng(picture, screenshot, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            good = false;
-        } else {
-            std::printf("screenshot: %s\n", screenshot.c_str());
-        }
-    }
-    return good;
+    return saveScreenshot(picture, screenshot) && good;
 }
 
 int runVst2(const Options& options, HostDisplay& display)
