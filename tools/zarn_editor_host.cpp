@@ -276,6 +276,80 @@ bool saveScreenshot(const Picture& picture, const std::string& path)
     return true;
 }
 
+/** Where two pictures of one window differ: how many pixels, and the box around them. */
+struct PictureChange {
+    int64_t pixels = 0;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = -1;
+    int y1 = -1;
+    int64_t boxArea() const { return pixels == 0 ? 0 : int64_t(x1 - x0 + 1) * (y1 - y0 + 1); }
+};
+
+PictureChange comparePictures(const Picture& before, const Picture& after)
+{
+    PictureChange change;
+    if (before.width != after.width || before.height != after.height)
+        return change;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            const size_t at = size_t(y) * size_t(after.width) + size_t(x);
+            if (before.pixels[at] == after.pixels[at])
+                continue;
+            change.x0 = change.pixels == 0 ? x : std::min(change.x0, x);
+            change.y0 = change.pixels == 0 ? y : std::min(change.y0, y);
+            change.x1 = std::max(change.x1, x);
+            change.y1 = std::max(change.y1, y);
+            ++change.pixels;
+        }
+    }
+    return change;
+}
+
+/** A parameter change from the host shows, and only around one control: at least one pixel
+    changed and the changes fit in a box of at most 1 % of the window. */
+bool checkOneControlChanged(const PictureChange& change, const Picture& picture, const char* label)
+{
+    const int64_t window = int64_t(picture.width) * picture.height;
+    std::printf("%s: %lld pixels changed inside %d,%d - %d,%d\n", label,
+        static_cast<long long>(change.pixels), change.x0, change.y0, change.x1, change.y1);
+    if (change.pixels == 0) {
+        std::fprintf(stderr, "%s: the parameter's new value does not show\n", label);
+        return false;
+    }
+    if (change.boxArea() * 100 > window) {
+        std::fprintf(stderr, "%s: more than one control's area was redrawn\n", label);
+        return false;
+    }
+    return true;
+}
+
+/** Automation from a thread of the host's through the VST3 controller: the plug-in only marks;
+    its next ticks show the new value of parameter 0, and nothing else changes. */
+bool checkVst3Automation(Vst3Host& host, HostDisplay& display, RunLoop& runLoop,
+    const EmbeddedView& view, const char* label)
+{
+    Picture before;
+    Picture after;
+    if (!display.capture(view.window(), before)) {
+        std::fprintf(stderr, "%s: the window could not be captured\n", label);
+        return false;
+    }
+    KT_Vst3::IEditController* controller = host.controller();
+    const double old = controller->getParamNormalized(0);
+    const double value = old < 0.5 ? 0.9 : 0.1;
+    std::thread automation([&] { controller->setParamNormalized(0, value); });
+    automation.join();
+    runLoop.run(kExposeSeconds, &display);
+    if (!display.capture(view.window(), after)) {
+        std::fprintf(stderr, "%s: the window could not be captured\n", label);
+        return false;
+    }
+    std::printf("%s: parameter 0 %.3f -> %.3f from another thread\n", label, old,
+        controller->getParamNormalized(0));
+    return checkOneControlChanged(comparePictures(before, after), after, label);
+}
+
 // ---- views from a plug-in -------------------------------------------------------------------
 
 /** Makes views: each from a fresh plug-in instance, or a fake view. */
@@ -316,6 +390,8 @@ public:
         }
         return view;
     }
+    /** The instance of the last view made (null for a fake view). */
+    Vst3Host* lastHost() const { return mHosts.empty() ? nullptr : mHosts.back().get(); }
     /** The instances go after every view made from them. */
     void closeInstances() { mHosts.clear(); }
 
@@ -434,17 +510,14 @@ bool checkVst2Shown(Vst2Host& host, HostDisplay& display, unsigned long window,
         std::fprintf(stderr, "%s: the window could not be captured\n", label.c_str());
         return false;
     }
-    int64_t changed = 0;
-    if (before.pixels.size() == picture.pixels.size())
-        for (size_t i = 0; i < picture.pixels.size(); ++i)
-            changed += before.pixels[i] != picture.pixels[i] ? 1 : 0;
     const PictureSpread spread = measureSpread(picture, 0, 0, picture.width, picture.height);
     std::printf("%s: %zu child window(s), %d x %d, %.3f %% of %lld pixels differ from #%06X, "
-                "%lld colours; parameter %d %.3f -> %.3f, %lld pixels changed\n",
+                "%lld colours; parameter %d %.3f -> %.3f\n",
         label.c_str(), children, picture.width, picture.height, spread.fraction() * 100.0,
         static_cast<long long>(spread.pixels), unsigned(spread.commonColour),
-        static_cast<long long>(spread.distinct), int(parameter), double(old), double(now),
-        static_cast<long long>(changed));
+        static_cast<long long>(spread.distinct), int(parameter), double(old), double(now));
+    if (!checkOneControlChanged(comparePictures(before, picture), picture, label.c_str()) && check)
+        good = false;
     if (check && (spread.fraction() < 0.001 || spread.distinct < 16)) {
         std::fprintf(stderr, "%s: the editor shows (nearly) one colour\n", label.c_str());
         good = false;
@@ -547,6 +620,10 @@ int run(const Options& options)
             if (options.check) {
                 if (!checkShown(*display, runLoop, kExposeSeconds, embedded, label.c_str(), shot,
                         !options.fakeView))
+                    good = false;
+                if (good && cycle == 1 && source.lastHost() != nullptr
+                    && !checkVst3Automation(
+                        *source.lastHost(), *display, runLoop, embedded, label.c_str()))
                     good = false;
             } else if (!shot.empty()) {
                 Picture picture;
