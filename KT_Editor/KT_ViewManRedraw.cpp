@@ -368,6 +368,8 @@ void KT_ViewMan::onTimer()
         mRepaintCountdown = 0;
         requestFullRedraw();
     }
+    if (mViewInterface != nullptr)
+        mViewInterface->pollInterComMessages();
     if (mViewInterface != nullptr && mUpdCplxIndex > 0) {
         // The engine names a complex parameter whose data changed; its controls read it again.
         if (const void* value = mViewInterface->getParameterValuePointer(mUpdCplxIndex)) {
