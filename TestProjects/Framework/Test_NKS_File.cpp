@@ -7,6 +7,7 @@
 #include "KT_Files/NKS/NKS_Exceptions.h"
 #include "KT_Files/NKS/NKS_File.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "TestProjects/Framework/Test_NKS_SoundInfo.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -55,19 +56,7 @@ BOOST_AUTO_TEST_CASE(NKS_File_readWrite)
 
         NKS_Data formScatchData;
         SoundInfoChunk& sic = formScatchData.soundInfo();
-        sic.setStringProperty(&SoundInfoChunkProperty::AUTHOR, "QX");
-        sic.setStringProperty(&SoundInfoChunkProperty::NAME, "geiles preset");
-        sic.setStringProperty(&SoundInfoChunkProperty::COMMENT, "super duper knorke");
-        sic.setStringProperty(&SoundInfoChunkProperty::VENDOR, "ich h\u00f6chst selbst");
-        sic.setStringProperty(&SoundInfoChunkProperty::DEVICE_TYPE, "INST");
-        sic.setStringProperty(&SoundInfoChunkProperty::UUID, "1234abc");
-        sic.addBankChainEntry("bank1");
-        sic.addBankChainEntry("bank2");
-        sic.addTypeWithSubType("type1", "type2");
-        sic.addTypeWithSubType("type3", "type4");
-        sic.addMode("mode1");
-        sic.addMode("mode2");
-        sic.addMode("mode3");
+        fillSelfTestSoundInfo(sic);
 
         ControllerAssignmetChunk& cac = formScatchData.controllerAssignments();
         cac.addPage();

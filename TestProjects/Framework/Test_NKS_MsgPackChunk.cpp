@@ -6,6 +6,7 @@
 #include "KT_Files/NKS/NKS_Exceptions.h"
 #include "KT_Files/NKS/NKS_SoundInfoChunk.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "TestProjects/Framework/Test_NKS_SoundInfo.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -89,19 +90,7 @@ BOOST_AUTO_TEST_CASE(MsgPackChunk_readWriteNKSSoundInfoChunk)
         BOOST_CHECK(success);
 
         SoundInfoChunk sic3;
-        sic3.setStringProperty(&SoundInfoChunkProperty::AUTHOR, "QX");
-        sic3.setStringProperty(&SoundInfoChunkProperty::NAME, "geiles preset");
-        sic3.setStringProperty(&SoundInfoChunkProperty::COMMENT, "super duper knorke");
-        sic3.setStringProperty(&SoundInfoChunkProperty::VENDOR, "ich h\u00f6chst selbst");
-        sic3.setStringProperty(&SoundInfoChunkProperty::DEVICE_TYPE, "INST");
-        sic3.setStringProperty(&SoundInfoChunkProperty::UUID, "1234abc");
-        sic3.addBankChainEntry("bank1");
-        sic3.addBankChainEntry("bank2");
-        sic3.addTypeWithSubType("type1", "type2");
-        sic3.addTypeWithSubType("type3", "type4");
-        sic3.addMode("mode1");
-        sic3.addMode("mode2");
-        sic3.addMode("mode3");
+        fillSelfTestSoundInfo(sic3);
 
         msgpack::sbuffer writtenBuffer2;
         sic3.pack(writtenBuffer2);
