@@ -7,7 +7,7 @@
 #include "KT_Files/NKS/NKS_Exceptions.h"
 #include "KT_Files/NKS/NKS_File.h"
 #include "KantilFrame/Base/KT_STD.h"
-#include "TestProjects/Framework/Test_NKS_SoundInfo.h"
+#include "TestProjects/Framework/Test_NKS_Records.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -59,20 +59,7 @@ BOOST_AUTO_TEST_CASE(NKS_File_readWrite)
         fillSelfTestSoundInfo(sic);
 
         ControllerAssignmetChunk& cac = formScatchData.controllerAssignments();
-        cac.addPage();
-        cac.addPage();
-        for (int page = 0; page < 2; ++page) {
-            for (int i = 1; i <= 8; ++i) {
-                ParameterAssignmetChunk& slot = cac.getParameter(page, i - 1);
-                slot.setIntProperty(&ParameterAssignmetChunkProperty::ID, i);
-                slot.setStringProperty(&ParameterAssignmetChunkProperty::NAME, "cutoff ");
-                if (i == 1)
-                    slot.setStringProperty(&ParameterAssignmetChunkProperty::SECTION,
-                        page == 0 ? "section a" : "section b");
-                slot.setBoolProperty(&ParameterAssignmetChunkProperty::AUTONAME, false);
-                slot.setBoolProperty(&ParameterAssignmetChunkProperty::VFLAG, true);
-            }
-        }
+        fillSelfTestPages(cac, "cutoff ", "section a", "section b");
 
         static const char kState[] = "Sphinx of black quartz, judge my vow, please.";
         static_assert(sizeof kState - 1 == 45, "the state is 45 bytes");

@@ -6,7 +6,7 @@
 #include "KT_Files/NKS/NKS_Exceptions.h"
 #include "KT_Files/NKS/NKS_SoundInfoChunk.h"
 #include "KantilFrame/Base/KT_STD.h"
-#include "TestProjects/Framework/Test_NKS_SoundInfo.h"
+#include "TestProjects/Framework/Test_NKS_Records.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -167,20 +167,7 @@ BOOST_AUTO_TEST_CASE(MsgPackChunk_readWriteNKSControlAssignChunk)
         BOOST_CHECK(paramChunk->getIntProperty(&ParameterAssignmetChunkProperty::ID) == 333);
 
         ControllerAssignmetChunk cac2;
-        cac2.addPage();
-        cac2.addPage();
-        for (int page = 0; page < 2; ++page) {
-            for (int i = 1; i <= 8; ++i) {
-                ParameterAssignmetChunk& slot = cac2.getParameter(page, i - 1);
-                slot.setIntProperty(&ParameterAssignmetChunkProperty::ID, i);
-                slot.setStringProperty(&ParameterAssignmetChunkProperty::NAME, "freq ");
-                if (i == 1)
-                    slot.setStringProperty(&ParameterAssignmetChunkProperty::SECTION,
-                        page == 0 ? "section 1" : "section 2");
-                slot.setBoolProperty(&ParameterAssignmetChunkProperty::AUTONAME, false);
-                slot.setBoolProperty(&ParameterAssignmetChunkProperty::VFLAG, true);
-            }
-        }
+        fillSelfTestPages(cac2, "freq ", "section 1", "section 2");
 
         msgpack::sbuffer cac2WrittenBuffer;
         cac2.pack(cac2WrittenBuffer);
