@@ -72,6 +72,10 @@ struct KT_PluginInfo {
     char componentName[64] = "KT_PluginComponent";
     char vendor[64] = "k-vz";
     char productName[64] = "KT_Plugin";
+    /** Maker and sub-product, each at most 31 characters: with the product name they name the
+     *  product's folders and its preset library files (the sub-product's "_Presets.presetsdb"). */
+    char makerName[32] = "k-vz";
+    char subProductName[32] = "";
     int32_t numInputs = 1;
     int32_t numMidiInputs = 1;
     int32_t numOutputs = 2;

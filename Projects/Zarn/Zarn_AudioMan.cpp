@@ -72,6 +72,8 @@ Zarn_AudioMan::Zarn_AudioMan(int32_t pluginID)
 
     copyName(mPluginInfo.componentName, sizeof(mPluginInfo.componentName), "Zarn");
     copyName(mPluginInfo.vendor, sizeof(mPluginInfo.vendor), "k-vz");
+    copyName(mPluginInfo.makerName, sizeof(mPluginInfo.makerName), "k-vz");
+    copyName(mPluginInfo.subProductName, sizeof(mPluginInfo.subProductName), "Zarn");
     if (pluginID == kPluginID) {
         // The display name; the class name below is what unlocks preferences and the
         // MIDI-assign file (the framework keeps both untouched while it reads "KT_Plugin").
