@@ -60,7 +60,8 @@ public:
     virtual std::string getPresetSuffix() = 0;
     virtual KT_PluginInfo getPluginInfoCopy() = 0;
 
-    // ---- the editor ------------------------------------------------------------------------------
+    // ---- the editor
+    // ------------------------------------------------------------------------------
     /** The product's data folder (skin, tag definitions, NKS map). */
     virtual std::filesystem::path getDataFolder() = 0;
     virtual std::string getProductName() = 0;

@@ -1,0 +1,336 @@
+#pragma once
+/**
+ * `ModulePresetList`: the editor-side model of the presets of one module of one plug-in
+ * instance.
+ *
+ * The list named "Presets" holds the instrument's presets and is the only one whose folder tree
+ * is driven by the shared preset database; the others hold one module's presets or the tuning
+ * files of a tuning parameter over plain directory trees. The preset manager creates every list
+ * and builds its tree; the editor that asked for it owns it.
+ *
+ * The list knows its folder tree (a `PresetRootFolder`), the folder whose presets are listed
+ * (the current folder), the folder selected in the tree, the listed presets and the selection,
+ * the identity of the current preset (name, suffix, folder, database presetID), ten browser
+ * preferences, a cache of the visible folder rows and the link to the database. It hears of the
+ * database's changes as one of its delegates and tells the browser views of its own through
+ * numbered messages posted by its host (none while the host has no root control).
+ *
+ * The list reaches the editor only through `KT_PresetListHost`: preferences, parameters, state,
+ * message boxes, undo and the view messages.
+ *
+ * Thread contract: the editor's (UI) thread. The database calls the delegate operations from
+ * the editor's timer on the same thread. `mMutex` is the list lock of loading and stepping;
+ * `mLockCount` (with `KT_SimpleRecursiveLock`) is a re-entry guard, not a thread lock.
+ */
+#include "KT_Files/KT_Path.h"
+#include "KT_Files/Presets/KT_PresetDatabase.h"
+#include "KT_Files/Presets/KT_PresetListHost.h"
+#include "KT_Files/Presets/PreferencesSyncedValue.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class PresetFolder;
+class PresetRootFolder;
+class PresetFileFolder;
+class PresetListItem;
+struct PresetDescription;
+struct PreferenceDescriptor;
+
+namespace KT_Tags {
+class Description;
+}
+
+/** The module name of the instrument's main list. */
+inline constexpr const char* kDefaultPresetsModuleName = "Presets";
+
+class ModulePresetList : public KT_Presets::DatabaseUpdatesDelegate {
+public:
+    enum class TransactionType : int32_t { kRead = 0, kReadWrite = 1 };
+
+    /** Module kinds: 0 and 1 the instrument's presets, 2 one module's presets, 4 tunings. */
+    static constexpr int32_t kKindInstrument = 0;
+    static constexpr int32_t kKindInstrumentAlt = 1;
+    static constexpr int32_t kKindModule = 2;
+    static constexpr int32_t kKindTuning = 4;
+
+    /** Messages to the browser views (with the module name as pointer text). */
+    enum Message : int32_t {
+        kMessagePresetName = 57,
+        kMessagePresetsChanged = 64,
+        kMessagePresetListChanged = 65,
+        kMessageFoldersChanged = 66,
+        kMessageSearchesChanged = 106,
+        kMessageCurrentFolderChanged = 107,
+        kMessageTagInspector = 108,
+        kMessageDatabaseReady = 110,
+        kMessageDatabaseScanning = 111,
+        kMessageDatabaseBusy = 112,
+    };
+
+    /** `mFolderRowsState`. */
+    static constexpr int32_t kRowsUpToDate = 0;
+    static constexpr int32_t kRowsRebuild = 1;
+    static constexpr int32_t kRowsCountsPending = 2;
+
+    /** A visible row of the folder tree: its indent and the folder (not owned). */
+    struct FolderRow {
+        int32_t indent = 0;
+        PresetFolder* folder = nullptr;
+        bool operator==(const FolderRow& other) const
+        {
+            return indent == other.indent && folder == other.folder;
+        }
+    };
+
+    /** A state and the identity of its preset, kept for a later restore. */
+    struct StoredState {
+        std::string presetName;
+        std::string presetSuffix;
+        path presetFolderPath;
+        std::optional<int64_t> presetID;
+        std::string state;
+    };
+
+    /** Section and key of the folder expansion preference (id 1, one value of the texts). */
+    static constexpr const char* kExpansionSection = "PresetManager";
+    static constexpr const char* kExpansionKey = "Folder Expansion Level";
+    static constexpr int32_t kExpansionId = 1;
+    /** Level that opens every folder. */
+    static constexpr int32_t kAllLevels = 999;
+    /** The value texts of the expansion levels 0 to 5. */
+    static const std::vector<std::string>& getFolderExpansionTexts();
+    /** The level of a stored text: its index, else its decimal number, else -1. */
+    static int32_t parseFolderExpansionLevel(const char* text);
+
+    /** Longest folder name createFolder takes, in bytes. */
+    static constexpr size_t kMaxFolderNameBytes = 58;
+
+    /** Only the preset manager creates lists (it then builds the tree and attaches the
+     *  database). The host must outlive the list. */
+    ModulePresetList(
+        KT_PresetListHost* host, std::string pluginName, std::string moduleName, int32_t kind);
+    ModulePresetList(const ModulePresetList&) = delete;
+    ModulePresetList& operator=(const ModulePresetList&) = delete;
+    ~ModulePresetList() override;
+
+    // ---- the browser preferences -------------------------------------------------------------
+    /** Appends the ten records of the browser preferences, in their table order. */
+    static void appendPresetBrowserPreferences(std::vector<const PreferenceDescriptor*>& records);
+    /** The seven records of the preferences menu. */
+    static std::vector<const PreferenceDescriptor*> getPresetBrowserPreferences();
+    /** Adds the ten records to the preferences where they are missing (default value, options);
+     *  the editor does it when it loads its skin, a list does it for a host that has not. */
+    static void registerPresetBrowserPreferences(KT_PreferencesView& prefs);
+
+    bool getShowJunk() const;
+    bool getShowEmptyFolders() const;
+    bool getShowPresetInspector() const;
+    /** False when a readable database's tag description has fewer than two groups. */
+    bool getShowTagInspector() const;
+    bool getAlwaysSaveIntoUserFolder() const;
+    bool getGenerationalSave() const;
+    bool getDuplicateNamesFolder() const;
+    bool getScanOnStartup() const;
+    bool getProfilePresetScan() const;
+    bool getSlowPresetScan() const;
+
+    void setShowJunk(bool value);
+    void toggleShowJunk();
+    void resetShowEmptyFolders();
+    void toggleShowPresetInspector();
+    void toggleShowTagInspector();
+    void setFolderExpansionLevel(int32_t level);
+
+    // ---- identity ------------------------------------------------------------------------------
+    const std::string& getName() const { return mName; }
+    const std::string& getPluginName() const { return mPluginName; }
+    int32_t getKind() const { return mKind; }
+    KT_PresetListHost* getHost() const { return mHost; }
+    std::optional<int32_t> getTuneParameterID() const { return mTuneParameterID; }
+    void setTuneParameterID(std::optional<int32_t> id) { mTuneParameterID = id; }
+
+    // ---- database
+    // --------------------------------------------------------------------------------
+    /** kReadWrite: the database in state kReady only; kRead: in states 2, 3 and kReady; null
+     *  without a database. */
+    KT_Presets::Database* getDatabase(TransactionType type) const;
+    /** The attached database in any state (the shared pointer), or null. */
+    const std::shared_ptr<KT_Presets::Database>& getAttachedDatabase() const { return mDB; }
+    /** Ready and not scanning. */
+    bool isDatabaseIdle() const;
+    const KT_Tags::Description& getTagDescription() const;
+    int32_t getFavouritesCount() const;
+
+    /** Keeps the database and registers as its delegate (which reports its state at once). */
+    void setDatabase(std::shared_ptr<KT_Presets::Database> database);
+    /** Reports the database's state again, forced. Requires a database. */
+    void renotifyState();
+    /** The editor timer's check: resumed scans, changes by other processes. */
+    void pollDatabase();
+    bool isDatabaseUpdatePending() const { return mDatabaseUpdatePending; }
+
+    // ---- database notifications
+    // ------------------------------------------------------------------
+    void onDatabaseStateChanged(
+        KT_Presets::Database* database, KT_Presets::State state, bool force) override;
+    void onPresetsChanged() override;
+    void onPresetListChanged() override;
+    void onFoldersChanged() override;
+    void onTagsChanged() override;
+    void onMetaChanged(int32_t column) override;
+    void onSearchesChanged() override;
+    void onSearchUpdated() override;
+    void detachDatabase() override;
+    /** The ShowJunk preference changed (here or elsewhere). */
+    void onShowJunkChanged(bool value);
+
+    // ---- the folder tree
+    // -------------------------------------------------------------------------
+    /** Creates the root folder; once per list. */
+    PresetRootFolder* createRootFolder();
+    PresetRootFolder* getRootFolder() const { return mRootFolder.get(); }
+    int32_t getFolderExpansionLevel() const;
+    void applyFolderExpansionLevel();
+    std::vector<FolderRow> getFolderRows(bool includeClosed) const;
+    /** Rebuilds the row cache when marked and counts shown pending folders for about 10 ms;
+     *  true when a count was computed. */
+    bool updateFolderRowCache(bool force);
+    const std::vector<FolderRow>& getCachedFolderRows() const { return mFolderRows; }
+    int32_t getFolderRowsState() const { return mFolderRowsState; }
+    void markFolderRowsDirty() { mFolderRowsState = kRowsRebuild; }
+    void onDatabaseReady(bool force);
+    /** True when the path exists; a vanished file or folder asks for a refresh (and a box with
+     *  `report`); a dangling link answers false and nothing else. */
+    bool checkFileExists(const std::filesystem::path& file, bool report);
+    /** A new sub-folder of a file folder on disk, or null (after a box) when refused. */
+    PresetFolder* createFolder(
+        PresetFolder* parent, const std::string& name, bool makeUnique, bool tidyName);
+
+    PresetFolder* getCurrentFolder() const;
+    PresetFolder* getSelectedFolder() const;
+    /** The folder of the current preset's file, or null. */
+    PresetFolder* findFolderByPath() const;
+    PresetFileFolder* getUserFolder() const;
+    PresetFileFolder* getLocalFolder() const;
+
+    const path& getCurrentFolderPath() const { return mCurrentFolderPath; }
+    const path& getSelectedFolderPath() const { return mSelectedFolderPath; }
+
+    /** Rebuilds the file folders (the domain folders from the database's cache, or "Local" from
+     *  disk). */
+    void updateFolderList();
+    /** Rebuilds "Local" and "User" from the database's directory cache. */
+    void rebuildDomainFolders();
+    /** A new database scan, or (without one) a new read of the disk. */
+    void rescan();
+    bool isRefreshRequested() const { return mRefreshRequested; }
+
+    // ---- folder selection and the preset list ------------------------------------------------
+    void selectFolder(PresetFolder* folder, bool notify);
+    void selectFolderSilently(PresetFolder* folder);
+    /** Fills the list from the folder; with `notify`, tells every list (through the database). */
+    void updatePresetList(PresetFolder* folder, bool notify);
+    void refreshPresetList(bool notify);
+    /** Reads "PFold" and "DFold" back from the audio manager's core module. */
+    void restoreFolderFromAudioMan();
+    void sendPresetFolderToAudioMan(PresetFolder* folder);
+    void sendDefaultFolderToAudioMan();
+
+    // ---- the listed presets and the selection ------------------------------------------------
+    const std::vector<PresetListItem>& getPresets() const { return mPresets; }
+    size_t getPresetCount() const;
+    PresetListItem* getPreset(size_t index);
+    PresetListItem* findPresetByID(int64_t presetID);
+    PresetListItem* findPresetByFullPath(const std::filesystem::path& file);
+    PresetListItem* findPresetByPath(const std::filesystem::path& file);
+    bool isCurrentPresetInList() const;
+    bool containsCurrentPreset(const std::vector<PresetListItem*>& items) const;
+    static std::filesystem::path makeDescriptionFilePath(const PresetDescription& description);
+
+    void addToSelection(PresetListItem* item);
+    void clearSelection() { mPresetSelection.clear(); }
+    bool isSelected(const PresetListItem* item) const;
+    PresetListItem* getLastSelected() const;
+    std::vector<PresetListItem*> getSelection() const { return mPresetSelection; }
+    void selectAll();
+    void selectOnly(PresetListItem* item);
+    void removeFromSelection(PresetListItem* item);
+
+    // ---- the current preset
+    // ----------------------------------------------------------------------
+    const std::string& getCurrentPresetName() const { return mCurrentPresetName; }
+    const std::string& getCurrentPresetSuffix() const { return mCurrentPresetSuffix; }
+    const path& getCurrentPresetFolderPath() const { return mCurrentPresetFolderPath; }
+    std::optional<int64_t> getCurrentPresetID() const { return mCurrentPresetID; }
+    /** The listed item of the current preset and its index, or (null, -1). */
+    std::pair<PresetListItem*, int64_t> findCurrentPreset();
+
+    bool hasRestoredState() const { return mStoredState != nullptr; }
+    const StoredState& getRestoredState() const;
+    void clearStoredState() { mStoredState.reset(); }
+    /** Keeps the current preset and the module's state for a later restore. */
+    void storeState();
+
+    /** The re-entry counter held while the list writes to the audio manager. */
+    int32_t getLockCount() const { return mLockCount; }
+    std::recursive_mutex& getMutex() { return *mMutex; }
+
+private:
+    void postMessage(int32_t number, int32_t argument = 0, const char* pointerText = nullptr);
+    /** Visits every folder of the tree, children before their parent. */
+    void forEachFolder(const std::function<void(PresetFolder&)>& function);
+    /** Notifications through the database to every list, or to this list alone without one. */
+    void notifyPresetsChangedAll();
+    void notifyPresetListChangedAll();
+    void notifyFoldersChangedAll();
+    void clearPresets();
+    /** The root for the root's path, else the folder the root finds at the path; null for an
+     *  empty path. */
+    PresetFolder* folderAtPath(const path& treePath) const;
+
+    std::string mName;
+    std::string mPluginName;
+    int32_t mKind;
+    std::unique_ptr<PresetRootFolder> mRootFolder;
+    std::shared_ptr<KT_Presets::Database> mDB;
+    bool mDatabaseUpdatePending = true;
+    std::optional<int32_t> mTuneParameterID = 0;
+    path mCurrentFolderPath;
+    path mSelectedFolderPath;
+    std::string mCurrentPresetName = "...";
+    std::string mCurrentPresetSuffix = "host";
+    path mCurrentPresetFolderPath;
+    bool mInitialStateStored = false;
+    std::optional<int64_t> mCurrentPresetID;
+    KT_PresetListHost* mHost;
+    std::unique_ptr<StoredState> mStoredState;
+    std::vector<PresetListItem*> mPresetSelection;
+    std::vector<PresetListItem> mPresets;
+    std::unique_ptr<std::recursive_mutex> mMutex;
+    int32_t mLockCount = 0;
+    bool mIgnoreGenerationalSave = false;
+    bool mIgnoreUserFolderRule = false;
+    bool mRefreshRequested = false;
+    // Constructed in this order, destroyed in reverse.
+    std::unique_ptr<PreferencesSyncedValue<bool>> mShowJunk;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mShowEmptyFolders;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mShowTagInspector;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mShowPresetInspector;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mAlwaysSaveIntoUserFolder;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mGenerationalSave;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mDuplicateNamesFolder;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mScanOnStartup;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mProfilePresetScan;
+    std::unique_ptr<PreferencesSyncedValue<bool>> mSlowPresetScan;
+    int32_t mFolderRowsState = kRowsRebuild;
+    std::vector<FolderRow> mFolderRows;
+    bool mUpdatingPresetList = false;
+};
