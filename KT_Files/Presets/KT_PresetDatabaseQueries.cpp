@@ -23,6 +23,46 @@ bool isSafeSegment(const std::string& segment)
         && segment.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
+/** The favourite-mark join and the WHERE clause of a folder query: the condition (if any), the
+ *  selected folder's pattern (bound), then the junk filter. */
+std::string folderQueryBody(const std::string& condition, bool showJunk)
+{
+    std::string sql = "LEFT JOIN main.tagMap m ON m.presetID = p.presetID  AND m.tagID < ";
+    sql += std::to_string(KT_Tags::kFavouriteIDLimit);
+    sql += " WHERE ";
+    if (!condition.empty()) {
+        sql += condition;
+        sql += " AND ";
+    }
+    sql += "p.path GLOB ?";
+    if (!showJunk)
+        sql += kJunkClause;
+    return sql;
+}
+
+/** The WHERE condition of a tag folder query: the selected folder's pattern (bound), the tag,
+ *  then the junk filter. */
+std::string tagCondition(int64_t tagID, bool showJunk)
+{
+    std::string sql
+        = "p.path GLOB ? AND p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=";
+    sql += std::to_string(tagID);
+    sql += ")";
+    if (!showJunk)
+        sql += kJunkClause;
+    return sql;
+}
+
+/** Runs one writing statement with the values bound in order. */
+template <typename... Values>
+void runBound(KT_Sqlite::Connection& db, const std::string& sql, const Values&... values)
+{
+    KT_Sqlite::Statement statement = db.prepare(sql);
+    int index = 0;
+    (statement.bind(++index, values), ...);
+    statement.step();
+}
+
 void bindAll(KT_Sqlite::Statement& statement, const std::vector<std::string>& params)
 {
     KT_ASSERT(statement.getParameterCount() == int(params.size()),
@@ -122,61 +162,26 @@ void Database::addRootFolder(const path& treePath, const std::filesystem::path& 
 
 std::string Database::buildFolderCountQuery(const std::string& condition, bool showJunk)
 {
-    std::string sql = "SELECT COUNT(*) FROM main.presets p LEFT JOIN main.tagMap m ON "
-                      "m.presetID = p.presetID ";
-    sql += " AND m.tagID < ";
-    sql += std::to_string(KT_Tags::kFavouriteIDLimit);
-    sql += " WHERE ";
-    if (!condition.empty()) {
-        sql += condition;
-        sql += " AND ";
-    }
-    sql += "p.path GLOB ?";
-    if (!showJunk)
-        sql += kJunkClause;
-    sql += ";";
-    return sql;
+    return "SELECT COUNT(*) FROM main.presets p " + folderQueryBody(condition, showJunk) + ";";
 }
 
 std::string Database::buildFolderListQuery(const std::string& condition, bool showJunk)
 {
-    std::string sql = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p "
-                      "LEFT JOIN main.tagMap m ON m.presetID = p.presetID ";
-    sql += " AND m.tagID < ";
-    sql += std::to_string(KT_Tags::kFavouriteIDLimit);
-    sql += " WHERE ";
-    if (!condition.empty()) {
-        sql += condition;
-        sql += " AND ";
-    }
-    sql += "p.path GLOB ?";
-    if (!showJunk)
-        sql += kJunkClause;
-    sql += " ORDER BY p.name COLLATE NOCASE;";
-    return sql;
+    return "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p "
+        + folderQueryBody(condition, showJunk) + " ORDER BY p.name COLLATE NOCASE;";
 }
 
 std::string Database::buildTagFolderCountQuery(int64_t tagID, bool showJunk)
 {
-    std::string sql = "SELECT COUNT(p.presetID) FROM main.presets p WHERE";
-    sql += " p.path GLOB ? AND ";
-    sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=";
-    sql += std::to_string(tagID);
-    sql += showJunk ? ");" : std::string(")") + kJunkClause + ";";
-    return sql;
+    return "SELECT COUNT(p.presetID) FROM main.presets p WHERE " + tagCondition(tagID, showJunk)
+        + ";";
 }
 
 std::string Database::buildTagFolderListQuery(int64_t tagID, bool showJunk)
 {
-    std::string sql = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p "
-                      "LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 "
-                      "WHERE ";
-    sql += "p.path GLOB ? AND ";
-    sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=";
-    sql += std::to_string(tagID);
-    sql += showJunk ? std::string(")") : std::string(")") + kJunkClause;
-    sql += " ORDER BY p.name COLLATE NOCASE;";
-    return sql;
+    return "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p "
+           "LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND m.tagID < 10000 WHERE "
+        + tagCondition(tagID, showJunk) + " ORDER BY p.name COLLATE NOCASE;";
 }
 
 int64_t Database::queryCountBound(const std::string& sql, const std::vector<std::string>& params)
@@ -312,11 +317,8 @@ path Database::getPresetPath(int64_t presetID)
 void Database::setPresetPath(int64_t presetID, const path& treePath)
 {
     write("setPresetPath", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement statement
-            = db.prepare("UPDATE presets SET path = ? WHERE presetID = ?;");
-        statement.bind(1, folderKey(treePath));
-        statement.bind(2, presetID);
-        statement.step();
+        runBound(
+            db, "UPDATE presets SET path = ? WHERE presetID = ?;", folderKey(treePath), presetID);
     });
 }
 
@@ -368,14 +370,11 @@ void Database::moveFolderPaths(const path& from, const path& to)
 void Database::removePreset(int64_t presetID, bool onlyUserTags)
 {
     write("removePreset", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement tags
-            = db.prepare(onlyUserTags ? "DELETE FROM tagMap WHERE presetID = ? AND tagID >= 10000;"
-                                      : "DELETE FROM tagMap WHERE presetID = ?;");
-        tags.bind(1, presetID);
-        tags.step();
-        KT_Sqlite::Statement preset = db.prepare("DELETE FROM presets WHERE presetID = ?;");
-        preset.bind(1, presetID);
-        preset.step();
+        runBound(db,
+            onlyUserTags ? "DELETE FROM tagMap WHERE presetID = ? AND tagID >= 10000;"
+                         : "DELETE FROM tagMap WHERE presetID = ?;",
+            presetID);
+        runBound(db, "DELETE FROM presets WHERE presetID = ?;", presetID);
     });
 }
 
@@ -388,11 +387,8 @@ void Database::removeFolder(const path& treePath)
                  "(SELECT presetID FROM presets WHERE path GLOB ?);",
                  "DELETE FROM presets WHERE path GLOB ?;",
                  "DELETE FROM folders WHERE path GLOB ?;",
-             }) {
-            KT_Sqlite::Statement statement = db.prepare(sql);
-            statement.bind(1, pattern);
-            statement.step();
-        }
+             })
+            runBound(db, sql, pattern);
     });
     reloadDirectoryCache();
 }
@@ -400,11 +396,7 @@ void Database::removeFolder(const path& treePath)
 void Database::renamePreset(int64_t presetID, const std::string& name)
 {
     write("renamePreset", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement statement
-            = db.prepare("UPDATE presets SET name = ? WHERE presetID = ?;");
-        statement.bind(1, name);
-        statement.bind(2, presetID);
-        statement.step();
+        runBound(db, "UPDATE presets SET name = ? WHERE presetID = ?;", name, presetID);
     });
 }
 
@@ -417,16 +409,12 @@ void Database::copyFavourite(int64_t fromPresetID, int64_t toPresetID)
         if (!marks.step() || marks.getInt64(0) == 0)
             return;
         // A preset has one mark: the copied one replaces the target's.
-        KT_Sqlite::Statement clear
-            = db.prepare("DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN 0 AND 9999;");
-        clear.bind(1, toPresetID);
-        clear.step();
-        KT_Sqlite::Statement copy
-            = db.prepare("INSERT OR IGNORE INTO tagMap (presetID, tagID) SELECT ?, tagID FROM "
-                         "tagMap WHERE presetID = ? AND tagID BETWEEN 1 AND 9999;");
-        copy.bind(1, toPresetID);
-        copy.bind(2, fromPresetID);
-        copy.step();
+        runBound(
+            db, "DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN 0 AND 9999;", toPresetID);
+        runBound(db,
+            "INSERT OR IGNORE INTO tagMap (presetID, tagID) SELECT ?, tagID FROM tagMap WHERE "
+            "presetID = ? AND tagID BETWEEN 1 AND 9999;",
+            toPresetID, fromPresetID);
     });
 }
 
@@ -435,17 +423,12 @@ void Database::setFavourite(int64_t presetID, int32_t mark)
     KT_ASSERT(mark >= -1 && mark < KT_Tags::kFavouriteIDLimit,
         "mark >= -1 && mark < KT_Tags::kFavouriteIDLimit");
     write("setFavourite", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement clear
-            = db.prepare("DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN 0 AND 9999;");
-        clear.bind(1, presetID);
-        clear.step();
+        runBound(
+            db, "DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN 0 AND 9999;", presetID);
         if (mark < 0)
             return;
-        KT_Sqlite::Statement insert
-            = db.prepare("INSERT OR IGNORE INTO tagMap (presetID, tagID) VALUES (?, ?);");
-        insert.bind(1, presetID);
-        insert.bind(2, int64_t(mark));
-        insert.step();
+        runBound(db, "INSERT OR IGNORE INTO tagMap (presetID, tagID) VALUES (?, ?);", presetID,
+            int64_t(mark));
     });
 }
 
@@ -453,11 +436,8 @@ void Database::addTag(int64_t presetID, int64_t tagID)
 {
     KT_ASSERT(presetID > 0, "presetID > 0");
     write("addTag", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement insert
-            = db.prepare("INSERT OR IGNORE INTO tagMap (presetID, tagID) VALUES (?, ?);");
-        insert.bind(1, presetID);
-        insert.bind(2, tagID);
-        insert.step();
+        runBound(
+            db, "INSERT OR IGNORE INTO tagMap (presetID, tagID) VALUES (?, ?);", presetID, tagID);
     });
 }
 
@@ -469,12 +449,8 @@ void Database::removeTag(int64_t presetID, int64_t tagID)
 void Database::removeTagRange(int64_t presetID, int64_t firstTagID, int64_t lastTagID)
 {
     write("removeTag", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement remove
-            = db.prepare("DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN ? AND ?;");
-        remove.bind(1, presetID);
-        remove.bind(2, firstTagID);
-        remove.bind(3, lastTagID);
-        remove.step();
+        runBound(db, "DELETE FROM tagMap WHERE presetID = ? AND tagID BETWEEN ? AND ?;", presetID,
+            firstTagID, lastTagID);
     });
 }
 
@@ -497,12 +473,7 @@ void Database::setPresetColumn(int64_t presetID, int32_t column, const std::stri
     default:
         KT_ASSERT(false);
     }
-    write("setPresetColumn", [&](KT_Sqlite::Connection& db) {
-        KT_Sqlite::Statement update = db.prepare(sql);
-        update.bind(1, text);
-        update.bind(2, presetID);
-        update.step();
-    });
+    write("setPresetColumn", [&](KT_Sqlite::Connection& db) { runBound(db, sql, text, presetID); });
 }
 
 std::optional<PresetDescription> Database::getPresetDescription(int64_t presetID)

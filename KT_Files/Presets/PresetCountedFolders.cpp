@@ -123,11 +123,30 @@ PresetList PresetFolderWithCountInName::listBound(
     return out;
 }
 
+// ---- PresetQueryCountedFolder ----------------------------------------------------------------
+
+void PresetQueryCountedFolder::onDatabaseReady()
+{
+    invalidate();
+}
+void PresetQueryCountedFolder::onTagsChanged()
+{
+    invalidate();
+}
+void PresetQueryCountedFolder::onFolderSelected()
+{
+    invalidate();
+}
+void PresetQueryCountedFolder::onFoldersChanged()
+{
+    invalidate();
+}
+
 // ---- PresetQueryBasedFolder ------------------------------------------------------------------
 
 PresetQueryBasedFolder::PresetQueryBasedFolder(
     std::string name, std::string condition, std::vector<std::string> parameters)
-    : PresetFolderWithCountInName(name.empty() ? std::string(kUnknownName) : std::move(name))
+    : PresetQueryCountedFolder(name.empty() ? std::string(kUnknownName) : std::move(name))
     , mCondition(std::move(condition))
     , mParameters(std::move(parameters))
 {
@@ -160,27 +179,10 @@ PresetList PresetQueryBasedFolder::getPresets()
         params);
 }
 
-void PresetQueryBasedFolder::onDatabaseReady()
-{
-    invalidate();
-}
-void PresetQueryBasedFolder::onTagsChanged()
-{
-    invalidate();
-}
-void PresetQueryBasedFolder::onFolderSelected()
-{
-    invalidate();
-}
-void PresetQueryBasedFolder::onFoldersChanged()
-{
-    invalidate();
-}
-
 // ---- PresetTagFolder -------------------------------------------------------------------------
 
 PresetTagFolder::PresetTagFolder(std::string name, int64_t tagID)
-    : PresetFolderWithCountInName(std::move(name))
+    : PresetQueryCountedFolder(std::move(name))
     , mTagID(tagID)
 {
 }
@@ -231,27 +233,10 @@ PresetList PresetTagFolder::getPresets()
         { selectedFolderPattern() });
 }
 
-void PresetTagFolder::onDatabaseReady()
-{
-    invalidate();
-}
-void PresetTagFolder::onTagsChanged()
-{
-    invalidate();
-}
-void PresetTagFolder::onFolderSelected()
-{
-    invalidate();
-}
-void PresetTagFolder::onFoldersChanged()
-{
-    invalidate();
-}
-
 // ---- PresetFavouriteFolder -------------------------------------------------------------------
 
 PresetFavouriteFolder::PresetFavouriteFolder(int32_t mark)
-    : PresetFolderWithCountInName(getFavouriteFolderName(mark))
+    : PresetQueryCountedFolder(getFavouriteFolderName(mark))
     , mMark(mark)
 {
 }
@@ -302,30 +287,13 @@ PresetList PresetFavouriteFolder::getPresets()
         KT_Presets::Database::buildTagFolderListQuery(*tagID, true), { selectedFolderPattern() });
 }
 
-void PresetFavouriteFolder::onDatabaseReady()
-{
-    invalidate();
-}
-void PresetFavouriteFolder::onTagsChanged()
-{
-    invalidate();
-}
-void PresetFavouriteFolder::onFolderSelected()
-{
-    invalidate();
-}
-void PresetFavouriteFolder::onFoldersChanged()
-{
-    invalidate();
-}
-
 // ---- PresetUntaggedFolder --------------------------------------------------------------------
 
 const char* const PresetUntaggedFolder::kCondition
     = "p.presetID NOT IN (SELECT DISTINCT m.presetID FROM tagMap m WHERE m.tagID > 19999 )";
 
 PresetUntaggedFolder::PresetUntaggedFolder()
-    : PresetFolderWithCountInName("Untagged")
+    : PresetQueryCountedFolder("Untagged")
 {
 }
 
@@ -350,23 +318,6 @@ PresetList PresetUntaggedFolder::getPresets()
     return listBound(KT_Presets::Database::buildFolderListQuery(
                          kCondition, getModulePresetList()->getShowJunk()),
         { selectedFolderPattern() });
-}
-
-void PresetUntaggedFolder::onDatabaseReady()
-{
-    invalidate();
-}
-void PresetUntaggedFolder::onTagsChanged()
-{
-    invalidate();
-}
-void PresetUntaggedFolder::onFolderSelected()
-{
-    invalidate();
-}
-void PresetUntaggedFolder::onFoldersChanged()
-{
-    invalidate();
 }
 
 // ---- PresetDoubleNameFolder ------------------------------------------------------------------

@@ -57,8 +57,20 @@ private:
     int32_t mCount = 0;
 };
 
+/** A counted folder whose count follows the database, the tags, the selected folder and the
+ *  folder tree: each of those notifications invalidates it. */
+class PresetQueryCountedFolder : public PresetFolderWithCountInName {
+public:
+    using PresetFolderWithCountInName::PresetFolderWithCountInName;
+
+    void onDatabaseReady() override;
+    void onTagsChanged() override;
+    void onFolderSelected() override;
+    void onFoldersChanged() override;
+};
+
 /** Presets that match an SQL condition with bound values (the author folders). */
-class PresetQueryBasedFolder : public PresetFolderWithCountInName {
+class PresetQueryBasedFolder : public PresetQueryCountedFolder {
 public:
     /** An empty name becomes "[unknown]". */
     PresetQueryBasedFolder(
@@ -67,10 +79,6 @@ public:
     int32_t getPresetDropAction(const PresetItemRefs& items, bool copy) override;
     int32_t getPresetCount() override;
     PresetList getPresets() override;
-    void onDatabaseReady() override;
-    void onTagsChanged() override;
-    void onFolderSelected() override;
-    void onFoldersChanged() override;
 
     const std::string& getCondition() const { return mCondition; }
     const std::vector<std::string>& getParameters() const { return mParameters; }
@@ -81,7 +89,7 @@ private:
 };
 
 /** Presets with one tag (a tag group's member). */
-class PresetTagFolder : public PresetFolderWithCountInName {
+class PresetTagFolder : public PresetQueryCountedFolder {
 public:
     PresetTagFolder(std::string name, int64_t tagID);
 
@@ -94,17 +102,13 @@ public:
     std::optional<int64_t> getTagID() const override;
     int32_t getPresetCount() override;
     PresetList getPresets() override;
-    void onDatabaseReady() override;
-    void onTagsChanged() override;
-    void onFolderSelected() override;
-    void onFoldersChanged() override;
 
 private:
     int64_t mTagID;
 };
 
 /** Presets with one favourite mark (junk presets too: the "Junk" folder counts them). */
-class PresetFavouriteFolder : public PresetFolderWithCountInName {
+class PresetFavouriteFolder : public PresetQueryCountedFolder {
 public:
     explicit PresetFavouriteFolder(int32_t mark);
 
@@ -113,10 +117,6 @@ public:
     std::optional<int64_t> getTagID() const override;
     int32_t getPresetCount() override;
     PresetList getPresets() override;
-    void onDatabaseReady() override;
-    void onTagsChanged() override;
-    void onFolderSelected() override;
-    void onFoldersChanged() override;
 
     int32_t getMark() const { return mMark; }
 
@@ -128,17 +128,13 @@ private:
 };
 
 /** Presets without any user-visible tag. */
-class PresetUntaggedFolder : public PresetFolderWithCountInName {
+class PresetUntaggedFolder : public PresetQueryCountedFolder {
 public:
     PresetUntaggedFolder();
 
     int32_t getPresetDropAction(const PresetItemRefs& items, bool copy) override;
     int32_t getPresetCount() override;
     PresetList getPresets() override;
-    void onDatabaseReady() override;
-    void onTagsChanged() override;
-    void onFolderSelected() override;
-    void onFoldersChanged() override;
 
     /** The condition of its queries. */
     static const char* const kCondition;

@@ -8,6 +8,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include <array>
+
 namespace DatabaseRowsTest {
 
 using namespace PresetDatabaseTest;
@@ -115,6 +117,23 @@ const TreePathCase kTreePaths[] = {
     { "\\Other\\x", nullptr },
     { "\\", nullptr },
     { "", nullptr },
+};
+
+/** Three presets written below Local and scanned, with their ids in the order of the files. */
+struct ThreeScannedPresets {
+    ThreeScannedPresets(const std::string& label, const std::array<const char*, 3>& files)
+        : library(label)
+    {
+        for (const char* file : files)
+            library.preset(file);
+        database = library.openScanned();
+        for (size_t i = 0; i < files.size(); ++i)
+            ids[i] = idOf(*database, fs::path(files[i]).filename().string());
+    }
+
+    DatabaseLibrary library;
+    std::unique_ptr<KT_Presets::Database> database;
+    std::array<int64_t, 3> ids {};
 };
 
 } // namespace DatabaseRowsTest
@@ -330,14 +349,9 @@ BOOST_AUTO_TEST_CASE(NewPresetsAreAddedFromTheirFiles)
 
 BOOST_AUTO_TEST_CASE(FolderPathsMoveAndFoldersAreRemoved)
 {
-    DatabaseLibrary library("move");
-    library.preset("Pad/A.vzp");
-    library.preset("Pad/Sub/B.vzp");
-    library.preset("Padding/C.vzp");
-    auto database = library.openScanned();
-    const int64_t a = idOf(*database, "A.vzp");
-    const int64_t b = idOf(*database, "B.vzp");
-    const int64_t c = idOf(*database, "C.vzp");
+    const ThreeScannedPresets scanned("move", { "Pad/A.vzp", "Pad/Sub/B.vzp", "Padding/C.vzp" });
+    const auto& database = scanned.database;
+    const auto [a, b, c] = scanned.ids;
 
     database->moveFolderPaths(path("\\Local\\Pad"), path("\\Local\\Moved"));
     BOOST_TEST(database->getPresetPath(a).utf8() == "\\Local\\Moved");
@@ -351,22 +365,17 @@ BOOST_AUTO_TEST_CASE(FolderPathsMoveAndFoldersAreRemoved)
     database->removeFolder(path("\\Local\\Moved"));
     BOOST_TEST(!database->getPresetDescription(a).has_value());
     BOOST_TEST(!database->getPresetDescription(b).has_value());
-    BOOST_TEST(storedTags(library.databaseFile(), b).empty());
+    BOOST_TEST(storedTags(scanned.library.databaseFile(), b).empty());
     BOOST_TEST(database->getPresetDescription(c).has_value());
     BOOST_TEST(database->getPresetPath(a).empty());
 }
 
 BOOST_AUTO_TEST_CASE(MarksAndTagsOfARecord)
 {
-    DatabaseLibrary library("tags");
-    library.preset("One.vzp");
-    library.preset("Two.vzp");
-    library.preset("Three.vzp");
-    auto database = library.openScanned();
-    const int64_t one = idOf(*database, "One.vzp");
-    const int64_t two = idOf(*database, "Two.vzp");
-    const int64_t three = idOf(*database, "Three.vzp");
-    const fs::path file = library.databaseFile();
+    const ThreeScannedPresets scanned("tags", { "One.vzp", "Two.vzp", "Three.vzp" });
+    const auto& database = scanned.database;
+    const auto [one, two, three] = scanned.ids;
+    const fs::path file = scanned.library.databaseFile();
 
     database->setFavourite(one, 4);
     database->setFavourite(one, 7);

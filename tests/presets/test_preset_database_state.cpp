@@ -20,6 +20,20 @@ using KT_Presets::State;
 
 const State kAllStates[] = { State::kNone, State::kScan, State::kBusy, State::kReady };
 
+/** A ready database without presets that two lists listen to, without a timer. */
+struct TwoListeningLists {
+    TwoListeningLists()
+    {
+        database->addDelegate(&a, nullptr);
+        database->addDelegate(&b, nullptr);
+    }
+
+    DatabaseLibrary library { "two-lists" };
+    std::unique_ptr<KT_Presets::Database> database = library.openScanned(false);
+    RecordingDelegate a;
+    RecordingDelegate b;
+};
+
 /** The exit codes of the writing child process. */
 enum ChildResult : int {
     kChildWrote = 0,
@@ -88,24 +102,19 @@ BOOST_AUTO_TEST_CASE(StatesThroughInitializeAndScans)
     database->removeDelegate(&delegate);
 }
 
-BOOST_DATA_TEST_CASE(EveryStateCanBeSetForTests, boost::unit_test::data::make(kAllStates), state)
+BOOST_DATA_TEST_CASE_F(
+    TwoListeningLists, EveryStateCanBeSetForTests, boost::unit_test::data::make(kAllStates), state)
 {
-    DatabaseLibrary library("set-state");
-    auto database = library.openScanned(false);
-    RecordingDelegate first;
-    RecordingDelegate second;
-    database->addDelegate(&first, nullptr);
-    database->addDelegate(&second, nullptr);
-    first.events.clear();
-    second.events.clear();
+    a.events.clear();
+    b.events.clear();
     database->setStateForTesting(state);
     BOOST_TEST(database->getState() == state);
     const std::vector<std::string> told = { "state " + std::to_string(int(state)) };
-    BOOST_TEST(first.events == told);
-    BOOST_TEST(second.events == told);
-    BOOST_TEST(first.lastDatabase == database.get());
-    database->removeDelegate(&first);
-    database->removeDelegate(&second);
+    BOOST_TEST(a.events == told);
+    BOOST_TEST(b.events == told);
+    BOOST_TEST(a.lastDatabase == database.get());
+    database->removeDelegate(&a);
+    database->removeDelegate(&b);
 }
 
 BOOST_AUTO_TEST_CASE(DelegatesComeAndGoWithTheirTimers)
@@ -123,15 +132,8 @@ BOOST_AUTO_TEST_CASE(DelegatesComeAndGoWithTheirTimers)
         assertFailure("iter != std::end(mDelegates)"));
 }
 
-BOOST_AUTO_TEST_CASE(NotificationsReachEveryListOrOnlyTheCaller)
+BOOST_FIXTURE_TEST_CASE(NotificationsReachEveryListOrOnlyTheCaller, TwoListeningLists)
 {
-    DatabaseLibrary library("notify");
-    auto database = library.openScanned(false);
-    RecordingDelegate a;
-    RecordingDelegate b;
-    database->addDelegate(&a, nullptr);
-    database->addDelegate(&b, nullptr);
-
     struct Case {
         const char* event;
         std::function<void()> notify;
