@@ -105,8 +105,15 @@ bool Database::open()
             why = error.what();
             result = OpenResult::kDamaged;
         }
-        if (result == OpenResult::kOk)
+        if (result == OpenResult::kOk) {
+            if (mNewerFile) {
+                closeConnection();
+                KT_STD::debugPrint("Preset database: %s was written by a later version of the "
+                                   "product; the preset library stays unindexed here\n",
+                    mFile.c_str());
+            }
             return true;
+        }
         closeConnection();
         if (attempt > 0)
             throw KT_Sqlite::Error(
@@ -125,6 +132,13 @@ bool Database::openChecked(std::string& why)
     db.exec("PRAGMA trusted_schema=OFF;");
 
     const int64_t version = db.queryInt64("PRAGMA user_version;");
+    if (version > kSchemaVersion
+        && db.queryInt64("PRAGMA application_id;") == DatabaseSchema::kApplicationID) {
+        // Written by a later version: its marks, tags and searches stay as they are, and this
+        // build leaves the file alone instead of setting it aside.
+        mNewerFile = true;
+        return true;
+    }
     std::vector<std::string> objects;
     {
         KT_Sqlite::Statement statement
@@ -224,6 +238,8 @@ bool Database::initialize(const std::filesystem::path& tags, const std::filesyst
     mProfile = profile;
     mSlow = slow;
     mScanPending = scanOnStartup;
+    if (mNewerFile)
+        return false;
     if (!mConnection) {
         setState(State::kBusy);
         return ok;
@@ -394,8 +410,11 @@ void Database::poll()
         KT_STD::debugPrint("Preset database: reopening failed: %s\n", error.what());
     }
     mBusyTimeoutMs = saved;
-    if (!opened)
+    if (!opened || !mConnection) {
+        if (mNewerFile)
+            setState(State::kNone);
         return;
+    }
     mConnection->setBusyTimeout(mBusyTimeoutMs);
     if (mInitialized)
         finishOpening();

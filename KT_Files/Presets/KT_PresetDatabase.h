@@ -114,6 +114,8 @@ public:
     void addRootFolder(const path& treePath, const std::filesystem::path& directory);
 
     State getState() const { return mState; }
+    /** True when the file was written by a later version (and is left alone). */
+    bool isFromLaterVersion() const { return mNewerFile; }
     /** True while no scan runs in this process. */
     bool isScanIdle() const;
     /** True when another connection changed the file since the last question. */
@@ -297,6 +299,8 @@ private:
     int mBusyTimeoutMs;
     std::unique_ptr<KT_Sqlite::Connection> mConnection;
     bool mFreshFile = false;
+    /** The file carries a later schema of ours: left untouched, the database stays in state 0. */
+    bool mNewerFile = false;
     State mState = State::kNone;
     bool mInitialized = false;
     bool mScanPending = false;

@@ -58,12 +58,6 @@ const BadFileCase kBadFiles[] = {
             KT_Sqlite::Connection raw(library.databaseFile());
             raw.exec("CREATE TABLE songs (title TEXT); INSERT INTO songs VALUES ('x');");
         } },
-    { "a newer schema",
-        [](const DatabaseLibrary& library) {
-            makeOurs(library);
-            KT_Sqlite::Connection raw(library.databaseFile());
-            raw.exec("PRAGMA user_version=99;");
-        } },
     { "a table of unknown use",
         [](const DatabaseLibrary& library) {
             makeOurs(library);
@@ -115,6 +109,31 @@ BOOST_DATA_TEST_CASE(BadFilesAreSetAsideAndRebuilt, boost::unit_test::data::make
     BOOST_TEST(ZarnTest::readFile(aside[0].string()) == original);
     BOOST_TEST(log.contains("is damaged or foreign"));
     BOOST_TEST(log.contains(aside[0].filename().string()));
+}
+
+BOOST_AUTO_TEST_CASE(AFileOfALaterVersionIsLeftAlone)
+{
+    // A later version's file holds marks and searches this build cannot read: it is neither set
+    // aside nor rebuilt, and the library stays without a database here.
+    DatabaseLibrary library("later");
+    library.preset("Kept.vzp");
+    makeOurs(library);
+    {
+        KT_Sqlite::Connection raw(library.databaseFile());
+        raw.exec("PRAGMA user_version=99;");
+    }
+    const std::string original = ZarnTest::readFile(library.databaseFile().string());
+
+    ZarnTest::LogCapture log;
+    auto database = library.open();
+    BOOST_TEST(!database->initialize(library.tagsFile(), {}, false, true, false));
+    database->poll();
+    BOOST_TEST(database->isFromLaterVersion());
+    BOOST_TEST(database->getState() == KT_Presets::State::kNone);
+    BOOST_TEST(!database->hasChangedElsewhere());
+    BOOST_TEST(setAsideFiles(library).empty());
+    BOOST_TEST(ZarnTest::readFile(library.databaseFile().string()) == original);
+    BOOST_TEST(log.contains("was written by a later version"));
 }
 
 BOOST_AUTO_TEST_CASE(AHealthyFileIsKept)
