@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_PropertyInterface.h"
 
+#include "KT_Editor/KT_ScriptText.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -90,6 +92,12 @@ void readProperty(const KT_PropertyDescriptor& d, const char* name, const char* 
     }
     case kPropText: {
         KT_STD::debugPrint("KT_View_Property::Property_string %s - %s", name, text);
+        if (!KT_isScriptSafeText(text)) {
+            KT_STD::debugPrint("KT_View_Property: text of %s refused, it would not read back from "
+                               "a script: %s",
+                name, text);
+            break;
+        }
         if (d.textCapacity > 0) {
             char* buffer = static_cast<char*>(d.value);
             const size_t room = size_t(d.textCapacity) - 1;
@@ -105,6 +113,22 @@ void readProperty(const KT_PropertyDescriptor& d, const char* name, const char* 
     default:
         break;
     }
+}
+
+/** The baseline's descriptor of the same name and type: at the same place when the classes
+ *  agree, else searched; null when there is none. */
+const KT_PropertyDescriptor* baselineOf(const KT_PropertyDescriptor* baseline, int32_t count,
+    int32_t index, const KT_PropertyDescriptor& d)
+{
+    const auto same = [&d](const KT_PropertyDescriptor& b) {
+        return b.type == d.type && b.value != nullptr && std::strcmp(b.name, d.name) == 0;
+    };
+    if (index < count && same(baseline[index]))
+        return &baseline[index];
+    for (int32_t i = 0; i < count; ++i)
+        if (same(baseline[i]))
+            return &baseline[i];
+    return nullptr;
 }
 
 } // namespace
@@ -188,27 +212,40 @@ int32_t findNameIndex(const KT_ChoiceName* choices, const char* text)
 }
 
 void writePropertyLines(std::string& out, iView_PropertyInterface* properties, const char* keyword,
-    const char* attribute, const char* objectName, int32_t id)
+    const char* attribute, const char* objectName, int32_t id, iView_PropertyInterface* baseline)
 {
     if (properties == nullptr)
         return;
     KT_PropertyDescriptor descriptors[kMaxPropertyDescriptors];
     const int32_t count = fetchDescriptors(properties, descriptors);
+    // Two tables of a hundred descriptors are too much for the stack of a deep tree walk.
+    std::unique_ptr<KT_PropertyDescriptor[]> baselineDescriptors;
+    int32_t baselineCount = 0;
+    if (baseline != nullptr && baseline != properties && count > 0) {
+        baselineDescriptors = std::make_unique<KT_PropertyDescriptor[]>(kMaxPropertyDescriptors);
+        baselineCount = fetchDescriptors(baseline, baselineDescriptors.get());
+    }
     char value[KT_STD::kMaxNumberText];
     for (int32_t i = 0; i < count; ++i) {
         const KT_PropertyDescriptor& d = descriptors[i];
         KT_STD::debugPrint("%d %s Property %s", i, objectName, d.name);
+        if (d.value == nullptr)
+            continue;
+        const KT_PropertyDescriptor* made
+            = baselineOf(baselineDescriptors.get(), baselineCount, i, d);
         switch (d.type) {
         case kPropFloat: {
             const float v = *static_cast<const float*>(d.value);
-            if (v == d.defaultValue)
+            if (v == (made != nullptr ? *static_cast<const float*>(made->value) : d.defaultValue))
                 continue;
             KT_STD::sprintv(value, d.step < 0.01f ? "%.5f" : "%.2f", double(v));
             break;
         }
         case kPropInt: {
             const int32_t v = *static_cast<const int32_t*>(d.value);
-            if (v == int32_t(d.defaultValue))
+            if (v
+                == (made != nullptr ? *static_cast<const int32_t*>(made->value)
+                                    : int32_t(d.defaultValue)))
                 continue;
             // A value outside the choice list is written as its number, which reads back.
             if (const char* choice = choiceName(d.choices, v))
@@ -217,13 +254,22 @@ void writePropertyLines(std::string& out, iView_PropertyInterface* properties, c
                 KT_STD::sprintv(value, "%d", v);
             break;
         }
-        case kPropText:
-            appendLine(
-                out, keyword, attribute, objectName, d.name, id, static_cast<const char*>(d.value));
+        case kPropText: {
+            const char* text = static_cast<const char*>(d.value);
+            if (!KT_isScriptSafeText(text)) {
+                KT_STD::debugPrint("writePropertyLines: %s of %s not written, it would not read "
+                                   "back: %s",
+                    d.name, objectName, text);
+                continue;
+            }
+            appendLine(out, keyword, attribute, objectName, d.name, id, text);
             continue;
+        }
         case kPropBool: {
             const bool v = *static_cast<const bool*>(d.value);
-            if (v == (d.defaultValue == 1.f))
+            if (v
+                == (made != nullptr ? *static_cast<const bool*>(made->value)
+                                    : d.defaultValue == 1.f))
                 continue;
             KT_STD::sprintv(value, "%s", v ? "YES" : "NO");
             break;
@@ -237,10 +283,10 @@ void writePropertyLines(std::string& out, iView_PropertyInterface* properties, c
 
 namespace KT_View_Property {
 
-void Property_string(iView_PropertyInterface* properties, const char* name, const char* text)
+bool Property_string(iView_PropertyInterface* properties, const char* name, const char* text)
 {
     if (properties == nullptr || name == nullptr || text == nullptr)
-        return;
+        return false;
     ReadingTable& table = readingTable();
     if (table.from != properties) {
         table.count = fetchDescriptors(properties, table.entries);
@@ -252,8 +298,9 @@ void Property_string(iView_PropertyInterface* properties, const char* name, cons
             continue;
         readProperty(d, name, text);
         if (d.type == kPropInt || d.type == kPropBool)
-            return;
+            return true;
     }
+    return false;
 }
 
 void forgetInterface(const iView_PropertyInterface* properties)

@@ -72,15 +72,24 @@ int32_t findNameIndex(const KT_ChoiceName* choices, const char* text);
 /**
  * Appends one line per property that differs from its default: "\n<keyword> <attribute>='<object>'
  * name='<property>' id='<id>' value='<value>'" (text properties always). Logs "%d %s Property %s"
- * for each descriptor.
+ * for each descriptor. With `baseline` (an object of the same class as it was made) a property
+ * is compared with the baseline's value of the same name instead of the descriptor's default,
+ * since a default may differ from what the constructor sets, and an unwritten property reads
+ * back as the constructor set it. A text that would not read back is left out (logged).
  */
 void writePropertyLines(std::string& out, iView_PropertyInterface* properties, const char* keyword,
-    const char* attribute, const char* objectName, int32_t id);
+    const char* attribute, const char* objectName, int32_t id,
+    iView_PropertyInterface* baseline = nullptr);
 
 namespace KT_View_Property {
 
-/** Sets the properties named `name` of the object from `text` (see the skin reader). */
-void Property_string(iView_PropertyInterface* properties, const char* name, const char* text);
+/**
+ * Sets the properties named `name` of the object from `text`, in descriptor order: floats ("%f")
+ * and texts (cut to their capacity; a text that would not read back from a script is refused,
+ * logged) let the scan go on; an integer (choice name, else a decimal number; outside [min, max]
+ * the default) or a bool ("YES") ends it, and the answer is true then.
+ */
+bool Property_string(iView_PropertyInterface* properties, const char* name, const char* text);
 
 /** Forgets the reading table when it was filled from `properties`. */
 void forgetInterface(const iView_PropertyInterface* properties);

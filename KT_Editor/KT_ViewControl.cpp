@@ -71,6 +71,7 @@ KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, int32_t numPorts)
 
 KT_ViewControl::~KT_ViewControl()
 {
+    releaseLinks();
     // The view interface's rows must not keep a port of a deleted control.
     for (int32_t i = 0; i < getNumPorts(); ++i)
         disconnectParameterPort(i);
@@ -566,46 +567,6 @@ void KT_ViewControl::setLabelText(const char* text)
 const char* KT_ViewControl::getLabelText() const
 {
     return mLabel != nullptr ? mLabel->getText().c_str() : "";
-}
-
-KT_ViewControl* KT_ViewControl::clone(int32_t flags, KT_ViewControl* parent)
-{
-    if (mCreator == nullptr)
-        return nullptr;
-    // The children as they are now: the copy may land among them (parent == this).
-    std::vector<KT_ViewControl*> children;
-    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
-        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
-            children.push_back(child);
-    }
-    const KT_Rect relative { getRelativeX(), getRelativeY(), mBounds.w, mBounds.h };
-    KT_ViewControl* copy = mCreator(mViewMan, relative);
-    if (copy == nullptr)
-        return nullptr;
-    copy->mPrototype = this;
-    copy->mViewInterface = mViewInterface;
-    copy->mText = mText;
-    copy->mLayerMask = mLayerMask;
-    copy->mPriority = mPriority;
-    copy->mControlFlags = mControlFlags & ~uint32_t(kCtlSelected | kCtlInSelection);
-    if (parent != nullptr)
-        parent->addChildControl(copy, mLayerMask, true);
-
-    const int32_t ports = std::min(getNumPorts(), copy->getNumPorts());
-    for (int32_t i = 0; i < ports; ++i) {
-        const KT_ParameterPort* port = getPort(i);
-        if (port->isBound())
-            copy->connectParameterPort(i, getParamInfo(i));
-        else
-            copy->getPort(i)->value = port->value;
-        copy->getPort(i)->valueToString = port->valueToString;
-    }
-    for (KT_ViewControl* child : children) {
-        KT_ViewControl* childCopy = child->clone(flags, copy);
-        if (child == mLabel)
-            copy->mLabel = childCopy;
-    }
-    return copy;
 }
 
 // ---- layers, flags, visibility -----------------------------------------------------------------

@@ -11,6 +11,11 @@
  * inverse curve. While the value coming back equals what the port last sent, the port stays
  * where the gesture put it. Curve factors 0, 0.5 and ±1 are linear.
  *
+ * A control has named colour and graphic slots and listener ports (links to another control's
+ * port) by its class's tables, and writes itself as skin-script lines (the CONTROL line with its
+ * slots and PARAMETER lines, then its prototype, LISTENER and PROPERTY lines) and reads its own
+ * PROPERTY lines back (`setProperty`); those are in KT_ViewControlScript.cpp.
+ *
  * A control connects its ports through the view interface of its view manager (or the one it
  * was given) and disconnects them when it is deleted, so the view interface must outlive its
  * controls (it is made before the view manager and deleted after it).
@@ -24,11 +29,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 class KT_Context;
+class KT_Graphic;
+class KT_NamedColour;
 class KT_View_Interface;
 struct ParameterInfo;
 
@@ -46,6 +54,19 @@ enum KT_ControlFlag : uint32_t {
     kCtlHidden = 0x2000000,
 };
 
+/** The name of a colour or graphic slot in a class table (31 characters and the terminator). */
+using KT_SlotName = char[32];
+
+/** Broadcast codes controls answer. */
+enum KT_ControlMessage : int32_t {
+    /** A disposed or deleted control: its followers and listeners let go of it. */
+    kMsgControlGone = 34,
+    /** Pointer = the open `FILE`: write the CONTROL line and its slot and PARAMETER lines. */
+    kMsgWriteControlLines = 35,
+    /** Pointer = the open `FILE`: write the prototype, LISTENER and PROPERTY lines. */
+    kMsgWriteProperties = 36,
+};
+
 class KT_ViewControl : public KT_GuiObject {
 public:
     /** Bounds in view units; named "Control %d"; in edit mode until the editor leaves it. */
@@ -61,6 +82,16 @@ public:
      *  makes one port per entry of `ports` (free, no formatter, value 0). */
     void setupSlots(
         int32_t objectFlags, int32_t numPorts, const KT_PortDefinition* ports, bool wantsTimer);
+    /** As above, with the class's listener ports (links free), colour slots (each holding the
+     *  view manager's colour "default" + slot name, or none) and graphic slots (empty). The
+     *  tables are static; counts are cut to 0 to 255. */
+    void setupSlots(int32_t objectFlags, int32_t numPorts, const KT_PortDefinition* ports,
+        int32_t numListenerPorts, const KT_PortDefinition* listenerPorts, int32_t numColourSlots,
+        const KT_SlotName* colourSlotNames, int32_t numGraphicSlots,
+        const KT_SlotName* graphicSlotNames, bool wantsTimer);
+    /** Control names are written as quoted script values: a name holding a single quote, '=',
+     *  "//", a comment opening, a tab or a line end, and an empty name, are refused (logged). */
+    void setName(const char* name) override;
     /** The factory `clone` makes copies with. */
     void setCreator(KT_ControlFactory creator) { mCreator = creator; }
     KT_ControlFactory getCreator() const { return mCreator; }
@@ -145,9 +176,89 @@ public:
     /** The text a label shows (a "Label" keeps its own; others: empty). */
     virtual void setText(const char* text) { mText = text != nullptr ? text : ""; }
     const std::string& getText() const { return mText; }
-    /** A deep copy (its subtree too, ports bound as here) added to `parent` at the same place;
-     *  null without a factory. */
-    virtual KT_ViewControl* clone(int32_t flags, KT_ViewControl* parent);
+    /**
+     * A copy made by the control's factory at its relative place moved by dx, dy, attached to
+     * `newParent` or else to this control's parent (unattached without either: the caller owns
+     * it): shown like this control, with its slots, control flags, property values and text,
+     * this control as its prototype (this control loses `kCtlSelected`), its ports bound by the
+     * view manager's clone settings, and its children copied into it. With `siblingsToo` the
+     * later siblings are copied too, into the same parent. A control without factory fails the
+     * assertion "creator != NULL".
+     */
+    virtual KT_ViewControl* clone(bool siblingsToo, KT_ViewControl* newParent, float dx, float dy);
+    /** Font controls pass their font on to a copy; the base does nothing. */
+    virtual void setupFont(KT_ViewControl* copy) { }
+
+    // ---- colour and graphic slots, listener ports, prototype ---------------------------------
+    int32_t getNumColourSlots() const { return int32_t(mColours.size()); }
+    /** Slot n's name, colour or graphic; null when n is not below the count. */
+    const char* getColourSlotName(int32_t n) const;
+    KT_NamedColour* getSlotColour(int32_t n) const;
+    /** Slot n takes the colour (null empties it) and the control redraws; an index outside the
+     *  slots is logged and changes nothing. */
+    virtual void setColour(KT_NamedColour* colour, int32_t n);
+    int32_t getNumGraphicSlots() const { return int32_t(mGraphics.size()); }
+    const char* getGraphicSlotName(int32_t n) const;
+    KT_Graphic* getSlotGraphic(int32_t n) const;
+    /** Slot n takes the graphic, whose use count goes up (null empties it); the control
+     *  redraws. An index outside the slots is logged and changes nothing. */
+    virtual void setGraphic(KT_Graphic* graphic, int32_t n);
+
+    int32_t getNumListenerPorts() const { return int32_t(mListenerLinks.size()); }
+    /** The class table entry of listener port i, or null. */
+    const KT_PortDefinition* getListenerPort(int32_t i) const;
+    /** The listener port of that name, or -1. */
+    int32_t findListenerPort(const char* name) const;
+    /** The other control's port listener port i follows, or null. */
+    KT_ParameterPort* getListenerLink(int32_t i) const;
+    /** Links listener port i to `link` (null frees it); the old and new source ports count their
+     *  listeners down and up. */
+    virtual void setListener(int32_t i, KT_ParameterPort* link);
+    /** The listener count of port i, up or down by one (never below 0). */
+    virtual void countListener(int32_t portIndex, bool up);
+    /** A value of the port listener port i follows; the base does nothing. */
+    virtual void listenerValueChanged(int32_t listenerPort, const void* value) { }
+
+    KT_ViewControl* getPrototype() const { return mPrototype; }
+    /** The control whose look this one follows (itself is refused: none). */
+    void setPrototype(KT_ViewControl* prototype);
+
+    // ---- skin script lines (KT_ViewControlScript.cpp) ---------------------------------------
+    /**
+     * Appends the CONTROL line (type, name, bounds relative to the parent, parent, layer mask),
+     * one PROPERTY line per colour slot and per graphic slot ("none" when empty), and one
+     * PARAMETER line per bound port (naming the base parameter: the bound index minus the
+     * port's parameterOffset; empty values last, so that they read back). A disposed control
+     * still writes (console: "%s OUTPUTTING DESPITE DISPOSEFLAG!!!!"); a control without type
+     * record writes nothing (console: "# unspecified control %s").
+     */
+    virtual void appendControlLines(std::string& out);
+    /** Appends the prototype line, one LISTENER line per linked listener port and the PROPERTY
+     *  lines of the descriptors whose values differ from those of a newly made control of the
+     *  same type (text properties always). */
+    virtual void appendPropertyLines(std::string& out);
+    /** The same for this control, its subtree and its later siblings, leaving out immutable
+     *  controls with their subtrees. */
+    void appendControlLinesTree(std::string& out);
+    void appendPropertyLinesTree(std::string& out);
+    /** The four above into an open file; nothing is written without one. */
+    void writeControlLines(FILE* file);
+    void outputProperties(FILE* file);
+    void writeControlLinesTree(FILE* file);
+    void outputPropertiesTree(FILE* file);
+    /**
+     * Applies one PROPERTY line: "colours" and "graphics" set slot `id` ("none" empties it; a
+     * name not found empties it too); otherwise the descriptors of that name take the value;
+     * in edit mode "prototype" names the prototype (searched from the root); what is left
+     * reaches `propertyApplied`.
+     */
+    virtual void setProperty(const char* name, int32_t id, const char* value);
+    /** After a float or text property was read, and for a name nothing took; the base does
+     *  nothing. */
+    virtual void propertyApplied(const char* name) { }
+    /** Messages 34 (`kMsgControlGone`), 35 and 36 (only in edit mode and not disposed); every
+     *  message goes on to the base. */
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
     // ---- layers, flags, visibility ----------------------------------------------------------
     uint32_t getLayerMask() const { return mLayerMask; }
@@ -200,6 +311,9 @@ protected:
     KT_ViewMan* editorViewMan() const;
     /** Moves the control and its subtree by dx, dy without redrawing. */
     void offsetTree(float dx, float dy);
+    /** Before the control goes: its followers and listeners let go of it (message 34), and it
+     *  lets go of its own prototype and listener sources. */
+    void releaseLinks();
 
     struct PortState {
         const void* data = nullptr;
@@ -217,6 +331,14 @@ protected:
     uint32_t mPressModifiers = 0;
     KT_ControlFactory mCreator = nullptr;
     KT_ViewControl* mPrototype = nullptr;
+    /** Controls whose prototype this one is: a deleted control tells them (message 34). */
+    int32_t mFollowerCount = 0;
+    const KT_SlotName* mColourSlotNames = nullptr;
+    std::vector<KT_NamedColour*> mColours;
+    const KT_SlotName* mGraphicSlotNames = nullptr;
+    std::vector<KT_Graphic*> mGraphics;
+    const KT_PortDefinition* mListenerPorts = nullptr;
+    std::vector<KT_ParameterPort*> mListenerLinks;
     KT_ViewControl* mLabel = nullptr;
     std::string mText;
     // Ports point into themselves, so each lives at a fixed address.

@@ -88,15 +88,6 @@ constexpr BuiltInColour kSkinColours[] = {
     { "CC select", 0x00FF00FF },
 };
 
-uint32_t channelByte(float value)
-{
-    // A hair above the exact product, so that a byte read in comes out as the same byte.
-    const float scaled = value * 255.f + 1e-3f;
-    if (!(scaled > 0.f))
-        return 0;
-    return scaled >= 255.f ? 255u : uint32_t(scaled);
-}
-
 void copyName(char* target, size_t size, const char* name)
 {
     std::memset(target, 0, size);
@@ -134,22 +125,6 @@ bool namesProduct(const KT_PluginInfo& info)
 }
 
 } // namespace
-
-// ---- named colours ------------------------------------------------------------------------------
-
-KT_NamedColour::KT_NamedColour(KT_ViewMan* viewMan, const char* name, uint32_t rgba)
-    : KT_GuiObject(viewMan)
-    , mColour(rgba)
-{
-    mFlags |= kObjColour;
-    setName(name);
-}
-
-uint32_t KT_NamedColour::getPacked() const
-{
-    return (channelByte(mColour.getRed()) << 24) | (channelByte(mColour.getGreen()) << 16)
-        | (channelByte(mColour.getBlue()) << 8) | channelByte(mColour.getAlpha());
-}
 
 // ---- construction and lifecycle -----------------------------------------------------------------
 
@@ -316,6 +291,8 @@ void KT_ViewMan::shutdown()
         return;
     mShutDown = true;
     mInitialized = false;
+    // The records outlive this editor; its controls, which listen to them, do not.
+    unregisterAllPreferenceListeners();
 
     if (mViewAudioMan != nullptr) {
         mViewAudioMan->shutdown();
@@ -335,6 +312,7 @@ void KT_ViewMan::shutdown()
     KT_ViewControl* root = mRootControl;
     mRootControl = nullptr;
     delete root;
+    deleteGraphics();
     KT_NamedColour* colours = mColours;
     mColours = nullptr;
     delete colours;

@@ -22,37 +22,29 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GuiObject.h"
+#include "KT_Editor/KT_NamedColour.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "ObjectLibrary/KT_IPreferencesStorage.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KT_AGG_Context;
 class KT_AudioMan;
 class KT_Context;
+class KT_Graphic;
 class KT_ObjectHost;
 class KT_PreferencesView;
+class KT_View_IPreferenceListener;
+struct PreferenceDescriptor;
 class KT_ValueToStringObject;
 class KT_ViewControl;
 class KT_View_Interface;
-
-/** A named colour of the view (the skin's colours): a GUI object holding a colour value. */
-class KT_NamedColour : public KT_GuiObject {
-public:
-    /** From a name and 0xRRGGBBAA. */
-    KT_NamedColour(KT_ViewMan* viewMan, const char* name, uint32_t rgba);
-    KT_Colour& colour() { return mColour; }
-    const KT_Colour& colour() const { return mColour; }
-    /** The value as 0xRRGGBBAA (each channel truncated to a byte). */
-    uint32_t getPacked() const;
-
-private:
-    KT_Colour mColour;
-};
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -200,6 +192,37 @@ public:
     void setFocusControl(KT_ViewControl* control) { mFocusControl = control; }
     KT_ObjectHost* getObjectHost() const { return mObjectHost.get(); }
 
+    // ---- colours and graphics ----
+    // The graphic list (KT_ViewManGraphics.cpp): the view owns every graphic added; lookups by
+    // name take the current theme's graphic first, then one common to all themes (theme 0).
+    /** Registers the graphic with the object host and appends it to the list (the first becomes
+     *  the head); null is ignored. */
+    void addGraphic(KT_Graphic* graphic);
+    /** The graphic named `name` of the current theme, else of theme 0; null (also for null). */
+    KT_Graphic* findGraphic(const char* name) const;
+    /** The first graphic of exactly that name and theme id (depth first), or null. */
+    KT_Graphic* findGraphicInList(const char* name, int32_t themeId) const;
+    /** The head of the graphic list (a tree: first child, next sibling); null when empty. */
+    KT_Graphic* getGraphics() const { return mGraphics; }
+    /** Every graphic reloads its image (after a gamma change); true when any will. */
+    bool reloadGraphics();
+    /** The theme being loaded (0: none): graphics created now take it as their theme id. */
+    int32_t getCurrentTheme() const { return mCurrentTheme; }
+    void setCurrentTheme(int32_t theme) { mCurrentTheme = theme; }
+    int32_t getThemeId() const { return mCurrentTheme; }
+
+protected:
+    /** Deletes the graphic list (at shutdown, before the colours the graphics refer to). */
+    void deleteGraphics();
+
+    KT_Graphic* mGraphics = nullptr;
+    /** The last graphic appended, so appending does not walk the list. */
+    KT_Graphic* mGraphicsTail = nullptr;
+    int32_t mCurrentTheme = 0;
+
+public:
+    // ---- end of colours and graphics ----
+
     // ---- info lines ---------------------------------------------------------------------------
     /** Info line `n` (0 or 1); null outside. */
     KT_InfoLine* getInfoLine(int32_t n);
@@ -252,6 +275,167 @@ public:
     /** The preset-name display reads the current preset name again on the next tick. */
     void refreshPresetNameDisplay();
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
+
+    // ---- view preferences ----
+    // The product's view preferences (KT_ViewManPreferences.cpp). Every call goes through the
+    // instance record; sections, keys and values keep 31 characters. Without an instance record
+    // the reads and `setPreferenceGUIInfo` log "no Inst rec to provide for prefs".
+    /** Stores a value; a missing record is made with `kind` (2 skin default, 1 default skin, 3
+     *  "AudioPrefs"); `save` writes the preferences file (not during a load). Tells no listener. */
+    void setPreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save);
+    /** As `setPreference`, and the listeners of a record that existed before are told: the set
+     *  of the storage interface. */
+    void storePreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save);
+    /** The value text (valid until the record changes), or null when there is no record. */
+    const char* getPreferenceValue(const char* section, const char* key, int32_t scope);
+    /** The stored text read with "%d" (0 when it holds no number); a missing record gets the
+     *  default (saved, listeners told) and the default is the answer. */
+    int32_t getIntPreference(
+        const char* section, const char* key, int32_t scope, int32_t defaultValue, int32_t kind);
+    /** As `getIntPreference` with "%f". */
+    float getFloatPreference(
+        const char* section, const char* key, int32_t scope, float defaultValue, int32_t kind);
+    /** The stored text; a missing record gets the default text (saved) and it is the answer. */
+    std::string getStringPreference(const char* section, const char* key, int32_t scope,
+        const char* defaultValue, int32_t kind);
+    /** Gives the record the option names of `description` (option kind 2); a missing record is
+     *  logged. */
+    void setPreferenceGUIInfo(const char* section, const char* key, int32_t scope,
+        const PreferenceDescriptor* description);
+    /** Adds the listener to the record once (nothing without a record); registrations end at
+     *  shutdown at the latest. */
+    void registerPreferenceListener(
+        const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener);
+    void unregisterPreferenceListener(
+        const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener);
+    /** Removes every listener this editor registered (their controls are about to go). */
+    void unregisterAllPreferenceListeners();
+    /** Reads the product's preferences file ("com.<maker>.<product>.Preferences.txt", else the
+     *  older ".UIprefs.txt") into the records through the storage interface; true when read. */
+    bool loadViewPreferences();
+    /** A V_PROPERTY line: "ObjectInstance" sets the next object id, "Author" the author text,
+     *  "Preference" stores "section:key:value" under `id` (kind 3 for "AudioPrefs", else 0,
+     *  not saved, listeners told); other names do nothing. */
+    void setViewManProperty(const char* name, int32_t id, const char* value);
+    /** The view manager as a preferences storage: set tells listeners, get as
+     *  `getPreferenceValue`, and the author text. (A separate object: the interface's set has
+     *  the arguments of `setPreference`, which tells nobody.) */
+    KT_IPreferencesStorage& getPreferencesStorage() { return mPreferencesStorage; }
+    /** The process-wide author text written into the preferences file (127 characters). */
+    void setAuthor(const char* text);
+    std::string getAuthor() const;
+    /** The id the next GUI object gets; a skin's last line sets it so that later objects get
+     *  numbers the skin has not used. */
+    int32_t peekNextObjectId() const { return mLastObjectId + 1; }
+    void setNextObjectId(int32_t id);
+    /** How `KT_ViewControl::clone` binds a copy's ports: with parameters kept, to the same
+     *  parameters; otherwise by mode 0 (free), 1 to 16 (that offset added to the parameter
+     *  index) or above 16 (the same short name in the next module). */
+    int32_t getCloneMode() const { return mCloneMode; }
+    void setCloneMode(int32_t mode) { mCloneMode = mode < 0 ? 0 : mode; }
+    bool getCloneKeepsParameters() const { return mCloneKeepsParameters; }
+    void setCloneKeepsParameters(bool keep) { mCloneKeepsParameters = keep; }
+
+private:
+    class PreferencesStorage : public KT_IPreferencesStorage {
+    public:
+        explicit PreferencesStorage(KT_ViewMan& owner)
+            : mOwner(owner)
+        {
+        }
+        void setPreference(const char* section, const char* key, const char* value, int32_t id,
+            int32_t kind, bool save) override;
+        const char* getPreference(const char* section, const char* key, int32_t id) override;
+        void setAuthor(const char* text) override;
+
+    private:
+        KT_ViewMan& mOwner;
+    };
+    struct PreferenceListenerRegistration {
+        KT_PreferencesView* preferences;
+        std::string section;
+        std::string key;
+        int32_t scope;
+        KT_View_IPreferenceListener* listener;
+    };
+    /** The product's preference records (through the instance record); null when there are
+     *  none. */
+    KT_PreferencesView* viewPreferences();
+    /** Sets (or makes) the record; `notify` tells the listeners of a record that existed. */
+    void writePreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save, bool notify);
+
+    PreferencesStorage mPreferencesStorage { *this };
+    std::vector<PreferenceListenerRegistration> mPreferenceListeners;
+    int32_t mCloneMode = 0;
+    bool mCloneKeepsParameters = false;
+
+public:
+    // ---- end of view preferences ----
+
+    // ---- layout script ----
+    // The layout script reader (KT_ViewManScript.cpp): each line of a script is applied at once
+    // to the controls, colours, graphics, preferences and script list; a line that cannot be
+    // applied is skipped. File names are taken only inside the script folder.
+    /** Broadcast for each line that starts with '.' (argument: its token count, at most 32;
+     *  pointer: the `KT_ScriptLine`). */
+    static constexpr int32_t kMsgScriptDotLine = 178;
+    /** Scripts loaded by INCLUDE and THEME lines nest at most this deep (a script that includes
+     *  itself stops there, logged). */
+    static constexpr int32_t kMaxScriptDepth = 16;
+    /** Scripts that lines may load while one outermost script is read, all depths together. */
+    static constexpr int32_t kMaxScriptLoads = 128;
+    /** Room of a script path, terminator included. */
+    static constexpr int32_t kScriptPathSize = 1024;
+
+    /** One entry of the script list: a theme's skin script or a script registered by name. */
+    struct ThemeScript {
+        /** A theme's full script path, or a file name of the script folder (theme index 0). */
+        char path[kScriptPathSize];
+        char name[32];
+        /** 1, 2, ... for themes in the order found; 0 for scripts of the script folder. */
+        int32_t themeIndex;
+        bool hasEditorSetup;
+    };
+
+    /**
+     * Applies every line of the `length` bytes of `text`. What the lines make belongs to the
+     * skin being edited with `editable` (the skin writer saves it), else to the system
+     * (immutable). Both reader cursors start at the root control.
+     */
+    virtual void parseSetupScript(const char* text, int32_t length, bool editable);
+    /** A line that starts with '.': broadcasts `kMsgScriptDotLine` to the view's objects. */
+    virtual void handleDotLine(struct KT_ScriptLine& line, int32_t tokens);
+    /**
+     * Reads a script of the script folder and parses it as the script running is parsed (not
+     * editable outside a parse); true when it was parsed. Only a plain file name is taken (no
+     * '/', '\', ".."); "default" (the chosen skin) loads nothing until the skin choice exists.
+     * Refused, with a log line: paths that do not fit, scripts nested deeper than
+     * `kMaxScriptDepth`, more than `kMaxScriptLoads` loads within one script.
+     */
+    virtual bool loadSetup(const char* fileName);
+    /** Appends an entry to the script list; nothing when an entry has the same path, and nothing
+     *  (logged) when the path or the name does not fit. True when added. */
+    bool addThemeScript(
+        const char* path, const char* name, int32_t themeIndex, bool hasEditorSetup);
+    /** Entry n of the script list, in the order added; null past the end. */
+    const ThemeScript* getThemeScript(int32_t n) const;
+
+protected:
+    /** The reader's cursors: the control the last line reached and the container around it. */
+    KT_ViewControl* mScriptControl = nullptr;
+    KT_ViewControl* mScriptContainer = nullptr;
+    /** Scripts being parsed, nested; scripts loaded by lines since the outermost one began. */
+    int32_t mScriptDepth = 0;
+    int32_t mScriptsLoaded = 0;
+    /** The editable flag of the innermost parse running. */
+    bool mScriptEditable = false;
+    std::vector<ThemeScript> mThemeScripts;
+
+public:
+    // ---- end of layout script ----
 
 protected:
     /** Makes the window context for the editor's size and scale (the platform part). */

@@ -206,7 +206,7 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
             if (type->labelCode() != 0)
                 control->createLabel(type->labelCode());
         } else {
-            control = prototypes[kind]->clone(0, parent);
+            control = prototypes[kind]->clone(false, parent, 0.f, 0.f);
             if (control == nullptr)
                 continue;
             control->moveBy(

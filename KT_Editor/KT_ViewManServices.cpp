@@ -4,6 +4,8 @@
 
 #include "KT_Editor/KT_ViewMan.h"
 
+#include "KT_Editor/KT_Graphic.h"
+
 #include "KantilFrame/Base/KT_STD.h"
 
 void KT_ViewMan::scheduleModulatorActivityUpdate()
@@ -14,6 +16,8 @@ void KT_ViewMan::scheduleModulatorActivityUpdate()
 void KT_ViewMan::setLedValue(float value)
 {
     mLedValue = value;
+    if (mGraphics != nullptr)
+        mGraphics->setDisplayValue(value);
 }
 
 void KT_ViewMan::highlightByName(const char* name)

@@ -423,7 +423,9 @@ BOOST_AUTO_TEST_CASE(a_container_holds_children_and_a_copy_is_bound_alike)
         knob->createLabel(23);
         BOOST_REQUIRE(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
 
-        KT_ViewControl* copy = page->clone(0, root.get());
+        // A copy bound alike is what a clone with its parameters kept makes.
+        viewMan.setCloneKeepsParameters(true);
+        KT_ViewControl* copy = page->clone(false, root.get(), 0.f, 0.f);
         BOOST_REQUIRE(copy != nullptr);
         BOOST_TEST(copy != page);
         BOOST_TEST(copy->getParentControl() == root.get());
