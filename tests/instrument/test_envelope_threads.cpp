@@ -133,8 +133,18 @@ BOOST_AUTO_TEST_CASE(TriggerMessagesAndNoteEventsWhileVoicesRenderOnWorkers)
     r.set(Zarn_ADSR::kAtk, 60.f);
     for (int32_t v = 0; v < kVoices; ++v)
         r.event(1, v);
-    for (int32_t pass = 0; pass < 200; ++pass)
-        passAllVoices(r); // settle in sustain
+    // Settle in sustain. Where each voice stood when the workers stopped decides how long its
+    // restart and decay take, so wait for the level, not a fixed time: a voice still near the
+    // peak would end a new attack within one pass.
+    const auto settled = [&r] {
+        for (int32_t v = 0; v < kVoices; ++v)
+            if (r.stage(v) != Zarn_ADSR::kDecay || r.state(v).LastValue > 0.6f)
+                return false;
+        return true;
+    };
+    for (int32_t pass = 0; pass < 20000 && !settled(); ++pass)
+        passAllVoices(r);
+    BOOST_TEST_REQUIRE(settled());
     r.env->receiveMessage(lfo, 72, -1, nullptr);
     passAllVoices(r);
     for (int32_t v = 0; v < kVoices; ++v)
