@@ -13,4 +13,9 @@ namespace ZarnPng {
 bool writeBgra(const std::string& path, const uint8_t* pixels, int width, int height,
     int strideBytes, std::string& error);
 
+/** Writes the same pixel map as an 8-bit RGBA PNG with its coverage: the premultiplied colour is
+    divided back by alpha (rounded), as image files store it. */
+bool writeBgraWithAlpha(const std::string& path, const uint8_t* pixels, int width, int height,
+    int strideBytes, std::string& error);
+
 } // namespace ZarnPng

@@ -1,0 +1,347 @@
+// zarn-image-gen: draws the editor skin's pictures (knob film strip, button states, keyboard,
+// panel background) with the editor's own drawing context and writes them as RGBA PNG files.
+//   zarn-image-gen OUTPUT_FOLDER
+// The build runs it into the plug-in's data folders, so the repository keeps the recipe only.
+// Everything drawn is a function of the constants below: the same files come out on every run.
+
+#include "KT_Editor/KT_AGG_Context.h"
+#include "tools/PngWriter.h"
+#include "tools/TemporaryHome.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Knob film strip: frame i shows the pointer at kKnobStart + i * kKnobSweep / (frames - 1).
+constexpr int kKnobFrames = 61;
+constexpr int kKnobSize = 48;
+constexpr int kKnobSweep = 300;
+constexpr float kKnobStart = -150.f;
+
+constexpr int kButtonWidth = 40;
+constexpr int kButtonHeight = 20;
+
+// Keyboard: 36 white keys from C; black keys sit centred on the line between their white keys.
+constexpr int kWhiteKeys = 36;
+constexpr int kWhiteWidth = 20;
+constexpr int kWhiteHeight = 100;
+constexpr int kBlackWidth = 12;
+constexpr int kBlackHeight = 62;
+
+constexpr int kPanelSize = 512;
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba mix(const Rgba& x, const Rgba& y, float t)
+{
+    return { x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t,
+        x.a + (y.a - x.a) * t };
+}
+
+void paint(KT_AGG_Context& c, const Rgba& colour)
+{
+    c.setColourRGBA(colour.r, colour.g, colour.b, colour.a);
+}
+
+/** Half the width of a rounded rectangle's row at height y (x0, y0 its top left corner). */
+float roundedHalfWidth(float w, float h, float radius, bool roundTop, bool roundBottom, float y)
+{
+    float inset = 0.f;
+    float d = -1.f;
+    if (roundTop && y < radius)
+        d = radius - y;
+    else if (roundBottom && y > h - radius)
+        d = y - (h - radius);
+    if (d > 0.f)
+        inset = radius - std::sqrt(std::max(0.f, radius * radius - d * d));
+    return w * 0.5f - inset;
+}
+
+/** A rounded rectangle filled with a vertical gradient, drawn in strips of whole device pixel rows
+    (so that no seam is blended twice) with only the curved sides and the cut top and bottom
+    anti-aliased. Strips are split finer along the corners for a smooth edge. */
+void fillRoundedGradient(KT_AGG_Context& c, float x, float y, float w, float h, float radius,
+    const Rgba& top, const Rgba& bottom, bool roundTop = true, bool roundBottom = true)
+{
+    const int first = int(std::floor(y));
+    const int last = int(std::ceil(y + h));
+    for (int row = first; row < last; ++row) {
+        const float y0 = std::max(float(row), y) - y;
+        const float y1 = std::min(float(row + 1), y + h) - y;
+        if (y1 <= y0)
+            continue;
+        paint(c, mix(top, bottom, std::clamp((y0 + y1) * 0.5f / h, 0.f, 1.f)));
+        constexpr int kSteps = 4;
+        KT_Point points[2 * (kSteps + 1)];
+        for (int s = 0; s <= kSteps; ++s) {
+            const float yy = y0 + (y1 - y0) * float(s) / kSteps;
+            const float half = roundedHalfWidth(w, h, radius, roundTop, roundBottom, yy);
+            points[s] = { x + w * 0.5f + half, y + yy };
+            points[2 * kSteps + 1 - s] = { x + w * 0.5f - half, y + yy };
+        }
+        c.fillPolygon(points, 2 * (kSteps + 1));
+    }
+}
+
+/** A disc filled with a vertical gradient (rows of the circle). */
+void fillDiscGradient(
+    KT_AGG_Context& c, float cx, float cy, float radius, const Rgba& top, const Rgba& bottom)
+{
+    fillRoundedGradient(
+        c, cx - radius, cy - radius, 2.f * radius, 2.f * radius, radius, top, bottom);
+}
+
+bool write(const KT_AGG_Context& c, const std::string& folder, const std::string& name)
+{
+    std::string error;
+    if (!ZarnPng::writeBgraWithAlpha(folder + "/" + name,
+            reinterpret_cast<const uint8_t*>(c.getPixels()), c.getWidth(), c.getHeight(),
+            c.getStride() * 4, error)) {
+        std::fprintf(stderr, "zarn-image-gen: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Knob ------------------------------------------------------------------------------------------
+
+void drawKnobFrame(KT_AGG_Context& c, float top, float degrees)
+{
+    const float s = float(kKnobSize);
+    const float cx = s * 0.5f;
+    const float cy = top + s * 0.5f;
+    // A soft shadow below, the ring, the body lit from above.
+    paint(c, { 0.f, 0.f, 0.f, 0.18f });
+    c.fillCircle({ cx, cy + 1.5f }, s * 0.46f);
+    paint(c, { 0.f, 0.f, 0.f, 0.25f });
+    c.fillCircle({ cx, cy + 1.f }, s * 0.44f);
+    fillDiscGradient(
+        c, cx, cy, s * 0.43f, { 0.36f, 0.37f, 0.40f, 1.f }, { 0.13f, 0.13f, 0.15f, 1.f });
+    fillDiscGradient(
+        c, cx, cy, s * 0.39f, { 0.10f, 0.10f, 0.11f, 1.f }, { 0.20f, 0.20f, 0.22f, 1.f });
+    fillDiscGradient(
+        c, cx, cy, s * 0.36f, { 0.22f, 0.22f, 0.24f, 1.f }, { 0.12f, 0.12f, 0.13f, 1.f });
+    // The pointer: a bright bar from near the centre to the rim, with a faint glow beside it.
+    const double a = double(degrees) * kPi / 180.0;
+    const float dx = float(std::sin(a));
+    const float dy = float(-std::cos(a));
+    const float inner = s * 0.12f;
+    const float outer = s * 0.34f;
+    auto bar = [&](float halfWidth, const Rgba& colour) {
+        const float nx = -dy * halfWidth;
+        const float ny = dx * halfWidth;
+        const KT_Point points[4] = { { cx + dx * inner + nx, cy + dy * inner + ny },
+            { cx + dx * outer + nx, cy + dy * outer + ny },
+            { cx + dx * outer - nx, cy + dy * outer - ny },
+            { cx + dx * inner - nx, cy + dy * inner - ny } };
+        paint(c, colour);
+        c.fillPolygon(points, 4);
+    };
+    bar(s * 0.045f, { 1.f, 0.70f, 0.30f, 0.30f });
+    bar(s * 0.024f, { 1.f, 0.96f, 0.90f, 1.f });
+    paint(c, { 1.f, 0.96f, 0.90f, 1.f });
+    c.fillCircle({ cx + dx * outer, cy + dy * outer }, s * 0.024f);
+}
+
+bool writeKnob(const std::string& folder)
+{
+    KT_AGG_Context c(kKnobSize, kKnobSize * kKnobFrames);
+    for (int i = 0; i < kKnobFrames; ++i) {
+        const float degrees = kKnobStart + float(i) * float(kKnobSweep) / float(kKnobFrames - 1);
+        drawKnobFrame(c, float(i * kKnobSize), degrees);
+    }
+    return write(c, folder, "knob_rot" + std::to_string(kKnobSweep) + ".png");
+}
+
+// Buttons ---------------------------------------------------------------------------------------
+
+bool writeButton(const std::string& folder, bool on)
+{
+    const float w = float(kButtonWidth);
+    const float h = float(kButtonHeight);
+    KT_AGG_Context c(kButtonWidth, kButtonHeight);
+    fillRoundedGradient(
+        c, 0.f, 0.f, w, h, 4.f, { 0.40f, 0.41f, 0.44f, 1.f }, { 0.10f, 0.10f, 0.11f, 1.f });
+    if (on)
+        fillRoundedGradient(c, 1.f, 1.f, w - 2.f, h - 2.f, 3.f, { 0.42f, 0.30f, 0.16f, 1.f },
+            { 0.26f, 0.17f, 0.08f, 1.f });
+    else
+        fillRoundedGradient(c, 1.f, 1.f, w - 2.f, h - 2.f, 3.f, { 0.27f, 0.27f, 0.29f, 1.f },
+            { 0.16f, 0.16f, 0.18f, 1.f });
+    // The lamp strip: dark when off, lit amber with a glow when on.
+    const float lampW = w * 0.5f;
+    const float lampX = (w - lampW) * 0.5f;
+    const float lampY = h * 0.5f - 2.f;
+    if (on) {
+        fillRoundedGradient(c, lampX - 3.f, lampY - 3.f, lampW + 6.f, 10.f, 5.f,
+            { 1.f, 0.62f, 0.15f, 0.25f }, { 1.f, 0.62f, 0.15f, 0.25f });
+        fillRoundedGradient(c, lampX, lampY, lampW, 4.f, 2.f, { 1.f, 0.88f, 0.55f, 1.f },
+            { 1.f, 0.60f, 0.12f, 1.f });
+    } else {
+        fillRoundedGradient(c, lampX, lampY, lampW, 4.f, 2.f, { 0.08f, 0.07f, 0.06f, 1.f },
+            { 0.20f, 0.15f, 0.10f, 1.f });
+    }
+    return write(c, folder, on ? "button_on.png" : "button_off.png");
+}
+
+// Keyboard --------------------------------------------------------------------------------------
+
+/** Which sides of a white key (0 C ... 6 B) a black key cuts into. */
+struct WhiteShape {
+    const char* name;
+    bool notchLeft;
+    bool notchRight;
+};
+constexpr WhiteShape kWhiteShapes[7] = { { "key_cp.png", false, true },
+    { "key_dp.png", true, true }, { "key_ep.png", true, false }, { "key_fp.png", false, true },
+    { "key_gp.png", true, true }, { "key_ap.png", true, true }, { "key_hp.png", true, false } };
+/** Black keys after the white keys C, D, F, G and A of an octave. */
+constexpr bool kBlackAfter[7] = { true, true, false, true, true, true, false };
+constexpr const char* kBlackNames[7] = { "key_csp.png", "key_dsp.png", nullptr, "key_fsp.png",
+    "key_gsp.png", "key_asp.png", nullptr };
+
+/** A white key at x, its top cut where black keys sit; pressed keys are shaded and shorter. */
+void drawWhiteKey(KT_AGG_Context& c, float x, bool notchLeft, bool notchRight, bool pressed)
+{
+    const float w = float(kWhiteWidth);
+    const float h = float(kWhiteHeight);
+    const float notch = float(kBlackWidth) * 0.5f;
+    const float left = x + 0.5f;
+    const float right = x + w - 0.5f;
+    const float upperLeft = notchLeft ? x + notch : left;
+    const float upperRight = notchRight ? x + w - notch : right;
+    const Rgba top
+        = pressed ? Rgba { 0.70f, 0.72f, 0.76f, 1.f } : Rgba { 0.86f, 0.86f, 0.84f, 1.f };
+    const Rgba bottom = pressed ? Rgba { 0.88f, 0.89f, 0.92f, 1.f } : Rgba { 1.f, 1.f, 0.98f, 1.f };
+    const float face = pressed ? h - 2.f : h - 6.f;
+    const int rows = int(face);
+    for (int row = 0; row < rows; ++row) {
+        const float y0 = float(row);
+        const bool upper = y0 < float(kBlackHeight) + 1.f;
+        const float l = upper ? upperLeft : left;
+        const float r = upper ? upperRight : right;
+        paint(c, mix(top, bottom, float(row) / float(rows - 1)));
+        // The front corners are rounded a little.
+        const float inset = row >= rows - 3 ? float(row - (rows - 3)) * 0.7f : 0.f;
+        const KT_Point points[4] = { { l + inset, y0 }, { r - inset, y0 }, { r - inset, y0 + 1.f },
+            { l + inset, y0 + 1.f } };
+        c.fillPolygon(points, 4);
+    }
+    // The front edge: a darker lip below the face.
+    fillRoundedGradient(c, left, face, right - left, h - face, 2.f, { 0.70f, 0.70f, 0.68f, 1.f },
+        { 0.55f, 0.55f, 0.54f, 1.f }, false, true);
+}
+
+/** A black key with its lit top surface; pressed keys show less of the front bevel. */
+void drawBlackKey(KT_AGG_Context& c, float x, bool pressed)
+{
+    const float w = float(kBlackWidth);
+    const float h = float(kBlackHeight);
+    fillRoundedGradient(c, x, 0.f, w, h, 2.f, { 0.02f, 0.02f, 0.03f, 1.f },
+        { 0.05f, 0.05f, 0.06f, 1.f }, false, true);
+    const float bevel = pressed ? 3.f : 8.f;
+    const Rgba top
+        = pressed ? Rgba { 0.20f, 0.21f, 0.24f, 1.f } : Rgba { 0.10f, 0.10f, 0.11f, 1.f };
+    const Rgba bottom
+        = pressed ? Rgba { 0.30f, 0.31f, 0.35f, 1.f } : Rgba { 0.24f, 0.24f, 0.26f, 1.f };
+    fillRoundedGradient(c, x + 1.5f, 0.f, w - 3.f, h - bevel, 1.5f, top, bottom, false, true);
+}
+
+bool writeKeyboard(const std::string& folder)
+{
+    const int width = kWhiteKeys * kWhiteWidth;
+    KT_AGG_Context board(width, kWhiteHeight);
+    paint(board, { 0.06f, 0.06f, 0.07f, 1.f });
+    board.fillRect({ 0.f, 0.f, float(width), float(kWhiteHeight) });
+    for (int i = 0; i < kWhiteKeys; ++i) {
+        const int note = i % 7;
+        const bool last = i == kWhiteKeys - 1;
+        const bool blackLeft = i > 0 && kBlackAfter[(note + 6) % 7];
+        const bool blackRight = !last && kBlackAfter[note];
+        drawWhiteKey(board, float(i * kWhiteWidth), blackLeft, blackRight, false);
+    }
+    for (int i = 0; i + 1 < kWhiteKeys; ++i)
+        if (kBlackAfter[i % 7])
+            drawBlackKey(board, float((i + 1) * kWhiteWidth - kBlackWidth / 2), false);
+    if (!write(board, folder, "KeyboardBackground.png"))
+        return false;
+
+    KT_AGG_Context plain(kWhiteWidth, kWhiteHeight);
+    drawWhiteKey(plain, 0.f, false, false, false);
+    if (!write(plain, folder, "key_wp.png"))
+        return false;
+    for (const WhiteShape& shape : kWhiteShapes) {
+        KT_AGG_Context key(kWhiteWidth, kWhiteHeight);
+        drawWhiteKey(key, 0.f, shape.notchLeft, shape.notchRight, true);
+        if (!write(key, folder, shape.name))
+            return false;
+    }
+    for (const char* name : kBlackNames) {
+        if (name == nullptr)
+            continue;
+        KT_AGG_Context key(kBlackWidth, kBlackHeight);
+        drawBlackKey(key, 0.f, true);
+        if (!write(key, folder, name))
+            return false;
+    }
+    return true;
+}
+
+// Panel -----------------------------------------------------------------------------------------
+
+bool writeBackground(const std::string& folder)
+{
+    KT_AGG_Context c(kPanelSize, kPanelSize);
+    const Rgba top { 0.165f, 0.17f, 0.185f, 1.f };
+    const Rgba bottom { 0.10f, 0.105f, 0.115f, 1.f };
+    for (int y = 0; y < kPanelSize; ++y) {
+        paint(c, mix(top, bottom, float(y) / float(kPanelSize - 1)));
+        c.fillRect({ 0.f, float(y), float(kPanelSize), 1.f });
+    }
+    // A faint fixed grain (a fixed-seed generator) so that large areas do not band.
+    uint32_t seed = 0x2545F491u;
+    for (int y = 0; y < c.getHeight(); ++y) {
+        auto* row = reinterpret_cast<uint8_t*>(c.getPixels() + size_t(y) * size_t(c.getStride()));
+        for (int x = 0; x < c.getWidth(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int delta = int((seed >> 24) % 5u) - 2;
+            for (int k = 0; k < 3; ++k) {
+                const int v = int(row[x * 4 + k]) + delta;
+                row[x * 4 + k] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
+    }
+    return write(c, folder, "background.png");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: zarn-image-gen OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    // The framework's log goes to a home of its own, not the user's (the build runs this tool).
+    ZarnTool::TemporaryHome home("zarn-image-gen");
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure) {
+        std::fprintf(stderr, "zarn-image-gen: cannot make '%s': %s\n", folder.c_str(),
+            failure.message().c_str());
+        return 1;
+    }
+    const bool done = writeKnob(folder) && writeButton(folder, false) && writeButton(folder, true)
+        && writeKeyboard(folder) && writeBackground(folder);
+    return done ? 0 : 1;
+}
