@@ -39,6 +39,7 @@ class KT_AudioMan;
 class KT_Context;
 class KT_Graphic;
 class KT_ObjectHost;
+class KT_PreferenceEntry;
 class KT_PreferencesView;
 class KT_View_IPreferenceListener;
 struct PreferenceDescriptor;
@@ -363,6 +364,10 @@ private:
     /** The product's preference records (through the instance record); null when there are
      *  none. */
     KT_PreferencesView* viewPreferences();
+    /** Whether the registration is that of the listener on the record. */
+    static bool isRegistrationOf(const PreferenceListenerRegistration& registration,
+        const KT_PreferencesView* preferences, const KT_PreferenceEntry& record, int32_t scope,
+        const KT_View_IPreferenceListener* listener);
     /** Sets (or makes) the record; `notify` tells the listeners of a record that existed. */
     void writePreference(const char* section, const char* key, const char* value, int32_t scope,
         int32_t kind, bool save, bool notify);

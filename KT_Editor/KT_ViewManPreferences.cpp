@@ -129,6 +129,15 @@ void KT_ViewMan::setPreferenceGUIInfo(
     preferences->setPreferenceUIInf(record, description);
 }
 
+bool KT_ViewMan::isRegistrationOf(const PreferenceListenerRegistration& registration,
+    const KT_PreferencesView* preferences, const KT_PreferenceEntry& record, int32_t scope,
+    const KT_View_IPreferenceListener* listener)
+{
+    return registration.preferences == preferences && registration.listener == listener
+        && registration.scope == scope
+        && record.matches(registration.section.c_str(), registration.key.c_str(), scope);
+}
+
 void KT_ViewMan::registerPreferenceListener(
     const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener)
 {
@@ -141,8 +150,7 @@ void KT_ViewMan::registerPreferenceListener(
         return;
     const bool known = std::any_of(mPreferenceListeners.begin(), mPreferenceListeners.end(),
         [&](const PreferenceListenerRegistration& r) {
-            return r.preferences == preferences && r.listener == listener && r.scope == scope
-                && record->matches(r.section.c_str(), r.key.c_str(), r.scope);
+            return isRegistrationOf(r, preferences, *record, scope, listener);
         });
     if (!known)
         mPreferenceListeners.push_back({ preferences, section, key, scope, listener });
@@ -159,8 +167,7 @@ void KT_ViewMan::unregisterPreferenceListener(
     if (record == nullptr)
         return;
     std::erase_if(mPreferenceListeners, [&](const PreferenceListenerRegistration& r) {
-        return r.preferences == preferences && r.listener == listener && r.scope == scope
-            && record->matches(r.section.c_str(), r.key.c_str(), r.scope);
+        return isRegistrationOf(r, preferences, *record, scope, listener);
     });
 }
 
