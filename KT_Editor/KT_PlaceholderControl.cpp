@@ -132,7 +132,7 @@ KT_PlaceholderControl::KT_PlaceholderControl(
     setName(name);
     // A label nobody has given a text yet shows its name rather than nothing.
     if (isLabel())
-        mText = name;
+        setText(name);
 }
 
 const KT_ControlTypeInfo* KT_PlaceholderControl::typeInfo(int32_t typeIndex)
@@ -155,7 +155,24 @@ bool KT_PlaceholderControl::isLabel() const
 void KT_PlaceholderControl::setText(const char* text)
 {
     KT_ViewControl::setText(text);
+    if (isLabel())
+        KT_STD::sprintv(mTextProperty, sizeof(mTextProperty), "%s", mText.c_str());
     redrawSelf();
+}
+
+int32_t KT_PlaceholderControl::getPropertyDescriptors(KT_PropertyDescriptor* array)
+{
+    int32_t count = KT_ViewControl::getPropertyDescriptors(array);
+    if (isLabel() && count < kMaxPropertyDescriptors)
+        array[count++] = KT_PropertyDescriptor::makeText(
+            "text", mTextProperty, int32_t(sizeof(mTextProperty)));
+    return count;
+}
+
+void KT_PlaceholderControl::propertyApplied(const char* name)
+{
+    if (isLabel() && name != nullptr && std::strcmp(name, "text") == 0)
+        setText(mTextProperty);
 }
 
 void KT_PlaceholderControl::draw(KT_Context& context)

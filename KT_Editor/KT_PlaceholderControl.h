@@ -23,6 +23,9 @@ public:
     bool isLabel() const;
     void setText(const char* text) override;
     void draw(KT_Context& context) override;
+    /** A "Label" keeps its text as the property "text" (so a skin carries it); others have none. */
+    int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
+    void propertyApplied(const char* name) override;
 
     /** The static record of built-in type `typeIndex` (null outside the table). */
     static const KT_ControlTypeInfo* typeInfo(int32_t typeIndex);
@@ -33,4 +36,6 @@ private:
     void drawBox(KT_Context& context);
 
     int32_t mTypeIndex;
+    /** The label's text as its property reads and writes it (kept equal to the text). */
+    char mTextProperty[128] {};
 };

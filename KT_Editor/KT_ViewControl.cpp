@@ -1,5 +1,8 @@
 #include "KT_Editor/KT_ViewControl.h"
 
+#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -7,6 +10,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,10 +18,31 @@ namespace {
 
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 
-bool overlaps(const KT_Rect& a, const KT_Rect& b)
+// Edit-mode frames by kind (ordinary; surface or filter; light or primitive) and state (plain,
+// selected, inside a selected container, both); 0xRRGGBBAA.
+constexpr uint32_t kEditFrameColours[3][4] = {
+    { 0x8080FF40, 0xFF0000FF, 0x8080FFA0, 0xFF0000A0 },
+    { 0x80FFFF40, 0x00FFFFFF, 0x8080FFA0, 0x00FFFFA0 },
+    { 0x80FF8040, 0x00FF00FF, 0x80FF80A0, 0x00FF00A0 },
+};
+constexpr uint32_t kFocusMarkColour = 0xFF800080;
+constexpr uint32_t kLockedTextColour = 0xFF8800FF;
+constexpr float kBaseTextSize = 10.f;
+constexpr float kHandleSize = 5.f;
+
+/** Two rectangles overlap or share an edge. */
+bool touches(const KT_Rect& a, const KT_Rect& b)
 {
-    return a.w > 0.f && a.h > 0.f && b.w > 0.f && b.h > 0.f && a.x < b.x + b.w && b.x < a.x + a.w
-        && a.y < b.y + b.h && b.y < a.y + a.h;
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+/** The first control of a sibling chain starting at `node` (GUI trees may hold other nodes). */
+KT_ViewControl* firstControlOf(KT_Tree* node)
+{
+    for (; node != nullptr; node = node->getNextSibling())
+        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
+            return control;
+    return nullptr;
 }
 
 bool isShapedType(int32_t type)
@@ -114,8 +139,10 @@ KT_ParameterPort* KT_ViewControl::findPort(const char* name) const
     if (name == nullptr)
         return nullptr;
     for (const auto& port : mPorts) {
-        if (port->definition != nullptr
-            && std::strncmp(port->definition->name, name, sizeof(port->definition->name)) == 0)
+        // A port without a definition is written with an empty name: it reads back by it.
+        if (port->definition == nullptr
+                ? name[0] == '\0'
+                : std::strncmp(port->definition->name, name, sizeof(port->definition->name)) == 0)
             return port.get();
     }
     return nullptr;
@@ -465,58 +492,9 @@ void KT_ViewControl::formatPortValue(int32_t portNumber, char* text, size_t size
 
 // ---- geometry and tree -------------------------------------------------------------------------
 
-void KT_ViewControl::setBounds(const KT_Rect& bounds)
-{
-    redrawSelf();
-    mBounds = bounds;
-    redrawSelf();
-}
-
 KT_ViewControl* KT_ViewControl::getParentControl() const
 {
     return dynamic_cast<KT_ViewControl*>(getParent());
-}
-
-float KT_ViewControl::getRelativeX() const
-{
-    const KT_ViewControl* parent = getParentControl();
-    return parent != nullptr ? mBounds.x - parent->mBounds.x : mBounds.x;
-}
-
-float KT_ViewControl::getRelativeY() const
-{
-    const KT_ViewControl* parent = getParentControl();
-    return parent != nullptr ? mBounds.y - parent->mBounds.y : mBounds.y;
-}
-
-void KT_ViewControl::offsetTree(float dx, float dy)
-{
-    mBounds.x += dx;
-    mBounds.y += dy;
-    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
-        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
-            child->offsetTree(dx, dy);
-    }
-}
-
-void KT_ViewControl::moveBy(float dx, float dy, bool siblingsToo)
-{
-    // Later siblings in a loop, children by recursion: long sibling chains cost no stack depth.
-    for (KT_Tree* node = this; node != nullptr;
-         node = siblingsToo ? node->getNextSibling() : nullptr) {
-        auto* control = dynamic_cast<KT_ViewControl*>(node);
-        if (control == nullptr)
-            continue;
-        control->redrawSelf();
-        control->mBounds.x += dx;
-        control->mBounds.y += dy;
-        control->redrawSelf();
-        for (KT_Tree* child = control->getFirstChild(); child != nullptr;
-             child = child->getNextSibling()) {
-            if (auto* childControl = dynamic_cast<KT_ViewControl*>(child))
-                childControl->moveBy(dx, dy, false);
-        }
-    }
 }
 
 void KT_ViewControl::addChildControl(KT_ViewControl* child, uint32_t layerMask, bool relative)
@@ -529,7 +507,7 @@ void KT_ViewControl::addChildControl(KT_ViewControl* child, uint32_t layerMask, 
     child->setLayerMask(layerMask);
     if (mViewMan != nullptr)
         mViewMan->addControl(child, this);
-    child->setLayerVisible(mVisible, kAllLayers, true);
+    child->setLayerVisible(mVisible, kAllLayers, false);
 }
 
 KT_ViewControl* KT_ViewControl::createLabel(int32_t placementCode)
@@ -556,33 +534,54 @@ KT_ViewControl* KT_ViewControl::createLabel(int32_t placementCode)
     return label;
 }
 
+KT_ViewControl* KT_ViewControl::labelControl() const
+{
+    if (mLabel != nullptr)
+        return mLabel;
+    // A control read from a skin has its label as a child of type "Label".
+    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
+        auto* child = dynamic_cast<KT_ViewControl*>(node);
+        const KT_ControlTypeInfo* type = child != nullptr ? child->getTypeName() : nullptr;
+        if (type != nullptr && std::strcmp(type->typeName, "Label") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
 void KT_ViewControl::setLabelText(const char* text)
 {
-    if (mLabel == nullptr)
+    KT_ViewControl* label = labelControl();
+    if (label == nullptr)
         return;
-    mLabel->setText(text);
-    mLabel->redrawSelf();
+    label->setText(text);
+    label->redrawSelf();
 }
 
 const char* KT_ViewControl::getLabelText() const
 {
-    return mLabel != nullptr ? mLabel->getText().c_str() : "";
+    const KT_ViewControl* label = labelControl();
+    return label != nullptr ? label->getText().c_str() : "";
 }
 
 // ---- layers, flags, visibility -----------------------------------------------------------------
 
-void KT_ViewControl::setLayerVisible(bool visible, uint32_t layerMask, bool recursive)
+void KT_ViewControl::setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo)
 {
-    const bool wasVisible = isVisible();
-    mVisible = visible && (mLayerMask & layerMask) != 0;
-    if (recursive) {
-        for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
-            if (auto* child = dynamic_cast<KT_ViewControl*>(node))
-                child->setLayerVisible(visible, layerMask, true);
-        }
+    if ((mLayerMask & layerMask) != 0) {
+        if (mVisible && !visible)
+            redrawSelf();
+        mControlFlags &= ~uint32_t(kCtlSelected);
+        mVisible = visible;
+        if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+            child->setLayerVisible(visible, kAllLayers, true);
     }
-    if (wasVisible || isVisible())
-        redrawSelf();
+    // Later siblings in a loop (each by its own override), so long chains cost no stack depth.
+    if (siblingsToo) {
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                sibling->setLayerVisible(visible, layerMask, false);
+    }
+    redrawSelf();
 }
 
 void KT_ViewControl::setEditFlag(bool on)
@@ -603,29 +602,209 @@ void KT_ViewControl::enableTimer(bool on)
 
 // ---- drawing -----------------------------------------------------------------------------------
 
-void KT_ViewControl::drawTree(KT_Context& context, const KT_Rect& area, bool siblingsToo)
+void KT_ViewControl::drawTree(
+    KT_Context& context, const KT_Rect& clip, bool content, bool overlays, bool siblingsToo)
 {
-    for (KT_Tree* node = this; node != nullptr;
-         node = siblingsToo ? node->getNextSibling() : nullptr) {
-        auto* control = dynamic_cast<KT_ViewControl*>(node);
-        if (control == nullptr || !control->isVisible())
-            continue;
-        if (overlaps(control->mBounds, area))
-            control->draw(context);
-        // Children may reach outside their parent (a label under its knob), so they are
-        // looked at even when the parent's own rectangle misses the area.
-        for (KT_Tree* child = control->getFirstChild(); child != nullptr;
-             child = child->getNextSibling()) {
-            if (auto* childControl = dynamic_cast<KT_ViewControl*>(child))
-                childControl->drawTree(context, area, false);
+    if (isVisible()) {
+        context.setFont(nullptr);
+        if (touches(mBounds, clip)) {
+            context.setFont(nullptr);
+            if (content)
+                draw(context);
+            if (overlays)
+                drawEditOverlay(context);
+            if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+                child->drawTree(context, clip, content, overlays, true);
+            context.setFont(nullptr);
+            if (overlays)
+                drawLockMark(context);
+        } else if (isInEditMode() || !isContainer()) {
+            // Children may reach outside their parent (a label under its knob); only a
+            // container in play mode clips them away.
+            if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+                child->drawTree(context, clip, content, overlays, true);
         }
     }
+    if (siblingsToo) {
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                sibling->drawTree(context, clip, content, overlays, false);
+    }
+}
+
+void KT_ViewControl::drawAll(KT_Context& context, bool siblingsToo)
+{
+    draw(context);
+    if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+        child->drawAll(context, true);
+    if (siblingsToo) {
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                sibling->drawAll(context, false);
+    }
+}
+
+void KT_ViewControl::drawEditOverlay(KT_Context& context)
+{
+    if (!isInEditMode()) {
+        if (mViewMan != nullptr && mViewMan->getFocusControl() == this
+            && isKeyboardControllable()) {
+            context.setColour(kFocusMarkColour);
+            drawMarkShape(context, false, nullptr, nullptr);
+            mFocusMarkShown = true;
+        }
+        return;
+    }
+    const bool selected = (mControlFlags & kCtlSelected) != 0;
+    const bool inSelection = (mControlFlags & kCtlInSelection) != 0;
+    const int32_t kind = (mFlags & kObjLight) != 0   ? 2
+        : (mFlags & (kObjSurface | kObjFilter)) != 0 ? 1
+                                                     : 0;
+    const int32_t state = (selected ? 1 : 0) + (inSelection ? 2 : 0);
+    const uint32_t colour = kEditFrameColours[kind][state];
+    const KT_Rect& b = mBounds;
+    context.setColour(colour);
+    context.frameRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1.f, b.h - 1.f }, 1.f);
+
+    const uint32_t fixed = kCtlLocked | kCtlNoLockItem | kCtlNoResize;
+    const bool liveScale = mViewMan == nullptr || mViewMan->getLiveScale();
+    if (selected && !inSelection && (mControlFlags & fixed) == 0 && liveScale) {
+        const float midX = b.x + b.w / 2.f - 2.f;
+        const float midY = b.y + b.h / 2.f - 2.f;
+        const float right = b.x + b.w - 5.f;
+        const float bottom = b.y + b.h - 5.f;
+        const KT_Point handles[] = { { b.x, b.y }, { midX, b.y }, { right, b.y }, { b.x, midY },
+            { right, midY }, { b.x, bottom }, { midX, bottom }, { right, bottom } };
+        for (const KT_Point& h : handles)
+            context.fillRect({ h.x, h.y, kHandleSize, kHandleSize });
+    }
+    // Surfaces, filters, lights and primitives have no look of their own: their name shows.
+    if ((mFlags & (kObjSurface | kObjFilter | kObjLight)) != 0) {
+        const float size = context.getFontSize();
+        context.setFontSize(kBaseTextSize);
+        context.drawText(getName(), b, 0, 1);
+        context.setFontSize(size);
+    }
+}
+
+void KT_ViewControl::drawLockMark(KT_Context& context)
+{
+    if (!isVisible())
+        return;
+    bool locked = false;
+    for (int32_t i = 0; i < getNumPorts() && !locked; ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        locked = record != nullptr && (record->flags & KT_PF_Locked) != 0;
+    }
+    if (!locked)
+        return;
+    const KT_Rect& b = mBounds;
+    KT_Graphic* graphic = mViewMan != nullptr ? mViewMan->findGraphic("Lock") : nullptr;
+    if (graphic != nullptr && graphic->getWidth() > 0.f && graphic->getHeight() > 0.f) {
+        // Its first use lets an image graphic load its pixels.
+        if (graphic->getUseCount() == 0)
+            graphic->use();
+        const float w = graphic->getWidth();
+        const float h = graphic->getHeight();
+        const float scale = std::min({ 1.f, b.w / w, b.h / h });
+        const float dw = w * scale;
+        const float dh = h * scale;
+        graphic->drawDefault(&context, { b.x + (b.w - dw) / 2.f, b.y + b.h - dh, dw, dh });
+        return;
+    }
+    const float size = context.getFontSize();
+    context.setColour(kLockedTextColour);
+    context.setFontSize(kBaseTextSize);
+    context.drawText("locked", b, 1, 1);
+    context.setFontSize(size);
+}
+
+void KT_ViewControl::drawMarkShape(
+    KT_Context& context, bool fill, const KT_Colour* frameColour, const KT_Colour* fillColour)
+{
+    const KT_Rect r { mBounds.x + 1.f, mBounds.y + 1.f, mBounds.w - 2.f, mBounds.h - 2.f };
+    if (isRound()) {
+        const KT_Point centre { r.x + r.w / 2.f, r.y + r.h / 2.f };
+        const float radius = std::min(r.w, r.h) / 2.f - 1.f;
+        if (radius <= 0.f)
+            return;
+        if (fill && fillColour != nullptr) {
+            context.setColourAt(fillColour, 0.f);
+            context.fillCircle(centre, radius);
+        }
+        if (frameColour != nullptr)
+            context.setColourAt(frameColour, 0.f);
+        context.frameCircle(centre, radius, 1.f);
+        return;
+    }
+    if (fill) {
+        if (fillColour != nullptr)
+            context.setColourAt(fillColour, 0.f);
+        context.fillRect(r);
+    }
+    if (frameColour != nullptr)
+        context.setColourAt(frameColour, 0.f);
+    context.frameRect(r, 1.f);
+}
+
+bool KT_ViewControl::isMidiLearnable(const ParameterInfo& record)
+{
+    const int32_t type = record.type & 0xFF;
+    const int32_t excluded = KT_PF_NoKeyStep | KT_PF_NotLearnable | KT_PF_Hidden;
+    return type != kPortMeter && type != kPortComplex && type != kPortReference
+        && (record.flags & excluded) == 0 && record.minValue != record.maxValue;
+}
+
+void KT_ViewControl::drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query)
+{
+    bool learnable = false;
+    bool assigned = false;
+    bool picked = false;
+    for (int32_t i = 0; i < getNumPorts(); ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr || !isMidiLearnable(*record))
+            continue;
+        learnable = true;
+        assigned = assigned || query.isAssigned(record->ParamID);
+        picked = picked || query.isPicked(record->ParamID);
+    }
+    if (!learnable)
+        return;
+    const KT_NamedColour* frame = nullptr;
+    const KT_NamedColour* fill = nullptr;
+    if (mViewMan != nullptr) {
+        frame = mViewMan->findColour(picked ? "CC select" : "CC unset");
+        fill = mViewMan->findColour("CC set");
+    }
+    drawMarkShape(context, assigned, frame, fill);
+}
+
+bool KT_ViewControl::isKeyboardControllable() const
+{
+    if (isContainer() || getNumPorts() == 0 || !getPort(0)->isBound())
+        return false;
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr || !viewMan->isKeyControlEnabled())
+        return false;
+    const ParameterInfo* record = getParamInfo(0);
+    if (record == nullptr)
+        return false;
+    const int32_t type = record->type & 0xFF;
+    return (type == kPortDiscrete || type == kPortContinuous)
+        && (record->flags & KT_PF_NoKeyStep) == 0;
 }
 
 void KT_ViewControl::redrawSelf()
 {
-    if (mViewMan != nullptr)
-        mViewMan->invalidateRect(&mBounds);
+    if (!mVisible || mViewMan == nullptr)
+        return;
+    const KT_Rect area = getVisibleBounds();
+    if (isInEditMode() || (area.w > 0.f && area.h > 0.f))
+        mViewMan->invalidateRect(&area);
 }
 
 KT_ViewControl* findControlByName(KT_Tree* start, const char* inName)

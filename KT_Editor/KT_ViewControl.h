@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class KT_Colour;
 class KT_Context;
 class KT_Graphic;
 class KT_NamedColour;
@@ -65,7 +66,13 @@ enum KT_ControlMessage : int32_t {
     kMsgWriteControlLines = 35,
     /** Pointer = the open `FILE`: write the prototype, LISTENER and PROPERTY lines. */
     kMsgWriteProperties = 36,
+    /** Sent by a resized control while construction history is on; pointer = four floats
+     *  (left, top, right, bottom): the controls copied from it resize alike. */
+    kMsgPrototypeResized = 38,
 };
+
+/** Controls are never resized below this width or height. */
+inline constexpr float kMinEditSize = 6.f;
 
 class KT_ViewControl : public KT_GuiObject {
 public:
@@ -151,15 +158,89 @@ public:
     /** The text of the last `updateInfoLine`: "<long name>: <value text>". */
     const std::string& getInfoText() const { return mInfoText; }
 
-    // ---- geometry and tree ------------------------------------------------------------------
+    // ---- geometry and tree (moves, sizes and searches: KT_ViewControlGeometry.cpp) ---------
+    // Bounds are absolute editor coordinates, a child's too: moving a parent moves its children
+    // explicitly. "Along the selection": when this control is selected, the edit-mode selection
+    // chain (`getNextSelected`) follows the same change.
     const KT_Rect& getBounds() const { return mBounds; }
+    void copyBounds(KT_Rect& out) const { out = mBounds; }
     /** Moves and sizes the control alone (children keep theirs); redraws old and new areas. */
     virtual void setBounds(const KT_Rect& bounds);
     /** x and y relative to the parent control (absolute without one). */
     float getRelativeX() const;
     float getRelativeY() const;
-    /** Moves the control and its subtree; with `siblingsToo` also every later sibling. */
-    virtual void moveBy(float dx, float dy, bool siblingsToo);
+    /** Moves the control and its subtree by dx, dy; with `siblingsToo` also every later sibling
+     *  with theirs; redraws the old and new places. */
+    virtual void moveBy(float dx, float dy, bool siblingsToo, bool alongSelection = false);
+    /** Moves the control (and its subtree) so that its origin is `origin`. */
+    void moveTo(const KT_Point& origin, bool alongSelection = false);
+    /**
+     * Pulls the left, top, right and bottom edges out by the given amounts (negative: in); a
+     * width or height below `kMinEditSize` becomes that. Children keep their bounds. With the
+     * view manager's construction history on, the controls copied from this one follow
+     * (message `kMsgPrototypeResized`).
+     */
+    virtual void resizeBy(
+        float left, float top, float right, float bottom, bool alongSelection = false);
+    /** Scales the size by sx, sy about the origin; the subtree scales with it, so the layout
+     *  inside keeps its proportions. */
+    virtual void scaleBy(float sx, float sy, bool siblingsToo, bool alongSelection = false);
+    /** Places the bounds against `rect` by `KT_Rect::alignTo` (a move of the subtree). */
+    void alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection = false);
+    /** After the bounds changed by a move, resize, scale or alignment; the base does nothing. */
+    virtual void boundsChanged() { }
+    /** Where the control has an effect: its bounds here (a surface answers its parent's). */
+    virtual KT_Rect getEffectBounds() const { return mBounds; }
+    /**
+     * What the control shows: in edit mode its edit bounds; without parent its bounds; else its
+     * effect bounds cut to a container parent's bounds (an empty rectangle at the control's
+     * origin when nothing is left).
+     */
+    KT_Rect getVisibleBounds() const;
+    /** Without `accumulate`: `out` = the bounds. With it: `out` grows by the bounds and by those
+     *  of the later siblings. In edit mode the subtree grows it too. */
+    void getEditBounds(KT_Rect& out, bool accumulate) const;
+    /** Called by a control whose prototype this one is after it was resized by the deltas
+     *  (left, top, right, bottom): a control that is not selected resizes alike. */
+    void followPrototypeResize(const KT_ViewControl* prototype, const float* deltas);
+
+    // ---- hit testing and searches (KT_ViewControlGeometry.cpp) ------------------------------
+    /**
+     * The control under `point` among this control, its subtree and its later siblings (later
+     * siblings lie on top and are asked first); null when none. Inside means edges inclusive.
+     * Controls with a priority (drawn last, through the view manager's priority list) win over
+     * the ordinary controls they overlap, and among equal priorities the later place in that
+     * list wins. Hidden controls are never hit; in play mode children are only hit inside
+     * their parent. The view manager asks the root with no `candidate`. Subclasses change how
+     * they themselves answer through `hitTest`.
+     */
+    virtual KT_ViewControl* getControlInPoint(
+        const KT_Point& point, bool relative, KT_ViewControl* candidate);
+    /** Among the earlier siblings (nearest first), the first shown one holding the point. */
+    KT_ViewControl* getControlBelow(const KT_Point& point) const;
+    /** The first shown control (this one or a later sibling) whose area (edit bounds in edit
+     *  mode) meets `rect`, refined to its subtree's answer; null when none. */
+    KT_ViewControl* getControlInRect(const KT_Rect& rect, bool relative);
+    /** Appends this control, its subtree and its later siblings whose type name is `typeName`.
+     */
+    void findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list);
+    /** The nearest parent of type "Rack"; null at a parent without type record. */
+    KT_ViewControl* findParentRack() const;
+    /** Something that acts on every control of a selection. */
+    class Visitor {
+    public:
+        virtual void visit(KT_ViewControl& control) = 0;
+
+    protected:
+        ~Visitor() = default;
+    };
+    /** The visitor visits this control, then each later control of the selection chain. */
+    void visit(Visitor& visitor);
+    /** The next control of the edit-mode selection chain (the edit tools link it). */
+    KT_ViewControl* getNextSelected() const { return mNextSelected; }
+    void setNextSelected(KT_ViewControl* next) { mNextSelected = next; }
+
+    // ---- tree ----------------------------------------------------------------------------
     /** Attaches a child: with `relative` its bounds were relative to this control and become
      *  absolute; it takes the layer mask, registers with the view manager and shows or hides as
      *  this control does. */
@@ -171,6 +252,8 @@ public:
      *  35: horizontal code / 6, vertical code % 6), edit flag set, shown. Null when the view
      *  manager has no "Label" type. */
     virtual KT_ViewControl* createLabel(int32_t placementCode);
+    /** The control's name label: the one `createLabel` made, else its first "Label" child. */
+    KT_ViewControl* labelControl() const;
     virtual void setLabelText(const char* text);
     virtual const char* getLabelText() const;
     /** The text a label shows (a "Label" keeps its own; others: empty). */
@@ -263,9 +346,18 @@ public:
     // ---- layers, flags, visibility ----------------------------------------------------------
     uint32_t getLayerMask() const { return mLayerMask; }
     void setLayerMask(uint32_t mask) { mLayerMask = mask; }
-    /** Shows or hides the control for the layers of `layerMask`; `recursive` for its subtree. */
-    virtual void setLayerVisible(bool visible, uint32_t layerMask, bool recursive);
-    bool isVisible() const { return mVisible && (mControlFlags & kCtlHidden) == 0; }
+    /**
+     * When `layerMask` shares a bit with the control's layer mask: the control shows or hides
+     * (deselected; a shown control going hidden repaints its area first) and its children take
+     * the same state on all layers. With `siblingsToo` the later siblings get the call with the
+     * same mask. Last, the control repaints.
+     */
+    virtual void setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo);
+    /** Whether shown; with `checkHidden` a control with `kCtlHidden` answers false. */
+    bool isVisible(bool checkHidden = true) const
+    {
+        return mVisible && !(checkHidden && (mControlFlags & kCtlHidden) != 0);
+    }
     uint32_t getControlFlags() const { return mControlFlags; }
     void setControlFlags(uint32_t flags) { mControlFlags = flags; }
     /** Sets or clears `kCtlEditMode` on this control and its subtree. */
@@ -277,10 +369,58 @@ public:
     // ---- drawing ----------------------------------------------------------------------------
     /** Draws the control itself; the base draws nothing. */
     virtual void draw(KT_Context& context) { }
-    /** Draws the control (when visible and touching `area`) and then its children, in order;
-     *  with `siblingsToo` also every later sibling. */
-    virtual void drawTree(KT_Context& context, const KT_Rect& area, bool siblingsToo);
-    /** Marks the control's rectangle dirty in the view manager. */
+    /**
+     * The redraw of a subtree: a shown control meeting `clip` (edges inclusive) draws itself
+     * (`content`), its edit overlay (`overlays`), its children, then its lock mark (`overlays`).
+     * Children reaching outside a control that misses the clip are still drawn, except in a
+     * container in play mode, which clips its children away. With `siblingsToo` the later
+     * siblings follow, each drawn over the ones before.
+     */
+    virtual void drawTree(
+        KT_Context& context, const KT_Rect& clip, bool content, bool overlays, bool siblingsToo);
+    /** Content and overlays. */
+    void drawTree(KT_Context& context, const KT_Rect& clip, bool siblingsToo)
+    {
+        drawTree(context, clip, true, true, siblingsToo);
+    }
+    /** Draws the content of the subtree (and with `siblingsToo` the later siblings'), without
+     *  any visibility or clip test. */
+    virtual void drawAll(KT_Context& context, bool siblingsToo);
+    /**
+     * Edit mode: a 1-unit frame just inside the bounds in the colour of the control's kind and
+     * selection state; a selected resizable control (live scale on) gets eight 5 x 5 handles;
+     * surfaces, filters and lights show their name. Play mode: the keyboard-focus mark.
+     */
+    virtual void drawEditOverlay(KT_Context& context);
+    /** When one of the bound parameters is locked: the graphic "Lock" fitted to the bottom
+     *  centre, else the text "locked". */
+    virtual void drawLockMark(KT_Context& context);
+    /** Outlines (and with `fill` fills) the bounds less one unit all round, as a disc for a
+     *  round control. A null colour keeps the context's current colour. */
+    void drawMarkShape(
+        KT_Context& context, bool fill, const KT_Colour* frameColour, const KT_Colour* fillColour);
+    /** Where MIDI assignments and the parameters picked for learning come from. */
+    class MidiLearnQuery {
+    public:
+        virtual bool isAssigned(int32_t parameter) const = 0;
+        virtual bool isPicked(int32_t parameter) const = 0;
+
+    protected:
+        ~MidiLearnQuery() = default;
+    };
+    /** Over a control with MIDI-learnable parameters: its mark, filled with "CC set" when one is
+     *  assigned, framed with "CC select" when one is picked, else with "CC unset". */
+    void drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query);
+    /** Whether parameter `record` can be MIDI-learned. */
+    static bool isMidiLearnable(const ParameterInfo& record);
+    /** Round controls draw their marks as discs. */
+    virtual bool isRound() const { return false; }
+    /** Keyboard control is on and port 0 (of a non-container) is bound to a discrete or
+     *  continuous parameter open to keyboard entry. */
+    virtual bool isKeyboardControllable() const;
+    /** Whether the last play-mode overlay drew the keyboard-focus mark. */
+    bool isFocusMarkShown() const { return mFocusMarkShown; }
+    /** Marks the visible area dirty in the view manager (in play mode only when not empty). */
     virtual void redrawSelf();
 
     // ---- priority and timer (the view manager's lists and chains) ----------------------------
@@ -309,7 +449,16 @@ protected:
     /** The view manager of the editor the control shows in: its own, else its view
      *  interface's (a control bound through a given view interface); null without either. */
     KT_ViewMan* editorViewMan() const;
-    /** Moves the control and its subtree by dx, dy without redrawing. */
+    /** This control's own answer to `getControlInPoint` (its later siblings already asked): the
+     *  control or one of its subtree, the candidate handed in, or null. */
+    virtual KT_ViewControl* hitTest(
+        const KT_Point& point, bool relative, KT_ViewControl* candidate);
+    /** The candidate this control hands to its next sibling when asked with `candidate`. */
+    KT_ViewControl* handOnCandidate(const KT_Point& point, KT_ViewControl* candidate);
+    /** The control's place in the view manager's priority list; -1 when not listed. */
+    int32_t priorityOrder(const KT_ViewControl* control) const;
+    /** Moves the control and its subtree by dx, dy without redrawing (their bounds are kept
+     *  absolute, so a subtree attached relative moves as a whole). */
     void offsetTree(float dx, float dy);
     /** Before the control goes: its followers and listeners let go of it (message 34), and it
      *  lets go of its own prototype and listener sources. */
@@ -331,6 +480,8 @@ protected:
     uint32_t mPressModifiers = 0;
     KT_ControlFactory mCreator = nullptr;
     KT_ViewControl* mPrototype = nullptr;
+    KT_ViewControl* mNextSelected = nullptr;
+    bool mFocusMarkShown = false;
     /** Controls whose prototype this one is: a deleted control tells them (message 34). */
     int32_t mFollowerCount = 0;
     const KT_SlotName* mColourSlotNames = nullptr;

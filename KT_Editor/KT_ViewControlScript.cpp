@@ -285,6 +285,9 @@ void KT_ViewControl::receiveMessage(
         writeControlLines(static_cast<FILE*>(pointer));
     } else if (code == kMsgWriteProperties && writing) {
         outputProperties(static_cast<FILE*>(pointer));
+    } else if (code == kMsgPrototypeResized && pointer != nullptr) {
+        followPrototypeResize(
+            dynamic_cast<KT_ViewControl*>(sender), static_cast<const float*>(pointer));
     }
     KT_GuiObject::receiveMessage(sender, code, argument, pointer);
 }

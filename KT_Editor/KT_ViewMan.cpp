@@ -1,6 +1,7 @@
 // The view manager's construction and lifecycle, the instance records, the set-up of the
 // built-in colours, control types and formatters, the registry calls and the window's events.
-// The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_ViewManPages.cpp.
+// The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_ViewManPages.cpp, the
+// skin that `initialize` builds the editor from in KT_ViewManSkin.cpp.
 
 #include "KT_Editor/KT_ViewMan.h"
 
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -116,6 +119,19 @@ public:
 private:
     KT_PreferencesView& mView;
 };
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+/** Sent from the edit root once the skin is loaded: to every object with the count of earlier
+ *  editor openings, then to the controls with a zero. */
+constexpr int32_t kMsgViewInitialized = 67;
+constexpr int32_t kMsgControlsReady = 95;
+
+/** Pixels of a length in view units at a scale: whole pixels, rounding error aside (400 units
+ *  at 1.2 are 480 pixels, not 481). */
+float pixelExtent(float units, float scale)
+{
+    return float(std::ceil(double(units) * double(scale) - 1e-3));
+}
 
 /** Whether the plug-in information names a product (the framework's default names none). */
 bool namesProduct(const KT_PluginInfo& info)
@@ -245,27 +261,88 @@ bool KT_ViewMan::initialize(KT_Rect& area)
         return false;
     }
     if (!mInitialized) {
-        registerBuiltIns();
-        if (mViewInterface != nullptr && mRootControl == nullptr)
-            buildPages();
-        createContext();
-        if (KT_ViewInstanceRecord* record = getInstanceRecord()) {
+        KT_STD::debugPrint("KT_ViewMan::initialize");
+        KT_ViewInstanceRecord* record = getInstanceRecord();
+        if (record != nullptr) {
             ++record->useCount;
             mHoldsInstanceRecord = true;
+            KT_STD::debugPrint("numInstances %d", record->useCount);
         }
+        registerBuiltIns();
+        if (record != nullptr && record->useCount == 1)
+            loadViewPreferences();
+        if (mViewInterface != nullptr)
+            mViewInterface->createModulePresetList("Presets", 0);
+        chooseGraphicsGamma();
+        chooseGuiScale();
+        KT_STD::debugPrint("the images of %s are not read yet", getFolder(kImages).c_str());
+        collectThemes();
+
+        makeEditRoot({ 0.f, 0.f, mRootBounds.w, mRootBounds.h });
+        makeScriptPaths();
+        if (mPluginInfo.mSkinEditing && mEditRoot != nullptr) {
+            mSkinEditingAvailable = true;
+            mEditMode = true;
+            // The edit tools of the script folder, when it has them.
+            std::error_code error;
+            if (!mEditorSetupPath.empty()
+                && std::filesystem::is_regular_file(mEditorSetupPath, error)) {
+                const std::string setup = mEditorSetupPath;
+                loadScript(setup.c_str(), 0, nullptr);
+            }
+            mEditRoot->setLayerVisible(true, kAllLayers, false);
+            if (auto* first = dynamic_cast<KT_ViewControl*>(mEditRoot->getFirstChild()))
+                first->setLayerVisible(false, kAllLayers, false);
+        }
+        clearControls();
+
+        const std::string skin = mSkinPath;
+        if (!mSkinEditingAvailable) {
+            KT_STD::debugPrint("KT_ViewMan::initialize before loadSetup %f", secondsSinceMade());
+            loadScript(skin.c_str(), 0, nullptr);
+            fitToContent();
+            KT_STD::debugPrint("KT_ViewMan::initialize after loadSetup %f", secondsSinceMade());
+            if (mEditRoot != nullptr)
+                mEditRoot->setLayerVisible(true, kAllLayers, false);
+        } else {
+            // The skin is being edited: it keeps its place and the editor its size.
+            loadScript(skin.c_str(), 1, nullptr);
+        }
+        if (getInstanceCount() == 1)
+            loadViewPreferences();
+        KT_STD::debugPrint(
+            "KT_ViewMan::initialize before KT_Message_ViewInitialized %f", secondsSinceMade());
+        if (mEditRoot != nullptr) {
+            int32_t openings = mUiOpCount;
+            mEditRoot->sendMessage(0, kMsgViewInitialized, 0, &openings);
+            int32_t zero = 0;
+            mEditRoot->sendMessage(kObjControl, kMsgControlsReady, 0, &zero);
+        }
+        scheduleModulatorActivityUpdate();
+        rebuildTimerChain();
+        if (mViewInterface != nullptr)
+            mViewInterface->warnUnconnectedAutomatables();
+        KT_STD::debugPrint("KT_ViewMan::initialize ended %f", secondsSinceMade());
+
+        createContext();
         mInitialized = true;
         mImagePassStart = std::chrono::steady_clock::now();
         mImagePassCounter = 10; // a first pass is wanted
         requestFullRedraw();
     }
-    area = mRootBounds;
+    area = { 0.f, 0.f, pixelExtent(mRootBounds.w, mScale), pixelExtent(mRootBounds.h, mScale) };
     return true;
+}
+
+double KT_ViewMan::secondsSinceMade() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - mConstructedAt).count();
 }
 
 void KT_ViewMan::createContext()
 {
-    const int width = int(std::ceil(mRootBounds.w * mScale));
-    const int height = int(std::ceil(mRootBounds.h * mScale));
+    const int width = int(pixelExtent(mRootBounds.w, mScale));
+    const int height = int(pixelExtent(mRootBounds.h, mScale));
     mContext = std::make_unique<KT_AGG_Context>(width, height);
     mContext->setScale(mScale, 0.f, 0.f);
     const std::string& fonts = getFolder(kFonts);
@@ -281,7 +358,8 @@ void KT_ViewMan::setScale(float scale)
     }
     mScale = scale;
     if (mContext != nullptr)
-        mContext->setScale(scale, mRootBounds.w * scale, mRootBounds.h * scale);
+        mContext->setScale(
+            scale, pixelExtent(mRootBounds.w, scale), pixelExtent(mRootBounds.h, scale));
     requestFullRedraw();
 }
 
@@ -307,10 +385,15 @@ void KT_ViewMan::shutdown()
     mPriorityControls2.reset();
     for (KT_InfoLine& line : mInfoLines)
         line.owner = nullptr;
+    mScriptControl = nullptr;
+    mScriptContainer = nullptr;
+    mThemeScripts.clear();
     // The tree and the colours leave the object host before it goes (deleting a node deletes
     // its subtree and its later siblings).
     KT_ViewControl* root = mRootControl;
     mRootControl = nullptr;
+    mEditRoot = nullptr;
+    mRootPane = nullptr;
     delete root;
     deleteGraphics();
     KT_NamedColour* colours = mColours;

@@ -99,10 +99,17 @@ public:
     /** The editor's size in view units, until the pages give one (1200 x 670 by default). */
     void setEditorSize(float width, float height);
     /**
-     * Builds the editor: registers the built-in colours, control types and formatters, builds
-     * one page per module with its parameters (an editor without an instance gets none), sizes
-     * the editor to the pages, makes the window context and takes the instance record. Answers
-     * the editor's size in `area` (w, h).
+     * Builds the editor from its skin: takes the instance record, registers
+     * the built-in colours, control types and formatters, reads the view preferences, the
+     * graphics gamma and the GUI scale ("PCore"/"GScale", or the "DefaultUISize" preference when
+     * it is 0), finds the themes, makes the edit root with a fresh root pane and loads the skin
+     * script "<script folder><product>.txt" into it (editable when the plug-in information
+     * allows skin editing). Out of skin editing the skin's top-level controls are moved to the
+     * origin and the editor takes the size of their union. Then it makes the window context.
+     * A missing or empty skin shows its installation message and leaves an empty editor of the
+     * size set before (1200 x 670 by default); an editor without an instance loads the skin too.
+     * The incoming size of `area` is not used: `area` answers the window size in pixels (the
+     * editor's size times the GUI scale) at 0, 0.
      */
     virtual bool initialize(KT_Rect& area);
     /** Sets the GUI scale (1 = one view unit a pixel); resizes the window context. */
@@ -179,6 +186,17 @@ public:
     KT_ValueToStringObject* findValueToString(const char* name) const;
     /** Lays out a control for every shown parameter of module `module` inside `parent`. */
     void createControlsForModule(KT_ViewControl* parent, int32_t module);
+    /**
+     * The generated skin's pages: a backdrop "Pane" ("Pages") in `parent` at its corner, and on
+     * it one "Pane" per module with something to show, named by the module's short name, with a
+     * "Label" of its display name, the controls of `createControlsForModule`, then a "Meter"
+     * for each meter, a "Display" for each parameter reference and a control for each
+     * automatable parameter the grid leaves out. The pages lie in columns; the backdrop takes
+     * their size. Every control gets a name of its own that a skin line can hold (a page whose
+     * module's name cannot be one gets a number after it, logged). Answers the backdrop (null
+     * without a view interface or registry).
+     */
+    KT_ViewControl* buildModulePages(KT_ViewControl* parent);
     /** Registers a control with the view's object host; without a parent it becomes the root or
      *  a later sibling of the root. Timer and info-line controls rebuild their chains. */
     void addControl(KT_ViewControl* control, KT_ViewControl* parent);
@@ -223,6 +241,35 @@ protected:
 
 public:
     // ---- end of colours and graphics ----
+
+    // ---- edit-mode switches ----
+    // The switches of the skin editor (KT_ViewManEditMode.cpp), offered by the root view's edit
+    // menu. The clone mode is kept with the view preferences' neighbours above.
+    /** While on, resize, colour and graphic changes of a control reach the controls copied from
+     *  it (message 38 for resizes). On by default. */
+    bool getConstructionHistory() const { return mConstructionHistory; }
+    void setConstructionHistory(bool on) { mConstructionHistory = on; }
+    /** While on, a selected control shows (and offers) its eight resize handles. On by default. */
+    bool getLiveScale() const { return mLiveScale; }
+    void setLiveScale(bool on);
+    /** While on, the first click on a control in edit mode also reaches it. Off by default. */
+    bool getFirstClick() const { return mFirstClick; }
+    void setFirstClick(bool on) { mFirstClick = on; }
+    /** Puts the whole control tree into edit mode (on) or back out to play (check-out): what
+     *  `isEditMode` answers from then on. The timer chain follows and everything redraws. */
+    void setEditingActive(bool on);
+    /** The same as `isEditMode`. */
+    bool isEditingActive() const { return mEditMode; }
+    /** The keyboard-control preference: "KeyControl" of "AllViews" is "YES". */
+    bool isKeyControlEnabled();
+
+private:
+    bool mConstructionHistory = true;
+    bool mLiveScale = true;
+    bool mFirstClick = false;
+
+public:
+    // ---- end of edit-mode switches ----
 
     // ---- info lines ---------------------------------------------------------------------------
     /** Info line `n` (0 or 1); null outside. */
@@ -380,6 +427,181 @@ private:
 public:
     // ---- end of view preferences ----
 
+    // ---- skin ----
+    // The skin (KT_ViewManSkin.cpp): the edit root and the root pane that hold the skin's
+    // controls, the theme list and the choice of the skin, loading scripts (with "*placeholder*"
+    // splicing), reloading another skin, and writing the editor back as a whole skin or as the
+    // controls of one container. Script paths are built from the script folder or a theme
+    // folder the view found itself, within fixed room; what does not fit is refused (logged).
+    /** What a part written by `saveSetup` holds where its container's name goes. */
+    static constexpr const char* kPlaceholder = "*placeholder*";
+    /** The messages of a skin that is missing or cannot be read, and of an empty one. */
+    static constexpr const char* kNoGuiResources = "Installation Issue: No GUI resources";
+    static constexpr const char* kGuiScriptEmpty = "Installation Issue: GUI Script empty";
+    /** Room beyond the script folder for the skin path, and for the other script paths. */
+    static constexpr size_t kSkinPathRoom = 64;
+    static constexpr size_t kScriptPathRoom = 32;
+    /** The GUI scales "70%" to "200%" in steps of 10 %. */
+    static constexpr int32_t kGuiScaleCount = 14;
+    /** The graphics gamma settings "brighter", "bright", "neutral", "dark", "darker". */
+    static constexpr int32_t kGammaCount = 5;
+    static constexpr int32_t kNeutralGamma = 2;
+
+    /** The pane at the top of the tree ("editRootControl"); null until `initialize` or
+     *  `clearControls` made it. */
+    KT_ViewControl* getEditRoot() const { return mEditRoot; }
+    /** The `KT_RootView` inside the edit root: the parent of the skin's top-level controls. */
+    KT_ViewControl* getRootPane() const { return mRootPane; }
+    /**
+     * Deletes the skin's controls with their root pane (their priority entries, the focus and
+     * the preference listeners go with them) and makes a fresh, empty root pane of the edit
+     * root's size inside the edit root. Without an edit root (before `initialize`) one of the
+     * editor's size is made first, so that a tool can build a skin without a window.
+     */
+    void clearControls();
+    /**
+     * Reads a script file and parses it (`editable` -1 with no path: the skin path, editable).
+     * With `parentName` every "*placeholder*" of the text becomes that name first; a text
+     * without one is not parsed (logged). Without a parent name the path becomes the current
+     * script path and the skin name. A file that is missing or cannot be read shows
+     * `kNoGuiResources`, an empty one `kGuiScriptEmpty`. True when the text was parsed.
+     */
+    bool loadScript(const char* path, int32_t editable, const char* parentName);
+    /** As `loadScript` for a text in memory (it changes neither the current script path nor the
+     *  skin name). */
+    void parseScriptText(const char* text, int32_t editable, const char* parentName);
+    /** `loadScript` of the inject script ("Inject.txt" of the script folder). */
+    bool loadInjectScript(int32_t editable, const char* parentName);
+    /**
+     * Adds the themes to the script list: the folders of "Themes" in the product's support
+     * folder, in name order, numbered 1, 2, ... Only a folder holding "Scripts/<product>.txt"
+     * is a theme (the others take no number); a name that does not fit or would not read back
+     * from a script line is skipped (logged).
+     */
+    void collectThemes();
+    /**
+     * Chooses the skin: the script-list entry that "PCore"/"GFile" names, else the one the
+     * "AllViews"/"DefaultSkin" preference names, else "<product>default.txt". `path` gets the
+     * entry's path (a theme's full path, or a file name of the script folder); the answer is
+     * its theme index (0 for a plain script). "GFile" is taken as an entry name only.
+     */
+    int32_t loadSkinFromPreferences(std::string& path);
+    /** The name of the entry the default skin file ("<product>default.txt" of the script
+     *  folder) names in its first line: THEME name='...' (a theme's name or path) or INCLUDE
+     *  filename='...' (an entry's path). False, `name` empty, without such a file or entry. */
+    bool readDefaultSkinFile(std::string& name);
+    /** Loads entry n of the script list as a THEME line does: its theme becomes the current
+     *  one; a plain script as `loadSetup`, a theme's script from its full path. */
+    bool loadThemeEntry(int32_t n);
+    /** The name of the first script-list entry of that path; false and empty without one. */
+    bool findThemeNameOfScript(const char* path, std::string& name) const;
+    /**
+     * Writes the default skin file for the current skin: THEME name='<theme>' for a theme,
+     * INCLUDE filename='<file>' for another plain script (nothing for the product's own skin,
+     * logged), and keeps the choice as the "DefaultSkin" preference. True when written.
+     */
+    bool makeDefaultSkin();
+    /**
+     * Rebuilds the editor from entry n of the script list: a new root pane, the entry's script
+     * (editable while skin editing is available), and out of skin editing the content moved to
+     * the edit root's corner and the editor sized to it. An index without entry changes
+     * nothing (false).
+     */
+    bool reloadSkin(int32_t n);
+    /**
+     * The whole skin as script text: the skin's preference defaults, the colours, the graphics,
+     * the CONTROL lines of the root pane's controls and their properties, each section under its
+     * banner, and the next object id. Only what is editable (mutable) writes itself.
+     */
+    std::string writeSetupWithResources();
+    /** Writes `writeSetupWithResources` to the current script path through a temporary file
+     *  that replaces it; on failure (logged) the old file stays as it was. */
+    bool saveSetupWithResources();
+    /**
+     * Writes the controls inside `container` (not the container itself) to the current script
+     * path with its ".txt" replaced by the container's name + ".txt"; the direct children name
+     * "*placeholder*" as their parent, so that `loadScript` with a parent name puts them into
+     * any container. Refused (logged) for a container name that is no plain file name.
+     */
+    bool saveSetup(KT_ViewControl* container);
+    /** The root pane's grid snapping (false without a root pane). */
+    bool snapToGrid(const KT_Point& point, KT_Point& delta) const;
+    /** The part of `path` after its last '/' or '\' (the whole path without one). */
+    static const char* fileNamePart(const char* path);
+
+    /** The last script loaded without a parent name: where `saveSetupWithResources` writes. */
+    const std::string& getCurrentScriptPath() const { return mCurrentScriptPath; }
+    void setCurrentScriptPath(const char* path)
+    {
+        mCurrentScriptPath = path != nullptr ? path : "";
+    }
+    const std::string& getSkinName() const { return mSkinName; }
+    /** "<script folder><product>.txt" (a reload of a plain script changes it); empty until
+     *  `initialize` made it. */
+    const std::string& getSkinPath() const { return mSkinPath; }
+    const std::string& getEditorSetupPath() const { return mEditorSetupPath; }
+    const std::string& getPreferencesMenuPath() const { return mPreferencesMenuPath; }
+    const std::string& getInjectPath() const { return mInjectPath; }
+    /** The GUI scale (1: a view unit is a pixel). */
+    float getGuiScale() const { return mScale; }
+    /** The graphics gamma setting, 0 ("brighter") to 4 ("darker"); others are refused. */
+    int32_t getGraphicsGamma() const { return mGraphicsGamma; }
+    void setGraphicsGamma(int32_t gamma);
+    bool isSkinEditingAvailable() const { return mSkinEditingAvailable; }
+    bool isEditMode() const { return mEditMode; }
+    /** While `reloadSkin` rebuilds the controls. */
+    bool isDrawingSuspended() const { return mAbsolutelyNoDrawing; }
+    /** Tells the user; until the editor has a message pane the text is logged and kept. */
+    void showMessage(const char* text);
+    const std::string& getLastMessage() const { return mLastMessage; }
+
+protected:
+    enum class ScriptFile : int32_t { kRead, kMissing, kEmpty, kTooLarge };
+    /** The whole file as text: a regular file of 1 byte to 4 MiB (logged otherwise). */
+    static ScriptFile readScriptFile(const char* path, std::string& text);
+    /** Reads and parses a script a line or `loadSetup` asked for, within the nesting limits of
+     *  the layout script section. */
+    bool loadNestedScript(const char* path, bool editable);
+    /** Replaces "*placeholder*" by `parentName` (when given) and parses the text; false when a
+     *  parent name was given but the text holds no placeholder. */
+    bool parsePlacedText(std::string& text, int32_t editable, const char* parentName);
+    /** Makes the script paths still empty from the script folder, each within its room. */
+    void makeScriptPaths();
+    /** Takes the GUI scale "GScale" or, for 0, the "DefaultUISize" preference asks for. */
+    void chooseGuiScale();
+    /** Takes the gamma the "Graphics Gamma" preference names ("neutral" when it has none). */
+    void chooseGraphicsGamma();
+    /** Seconds since construction (the set-up's log lines). */
+    double secondsSinceMade() const;
+    /** Makes the edit root at `bounds` when there is none; answers the edit root. */
+    KT_ViewControl* makeEditRoot(const KT_Rect& bounds);
+    /**
+     * Moves the root pane's top-level controls so that their union's corner lies at the edit
+     * root's corner and gives the edit root, the root pane and the editor the union's size;
+     * false when there is nothing to fit or the union is no editor size (logged).
+     */
+    bool fitToContent();
+    /** Writes `text` to `path` through a temporary file beside it; false (nothing replaced)
+     *  when any step fails. */
+    static bool writeFileReplacing(const std::string& path, const std::string& text);
+
+    KT_ViewControl* mEditRoot = nullptr;
+    KT_ViewControl* mRootPane = nullptr;
+    std::string mSkinPath;
+    std::string mEditorSetupPath;
+    std::string mPreferencesMenuPath;
+    std::string mInjectPath;
+    std::string mCurrentScriptPath;
+    std::string mSkinName;
+    std::string mLastMessage;
+    int32_t mGraphicsGamma = kNeutralGamma;
+    bool mSkinEditingAvailable = false;
+    bool mEditMode = false;
+    bool mAbsolutelyNoDrawing = false;
+
+public:
+    // ---- end of skin ----
+
     // ---- layout script ----
     // The layout script reader (KT_ViewManScript.cpp): each line of a script is applied at once
     // to the controls, colours, graphics, preferences and script list; a line that cannot be
@@ -414,11 +636,12 @@ public:
     /** A line that starts with '.': broadcasts `kMsgScriptDotLine` to the view's objects. */
     virtual void handleDotLine(struct KT_ScriptLine& line, int32_t tokens);
     /**
-     * Reads a script of the script folder and parses it as the script running is parsed (not
-     * editable outside a parse); true when it was parsed. Only a plain file name is taken (no
-     * '/', '\', ".."); "default" (the chosen skin) loads nothing until the skin choice exists.
-     * Refused, with a log line: paths that do not fit, scripts nested deeper than
-     * `kMaxScriptDepth`, more than `kMaxScriptLoads` loads within one script.
+     * Reads a script of the script folder and parses it as the script running is parsed (a
+     * call from outside a parse: editable while skin editing is available); true when it was
+     * parsed. Only a plain file name is taken (no '/', '\', ".."); "default" loads the skin
+     * `loadSkinFromPreferences` chooses and makes its theme the current one. Refused, with a
+     * log line: paths that do not fit, scripts nested deeper than `kMaxScriptDepth`, more than
+     * `kMaxScriptLoads` loads within one script.
      */
     virtual bool loadSetup(const char* fileName);
     /** Appends an entry to the script list; nothing when an entry has the same path, and nothing
@@ -445,8 +668,6 @@ public:
 protected:
     /** Makes the window context for the editor's size and scale (the platform part). */
     virtual void createContext();
-    /** Builds one page per module (the stand-in for the skin) under a root pane. */
-    virtual void buildPages();
     /** Draws the root control's tree into `area` (the background where no control is). */
     virtual void drawArea(const KT_Rect& area);
     /** One rectangle: aligned to device pixels, drawn, its priority controls, put. */

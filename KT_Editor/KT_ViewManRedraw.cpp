@@ -321,8 +321,10 @@ void KT_ViewMan::drawArea(const KT_Rect& area)
     mContext->setColour(kBackground);
     mContext->fillRect(area);
     if (mRootControl != nullptr)
-        mRootControl->drawTree(*mContext, area, true);
-    else
+        mRootControl->drawTree(*mContext, area, true, true, true);
+    // Without a skin (none loaded, or a damaged installation) the editor still says what it is
+    // and what went wrong.
+    if (mRootPane == nullptr || mRootPane->getFirstChild() == nullptr)
         drawStandIn(area);
 }
 
@@ -347,6 +349,12 @@ void KT_ViewMan::drawStandIn(const KT_Rect& area)
         c.setColour(kVersionColour);
         c.setFontSize(20.f);
         c.drawText(version, { panel.x + 30.f, panel.y + 84.f, panel.w - 60.f, 28.f }, 0, 0);
+    }
+    if (!mLastMessage.empty()) {
+        c.setColour(kAccent);
+        c.setFontSize(16.f);
+        c.drawText(mLastMessage.c_str(),
+            { panel.x + 30.f, panel.y + panel.h + 16.f, panel.w - 60.f, 24.f }, 0, 0);
     }
 }
 

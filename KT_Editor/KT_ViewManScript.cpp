@@ -422,24 +422,18 @@ void readTheme(ScriptReader& r)
     const char* name = r.text(kThemeName);
     if (name == nullptr)
         return;
-    const KT_ViewMan::ThemeScript* chosen = nullptr;
+    // The entry of that name, else the last one.
+    int32_t chosen = -1;
     for (int32_t i = 0; const KT_ViewMan::ThemeScript* entry = r.view.getThemeScript(i); ++i) {
-        chosen = entry;
+        chosen = i;
         if (std::strcmp(entry->name, name) == 0)
             break;
     }
-    if (chosen == nullptr) {
+    if (chosen < 0) {
         KT_STD::debugPrint("No scripts, can't load Theme");
         return;
     }
-    r.view.setCurrentTheme(chosen->themeIndex);
-    if (chosen->themeIndex == 0) {
-        r.view.loadSetup(chosen->path);
-        return;
-    }
-    // Theme folders are found with the skin choice, which this reader does not make.
-    KT_STD::debugPrint("THEME %s: the theme folders are not read yet, '%s' is not loaded",
-        chosen->name, chosen->path);
+    r.view.loadThemeEntry(chosen);
 }
 
 using LineHandler = void (*)(ScriptReader&);
@@ -490,37 +484,6 @@ private:
     bool mOuterEditable;
 };
 
-/** The whole file, or false (logged) when it cannot be read or is empty or too big. */
-bool readScriptFile(const char* path, std::unique_ptr<char[]>& text, int32_t& length)
-{
-    // Only a regular file: a folder reads as nothing and a pipe would wait for ever.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        KT_STD::debugPrint("script %s is no file", path);
-        return false;
-    }
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        KT_STD::debugPrint("script %s cannot be opened", path);
-        return false;
-    }
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    bool ok = size > 0 && size <= kMaxScriptBytes && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        text.reset(new char[size_t(size)]);
-        ok = std::fread(text.get(), 1, size_t(size), file) == size_t(size);
-    }
-    std::fclose(file);
-    if (!ok) {
-        KT_STD::debugPrint("script %s not read (size %d)", path, int32_t(size));
-        return false;
-    }
-    length = int32_t(size);
-    return true;
-}
-
 } // namespace
 
 // ---- reading a script ---------------------------------------------------------------------------
@@ -533,8 +496,9 @@ void KT_ViewMan::parseSetupScript(const char* text, int32_t length, bool editabl
     if (mScriptDepth == 0)
         mScriptsLoaded = 0;
     ParseScope scope(mScriptDepth, mScriptEditable, editable);
-    mScriptControl = mRootControl;
-    mScriptContainer = mRootControl;
+    // The skin's controls go into the root pane; a tree without one starts at its root.
+    mScriptControl = mRootPane != nullptr ? mRootPane : mRootControl;
+    mScriptContainer = mScriptControl;
 
     KT_ScriptLine line;
     ScriptReader reader { *this, line, editable, mScriptControl, mScriptContainer };
@@ -572,48 +536,116 @@ bool KT_ViewMan::loadSetup(const char* fileName)
     KT_STD::debugPrint("filename %s", fileName);
     if (fileName == nullptr)
         return false;
+    // A line's script is parsed as the script that names it; a call from outside as the skin.
+    const bool editable = mScriptDepth > 0 ? mScriptEditable : mSkinEditingAvailable;
+    std::string chosen;
+    const char* name = fileName;
     if (std::strcmp(fileName, "default") == 0) {
-        KT_STD::debugPrint("loadSetup: the skin choice is not made yet, 'default' loads nothing");
-        return false;
+        const int32_t theme = loadSkinFromPreferences(chosen);
+        setCurrentTheme(theme);
+        if (theme != 0) {
+            // A theme's entry holds the full path the theme search built.
+            KT_STD::debugPrint("loadSetup %s", chosen.c_str());
+            return loadNestedScript(chosen.c_str(), editable);
+        }
+        name = chosen.c_str();
     }
-    if (!isPlainFileName(fileName)) {
-        KT_STD::debugPrint(
-            "loadSetup: '%s' refused: only file names of the script folder", fileName);
+    if (!isPlainFileName(name)) {
+        KT_STD::debugPrint("loadSetup: '%s' refused: only file names of the script folder", name);
         return false;
     }
     const std::string& folder = getFolder(kScripts);
     if (folder.empty()) {
-        KT_STD::debugPrint("loadSetup: no script folder for '%s'", fileName);
+        KT_STD::debugPrint("loadSetup: no script folder for '%s'", name);
         return false;
     }
-    char path[kScriptPathSize];
-    if (folder.size() + std::strlen(fileName) >= sizeof(path)) {
-        KT_STD::debugPrint("loadSetup: path too long for '%s'", fileName);
+    if (folder.size() + std::strlen(name) >= size_t(kScriptPathSize)) {
+        KT_STD::debugPrint("loadSetup: path too long for '%s'", name);
         return false;
     }
-    std::memcpy(path, folder.data(), folder.size());
-    std::memcpy(path + folder.size(), fileName, std::strlen(fileName) + 1);
-    KT_STD::debugPrint("loadSetup %s", path);
+    const std::string path = folder + name;
+    KT_STD::debugPrint("loadSetup %s", path.c_str());
+    if (name != fileName) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error)) {
+            KT_STD::debugPrint("loadSetup: 'default' loads nothing: no skin file %s", path.c_str());
+            return false;
+        }
+    }
+    return loadNestedScript(path.c_str(), editable);
+}
 
+bool KT_ViewMan::loadThemeEntry(int32_t n)
+{
+    const ThemeScript* entry = getThemeScript(n);
+    if (entry == nullptr)
+        return false;
+    setCurrentTheme(entry->themeIndex);
+    if (entry->themeIndex == 0)
+        return loadSetup(entry->path);
+    // A theme's entry holds the full path the theme search built itself: it is no line's text.
+    KT_STD::debugPrint("THEME %s: loading %s", entry->name, entry->path);
+    return loadNestedScript(
+        entry->path, mScriptDepth > 0 ? mScriptEditable : mSkinEditingAvailable);
+}
+
+bool KT_ViewMan::loadNestedScript(const char* path, bool editable)
+{
     // A script that includes itself, directly or round a cycle, ends here.
     if (mScriptDepth >= kMaxScriptDepth) {
-        KT_STD::debugPrint(
-            "loadSetup: '%s' refused: scripts nested deeper than %d", fileName, kMaxScriptDepth);
+        KT_STD::debugPrint("loadSetup: '%s' refused: scripts nested deeper than %d",
+            fileNamePart(path), kMaxScriptDepth);
         return false;
     }
     if (mScriptDepth > 0 && mScriptsLoaded >= kMaxScriptLoads) {
         KT_STD::debugPrint("loadSetup: '%s' refused: one script loaded %d scripts already",
-            fileName, kMaxScriptLoads);
+            fileNamePart(path), kMaxScriptLoads);
         return false;
     }
     ++mScriptsLoaded;
-    std::unique_ptr<char[]> text;
-    int32_t length = 0;
-    if (!readScriptFile(path, text, length))
+    std::string text;
+    if (readScriptFile(path, text) != ScriptFile::kRead)
         return false;
-    // Parsed as the script that includes it is (the skin-editing switch comes with skin loading).
-    parseSetupScript(text.get(), length, mScriptEditable);
+    parseSetupScript(text.data(), int32_t(text.size()), editable);
     return true;
+}
+
+KT_ViewMan::ScriptFile KT_ViewMan::readScriptFile(const char* path, std::string& text)
+{
+    text.clear();
+    // Only a regular file: a folder reads as nothing and a pipe would wait for ever.
+    std::error_code error;
+    if (path == nullptr || path[0] == '\0' || !std::filesystem::is_regular_file(path, error)) {
+        KT_STD::debugPrint("script %s is no file", path != nullptr ? path : "(none)");
+        return ScriptFile::kMissing;
+    }
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        KT_STD::debugPrint("script %s cannot be opened", path);
+        return ScriptFile::kMissing;
+    }
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    ScriptFile result = ScriptFile::kRead;
+    if (size < 0)
+        result = ScriptFile::kMissing;
+    else if (size == 0)
+        result = ScriptFile::kEmpty;
+    else if (size > kMaxScriptBytes)
+        result = ScriptFile::kTooLarge;
+    if (result == ScriptFile::kRead) {
+        text.resize(size_t(size));
+        if (std::fseek(file, 0, SEEK_SET) != 0
+            || std::fread(text.data(), 1, size_t(size), file) != size_t(size)) {
+            text.clear();
+            result = ScriptFile::kMissing;
+        }
+    }
+    std::fclose(file);
+    if (result != ScriptFile::kRead)
+        KT_STD::debugPrint("script %s not read (size %d)", path, int32_t(size));
+    return result;
 }
 
 // ---- the script list ----------------------------------------------------------------------------

@@ -82,9 +82,9 @@ bool KT_VST_Editor::openEditor(unsigned long parent)
         return false;
     }
     KT_STD::debugPrint("After ViewMan->initialize()");
-    const float scale = mViewMan->getScale();
-    const float scaledWidth = area.w * scale;
-    const float scaledHeight = area.h * scale;
+    // The area comes back as the window's size in pixels: the skin's size times the GUI scale.
+    const float scaledWidth = area.w;
+    const float scaledHeight = area.h;
     if (!(scaledWidth >= 1.f && scaledHeight >= 1.f && scaledWidth <= float(kMaxSide)
             && scaledHeight <= float(kMaxSide))) {
         KT_STD::debugPrint("KT_VST_Editor::open: no usable editor size (%f x %f)",

@@ -182,9 +182,10 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
     mOwnedViewMan->setPluginInfo(product, Zarn_Version::kText);
     mOwnedViewMan->setProductFolders(product);
     KT_Rect area { 0.f, 0.f, 1300.f, 770.f };
+    // The area comes back as the window's size in pixels: the skin's size times the GUI scale.
     mOwnedViewMan->initialize(area);
-    const int32_t width = int32_t(area.w * mOwnedViewMan->getScale());
-    const int32_t height = int32_t(area.h * mOwnedViewMan->getScale());
+    const int32_t width = int32_t(area.w);
+    const int32_t height = int32_t(area.h);
 
     mWindow = KT_WindowsWindow::create(
         width, height, mOwnedViewMan.get(), reinterpret_cast<uintptr_t>(parent));
@@ -193,8 +194,8 @@ tresult KT_VST3_ViewInterface::attachEditor(void* parent, FIDString type)
         tearDown();
         return kResultFalse;
     }
-    // The editor's size is that of its pages; a failed attach keeps the size it had.
-    mViewRect = { 0.f, 0.f, area.w, area.h };
+    // The editor's size is that of its skin; a failed attach keeps the size it had.
+    mViewRect = { 0.f, 0.f, float(width), float(height) };
     mEventHandler = std::make_unique<EventHandler>(*this);
     mTimerHandler = std::make_unique<TimerHandler>(*this);
     const bool events

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -274,8 +275,14 @@ void KT_PreferencesView::writeDefaults(KT_VirtualFile& stream)
         kDefaultLineBytes, "\n*                                                       *");
     stream.fprintf(
         kDefaultLineBytes, "\n********************************************************/");
+    // The list holds the newest first; the lines go out in the order they were read, so that a
+    // skin saved and read again keeps its order.
+    std::vector<const KT_PreferenceEntry*> inOrder;
+    for (const KT_PreferenceEntry* r = mSkinDefaults; r != nullptr; r = r->next)
+        inOrder.push_back(r);
     int32_t count = 0;
-    for (const KT_PreferenceEntry* r = mSkinDefaults; r != nullptr; r = r->next) {
+    for (auto at = inOrder.rbegin(); at != inOrder.rend(); ++at) {
+        const KT_PreferenceEntry* r = *at;
         stream.fprintf(kDefaultLineBytes, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'",
             r->section, r->key, r->id, r->value);
         ++count;

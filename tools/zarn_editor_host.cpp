@@ -14,6 +14,9 @@
 // holds pixels of more than one colour, not the host's own background; and unless every handler
 // and timer is unregistered once the views are gone.
 //
+// --expect-skin SKIN.txt also fails unless the host's window is the size of the skin's top-level
+// controls (their union), as a fresh instance opens its editor at GUI scale 1.
+//
 // --fake-view embeds a small view of this tool's own (an X11 child window that draws a pattern)
 // in place of a plug-in, to check the host side alone.
 //
@@ -30,6 +33,7 @@
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
+//                         [--expect-skin SKIN.txt]
 
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
@@ -78,6 +82,7 @@ struct Options {
     int instances = 0;
     std::string screenshot;
     bool check = false;
+    std::string expectSkin;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -101,6 +106,8 @@ bool parse(int argc, char** argv, Options& options)
             options.screenshot = argv[++i];
         else if (arg == "--check")
             options.check = true;
+        else if (arg == "--expect-skin" && hasValue)
+            options.expectSkin = argv[++i];
         else
             return false;
     }
@@ -108,6 +115,60 @@ bool parse(int argc, char** argv, Options& options)
         = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
     return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
         && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
+}
+
+// ---- the window's size from the skin --------------------------------------------------------
+
+/** The window size the skin asks for at scale 1 (0 x 0: no expectation). */
+struct WindowSize {
+    int width = 0;
+    int height = 0;
+};
+WindowSize gExpectedSize;
+
+/**
+ * The union of the skin's top-level controls (the CONTROL lines whose parent is the root view,
+ * "root"), in whole pixels; false when the file cannot be read or has no such line.
+ */
+bool readSkinSize(const std::string& path, WindowSize& size)
+{
+    std::ifstream file(path);
+    bool any = false;
+    float left = 0.f;
+    float top = 0.f;
+    float right = 0.f;
+    float bottom = 0.f;
+    for (std::string line; std::getline(file, line);) {
+        const size_t bounds = line.find(" bounds='");
+        if (line.rfind("CONTROL ", 0) != 0 || line.find(" parent='root'") == std::string::npos
+            || bounds == std::string::npos)
+            continue;
+        float x = 0.f;
+        float y = 0.f;
+        float w = 0.f;
+        float h = 0.f;
+        if (std::sscanf(line.c_str() + bounds + 9, "%f %f %f %f", &x, &y, &w, &h) != 4)
+            continue;
+        left = any ? std::min(left, x) : x;
+        top = any ? std::min(top, y) : y;
+        right = any ? std::max(right, x + w) : x + w;
+        bottom = any ? std::max(bottom, y + h) : y + h;
+        any = true;
+    }
+    size = { int(std::ceil(right - left)), int(std::ceil(bottom - top)) };
+    return any && size.width > 0 && size.height > 0;
+}
+
+/** False (said on stderr) when a size is expected and the window has another. */
+bool checkWindowSize(const Picture& picture, const char* label)
+{
+    if (gExpectedSize.width == 0)
+        return true;
+    if (picture.width == gExpectedSize.width && picture.height == gExpectedSize.height)
+        return true;
+    std::fprintf(stderr, "%s: the window is %d x %d, the skin asks for %d x %d\n", label,
+        picture.width, picture.height, gExpectedSize.width, gExpectedSize.height);
+    return false;
 }
 
 // ---- a view of our own ----------------------------------------------------------------------
@@ -435,6 +496,8 @@ bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const Em
         std::fprintf(stderr, "%s: the window could not be captured\n", label);
         return false;
     }
+    if (!checkWindowSize(picture, label))
+        good = false;
     const PictureSpread spread
         = measureSpread(picture, 0, 0, picture.width, std::max(picture.height / 2, 1));
     std::printf("%s: %zu child window(s), %d x %d, top half: %.3f %% of %lld pixels differ from "
@@ -510,6 +573,8 @@ bool checkVst2Shown(Vst2Host& host, HostDisplay& display, unsigned long window,
         std::fprintf(stderr, "%s: the window could not be captured\n", label.c_str());
         return false;
     }
+    if (check && !checkWindowSize(picture, label.c_str()))
+        good = false;
     const PictureSpread spread = measureSpread(picture, 0, 0, picture.width, picture.height);
     std::printf("%s: %zu child window(s), %d x %d, %.3f %% of %lld pixels differ from #%06X, "
                 "%lld colours; parameter %d %.3f -> %.3f\n",
@@ -579,6 +644,11 @@ int runVst2(const Options& options, HostDisplay& display)
 int run(const Options& options)
 {
     std::string error;
+    if (!options.expectSkin.empty() && !readSkinSize(options.expectSkin, gExpectedSize)) {
+        std::fprintf(
+            stderr, "zarn-editor-host: no top-level control in %s\n", options.expectSkin.c_str());
+        return kExitCheck;
+    }
     std::unique_ptr<HostDisplay> display = HostDisplay::open(error);
     if (!display) {
         std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
@@ -694,7 +764,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
-            "[--check]\n");
+            "[--check]\n"
+            "                        [--expect-skin SKIN.txt]\n");
         return kExitUsage;
     }
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.

@@ -1,17 +1,27 @@
-// zarn-snapshot: draws the editor of a real Zarn instance offscreen (no X display needed) and
-// writes it as a PNG.
-//   zarn-snapshot --out FILE.png [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER]
-// The editor is drawn by the same view manager and drawing context a host window shows: one page
-// per module with a control for every shown parameter, at the given scale (device pixels = scale
-// x view units). --size sets the picture's size in view units (default: the editor's own size).
+// zarn-snapshot: builds the editor of a real Zarn instance from the shipped skin, draws it
+// offscreen (no X display needed) and writes it as a PNG.
+//   zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N] [--ui-size TEXT]
+//                 [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER]
+// The editor is built as a plug-in builds it: the skin script of the data folder's Scripts
+// folder (--data; by default the build's own Zarn.data/Data), sized by the skin and the GUI
+// scale, drawn by the same view manager and drawing context a host window shows. The PNG is the
+// editor's window: the union of the skin's top-level controls times the GUI scale.
+//   --edit          skin editing available, as a skin designer's build has it
+//   --gscale N      the instance's GUI scale parameter ("GScale", -3 to 10) before the editor
+//                   opens: -3 is 70 %, 10 is 200 %, 0 leaves it to the preference
+//   --ui-size TEXT  the view preference "DefaultUISize" ("70%" to "200%") before the editor opens
+//   --scale S       draws at S device pixels per view unit instead (0.25 to 4)
+//   --size WxH      the picture's size in view units instead of the editor's own
+// It prints the picture's size ("... (W x H pixels; ...").
 
 #include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Base_View_Interface.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_Version.h"
+#include "tools/HeadlessView.h"
 #include "tools/PngWriter.h"
 #include "tools/TemporaryHome.h"
 
@@ -20,6 +30,10 @@
 #include <cstring>
 #include <string>
 
+#ifndef ZARN_BUILD_DATA_FOLDER
+#error "ZARN_BUILD_DATA_FOLDER (the build's Zarn.data/Data) is set by tools/CMakeLists.txt"
+#endif
+
 namespace {
 
 int usage(const char* message)
@@ -27,31 +41,93 @@ int usage(const char* message)
     if (message != nullptr)
         std::fprintf(stderr, "zarn-snapshot: %s\n", message);
     std::fprintf(stderr,
-        "usage: zarn-snapshot --out FILE.png [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER]\n");
+        "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
+        "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
+        "[--fonts FOLDER]\n");
     return 2;
 }
 
-/** The editor's link to the instance, without a window. */
-class SnapshotView : public KT_Base_View_Interface {
-public:
-    explicit SnapshotView(KT_AudioMan& audioMan)
-        : mAudioMan(audioMan)
-    {
-        prepareParameterMarks(audioMan.getNumAllParameters());
-    }
-    KT_AudioMan* getAudioMan() override { return &mAudioMan; }
-    void* getWindowHandle() override { return nullptr; }
-    void setStateInfo(const char* state, int32_t size, const char* module) override
-    {
-        if (state != nullptr && size > 0)
-            mAudioMan.setStateInfo(state, size, 0);
-    }
-
-private:
-    KT_AudioMan& mAudioMan;
+struct Options {
+    std::string out;
+    std::string data = ZARN_BUILD_DATA_FOLDER;
+    std::string fonts;
+    std::string uiSize;
+    bool edit = false;
+    bool hasGuiScale = false;
+    int guiScale = 0;
+    float scale = 0.f;
+    float width = 0.f;
+    float height = 0.f;
 };
 
-/** Pages (children of the root) and the controls bound to a parameter. */
+/** Reads the options; an empty answer, or the usage message. */
+std::string parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--edit") {
+            o.edit = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return "'" + arg + "' needs a value or is unknown";
+        const char* value = argv[++i];
+        if (arg == "--out") {
+            o.out = value;
+        } else if (arg == "--data") {
+            o.data = value;
+        } else if (arg == "--fonts") {
+            o.fonts = value;
+        } else if (arg == "--ui-size") {
+            o.uiSize = value;
+        } else if (arg == "--gscale") {
+            char* end = nullptr;
+            const long n = std::strtol(value, &end, 10);
+            if (end == value || *end != 0 || n < -3 || n > 10)
+                return "--gscale takes a whole number from -3 to 10";
+            o.hasGuiScale = true;
+            o.guiScale = int(n);
+        } else if (arg == "--scale") {
+            char* end = nullptr;
+            o.scale = std::strtof(value, &end);
+            if (end == value || *end != 0 || !(o.scale >= 0.25f && o.scale <= 4.f))
+                return "--scale takes a number from 0.25 to 4";
+        } else if (arg == "--size") {
+            int w = 0;
+            int h = 0;
+            char tail = 0;
+            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 4096
+                || h > 4096)
+                return "--size takes WIDTHxHEIGHT, each from 16 to 4096";
+            o.width = float(w);
+            o.height = float(h);
+        } else {
+            return "unknown option '" + arg + "'";
+        }
+    }
+    if (o.out.empty())
+        return "--out is missing";
+    return {};
+}
+
+/** Sets the instance's parameter `module`:`name`; false when it has none of that name. */
+bool setInstanceParameter(KT_AudioMan& audioMan, const char* module, const char* name, float value)
+{
+    const int32_t count = audioMan.getNumAllParameters();
+    for (int32_t i = 0; i < count; ++i) {
+        const ParameterInfo* info = audioMan.getParameterInfo(i, false);
+        if (info == nullptr || std::strcmp(info->shortName, name) != 0)
+            continue;
+        const KT_ObjectInfoRow* row = audioMan.getModuleInfo(info->moduleID);
+        if (row != nullptr && std::strcmp(row->shortName, module) == 0) {
+            audioMan.setParameterValue(i, value, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+/** Controls bound to a parameter. */
 void countControls(KT_Tree* first, int& bound)
 {
     for (KT_Tree* node = first; node != nullptr; node = node->getNextSibling()) {
@@ -66,42 +142,16 @@ void countControls(KT_Tree* first, int& bound)
 
 int main(int argc, char** argv)
 {
-    std::string out;
-    std::string fonts;
-    float scale = 1.f;
-    float width = 0.f;
-    float height = 0.f;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help")
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
             return usage(nullptr), 0;
-        if (i + 1 >= argc)
-            return usage(("'" + arg + "' needs a value or is unknown").c_str());
-        const char* value = argv[++i];
-        if (arg == "--out") {
-            out = value;
-        } else if (arg == "--fonts") {
-            fonts = value;
-        } else if (arg == "--scale") {
-            char* end = nullptr;
-            scale = std::strtof(value, &end);
-            if (end == value || *end != 0 || !(scale >= 0.25f && scale <= 4.f))
-                return usage("--scale takes a number from 0.25 to 4");
-        } else if (arg == "--size") {
-            int w = 0;
-            int h = 0;
-            char tail = 0;
-            if (std::sscanf(value, "%dx%d%c", &w, &h, &tail) != 2 || w < 16 || h < 16 || w > 4096
-                || h > 4096)
-                return usage("--size takes WIDTHxHEIGHT, each from 16 to 4096");
-            width = float(w);
-            height = float(h);
-        } else {
-            return usage(("unknown option '" + arg + "'").c_str());
-        }
-    }
-    if (out.empty())
-        return usage("--out is missing");
+    Options options;
+    const std::string problem = parse(argc, argv, options);
+    if (!problem.empty())
+        return usage(problem.c_str());
+    std::string data = options.data;
+    if (!data.empty() && data.back() != '/')
+        data += '/';
 
     // The instance reads and writes its preferences; none of the user's are touched.
     ZarnTool::TemporaryHome home("zarn-snapshot");
@@ -109,37 +159,59 @@ int main(int argc, char** argv)
     KT_TimerService::get().setBackgroundThreadAllowed(false);
     Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
     audioMan.engage();
-    SnapshotView view(audioMan);
+    if (options.hasGuiScale
+        && !setInstanceParameter(audioMan, "PCore", "GScale", float(options.guiScale))) {
+        std::fprintf(stderr, "zarn-snapshot: the instance has no GUI scale parameter\n");
+        return 1;
+    }
+    ZarnTool::HeadlessView view(audioMan);
 
     int status = 0;
     {
         KT_ViewMan viewMan(&view);
-        if (const KT_PluginInfo* info = audioMan.getPluginInfo())
-            viewMan.setPluginInfo(*info);
+        KT_PluginInfo info;
+        if (const KT_PluginInfo* own = audioMan.getPluginInfo())
+            info = *own;
+        info.mSkinEditing = options.edit;
+        viewMan.setPluginInfo(info);
         viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
-        if (!fonts.empty())
-            viewMan.setFolder(KT_ViewMan::kFonts, fonts.c_str());
+        viewMan.setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
+        viewMan.setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
+        viewMan.setFolder(KT_ViewMan::kFonts,
+            options.fonts.empty() ? (data + "Fonts/").c_str() : options.fonts.c_str());
+        if (!options.uiSize.empty())
+            viewMan.setPreference("AllViews", "DefaultUISize", options.uiSize.c_str(), 0, 0, false);
         KT_Rect area { 0.f, 0.f, 0.f, 0.f };
-        viewMan.initialize(area);
-        if (width > 0.f)
-            viewMan.setEditorSize(width, height);
-        viewMan.setScale(scale);
+        const bool built = viewMan.initialize(area);
+        // Another size or scale than the skin's: the window context follows the scale's setter.
+        if (options.width > 0.f)
+            viewMan.setEditorSize(options.width, options.height);
+        if (options.scale > 0.f || options.width > 0.f)
+            viewMan.setScale(options.scale > 0.f ? options.scale : viewMan.getScale());
         viewMan.redrawAll();
 
         int bound = 0;
         countControls(viewMan.getRootControl(), bound);
         const KT_AGG_Context* context = viewMan.getContext();
         std::string error;
-        if (context == nullptr
-            || !ZarnPng::writeBgra(out, reinterpret_cast<const uint8_t*>(context->getPixels()),
-                context->getWidth(), context->getHeight(), context->getStride() * 4, error)) {
-            std::fprintf(
-                stderr, "zarn-snapshot: %s\n", context == nullptr ? "no editor" : error.c_str());
+        if (!built || context == nullptr) {
+            std::fprintf(stderr, "zarn-snapshot: the editor could not be built\n");
+            status = 1;
+        } else if (!viewMan.getLastMessage().empty()) {
+            // The editor tells what went wrong (no skin, an empty one): no picture of it.
+            std::fprintf(stderr, "zarn-snapshot: %s (data folder %s)\n",
+                viewMan.getLastMessage().c_str(), data.c_str());
+            status = 1;
+        } else if (!ZarnPng::writeBgra(options.out,
+                       reinterpret_cast<const uint8_t*>(context->getPixels()), context->getWidth(),
+                       context->getHeight(), context->getStride() * 4, error)) {
+            std::fprintf(stderr, "zarn-snapshot: %s\n", error.c_str());
             status = 1;
         } else {
-            std::printf("zarn-snapshot: %s (%d x %d pixels; editor %g x %g; %d controls)\n",
-                out.c_str(), context->getWidth(), context->getHeight(), double(area.w),
-                double(area.h), bound);
+            std::printf("zarn-snapshot: %s (%d x %d pixels; window %g x %g; GUI scale %g; %d "
+                        "controls)\n",
+                options.out.c_str(), context->getWidth(), context->getHeight(), double(area.w),
+                double(area.h), double(viewMan.getGuiScale()), bound);
         }
         // The view interface forgets the controls before they go, as a host's view does.
         view.releaseConnections();

@@ -85,6 +85,9 @@ struct KT_PluginInfo {
     bool mHasControlAB = false;
     /** The instance's state came with a host project (set by the plug-in adapters). */
     bool mProjectState = false;
+    /** The editor loads its skin editable and opens in edit mode (a skin designer's switch:
+     *  off in the shipped plug-in; tools and tests set it). */
+    bool mSkinEditing = false;
 };
 
 /** The name the format adapters know the plug-in description by. */

@@ -824,15 +824,18 @@ BOOST_AUTO_TEST_CASE(theme_lines_without_a_loadable_script)
         BOOST_TEST(log.contains("ALTERNATIVE Up refused: '../Alpha.txt' is no file name"));
         BOOST_TEST(log.contains("No scripts, can't load Theme"));
     }
-    // A theme's script lies in a theme folder, which this reader does not read: it says so and
-    // keeps the theme's number for the graphics to come.
+    // A theme's script lies in its theme folder, by the full path the theme search listed: it
+    // loads, and the theme's number stays current for its graphics.
     const std::string themePath = folder.data + "/Themes/Dark/Scripts/Zarn.txt";
+    std::filesystem::create_directories(folder.data + "/Themes/Dark/Scripts");
+    std::ofstream(themePath, std::ios::binary)
+        << "CONTROL type='Knob' name='FromDark' parent='root'";
     BOOST_REQUIRE(view.viewMan.addThemeScript(themePath.c_str(), "Dark", 2, false));
     ZarnTest::LogCapture log;
     view.parse("THEME name='Dark'");
     BOOST_TEST(view.viewMan.getCurrentTheme() == 2);
-    BOOST_TEST(log.contains("THEME Dark: the theme folders are not read yet"));
-    BOOST_TEST(view.root->getFirstChild() == nullptr);
+    BOOST_TEST(log.contains("THEME Dark: loading"));
+    BOOST_TEST(view.find("FromDark") != nullptr);
 
     const std::string tooLong(KT_ViewMan::kScriptPathSize, 'p');
     BOOST_TEST(!view.viewMan.addThemeScript(tooLong.c_str(), "Long", 0, false));

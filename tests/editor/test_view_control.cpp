@@ -438,10 +438,17 @@ BOOST_AUTO_TEST_CASE(a_child_added_relative_moves_with_its_subtree_and_takes_the
     BOOST_TEST(child->isVisible());
     BOOST_TEST(grandchild->isVisible());
 
-    // Shown for layer 1 only: the child lives on layer 2 and hides, its subtree with it.
-    parent->setLayerVisible(true, 0x1, true);
-    BOOST_TEST(parent->isVisible());
+    // A layer reaches the controls that live on it; their subtrees follow on every layer.
+    // Hidden everywhere, then shown for layer 1: the child lives on layer 2 and stays hidden,
+    // its subtree with it, while the parent shows again.
+    parent->setLayerVisible(false, kEveryLayer, false);
+    child->setLayerVisible(true, 0x1, false);
     BOOST_TEST(!child->isVisible());
+    BOOST_TEST(!grandchild->isVisible());
+    parent->setLayerVisible(true, 0x1, false);
+    BOOST_TEST(parent->isVisible());
+    BOOST_TEST(child->isVisible());
+    BOOST_TEST(grandchild->isVisible());
     parent->setLayerVisible(false, kEveryLayer, true);
     BOOST_TEST(!parent->isVisible());
     BOOST_TEST(!grandchild->isVisible());
@@ -500,7 +507,9 @@ BOOST_AUTO_TEST_CASE(the_tree_draws_in_order_what_is_visible_and_touches_the_are
     a->addChildControl(label, kEveryLayer, false);
     root.addChildControl(b, 0x2, false);
     root.addChildControl(c, kEveryLayer, false);
-    root.setLayerVisible(true, 0x1, true);
+    // Layer 2 off: among the children, only b lives on it alone.
+    a->setLayerVisible(false, kEveryLayer, true);
+    a->setLayerVisible(true, 0x1, true);
 
     KT_AGG_Context context(4, 4);
     struct Case {

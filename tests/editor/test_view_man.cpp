@@ -123,8 +123,9 @@ BOOST_AUTO_TEST_CASE(first_tick_draws_name_and_version_on_the_background)
         BOOST_CHECK_EQUAL(drawn.viewMan.redrawCount(), 1);
         BOOST_CHECK_EQUAL(c->getWidth(), int(1200 * scale));
         BOOST_CHECK_EQUAL(c->getHeight(), int(670 * scale));
-        // Without an instance there are no pages: nothing but the stand-in.
-        BOOST_CHECK(drawn.viewMan.getRootControl() == nullptr);
+        // Without a skin the editor is empty but for the stand-in.
+        BOOST_REQUIRE(drawn.viewMan.getRootPane() != nullptr);
+        BOOST_CHECK(drawn.viewMan.getRootPane()->getFirstChild() == nullptr);
         BOOST_CHECK_EQUAL(drawn.viewMan.pixelsPutLastTick(), int64_t(c->getWidth()) * c->getHeight());
         const auto s = [scale](float v) { return int(v * scale); };
         // An empty stretch of background defines its colour; it is opaque.

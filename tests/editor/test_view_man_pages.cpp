@@ -1,6 +1,8 @@
-// The editor's pages: a control per shown parameter of a module in rows, the kind of control by
-// the parameter's type and range, one page per module with its title, the editor sized to the
-// pages; and a value from a host thread that reaches the screen through the tick alone.
+// The editor's pages, which the shipped skin is generated from: a control per shown parameter of a
+// module in rows, the kind of control by the parameter's type and range; one page per module with
+// its title, its meters and its automatable parameters, on a backdrop of their size; names a skin
+// line can hold; and the pages written as a skin, read back by the editor, where a value from a
+// host thread reaches the screen through the tick alone.
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -12,9 +14,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <boost/test/data/test_case.hpp>
 
 namespace view_pages_tests {
 
@@ -74,24 +83,80 @@ struct FilterRig {
         meters = audio.addModule("MTR1", "Meters");
         cutoff = audio.add(
             filter, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64, KT_PF_Automatable, 0);
-        volume = audio.add(amp, "Vol", "Volume", KT_PARAM_CONTINUOUS, 0, 10, 5, KT_PF_Automatable, 1);
+        volume
+            = audio.add(amp, "Vol", "Volume", KT_PARAM_CONTINUOUS, 0, 10, 5, KT_PF_Automatable, 1);
         resonance = audio.add(
             filter, "Res", "Resonance", KT_PARAM_CONTINUOUS, 0, 1, 0.25f, KT_PF_Automatable, 2);
         drive = audio.add(filter, "Drv", "Drive", KT_PARAM_CONTINUOUS, 0, 1, 0.5f);
         onOff = audio.add(filter, "On", "Filter On", KT_PARAM_DISCRETE, 0, 1, 1);
         mode = audio.add(filter, "Mode", "Mode", KT_PARAM_DISCRETE, 0, 2, 0);
-        audio.add(filter, "Lvl", "Level", KT_PARAM_METER, 0, 1, 0);
+        level = audio.add(filter, "Lvl", "Level", KT_PARAM_METER, 0, 1, 0);
         audio.add(filter, "Hid", "Hidden", KT_PARAM_CONTINUOUS, 0, 1, 0, KT_PF_Hidden);
         audio.add(filter, "Int", "Internal", KT_PARAM_CONTINUOUS, 0, 1, 0, KT_PF_Internal);
         audio.add(filter, "Data", "Data", KT_PARAM_COMPLEX, 0, 1, 0);
-        hiddenAutomatable = audio.add(filter, "HidA", "Hidden Automatable", KT_PARAM_CONTINUOUS,
-            0, 1, 0, KT_PF_Hidden | KT_PF_Automatable, 3);
-        audio.add(meters, "Peak", "Peak", KT_PARAM_METER, 0, 1, 0);
+        hiddenAutomatable = audio.add(filter, "HidA", "Hidden Automatable", KT_PARAM_CONTINUOUS, 0,
+            1, 0, KT_PF_Hidden | KT_PF_Automatable, 3);
+        peak = audio.add(meters, "Peak", "Peak", KT_PARAM_METER, 0, 1, 0);
     }
 
     RigAudioMan audio;
     int32_t filter, amp, meters;
-    int32_t cutoff, volume, resonance, drive, onOff, mode, hiddenAutomatable;
+    int32_t cutoff, volume, resonance, drive, onOff, mode, hiddenAutomatable, level, peak;
+};
+
+/** Every control below `start` (depth first). */
+void allControls(KT_Tree* start, std::vector<KT_ViewControl*>& out)
+{
+    for (KT_Tree* node = start; node != nullptr; node = node->getNextSibling()) {
+        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
+            out.push_back(control);
+        allControls(node->getFirstChild(), out);
+    }
+}
+
+/** An editor without a window whose root pane the pages are built into. */
+struct PagesEditor {
+    explicit PagesEditor(RigAudioMan& audio)
+        : view(audio)
+        , viewMan(std::make_unique<RigViewMan>(&view))
+    {
+        viewMan->registerBuiltIns();
+        viewMan->clearControls();
+    }
+    ~PagesEditor()
+    {
+        view.releaseConnections();
+        viewMan->shutdown();
+    }
+    PagesEditor(const PagesEditor&) = delete;
+    PagesEditor& operator=(const PagesEditor&) = delete;
+
+    KT_ViewControl* build() { return viewMan->buildModulePages(viewMan->getRootPane()); }
+
+    RigView view;
+    std::unique_ptr<RigViewMan> viewMan;
+};
+
+struct PageNameCase {
+    const char* shortName;
+    const char* pageName;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageNameCase& c)
+{
+    return out << c.shortName << " -> " << c.pageName;
+}
+
+const PageNameCase kPageNameCases[] = {
+    { "VCF1", "VCF1" },
+    // An attribute's name would be read as that attribute where it stands before it.
+    { "value", "value_2" },
+    { "parent", "parent_2" },
+    // The reader does not search for names shorter than three characters.
+    { "FX", "FX_2" },
+    // Characters a skin line bends.
+    { "A=B", "A_B" },
+    { "Lf'o", "Lf_o" },
 };
 
 } // namespace view_pages_tests
@@ -160,71 +225,167 @@ BOOST_AUTO_TEST_CASE(a_module_gets_a_control_per_shown_parameter_in_rows)
     view.releaseConnections();
 }
 
-BOOST_AUTO_TEST_CASE(each_module_with_controls_gets_a_titled_page_and_the_editor_their_size)
+BOOST_AUTO_TEST_CASE(each_module_with_something_to_show_gets_a_titled_page_on_the_backdrop)
 {
     ZarnTest::LogCountScope counts;
     FilterRig rig;
-    RigView view(rig.audio);
-    RigViewMan viewMan(&view);
+    PagesEditor editor(rig.audio);
     ZarnTest::LogCapture log;
-    KT_Rect area { 0.f, 0.f, 1300.f, 770.f };
-    BOOST_REQUIRE(viewMan.initialize(area));
+    KT_ViewControl* backdrop = editor.build();
+    BOOST_REQUIRE(backdrop != nullptr);
+    BOOST_TEST(typeOf(backdrop) == "Pane");
+    BOOST_TEST(std::string(backdrop->getName()) == "Pages");
+    BOOST_TEST(backdrop->getParentControl() == editor.viewMan->getRootPane());
+    BOOST_TEST(backdrop->getRelativeX() == 0.f);
+    BOOST_TEST(backdrop->getRelativeY() == 0.f);
 
-    KT_ViewControl* root = viewMan.getRootControl();
-    BOOST_REQUIRE(root != nullptr);
-    BOOST_TEST(typeOf(root) == "Pane");
-    const std::vector<KT_ViewControl*> pages = childControls(root);
-    // The meters' module shows nothing: no page.
-    BOOST_REQUIRE_EQUAL(pages.size(), 2u);
-    const char* titles[] = { "Filter", "Amplifier" };
+    const std::vector<KT_ViewControl*> pages = childControls(backdrop);
+    struct ExpectedPage {
+        const char* name;
+        const char* title;
+        /** Controls on the page after the title, in order, and the parameters they show. */
+        std::vector<std::pair<const char*, int32_t>> controls;
+    };
+    // The filter's grid (knobs, button, display), then its meter and the hidden automatable
+    // parameter; the meters' module shows its meter. Hidden, internal and data parameters that
+    // no host automates get nothing.
+    const ExpectedPage expected[] = {
+        { "VCF1", "Filter",
+            { { "Knob", rig.cutoff }, { "Knob", rig.resonance }, { "Knob", rig.drive },
+                { "Button On-Off", rig.onOff }, { "Display", rig.mode }, { "Meter", rig.level },
+                { "Knob", rig.hiddenAutomatable } } },
+        { "AMP1", "Amplifier", { { "Knob", rig.volume } } },
+        { "MTR1", "Meters", { { "Meter", rig.peak } } },
+    };
+    BOOST_REQUIRE_EQUAL(pages.size(), std::size(expected));
     for (size_t i = 0; i < pages.size(); ++i) {
-        BOOST_TEST_CONTEXT(titles[i])
+        const ExpectedPage& e = expected[i];
+        BOOST_TEST_CONTEXT(e.name)
         {
+            BOOST_TEST(typeOf(pages[i]) == "Pane");
+            BOOST_TEST(std::string(pages[i]->getName()) == e.name);
             const std::vector<KT_ViewControl*> children = childControls(pages[i]);
-            BOOST_REQUIRE(!children.empty());
+            BOOST_REQUIRE_EQUAL(children.size(), e.controls.size() + 1);
             BOOST_TEST(typeOf(children[0]) == "Label");
-            BOOST_TEST(children[0]->getText() == titles[i]);
-            BOOST_TEST(inside(pages[i]->getBounds(), root->getBounds()));
-            // The controls sit under the title, inside their page.
+            BOOST_TEST(children[0]->getText() == e.title);
+            BOOST_TEST(std::string(children[0]->getName()) == std::string(e.name) + "_Title");
             for (size_t k = 1; k < children.size(); ++k) {
-                BOOST_TEST(children[k]->getBounds().y
+                KT_ViewControl* control = children[k];
+                BOOST_TEST(typeOf(control) == e.controls[k - 1].first);
+                BOOST_REQUIRE(control->getPort(0)->isBound());
+                BOOST_TEST(*control->getPort(0)->parameter == e.controls[k - 1].second);
+                // Under the title, inside the page, named after the page and the parameter.
+                BOOST_TEST(control->getBounds().y
                     >= children[0]->getBounds().y + children[0]->getBounds().h);
-                BOOST_TEST(inside(children[k]->getBounds(), pages[i]->getBounds()));
-                BOOST_TEST(!children[k]->isInEditMode());
+                BOOST_TEST(inside(control->getBounds(), pages[i]->getBounds()));
+                BOOST_TEST(std::string(control->getName())
+                    == std::string(e.name) + "_" + control->getParamInfo(0)->shortName);
+                for (size_t j = 1; j < k; ++j)
+                    BOOST_TEST(!overlap(control->getBounds(), children[j]->getBounds()));
             }
+            BOOST_TEST(inside(pages[i]->getBounds(), backdrop->getBounds()));
         }
     }
-    BOOST_TEST(!overlap(pages[0]->getBounds(), pages[1]->getBounds()));
-    BOOST_TEST(childControls(pages[0]).size() == 6u);
-    BOOST_TEST(childControls(pages[1]).size() == 2u);
+    for (size_t i = 0; i < pages.size(); ++i)
+        for (size_t k = i + 1; k < pages.size(); ++k)
+            BOOST_TEST(!overlap(pages[i]->getBounds(), pages[k]->getBounds()));
 
-    // The editor is the pages' size with a margin, whatever was proposed; the window context too.
+    // The backdrop is the pages' size with a margin.
     KT_Rect pagesUnion = pages[0]->getBounds();
-    pagesUnion.unite(pages[1]->getBounds());
-    BOOST_TEST(area.w == root->getBounds().w);
-    BOOST_TEST(area.h == root->getBounds().h);
-    BOOST_TEST(area.w > pagesUnion.x + pagesUnion.w);
-    BOOST_TEST(area.h > pagesUnion.y + pagesUnion.h);
-    BOOST_TEST(area.w < pagesUnion.x + pagesUnion.w + 20.f);
-    BOOST_TEST(area.h < pagesUnion.y + pagesUnion.h + 20.f);
-    BOOST_TEST(viewMan.getRootViewBounds().w == area.w);
-    BOOST_TEST(viewMan.getContext()->getWidth() == int(area.w));
-    BOOST_TEST(viewMan.getContext()->getHeight() == int(area.h));
+    for (KT_ViewControl* page : pages)
+        pagesUnion.unite(page->getBounds());
+    const KT_Rect& size = backdrop->getBounds();
+    BOOST_TEST(size.x + size.w > pagesUnion.x + pagesUnion.w);
+    BOOST_TEST(size.y + size.h > pagesUnion.y + pagesUnion.h);
+    BOOST_TEST(size.x + size.w < pagesUnion.x + pagesUnion.w + 20.f);
+    BOOST_TEST(size.y + size.h < pagesUnion.y + pagesUnion.h + 20.f);
 
-    // Every shown automatable parameter has its control; only the hidden one is named.
-    BOOST_TEST(!log.contains("w/o UI Control: VCF1:Cut"));
-    BOOST_TEST(!log.contains("w/o UI Control: AMP1:Vol"));
-    BOOST_TEST(log.contains("w/o UI Control: VCF1:HidA"));
-    view.releaseConnections();
+    // Every automatable parameter has its control, the hidden one too.
+    editor.view.warnUnconnectedAutomatables();
+    BOOST_TEST(!log.contains("w/o UI Control"), log.text());
 }
 
-BOOST_AUTO_TEST_CASE(automation_reaches_the_screen_through_the_tick_alone)
+BOOST_AUTO_TEST_CASE(every_control_gets_a_name_of_its_own_that_reads_back)
 {
     FilterRig rig;
+    // A second filter module with the same parameter names, and labels on every control.
+    const int32_t second = rig.audio.addModule("VCF1", "Filter");
+    rig.audio.add(second, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64);
+    PagesEditor editor(rig.audio);
+    BOOST_REQUIRE(editor.build() != nullptr);
+    std::vector<KT_ViewControl*> controls;
+    allControls(editor.viewMan->getRootPane()->getFirstChild(), controls);
+    BOOST_REQUIRE(controls.size() > 10u);
+    std::map<std::string, int> names;
+    for (KT_ViewControl* control : controls) {
+        const std::string name = control->getName();
+        BOOST_TEST_CONTEXT(name)
+        {
+            ++names[name];
+            BOOST_TEST(name.size() >= 3u);
+            BOOST_TEST(name.size() <= 31u);
+            BOOST_TEST(name.find_first_of("'=") == std::string::npos);
+            // Labels lie on whole units, as the reader wants bounds.
+            BOOST_TEST(control->getRelativeX() == std::floor(control->getRelativeX()));
+            BOOST_TEST(control->getRelativeY() == std::floor(control->getRelativeY()));
+        }
+    }
+    for (const auto& [name, count] : names)
+        BOOST_TEST(count == 1, name << " " << count << " times");
+    // The second module of the same name has a page of its own name.
+    BOOST_TEST(names.count("VCF1") == 1u);
+    BOOST_TEST(names.count("VCF1_2") == 1u);
+    BOOST_TEST(names.count("VCF1_Cut_Label") == 1u);
+}
+
+BOOST_DATA_TEST_CASE(a_module_whose_name_a_skin_line_cannot_hold_gets_another_page_name,
+    boost::unit_test::data::make(kPageNameCases), nameCase)
+{
+    ZarnTest::LogCountScope counts;
+    RigAudioMan audio;
+    const int32_t module = audio.addModule(nameCase.shortName, "Module");
+    audio.add(module, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64);
+    PagesEditor editor(audio);
+    ZarnTest::LogCapture log;
+    KT_ViewControl* backdrop = editor.build();
+    BOOST_REQUIRE(backdrop != nullptr);
+    const std::vector<KT_ViewControl*> pages = childControls(backdrop);
+    BOOST_REQUIRE_EQUAL(pages.size(), 1u);
+    BOOST_TEST(std::string(pages[0]->getName()) == nameCase.pageName);
+    const bool renamed = std::strcmp(nameCase.shortName, nameCase.pageName) != 0;
+    BOOST_TEST(log.contains(std::string("the page of module ") + nameCase.shortName) == renamed);
+}
+
+BOOST_AUTO_TEST_CASE(pages_written_as_a_skin_build_the_editor_where_automation_shows_by_the_tick)
+{
+    ZarnTest::LogCountScope counts;
+    FilterRig rig;
+    // The pages as the skin generator writes them.
+    std::string skin;
+    KT_Rect pagesSize;
+    {
+        PagesEditor generator(rig.audio);
+        KT_ViewControl* backdrop = generator.build();
+        BOOST_REQUIRE(backdrop != nullptr);
+        pagesSize = backdrop->getBounds();
+        skin = generator.viewMan->writeSetupWithResources();
+    }
+    const std::string scripts = ZarnTest::home() + "/view-pages-skin/Scripts/";
+    std::filesystem::create_directories(scripts);
+    std::ofstream(scripts + "PagesSkin.txt", std::ios::binary) << skin;
+
     RigView view(rig.audio);
     RigViewMan viewMan(&view);
+    KT_PluginInfo info;
+    std::memset(info.productName, 0, sizeof info.productName);
+    std::strcpy(info.productName, "PagesSkin");
+    viewMan.setPluginInfo(info);
+    viewMan.setFolder(KT_ViewMan::kScripts, scripts.c_str());
     KT_Rect area {};
-    viewMan.initialize(area);
+    BOOST_REQUIRE(viewMan.initialize(area));
+    // The editor is the pages' size.
+    BOOST_TEST(area.w == pagesSize.w);
+    BOOST_TEST(area.h == pagesSize.h);
     viewMan.onTimer(); // the first full draw
     viewMan.onTimer();
     BOOST_TEST(viewMan.pixelsPutLastTick() == 0);
@@ -233,6 +394,7 @@ BOOST_AUTO_TEST_CASE(automation_reaches_the_screen_through_the_tick_alone)
 
     KT_ViewControl* knob = controlOf(viewMan.getRootControl(), rig.cutoff);
     BOOST_REQUIRE(knob != nullptr);
+    BOOST_TEST(std::string(knob->getName()) == "VCF1_Cut");
     // A host thread changes the value and only marks it.
     rig.audio.values[size_t(rig.cutoff)] = 120.f;
     std::thread host([&view, &rig] { view.markParameterChanged(rig.cutoff); });
@@ -253,9 +415,9 @@ BOOST_AUTO_TEST_CASE(automation_reaches_the_screen_through_the_tick_alone)
     BOOST_TEST(put.w == aligned.w);
     BOOST_TEST(put.h == aligned.h);
     BOOST_TEST(viewMan.pixelsPutLastTick() == int64_t(aligned.w) * int64_t(aligned.h));
-    const ViewManTest::PixelChange change = ViewManTest::changedPixels(before,
-        ViewManTest::pixelsOf(context), context.getWidth(), int(put.x), int(put.y),
-        int(put.x + put.w), int(put.y + put.h));
+    const ViewManTest::PixelChange change
+        = ViewManTest::changedPixels(before, ViewManTest::pixelsOf(context), context.getWidth(),
+            int(put.x), int(put.y), int(put.x + put.w), int(put.y + put.h));
     BOOST_TEST(change.inside > 0);
     BOOST_TEST(change.outside == 0);
 
@@ -270,6 +432,7 @@ BOOST_AUTO_TEST_CASE(automation_reaches_the_screen_through_the_tick_alone)
     BOOST_TEST(viewMan.pixelsPutLastTick() < int64_t(area.w) * int64_t(area.h));
     BOOST_TEST(ViewManTest::pixelsOf(context) == shown);
     view.releaseConnections();
+    viewMan.shutdown();
 }
 
 BOOST_AUTO_TEST_SUITE_END()

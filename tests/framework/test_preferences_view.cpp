@@ -344,8 +344,8 @@ BOOST_AUTO_TEST_CASE(skin_defaults_are_kept_apart_and_written_as_default_lines)
            "\n*\t\t\t\t\t   Default/Pref Properties           *"
            "\n*                                                       *"
            "\n********************************************************/"
-           "\n\nDEFAULT type='Pane' property='Style' id='0' value='flat'"
-           "\n\nDEFAULT type='Knob' property='Colour' id='3' value='red'");
+           "\n\nDEFAULT type='Knob' property='Colour' id='3' value='red'"
+           "\n\nDEFAULT type='Pane' property='Style' id='0' value='flat'");
     BOOST_TEST(log.contains("2 preferences written"));
 
     // The preferences file holds the first list only.

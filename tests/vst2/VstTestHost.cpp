@@ -34,6 +34,10 @@ Loaded load()
     const fs::path folder = home / "vst";
     fs::create_directories(folder / "Zarn.data");
     fs::create_symlink(ZARN_VST2_LIBRARY, folder / "Zarn.so");
+    // The editor is built from the skin in the data folder: the shipped one, as installed.
+    const fs::path scripts = folder / "Zarn.data" / "Data" / "Scripts";
+    fs::create_directories(scripts);
+    fs::copy_file(ZARN_SOURCE_SKIN_SCRIPT, scripts / "Zarn.txt");
     loaded.folder = folder.string() + "/";
     // The plug-in's user folders and log live in a home of their own.
     const fs::path pluginHome = home / "plugin-home";
