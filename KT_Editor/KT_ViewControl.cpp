@@ -30,21 +30,6 @@ constexpr uint32_t kLockedTextColour = 0xFF8800FF;
 constexpr float kBaseTextSize = 10.f;
 constexpr float kHandleSize = 5.f;
 
-/** Two rectangles overlap or share an edge. */
-bool touches(const KT_Rect& a, const KT_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
-/** The first control of a sibling chain starting at `node` (GUI trees may hold other nodes). */
-KT_ViewControl* firstControlOf(KT_Tree* node)
-{
-    for (; node != nullptr; node = node->getNextSibling())
-        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
-            return control;
-    return nullptr;
-}
-
 bool isShapedType(int32_t type)
 {
     return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
@@ -572,7 +557,7 @@ void KT_ViewControl::setLayerVisible(bool visible, uint32_t layerMask, bool sibl
             redrawSelf();
         mControlFlags &= ~uint32_t(kCtlSelected);
         mVisible = visible;
-        if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+        if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
             child->setLayerVisible(visible, kAllLayers, true);
     }
     // Later siblings in a loop (each by its own override), so long chains cost no stack depth.
@@ -607,13 +592,13 @@ void KT_ViewControl::drawTree(
 {
     if (isVisible()) {
         context.setFont(nullptr);
-        if (touches(mBounds, clip)) {
+        if (mBounds.touches(clip)) {
             context.setFont(nullptr);
             if (content)
                 draw(context);
             if (overlays)
                 drawEditOverlay(context);
-            if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+            if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
                 child->drawTree(context, clip, content, overlays, true);
             context.setFont(nullptr);
             if (overlays)
@@ -621,7 +606,7 @@ void KT_ViewControl::drawTree(
         } else if (isInEditMode() || !isContainer()) {
             // Children may reach outside their parent (a label under its knob); only a
             // container in play mode clips them away.
-            if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+            if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
                 child->drawTree(context, clip, content, overlays, true);
         }
     }
@@ -635,7 +620,7 @@ void KT_ViewControl::drawTree(
 void KT_ViewControl::drawAll(KT_Context& context, bool siblingsToo)
 {
     draw(context);
-    if (KT_ViewControl* child = firstControlOf(getFirstChild()))
+    if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
         child->drawAll(context, true);
     if (siblingsToo) {
         for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
@@ -805,6 +790,19 @@ void KT_ViewControl::redrawSelf()
     const KT_Rect area = getVisibleBounds();
     if (isInEditMode() || (area.w > 0.f && area.h > 0.f))
         mViewMan->invalidateRect(&area);
+}
+
+KT_ViewControl* firstControlFrom(KT_Tree* node)
+{
+    for (; node != nullptr; node = node->getNextSibling())
+        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
+            return control;
+    return nullptr;
+}
+
+KT_ViewControl* nextControlAfter(const KT_Tree* node)
+{
+    return firstControlFrom(node->getNextSibling());
 }
 
 KT_ViewControl* findControlByName(KT_Tree* start, const char* inName)

@@ -499,5 +499,10 @@ protected:
     std::string mInfoText;
 };
 
+/** The first control of the sibling chain from `node` on (GUI trees may hold other nodes), or
+ *  null. */
+KT_ViewControl* firstControlFrom(KT_Tree* node);
+/** The first control among the later siblings of `node`, or null. */
+KT_ViewControl* nextControlAfter(const KT_Tree* node);
 /** As `findGuiObjectByName`, counting controls only. */
 KT_ViewControl* findControlByName(KT_Tree* start, const char* inName);

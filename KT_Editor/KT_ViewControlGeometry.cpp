@@ -18,24 +18,6 @@ constexpr int32_t kMaxSelectionChain = 1 << 16;
 constexpr int32_t kMaxPrototypeDepth = 32;
 int32_t gPrototypeDepth = 0;
 
-KT_ViewControl* geoFirstControl(KT_Tree* node)
-{
-    for (; node != nullptr; node = node->getNextSibling())
-        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
-            return control;
-    return nullptr;
-}
-
-KT_ViewControl* geoNextControl(const KT_Tree* node)
-{
-    return geoFirstControl(node->getNextSibling());
-}
-
-bool geoMeets(const KT_Rect& a, const KT_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 /**
  * Runs `step` on each control of the selection chain after `start`, for as long as the control
  * handing on is selected (a control that is not selected ends the chain).
@@ -82,8 +64,8 @@ void KT_ViewControl::offsetTree(float dx, float dy)
 {
     mBounds.x += dx;
     mBounds.y += dy;
-    for (KT_ViewControl* child = geoFirstControl(getFirstChild()); child != nullptr;
-         child = geoNextControl(child))
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child))
         child->offsetTree(dx, dy);
     boundsChanged();
 }
@@ -113,11 +95,11 @@ void KT_ViewControl::getEditBounds(KT_Rect& out, bool accumulate) const
         out = mBounds;
     // Later siblings in a loop, children by recursion.
     for (const KT_ViewControl* control = this; control != nullptr;
-         control = accumulate ? geoNextControl(control) : nullptr) {
+         control = accumulate ? nextControlAfter(control) : nullptr) {
         if (accumulate)
             out.unite(control->mBounds);
         if (control->isInEditMode())
-            if (const KT_ViewControl* child = geoFirstControl(control->getFirstChild()))
+            if (const KT_ViewControl* child = firstControlFrom(control->getFirstChild()))
                 child->getEditBounds(out, true);
     }
 }
@@ -130,14 +112,14 @@ void KT_ViewControl::moveBy(float dx, float dy, bool siblingsToo, bool alongSele
     redrawSelf();
     mBounds.x += dx;
     mBounds.y += dy;
-    if (KT_ViewControl* child = geoFirstControl(getFirstChild()))
+    if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
         child->moveBy(dx, dy, true, false);
     boundsChanged();
     redrawSelf();
     // Later siblings in a loop, each by its own override: long chains cost no stack depth.
     if (siblingsToo)
-        for (KT_ViewControl* next = geoNextControl(this); next != nullptr;
-             next = geoNextControl(next))
+        for (KT_ViewControl* next = nextControlAfter(this); next != nullptr;
+             next = nextControlAfter(next))
             next->moveBy(dx, dy, false, false);
     if (alongSelection)
         followSelection(this, [&](KT_ViewControl& c) { c.moveBy(dx, dy, false, false); });
@@ -191,15 +173,15 @@ void KT_ViewControl::scaleBy(float sx, float sy, bool siblingsToo, bool alongSel
     mBounds.w *= sx;
     mBounds.h *= sy;
     // Each child scales with its subtree, then moves so that it keeps its place in proportion.
-    for (KT_ViewControl* child = geoFirstControl(getFirstChild()); child != nullptr;
-         child = geoNextControl(child)) {
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child)) {
         child->scaleBy(sx, sy, false, false);
         child->moveBy((sx - 1.f) * (child->mBounds.x - mBounds.x),
             (sy - 1.f) * (child->mBounds.y - mBounds.y), false, false);
     }
     if (siblingsToo)
-        for (KT_ViewControl* next = geoNextControl(this); next != nullptr;
-             next = geoNextControl(next))
+        for (KT_ViewControl* next = nextControlAfter(this); next != nullptr;
+             next = nextControlAfter(next))
             next->scaleBy(sx, sy, false, false);
     if (alongSelection)
         followSelection(this, [&](KT_ViewControl& c) { c.scaleBy(sx, sy, false, false); });
@@ -226,7 +208,7 @@ KT_ViewControl* KT_ViewControl::getControlInPoint(
     std::vector<KT_ViewControl*> chain;
     std::vector<KT_ViewControl*> candidates;
     KT_ViewControl* handed = candidate;
-    for (KT_ViewControl* c = this; c != nullptr; c = geoNextControl(c)) {
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
         chain.push_back(c);
         candidates.push_back(handed);
         handed = c->handOnCandidate(point, handed);
@@ -266,7 +248,7 @@ KT_ViewControl* KT_ViewControl::hitTest(
     if (relative)
         KT_STD::debugPrint("getControlInPoint RELATIVE");
     const bool inside = mBounds.contains(point);
-    KT_ViewControl* firstChild = geoFirstControl(getFirstChild());
+    KT_ViewControl* firstChild = firstControlFrom(getFirstChild());
     if (!inside && (firstChild == nullptr || !isInEditMode()))
         return nullptr;
     const int32_t p = mPriority;
@@ -304,15 +286,15 @@ KT_ViewControl* KT_ViewControl::getControlInRect(const KT_Rect& rect, bool relat
 {
     if (relative)
         KT_STD::debugPrint("getControlInRect RELATIVE");
-    for (KT_ViewControl* c = this; c != nullptr; c = geoNextControl(c)) {
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
         if (!c->isVisible())
             continue;
         KT_Rect area = c->mBounds;
         if (c->isInEditMode())
             c->getEditBounds(area, false);
-        if (!geoMeets(area, rect))
+        if (!area.touches(rect))
             continue;
-        KT_ViewControl* child = geoFirstControl(c->getFirstChild());
+        KT_ViewControl* child = firstControlFrom(c->getFirstChild());
         KT_ViewControl* inChild = child != nullptr ? child->getControlInRect(rect, false) : nullptr;
         return inChild != nullptr ? inChild : c;
     }
@@ -325,11 +307,11 @@ void KT_ViewControl::findControlsByType(const char* typeName, std::vector<KT_Vie
 {
     if (typeName == nullptr)
         return;
-    for (KT_ViewControl* c = this; c != nullptr; c = geoNextControl(c)) {
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
         const KT_ControlTypeInfo* type = c->getTypeName();
         if (type != nullptr && std::strncmp(type->typeName, typeName, sizeof(type->typeName)) == 0)
             list.push_back(c);
-        if (KT_ViewControl* child = geoFirstControl(c->getFirstChild()))
+        if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
             child->findControlsByType(typeName, list);
     }
 }

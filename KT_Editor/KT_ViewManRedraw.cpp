@@ -23,12 +23,6 @@ constexpr uint32_t kAccent = 0xE08A2CFF;
 constexpr uint32_t kNameColour = 0xF2F2F2FF;
 constexpr uint32_t kVersionColour = 0xA9B1BCFF;
 
-/** Two rectangles overlap or share an edge. */
-bool touches(const KT_Rect& a, const KT_Rect& b)
-{
-    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
-}
-
 float areaOf(const KT_Rect& r)
 {
     return r.w * r.h;
@@ -199,7 +193,7 @@ void KT_ViewMan::redraw(const KT_Rect* rect)
 void KT_ViewMan::drawRect(const KT_Rect& area, bool fromDirtySlot)
 {
     const KT_Rect& e = mExcludedRect;
-    if (!(e.w > 0.f) || !touches(e, area)) {
+    if (!(e.w > 0.f) || !e.touches(area)) {
         drawAndPut(area, fromDirtySlot);
         return;
     }
@@ -279,7 +273,7 @@ void KT_ViewMan::drawAndPut(const KT_Rect& area, bool fromDirtySlot)
     if (mPriorityControls != nullptr && mBusyCount == 0) {
         for (int32_t i = 0; i < kPriorityCapacity && mPriorityControls[i] != nullptr; ++i) {
             KT_ViewControl* control = mPriorityControls[i];
-            if (touches(control->getBounds(), aligned) && control->coversRect(aligned)) {
+            if (control->getBounds().touches(aligned) && control->coversRect(aligned)) {
                 covered = true;
                 break;
             }
@@ -298,7 +292,7 @@ void KT_ViewMan::drawPriorityControls(const KT_Rect& area, bool fromDirtySlot)
         return;
     for (int32_t i = 0; i < kPriorityCapacity && mPriorityControls[i] != nullptr; ++i) {
         KT_ViewControl* control = mPriorityControls[i];
-        if (!touches(control->getBounds(), area) && !(control->isInEditMode() && !fromDirtySlot))
+        if (!control->getBounds().touches(area) && !(control->isInEditMode() && !fromDirtySlot))
             continue;
         mContext->setClipRect(area);
         control->drawAsPriority(*mContext, area);

@@ -56,6 +56,12 @@ struct KT_Rect {
 
     /** The point lies inside, edges included. */
     bool contains(const KT_Point& p) const;
+    /** The two rectangles overlap or share an edge. */
+    bool touches(const KT_Rect& other) const
+    {
+        return x <= other.x + other.w && other.x <= x + w && y <= other.y + other.h
+            && other.y <= y + h;
+    }
     /** Becomes the intersection; without an overlap its width and height become 0. */
     void intersect(const KT_Rect& other);
     /** Becomes the smallest rectangle holding both. */

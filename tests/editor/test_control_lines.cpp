@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
+#include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -54,39 +55,16 @@ const KT_ControlTypeInfo& linePaneType()
     return type;
 }
 
-/** A knob with two ports, a listener port, two colour slots, a graphic slot and one property
- *  of each kind; "depth" starts at 0.75 although its descriptor's default is 0. */
-class LineKnob : public KT_ViewControl {
+const ScriptTest::KnobTables kLineKnobTables { &lineKnobType, &makeLineKnob, kKnobPorts,
+    kKnobListeners, 2, kKnobColours, 1, kKnobGraphics, kKnobModes };
+
+/** The script-test knob with one graphic slot. */
+class LineKnob : public ScriptTest::Knob {
 public:
     LineKnob(KT_ViewMan* viewMan, const KT_Rect& bounds)
-        : KT_ViewControl(viewMan, bounds)
+        : ScriptTest::Knob(viewMan, bounds, kLineKnobTables)
     {
-        setupSlots(0, 2, kKnobPorts, 1, kKnobListeners, 2, kKnobColours, 1, kKnobGraphics, false);
-        setCreator(makeLineKnob);
     }
-    const KT_ControlTypeInfo* getTypeName() const override { return &lineKnobType(); }
-    int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override
-    {
-        using D = KT_PropertyDescriptor;
-        array[0] = D::makeFloat("sensitivity", &sensitivity, 0.f, 1.f, 0.5f, 0.001f);
-        array[1] = D::makeFloat("angle", &angle, -180.f, 180.f, 0.f, 1.f);
-        array[2] = D::makeInt("mode", &mode, 0.f, 10.f, 1.f, kKnobModes);
-        array[3] = D::makeInt("steps", &steps, 0.f, 100.f, 4.f);
-        array[4] = D::makeText("caption", caption, sizeof caption);
-        array[5] = D::makeBool("inverted", &inverted, 1.f);
-        array[6] = D::makeFloat("depth", &depth, 0.f, 1.f, 0.f, 0.01f);
-        return 7;
-    }
-    void propertyApplied(const char* name) override { applied.emplace_back(name); }
-
-    float sensitivity = 0.5f;
-    float angle = 0.f;
-    int32_t mode = 1;
-    int32_t steps = 4;
-    char caption[16] = "Cut";
-    bool inverted = true;
-    float depth = 0.75f;
-    std::vector<std::string> applied;
 };
 
 class LinePane : public KT_ViewControl {

@@ -54,6 +54,14 @@ struct Root_Editor {
         viewMan.clearDirty();
     }
     ~Root_Editor() { viewMan.shutdown(); }
+    /** The root in edit mode with its grid shown, drawn whole into a fresh context. */
+    void drawWithGrid(KT_AGG_Context& context)
+    {
+        root->setGridShown(true);
+        context.clear();
+        context.beginDraw();
+        root->drawTree(context, root->getBounds(), true, true, false);
+    }
 
     Root_ViewMan viewMan { nullptr };
     KT_RootView* root = nullptr;
@@ -254,11 +262,8 @@ BOOST_AUTO_TEST_CASE(the_grid_is_drawn_over_the_children_in_edit_mode_only)
 BOOST_AUTO_TEST_CASE(a_100_wide_root_shows_four_vertical_grid_lines)
 {
     Root_Editor editor;
-    editor.root->setGridShown(true);
     KT_AGG_Context context(100, 60);
-    context.clear();
-    context.beginDraw();
-    editor.root->drawTree(context, editor.root->getBounds(), true, true, false);
+    editor.drawWithGrid(context);
     // Row 10 lies between horizontal lines: the grid's columns differ from the background there.
     const uint32_t background = getContextPixel(&context, 10, 10);
     std::vector<int> lines;
@@ -480,11 +485,8 @@ BOOST_AUTO_TEST_SUITE(RootGridGolden, *boost::unit_test::disabled())
 BOOST_AUTO_TEST_CASE(the_grid_picture_matches_the_golden_file)
 {
     Root_Editor editor;
-    editor.root->setGridShown(true);
     KT_AGG_Context context(100, 60);
-    context.clear();
-    context.beginDraw();
-    editor.root->drawTree(context, editor.root->getBounds(), true, true, false);
+    editor.drawWithGrid(context);
     const std::vector<uint8_t> drawn = rootStraightRgba(context);
 
     const std::filesystem::path golden

@@ -10,6 +10,7 @@
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -58,38 +59,17 @@ const KT_ControlTypeInfo& SkinRT_panelType()
     return type;
 }
 
-/** Two ports, a listener port, two colour and two graphic slots, and a property of each kind;
- *  "depth" starts at 0.75 although its descriptor's default is 0. */
-class SkinRT_Knob : public KT_ViewControl {
+const ScriptTest::KnobTables kSkinRTKnobTables { &SkinRT_knobType, &SkinRT_makeKnob,
+    kSkinRTKnobPorts, kSkinRTKnobListeners, 2, kSkinRTKnobColours, 2, kSkinRTKnobGraphics,
+    kSkinRTModes };
+
+/** The script-test knob with two graphic slots. */
+class SkinRT_Knob : public ScriptTest::Knob {
 public:
     SkinRT_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
-        : KT_ViewControl(viewMan, bounds)
+        : ScriptTest::Knob(viewMan, bounds, kSkinRTKnobTables)
     {
-        setupSlots(0, 2, kSkinRTKnobPorts, 1, kSkinRTKnobListeners, 2, kSkinRTKnobColours, 2,
-            kSkinRTKnobGraphics, false);
-        setCreator(SkinRT_makeKnob);
     }
-    const KT_ControlTypeInfo* getTypeName() const override { return &SkinRT_knobType(); }
-    int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override
-    {
-        using D = KT_PropertyDescriptor;
-        array[0] = D::makeFloat("sensitivity", &sensitivity, 0.f, 1.f, 0.5f, 0.001f);
-        array[1] = D::makeFloat("angle", &angle, -180.f, 180.f, 0.f, 1.f);
-        array[2] = D::makeInt("mode", &mode, 0.f, 10.f, 1.f, kSkinRTModes);
-        array[3] = D::makeInt("steps", &steps, 0.f, 100.f, 4.f);
-        array[4] = D::makeText("caption", caption, sizeof caption);
-        array[5] = D::makeBool("inverted", &inverted, 1.f);
-        array[6] = D::makeFloat("depth", &depth, 0.f, 1.f, 0.f, 0.01f);
-        return 7;
-    }
-
-    float sensitivity = 0.5f;
-    float angle = 0.f;
-    int32_t mode = 1;
-    int32_t steps = 4;
-    char caption[16] = "Cut";
-    bool inverted = true;
-    float depth = 0.75f;
 };
 
 /** A container with a colour and a graphic slot, a title and a corner radius. */
