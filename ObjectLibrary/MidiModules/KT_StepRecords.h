@@ -35,7 +35,9 @@ public:
     static constexpr uint32_t kCapacity = N;
 
     uint32_t count = 0;
-    std::array<T, N> elements {};
+    // Each element is made by its own constructor: value-initialising the whole array makes
+    // compilers write out thousands of constructor calls, one per element.
+    std::array<T, N> elements;
 
     int32_t getSerializedSize() const override
     {
