@@ -56,26 +56,20 @@ int32_t KT_GuiObject::getPropertyDescriptors(KT_PropertyDescriptor* array)
 
 namespace {
 
-// Names are compared by their first four bytes as one word first: most names differ there.
-bool sameName(const char* own, const char* name, int32_t nameWord)
-{
-    int32_t ownWord = 0;
-    std::memcpy(&ownWord, own, sizeof(ownWord));
-    if (ownWord != nameWord)
-        return false;
-    // A three-character name ends inside the word; both ended there.
-    return name[3] == '\0' || std::strcmp(own + sizeof(int32_t), name + sizeof(int32_t)) == 0;
-}
-
-KT_GuiObject* searchByName(KT_Tree* start, const char* name, int32_t nameWord, int32_t flags)
+KT_GuiObject* searchByName(KT_Tree* start, const char* name, int32_t flags, int64_t* visits)
 {
     for (KT_Tree* node = start; node != nullptr; node = node->getNextSibling()) {
-        auto* object = dynamic_cast<KT_GuiObject*>(node);
-        // The name field is 32 zero-filled bytes, so its first word can be read for any name.
-        if (object != nullptr && (object->mFlags & flags) == flags
-            && sameName(object->getName(), name, nameWord))
-            return object;
-        if (KT_GuiObject* found = searchByName(node->getFirstChild(), name, nameWord, flags))
+        if (visits != nullptr && --*visits < 0)
+            return nullptr;
+        // Flags and name first: the type check costs more than both and most nodes fail them.
+        if ((node->mFlags & flags) == flags) {
+            const char* own = node->getName();
+            if (own[0] == name[0] && own[0] != '\0' && std::strcmp(own, name) == 0) {
+                if (auto* object = dynamic_cast<KT_GuiObject*>(node))
+                    return object;
+            }
+        }
+        if (KT_GuiObject* found = searchByName(node->getFirstChild(), name, flags, visits))
             return found;
     }
     return nullptr;
@@ -83,11 +77,10 @@ KT_GuiObject* searchByName(KT_Tree* start, const char* name, int32_t nameWord, i
 
 } // namespace
 
-KT_GuiObject* findGuiObjectByName(KT_Tree* start, const char* inName, int32_t requiredFlags)
+KT_GuiObject* findGuiObjectByName(
+    KT_Tree* start, const char* inName, int32_t requiredFlags, int64_t* visitBudget)
 {
     KT_ASSERT(inName != nullptr && (std::strlen(inName) + 1) >= sizeof(int32_t),
         "(::strlen(inName) + 1) >= sizeof(int32_t)");
-    int32_t nameWord = 0;
-    std::memcpy(&nameWord, inName, sizeof(nameWord));
-    return searchByName(start, inName, nameWord, requiredFlags);
+    return searchByName(start, inName, requiredFlags, visitBudget);
 }

@@ -79,6 +79,8 @@ protected:
  * Depth-first search of `start`, its subtree, then each later sibling with its subtree: the first
  * GUI object named exactly `inName`, or null. The parent and earlier siblings are never looked at.
  * Names need 3 or more characters: a shorter one fails the framework assertion (which throws).
- * With `requiredFlags`, only objects whose flags hold all of those bits count.
+ * With `requiredFlags`, only objects whose flags hold all of those bits count. With
+ * `visitBudget`, each node looked at takes one from it, and the search fails once it is spent.
  */
-KT_GuiObject* findGuiObjectByName(KT_Tree* start, const char* inName, int32_t requiredFlags = 0);
+KT_GuiObject* findGuiObjectByName(
+    KT_Tree* start, const char* inName, int32_t requiredFlags = 0, int64_t* visitBudget = nullptr);

@@ -805,7 +805,8 @@ KT_ViewControl* nextControlAfter(const KT_Tree* node)
     return firstControlFrom(node->getNextSibling());
 }
 
-KT_ViewControl* findControlByName(KT_Tree* start, const char* inName)
+KT_ViewControl* findControlByName(KT_Tree* start, const char* inName, int64_t* visitBudget)
 {
-    return dynamic_cast<KT_ViewControl*>(findGuiObjectByName(start, inName, kObjControl));
+    return dynamic_cast<KT_ViewControl*>(
+        findGuiObjectByName(start, inName, kObjControl, visitBudget));
 }

@@ -505,4 +505,5 @@ KT_ViewControl* firstControlFrom(KT_Tree* node);
 /** The first control among the later siblings of `node`, or null. */
 KT_ViewControl* nextControlAfter(const KT_Tree* node);
 /** As `findGuiObjectByName`, counting controls only. */
-KT_ViewControl* findControlByName(KT_Tree* start, const char* inName);
+KT_ViewControl* findControlByName(
+    KT_Tree* start, const char* inName, int64_t* visitBudget = nullptr);

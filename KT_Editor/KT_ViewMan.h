@@ -614,6 +614,13 @@ public:
     static constexpr int32_t kMaxScriptDepth = 16;
     /** Scripts that lines may load while one outermost script is read, all depths together. */
     static constexpr int32_t kMaxScriptLoads = 128;
+    /** Controls one outermost script may make, all the scripts it loads together: the shipped
+     *  skin makes under a thousand. */
+    static constexpr int32_t kMaxScriptControls = 10000;
+    /** Controls the name searches of one outermost script may look at, all lines together:
+     *  some hundred times what the shipped skin needs, and a tenth of a second for one that
+     *  loads itself over and over. */
+    static constexpr int64_t kScriptSearchVisits = 10000000;
     /** Room of a script path, terminator included. */
     static constexpr int32_t kScriptPathSize = 1024;
 
@@ -630,7 +637,10 @@ public:
     /**
      * Applies every line of the `length` bytes of `text`. What the lines make belongs to the
      * skin being edited with `editable` (the skin writer saves it), else to the system
-     * (immutable). Both reader cursors start at the root control.
+     * (immutable). Both reader cursors start at the root control. CONTROL lines past
+     * `kMaxScriptControls` controls are refused (logged once). Lines that name a control the
+     * cursors do not hold search the tree; past `kScriptSearchVisits` controls looked at within
+     * one outermost script, those lines find nothing (logged once).
      */
     virtual void parseSetupScript(const char* text, int32_t length, bool editable);
     /** A line that starts with '.': broadcasts `kMsgScriptDotLine` to the view's objects. */
@@ -658,6 +668,10 @@ protected:
     /** Scripts being parsed, nested; scripts loaded by lines since the outermost one began. */
     int32_t mScriptDepth = 0;
     int32_t mScriptsLoaded = 0;
+    /** Controls the outermost script's lines made (one more once the limit was logged). */
+    int32_t mScriptControlsMade = 0;
+    /** Controls the name searches of the outermost script's lines may still look at. */
+    int64_t mScriptSearchVisits = 0;
     /** The editable flag of the innermost parse running. */
     bool mScriptEditable = false;
     std::vector<ThemeScript> mThemeScripts;

@@ -87,6 +87,9 @@ struct ScriptReader {
     bool editable;
     KT_ViewControl*& control;
     KT_ViewControl*& container;
+    /** Shared by the scripts one outermost script loads. */
+    int32_t& controlsMade;
+    int64_t& searchVisits;
 
     const char* text(int32_t attribute) { return getScriptAttribute(line, attribute, nullptr); }
     /** The first number of a decimal attribute; 0 when the line does not give it. */
@@ -96,12 +99,21 @@ struct ScriptReader {
     }
 };
 
-/** The control of that name from `start` on; names under three characters are not searched. */
-KT_ViewControl* findNamedControl(KT_Tree* start, const char* name)
+/**
+ * The control of that name from `start` on; names under three characters are not searched. Each
+ * search walks the tree, so a script that loads itself again and again would take quadratic time:
+ * the searches of one outermost script share a budget of controls to look at.
+ */
+KT_ViewControl* findNamedControl(ScriptReader& r, KT_Tree* start, const char* name)
 {
-    if (start == nullptr || name == nullptr || std::strlen(name) < 3)
+    if (start == nullptr || name == nullptr || std::strlen(name) < 3 || r.searchVisits < 0)
         return nullptr;
-    return findControlByName(start, name);
+    KT_ViewControl* found = findControlByName(start, name, &r.searchVisits);
+    if (r.searchVisits < 0)
+        KT_STD::debugPrint("'%s' not searched: the script's lines looked at more than %lld "
+                           "controls, later lines find no control by name",
+            name, static_cast<long long>(KT_ViewMan::kScriptSearchVisits));
+    return found;
 }
 
 bool sameName(const KT_GuiObject* object, const char* name)
@@ -155,6 +167,14 @@ void readControl(ScriptReader& r)
     if (type == nullptr)
         return;
     const char* name = r.text(kControlName);
+    // A script that loads itself again and again would fill the tree past any skin.
+    if (r.controlsMade >= KT_ViewMan::kMaxScriptControls) {
+        if (r.controlsMade++ == KT_ViewMan::kMaxScriptControls)
+            KT_STD::debugPrint("CONTROL %s refused: the script made %d controls already, later "
+                               "CONTROL lines are skipped",
+                name != nullptr ? name : type, KT_ViewMan::kMaxScriptControls);
+        return;
+    }
 
     KT_Rect bounds {};
     bool hasBounds = false;
@@ -183,6 +203,7 @@ void readControl(ScriptReader& r)
     KT_ViewControl* control = r.view.createControl(type, hasBounds ? &bounds : nullptr);
     if (control == nullptr)
         return;
+    ++r.controlsMade;
     if (r.editable) {
         control->setControlFlags(control->getControlFlags() | kCtlEditMode);
     } else {
@@ -203,7 +224,7 @@ void readControl(ScriptReader& r)
             if (sameName(c, parentName))
                 parent = c;
         if (parent == nullptr)
-            parent = findNamedControl(root, parentName);
+            parent = findNamedControl(r, root, parentName);
     }
     if (parent == nullptr) {
         KT_STD::debugPrint("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it",
@@ -243,9 +264,9 @@ void readProperty(ScriptReader& r)
         return;
     KT_ViewControl* target = sameName(r.control, controlName) ? r.control : nullptr;
     if (target == nullptr)
-        target = findNamedControl(r.container, controlName);
+        target = findNamedControl(r, r.container, controlName);
     if (target == nullptr)
-        target = findNamedControl(r.view.getRootControl(), controlName);
+        target = findNamedControl(r, r.view.getRootControl(), controlName);
     if (target == nullptr)
         return;
     r.control = target;
@@ -264,7 +285,7 @@ void readParameter(ScriptReader& r)
     const char* controlName = r.text(kParameterControl);
     KT_ViewControl* target = sameName(r.control, controlName)
         ? r.control
-        : findNamedControl(r.view.getRootControl(), controlName);
+        : findNamedControl(r, r.view.getRootControl(), controlName);
     if (target == nullptr)
         return;
     target->connectParameter(r.text(kParameterPort), r.text(kParameterModule),
@@ -280,8 +301,8 @@ void readListener(ScriptReader& r)
     if (controlName == nullptr || port == nullptr || listenTo == nullptr || extPort == nullptr)
         return;
     KT_ViewControl* root = r.view.getRootControl();
-    KT_ViewControl* listener = findNamedControl(root, controlName);
-    KT_ViewControl* source = findNamedControl(root, listenTo);
+    KT_ViewControl* listener = findNamedControl(r, root, controlName);
+    KT_ViewControl* source = findNamedControl(r, root, listenTo);
     if (listener == nullptr || source == nullptr)
         return;
     const int32_t index = listener->findListenerPort(port);
@@ -493,15 +514,19 @@ void KT_ViewMan::parseSetupScript(const char* text, int32_t length, bool editabl
     if (text == nullptr || length <= 0)
         return;
     KT_LogBudgetScope logBudget(kScriptLogCalls, "layout script");
-    if (mScriptDepth == 0)
+    if (mScriptDepth == 0) {
         mScriptsLoaded = 0;
+        mScriptControlsMade = 0;
+        mScriptSearchVisits = kScriptSearchVisits;
+    }
     ParseScope scope(mScriptDepth, mScriptEditable, editable);
     // The skin's controls go into the root pane; a tree without one starts at its root.
     mScriptControl = mRootPane != nullptr ? mRootPane : mRootControl;
     mScriptContainer = mScriptControl;
 
     KT_ScriptLine line;
-    ScriptReader reader { *this, line, editable, mScriptControl, mScriptContainer };
+    ScriptReader reader { *this, line, editable, mScriptControl, mScriptContainer,
+        mScriptControlsMade, mScriptSearchVisits };
     int32_t position = 0;
     while (position < length) {
         const int32_t start = position;

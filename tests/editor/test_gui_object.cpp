@@ -125,6 +125,23 @@ BOOST_AUTO_TEST_CASE(the_search_looks_down_and_forwards_never_back_or_up)
     BOOST_TEST(findGuiObjectByName(tree.head, "nothing") == nullptr);
 }
 
+BOOST_AUTO_TEST_CASE(a_visit_budget_ends_the_search_once_spent)
+{
+    SmallTree tree;
+    // Each node looked at takes one: a miss looks at all six, "target" is the sixth.
+    int64_t visits = 100;
+    BOOST_TEST(findGuiObjectByName(tree.head, "nothing", 0, &visits) == nullptr);
+    BOOST_TEST(visits == 94);
+    visits = 6;
+    BOOST_TEST(findGuiObjectByName(tree.head, "target", 0, &visits) == tree.target);
+    BOOST_TEST(visits == 0);
+    visits = 5;
+    BOOST_TEST(findGuiObjectByName(tree.head, "target", 0, &visits) == nullptr);
+    BOOST_TEST(visits < 0);
+    // A spent budget finds nothing, not even the first node.
+    BOOST_TEST(findGuiObjectByName(tree.head, "alpha", 0, &visits) == nullptr);
+}
+
 BOOST_AUTO_TEST_CASE(names_are_compared_whole)
 {
     SmallTree tree;

@@ -717,6 +717,66 @@ BOOST_AUTO_TEST_CASE(scripts_that_include_themselves_stop_at_depth_16)
     }
 }
 
+BOOST_AUTO_TEST_CASE(one_reading_makes_a_bounded_number_of_controls)
+{
+    // A hundred knobs and the script twice again: its 129 loads would make 12900 controls.
+    ScriptView view;
+    ScriptFolder folder(view);
+    std::string script;
+    for (int i = 0; i < 100; ++i)
+        script += "CONTROL type='Knob' parent='root'\n";
+    folder.write("Self.txt", script + "INCLUDE filename='Self.txt'\nINCLUDE filename='Self.txt'");
+    const auto knobs = [&view] {
+        int32_t count = 0;
+        for (KT_Tree* node = view.root->getFirstChild(); node != nullptr;
+             node = node->getNextSibling())
+            ++count;
+        return count;
+    };
+    ZarnTest::LogCapture log;
+    BOOST_TEST(view.viewMan.loadSetup("Self.txt"));
+    BOOST_TEST(knobs() == KT_ViewMan::kMaxScriptControls);
+    BOOST_TEST(ZarnTest::occurrences(log.text(), "refused: the script made 10000 controls already")
+        == 1);
+    // The next reading counts afresh.
+    view.parse("CONTROL type='Knob' name='Later' parent='root'");
+    BOOST_TEST(view.find("Later") != nullptr);
+}
+
+BOOST_AUTO_TEST_CASE(name_searches_of_one_reading_share_a_budget)
+{
+    // A thousand knobs between two probes; each line naming a missing control looks at the
+    // whole tree twice (from the container cursor, then from the root).
+    ScriptView view;
+    std::string script = "CONTROL type='PropertyProbe' name='Head' parent='root'\n";
+    for (int i = 0; i < 1000; ++i)
+        script += "CONTROL type='Knob' name='Knob" + std::to_string(i) + "' parent='root'\n";
+    script += "CONTROL type='PropertyProbe' name='Tail' parent='root'\n"
+              "PROPERTY control='Head' name='early'\n";
+    const int64_t lines = KT_ViewMan::kScriptSearchVisits / 2000 + 1;
+    for (int64_t i = 0; i < lines; ++i)
+        script += "PROPERTY control='Missing' name='x'\n";
+    script += "PROPERTY control='Tail' name='late'\n"
+              "PROPERTY control='Head' name='cursor'\n";
+    ZarnTest::LogCapture log;
+    view.parse(script);
+
+    auto calls = [&view](const char* name) {
+        return dynamic_cast<PropertyProbe*>(view.find(name))->calls;
+    };
+    using Calls = std::vector<std::string>;
+    // Once the budget is spent a name is no longer searched, but the cursor still reaches the
+    // control it holds: the early line left it on Head.
+    BOOST_TEST(calls("Head") == (Calls { "  set 'early' 0 '(null)'", "  set 'cursor' 0 '(null)'" }));
+    BOOST_TEST(calls("Tail").empty());
+    BOOST_TEST(log.contains("'Missing' not searched: the script's lines looked at more than"));
+    BOOST_TEST(ZarnTest::occurrences(log.text(), "not searched") == 1);
+
+    // A new reading has the whole budget again.
+    view.parse("PROPERTY control='Tail' name='again'\nPROPERTY control='Tail' name='cursor'");
+    BOOST_TEST(calls("Tail") == (Calls { "  set 'again' 0 '(null)'", "  set 'cursor' 0 '(null)'" }));
+}
+
 BOOST_AUTO_TEST_CASE(only_files_of_the_script_folder_are_loaded)
 {
     ScriptView view;
