@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_Base_View_Interface.h"
 
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -189,13 +190,13 @@ void KT_Base_View_Interface::nativePresetChanged(const char* name)
 
 std::string KT_Base_View_Interface::currentPresetName()
 {
-    // The "Presets" list of the preset views holds the name; it does not exist yet.
-    return std::string();
+    return presetsListName();
 }
 
 void KT_Base_View_Interface::externSetPresetName(const char* name)
 {
-    // Setting the "Presets" list's current preset waits for the preset views.
+    if (ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName))
+        list->setCurrentPreset(name != nullptr ? name : "", ".fxp");
     if (mViewMan != nullptr)
         mViewMan->refreshPresetNameDisplay();
     KT_STD::debugPrint("externSetPresetName");
@@ -204,28 +205,50 @@ void KT_Base_View_Interface::externSetPresetName(const char* name)
 void KT_Base_View_Interface::presentPresetChanged()
 {
     KT_STD::debugPrint("KT_Base_View_Interface::presentPresetChanged()");
+    ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName);
     if (mIgnorePresetNotification) {
         mIgnorePresetNotification = false;
         KT_STD::debugPrint("ignorePresetNotification true");
-    } else if (const ParameterInfo* file = findParameter("PCore", "PFile")) {
-        // The stored file name; bringing the "Presets" list's name in step with it waits for
-        // the preset views.
-        const auto* data = static_cast<const char*>(getParameterValuePointer(file->ParamID));
-        if (data != nullptr) {
-            const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kMaxStoredName)
-                ? int32_t(file->maxValue)
-                : kMaxStoredName;
-            std::string stored(data, strnlen(data, size_t(capacity)));
-            if (stored == "...")
-                stored = "initialize";
-            KT_STD::debugPrint("presentPresetChanged saved in state is %s", stored.c_str());
-        }
+    } else {
+        const std::string current = list != nullptr ? list->getCurrentPresetName() : std::string();
+        if (list != nullptr)
+            list->setCurrentPreset(current == "..." ? "initialize" : current, mPresetSuffix);
+        bringInStepWithStoredName(list);
     }
     KT_View_Interface::presentPresetChanged();
     if (mViewMan != nullptr) {
         mViewMan->requestParameterRefresh();
         mViewMan->refreshPresetNameDisplay();
     }
+}
+
+void KT_Base_View_Interface::bringInStepWithStoredName(ModulePresetList* list)
+{
+    const ParameterInfo* file = findParameter("PCore", "PFile");
+    if (file == nullptr || !KT_isComplexType(file->type))
+        return;
+    const auto* data = static_cast<const char*>(getParameterValuePointer(file->ParamID));
+    if (data == nullptr)
+        return;
+    const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kMaxStoredName)
+        ? int32_t(file->maxValue)
+        : kMaxStoredName;
+    std::string stored(data, strnlen(data, size_t(capacity)));
+    if (stored == "...")
+        stored = "initialize";
+    KT_STD::debugPrint("presentPresetChanged saved in state is %s", stored.c_str());
+    if (list == nullptr || stored.size() <= 4)
+        return;
+    // "<name>.<extension>[.<more>]": the name ends at the first dot, the extension at the next.
+    const size_t dot = stored.find('.');
+    if (dot == std::string::npos)
+        return;
+    const std::string name = stored.substr(0, dot);
+    const size_t next = stored.find('.', dot + 1);
+    const std::string extension
+        = stored.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+    if (name == list->getCurrentPresetName())
+        list->setCurrentPreset(name, extension);
 }
 
 std::vector<uint8_t> KT_Base_View_Interface::getFxpProgram()

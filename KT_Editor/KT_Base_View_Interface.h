@@ -47,10 +47,18 @@ public:
     void getPluginInfoCopy(KT_PluginInfo& info) override;
     /** Logs, then asks the view manager for a parameter and a preset-name refresh. */
     void nativePresetChanged(const char* name) override;
+    /**
+     * After a state load or program change: the "Presets" list's current preset is set again
+     * with this view's suffix ("..." becomes "initialize"), and with the extension of the stored
+     * file name ("PCore" "PFile") when that name is the current one; then the placeholder step
+     * of `KT_View_Interface` and the view manager's refreshes. Right after a state the view
+     * applied itself (`setIgnorePresetNotification`) the first two steps are left out.
+     */
     void presentPresetChanged() override;
     /** "CcnK"/"FPCh" program image of the state without header; empty without a state. */
     std::vector<uint8_t> getFxpProgram() override;
-    /** The host or a state chunk names the current program. */
+    /** The host or a state chunk names the current program: it becomes the "Presets" list's
+     *  current preset (".fxp"). */
     virtual void externSetPresetName(const char* name);
 
     uint32_t getLiveTag() const { return mLiveTag; }
@@ -59,8 +67,11 @@ public:
     void setIgnorePresetNotification(bool ignore) { mIgnorePresetNotification = ignore; }
 
 protected:
-    /** The current preset name of the "Presets" list ("" until the preset views exist). */
+    /** The current preset name of the "Presets" list ("" without that list). */
     virtual std::string currentPresetName();
+    /** Reads "PFile" and, when its name is the list's current one, sets it again with the
+     *  file's extension. */
+    void bringInStepWithStoredName(ModulePresetList* list);
 
     uint32_t mLiveTag = kLiveTag;
     std::vector<::ParameterInfo> mRecords;

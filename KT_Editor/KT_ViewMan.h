@@ -322,6 +322,9 @@ public:
     void clearMidiLearnGroup();
     /** The preset-name display reads the current preset name again on the next tick. */
     void refreshPresetNameDisplay();
+    /** An InterCom message addressed to "ViewMan"; logged here (the messages the view answers
+     *  come with the audio preferences and the clipboard). */
+    virtual void receiveCom(const char* subject, const char* body);
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
 
     // ---- view preferences ----

@@ -36,3 +36,9 @@ void KT_ViewMan::refreshPresetNameDisplay()
 {
     mPresetNameRefreshPending = true;
 }
+
+void KT_ViewMan::receiveCom(const char* subject, const char* body)
+{
+    KT_STD::debugPrint("KT_ViewMan::receiveCom %s %s", subject != nullptr ? subject : "",
+        body != nullptr ? body : "");
+}

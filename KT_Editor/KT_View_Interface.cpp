@@ -4,6 +4,8 @@
 #include "KT_Editor/KT_ParameterPort.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_ViewPresetHost.h"
+#include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -51,7 +53,12 @@ KT_View_Interface::KT_View_Interface(int32_t markCapacity)
         mMarks[size_t(w)].store(0, std::memory_order_relaxed);
 }
 
-KT_View_Interface::~KT_View_Interface() = default;
+KT_View_Interface::~KT_View_Interface()
+{
+    // The lists reach back through their host while they go.
+    clearModulePresetLists();
+    mPresetHost.reset();
+}
 
 // ---- KT_IParameterProvider --------------------------------------------------------------------
 
@@ -110,17 +117,6 @@ float KT_View_Interface::getParameterValue(int32_t index, bool published)
     return value != nullptr ? *static_cast<const float*>(value) : 0.f;
 }
 
-// ---- InterCom ---------------------------------------------------------------------------------
-
-// The editor's InterCom messages travel through its message exchange, which the preset views
-// bring; until then nothing is sent or polled.
-void KT_View_Interface::sendInterComMessage(
-    const char* addressees, const char* subject, const char* body)
-{
-}
-
-void KT_View_Interface::pollInterComMessages() { }
-
 void KT_View_Interface::resizeView(int32_t width, int32_t height) { }
 
 // ---- connections ------------------------------------------------------------------------------
@@ -140,7 +136,11 @@ int32_t KT_View_Interface::findCoreParameter(const char* name)
 
 void KT_View_Interface::initializeConnections(KT_ViewMan* viewMan)
 {
+    // The lists listen to the preferences of the editor they were made for.
+    if (viewMan != mViewMan)
+        clearModulePresetLists();
     mViewMan = viewMan;
+    attachViewManTarget();
     const int32_t n = std::max(getNumAllParameters(), 0);
     mNumConnectionRows = n;
     mConnections.assign(size_t(n) * kPerRow, nullptr);
@@ -623,49 +623,10 @@ void KT_View_Interface::selectPage(int32_t page)
     view_setParameter(mPageParameter, &value);
 }
 
-void KT_View_Interface::presentPresetChanged()
-{
-    // The current name is that of the "Presets" list, which the preset views make; until then
-    // there is no name to bring in step.
-    KT_STD::debugPrint("KT_View_Interface::presentPresetChanged - NULL");
-}
-
-std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* module)
-{
-    // A module preset list of kind 2 would select its module around the call; the preset views
-    // bring those lists.
-    std::vector<uint8_t> state;
-    KT_AudioMan* audioMan = getAudioMan();
-    if (audioMan == nullptr)
-        return state;
-    int32_t size = 0;
-    const char* text = audioMan->getStateInfo(&size, true, nullptr);
-    if (text != nullptr && size > 0)
-        state.assign(text, text + size);
-    return state;
-}
-
 void KT_View_Interface::clearMidiLearnGroup()
 {
     if (mViewMan != nullptr)
         mViewMan->clearMidiLearnGroup();
-}
-
-// Module preset lists are made by the process-wide preset manager for the preset views; until
-// those exist no list is made or found.
-void KT_View_Interface::createModulePresetList(const char* module, int32_t kind) { }
-
-ModulePresetList* KT_View_Interface::findModulePresetList(const char* module)
-{
-    return nullptr;
-}
-
-void KT_View_Interface::clearModulePresetLists() { }
-
-std::string KT_View_Interface::getTuningName(const ParameterInfo* record)
-{
-    // No tuning list can be made without the preset manager's lists.
-    return "not applicable";
 }
 
 void KT_View_Interface::moduleSelected(const char* module)
@@ -679,12 +640,6 @@ void KT_View_Interface::moduleSelected(const char* module)
     mSelectedModuleName = baseModuleName(module);
     KT_STD::debugPrint("module selected: %s as %s", module, mSelectedModuleName.c_str());
     mSelectedModule = found->moduleID;
-}
-
-std::vector<uint8_t> KT_View_Interface::exportPatchXML()
-{
-    // The export's mapping table comes with the preset views.
-    return {};
 }
 
 void KT_View_Interface::setIntegerSetting(int32_t setting, int32_t value)
@@ -734,9 +689,11 @@ void KT_View_Interface::prepareParameterMarks(int32_t count)
 
 void KT_View_Interface::releaseConnections()
 {
+    clearModulePresetLists();
     mConnections.clear();
     mNumConnectionRows = 0;
     mViewMan = nullptr;
+    attachViewManTarget();
 }
 
 void KT_View_Interface::applyParameterMarks()

@@ -14,8 +14,9 @@
  * The base class reaches the parameter table through `getAudioMan`, which it answers with null;
  * `KT_Base_View_Interface` answers it and keeps copies of the records.
  *
- * Module preset lists, InterCom and the patch export belong to the editor's preset views and
- * message exchange; until those exist their operations find nothing and send nothing.
+ * It owns the module preset lists the editor's preset views work on (made through the preset
+ * manager with this object's `KT_ViewPresetHost`), carries the editor's side of InterCom (the
+ * text messages to and from the audio side) and exports the patch as "JukeboxPatch" XML.
  *
  * Thread contract: UI thread (the thread that opened the editor) for everything except
  * `markParameterChanged`, which any thread may call; `applyParameterMarks` (UI thread) pushes the
@@ -34,6 +35,7 @@
 
 class KT_AudioMan;
 class KT_ViewMan;
+class KT_ViewPresetHost;
 class ModulePresetList;
 struct KT_ParameterPort;
 struct KT_PluginInfo;
@@ -43,6 +45,50 @@ struct KT_PluginInfo;
  * use as their flags word (`KT_View_Interface::kModuleActive`).
  */
 using KT_ModuleRecord = KT_ObjectInfoRow;
+
+/**
+ * Where the editor's InterCom poll hands the messages of the audio side: the view manager
+ * (addressee "ViewMan"), the editor's objects of some classes (a class-mask broadcast, object
+ * message 6) or one named GUI object. The view interface reaches its view manager through
+ * `KT_ViewManInterComTarget` unless another target is set (tests record here).
+ *
+ * Thread contract: UI thread, during `pollInterComMessages`, after the InterCom lock is released
+ * (a handler may send messages itself).
+ */
+class KT_InterComTarget {
+public:
+    virtual ~KT_InterComTarget() = default;
+    /** A message to "ViewMan". */
+    virtual void receiveCom(const char* subject, const char* body) = 0;
+    /** A message to the editor's objects whose class flags share a bit with `mask`. */
+    virtual void broadcastCom(int32_t mask, const char* subject, const char* body) = 0;
+    /** A message to the GUI object named `name`; false when there is none. */
+    virtual bool sendComToObject(const char* name, const char* subject, const char* body) = 0;
+};
+
+/**
+ * The InterCom target of an editor: "ViewMan" goes to `KT_ViewMan::receiveCom`, a class mask is
+ * broadcast as object message 6 through the view manager's object host (the receivers read the
+ * subject and body from the sender, a `KT_InterComSource`), and a name is looked up under the
+ * root control (names of fewer than 3 characters are refused).
+ */
+class KT_ViewManInterComTarget : public KT_InterComTarget {
+public:
+    explicit KT_ViewManInterComTarget(KT_ViewMan* viewMan);
+    ~KT_ViewManInterComTarget() override;
+    KT_ViewManInterComTarget(const KT_ViewManInterComTarget&) = delete;
+    KT_ViewManInterComTarget& operator=(const KT_ViewManInterComTarget&) = delete;
+
+    void receiveCom(const char* subject, const char* body) override;
+    void broadcastCom(int32_t mask, const char* subject, const char* body) override;
+    bool sendComToObject(const char* name, const char* subject, const char* body) override;
+    KT_ViewMan* getViewMan() const { return mViewMan; }
+
+private:
+    class Sender;
+    KT_ViewMan* mViewMan;
+    std::unique_ptr<Sender> mSender;
+};
 
 class KT_View_Interface : public KT_IParameterProvider {
 public:
@@ -82,12 +128,32 @@ public:
     /** Empty: controls change values through `view_setParameter`. */
     void setParameterValue(int32_t index, float value, bool published) override { }
 
-    // ---- InterCom (waits for the editor's message exchange) -----------------------------------
+    // ---- InterCom --------------------------------------------------------------------------
+    /** Room of one message text (backslash '@', addressees, backslash '#', subject, backslash
+     *  '+', body), terminator included. */
+    static constexpr int32_t kInterComMessageBytes = 1024;
+    /** Longest addressee list and subject `sendInterComMessage` takes. */
+    static constexpr size_t kInterComNameLength = 32;
+    /**
+     * Writes a message into ("iCom", "iMSG"): the audio side delivers it at once. An addressee
+     * list or subject of more than 32 characters, or a message that does not fit
+     * `kInterComMessageBytes` (or the parameter's room), is refused whole with a log line.
+     */
     virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body);
+    /**
+     * The editor's tick: copies the messages the audio side queued ("MSGqd", "iMSGt") under the
+     * process-wide InterCom lock, releases it, then hands each to the InterCom target. Without
+     * a target the messages are drained and logged; an instance without InterCom is logged once.
+     */
     virtual void pollInterComMessages();
     /** The subject and body of the message being dispatched; null outside a dispatch. */
     virtual const char* getInterComSubject() const { return mInterComSubject; }
     virtual const char* getInterComBody() const { return mInterComBody; }
+    /** Where polled messages go instead of the view manager (not owned; null: the view
+     *  manager's target while there is a view manager). */
+    void setInterComTarget(KT_InterComTarget* target) { mInterComTarget = target; }
+    /** The target the next poll uses: the one set, else the view manager's, else null. */
+    KT_InterComTarget* getInterComTarget() const;
 
     /** The editor asks its window for a new size; empty here. */
     virtual void resizeView(int32_t width, int32_t height);
@@ -186,27 +252,69 @@ public:
     /** Sets the "PAGE" parameter; nothing without one. */
     virtual void selectPage(int32_t page);
     virtual void nativePresetChanged(const char* name) = 0;
-    /** After a state load: brings the "Presets" list's name in step with the stored name. */
+    /** After a state load: a "Presets" list whose current name is the placeholder "..." takes
+     *  the name stored in "PCore" "PFile" (after its last path separator, ".vzp"); "initialize"
+     *  and real names stay. */
     virtual void presentPresetChanged();
     /** The state text of the instance (without header); empty without one. */
     virtual std::vector<uint8_t> getStateInfo(const char* module);
     /** Applies a state text (of module `module`, or the whole instance for null). */
     virtual void setStateInfo(const char* state, int32_t size, const char* module) = 0;
     virtual void clearMidiLearnGroup();
+    /**
+     * Makes a list of the module's presets (kind 0/1 the instrument's, 2 one module's, 4
+     * tunings) through the preset manager and keeps it; a list that cannot be made is logged.
+     */
     virtual void createModulePresetList(const char* module, int32_t kind);
+    /**
+     * The name of the tuning list of the record's module ("<long name> Tuning"), made (kind 4,
+     * tuning parameter = the record's index + 1) when there is none yet; "not applicable" when
+     * no list can be made.
+     */
     virtual std::string getTuningName(const ::ParameterInfo* record);
+    /** The first list whose module name is exactly `module`; null (also for an empty name). */
     virtual ModulePresetList* findModulePresetList(const char* module);
     virtual const char* getPresetSuffix() const { return mPresetSuffix.c_str(); }
     /** Keeps the selected module's base name and index (none: "" and -1). */
     virtual void moduleSelected(const char* module);
     /** A VST2 program image of the current state. */
     virtual std::vector<uint8_t> getFxpProgram() = 0;
+    /**
+     * The patch as a "JukeboxPatch" XML text: a head naming the product and a row for each
+     * parameter of the export table (a whole number for stepped parameters, 0..1 for
+     * continuous ones). A row whose parameter is missing ends the text there (logged).
+     */
     virtual std::vector<uint8_t> exportPatchXML();
     virtual void setIntegerSetting(int32_t setting, int32_t value);
     virtual int32_t getIntegerSetting(int32_t setting) const;
     virtual void addControllerPages() { }
     virtual bool hasControllerPages() const { return false; }
+    /** Deletes every module preset list (the editor closes, or its view manager changes). */
     virtual void clearModulePresetLists();
+    /** Sets ("PCore", "0Instnc") to 1 or 0; nothing without that parameter. */
+    virtual void setInstanceFlag(bool on);
+    /** Sets a data parameter from a text: a zero-filled buffer of the record's maximum size
+     *  holding the text, cut to fit. Other parameter types are refused (logged). */
+    virtual void setParameterFromText(const ::ParameterInfo* record, const char* text);
+    /** The host of the module preset lists, made on first use; lives as long as this object. */
+    KT_ViewPresetHost* getPresetHost();
+    /** The lists, in order of creation. */
+    const std::vector<std::unique_ptr<ModulePresetList>>& getModulePresetLists() const
+    {
+        return mModulePresetLists;
+    }
+
+    /** Module short name, parameter short name and property of one export row. */
+    struct PatchExportRow {
+        const char* module;
+        const char* parameter;
+        const char* property;
+    };
+    /** The rows `exportPatchXML` writes, in order. */
+    static const std::vector<PatchExportRow>& getPatchExportRows();
+    /** The product name and identifier the export's head gives. */
+    static constexpr const char* kPatchDeviceName = "Zarn";
+    static constexpr const char* kPatchDeviceId = "com.zarn.synth";
 
     // ---- marks from other threads ---------------------------------------------------------------
     /**
@@ -226,9 +334,10 @@ public:
      *  are kept. */
     void applyParameterMarks();
     /**
-     * UI thread, before the view manager goes: forgets the connection rows and the view manager,
-     * so nothing reaches a control or the view manager afterwards (controls deleted later find no
-     * row to leave). Marks stay; `initializeConnections` makes new rows.
+     * UI thread, before the view manager goes: deletes the module preset lists (they use the
+     * view manager's preferences), forgets the connection rows and the view manager, so nothing
+     * reaches a control or the view manager afterwards (controls deleted later find no row to
+     * leave). Marks stay; `initializeConnections` makes new rows.
      */
     void releaseConnections();
 
@@ -255,6 +364,14 @@ protected:
     int32_t findCoreParameter(const char* name);
     /** Writes the info line of the MIDI-assignment texts (kept until the info line exists). */
     virtual void postInfoLine(const KT_ModuleRecord* module, const char* title, const char* text);
+    /** Makes and keeps a list; null (logged) when the preset manager makes none. */
+    ModulePresetList* makeModulePresetList(const char* module, int32_t kind);
+    /** The current preset name of the "Presets" list; empty without that list. */
+    std::string presetsListName();
+    /** Hands one polled message text to the InterCom target (or logs it without one). */
+    void dispatchInterComMessage(const std::string& text);
+    /** The view manager's InterCom target follows `mViewMan`. */
+    void attachViewManTarget();
 
     KT_ViewMan* mViewMan = nullptr;
     std::vector<KT_ParameterPort*> mConnections;
@@ -280,8 +397,14 @@ protected:
     int32_t mPagesOnParameter = -1;
     const char* mInterComSubject = nullptr;
     const char* mInterComBody = nullptr;
+    KT_InterComTarget* mInterComTarget = nullptr;
+    bool mInterComMissingLogged = false;
+    std::unique_ptr<KT_ViewManInterComTarget> mViewManTarget;
     int32_t mSaveFormat = 1;
     std::string mLastInfoLine;
+    // The lists hold the host: they are declared after it, so they go first.
+    std::unique_ptr<KT_ViewPresetHost> mPresetHost;
+    std::vector<std::unique_ptr<ModulePresetList>> mModulePresetLists;
 
 private:
     // Host threads (automation, state, programs on Linux hosts) only set bits here; the UI

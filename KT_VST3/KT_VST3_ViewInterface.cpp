@@ -3,10 +3,12 @@
 #include "KT_Editor/KT_EditorKeys.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
 #include "Projects/Zarn/Zarn_Version.h"
 
 #include <cstring>
@@ -16,6 +18,9 @@
 using namespace KT_Vst3;
 
 namespace {
+
+/** The longest "PFile" text taken, terminator included. */
+constexpr int32_t kPresetFileRoom = 256;
 // The host's key modifier flags.
 constexpr int16_t kShiftKey = 1 << 0;
 constexpr int16_t kAlternateKey = 1 << 1;
@@ -406,10 +411,38 @@ void KT_VST3_ViewInterface::nativePresetChanged(const char*)
 
 void KT_VST3_ViewInterface::presentPresetChanged()
 {
-    // The preset lists that would take the stored file name come with the preset browser; until
-    // then only the redraw remains.
-    if (mOwnedViewMan != nullptr)
+    // The file name the state carries makes the preset list's current preset: a project brings
+    // back the preset it was saved with, and the list its folders from the same state.
+    const ::ParameterInfo* file = findParameter("PCore", "PFile");
+    ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName);
+    const auto* data = file != nullptr && KT_isComplexType(file->type)
+        ? static_cast<const char*>(getParameterValuePointer(file->ParamID))
+        : nullptr;
+    if (list != nullptr && data != nullptr) {
+        const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kPresetFileRoom)
+            ? int32_t(file->maxValue)
+            : kPresetFileRoom - 1;
+        const std::string stored(data, strnlen(data, size_t(capacity)));
+        if (stored.size() >= 5) {
+            // The name ends at the first dot after its first character; the suffix runs to the
+            // next dot.
+            const size_t dot = stored.find('.', 1);
+            const std::string name = stored.substr(0, dot);
+            std::string suffix;
+            if (dot != std::string::npos) {
+                const size_t next = stored.find('.', dot + 1);
+                suffix = stored.substr(
+                    dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+            }
+            KT_STD::debugPrint(
+                "KT_VST3_ViewInterface::presentPresetChanged %s %s", name.c_str(), suffix.c_str());
+            list->setCurrentPreset(name, suffix);
+        }
+    }
+    if (mOwnedViewMan != nullptr) {
         mOwnedViewMan->requestFullRedraw();
+        mOwnedViewMan->refreshPresetNameDisplay();
+    }
 }
 
 void KT_VST3_ViewInterface::setStateInfo(const char* data, int32_t size, const char* moduleName)

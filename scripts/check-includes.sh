@@ -31,8 +31,14 @@ FOLDERS = {
     "KT_VST/plugin": "Zarn", "KT_VST3/plugin": "Zarn",
     "tests": None, "tools": None, "support": None,
 }
-# Library -> the libraries it links. NKS and the engine both sit on the object library; neither
-# links the other, and nothing above the engine links NKS (only its tests and the self-test do).
+# Files whose library is not that of their folder (path without its suffix -> library).
+FILES = {
+    # The preset-file reader's header stands beside the file layer; it and its implementation
+    # (in KT_Files/NKS/) are the NKS library's, as it reads NKS sound files.
+    "KT_Files/KT_PresetFileReader": "kt_nks",
+}
+# Library -> the libraries it links. NKS sits on the object library and the engine on NKS (the
+# audio manager loads preset files, NKS sounds among them, through the preset-file reader).
 # The two adapters are siblings too (each links the instrument and the editor); only the plug-in
 # library Zarn.so (the plugin/ folders) links both adapters.
 LINKS = {
@@ -43,8 +49,8 @@ LINKS = {
     "kt_objectlibrary": ["kt_core"],
     "kt_nks": ["kt_objectlibrary"],
     "kt_presets": ["kt_nks"],
-    "kt_engine": ["kt_objectlibrary"],
-    "kt_editor": ["kt_engine", "kt_platform_x11"],
+    "kt_engine": ["kt_nks"],
+    "kt_editor": ["kt_engine", "kt_platform_x11", "kt_presets"],
     "zarn_instrument": ["kt_engine"],
     "kt_vst2": ["zarn_instrument", "kt_editor"],
     "kt_vst3": ["zarn_instrument", "kt_editor"],
@@ -57,6 +63,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 def area(path):
     """The library of a file (None above the product), or "" when its folder is in no layer."""
+    if (stem := os.path.splitext(path)[0]) in FILES:
+        return FILES[stem]
     folder = os.path.dirname(path)
     while folder:
         if folder in FOLDERS:

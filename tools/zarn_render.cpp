@@ -1,9 +1,10 @@
 // zarn-render: renders the instrument to a stereo WAV file from the command line.
 //
 // It engages one instance at the chosen sample rate and host block size, optionally loads a
-// preset file, plays a Standard MIDI File (or a short built-in phrase) and writes the output,
-// with a tail after the last MIDI message, as 32-bit float WAV. The instance behaves as in a
-// host: it reads the user's preferences and default patch like the plug-in does.
+// preset file (.vzp, .fxp, .vstpreset or .nksf, through the preset-file reader), plays a
+// Standard MIDI File (or a short built-in phrase) and writes the output, with a tail after the
+// last MIDI message, as 32-bit float WAV. The instance behaves as in a host: it reads the user's
+// preferences and default patch like the plug-in does.
 //
 // With --plugin it renders through a built plug-in instead (a VST3 bundle or a VST2 library,
 // loaded as a host loads it; zarn_render_plugin.cpp), with the same MIDI at the same frames, and
@@ -78,7 +79,8 @@ void printUsage(FILE* to)
         "Renders the Zarn instrument to a stereo 32-bit float WAV file.\n"
         "\n"
         "  --out FILE.wav     output file (required)\n"
-        "  --preset FILE      Zarn preset to load (default: the init patch)\n"
+        "  --preset FILE      Zarn preset to load: a .vzp, .fxp, .vstpreset or .nksf file\n"
+        "                     (default: the init patch)\n"
         "  --midi FILE        Standard MIDI File (format 0, 1 or 2) to play (default: a short\n"
         "                     built-in phrase)\n"
         "  --rate HZ          sample rate in whole Hz, %.0f to %.0f (default 48000)\n"

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class KT_PreferencesView;
@@ -53,6 +54,15 @@ public:
     virtual std::string getParameterText(const char* module, const char* name) = 0;
     /** Sets a parameter from its text; false when it does not exist. */
     virtual bool setParameterFromText(const char* module, const char* name, const char* text) = 0;
+    /** Sets parameter `index` (full index) with a value pointer (a float, or a data parameter's
+     *  bytes); false when there is no such parameter. */
+    virtual bool setParameterValue(int32_t index, const void* value) = 0;
+    /** A number parameter's value; std::nullopt when the parameter does not exist. */
+    virtual std::optional<float> getParameterNumber(const char* module, const char* name) = 0;
+    /** Asks the editor to refresh the controls of that module (nothing when unknown). */
+    virtual void refreshModuleParameters(const std::string& module) = 0;
+    /** The product's four-character plug-in id (the plug-in definition of the product name). */
+    virtual int32_t getPluginMagic() = 0;
     virtual void sendInterComMessage(const char* addressees, const char* subject, const char* body)
         = 0;
     virtual int32_t getIntegerSetting(int32_t setting) = 0;
@@ -76,6 +86,9 @@ public:
     virtual int32_t askPresetExists(const std::string& fileName) = 0;
     /** Records an undo entry of the whole state under the name (for example "preset"). */
     virtual void pushUndoState(const char* name) = 0;
+    /** Removes the undo entry of that name pushed last (a load that failed after it was
+     *  pushed). */
+    virtual void discardUndoState(const char* name) = 0;
     /** The editor's timer that polls the databases; null when there is none. */
     virtual KT_Presets::TimerHost* getTimerHost() = 0;
 };

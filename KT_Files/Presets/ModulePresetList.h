@@ -18,6 +18,12 @@
  * The list reaches the editor only through `KT_PresetListHost`: preferences, parameters, state,
  * message boxes, undo and the view messages.
  *
+ * Loading reads a preset file whole through the preset-file reader (KT_Files/KT_PresetFileReader.h)
+ * and checks it before anything changes: a missing, damaged, foreign or unsupported file, or a
+ * state the instance refuses, is reported in one message box and leaves the instance, the
+ * current preset, the selection, the audio manager's "PFile" and "PFold" and the undo history
+ * as they were.
+ *
  * Thread contract: the editor's (UI) thread. The database calls the delegate operations from
  * the editor's timer on the same thread. `mMutex` is the list lock of loading and stepping;
  * `mLockCount` (with `KT_SimpleRecursiveLock`) is a re-entry guard, not a thread lock.
@@ -46,6 +52,10 @@ struct PreferenceDescriptor;
 
 namespace KT_Tags {
 class Description;
+}
+
+namespace KT_PresetFile {
+enum class Format : int32_t;
 }
 
 /** The module name of the instrument's main list. */
@@ -278,12 +288,83 @@ public:
     void clearStoredState() { mStoredState.reset(); }
     /** Keeps the current preset and the module's state for a later restore. */
     void storeState();
+    /** Brings the kept state and its preset back (the browser's revert); nothing without one. */
+    void restoreStoredState();
+
+    /** Sets the current preset from outside (a host state was applied, a preset was saved);
+     *  nothing while the list itself writes to the audio manager. A suffix gets its dot. */
+    void setCurrentPreset(const std::string& name, const std::string& suffix,
+        std::optional<int64_t> presetID = std::nullopt);
+    /**
+     * Makes a listed preset current and loads it. The file is read and checked first: a file
+     * that cannot be loaded leaves the current preset, the selection, the audio manager's
+     * values and the undo history as they were (the user is told why). Nothing while the
+     * database is busy in another instance.
+     */
+    void selectPreset(PresetListItem* item);
+    /** Tells the views the current preset changed (messages 64 and, for "Presets", 57). */
+    void notifyPresetChanged();
+    /** Writes "PFile": name and suffix, the current preset's when null. "Presets" only. */
+    void sendPresetNameToAudioMan(const char* name, const char* suffix);
+
+    // ---- loading -------------------------------------------------------------------------------
+    /**
+     * Loads a listed preset into the instance (kinds 0 and 1), its module (kind 2) or the
+     * tuning parameter (kind 4). `isTemporary` only for the batch conversion of instrument
+     * presets. Every refusal (a missing, damaged, foreign or unsupported file, a state the
+     * instance refuses) answers false after one message box, and the state stays as it was.
+     */
+    bool loadPreset(const PresetListItem& item, bool isTemporary);
+    /** By suffix: ".vzp", ".fxp", ".vstpreset", ".nksf"; any other suffix is refused. Sends the
+     *  current preset's name and folder to the audio manager after a successful load. */
+    bool loadInstrumentPreset(const PresetListItem& item);
+    bool loadNativePreset(const PresetListItem& item);
+    bool loadFxpPreset(const PresetListItem& item);
+    bool loadVstPreset(const PresetListItem& item);
+    bool loadNksPreset(const PresetListItem& item);
+    bool loadModulePreset(const PresetListItem& item);
+    /** Sets the tuning parameter (`getTuneParameterID`) to the file's 128 notes at once. */
+    bool loadTuning(const PresetListItem& item);
+    /** A message box when the instance reports that the loaded preset is from a newer version. */
+    void warnIfPresetTooNew();
+
+    /** Loads the next (previous) preset, across folders, wrapping around at the ends. */
+    void selectNextPreset();
+    void selectPreviousPreset();
+    /** The first preset from the current preset's folder (or "Local") on; fills the list. */
+    PresetListItem* findFirstPreset(bool fromLocal);
+    /** The last preset of the last non-empty folder; fills the list. */
+    PresetListItem* findLastPreset(bool fileFoldersOnly);
 
     /** The re-entry counter held while the list writes to the audio manager. */
     int32_t getLockCount() const { return mLockCount; }
     std::recursive_mutex& getMutex() { return *mMutex; }
 
 private:
+    /** A preset file read and checked, not yet applied: state bytes, or a tuning's notes. */
+    struct LoadedPreset {
+        std::string state;
+        /** Notes 0 to 127 in note order, in semitones. */
+        std::vector<float> notes;
+        bool isTuning = false;
+    };
+    /** Reads the item's file as its kind and suffix want; false after the failure message. */
+    bool readPreset(const PresetListItem& item, LoadedPreset& out);
+    bool readPresetFile(
+        const PresetListItem& item, KT_PresetFile::Format format, LoadedPreset& out);
+    bool readTuning(const PresetListItem& item, LoadedPreset& out);
+    /** Hands a read preset to the instance; false after the failure message. */
+    bool applyPreset(const PresetListItem& item, const LoadedPreset& preset);
+    /** Reads and applies one file of a format (the format loaders). */
+    bool loadFormat(const PresetListItem& item, KT_PresetFile::Format format);
+    /** The failure path of every loader: one message box, false. */
+    bool reportLoadFailure(const PresetListItem& item, const std::string& reason);
+    /** Whether stepping may use the list: a database, when there is one, must be readable. */
+    /** The first steps of stepping: lists the current preset's folder when the preset is not
+     *  listed, then the current folder (`current`), and finds the preset among them. */
+    std::pair<PresetListItem*, int64_t> listCurrentPresetForStep(PresetFolder*& current);
+    bool canStep() const;
+
     void postMessage(int32_t number, int32_t argument = 0, const char* pointerText = nullptr);
     /** Visits every folder of the tree, children before their parent. */
     void forEachFolder(const std::function<void(PresetFolder&)>& function);
@@ -334,3 +415,11 @@ private:
     std::vector<FolderRow> mFolderRows;
     bool mUpdatingPresetList = false;
 };
+
+/**
+ * Copies the current preset's file name ("PCore" "PFile") into the buffer: at most size - 1
+ * characters, terminated. Without `keepExtension` a name longer than 4 characters is cut at its
+ * last '.' (not at its first character). Leaves the buffer alone when the parameter is missing.
+ * UI thread.
+ */
+void getPresetnameFromState(KT_PresetListHost* host, char* buffer, size_t size, bool keepExtension);

@@ -3,6 +3,7 @@
 // module ("PCore" "PFold" and "DFold") so that a project brings them back.
 #include "KT_Files/Presets/ModulePresetList.h"
 
+#include "KT_Files/Presets/KT_SimpleRecursiveLock.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "KT_Files/Presets/PresetFolder.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr const char* kCoreModule = "PCore";
+constexpr const char* kFileParameter = "PFile";
 constexpr const char* kFolderParameter = "PFold";
 constexpr const char* kDefaultFolderParameter = "DFold";
 
@@ -35,6 +37,17 @@ bool isReadableState(KT_Presets::State state)
     const auto number = int32_t(state);
     return number == 6 || number == 3 || number == 2;
 }
+
+constexpr const char* kUndoName = "preset";
+
+/** The current preset's identity, kept to be put back when a load fails after it changed. */
+struct PresetIdentity {
+    std::string name;
+    std::string suffix;
+    path presetFolderPath;
+    path currentFolderPath;
+    std::optional<int64_t> presetID;
+};
 
 } // namespace
 
@@ -203,4 +216,155 @@ void ModulePresetList::storeState()
     record->presetID = mCurrentPresetID;
     mHost->getStateInfo(mName, record->state);
     mStoredState = std::move(record);
+}
+
+void ModulePresetList::restoreStoredState()
+{
+    if (mStoredState == nullptr)
+        return;
+    // The record may be replaced while it is applied: the bytes are kept apart.
+    const StoredState record = *mStoredState;
+    const PresetIdentity previous { mCurrentPresetName, mCurrentPresetSuffix,
+        mCurrentPresetFolderPath, mCurrentFolderPath, mCurrentPresetID };
+    mHost->pushUndoState(kUndoName);
+    mCurrentPresetName = record.presetName;
+    mCurrentPresetSuffix = record.presetSuffix;
+    mCurrentPresetID = record.presetID;
+    if (!record.presetFolderPath.empty())
+        mCurrentPresetFolderPath = record.presetFolderPath;
+
+    const KT_SimpleRecursiveLock guard(mLockCount);
+    if (!mHost->setStateInfo(record.state.data(), record.state.size(), mName)) {
+        KT_STD::debugPrint("restoreStoredState: the state of '%s' was refused", mName.c_str());
+        mCurrentPresetName = previous.name;
+        mCurrentPresetSuffix = previous.suffix;
+        mCurrentPresetFolderPath = previous.presetFolderPath;
+        mCurrentPresetID = previous.presetID;
+        mHost->discardUndoState(kUndoName);
+        return;
+    }
+    if (mCurrentFolderPath != mCurrentPresetFolderPath && !mCurrentPresetFolderPath.empty()) {
+        mCurrentFolderPath = mCurrentPresetFolderPath;
+        refreshPresetList(true);
+        if (mName == kDefaultPresetsModuleName)
+            sendPresetFolderToAudioMan(nullptr);
+        postMessage(kMessageCurrentFolderChanged);
+    }
+    if (mName == kDefaultPresetsModuleName) {
+        sendPresetNameToAudioMan(nullptr, nullptr);
+        sendPresetFolderToAudioMan(nullptr);
+    }
+    PresetListItem* listed = mCurrentPresetID ? findPresetByID(*mCurrentPresetID) : nullptr;
+    selectOnly(listed);
+    notifyPresetChanged();
+}
+
+void ModulePresetList::setCurrentPreset(
+    const std::string& name, const std::string& suffix, std::optional<int64_t> presetID)
+{
+    // The echo of the list's own writes to the audio manager.
+    if (mLockCount > 0)
+        return;
+    restoreFolderFromAudioMan();
+    mCurrentPresetName = name;
+    mCurrentPresetSuffix = !suffix.empty() && suffix[0] != '.' ? "." + suffix : suffix;
+    if (presetID) {
+        mCurrentPresetID = presetID;
+    } else if (KT_Presets::Database* db = getDatabase(TransactionType::kRead)) {
+        if (getCurrentFolder() != nullptr) {
+            mCurrentPresetID = db->findPresetID(
+                mCurrentPresetName, mCurrentPresetSuffix, mCurrentFolderPath.utf8());
+        } else if (!mCurrentPresetID) {
+            const std::vector<int64_t> found
+                = db->findPresets(mCurrentPresetName, mCurrentPresetSuffix);
+            if (!found.empty()) {
+                mCurrentPresetID = found.front();
+                // A preset of another folder than the listed one: the list follows it.
+                if (findPresetByID(found.front()) == nullptr)
+                    mCurrentFolderPath = db->getPresetPath(found.front());
+            }
+        }
+    }
+    PresetListItem* item = findCurrentPreset().first;
+    if (item != nullptr && getCurrentFolder() != nullptr) {
+        mCurrentPresetFolderPath = mCurrentFolderPath;
+        selectOnly(item);
+    }
+    if (!mInitialStateStored) {
+        mInitialStateStored = true;
+        storeState();
+    }
+    notifyPresetChanged();
+}
+
+void ModulePresetList::selectPreset(PresetListItem* item)
+{
+    if (item == nullptr)
+        return;
+    // Another instance owns the database: nothing may change until it is free again.
+    if (mDB != nullptr && mDB->getState() == KT_Presets::State::kBusy) {
+        KT_STD::debugPrint("selectPreset: the preset database is busy, '%s' is not loaded",
+            item->getName().c_str());
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(*mMutex);
+    // Read and checked before anything changes: a file that cannot be loaded leaves the
+    // current preset, the selection, the audio manager's values and the undo history alone.
+    LoadedPreset preset;
+    if (!readPreset(*item, preset))
+        return;
+    const PresetIdentity previous { mCurrentPresetName, mCurrentPresetSuffix,
+        mCurrentPresetFolderPath, mCurrentFolderPath, mCurrentPresetID };
+    mHost->pushUndoState(kUndoName);
+    mCurrentPresetName = item->getName();
+    mCurrentPresetSuffix = item->getSuffix();
+    mCurrentPresetFolderPath = item->getTreePath();
+    mCurrentPresetID = item->getPresetID();
+    if (mCurrentFolderPath != item->getTreePath() && findPresetByID(item->getPresetID()) == nullptr)
+        mCurrentFolderPath = item->getTreePath();
+
+    const KT_SimpleRecursiveLock guard(mLockCount);
+    if (!applyPreset(*item, preset)) {
+        mCurrentPresetName = previous.name;
+        mCurrentPresetSuffix = previous.suffix;
+        mCurrentPresetFolderPath = previous.presetFolderPath;
+        mCurrentFolderPath = previous.currentFolderPath;
+        mCurrentPresetID = previous.presetID;
+        mHost->discardUndoState(kUndoName);
+        return;
+    }
+    warnIfPresetTooNew();
+    selectOnly(item);
+    if (mName == kDefaultPresetsModuleName) {
+        sendPresetNameToAudioMan(nullptr, nullptr);
+        sendPresetFolderToAudioMan(nullptr);
+        // A preset's text carries the folder values of the instance that saved it; the folder
+        // selected in this browser is still the one a project must bring back.
+        sendDefaultFolderToAudioMan();
+    }
+    notifyPresetChanged();
+    mHost->sendInterComMessage("AudioMan", "PRESET_CHANGED_VIA_GUI", "");
+}
+
+void ModulePresetList::notifyPresetChanged()
+{
+    postMessage(kMessagePresetsChanged);
+    if (mName == kDefaultPresetsModuleName)
+        postMessage(kMessagePresetName, 0, mCurrentPresetName.c_str());
+}
+
+void ModulePresetList::sendPresetNameToAudioMan(const char* name, const char* suffix)
+{
+    KT_ASSERT(mName == kDefaultPresetsModuleName, "mName == kDefaultPresetsModuleName");
+    if (!mHost->findParameter(kCoreModule, kFileParameter))
+        return;
+    const std::string presetName = name != nullptr ? name : mCurrentPresetName;
+    const std::string presetSuffix = suffix != nullptr ? suffix : mCurrentPresetSuffix;
+    std::string text = presetName;
+    if (presetSuffix.empty() || presetSuffix[0] != '.')
+        text += '.';
+    text += presetSuffix;
+    const KT_SimpleRecursiveLock guard(mLockCount);
+    KT_STD::debugPrint("KT_View_Interface::sendPresetNameToAudioMan() %s", text.c_str());
+    mHost->setParameterFromText(kCoreModule, kFileParameter, text.c_str());
 }

@@ -4,6 +4,7 @@
 #include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 
 #include "KT_Files/KT_Filesystem.h"
+#include "KT_Files/KT_PresetFileReader.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
@@ -17,14 +18,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace {
 
 constexpr const char* kProgramsFolder = "/patches/MIDI Programs";
-/** Bytes of the header in front of the state in an ".fxp" file. */
-constexpr int64_t kFxpHeaderBytes = 60;
 
 std::string lowerExtension(const path& file)
 {
@@ -95,7 +93,14 @@ void KT_ProgramBanks::createMidiBank(
         const std::string extension = lowerExtension(file);
         if (extension != "vzp" && extension != "fxp")
             continue;
-        mOwner.loadPreset(file.utf8('/').c_str());
+        // A file that does not load would make a program of the patch before it; its number
+        // stays taken, so the programs after it keep theirs.
+        if (!mOwner.loadPreset(file.utf8('/').c_str())) {
+            KT_STD::debugPrint("MIDI program %d:%d skipped: %s did not load", int(bank),
+                int(number), file.filename().utf8().c_str());
+            ++number;
+            continue;
+        }
         char text[320];
         std::snprintf(
             text, sizeof(text), "%d:%d %s", int(bank), int(number), file.filename().utf8().c_str());
@@ -166,34 +171,35 @@ bool KT_AudioMan::loadPreset(const char* filePath)
     if (filePath == nullptr)
         return false;
     const path file(filePath);
+    const std::string extension = lowerExtension(file);
+    KT_PresetFile::Format format = KT_PresetFile::Format::kUnknown;
+    if (extension == "vzp")
+        format = KT_PresetFile::Format::kNative;
+    else if (extension == "fxp")
+        format = KT_PresetFile::Format::kFxp;
+    else if (extension == "nksf")
+        format = KT_PresetFile::Format::kNks;
+    else
+        return false; // "aupreset", "vstpreset", "fxb" and the rest load nothing
+
     std::shared_ptr<KT_VirtualFile> handle = mFilesystem->open(file, KT_Filesystem::kRead);
     if (handle == nullptr || !handle->canRead())
         return false;
+    if (format == KT_PresetFile::Format::kNks)
+        std::printf("loading .nksf\n");
     const char* data = handle->getContentBuffer();
     const int64_t size = handle->getContentSize();
-    if (data == nullptr || size <= 0 || size > std::numeric_limits<int32_t>::max()) {
+    if (data == nullptr || size <= 0) {
         KT_STD::debugPrint("ALERT! loadPreset: %s has no usable content", filePath);
         return false;
     }
-    const std::string extension = lowerExtension(file);
-    if (extension == "vzp") {
-        setStateInfo(data, int32_t(size));
-        return true;
-    }
-    if (extension == "fxp") {
-        // The state follows a 60-byte header; a file without a state behind it is refused.
-        if (size <= kFxpHeaderBytes) {
-            KT_STD::debugPrint("ALERT! loadPreset: %s is shorter than its %d-byte header", filePath,
-                int(kFxpHeaderBytes));
-            return false;
-        }
-        setStateInfo(data + kFxpHeaderBytes, int32_t(size - kFxpHeaderBytes));
-        return true;
-    }
-    if (extension == "nksf") {
-        std::printf("loading .nksf\n");
-        KT_STD::debugPrint("ALERT! loadPreset: no reader for NKS sound files yet: %s", filePath);
+    // The reader refuses a file above its cap (far below a state size's limit) before reading.
+    KT_PresetFile::Options options;
+    options.pluginMagic = getPluginID();
+    const KT_PresetFile::Result preset = KT_PresetFile::readBytes(
+        reinterpret_cast<const uint8_t*>(data), size_t(size), format, options, filePath);
+    if (!preset.ok)
         return false;
-    }
-    return false; // "aupreset", "vstpreset", "fxb" and the rest load nothing
+    setStateInfo(preset.state.data(), int32_t(preset.state.size()));
+    return true;
 }

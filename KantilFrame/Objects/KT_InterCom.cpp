@@ -42,34 +42,6 @@ struct SplitOutput {
     }
 };
 
-/** Restores the message being delivered when a delivery ends, also by an exception. */
-class CurrentMessageScope {
-public:
-    CurrentMessageScope(
-        const char*& subject, const char*& body, const char* newSubject, const char* newBody)
-        : mSubject(subject)
-        , mBody(body)
-        , mOldSubject(subject)
-        , mOldBody(body)
-    {
-        mSubject = newSubject;
-        mBody = newBody;
-    }
-    ~CurrentMessageScope()
-    {
-        mSubject = mOldSubject;
-        mBody = mOldBody;
-    }
-    CurrentMessageScope(const CurrentMessageScope&) = delete;
-    CurrentMessageScope& operator=(const CurrentMessageScope&) = delete;
-
-private:
-    const char*& mSubject;
-    const char*& mBody;
-    const char* mOldSubject;
-    const char* mOldBody;
-};
-
 } // namespace
 
 const char kInterComClassNames[17][32]
@@ -230,7 +202,7 @@ void KT_InterComObject::setParameterComplex(int32_t index, const void* data, int
     std::vector<char> body(size_t(mMaxMessageLength), '\0');
     const int32_t numAddressees = parseInterComAddress(
         address, body.data(), mMaxMessageLength, static_cast<const char*>(data), limit);
-    CurrentMessageScope current(mCurrentSubject, mCurrentBody, address.subject, body.data());
+    KT_CurrentMessageScope current(mCurrentSubject, mCurrentBody, address.subject, body.data());
     deliver(address, numAddressees);
 }
 

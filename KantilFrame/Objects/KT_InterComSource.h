@@ -20,3 +20,32 @@ protected:
     KT_InterComSource& operator=(const KT_InterComSource&) = default;
     ~KT_InterComSource() = default;
 };
+
+/** Makes a message the one being delivered for the scope's life, then restores the one before
+ *  (also when a receiver throws). */
+class KT_CurrentMessageScope {
+public:
+    KT_CurrentMessageScope(
+        const char*& subject, const char*& body, const char* newSubject, const char* newBody)
+        : mSubject(subject)
+        , mBody(body)
+        , mOldSubject(subject)
+        , mOldBody(body)
+    {
+        mSubject = newSubject;
+        mBody = newBody;
+    }
+    ~KT_CurrentMessageScope()
+    {
+        mSubject = mOldSubject;
+        mBody = mOldBody;
+    }
+    KT_CurrentMessageScope(const KT_CurrentMessageScope&) = delete;
+    KT_CurrentMessageScope& operator=(const KT_CurrentMessageScope&) = delete;
+
+private:
+    const char*& mSubject;
+    const char*& mBody;
+    const char* mOldSubject;
+    const char* mOldBody;
+};

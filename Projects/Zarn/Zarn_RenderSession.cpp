@@ -1,5 +1,6 @@
 #include "Projects/Zarn/Zarn_RenderSession.h"
 
+#include "KT_Files/KT_PresetFileReader.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -8,9 +9,9 @@
 #include "Projects/Zarn/Zarn_AudioMan.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -76,34 +77,34 @@ Zarn_RenderSession::~Zarn_RenderSession() = default;
 
 bool Zarn_RenderSession::loadPresetFile(const std::string& path, std::string& error)
 {
-    // A folder opens as a stream too, and then reports a size of its own.
-    std::error_code folderError;
-    if (std::filesystem::is_directory(path, folderError)) {
+    std::error_code fileError;
+    if (std::filesystem::is_directory(path, fileError)) {
         error = "preset file '" + path + "' is a folder";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!std::filesystem::exists(path, fileError)) {
         error = "cannot open preset file '" + path + "'";
         return false;
     }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size < 0) {
-        error = "cannot read preset file '" + path + "'";
+    // A command line may name the suffix in any letter case.
+    std::string suffix = std::filesystem::path(path).extension().string();
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
+    const KT_PresetFile::Format format = KT_PresetFile::formatOfSuffix(suffix);
+    if (format != KT_PresetFile::Format::kNative && format != KT_PresetFile::Format::kFxp
+        && format != KT_PresetFile::Format::kVstPreset && format != KT_PresetFile::Format::kNks) {
+        error = "'" + path + "' is not a preset file that can be played (" + kPresetFormats + ")";
         return false;
     }
-    if (size > kMaxPresetBytes) {
-        error = "preset file '" + path + "' is too large (" + std::to_string(size) + " bytes)";
+    KT_PresetFile::Options options;
+    options.pluginMagic = Zarn_AudioMan::kPluginID;
+    options.productName = mAudioMan->getProductName();
+    const KT_PresetFile::Result preset = KT_PresetFile::readFileAs(path, format, options);
+    if (!preset.ok) {
+        error = "cannot load preset file '" + path + "': " + preset.reason;
         return false;
     }
-    std::string text(size_t(size), '\0');
-    if (size > 0 && !file.read(text.data(), size)) {
-        error = "cannot read preset file '" + path + "'";
-        return false;
-    }
-    return loadPresetText(text, path, error);
+    return loadPresetText(preset.state, path, error);
 }
 
 bool Zarn_RenderSession::loadPresetText(

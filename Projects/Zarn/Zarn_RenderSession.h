@@ -30,8 +30,8 @@ public:
     static constexpr double kMinSampleRate = 8000.0;
     static constexpr double kMaxSampleRate = 192000.0;
     static constexpr int32_t kMaxBlockSize = 8192;
-    /** Preset files larger than this are refused (a preset text is a few kilobytes). */
-    static constexpr int64_t kMaxPresetBytes = 16 * 1024 * 1024;
+    /** The preset files `loadPresetFile` plays, as its messages name them. */
+    static constexpr const char* kPresetFormats = ".vzp, .fxp, .vstpreset or .nksf";
 
     struct Settings {
         double sampleRate = 48000.0; ///< kMinSampleRate .. kMaxSampleRate
@@ -61,9 +61,12 @@ public:
     const Settings& settings() const { return mSettings; }
 
     /**
-     * Loads a preset file of the product: false with a message in `error` when the file cannot
-     * be read, is empty or too large, is not a Zarn preset text, or cannot be read completely
-     * (the patch then stays as it was). The accuracy of the settings is applied again after it.
+     * Loads a preset file of the product through the preset-file reader: a ".vzp" preset text,
+     * a VST2 program (".fxp"), a VST3 preset (".vstpreset") or an NKS sound (".nksf") of this
+     * plug-in, the suffix in any letter case. False with a message in `error` when the file
+     * is missing, a folder, of another format, damaged or too large, not a Zarn preset, or
+     * cannot be read completely (the patch then stays as it was). The accuracy of the settings is
+     * applied again after it.
      */
     bool loadPresetFile(const std::string& path, std::string& error);
     /** The same for a preset text in memory; `name` appears in the messages. */

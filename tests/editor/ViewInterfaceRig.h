@@ -1,7 +1,8 @@
 #pragma once
 // A view interface over a small audio manager for the editor tests: modules, parameter records
 // with values, value lists and complex data are set up by the test; the view interface copies
-// them as it does from a real audio manager.
+// them as it does from a real audio manager. A recording InterCom target and a control that
+// keeps its messages stand in for the editor.
 
 #include "KT_Editor/KT_Base_View_Interface.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -9,8 +10,12 @@
 #include "support/TestModules.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ViewRig {
@@ -96,7 +101,8 @@ public:
     bool refreshRequested() const { return mParameterRefresh.load(); }
 };
 
-/** A control that keeps the messages it receives. */
+/** A control that keeps the messages it receives (the pointer's text for `textCodes`) and the
+ *  InterCom messages addressed to it by name. */
 class RecordingControl : public KT_ViewControl {
 public:
     RecordingControl(KT_ViewMan* viewMan, const char* name, int32_t ports = 1)
@@ -107,8 +113,14 @@ public:
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
     {
         messages.push_back({ code, argument,
-            pointer != nullptr && code == 31 ? static_cast<const char*>(pointer) : "" });
+            pointer != nullptr && textCodes.count(code) != 0 ? static_cast<const char*>(pointer)
+                                                             : "" });
         KT_ViewControl::receiveMessage(sender, code, argument, pointer);
+    }
+    void receiveCom(const char* subject, const char* body) override
+    {
+        received.emplace_back(
+            subject != nullptr ? subject : "<null>", body != nullptr ? body : "<null>");
     }
 
     struct Message {
@@ -117,6 +129,63 @@ public:
         std::string text;
     };
     std::vector<Message> messages;
+    /** Codes whose pointer is a text. */
+    std::set<int32_t> textCodes { 31 };
+    std::vector<std::pair<std::string, std::string>> received;
+};
+
+/** One delivery an InterCom target received. */
+struct InterComDelivery {
+    std::string kind; ///< "viewman", "broadcast" or "object"
+    int32_t mask = 0;
+    std::string name;
+    std::string subject;
+    std::string body;
+    bool operator==(const InterComDelivery& other) const
+    {
+        return kind == other.kind && mask == other.mask && name == other.name
+            && subject == other.subject && body == other.body;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const InterComDelivery& delivery)
+{
+    return out << delivery.kind << " 0x" << std::hex << delivery.mask << std::dec << " '"
+               << delivery.name << "' '" << delivery.subject << "' '" << delivery.body << "'";
+}
+
+/** Records what the poll hands over; `objects` names the GUI objects that exist, `onDelivery`
+ *  runs inside each delivery (a handler that sends, reads the view, ...). */
+class RecordingInterComTarget : public KT_InterComTarget {
+public:
+    void receiveCom(const char* subject, const char* body) override
+    {
+        deliver({ "viewman", 0, "", text(subject), text(body) });
+    }
+    void broadcastCom(int32_t mask, const char* subject, const char* body) override
+    {
+        deliver({ "broadcast", mask, "", text(subject), text(body) });
+    }
+    bool sendComToObject(const char* name, const char* subject, const char* body) override
+    {
+        if (objects.count(text(name)) == 0)
+            return false;
+        deliver({ "object", 0, text(name), text(subject), text(body) });
+        return true;
+    }
+
+    std::set<std::string> objects;
+    std::function<void(const InterComDelivery&)> onDelivery;
+    std::vector<InterComDelivery> deliveries;
+
+private:
+    static std::string text(const char* value) { return value != nullptr ? value : "<null>"; }
+    void deliver(const InterComDelivery& delivery)
+    {
+        deliveries.push_back(delivery);
+        if (onDelivery)
+            onDelivery(delivery);
+    }
 };
 
 } // namespace ViewRig

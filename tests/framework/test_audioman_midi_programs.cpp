@@ -13,6 +13,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +29,22 @@ std::vector<char> presetWithVolume(Product& maker, float vol)
     return maker.state();
 }
 
+/** A VST2 program file: its 60-byte header (big-endian sizes), then the state. */
+std::vector<char> midiProgramFile(std::vector<char> state)
+{
+    std::vector<char> header(60, 0);
+    const auto put = [&header](size_t at, size_t value) {
+        for (size_t k = 0; k < 4; ++k)
+            header[at + k] = char((value >> (24 - 8 * k)) & 0xff);
+    };
+    std::memcpy(header.data(), "CcnK", 4);
+    put(4, state.size() + 52);
+    std::memcpy(header.data() + 8, "FPCh", 4);
+    put(56, state.size());
+    state.insert(state.begin(), header.begin(), header.end());
+    return state;
+}
+
 /**
  * The program folder of the test product: "a.vzp" (11), "b.fxp" (22 behind a 60-byte header),
  * "notes.txt", and the sub-folders "Bank X" with "c.vzp" (33) and "Bank Y" with "d.vzp" (44).
@@ -39,9 +56,8 @@ void makeProgramFolder(Product& maker)
     std::filesystem::create_directories(folder / "Bank X");
     std::filesystem::create_directories(folder / "Bank Y");
     BOOST_REQUIRE(maker.writeFile("/patches/MIDI Programs/a.vzp", presetWithVolume(maker, 11.f)));
-    std::vector<char> fxp = presetWithVolume(maker, 22.f);
-    fxp.insert(fxp.begin(), 60, 'H');
-    BOOST_REQUIRE(maker.writeFile("/patches/MIDI Programs/b.fxp", fxp));
+    BOOST_REQUIRE(maker.writeFile(
+        "/patches/MIDI Programs/b.fxp", midiProgramFile(presetWithVolume(maker, 22.f))));
     BOOST_REQUIRE(maker.writeFile("/patches/MIDI Programs/notes.txt", { 'h', 'i' }));
     BOOST_REQUIRE(
         maker.writeFile("/patches/MIDI Programs/Bank X/c.vzp", presetWithVolume(maker, 33.f)));
@@ -124,6 +140,27 @@ BOOST_AUTO_TEST_CASE(a_folder_with_only_the_bank_cache_gives_no_programs)
     product.createMidiPrograms();
     BOOST_CHECK(names(product.programBanks().getMidiProgramBank()).empty());
     BOOST_CHECK(!product.setMidiProgram(0, nullptr));
+}
+
+BOOST_AUTO_TEST_CASE(a_program_file_that_does_not_load_makes_no_program)
+{
+    Product product(MidiTest::kProgramID, "ProgramTest");
+    product.engage();
+    const std::filesystem::path folder = product.presetFolder() / "MIDI Programs";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // A program file cut inside its header, beside a good one.
+    std::vector<char> cut = midiProgramFile(presetWithVolume(product, 66.f));
+    cut.resize(59);
+    BOOST_REQUIRE(product.writeFile("/patches/MIDI Programs/cut.fxp", cut));
+    BOOST_REQUIRE(
+        product.writeFile("/patches/MIDI Programs/good.vzp", presetWithVolume(product, 77.f)));
+    ZarnTest::LogCapture log;
+    product.createMidiPrograms();
+    const std::vector<std::string> programs = names(product.programBanks().getMidiProgramBank());
+    BOOST_REQUIRE(programs.size() == 1u);
+    BOOST_TEST(programs[0].find(" good") != std::string::npos);
+    BOOST_TEST(log.contains("cut.fxp did not load"));
 }
 
 BOOST_AUTO_TEST_CASE(a_rebuild_keeps_the_old_list_while_a_reader_holds_it)

@@ -5,11 +5,13 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "tests/framework/MidiTestProduct.h"
+#include "tests/presets/PresetFileFixtures.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,22 @@ struct StateFixture : MidiTest::Fixture {
     StateFixture() { product.engage(); }
     Product product { MidiTest::kStateID, "StateTest" };
 };
+
+/** Preset files of every format around `state`, for this product's id, written by the script. */
+std::filesystem::path stateFixturesOf(const std::vector<char>& state)
+{
+    static int made = 0;
+    const std::filesystem::path folder
+        = std::filesystem::path(ZarnTest::home()) / ("state-fixtures-" + std::to_string(++made));
+    PresetFileFixtures::make(folder, std::string(state.begin(), state.end()), "KtSt");
+    return folder;
+}
+
+std::vector<char> stateFixtureBytes(const std::filesystem::path& folder, const char* name)
+{
+    const std::string bytes = PresetFileFixtures::readWhole(folder / name);
+    return std::vector<char>(bytes.begin(), bytes.end());
+}
 
 } // namespace
 
@@ -194,10 +212,10 @@ BOOST_AUTO_TEST_CASE(presets_load_by_extension)
 {
     product.set("OSC1", "Vol", 81.f);
     const std::vector<char> saved = product.state();
-    std::vector<char> fxp(60 + saved.size(), 'H');
-    std::memcpy(fxp.data() + 60, saved.data(), saved.size());
+    const std::filesystem::path fixtures = stateFixturesOf(saved);
     BOOST_REQUIRE(product.writeFile("/patches/eighty-one.vzp", saved));
-    BOOST_REQUIRE(product.writeFile("/patches/eighty-one.fxp", fxp));
+    BOOST_REQUIRE(
+        product.writeFile("/patches/eighty-one.fxp", stateFixtureBytes(fixtures, "program.fxp")));
     BOOST_REQUIRE(product.writeFile("/patches/eighty-one.fxb", saved));
 
     product.set("OSC1", "Vol", 3.f);
@@ -210,6 +228,38 @@ BOOST_AUTO_TEST_CASE(presets_load_by_extension)
     BOOST_CHECK(!product.loadPreset("/patches/eighty-one.fxb"));
     BOOST_CHECK(!product.loadPreset("/patches/missing.vzp"));
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 3.f);
+}
+
+BOOST_AUTO_TEST_CASE(preset_files_of_each_kind_load_or_leave_the_patch_as_it_was)
+{
+    product.set("OSC1", "Vol", 81.f);
+    const std::filesystem::path fixtures = stateFixturesOf(product.state());
+    struct Case {
+        const char* fixture;
+        const char* file;
+        bool loads;
+    };
+    // The sound of this product's id, and the formats this loader refuses or does not take.
+    const Case cases[] = {
+        { "sound.nksf", "/patches/sound.nksf", true },
+        { "program.fxp", "/patches/PROGRAM.FXP", true },
+        { "foreign.nksf", "/patches/foreign.nksf", false },
+        { "cut.nksf", "/patches/cut.nksf", false },
+        { "short.fxp", "/patches/short.fxp", false },
+        { "plain.vstpreset", "/patches/plain.vstpreset", false },
+        { "preset.aupreset", "/patches/preset.aupreset", false },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.file)
+        {
+            BOOST_REQUIRE(product.writeFile(c.file, stateFixtureBytes(fixtures, c.fixture)));
+            product.set("OSC1", "Vol", 3.f);
+            const int32_t count = product.getStateChangeCount();
+            BOOST_TEST(product.loadPreset(c.file) == c.loads);
+            BOOST_TEST(product.value("OSC1", "Vol") == (c.loads ? 81.f : 3.f));
+            BOOST_TEST(product.getStateChangeCount() == count + (c.loads ? 2 : 0));
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(an_fxp_without_a_state_behind_its_header_is_refused)
@@ -226,14 +276,18 @@ BOOST_AUTO_TEST_CASE(an_fxp_without_a_state_behind_its_header_is_refused)
     BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 9.f);
 }
 
-BOOST_AUTO_TEST_CASE(an_nks_file_is_refused_until_its_reader_exists)
+BOOST_AUTO_TEST_CASE(an_nks_file_that_is_no_sound_file_is_refused)
 {
+    product.set("OSC1", "Vol", 9.f);
     BOOST_REQUIRE(product.writeFile("/patches/sound.nksf", std::vector<char>(100, 'n')));
+    const int32_t count = product.getStateChangeCount();
     ZarnTest::LogCapture log;
     std::string out
         = ZarnTest::captureStdout([&] { BOOST_CHECK(!product.loadPreset("/patches/sound.nksf")); });
     BOOST_CHECK(out.find("loading .nksf\n") != std::string::npos);
-    BOOST_CHECK(log.contains("no reader for NKS sound files yet"));
+    BOOST_CHECK(log.contains("can't read NKS file '/patches/sound.nksf'"));
+    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 9.f);
 }
 
 BOOST_AUTO_TEST_CASE(the_preset_file_name_drops_known_extensions)

@@ -9,6 +9,7 @@
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFolder.h"
+#include "KT_Files/Presets/PresetListItem.h"
 #include "tests/support/HeadlessPresetHost.h"
 #include "tests/support/TestLog.h"
 
@@ -102,6 +103,25 @@ inline std::vector<std::string> presetNames(const ModulePresetList& list)
     for (const PresetListItem& item : list.getPresets())
         names.push_back(item.getName() + item.getSuffix());
     return names;
+}
+
+/** The listed preset whose name and suffix make `fileName`, or null. */
+inline PresetListItem* listedFile(ModulePresetList& list, const std::string& fileName)
+{
+    for (size_t i = 0; i < list.getPresetCount(); ++i) {
+        PresetListItem* preset = list.getPreset(i);
+        if (preset->getName() + preset->getSuffix() == fileName)
+            return preset;
+    }
+    return nullptr;
+}
+
+/** The state text the host answers for a module. */
+inline std::string moduleStateOf(HeadlessPresetHost& host, const std::string& module)
+{
+    std::string out;
+    host.getStateInfo(module, out);
+    return out;
 }
 
 /**

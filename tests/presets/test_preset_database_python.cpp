@@ -2,11 +2,10 @@
 // this code: the script finds the presets with their tree paths and formats.
 
 #include "tests/presets/PresetDatabaseTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 #include <boost/test/unit_test.hpp>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace DatabasePythonTest {
 
@@ -24,30 +23,9 @@ CheckerRun runPresetsChecker(const std::vector<std::string>& arguments)
 #if defined(ZARN_PYTHON3) && defined(ZARN_PRESETS_CHECK_SCRIPT)
     std::vector<std::string> all = { ZARN_PYTHON3, ZARN_PRESETS_CHECK_SCRIPT };
     all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    int output[2];
-    BOOST_REQUIRE(::pipe(output) == 0);
-    const pid_t child = ::fork();
-    BOOST_REQUIRE(child >= 0);
-    if (child == 0) {
-        ::dup2(output[1], 1);
-        ::dup2(output[1], 2);
-        ::close(output[0]);
-        ::close(output[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(output[1]);
-    char buffer[512];
-    for (ssize_t n; (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
-        run.output.append(buffer, size_t(n));
-    ::close(output[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const ZarnTest::ProgramRun done = ZarnTest::runProgram(all);
+    run.status = done.status;
+    run.output = done.output;
 #else
     BOOST_FAIL("ZARN_PYTHON3 and ZARN_PRESETS_CHECK_SCRIPT are set by tests/CMakeLists.txt");
 #endif

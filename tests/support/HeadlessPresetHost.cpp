@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -66,9 +67,10 @@ bool HeadlessPresetHost::getStateInfo(const std::string& module, std::string& ou
 
 bool HeadlessPresetHost::setStateInfo(const void* data, size_t size, const std::string& module)
 {
+    std::string state(static_cast<const char*>(data), size);
+    mStateCalls.emplace_back(module, state);
     if (!mAcceptsStates)
         return false;
-    std::string state(static_cast<const char*>(data), size);
     mAppliedStates.emplace_back(module, state);
     mModuleStates[module] = std::move(state);
     return true;
@@ -94,6 +96,28 @@ bool HeadlessPresetHost::setParameterFromText(
     it->second = text != nullptr ? text : "";
     mParameterWrites.emplace_back(it->first, it->second);
     return true;
+}
+
+bool HeadlessPresetHost::setParameterValue(int32_t index, const void* value)
+{
+    const auto it = mValueParameters.find(index);
+    if (it == mValueParameters.end() || value == nullptr)
+        return false;
+    mValueWrites.emplace_back(index, std::string(static_cast<const char*>(value), it->second));
+    return true;
+}
+
+std::optional<float> HeadlessPresetHost::getParameterNumber(const char* module, const char* name)
+{
+    const auto it = mNumbers.find(parameterKey(module, name));
+    if (it == mNumbers.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void HeadlessPresetHost::refreshModuleParameters(const std::string& module)
+{
+    mRefreshedModules.push_back(module);
 }
 
 void HeadlessPresetHost::sendInterComMessage(
@@ -132,6 +156,15 @@ int32_t HeadlessPresetHost::askPresetExists(const std::string& fileName)
 void HeadlessPresetHost::pushUndoState(const char* name)
 {
     mUndoNames.emplace_back(name != nullptr ? name : "");
+}
+
+void HeadlessPresetHost::discardUndoState(const char* name)
+{
+    const std::string wanted = name != nullptr ? name : "";
+    mDiscardedUndoNames.push_back(wanted);
+    const auto it = std::find(mUndoNames.rbegin(), mUndoNames.rend(), wanted);
+    if (it != mUndoNames.rend())
+        mUndoNames.erase(std::next(it).base());
 }
 
 void HeadlessPresetHost::addTimerClient(KT_Presets::Database* database)
@@ -215,4 +248,8 @@ void HeadlessPresetHost::clearRecords()
     mParameterWrites.clear();
     mAppliedStates.clear();
     mPresetExistsQuestions.clear();
+    mValueWrites.clear();
+    mRefreshedModules.clear();
+    mStateCalls.clear();
+    mDiscardedUndoNames.clear();
 }

@@ -5,9 +5,10 @@
  *
  * It owns the view preferences of a product name of its own (unique per host, so that the
  * listeners and values of one test never reach another), a small store of text parameters
- * (the core module "PCore" with "PFile", "PFold" and "DFold" by default), the module states,
- * and a timer whose clients (the databases) are polled on `tick()`. View messages, message
- * boxes, undo entries and InterCom messages are recorded in order.
+ * (the core module "PCore" with "PFile", "PFold" and "DFold" by default), number parameters
+ * and value parameters by full index (none by default), the module states, and a timer whose
+ * clients (the databases) are polled on `tick()`. View messages, message boxes, undo entries,
+ * InterCom messages, state and value writes and module refreshes are recorded in order.
  *
  * Thread contract: one test thread.
  */
@@ -59,6 +60,10 @@ public:
     bool findParameter(const char* module, const char* name) override;
     std::string getParameterText(const char* module, const char* name) override;
     bool setParameterFromText(const char* module, const char* name, const char* text) override;
+    bool setParameterValue(int32_t index, const void* value) override;
+    std::optional<float> getParameterNumber(const char* module, const char* name) override;
+    void refreshModuleParameters(const std::string& module) override;
+    int32_t getPluginMagic() override { return mPluginMagic; }
     void sendInterComMessage(
         const char* addressees, const char* subject, const char* body) override;
     int32_t getIntegerSetting(int32_t setting) override;
@@ -71,6 +76,7 @@ public:
     void showMessage(const std::string& title, const std::string& text) override;
     int32_t askPresetExists(const std::string& fileName) override;
     void pushUndoState(const char* name) override;
+    void discardUndoState(const char* name) override;
     KT_Presets::TimerHost* getTimerHost() override { return mHasTimer ? this : nullptr; }
 
     // ---- KT_Presets::TimerHost ------------------------------------------------------------------
@@ -106,6 +112,23 @@ public:
         return mParameterWrites;
     }
 
+    /** A value parameter of that full index whose value is `byteCount` bytes (4 for a float);
+     *  setParameterValue records a copy of that many bytes. */
+    void addValueParameter(int32_t index, size_t byteCount) { mValueParameters[index] = byteCount; }
+    /** Every write through setParameterValue, in order: (index, the value's bytes). */
+    const std::vector<std::pair<int32_t, std::string>>& getValueWrites() const
+    {
+        return mValueWrites;
+    }
+    /** Adds (or sets) a number parameter; getParameterNumber answers none for the others. */
+    void setParameterNumber(const std::string& module, const std::string& name, float value)
+    {
+        mNumbers[parameterKey(module, name)] = value;
+    }
+    /** The modules refreshModuleParameters was asked for, in order. */
+    const std::vector<std::string>& getRefreshedModules() const { return mRefreshedModules; }
+    void setPluginMagic(int32_t magic) { mPluginMagic = magic; }
+
     /** The state text getStateInfo answers for a module; setStateInfo stores here too. */
     void setModuleState(const std::string& module, std::string state);
     /** Whether setStateInfo accepts states (default true). */
@@ -113,6 +136,11 @@ public:
     const std::vector<std::pair<std::string, std::string>>& getAppliedStates() const
     {
         return mAppliedStates;
+    }
+    /** Every setStateInfo call, accepted or refused, in order: (module, bytes). */
+    const std::vector<std::pair<std::string, std::string>>& getStateCalls() const
+    {
+        return mStateCalls;
     }
 
     /** Answers of askPresetExists, in order; without one left the answer is 0 (cancel). */
@@ -128,9 +156,13 @@ public:
     /** How many view messages of that number were posted. */
     size_t countViewMessages(int32_t number) const;
     const std::vector<MessageBox>& getMessageBoxes() const { return mMessageBoxes; }
+    /** The undo history: pushed entries less the discarded ones. */
     const std::vector<std::string>& getUndoNames() const { return mUndoNames; }
+    /** The names discardUndoState was called with, in order (found or not). */
+    const std::vector<std::string>& getDiscardedUndoNames() const { return mDiscardedUndoNames; }
     const std::vector<InterComMessage>& getInterComMessages() const { return mInterComMessages; }
-    /** Forgets the recorded messages, boxes, undo entries, InterCom messages and writes. */
+    /** Forgets the recorded messages, boxes, undo entries, InterCom messages, writes, state
+     *  calls and refreshes. */
     void clearRecords();
 
 private:
@@ -148,6 +180,13 @@ private:
     bool mAcceptsStates = true;
     std::map<int32_t, int32_t> mIntegerSettings;
     std::map<std::string, std::string> mParameters;
+    std::map<std::string, float> mNumbers;
+    std::map<int32_t, size_t> mValueParameters;
+    std::vector<std::pair<int32_t, std::string>> mValueWrites;
+    std::vector<std::string> mRefreshedModules;
+    int32_t mPluginMagic = int32_t(KT_fourCC("ZaRn"));
+    std::vector<std::pair<std::string, std::string>> mStateCalls;
+    std::vector<std::string> mDiscardedUndoNames;
     std::map<std::string, std::string> mModuleStates;
     std::vector<std::pair<std::string, std::string>> mParameterWrites;
     std::vector<std::pair<std::string, std::string>> mAppliedStates;

@@ -1,0 +1,299 @@
+#include "KT_Editor/KT_ViewPresetHost.h"
+
+#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Files/KT_DirectoryManager.h"
+#include "KT_Files/KT_FileObject.h"
+#include "KT_Files/Presets/KT_PresetManager.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "ObjectLibrary/KT_PreferencesView.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/** Largest data parameter read as a text. */
+constexpr size_t kMostTextBytes = size_t(1) << 20;
+
+/** A product name the plug-in information holds until the product sets its own. */
+bool namesOwnProduct(const KT_PluginInfo& info)
+{
+    return info.productName[0] != '\0'
+        && std::strncmp(info.productName, "KT_Plugin", sizeof(info.productName)) != 0;
+}
+
+/** Preference records of their own for each headless host (at most 31 characters). */
+std::string makeOwnPreferencesName()
+{
+    static std::atomic<int32_t> counter { 0 };
+    return "ViewPresetHost" + std::to_string(++counter);
+}
+
+std::string textOf(const char* text, size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+
+} // namespace
+
+KT_ViewPresetHost::KT_ViewPresetHost(KT_View_Interface& view)
+    : mView(view)
+{
+}
+
+KT_ViewPresetHost::~KT_ViewPresetHost()
+{
+    if (mOwnPreferences != nullptr)
+        KT_PreferencesView::destroy(mOwnPreferences);
+}
+
+KT_ViewMan* KT_ViewPresetHost::viewMan() const
+{
+    return mView.getViewMan();
+}
+
+const ParameterInfo* KT_ViewPresetHost::record(const char* module, const char* name)
+{
+    if (module == nullptr || name == nullptr)
+        return nullptr;
+    return mView.findParameter(module, name);
+}
+
+// ---- preferences
+// ---------------------------------------------------------------------------------
+
+KT_PreferencesView* KT_ViewPresetHost::getPreferences()
+{
+    if (KT_ViewMan* editor = viewMan()) {
+        KT_ViewInstanceRecord* instance = editor->getInstanceRecord();
+        return instance != nullptr ? instance->preferences : nullptr;
+    }
+    if (mOwnPreferences == nullptr)
+        mOwnPreferences = KT_PreferencesView::getInstance(makeOwnPreferencesName().c_str());
+    return mOwnPreferences;
+}
+
+const KT_PreferencesProduct* KT_ViewPresetHost::getPreferencesProduct()
+{
+    KT_ViewMan* editor = viewMan();
+    if (editor == nullptr || !namesOwnProduct(editor->getPluginInfo()))
+        return nullptr;
+    const KT_PluginInfo& info = editor->getPluginInfo();
+    mPreferencesProduct = KT_PreferencesProduct(info.vendor, info.productName);
+    return &mPreferencesProduct;
+}
+
+// ---- the instance
+// ---------------------------------------------------------------------------------
+
+bool KT_ViewPresetHost::getStateInfo(const std::string& module, std::string& out)
+{
+    const std::vector<uint8_t> state = mView.getStateInfo(module.c_str());
+    if (state.empty())
+        return false;
+    out.assign(state.begin(), state.end());
+    return true;
+}
+
+bool KT_ViewPresetHost::setStateInfo(const void* data, size_t size, const std::string& module)
+{
+    if (data == nullptr || size == 0 || size > size_t(INT32_MAX)) {
+        KT_STD::debugPrint("KT_ViewPresetHost::setStateInfo: no state of %zu bytes", size);
+        return false;
+    }
+    const bool whole = module.empty() || module == kDefaultPresetsModuleName;
+    mView.setStateInfo(
+        static_cast<const char*>(data), int32_t(size), whole ? nullptr : module.c_str());
+    return true;
+}
+
+bool KT_ViewPresetHost::findParameter(const char* module, const char* name)
+{
+    return record(module, name) != nullptr;
+}
+
+std::string KT_ViewPresetHost::getParameterText(const char* module, const char* name)
+{
+    const ParameterInfo* found = record(module, name);
+    if (found == nullptr)
+        return {};
+    if (KT_isComplexType(found->type)) {
+        const auto* data = static_cast<const char*>(mView.getParameterValuePointer(found->ParamID));
+        if (data == nullptr)
+            return {};
+        const size_t room = found->maxValue >= 1.f && found->maxValue <= float(kMostTextBytes)
+            ? size_t(found->maxValue)
+            : 0;
+        return textOf(data, room);
+    }
+    char text[KT_View_Interface::kParameterTextSize] {};
+    mView.getParameterText(found->ParamID, nullptr, text, sizeof(text));
+    return textOf(text, sizeof(text));
+}
+
+bool KT_ViewPresetHost::setParameterFromText(const char* module, const char* name, const char* text)
+{
+    const ParameterInfo* found = record(module, name);
+    if (found == nullptr)
+        return false;
+    if (KT_isComplexType(found->type)) {
+        mView.setParameterFromText(found, text);
+        return true;
+    }
+    // A number parameter takes the number its text holds, and nothing else.
+    const char* start = text != nullptr ? text : "";
+    char* end = nullptr;
+    errno = 0;
+    const float value = std::strtof(start, &end);
+    if (end == start || *end != '\0' || errno != 0 || !std::isfinite(value)) {
+        KT_STD::debugPrint("KT_ViewPresetHost: '%s' is no number for %s:%s", start, module, name);
+        return false;
+    }
+    mView.view_setParameter(found->ParamID, &value);
+    return true;
+}
+
+bool KT_ViewPresetHost::setParameterValue(int32_t index, const void* value)
+{
+    if (value == nullptr || mView.getParameterInfo(index, false) == nullptr)
+        return false;
+    mView.view_setParameter(index, value);
+    return true;
+}
+
+std::optional<float> KT_ViewPresetHost::getParameterNumber(const char* module, const char* name)
+{
+    const ParameterInfo* found = record(module, name);
+    if (found == nullptr || KT_isComplexType(found->type))
+        return std::nullopt;
+    return mView.getParameterValue(found->ParamID, false);
+}
+
+void KT_ViewPresetHost::refreshModuleParameters(const std::string& module)
+{
+    const KT_ObjectInfoRow* found = mView.findModuleInfo(module.c_str());
+    if (found == nullptr)
+        found = mView.findModuleByName(module.c_str());
+    if (found != nullptr)
+        mView.refreshModuleParameters(found->moduleID);
+}
+
+int32_t KT_ViewPresetHost::getPluginMagic()
+{
+    const std::string product = getProductName();
+    const KT_PluginDefinition* definition = findPluginDefinitionByName(product.c_str());
+    if (definition == nullptr) {
+        KT_STD::debugPrint("KT_ViewPresetHost: no plug-in definition of '%s'", product.c_str());
+        return 0;
+    }
+    return int32_t(definition->pluginID);
+}
+
+void KT_ViewPresetHost::sendInterComMessage(
+    const char* addressees, const char* subject, const char* body)
+{
+    mView.sendInterComMessage(addressees, subject, body);
+}
+
+int32_t KT_ViewPresetHost::getIntegerSetting(int32_t setting)
+{
+    return mView.getIntegerSetting(setting);
+}
+
+std::string KT_ViewPresetHost::getPresetSuffix()
+{
+    // The format ids of the preset library: 1 ".vzp" ... 5 ".vstpreset".
+    const int32_t format = mView.getIntegerSetting(KT_View_Interface::kSaveFormat);
+    return format >= 1 && format <= 5 ? getPresetFormatSuffix(format) : std::string(".vzp");
+}
+
+KT_PluginInfo KT_ViewPresetHost::getPluginInfoCopy()
+{
+    KT_PluginInfo info;
+    mView.getPluginInfoCopy(info);
+    if (!namesOwnProduct(info)) {
+        if (KT_ViewMan* editor = viewMan())
+            info = editor->getPluginInfo();
+    }
+    return info;
+}
+
+// ---- the editor
+// ------------------------------------------------------------------------------------
+
+std::filesystem::path KT_ViewPresetHost::getDataFolder()
+{
+    const std::string product = getProductName();
+    KT_Directory folder;
+    int error = 0;
+    KT_DirectoryManager::getFolder(error, folder, KT_DirectoryManager::kFolderData, 2,
+        KT_DirectoryManager::kMakerName, product.c_str(), nullptr);
+    if (error != 0) {
+        KT_STD::debugPrint(
+            "KT_ViewPresetHost: no data folder for '%s' (%d)", product.c_str(), error);
+        return {};
+    }
+    return std::filesystem::path(folder.getPathRef().toUtf8());
+}
+
+std::string KT_ViewPresetHost::getProductName()
+{
+    const KT_PluginInfo info = getPluginInfoCopy();
+    return textOf(info.productName, sizeof(info.productName));
+}
+
+bool KT_ViewPresetHost::hasRootControl()
+{
+    KT_ViewMan* editor = viewMan();
+    return editor != nullptr && editor->getRootControl() != nullptr;
+}
+
+void KT_ViewPresetHost::postViewMessage(int32_t number, int32_t argument, const char* pointerText)
+{
+    KT_ViewMan* editor = viewMan();
+    KT_ViewControl* root = editor != nullptr ? editor->getRootControl() : nullptr;
+    if (root == nullptr)
+        return;
+    // The receivers read the text; none writes to it.
+    root->sendMessage(
+        0, number, argument, const_cast<char*>(pointerText != nullptr ? pointerText : ""));
+}
+
+void KT_ViewPresetHost::showMessage(const std::string& title, const std::string& text)
+{
+    mLastMessageTitle = title;
+    mLastMessageText = text;
+    const std::string shown = title + ": " + text;
+    if (KT_ViewMan* editor = viewMan())
+        editor->showMessage(shown.c_str());
+    else
+        KT_STD::debugPrint("%s", shown.c_str());
+}
+
+int32_t KT_ViewPresetHost::askPresetExists(const std::string& fileName)
+{
+    KT_STD::debugPrint("KT_ViewPresetHost: '%s' exists; not overwritten", fileName.c_str());
+    return 0;
+}
+
+void KT_ViewPresetHost::pushUndoState(const char* name)
+{
+    KT_STD::debugPrint("KT_ViewPresetHost: undo entry '%s' not kept (no undo history)",
+        name != nullptr ? name : "");
+}
+
+void KT_ViewPresetHost::discardUndoState(const char* name)
+{
+    KT_STD::debugPrint("KT_ViewPresetHost: no undo entry '%s' to discard (no undo history)",
+        name != nullptr ? name : "");
+}
