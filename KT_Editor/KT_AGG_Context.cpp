@@ -618,6 +618,15 @@ void KT_AGG_Context::drawText(const char* text, const KT_Rect& r, int alignment,
         }
         if (mKerning)
             im.fontCache.add_kerning(&penX, &penY);
+        // A glyph without pixels (a blank) keeps AGG's empty bounds, which its bitmap adaptors
+        // would offset past the integer range: only its advance counts.
+        const bool blank = glyph->data_type != agg::glyph_data_outline
+            && (glyph->bounds.x1 > glyph->bounds.x2 || glyph->bounds.y1 > glyph->bounds.y2);
+        if (blank) {
+            penX += glyph->advance_x;
+            penY += glyph->advance_y;
+            continue;
+        }
         im.fontCache.init_embedded_adaptors(glyph, penX, penY);
         switch (glyph->data_type) {
         case agg::glyph_data_mono:
