@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_View_Label.h"
 
 #include <array>
 #include <cstring>
@@ -100,10 +101,46 @@ template <int32_t Index> KT_ViewControl* makePlaceholder(KT_ViewMan* viewMan, co
     return control;
 }
 
+constexpr bool sameName(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The types that have their real control; the others are placeholders.
+struct RealControl {
+    const char* name;
+    KT_ControlFactory factory;
+    int32_t instanceSize;
+};
+constexpr RealControl kRealControls[] = {
+    { "Label", &KT_View_Label::create, int32_t(sizeof(KT_View_Label)) },
+};
+
+constexpr const RealControl* realControlOf(int32_t index)
+{
+    for (const RealControl& real : kRealControls)
+        if (sameName(kTypes[index].name, real.name))
+            return &real;
+    return nullptr;
+}
+
+template <int32_t Index> constexpr KT_ControlFactory factoryOf()
+{
+    constexpr const RealControl* real = realControlOf(Index);
+    if constexpr (real != nullptr)
+        return real->factory;
+    else
+        return &makePlaceholder<Index>;
+}
+
 template <size_t... I>
 constexpr std::array<KT_ControlFactory, sizeof...(I)> makeFactories(std::index_sequence<I...>)
 {
-    return { { &makePlaceholder<int32_t(I)>... } };
+    return { { factoryOf<int32_t(I)>()... } };
 }
 
 constexpr std::array<KT_ControlFactory, kNumTypes> kFactories
@@ -141,8 +178,9 @@ void KT_registerBuiltInControlTypes(KT_View_ControlsRegistrar& registry)
 {
     for (int32_t i = 0; i < kNumTypes; ++i) {
         const KT_BuiltInControlType& type = kTypes[i];
+        const RealControl* real = realControlOf(i);
         registry.registerControlType(KT_makeControlTypeInfo(type.name, type.width, type.height,
                                          type.labelCode, kFactories[size_t(i)]),
-            int32_t(sizeof(KT_PlaceholderControl)));
+            real != nullptr ? real->instanceSize : int32_t(sizeof(KT_PlaceholderControl)));
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 /**
  * The built-in control types: their names in registration order, default sizes, label placement
- * codes and whether they hold children. Until the real controls exist every type is made as a
+ * codes and whether they hold children. A type whose real control exists ("Label") is made as
+ * that control; every other type is made as a
  * `KT_PlaceholderControl`; each type has a factory of its own, so a copy (`clone`) is made as
  * the same type.
  *

@@ -170,18 +170,26 @@ std::string KT_Context::truncateText(const char* text, float maxWidth, KT_TextTr
 {
     KT_ASSERT_AT(mode != KT_TextTruncationMode::kNone, "KT_ViewGraphic", __LINE__,
         "mode != KT_TextTruncationMode::kNone");
-    KT_ASSERT_AT(mode == KT_TextTruncationMode::kLeft, "KT_ViewGraphic", __LINE__,
-        "mode == KT_TextTruncationMode::kLeft");
+    KT_ASSERT_AT(mode == KT_TextTruncationMode::kLeft || mode == KT_TextTruncationMode::kRight,
+        "KT_ViewGraphic", __LINE__, "mode is kLeft or kRight");
     std::string work = text ? text : "";
     std::string result = work;
     while (maxWidth < getTextWidthDevice(result.c_str()) - 8.f) {
         if (work.empty())
             break;
-        // Whole UTF-8 characters, so that the tail stays valid text.
-        int bytes = 1;
-        KT_STD::decodeUtf8Char(work.c_str(), &bytes);
-        work.erase(0, size_t(bytes < 1 ? 1 : bytes));
-        result = "..." + work;
+        // Whole UTF-8 characters, so that what is left stays valid text.
+        if (mode == KT_TextTruncationMode::kLeft) {
+            int bytes = 1;
+            KT_STD::decodeUtf8Char(work.c_str(), &bytes);
+            work.erase(0, size_t(bytes < 1 ? 1 : bytes));
+            result = "..." + work;
+        } else {
+            size_t last = work.size() - 1;
+            while (last > 0 && (static_cast<unsigned char>(work[last]) & 0xC0) == 0x80)
+                --last;
+            work.erase(last);
+            result = work + "...";
+        }
     }
     return result;
 }

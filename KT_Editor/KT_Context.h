@@ -29,7 +29,9 @@ class KT_Context;
 class KT_Font;
 class KT_String;
 
-enum class KT_TextTruncationMode : int32_t { kNone = 0, kLeft = 1 };
+/** Where a text too wide for its room loses characters: kLeft keeps its end ("...Trigger"),
+ *  kRight its start ("Swing..."). */
+enum class KT_TextTruncationMode : int32_t { kNone = 0, kLeft = 1, kRight = 2 };
 
 /** What registers with a context as a light: prepared when it is registered. */
 class KT_ContextLight {

@@ -381,6 +381,7 @@ void KT_ViewMan::shutdown()
     // Nothing may point into the tree once it is gone.
     mTimerChain = nullptr;
     mFocusControl = nullptr;
+    forgetControls(nullptr);
     mPriorityControls.reset();
     mPriorityControls2.reset();
     for (KT_InfoLine& line : mInfoLines)
@@ -597,25 +598,4 @@ void KT_ViewMan::postInfoLine(int32_t n, bool flag)
     line->changed = 1;
     if (mObjectHost != nullptr)
         mObjectHost->broadcast(this, kObjDisplay, 56, n, line);
-}
-
-// ---- events from the window ---------------------------------------------------------------------
-
-bool KT_ViewMan::handleMouseDown(const KT_Point&, uint32_t)
-{
-    return false;
-}
-
-void KT_ViewMan::handleDoubleClick(const KT_Point&, uint32_t) { }
-
-void KT_ViewMan::handleMouseDrag(const KT_Point&) { }
-
-void KT_ViewMan::handleMouseUp(const KT_Point&) { }
-
-void KT_ViewMan::handleMouseWheel(const KT_Point&, uint32_t, int32_t) { }
-
-bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t)
-{
-    mLastKeyCode = keyCode;
-    return false;
 }

@@ -43,6 +43,7 @@ class KT_PreferenceEntry;
 class KT_PreferencesView;
 class KT_View_IPreferenceListener;
 struct PreferenceDescriptor;
+struct ParameterInfo;
 class KT_ValueToStringObject;
 class KT_ViewControl;
 class KT_View_Interface;
@@ -290,17 +291,92 @@ public:
     /** Image passes broadcast so far. */
     int32_t imagePassCount() const { return mImagePassCount; }
 
-    // ---- events from the window (routing to controls comes with the event router) -------------
-    // In window pixels with the editor's modifier bits; the answers say whether the event was
-    // taken (mouse down: whether the pointer is to be captured).
+    // ---- events from the window (KT_ViewManEvents.cpp) ----------------------------------------
+    // Points arrive in window pixels with the editor's modifier bits (shift 1, Windows key 2,
+    // control 4, alt 8) and are turned into view units (`toViewPoint`). The control under the
+    // point gets the event through `KT_ControlEvents`; in edit mode the view manager selects and
+    // clones itself. An event that arrives while another handler runs is dropped (logged): a
+    // control may open a nested loop inside its handler. Keys go to an open text input, the
+    // edit-mode hot keys, the tracked control, keyboard navigation, and last the focus control.
+    /** Ticks after its last step at which a wheel gesture ends. */
+    static constexpr int32_t kWheelGestureTicks = 20;
+    /** The direction of the last navigation key: none, left, up, right, down. */
+    enum Navigation : int32_t {
+        kNavNone = 0,
+        kNavLeft = 1,
+        kNavUp = 2,
+        kNavRight = 3,
+        kNavDown = 4
+    };
+    /** The tracked control's answer: true when it wants the drags (the pointer is captured). */
     virtual bool handleMouseDown(const KT_Point& p, uint32_t modifiers);
     virtual void handleDoubleClick(const KT_Point& p, uint32_t modifiers);
+    /** A move with a button down; without a tracked drag it is a hover. */
     virtual void handleMouseDrag(const KT_Point& p);
     virtual void handleMouseUp(const KT_Point& p);
     virtual void handleMouseWheel(const KT_Point& p, uint32_t modifiers, int32_t delta);
+    /** A move without a button: enter, hover and leave of the control under the pointer. */
+    virtual void handleMouseHover(const KT_Point& p);
+    /** True when the key was taken; a key not taken goes back to the host. */
     virtual bool handleKeyEvent(int32_t keyCode, uint32_t modifiers);
+    /** While a text input is open: Enter (13) commits, Escape (27) aborts (true); else false. */
+    virtual bool handleTextInputKey(int32_t keyCode, uint32_t modifiers);
+    /** The focus control's own key handler; false without a focus control. */
+    virtual bool sendKeyToFocus(int32_t keyCode, uint32_t modifiers);
     /** The last key code `handleKeyEvent` received (0 before any). */
     int32_t lastKeyCode() const { return mLastKeyCode; }
+
+    /** The window point at which the root control's origin lies. */
+    void setWindowOrigin(const KT_Point& origin);
+    KT_Point getWindowOrigin() const { return mWindowOrigin; }
+    /** Window pixels to view units: less the window origin, divided by the GUI scale, rounded to
+     *  whole units. */
+    KT_Point toViewPoint(const KT_Point& windowPoint) const;
+    /** The control under a window point; null inside the excluded rectangle or over nothing. */
+    KT_ViewControl* findControlAt(const KT_Point& windowPoint);
+    /** The control keys and drags go to: the last one clicked or reached by the arrow keys. */
+    void setTrackedControl(KT_ViewControl* control);
+    KT_ViewControl* getTrackedControl() const { return mTrackedControl; }
+    KT_ViewControl* getHoverControl() const { return mHoverControl; }
+    /** The control of the running wheel gesture, and the ticks left before it ends. */
+    KT_ViewControl* getWheelControl() const { return mWheelControl; }
+    int32_t getWheelCountdown() const { return mWheelCountdown; }
+    /** Ends a running wheel gesture and starts one on `control` (null: none). */
+    void setWheelControl(KT_ViewControl* control);
+    /** Whether a tracked control is receiving drags. */
+    bool isMouseDown() const { return mMouseDown; }
+    /** View units of the last mouse event; modifiers of the last mouse or key event. */
+    KT_Point getLastMousePoint() const { return mLastMousePoint; }
+    uint32_t getModifiers() const { return mModifiers; }
+    int32_t getNavigationDirection() const { return mNavigationDirection; }
+    KT_ViewControl* getNavigationAnchor() const { return mNavigationAnchor; }
+    /** The parameter of the tracked control's first port at the last press, and the presses. */
+    const ParameterInfo* getLastParameterRecord() const { return mLastParameterRecord; }
+    int32_t getParameterPressCount() const { return mParameterPressCount; }
+    /** While blocked (a modal text input or message owns the input) events are not routed;
+     *  keys go to the text input. */
+    void setEventsBlocked(bool blocked) { mEventsBlocked = blocked; }
+    bool areEventsBlocked() const { return mEventsBlocked; }
+    /** Switches the edit mode when the root pane's first control is not in it yet. */
+    void setEditMode(bool on);
+    /** Selects or deselects a control in edit mode (locked controls and the root pane stay);
+     *  then the selection chain is rebuilt. */
+    void selectControl(KT_ViewControl* control, bool select);
+    /** Links every selected control under the root pane, in tree order; the head is the first. */
+    void rebuildSelection();
+    /** Clears every selection flag under the root pane. */
+    void clearSelection();
+    KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
+    bool hasMultiSelection() const;
+    /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
+    bool isPaintSelectOn() const { return mPaintSelect; }
+    void setPaintSelect(bool on) { mPaintSelect = on; }
+    bool isPaintSelectActive() const { return mPaintSelectActive; }
+    bool isCloneLinked() const { return mCloneLinked; }
+    /** A pending theme switch: mouse events are refused until it ran. */
+    void setTimedSetupPending(bool pending) { mTimedSetupPending = pending; }
+    /** Before controls are deleted: the routing lets go of every one inside `subtree`. */
+    void forgetControls(const KT_ViewControl* subtree);
 
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
     /** The plain audio manager the view keeps (null when it could not be made). */
@@ -720,6 +796,46 @@ protected:
     std::atomic<bool> mParameterRefresh { false };
     int32_t mLastKeyCode = 0;
     int64_t mRedrawCount = 0;
+
+    // Event routing (KT_ViewManEvents.cpp).
+    /** One wheel-gesture tick of the timer: the gesture ends when its countdown runs out. */
+    void tickWheelGesture();
+    /** Where a text input would rename a control (edit-mode double click). */
+    virtual void openRenameInput(KT_ViewControl* control);
+    /** Ends the pending undo group (the undo history keeps it). */
+    void commitPendingUndo();
+    bool handleEditModeMouseDown(uint32_t modifiers, bool& answer);
+    bool handleEditModeKey(int32_t keyCode, uint32_t modifiers);
+    bool navigateByKey(int32_t keyCode, uint32_t modifiers);
+    void toggleToolPane(const char* name, const char* opening, const char* missing, bool tellRoot);
+    void deleteControl(KT_ViewControl* control);
+
+    KT_Point mWindowOrigin {};
+    KT_Point mLastMousePoint {};
+    KT_Point mHoverPoint { -1.f, -1.f };
+    uint32_t mModifiers = 0;
+    KT_ViewControl* mTrackedControl = nullptr;
+    KT_ViewControl* mHoverControl = nullptr;
+    KT_ViewControl* mWheelControl = nullptr;
+    KT_ViewControl* mNavigationAnchor = nullptr;
+    KT_ViewControl* mSelectionHead = nullptr;
+    const ParameterInfo* mLastParameterRecord = nullptr;
+    int32_t mParameterPressCount = 0;
+    int32_t mWheelCountdown = 0;
+    int32_t mNavigationDirection = kNavNone;
+    int32_t mTextInputState = 0;
+    bool mEventsBlocked = false;
+    bool mEventGuard = false;
+    bool mMouseDown = false;
+    bool mInDrag = false;
+    bool mHoverAccepted = false;
+    bool mTimedSetupPending = false;
+    bool mKeyMoveDeferred = false;
+    bool mGestureDeferred = false;
+    bool mPaintSelect = false;
+    bool mPaintSelectActive = false;
+    bool mPaintSelectValue = false;
+    bool mCloneLinked = false;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

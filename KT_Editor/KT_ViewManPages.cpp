@@ -3,6 +3,7 @@
 // and every automatable parameter, the pages laid out in columns on a backdrop.
 
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Label.h"
 
 #include "KT_Editor/KT_ScriptText.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -287,6 +288,30 @@ private:
     std::set<std::string> mTaken;
 };
 
+/** Labels read light on the dark pages: a page title larger and from the left, the name under
+ *  a control centred and dimmer, no wider than its grid cell so that neighbours never run into
+ *  each other: a longer name keeps its start ("SwingTr..."). */
+void styleLabel(KT_View_Label* label, bool title, const KT_ViewControl* owner = nullptr)
+{
+    if (label == nullptr)
+        return;
+    if (KT_ViewMan* viewMan = label->getViewMan())
+        label->setColour(viewMan->findColour(title ? "white" : "greyC0"), 1);
+    if (title) {
+        label->setFontSize(12.f);
+        label->setFontAlignment(0);
+        return;
+    }
+    const KT_Rect bounds = label->getBounds();
+    // Truncated text may stand 8 pixels past the label's width; the cell takes that into account.
+    const float cell = owner != nullptr ? owner->getBounds().w + kGridGap - 8.f : bounds.w;
+    if (bounds.w > cell) {
+        const float dx = std::floor((bounds.w - cell) / 2.f);
+        label->setBounds({ bounds.x + dx, bounds.y, cell, bounds.h });
+    }
+    label->setProperty("text truncation", 0, "right");
+}
+
 /** Names the page's controls after their parameters ("<page>_<parameter>"), and their labels
  *  after them ("..._Label"); the title is "<page>_Title". Labels centred under a control of odd
  *  width move to whole units: the reader takes other bounds, but logs them. */
@@ -302,9 +327,12 @@ void namePageControls(KT_ViewControl* page, KT_ViewControl* title, SkinNames& na
             if (const ParameterInfo* info = control->getParamInfo(0))
                 name = prefix + "_" + info->shortName;
         control->setName(names.make(name).c_str());
+        if (control == title)
+            styleLabel(dynamic_cast<KT_View_Label*>(control), true);
         for (KT_Tree* sub = control->getFirstChild(); sub != nullptr; sub = sub->getNextSibling())
             if (auto* label = dynamic_cast<KT_ViewControl*>(sub)) {
                 label->setName(names.make(std::string(control->getName()) + "_Label").c_str());
+                styleLabel(dynamic_cast<KT_View_Label*>(label), false, control);
                 const float x = label->getRelativeX();
                 const float y = label->getRelativeY();
                 label->moveBy(std::floor(x) - x, std::floor(y) - y, false);

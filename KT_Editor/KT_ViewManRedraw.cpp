@@ -391,6 +391,7 @@ void KT_ViewMan::onTimer()
     }
     if (mTimerChainRebuildRequested)
         rebuildTimerChain();
+    tickWheelGesture();
     for (KT_ViewControl* control = mTimerChain; control != nullptr;
          control = control->mNextInTimerChain) {
         if (control->mInTimer) {

@@ -244,6 +244,7 @@ void KT_ViewMan::clearControls()
         }
         if (mFocusControl != nullptr && skinIsInside(mFocusControl, old))
             mFocusControl = nullptr;
+        forgetControls(old);
         unregisterAllPreferenceListeners();
         mTimerChain = nullptr;
         mScriptControl = nullptr;

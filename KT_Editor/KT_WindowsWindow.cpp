@@ -50,11 +50,15 @@ KT_WindowEventRouter::KT_WindowEventRouter(KT_ViewMan* viewMan, KT_WindowEventTa
 int32_t KT_WindowEventRouter::keyCodeFromKeysym(unsigned long keysym)
 {
     namespace K = KT_X11::Keysym;
+    // A key, not its text: the letter keys give their capitals with or without shift.
     if ((keysym >= K::kDigit0 && keysym <= K::kDigit9)
-        || (keysym >= K::kCapitalA && keysym <= K::kCapitalZ) || keysym == K::kSpace)
+        || (keysym >= K::kCapitalA && keysym <= K::kCapitalZ))
         return int32_t(keysym);
     if (keysym >= K::kSmallA && keysym <= K::kSmallZ)
         return int32_t(keysym - K::kSmallA + K::kCapitalA);
+    // F1 to F5 are the edit mode's tool keys.
+    if (keysym >= K::kF1 && keysym <= K::kF5)
+        return "gcsih"[keysym - K::kF1];
     switch (keysym) {
     case K::kReturn:
     case K::kKeypadEnter:

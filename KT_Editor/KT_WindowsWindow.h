@@ -79,8 +79,8 @@ public:
     bool isMouseBusy() const { return mMouseBusy; }
 
     /** Digits and capitals as themselves (small letters as capitals: the key, not its text),
-        space 32, Return and keypad Enter 13, Escape 27, arrows left 28, right 29, up 30,
-        down 31; 0 for any other key. */
+        Return and keypad Enter 13, Escape 27, arrows left 28, right 29, up 30, down 31, F1 to
+        F5 'g', 'c', 's', 'i', 'h'; 0 for any other key (space too), which is not handed on. */
     static int32_t keyCodeFromKeysym(unsigned long keysym);
 
 private:

@@ -19,7 +19,8 @@ static_assert(KT_X11::Keysym::kSpace == XK_space && KT_X11::Keysym::kDigit0 == X
     && KT_X11::Keysym::kSmallZ == XK_z && KT_X11::Keysym::kReturn == XK_Return
     && KT_X11::Keysym::kEscape == XK_Escape && KT_X11::Keysym::kLeft == XK_Left
     && KT_X11::Keysym::kUp == XK_Up && KT_X11::Keysym::kRight == XK_Right
-    && KT_X11::Keysym::kDown == XK_Down && KT_X11::Keysym::kKeypadEnter == XK_KP_Enter);
+    && KT_X11::Keysym::kDown == XK_Down && KT_X11::Keysym::kKeypadEnter == XK_KP_Enter
+    && KT_X11::Keysym::kF1 == XK_F1 && KT_X11::Keysym::kF5 == XK_F5);
 
 namespace KT_X11 {
 

@@ -54,6 +54,8 @@ constexpr unsigned long kUp = 0xff52;
 constexpr unsigned long kRight = 0xff53;
 constexpr unsigned long kDown = 0xff54;
 constexpr unsigned long kKeypadEnter = 0xff8d;
+constexpr unsigned long kF1 = 0xffbe;
+constexpr unsigned long kF5 = 0xffc2;
 } // namespace Keysym
 
 /** Where the pointer is and what is held, read from the server. */

@@ -6,6 +6,7 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -222,7 +223,9 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
             BOOST_TEST(t->defaultWidth == kExpectedTypes[i].width);
             BOOST_TEST(t->defaultHeight == kExpectedTypes[i].height);
             BOOST_TEST(t->labelCode() == kExpectedTypes[i].labelCode);
-            BOOST_TEST(t->instanceSize == int32_t(sizeof(KT_PlaceholderControl)));
+            BOOST_TEST(t->instanceSize
+                == int32_t(std::strcmp(t->typeName, "Label") == 0 ? sizeof(KT_View_Label)
+                                                                   : sizeof(KT_PlaceholderControl)));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
         }
     }
@@ -256,11 +259,18 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             BOOST_TEST(std::string(type->typeName) == e.name);
             BOOST_TEST(type->defaultWidth == e.width);
             BOOST_TEST(type->labelCode() == e.labelCode);
-            BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));
             BOOST_TEST(control->getCreator() == KT_builtInControlFactory(i));
             BOOST_TEST(control->isContainer() == e.container);
             BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
             BOOST_TEST(control->getNumPorts() == 1);
+            if (std::string(e.name) == "Label") {
+                // The real label: its own record, and a port for text parameters only.
+                BOOST_TEST(type == &KT_View_Label::typeInfo());
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Text");
+                continue;
+            }
+            BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));
             BOOST_TEST(control->getPortDefinition(0) == nullptr);
             // Any type binds, a switch as well as a continuous value.
             BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
@@ -379,7 +389,7 @@ BOOST_AUTO_TEST_CASE(a_name_label_sits_by_its_code_and_keeps_to_its_owner)
         BOOST_TEST(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
         BOOST_TEST(std::string(knob->getLabelText()) == "Cutoff");
 
-        // A long name is shortened to the knob's width and 6 units either side.
+        // A long name keeps to the label's own bounds.
         knob->setLabelText("Filter Envelope Amount to Cutoff");
         KT_AGG_Context context(240, 80);
         context.beginDraw();
@@ -387,8 +397,8 @@ BOOST_AUTO_TEST_CASE(a_name_label_sits_by_its_code_and_keeps_to_its_owner)
         const Changed changed = changedPixels(context, label->getBounds());
         BOOST_TEST(changed.inside > 0);
         BOOST_TEST(changed.outside == 0);
-        BOOST_TEST(changed.minX >= 94);
-        BOOST_TEST(changed.maxX < 134);
+        BOOST_TEST(changed.minX >= 82);
+        BOOST_TEST(changed.maxX < 146);
 
         // A display's label starts at its left edge.
         std::unique_ptr<KT_ViewControl> display(viewMan.createControl("Display", nullptr));

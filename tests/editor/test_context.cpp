@@ -187,7 +187,7 @@ BOOST_DATA_TEST_CASE(fit_text, boost::unit_test::data::make(kFitCases), fit)
     BOOST_TEST(std::string(c.fitText(fit.text.c_str(), fit.maxWidth)) == fit.expected);
 }
 
-BOOST_AUTO_TEST_CASE(truncate_text_cuts_on_the_left)
+BOOST_AUTO_TEST_CASE(truncate_text_cuts_on_either_side)
 {
     MeasuringContext c;
     // "abcdefghij" is 100 pixels; 92 + 8 fits it whole.
@@ -200,6 +200,12 @@ BOOST_AUTO_TEST_CASE(truncate_text_cuts_on_the_left)
     // wide for 65 + 8, and a byte-wise cut would stop inside the last "é".
     BOOST_TEST(c.truncateText("\xc3\xa9\xc3\xa9\xc3\xa9xyz", 65.f, KT_TextTruncationMode::kLeft)
         == "...xyz");
+    // From the right the start stays, with the same room and the same whole characters.
+    BOOST_TEST(c.truncateText("abcdefghij", 92.f, KT_TextTruncationMode::kRight) == "abcdefghij");
+    BOOST_TEST(c.truncateText("abcdefghij", 60.f, KT_TextTruncationMode::kRight) == "abc...");
+    BOOST_TEST(c.truncateText("abcdefghij", 0.f, KT_TextTruncationMode::kRight) == "...");
+    BOOST_TEST(c.truncateText("xyz\xc3\xa9\xc3\xa9\xc3\xa9", 65.f, KT_TextTruncationMode::kRight)
+        == "xyz...");
     auto endsWith = [](const char* expected) {
         return [expected](const char* m) {
             const std::string s(m);
@@ -210,8 +216,8 @@ BOOST_AUTO_TEST_CASE(truncate_text_cuts_on_the_left)
     };
     BOOST_CHECK_EXCEPTION(c.truncateText("abc", 1.f, KT_TextTruncationMode::kNone), const char*,
         endsWith("mode != KT_TextTruncationMode::kNone"));
-    BOOST_CHECK_EXCEPTION(c.truncateText("abc", 1.f, KT_TextTruncationMode(2)), const char*,
-        endsWith("mode == KT_TextTruncationMode::kLeft"));
+    BOOST_CHECK_EXCEPTION(c.truncateText("abc", 1.f, KT_TextTruncationMode(3)), const char*,
+        endsWith("mode is kLeft or kRight"));
 }
 
 BOOST_DATA_TEST_CASE(draw_text_in_rect_wraps, boost::unit_test::data::make(kWrapCases), wrap)

@@ -194,7 +194,7 @@ BOOST_FIXTURE_TEST_CASE(keys_reach_the_view_manager_as_key_codes, WindowRouterFi
     BOOST_TEST(capture.contains("WM_KEYDOWN 30"));
 
     // A key without a code, and any key release, are ignored.
-    e.keysym = 0xffbe; // F1
+    e.keysym = KT_X11::Keysym::kSpace;
     router.dispatch(e);
     e.type = WindowEventType::kKeyUp;
     e.keysym = KT_X11::Keysym::kCapitalA;
@@ -210,12 +210,15 @@ BOOST_AUTO_TEST_CASE(key_codes_from_keysyms)
         int32_t code;
     } cases[] = {
         { K::kDigit0, '0' }, { K::kDigit9, '9' }, { K::kCapitalA, 'A' }, { K::kCapitalZ, 'Z' },
-        { K::kSmallA, 'A' }, { K::kSmallZ, 'Z' }, { K::kSpace, 32 }, { K::kReturn, 13 },
+        { K::kSmallA, 'A' }, { K::kSmallZ, 'Z' }, { K::kSpace, 0 }, { K::kReturn, 13 },
         { K::kKeypadEnter, 13 }, { K::kEscape, 27 }, { K::kLeft, 28 }, { K::kRight, 29 },
         { K::kUp, 30 }, { K::kDown, 31 }, { 0x002f, 0 }, // slash, just below the digits
         { 0x003a, 0 }, // colon, just above them
         { 0x0040, 0 }, // at sign, just below the capitals
-        { 0x005b, 0 }, { 0xffbe, 0 }, // F1
+        { 0x005b, 0 }, { 0x002e, 0 }, // period: typed values go to a text input, not here
+        { 0xffbe, 'g' }, { 0xffbf, 'c' }, { 0xffc0, 's' }, { 0xffc1, 'i' }, { 0xffc2, 'h' },
+        { 0xffbd, 0 }, { 0xffc3, 0 }, // around F1 to F5
+        { 0xff08, 0 }, { 0xffff, 0 }, // BackSpace, Delete
         { 0xffe1, 0 }, // Shift alone
     };
     for (const auto& c : cases) {

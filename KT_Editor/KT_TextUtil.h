@@ -1,0 +1,22 @@
+#pragma once
+/**
+ * Text helpers shared by the editor's controls and the preset views.
+ *
+ * `splitByRegex` cuts a text at the matches of a regular expression. Lines are cut with the
+ * shared line-break pattern, which is split without the regular-expression engine (a text of
+ * thousands of line ends costs no recursion); other patterns go through `std::regex`, and a
+ * pattern it refuses is logged and leaves the text whole.
+ *
+ * Thread contract: any thread (pure functions).
+ */
+#include <string>
+#include <vector>
+
+/** One or more line ends, CR or LF in any order: the pattern that cuts a text into lines. */
+inline constexpr const char* kLineBreakPattern = "[\n\r]+";
+
+/**
+ * The parts of `text` between the matches of `pattern`: an empty text gives no part, a match at
+ * the start gives an empty first part, a match at the end gives no empty last part.
+ */
+std::vector<std::string> splitByRegex(const std::string& text, const std::string& pattern);
