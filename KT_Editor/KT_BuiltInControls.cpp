@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_Pane.h"
 
 #include <array>
 #include <cstring>
@@ -118,6 +119,8 @@ struct RealControl {
 };
 constexpr RealControl kRealControls[] = {
     { "Label", &KT_View_Label::create, int32_t(sizeof(KT_View_Label)) },
+    { "Pane", &KT_View_Pane::create, int32_t(sizeof(KT_View_Pane)) },
+    { "RoundedPane", &KT_View_Pane::createRounded, int32_t(sizeof(KT_View_Pane)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -68,6 +68,8 @@ KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
     , mBounds(bounds)
 {
     mFlags |= kObjControl;
+    // A new control ends a running typed entry.
+    gTyping = false;
     char name[32];
     KT_STD::sprintv(name, "Control %d", getObjectId());
     setName(name);

@@ -20,6 +20,15 @@
  * was given) and disconnects them when it is deleted, so the view interface must outlive its
  * controls (it is made before the view manager and deleted after it).
  *
+ * Input (KT_ViewControlInput.cpp): the view manager calls the `handle...` wrappers, never a
+ * control's own handlers. In play mode the wrappers open the edit gesture of every automatable
+ * bound parameter (the host records it as automation) and add a parameter or state undo record to
+ * the view manager's pending group around the control's own `mouseDown`, `mouseDrag`, `mouseUp`; in
+ * edit mode they move and resize the selected controls with bounds undo records. The base `keyDown`
+ * is typed value entry: digits and '.' then Return set port 0's parameter; '+' and '-' step it. A
+ * control that takes input overrides the own handlers (and sets `mWantsWheelUndo` when its wheel
+ * steps change values).
+ *
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_ControlRegistry.h"
@@ -343,6 +352,82 @@ public:
      *  message goes on to the base. */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
+    // ---- input (KT_ViewControlInput.cpp) -----------------------------------------------------
+    /**
+     * Every press clears typed entry. Edit mode: a context click (2) declines; a locked control
+     * declines; on a resize handle (unless `kCtlNoResize` or live scale is off) "resize" records
+     * for the selection and that handle's edge bits; elsewhere "move" records and
+     * `kCtlDragMove`. Play mode: opens the gesture (edit state of automatable bound ports, one
+     * record per port: "preset" for a state parameter, which ends the list, "Change Parameter"
+     * unless the parameter asks for none), then the own `mouseDown`; when that declines the
+     * gesture closes at once. Without a view manager the press is declined.
+     */
+    virtual bool handleMouseDown(const KT_Point& point, uint32_t modifiers);
+    /** Edit mode: moves or resizes by the drag's edge bits, snapped to the grid. Play mode: the
+     *  own `mouseDrag` when enabled. */
+    virtual void handleMouseDrag(const KT_Point& point, uint32_t modifiers);
+    /** Edit mode: ends the drag mode. Play mode: the own `mouseUp` when enabled, then the
+     *  gesture closes and the pending group is committed. */
+    virtual void handleMouseUp(const KT_Point& point, uint32_t modifiers);
+    virtual void handleDoubleClick(const KT_Point& point, uint32_t modifiers);
+    /** The own `keyDown` when enabled, else false. */
+    virtual bool handleKeyDown(int32_t key, uint32_t modifiers);
+    /** Typed value entry into port 0 (discrete or continuous without `KT_PF_NoKeyStep`): '.' and
+     *  digits gather (at most 10), Return (3 or 13) sets the value clamped to the range, '+' and
+     *  '-' step by 1 (10 with control, 0.01 with shift on a continuous one). True when taken. */
+    virtual bool keyDown(int32_t key, uint32_t modifiers);
+    /** The base passes the step to the parent control. */
+    virtual void mouseWheel(int32_t delta, uint32_t modifiers);
+    /** With wheel undo and no press running: edit state and a "Wheel Parameter" record per
+     *  bound port. */
+    virtual void beginWheel();
+    /** Closes what `beginWheel` opened and commits the pending group. */
+    virtual void endWheel();
+    /** Whether a run of wheel steps forms one gesture with one undo record. */
+    virtual bool wantsWheelUndo() const { return mWantsWheelUndo; }
+    /** The pointer entered the control without a button; true when it follows the hover. */
+    virtual bool mouseEnter(const KT_Point& point) { return false; }
+    virtual void mouseHover(const KT_Point& point) { }
+    virtual void mouseLeave() { }
+    /** The control became the tracked control (mouse down or keyboard navigation). */
+    virtual void becameTracked() { }
+    /** The control was selected in edit mode. */
+    virtual void becameSelected() { }
+
+    /** The control's own handlers; the base takes nothing. */
+    virtual bool mouseDown(const KT_Point& point, uint32_t modifiers) { return false; }
+    virtual void mouseDrag(const KT_Point& point, uint32_t modifiers) { }
+    virtual void mouseUp(const KT_Point& point, uint32_t modifiers) { }
+    virtual void mouseDoubleClick(const KT_Point& point, uint32_t modifiers) { }
+
+    /**
+     * Adds an edit record for this control to the view manager's pending group: kind 0 a
+     * bounds record restoring size and position, kind 1 position only; other kinds add nothing.
+     * Then the same for the subtree when asked, the later siblings when asked, and the next
+     * control of the selection chain.
+     */
+    void pushEditUndo(const char* name, int32_t kind, bool childrenToo, bool siblingsToo);
+    /** Edit mode only: info line 1 shows "Bounds" and "x/y %.0f/%.0f w/h %.0fx%.0f". */
+    void showBoundsInInfoLine();
+    /** The current value of port 0's parameter from the view interface (a float), or null. */
+    const float* getParameterValue(int32_t portNumber) const;
+    bool isEnabled() const { return mEnabled; }
+    void setEnabled(bool enabled) { mEnabled = enabled; }
+    bool isGestureActive() const { return mGestureActive; }
+    bool isWheelActive() const { return mWheelActive; }
+    /** The typed text of the running entry (shared by every control of the process). */
+    static const char* typedText() { return gTypedText; }
+    static bool isTyping() { return gTyping; }
+
+    /** The edge bits of an edit-mode resize drag (the low 16 bits of the flags word). */
+    enum EditDrag : uint32_t {
+        kDragLeft = 0x2,
+        kDragTop = 0x4,
+        kDragRight = 0x8,
+        kDragBottom = 0x10,
+        kDragBits = 0xFFFF,
+    };
+
     // ---- layers, flags, visibility ----------------------------------------------------------
     uint32_t getLayerMask() const { return mLayerMask; }
     void setLayerMask(uint32_t mask) { mLayerMask = mask; }
@@ -497,6 +582,26 @@ protected:
     std::vector<PortState> mPortStates;
     KT_View_Interface* mViewInterface = nullptr;
     std::string mInfoText;
+
+    // Input (KT_ViewControlInput.cpp).
+    KT_Point mPressPoint {};
+    KT_Rect mDragStartBounds {};
+    bool mEnabled = true;
+    bool mGestureActive = false;
+    bool mWheelActive = false;
+    /** Set by controls whose wheel steps change values: a run of steps is one gesture. */
+    bool mWantsWheelUndo = false;
+    /** Typed value entry, shared by every control (one keyboard). */
+    static char gTypedText[16];
+    static bool gTyping;
+
+private:
+    /** Opens (true) or closes the edit state of the automatable bound ports. */
+    void setEditStates(bool editing);
+    /** One record per bound port, named `name` ("preset" for a state parameter). */
+    void pushParameterUndo(const char* name, bool stateRecords);
+    /** Sets port 0 to `value` and takes the key. */
+    bool applyTypedValue(const ParameterInfo& record, float value);
 };
 
 /** The first control of the sibling chain from `node` on (GUI trees may hold other nodes), or

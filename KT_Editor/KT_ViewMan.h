@@ -23,6 +23,7 @@
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GuiObject.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_UndoObject.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_IPreferencesStorage.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,10 +296,11 @@ public:
     // ---- events from the window (KT_ViewManEvents.cpp) ----------------------------------------
     // Points arrive in window pixels with the editor's modifier bits (shift 1, Windows key 2,
     // control 4, alt 8) and are turned into view units (`toViewPoint`). The control under the
-    // point gets the event through `KT_ControlEvents`; in edit mode the view manager selects and
-    // clones itself. An event that arrives while another handler runs is dropped (logged): a
-    // control may open a nested loop inside its handler. Keys go to an open text input, the
-    // edit-mode hot keys, the tracked control, keyboard navigation, and last the focus control.
+    // point gets the event through the control base's input wrappers; in edit mode the view
+    // manager selects and clones itself. An event that arrives while another handler runs is
+    // dropped (logged): a control may open a nested loop inside its handler. Keys go to an open
+    // text input, the edit-mode hot keys, the tracked control, keyboard navigation, and last the
+    // focus control.
     /** Ticks after its last step at which a wheel gesture ends. */
     static constexpr int32_t kWheelGestureTicks = 20;
     /** The direction of the last navigation key: none, left, up, right, down. */
@@ -367,6 +370,20 @@ public:
     /** Clears every selection flag under the root pane. */
     void clearSelection();
     KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
+
+    // Undo steps. Records of a running gesture gather in the pending group; ending it keeps the
+    // group as the latest step when a record changed something. Undo and redo walk the kept
+    // steps once the edit menus exist.
+    /** The number of steps kept; the oldest goes first. */
+    static constexpr size_t kUndoSteps = 10;
+    /** Adds a record to the pending group (made when none is pending) and runs its `begin`. */
+    void addUndoObject(std::unique_ptr<KT_UndoObject> record);
+    /** Ends the pending group: kept as the latest step when a record changed, else dropped. */
+    void commitUndo();
+    /** The pending group, or null. */
+    const KT_UndoGroup* getPendingUndo() const { return mPendingUndo.get(); }
+    /** The kept steps, oldest first. */
+    const std::deque<std::unique_ptr<KT_UndoGroup>>& getUndoHistory() const { return mUndoHistory; }
     bool hasMultiSelection() const;
     /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
     bool isPaintSelectOn() const { return mPaintSelect; }
@@ -836,6 +853,8 @@ protected:
     bool mPaintSelectActive = false;
     bool mPaintSelectValue = false;
     bool mCloneLinked = false;
+    std::unique_ptr<KT_UndoGroup> mPendingUndo;
+    std::deque<std::unique_ptr<KT_UndoGroup>> mUndoHistory;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

@@ -4,7 +4,6 @@
 
 #include "KT_Editor/KT_ViewMan.h"
 
-#include "KT_Editor/KT_ControlEvents.h"
 #include "KT_Editor/KT_RootView.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -33,9 +32,10 @@ constexpr int32_t kEvtToolPriority = 100;
 /** The root pane's message for the count of editor opens (an edit tool opened). */
 constexpr int32_t kEvtMsgViewInitialized = 67;
 
-KT_ControlEvents* evtOf(KT_ViewControl* control)
+/** Events reach a control through the control base's wrappers. */
+KT_ViewControl* evtOf(KT_ViewControl* control)
 {
-    return dynamic_cast<KT_ControlEvents*>(control);
+    return control;
 }
 
 bool evtInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
@@ -143,12 +143,17 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree)
         mFocusControl = nullptr;
     if (gone(mSelectionHead))
         mSelectionHead = nullptr;
+    // Records must not outlive the controls they name.
+    if (mPendingUndo != nullptr && (subtree == nullptr || mPendingUndo->refersTo(subtree)))
+        mPendingUndo.reset();
+    for (auto it = mUndoHistory.begin(); it != mUndoHistory.end();)
+        it = subtree == nullptr || (*it)->refersTo(subtree) ? mUndoHistory.erase(it) : it + 1;
 }
 
 void KT_ViewMan::commitPendingUndo()
 {
-    // The undo history comes with the menus; until then there is no group to end.
     mKeyMoveDeferred = false;
+    commitUndo();
 }
 
 void KT_ViewMan::openRenameInput(KT_ViewControl* control)
@@ -175,17 +180,20 @@ void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
         mFocusControl = control;
         control->redrawSelf();
     }
-    if (KT_ControlEvents* events = evtOf(control))
+    if (KT_ViewControl* events = evtOf(control))
         events->becameTracked();
 }
 
 void KT_ViewMan::setWheelControl(KT_ViewControl* control)
 {
     if (mWheelControl != nullptr && mWheelControl != control)
-        if (KT_ControlEvents* events = evtOf(mWheelControl))
+        if (KT_ViewControl* events = evtOf(mWheelControl))
             events->endWheel();
     mWheelControl = control;
     mWheelCountdown = control != nullptr ? kWheelGestureTicks : 0;
+    // The steps of a wheel gesture gather in one pending group, which the control's end of
+    // wheel commits.
+    mGestureDeferred = control != nullptr;
 }
 
 void KT_ViewMan::tickWheelGesture()
@@ -287,7 +295,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     }
     if (mMouseDown && mTrackedControl != nullptr) {
         KT_STD::debugPrint("dragging was interrupted. sending mouse up");
-        if (KT_ControlEvents* events = evtOf(mTrackedControl))
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
             events->handleMouseUp(p, modifiers);
     }
     mMouseDown = false;
@@ -307,7 +315,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
             return answer;
     }
     KT_ViewControl* tracked = mTrackedControl;
-    KT_ControlEvents* events = evtOf(tracked);
+    KT_ViewControl* events = evtOf(tracked);
     mMouseDown = events != nullptr && events->handleMouseDown(p, modifiers);
     // The control's handler may have deleted or replaced it.
     if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
@@ -331,7 +339,7 @@ bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
         evtSetSelected(*control, selected);
         rebuildSelection();
         if (selected)
-            if (KT_ControlEvents* events = evtOf(control))
+            if (KT_ViewControl* events = evtOf(control))
                 events->becameSelected();
         mPaintSelectValue = selected;
         mPaintSelectActive = true;
@@ -397,7 +405,7 @@ void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifie
         const KT_ControlTypeInfo* type = hit->getTypeName();
         const bool label = type != nullptr && std::strcmp(type->typeName, "Label") == 0;
         if (!hit->isInEditMode() || label) {
-            if (KT_ControlEvents* events = evtOf(hit))
+            if (KT_ViewControl* events = evtOf(hit))
                 events->handleDoubleClick(p, modifiers);
         } else {
             openRenameInput(hit);
@@ -435,7 +443,7 @@ void KT_ViewMan::handleMouseDrag(const KT_Point& windowPoint)
         }
     } else if (mTrackedControl != nullptr) {
         mLastMousePoint = p;
-        if (KT_ControlEvents* events = evtOf(mTrackedControl))
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
             events->handleMouseDrag(p, mModifiers);
     }
     mInDrag = false;
@@ -453,7 +461,7 @@ void KT_ViewMan::handleMouseUp(const KT_Point& windowPoint)
     const KT_Point p = toViewPoint(windowPoint);
     mLastMousePoint = p;
     if (mTrackedControl != nullptr && !mPaintSelectActive)
-        if (KT_ControlEvents* events = evtOf(mTrackedControl))
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
             events->handleMouseUp(p, mModifiers);
     commitPendingUndo();
     mMouseDown = false;
@@ -470,7 +478,7 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
     mLastMousePoint = p;
     if (!(mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))) {
         if (mWheelControl != nullptr && evtContains(mWheelControl->getBounds(), p)) {
-            KT_ControlEvents* events = evtOf(mWheelControl);
+            KT_ViewControl* events = evtOf(mWheelControl);
             if (events != nullptr) {
                 events->mouseWheel(delta, modifiers);
                 if (events->wantsWheelUndo())
@@ -481,7 +489,7 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
             KT_ViewControl* hit = mRootControl != nullptr
                 ? mRootControl->getControlInPoint(p, false, nullptr)
                 : nullptr;
-            if (KT_ControlEvents* events = evtOf(hit)) {
+            if (KT_ViewControl* events = evtOf(hit)) {
                 events->beginWheel();
                 events->mouseWheel(delta, modifiers);
                 if (events->wantsWheelUndo())
@@ -519,17 +527,17 @@ void KT_ViewMan::handleMouseHover(const KT_Point& windowPoint)
     mHoverPoint = p;
     if (hit == mHoverControl) {
         if (mHoverAccepted && hit != nullptr)
-            if (KT_ControlEvents* events = evtOf(hit))
+            if (KT_ViewControl* events = evtOf(hit))
                 events->mouseHover(p);
         return;
     }
     if (mHoverAccepted && mHoverControl != nullptr)
-        if (KT_ControlEvents* events = evtOf(mHoverControl))
+        if (KT_ViewControl* events = evtOf(mHoverControl))
             events->mouseLeave();
     mHoverControl = nullptr;
     mHoverAccepted = false;
     if (hit != nullptr) {
-        KT_ControlEvents* events = evtOf(hit);
+        KT_ViewControl* events = evtOf(hit);
         mHoverAccepted = events != nullptr && events->mouseEnter(p);
         mHoverControl = hit;
     }
@@ -549,7 +557,7 @@ bool KT_ViewMan::handleTextInputKey(int32_t keyCode, uint32_t)
 
 bool KT_ViewMan::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
 {
-    KT_ControlEvents* events = evtOf(mFocusControl);
+    KT_ViewControl* events = evtOf(mFocusControl);
     return events != nullptr && events->keyDown(keyCode, modifiers);
 }
 
@@ -588,7 +596,7 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
     }
     if (mTrackedControl == nullptr)
         return sendKeyToFocus(keyCode, modifiers);
-    if (KT_ControlEvents* events = evtOf(mTrackedControl))
+    if (KT_ViewControl* events = evtOf(mTrackedControl))
         if (events->handleKeyDown(keyCode, modifiers))
             return true;
     if (keyCode < 28 || keyCode > 31) {
@@ -631,7 +639,7 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
         if (next != nullptr) {
             evtSetSelected(*current, false);
             selectControl(next, true);
-            if (KT_ControlEvents* events = evtOf(next))
+            if (KT_ViewControl* events = evtOf(next))
                 events->becameSelected();
         }
         return true;
@@ -648,6 +656,8 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
         if (mSelectionHead == nullptr)
             return true;
         // The first move of a series opens the group its later moves join.
+        if (!mKeyMoveDeferred)
+            mSelectionHead->pushEditUndo("move", 1, false, false);
         mKeyMoveDeferred = true;
         const float* d = kMoves[keyCode - 28];
         mSelectionHead->moveBy(d[0], d[1], false, true);
@@ -689,7 +699,7 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
             mRootPane->receiveMessage(this, KT_RootView::kMsgToggleGrid, 0, nullptr);
         return true;
     default: {
-        KT_ControlEvents* events = evtOf(mTrackedControl);
+        KT_ViewControl* events = evtOf(mTrackedControl);
         return events != nullptr && events->keyDown(keyCode, modifiers);
     }
     }

@@ -6,6 +6,7 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -223,9 +224,11 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
             BOOST_TEST(t->defaultWidth == kExpectedTypes[i].width);
             BOOST_TEST(t->defaultHeight == kExpectedTypes[i].height);
             BOOST_TEST(t->labelCode() == kExpectedTypes[i].labelCode);
-            BOOST_TEST(t->instanceSize
-                == int32_t(std::strcmp(t->typeName, "Label") == 0 ? sizeof(KT_View_Label)
-                                                                   : sizeof(KT_PlaceholderControl)));
+            const std::string name = t->typeName;
+            const size_t size = name == "Label"                         ? sizeof(KT_View_Label)
+                : name == "Pane" || name == "RoundedPane" ? sizeof(KT_View_Pane)
+                                                          : sizeof(KT_PlaceholderControl);
+            BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
         }
     }
@@ -268,6 +271,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(type == &KT_View_Label::typeInfo());
                 BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Text");
+                continue;
+            }
+            if (std::string(e.name) == "Pane" || std::string(e.name) == "RoundedPane") {
+                // The real pane: its own record, and the port of the shown layer.
+                BOOST_TEST(type
+                    == (std::string(e.name) == "Pane" ? &KT_View_Pane::typeInfo()
+                                                      : &KT_View_Pane::roundedTypeInfo()));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "LayerMem");
                 continue;
             }
             BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));

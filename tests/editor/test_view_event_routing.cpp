@@ -3,7 +3,6 @@
 // while dragging, keyboard navigation between controls, edit-mode selection and the double click
 // that renames or reaches a label.
 
-#include "KT_Editor/KT_ControlEvents.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
@@ -22,7 +21,7 @@ constexpr uint32_t kEvtRouteAllLayers = 0xFFFFFFFFu;
 using EvtRouteCalls = std::vector<std::string>;
 
 /** A control that writes every event it gets into a shared list: "<name> <event>". */
-class EvtRouteProbe : public KT_ViewControl, public KT_ControlEvents {
+class EvtRouteProbe : public KT_ViewControl {
 public:
     EvtRouteProbe(KT_ViewMan* viewMan, const char* name, const KT_Rect& bounds,
         EvtRouteCalls& calls, const KT_ControlTypeInfo* type = nullptr)

@@ -1,0 +1,155 @@
+#pragma once
+/**
+ * Undo records and the groups they form.
+ *
+ * `KT_UndoObject` is one reversible change: it is made before the change (capturing the state
+ * before), `end` captures the state after and answers whether anything changed, and `undo` and
+ * `redo` switch between the two. A record's name is the step's name ("move", "Change
+ * Parameter", ...). A record belongs to no editor: its view manager and object id stay null and
+ * 0.
+ *
+ * `KT_UndoGroup` is one undo step: its records in the order they were added. The view manager
+ * keeps the pending group (records of the gesture that is running) and ends it when the gesture
+ * ends; a group in which no record changed anything is dropped.
+ *
+ * The records of controls:
+ * - `KT_ViewControl_BoundsUndo`: a control's bounds before and after ("move", "resize", "size to
+ *   fit"); with the resize flag undo restores size and position, else position only.
+ * - `KT_ViewControl_ParameterUndo`: a bound parameter's value before and after ("Change
+ *   Parameter", "Wheel Parameter"): a float for discrete, continuous, XY and reference
+ *   parameters, a copy of the data block for data parameters.
+ * - `KT_ViewControl_StateUndo`: the whole instrument state and the current preset of "Presets"
+ *   before and after ("preset").
+ *
+ * A record holds raw pointers to its control: the view manager drops its records before the
+ * controls they name go.
+ *
+ * Thread contract: UI thread only.
+ */
+#include "KT_Editor/KT_GuiObject.h"
+#include "KT_View/KT_Rect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KT_ViewControl;
+class KT_View_Interface;
+struct ParameterInfo;
+
+class KT_UndoObject : public KT_GuiObject {
+public:
+    explicit KT_UndoObject(const char* name);
+    ~KT_UndoObject() override = default;
+
+    /** Called when the record joins the pending group; nothing in the base. */
+    virtual void begin() { }
+    /** Captures the state after the change; true when something changed. Base: false. */
+    virtual bool end() { return false; }
+    virtual void undo() { }
+    virtual void redo() { }
+    /** Whether the record's change is in effect (false after undo). */
+    bool isDone() const { return mDone; }
+    void setDone(bool done) { mDone = done; }
+    /** Whether the record refers to `control` or a control inside its subtree. */
+    virtual bool refersTo(const KT_ViewControl* subtree) const { return false; }
+
+private:
+    bool mDone = true;
+};
+
+/** One undo step: records in the order they were added. */
+class KT_UndoGroup {
+public:
+    /** Takes the record and runs its `begin`. */
+    void add(std::unique_ptr<KT_UndoObject> record);
+    /** `end` on every record (each is asked); true when at least one changed. */
+    bool end();
+    /** `undo` (or `redo`) on every record in order; each record's done flag follows. */
+    void undo();
+    void redo();
+    bool empty() const { return mRecords.empty(); }
+    size_t size() const { return mRecords.size(); }
+    const KT_UndoObject& at(size_t i) const { return *mRecords[i]; }
+    /** The step's name: its first record's, empty without records. */
+    const char* name() const;
+    bool refersTo(const KT_ViewControl* subtree) const;
+
+private:
+    std::vector<std::unique_ptr<KT_UndoObject>> mRecords;
+};
+
+/** A control's bounds before (at construction) and after (`end`). */
+class KT_ViewControl_BoundsUndo : public KT_UndoObject {
+public:
+    KT_ViewControl_BoundsUndo(const char* name, KT_ViewControl* control, bool resize);
+    bool end() override;
+    void undo() override;
+    void redo() override;
+    bool refersTo(const KT_ViewControl* subtree) const override;
+    const KT_Rect& before() const { return mBefore; }
+    const KT_Rect& after() const { return mAfter; }
+    bool isResize() const { return mResize; }
+
+private:
+    void restore(const KT_Rect& target);
+
+    KT_ViewControl* mControl;
+    KT_Rect mBefore;
+    KT_Rect mAfter;
+    bool mResize;
+};
+
+/** A bound parameter's value before (at construction) and after (`end`). */
+class KT_ViewControl_ParameterUndo : public KT_UndoObject {
+public:
+    KT_ViewControl_ParameterUndo(const char* name, KT_View_Interface* viewInterface,
+        const ParameterInfo* record, KT_ViewControl* control);
+    bool end() override;
+    void undo() override;
+    void redo() override;
+    bool refersTo(const KT_ViewControl* subtree) const override;
+    int32_t parameter() const { return mParameter; }
+    float valueBefore() const { return mBefore; }
+    float valueAfter() const { return mAfter; }
+
+private:
+    void send(bool before);
+
+    KT_View_Interface* mViewInterface;
+    KT_ViewControl* mControl;
+    int32_t mParameter;
+    int32_t mType;
+    size_t mDataSize = 0;
+    float mBefore = 0.f;
+    float mAfter = 0.f;
+    std::vector<char> mDataBefore;
+    std::vector<char> mDataAfter;
+};
+
+/** The instrument state and the current preset of "Presets" before and after. */
+class KT_ViewControl_StateUndo : public KT_UndoObject {
+public:
+    struct State {
+        std::vector<uint8_t> text;
+        std::string presetName;
+        std::string presetSuffix;
+    };
+    KT_ViewControl_StateUndo(
+        const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control);
+    bool end() override;
+    void undo() override;
+    void redo() override;
+    bool refersTo(const KT_ViewControl* subtree) const override;
+    virtual void captureState(State& state);
+    const State& stateBefore() const { return mBefore; }
+
+private:
+    void apply(const State& state);
+
+    KT_View_Interface* mViewInterface;
+    KT_ViewControl* mControl;
+    State mBefore;
+    State mAfter;
+};

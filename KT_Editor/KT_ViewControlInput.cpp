@@ -1,0 +1,617 @@
+// The control base's input: the wrappers the view manager calls for presses, drags, releases,
+// wheel runs and keys (edit gestures and undo records around the control's own handlers in play
+// mode; moves and resizes of the selection in edit mode), typed value entry, and the undo
+// records with the view manager's pending group.
+
+#include "KT_Editor/KT_UndoObject.h"
+#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+/** A parameter whose gestures record the whole instrument state (a preset selector). */
+constexpr int32_t kCtlInStateUndoFlag = 0x40000000;
+/** A parameter whose gestures record nothing. */
+constexpr int32_t kCtlInNoUndoFlag = 0x20000000;
+/** Modifier bits of presses and keys. */
+constexpr uint32_t kCtlInShift = 1;
+constexpr uint32_t kCtlInContext = 2;
+constexpr uint32_t kCtlInControl = 4;
+/** Typed characters kept at most. */
+constexpr size_t kCtlInMaxTyped = 10;
+/** The message that asks a container to show the layer of a child (after undo). */
+constexpr int32_t kCtlInMsgShowChild = 92;
+/** Selection chains and subtrees walked at most (a runaway chain stops there). */
+constexpr int32_t kCtlInMaxVisits = 1 << 20;
+
+bool ctlInRecordsValue(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
+        || type == kPortComplex || type == kPortReference;
+}
+
+bool ctlInIsFloatType(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
+        || type == kPortReference;
+}
+
+bool ctlInInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
+{
+    for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
+        if (node == subtree)
+            return true;
+    return false;
+}
+
+/** The data block size of a data parameter: its maximum in whole bytes. */
+size_t ctlInDataSize(const ParameterInfo& record)
+{
+    return record.maxValue >= 1.f && record.maxValue < 16777216.f ? size_t(record.maxValue) : 0;
+}
+
+/** Bounds records for `control`, its subtree when asked and its later siblings when asked. */
+void ctlInPushBounds(KT_ViewMan& viewMan, KT_ViewControl* control, const char* name, bool resize,
+    bool childrenToo, bool siblingsToo, int32_t& visits)
+{
+    for (KT_ViewControl* c = control; c != nullptr && visits < kCtlInMaxVisits;
+         c = siblingsToo ? nextControlAfter(c) : nullptr) {
+        ++visits;
+        viewMan.addUndoObject(std::make_unique<KT_ViewControl_BoundsUndo>(name, c, resize));
+        if (childrenToo)
+            if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
+                ctlInPushBounds(viewMan, child, name, resize, true, true, visits);
+    }
+}
+
+} // namespace
+
+char KT_ViewControl::gTypedText[16] = {};
+bool KT_ViewControl::gTyping = false;
+
+// ---- undo records -------------------------------------------------------------------------------
+
+KT_UndoObject::KT_UndoObject(const char* name)
+    : KT_GuiObject(nullptr)
+{
+    setName(name);
+}
+
+void KT_UndoGroup::add(std::unique_ptr<KT_UndoObject> record)
+{
+    if (record == nullptr)
+        return;
+    record->begin();
+    mRecords.push_back(std::move(record));
+}
+
+bool KT_UndoGroup::end()
+{
+    bool changed = false;
+    for (const auto& record : mRecords)
+        changed = record->end() || changed;
+    return changed;
+}
+
+void KT_UndoGroup::undo()
+{
+    for (const auto& record : mRecords) {
+        record->undo();
+        record->setDone(false);
+    }
+}
+
+void KT_UndoGroup::redo()
+{
+    for (const auto& record : mRecords) {
+        record->redo();
+        record->setDone(true);
+    }
+}
+
+const char* KT_UndoGroup::name() const
+{
+    return mRecords.empty() ? "" : mRecords.front()->getName();
+}
+
+bool KT_UndoGroup::refersTo(const KT_ViewControl* subtree) const
+{
+    return std::any_of(mRecords.begin(), mRecords.end(),
+        [subtree](const auto& record) { return record->refersTo(subtree); });
+}
+
+KT_ViewControl_BoundsUndo::KT_ViewControl_BoundsUndo(
+    const char* name, KT_ViewControl* control, bool resize)
+    : KT_UndoObject(name)
+    , mControl(control)
+    , mBefore(control->getBounds())
+    , mAfter(control->getBounds())
+    , mResize(resize)
+{
+}
+
+bool KT_ViewControl_BoundsUndo::end()
+{
+    mAfter = mControl->getBounds();
+    return mAfter.x != mBefore.x || mAfter.y != mBefore.y || mAfter.w != mBefore.w
+        || mAfter.h != mBefore.h;
+}
+
+void KT_ViewControl_BoundsUndo::restore(const KT_Rect& target)
+{
+    const KT_Rect now = mControl->getBounds();
+    const float dx = target.x - now.x;
+    const float dy = target.y - now.y;
+    if (mResize)
+        mControl->resizeBy(-dx, -dy, (target.w - now.w) + dx, (target.h - now.h) + dy);
+    else
+        mControl->moveBy(dx, dy, false);
+}
+
+void KT_ViewControl_BoundsUndo::undo()
+{
+    restore(mBefore);
+}
+
+void KT_ViewControl_BoundsUndo::redo()
+{
+    restore(mAfter);
+}
+
+bool KT_ViewControl_BoundsUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+KT_ViewControl_ParameterUndo::KT_ViewControl_ParameterUndo(const char* name,
+    KT_View_Interface* viewInterface, const ParameterInfo* record, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+    , mParameter(record->ParamID)
+    , mType(record->type & 0xFF)
+{
+    const void* value = mViewInterface->getParameterValuePointer(mParameter);
+    if (value == nullptr)
+        return;
+    if (ctlInIsFloatType(mType)) {
+        mBefore = *static_cast<const float*>(value);
+        mAfter = mBefore;
+    } else if (mType == kPortComplex) {
+        mDataSize = ctlInDataSize(*record);
+        const auto* data = static_cast<const char*>(value);
+        mDataBefore.assign(data, data + mDataSize);
+    }
+}
+
+bool KT_ViewControl_ParameterUndo::end()
+{
+    const void* value = mViewInterface->getParameterValuePointer(mParameter);
+    if (ctlInIsFloatType(mType)) {
+        if (value == nullptr)
+            return false;
+        mAfter = *static_cast<const float*>(value);
+        return mAfter != mBefore;
+    }
+    if (mType == kPortComplex) {
+        if (value == nullptr || mDataSize < 1 || mDataBefore.size() != mDataSize)
+            return false;
+        const auto* data = static_cast<const char*>(value);
+        if (std::memcmp(data, mDataBefore.data(), mDataSize) == 0)
+            return false;
+        mDataAfter.assign(data, data + mDataSize);
+        return true;
+    }
+    return true;
+}
+
+void KT_ViewControl_ParameterUndo::send(bool before)
+{
+    if (ctlInIsFloatType(mType)) {
+        const float value = before ? mBefore : mAfter;
+        mViewInterface->view_setParameter(mParameter, &value);
+    } else if (mType == kPortComplex) {
+        std::vector<char>& data = before ? mDataBefore : mDataAfter;
+        if (!data.empty())
+            mViewInterface->view_setParameter(mParameter, data.data());
+    }
+    // A control on a layer that is not shown: its container brings the layer to the front.
+    if (mControl != nullptr && !mControl->isVisible(true))
+        if (KT_ViewControl* parent = mControl->getParentControl())
+            parent->receiveMessage(mControl, kCtlInMsgShowChild, 0, mControl);
+}
+
+void KT_ViewControl_ParameterUndo::undo()
+{
+    send(true);
+}
+
+void KT_ViewControl_ParameterUndo::redo()
+{
+    send(false);
+}
+
+bool KT_ViewControl_ParameterUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+KT_ViewControl_StateUndo::KT_ViewControl_StateUndo(
+    const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+{
+    KT_STD::debugPrint("KT_ViewControl_StateUndo");
+    captureState(mBefore);
+}
+
+void KT_ViewControl_StateUndo::captureState(State& state)
+{
+    state.text = mViewInterface->getStateInfo("Presets");
+    if (ModulePresetList* list = mViewInterface->findModulePresetList("Presets")) {
+        state.presetName = list->getCurrentPresetName();
+        state.presetSuffix = list->getCurrentPresetSuffix();
+    }
+}
+
+bool KT_ViewControl_StateUndo::end()
+{
+    KT_STD::debugPrint("KT_ViewControl_StateUndo::end()");
+    captureState(mAfter);
+    return !mAfter.text.empty();
+}
+
+void KT_ViewControl_StateUndo::apply(const State& state)
+{
+    if (state.text.empty())
+        return;
+    mViewInterface->setStateInfo(
+        reinterpret_cast<const char*>(state.text.data()), int32_t(state.text.size()), "Presets");
+    if (ModulePresetList* list = mViewInterface->findModulePresetList("Presets"))
+        list->setCurrentPreset(state.presetName, state.presetSuffix);
+    if (KT_ViewMan* viewMan = mViewInterface->getViewMan())
+        viewMan->requestFullRedraw();
+}
+
+void KT_ViewControl_StateUndo::undo()
+{
+    apply(mBefore);
+}
+
+void KT_ViewControl_StateUndo::redo()
+{
+    apply(mAfter);
+}
+
+bool KT_ViewControl_StateUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+// ---- the view manager's pending group -----------------------------------------------------------
+
+void KT_ViewMan::addUndoObject(std::unique_ptr<KT_UndoObject> record)
+{
+    if (record == nullptr)
+        return;
+    if (mPendingUndo == nullptr)
+        mPendingUndo = std::make_unique<KT_UndoGroup>();
+    mPendingUndo->add(std::move(record));
+}
+
+void KT_ViewMan::commitUndo()
+{
+    std::unique_ptr<KT_UndoGroup> group = std::move(mPendingUndo);
+    if (group == nullptr || !group->end())
+        return;
+    mUndoHistory.push_back(std::move(group));
+    while (mUndoHistory.size() > kUndoSteps)
+        mUndoHistory.pop_front();
+}
+
+// ---- presses, drags, releases -------------------------------------------------------------------
+
+void KT_ViewControl::setEditStates(bool editing)
+{
+    KT_View_Interface* vi = viewInterface();
+    if (vi == nullptr)
+        return;
+    for (int32_t i = 0; i < getNumPorts(); ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        if (record != nullptr && (record->flags & KT_PF_Automatable) != 0)
+            vi->setParameterEditState(record->ParamID, editing);
+    }
+}
+
+void KT_ViewControl::pushParameterUndo(const char* name, bool stateRecords)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_View_Interface* vi = viewInterface();
+    if (viewMan == nullptr || vi == nullptr)
+        return;
+    for (int32_t i = 0; i < getNumPorts(); ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr)
+            continue;
+        if (stateRecords && (record->flags & kCtlInStateUndoFlag) != 0) {
+            // The whole state covers every later port too.
+            viewMan->addUndoObject(std::make_unique<KT_ViewControl_StateUndo>("preset", vi, this));
+            return;
+        }
+        if ((record->flags & kCtlInNoUndoFlag) == 0 && ctlInRecordsValue(record->type & 0xFF))
+            viewMan->addUndoObject(
+                std::make_unique<KT_ViewControl_ParameterUndo>(name, vi, record, this));
+    }
+}
+
+void KT_ViewControl::pushEditUndo(
+    const char* name, int32_t kind, bool childrenToo, bool siblingsToo)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr || (kind != 0 && kind != 1))
+        return;
+    int32_t visits = 0;
+    for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
+         c = c->getNextSelected())
+        ctlInPushBounds(*viewMan, c, name, kind == 0, childrenToo, siblingsToo, visits);
+}
+
+void KT_ViewControl::showBoundsInInfoLine()
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (!isInEditMode() || viewMan == nullptr)
+        return;
+    KT_InfoLine* line = viewMan->getInfoLine(1);
+    if (line == nullptr)
+        return;
+    line->owner = this;
+    std::snprintf(line->label, sizeof(line->label), "%s", "Bounds");
+    std::snprintf(line->text, sizeof(line->text), "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x),
+        double(mBounds.y), double(mBounds.w), double(mBounds.h));
+    viewMan->postInfoLine(1, true);
+}
+
+bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
+{
+    gTyping = false;
+    mPressPoint = point;
+    mPressModifiers = modifiers;
+    KT_ViewMan* viewMan = editorViewMan();
+
+    if (isInEditMode()) {
+        mControlFlags &= ~uint32_t(kDragBits);
+        // The edit menu comes with the menus.
+        if ((modifiers & kCtlInContext) != 0)
+            return false;
+        if ((mControlFlags & kCtlEditMouse) != 0)
+            mouseDown(point, modifiers);
+        showBoundsInInfoLine();
+        if ((mControlFlags & kCtlLocked) != 0)
+            return false;
+        mDragStartBounds = mBounds;
+        // The records cover the whole selection when this control belongs to it.
+        KT_ViewControl* first = this;
+        if ((mControlFlags & kCtlSelected) != 0 && viewMan != nullptr
+            && viewMan->getSelectionHead() != nullptr)
+            first = viewMan->getSelectionHead();
+        const bool liveScale = viewMan == nullptr || viewMan->getLiveScale();
+        if ((mControlFlags & kCtlNoResize) == 0 && liveScale) {
+            static constexpr uint32_t kEdges[]
+                = { kDragLeft | kDragTop, kDragTop, kDragTop | kDragRight, kDragRight,
+                      kDragRight | kDragBottom, kDragBottom, kDragBottom | kDragLeft, kDragLeft };
+            const int32_t handle = mBounds.handleAt(point);
+            if (handle >= 0 && handle < 8) {
+                first->pushEditUndo("resize", 0, false, false);
+                mControlFlags |= kEdges[handle];
+                return true;
+            }
+        }
+        first->pushEditUndo("move", 1, false, false);
+        mControlFlags |= kCtlDragMove;
+        return true;
+    }
+
+    // No record can be kept without a view manager: the press is declined.
+    if (viewMan == nullptr)
+        return false;
+    mGestureActive = true;
+    setEditStates(true);
+    pushParameterUndo("Change Parameter", true);
+    if (!mEnabled)
+        return true;
+    if (mouseDown(point, modifiers))
+        return true;
+    viewMan->commitUndo();
+    setEditStates(false);
+    mGestureActive = false;
+    return false;
+}
+
+void KT_ViewControl::handleMouseDrag(const KT_Point& point, uint32_t modifiers)
+{
+    if (!isInEditMode()) {
+        if (mEnabled)
+            mouseDrag(point, modifiers);
+        return;
+    }
+    KT_ViewMan* viewMan = editorViewMan();
+    const KT_Point d { point.x - mPressPoint.x, point.y - mPressPoint.y };
+    auto snapped = [viewMan](KT_Point p) {
+        KT_Point delta {};
+        if (viewMan != nullptr && viewMan->snapToGrid(p, delta)) {
+            p.x += delta.x;
+            p.y += delta.y;
+        }
+        return p;
+    };
+    const KT_Rect& start = mDragStartBounds;
+    const uint32_t drag = mControlFlags & kDragBits;
+    if ((drag & kCtlDragMove) != 0) {
+        const KT_Point origin = snapped({ start.x + d.x, start.y + d.y });
+        moveBy(origin.x - mBounds.x, origin.y - mBounds.y, false, true);
+    }
+    const KT_Point nearCorner = snapped({ start.x + d.x, start.y + d.y });
+    const KT_Point farCorner = snapped({ start.x + start.w + d.x, start.y + start.h + d.y });
+    if ((drag & kDragLeft) != 0)
+        resizeBy(mBounds.x - nearCorner.x, 0.f, 0.f, 0.f, true);
+    if ((drag & kDragTop) != 0)
+        resizeBy(0.f, mBounds.y - nearCorner.y, 0.f, 0.f, true);
+    if ((drag & kDragRight) != 0)
+        resizeBy(0.f, 0.f, farCorner.x - (mBounds.x + mBounds.w), 0.f, true);
+    if ((drag & kDragBottom) != 0)
+        resizeBy(0.f, 0.f, 0.f, farCorner.y - (mBounds.y + mBounds.h), true);
+    showBoundsInInfoLine();
+}
+
+void KT_ViewControl::handleMouseUp(const KT_Point& point, uint32_t modifiers)
+{
+    if (isInEditMode()) {
+        // The view manager ends the edit group after the release.
+        mControlFlags &= ~uint32_t(kDragBits);
+        return;
+    }
+    if (mEnabled)
+        mouseUp(point, modifiers);
+    if (mGestureActive)
+        setEditStates(false);
+    mGestureActive = false;
+    if (KT_ViewMan* viewMan = editorViewMan())
+        viewMan->commitUndo();
+}
+
+void KT_ViewControl::handleDoubleClick(const KT_Point& point, uint32_t modifiers)
+{
+    if (mEnabled)
+        mouseDoubleClick(point, modifiers);
+}
+
+bool KT_ViewControl::handleKeyDown(int32_t key, uint32_t modifiers)
+{
+    return mEnabled && keyDown(key, modifiers);
+}
+
+// ---- wheel --------------------------------------------------------------------------------------
+
+void KT_ViewControl::mouseWheel(int32_t delta, uint32_t modifiers)
+{
+    if (KT_ViewControl* parent = getParentControl())
+        parent->mouseWheel(delta, modifiers);
+}
+
+void KT_ViewControl::beginWheel()
+{
+    mWheelActive = true;
+    if (mGestureActive || !mWantsWheelUndo)
+        return;
+    setEditStates(true);
+    pushParameterUndo("Wheel Parameter", false);
+}
+
+void KT_ViewControl::endWheel()
+{
+    if (mWheelActive && mWantsWheelUndo && !mGestureActive) {
+        setEditStates(false);
+        if (KT_ViewMan* viewMan = editorViewMan())
+            viewMan->commitUndo();
+    }
+    mWheelActive = false;
+}
+
+// ---- typed value entry --------------------------------------------------------------------------
+
+const float* KT_ViewControl::getParameterValue(int32_t portNumber) const
+{
+    const ParameterInfo* record
+        = getPort(portNumber) != nullptr ? getParamInfo(portNumber) : nullptr;
+    KT_View_Interface* vi = viewInterface();
+    if (record == nullptr || vi == nullptr || KT_isComplexType(record->type))
+        return nullptr;
+    return static_cast<const float*>(vi->getParameterValuePointer(record->ParamID));
+}
+
+bool KT_ViewControl::applyTypedValue(const ParameterInfo& record, float value)
+{
+    changeParameterValue(0, &value);
+    return true;
+}
+
+bool KT_ViewControl::keyDown(int32_t key, uint32_t modifiers)
+{
+    if (!gTyping)
+        gTypedText[0] = '\0';
+    gTyping = false;
+    if (getNumPorts() == 0 || !getPort(0)->isBound())
+        return false;
+    const ParameterInfo* record = getParamInfo(0);
+    if (record == nullptr)
+        return false;
+    const int32_t type = record->type & 0xFF;
+    if ((type != kPortDiscrete && type != kPortContinuous)
+        || (record->flags & KT_PF_NoKeyStep) != 0)
+        return false;
+
+    if (key == '+' || key == '-') {
+        const float* current = getParameterValue(0);
+        if (current == nullptr) {
+            if (key == '+')
+                KT_STD::debugPrint("value is NULL");
+            return false;
+        }
+        const float step = type == kPortContinuous && (modifiers & kCtlInShift) != 0 ? 0.01f
+            : (modifiers & kCtlInControl) != 0                                       ? 10.f
+                                                                                     : 1.f;
+        const float value = key == '+' ? std::min(*current + step, record->maxValue)
+                                       : std::max(*current - step, record->minValue);
+        return applyTypedValue(*record, value);
+    }
+    if (key == '.' || (key >= '0' && key <= '9')) {
+        const size_t length = strnlen(gTypedText, sizeof(gTypedText) - 1);
+        if (length < kCtlInMaxTyped) {
+            gTypedText[length] = char(key);
+            gTypedText[length + 1] = '\0';
+        }
+        gTyping = true;
+        if (KT_ViewMan* viewMan = editorViewMan()) {
+            if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
+                line->owner = nullptr;
+                std::snprintf(line->label, sizeof(line->label), "%s", "Number");
+                std::snprintf(line->text, sizeof(line->text), "%s", gTypedText);
+                viewMan->postInfoLine(0, true);
+            }
+        }
+        redrawSelf();
+        return true;
+    }
+    if ((key == 3 || key == 13) && gTypedText[0] != '\0') {
+        float value = 0.f;
+        bool read = false;
+        if (type == kPortDiscrete) {
+            int whole = 0;
+            read = std::sscanf(gTypedText, "%d", &whole) == 1;
+            value = float(whole);
+        } else {
+            read = std::sscanf(gTypedText, "%f", &value) == 1;
+        }
+        gTypedText[0] = '\0';
+        if (!read) {
+            KT_STD::debugPrint("typed value not a number");
+            return false;
+        }
+        return applyTypedValue(*record,
+            std::clamp(value, record->minValue, std::max(record->minValue, record->maxValue)));
+    }
+    return false;
+}

@@ -1,0 +1,705 @@
+#include "KT_Editor/KT_View_Pane.h"
+
+#include "KT_Editor/KT_Colour.h"
+#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_ScriptText.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Interface.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr KT_SlotName kPaneColourSlots[] = { "Background", "Border", "BackHighlight", "Tint" };
+constexpr KT_SlotName kPaneGraphicSlots[] = { "PaneBackground" };
+constexpr int32_t kPaneLayerTypes[] = { kPortDiscrete, kPortContinuous };
+constexpr KT_PortDefinition kPanePorts[] = { { 0, "LayerMem", 2, kPaneLayerTypes } };
+const KT_ChoiceName kPaneBlendModes[]
+    = { "selected", "normal", "multiply", "screen", "overlay", "darken", "lighten", "colourdodge",
+          "colourburn", "difference", "colour", "alpha", "erase", "" };
+
+// The editor's own panel look, for panes a skin gives no colours (the stand-in palette).
+constexpr uint32_t kPaneEditorBackground = 0x23272EFF;
+constexpr uint32_t kPanePanel = 0x2D333CFF;
+constexpr uint32_t kPanePanelFrame = 0x3D4450FF;
+
+/** A rack member pressed this close to its top or bottom edge moves past its neighbour. */
+constexpr float kPaneRackGrip = 7.f;
+constexpr uint32_t kPaneAllLayers = 0xFFFFFFFFu;
+/** The margin of the collapse test, so a parent loses a pane's height once. */
+constexpr float kPaneCollapseMargin = 5.f;
+
+uint32_t paneLayerBit(int32_t layer)
+{
+    return layer >= 0 && layer < KT_View_Pane::kMaxLayers ? (1u << uint32_t(layer)) : 0u;
+}
+
+bool paneIsYes(const char* value)
+{
+    return value != nullptr && strcasecmp(value, "YES") == 0;
+}
+
+/** Where a UTF-8 text may be cut at or before `limit` bytes without splitting a character. */
+size_t paneCutAt(const char* text, size_t limit)
+{
+    const size_t length = strnlen(text, limit + 1);
+    if (length <= limit)
+        return length;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
+void paneAppendLine(
+    std::string& out, const char* control, const char* name, int32_t id, const char* value)
+{
+    char head[160];
+    KT_STD::sprintv(
+        head, sizeof(head), "\nPROPERTY control='%s' name='%s' id='%d' value='", control, name, id);
+    out += head;
+    out += value;
+    out += '\'';
+}
+
+void paneFrame(KT_Context& context, const KT_Rect& r)
+{
+    context.fillRect({ r.x, r.y, r.w, 1.f });
+    context.fillRect({ r.x, r.y + r.h - 1.f, r.w, 1.f });
+    context.fillRect({ r.x, r.y + 1.f, 1.f, r.h - 2.f });
+    context.fillRect({ r.x + r.w - 1.f, r.y + 1.f, 1.f, r.h - 2.f });
+}
+
+/** Whether `control` lies in the subtree of `ancestor` (or is it). */
+bool paneIsInside(const KT_Tree* control, const KT_Tree* ancestor)
+{
+    for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// ---- type records and making --------------------------------------------------------------
+
+const KT_ControlTypeInfo& KT_View_Pane::typeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("Pane", 200.f, 200.f, 0, &KT_View_Pane::create);
+    return record;
+}
+
+const KT_ControlTypeInfo& KT_View_Pane::roundedTypeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("RoundedPane", 200.f, 200.f, 0, &KT_View_Pane::createRounded);
+    return record;
+}
+
+KT_ViewControl* KT_View_Pane::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    return new KT_View_Pane(viewMan, bounds);
+}
+
+KT_ViewControl* KT_View_Pane::createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    // Drawn as a plain pane until rounded shapes exist; its own type keeps the skin line.
+    auto* pane = new KT_View_Pane(viewMan, bounds);
+    pane->mRounded = true;
+    pane->setCreator(&KT_View_Pane::createRounded);
+    char name[32];
+    KT_STD::sprintv(name, "RoundedPane %d", pane->getObjectId());
+    pane->setName(name);
+    return pane;
+}
+
+KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    : KT_ViewControl(viewMan, bounds)
+{
+    setupSlots(0, 1, kPanePorts, 0, nullptr, 4, kPaneColourSlots, 1, kPaneGraphicSlots, false);
+    setCreator(&KT_View_Pane::create);
+    mIsContainer = true;
+    for (int32_t i = 0; i < kMaxLayers; ++i)
+        KT_STD::sprintv(mLayerNames[size_t(i)].data(), size_t(kLayerNameSize), "Layer %d", i + 1);
+    char name[32];
+    KT_STD::sprintv(name, "Pane %d", getObjectId());
+    setName(name);
+}
+
+KT_View_Pane::~KT_View_Pane()
+{
+    if (mRegisteredZLayer > 0 && mViewMan != nullptr)
+        mViewMan->unregisterPriorityControl(this);
+}
+
+const KT_ControlTypeInfo* KT_View_Pane::getTypeName() const
+{
+    return mRounded ? &roundedTypeInfo() : &typeInfo();
+}
+
+// ---- layers -------------------------------------------------------------------------------
+
+const char* KT_View_Pane::getLayerName(int32_t n) const
+{
+    return n >= 0 && n < kMaxLayers ? mLayerNames[size_t(n)].data() : nullptr;
+}
+
+bool KT_View_Pane::setLayerName(int32_t n, const char* name)
+{
+    if (n < 0 || n >= kMaxLayers) {
+        KT_STD::debugPrint(
+            "%s: layer %d refused (layers are 0 to %d)", getName(), n, kMaxLayers - 1);
+        return false;
+    }
+    const char* source = name != nullptr ? name : "";
+    char* target = mLayerNames[size_t(n)].data();
+    const size_t count = paneCutAt(source, size_t(kLayerNameSize) - 1);
+    std::memcpy(target, source, count);
+    target[count] = '\0';
+    if (n == mCurrentLayer)
+        selectLayer(n);
+    return true;
+}
+
+void KT_View_Pane::addLayer()
+{
+    if (mNumLayers >= kMaxLayers) {
+        KT_STD::debugPrint("%s: already %d layers", getName(), kMaxLayers);
+        return;
+    }
+    ++mNumLayers;
+    selectLayer(mNumLayers - 1);
+}
+
+void KT_View_Pane::selectLayer(int32_t n)
+{
+    float value = float(n);
+    const KT_ParameterPort* port = getPort(0);
+    if (port != nullptr && port->isBound())
+        sendParameterValue(0, &value);
+    setParameterValue(0, &value);
+}
+
+void KT_View_Pane::selectVisibleLayer(bool shown, uint32_t layerBits)
+{
+    mShownByOwner = shown;
+    mDirectShow = true;
+    setLayerVisible(shown, layerBits, false);
+    mDirectShow = false;
+}
+
+KT_Graphic* KT_View_Pane::getLayerGraphic(int32_t n) const
+{
+    if (n == 0)
+        return getSlotGraphic(0);
+    return n > 0 && n < kMaxLayers ? mLayerGraphics[size_t(n)] : nullptr;
+}
+
+void KT_View_Pane::makeCollapsible()
+{
+    mCollapsible = true;
+}
+
+void KT_View_Pane::setGraphic(KT_Graphic* graphic, int32_t n)
+{
+    if (n <= 0 || n >= kMaxLayers) {
+        KT_ViewControl::setGraphic(graphic, n);
+        return;
+    }
+    if (graphic != nullptr)
+        graphic->use();
+    mLayerGraphics[size_t(n)] = graphic;
+    redrawSelf();
+}
+
+void KT_View_Pane::applyCollapse(int32_t d)
+{
+    if (!mCollapsible)
+        return;
+    auto* parent = getParentControl();
+    const char* name = getLayerName(d);
+    const float bottom = mBounds.y + mBounds.h;
+    if (name != nullptr && std::strcmp(name, "-") == 0) {
+        if (parent != nullptr) {
+            const KT_Rect& p = parent->getBounds();
+            if (bottom - kPaneCollapseMargin < p.y + p.h) {
+                parent->redrawSelf();
+                parent->setBounds({ p.x, p.y, p.w, p.h - mBounds.h });
+            }
+        }
+        mCollapsed = true;
+    } else {
+        if (parent != nullptr) {
+            const KT_Rect& p = parent->getBounds();
+            if (p.y + p.h < bottom - kPaneCollapseMargin) {
+                parent->setBounds({ p.x, p.y, p.w, p.h + mBounds.h });
+                parent->redrawSelf();
+            }
+        }
+        mCollapsed = false;
+    }
+}
+
+void KT_View_Pane::setParameterValue(int32_t portNumber, const void* value)
+{
+    KT_ViewControl::setParameterValue(portNumber, value);
+    if (portNumber != 0 || value == nullptr)
+        return;
+    const float raw = *static_cast<const float*>(value);
+    int32_t d = std::isfinite(raw) ? int32_t(raw) : 0;
+    if (d < 0 || d >= mNumLayers)
+        d = 0;
+    applyCollapse(d);
+    KT_ViewControl* first = firstControlFrom(getFirstChild());
+    if (d != mCurrentLayer && first != nullptr)
+        first->setLayerVisible(false, paneLayerBit(mCurrentLayer), true);
+    mCurrentLayer = d;
+    if (first != nullptr)
+        first->setLayerVisible(mVisible, paneLayerBit(d), true);
+    sendMessage(kObjControl, kMsgLayerChanged, d, nullptr);
+    redrawSelf();
+}
+
+void KT_View_Pane::addChildControl(KT_ViewControl* child, uint32_t layerMask, bool relative)
+{
+    if (child == nullptr || child == this)
+        return;
+    KT_ViewControl::addChildControl(child, layerMask, relative);
+    if (!mVisible || (layerMask & paneLayerBit(mCurrentLayer)) == 0)
+        child->setLayerVisible(false, kPaneAllLayers, false);
+}
+
+void KT_View_Pane::setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo)
+{
+    // A hideOnInit pane is never shown by a cascade from its parent: only selectVisibleLayer
+    // shows it. It stays out of the way of its siblings' calls.
+    if (mHideOnInit && visible && !mDirectShow) {
+        if (mVisible && mAboveOverlays && mViewMan != nullptr)
+            mViewMan->changeBusyCount(false);
+        if (mVisible)
+            redrawSelf();
+        mVisible = false;
+        mControlFlags &= ~uint32_t(kCtlSelected);
+        if (KT_ViewControl* first = firstControlFrom(getFirstChild()))
+            first->setLayerVisible(false, kPaneAllLayers, true);
+    } else if ((mLayerMask & layerMask) != 0) {
+        if (mAboveOverlays && mVisible != visible && mViewMan != nullptr)
+            mViewMan->changeBusyCount(visible);
+        if (mVisible && !visible)
+            redrawSelf();
+        mControlFlags &= ~uint32_t(kCtlSelected);
+        mVisible = visible;
+        if (KT_ViewControl* first = firstControlFrom(getFirstChild())) {
+            const uint32_t shown = paneLayerBit(mCurrentLayer);
+            first->setLayerVisible(false, ~shown, true);
+            first->setLayerVisible(visible, shown, true);
+        }
+    }
+    if (siblingsToo) {
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                sibling->setLayerVisible(visible, layerMask, false);
+    }
+    redrawSelf();
+}
+
+void KT_View_Pane::highlightByName(const char* name, int32_t argument)
+{
+    if (name == nullptr)
+        return;
+    int32_t match = -1;
+    for (int32_t i = 0; i < mNumLayers && match < 0; ++i)
+        if (std::strncmp(mLayerNames[size_t(i)].data(), name, size_t(kLayerNameSize)) == 0)
+            match = i;
+    if (match < 0)
+        return;
+    if (getSlotColour(kBackHighlight) != nullptr) {
+        if (argument == 0) {
+            mHighlightLayer = kNoHighlight;
+        } else if (argument == 1) {
+            // Layer 0 is marked 1: the highlight is on for any value below 32.
+            mHighlightLayer = match == 0 ? 1 : match;
+            if (match > 0 && match != mCurrentLayer)
+                selectLayer(match);
+        }
+        if (isVisible())
+            redrawSelf();
+    } else if (mNumLayers > 1 && argument == 1) {
+        selectLayer(match);
+    }
+    if (!isVisible())
+        if (KT_ViewControl* parent = getParentControl())
+            parent->receiveMessage(this, kMsgChildLayerChanged, 0, nullptr);
+}
+
+void KT_View_Pane::showLayerOf(KT_ViewControl* sender)
+{
+    if (sender == nullptr)
+        return;
+    const uint32_t mask = sender->getLayerMask();
+    if ((mask & paneLayerBit(mCurrentLayer)) != 0)
+        return;
+    int32_t layer = 0;
+    for (int32_t i = 0; i < kMaxLayers; ++i)
+        if ((mask & paneLayerBit(i)) != 0) {
+            layer = i;
+            break;
+        }
+    KT_ViewControl* tracked = mViewMan != nullptr ? mViewMan->getTrackedControl() : nullptr;
+    if (tracked != nullptr && tracked != this && paneIsInside(tracked, this)) {
+        const KT_Tree* holder = tracked;
+        while (holder->getParent() != this)
+            holder = holder->getParent();
+        const auto* direct = dynamic_cast<const KT_ViewControl*>(holder);
+        if (direct != nullptr && (direct->getLayerMask() & paneLayerBit(layer)) == 0) {
+            KT_STD::debugPrint("Can not switch layer because current control would become "
+                               "invisible");
+            return;
+        }
+    }
+    selectLayer(layer);
+}
+
+void KT_View_Pane::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    if (code == kMsgSkinLoaded) {
+        if (mHideOnInit && !(mShownByOwner && !isInEditMode()))
+            setLayerVisible(false, kPaneAllLayers, false);
+    } else if (code == kMsgHighlightByName) {
+        highlightByName(static_cast<const char*>(pointer), argument);
+    } else if (code == kMsgChildLayerChanged) {
+        showLayerOf(dynamic_cast<KT_ViewControl*>(sender));
+    }
+    KT_ViewControl::receiveMessage(sender, code, argument, pointer);
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+void KT_View_Pane::drawStandIn(KT_Context& context, const KT_Rect& r)
+{
+    if (getParentControl() == nullptr) {
+        context.setColour(kPaneEditorBackground);
+        context.fillRect(r);
+        return;
+    }
+    context.setColour(kPanePanel);
+    context.fillRect(r);
+    context.setColour(kPanePanelFrame);
+    paneFrame(context, r);
+}
+
+void KT_View_Pane::draw(KT_Context& context)
+{
+    if (mCollapsed || mBounds.w <= 0.f || mBounds.h <= 0.f)
+        return;
+    KT_Rect r = mBounds;
+    if (mInset > 0.f)
+        r = { r.x + mInset, r.y + mInset, r.w - 2.f * mInset, r.h - 2.f * mInset };
+    if (r.w <= 0.f || r.h <= 0.f)
+        return;
+    KT_Graphic* graphic = getLayerGraphic(mCurrentLayer);
+    if (graphic == nullptr)
+        graphic = getLayerGraphic(0);
+    KT_NamedColour* background = getSlotColour(kBackground);
+    KT_NamedColour* border = getSlotColour(kBorder);
+    KT_NamedColour* highlight = getSlotColour(kBackHighlight);
+    const bool highlighted = isHighlighted() && highlight != nullptr;
+
+    context.pushClip();
+    context.intersectClipRect(mBounds);
+    if (graphic == nullptr && background == nullptr && border == nullptr && !highlighted) {
+        drawStandIn(context, r);
+        context.popClip();
+        return;
+    }
+    if (highlighted && mRadius <= 0.f) {
+        context.setColourAt(highlight, 0.f);
+        context.fillRect(r);
+    } else if (graphic == nullptr && background != nullptr) {
+        context.setColourAt(background, 0.f);
+        context.fillRect(r);
+    }
+    if (graphic != nullptr)
+        graphic->draw(&context, r, 1.f, 0.f, 1.f, background, border);
+    if (graphic == nullptr && border != nullptr) {
+        context.setColourAt(border, 0.f);
+        context.frameRect({ r.x + 0.5f, r.y + 0.5f, r.w - 1.f, r.h - 1.f }, 0.8f);
+    }
+    if (highlighted && mRadius > 0.f) {
+        // A plain outline until rounded shapes exist.
+        context.setColourAt(highlight, 0.f);
+        context.frameRect({ r.x + 1.f, r.y + 1.f, r.w - 2.f, r.h - 2.f }, 2.f);
+    }
+    context.popClip();
+}
+
+void KT_View_Pane::drawTree(
+    KT_Context& context, const KT_Rect& clip, bool content, bool overlays, bool siblingsToo)
+{
+    if (mPriority != mRegisteredZLayer && mViewMan != nullptr) {
+        if (mPriority < 1) {
+            mViewMan->unregisterPriorityControl(this);
+            redrawSelf();
+        } else {
+            mViewMan->registerPriorityControl(this, true, 0);
+        }
+        mRegisteredZLayer = mPriority;
+    }
+    if (mRegisteredZLayer > 0 && !mDrawingAsPriority) {
+        // Drawn through the view manager's priority list; the siblings still draw here.
+        if (siblingsToo)
+            for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+                if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                    sibling->drawTree(context, clip, content, overlays, false);
+        return;
+    }
+    const int savedBlend = context.getBlendMode();
+    if (mBlendMode >= 1 && mBlendMode <= 12)
+        context.setBlendMode(mBlendMode);
+    // Offscreen panes draw straight into the outer context until blits between contexts exist.
+    mCacheValid = false;
+    KT_ViewControl::drawTree(context, clip, content, overlays, false);
+    context.setBlendMode(savedBlend);
+    if (siblingsToo)
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                sibling->drawTree(context, clip, content, overlays, false);
+}
+
+void KT_View_Pane::drawAsPriority(KT_Context& context, const KT_Rect& area)
+{
+    mDrawingAsPriority = true;
+    if (!isInEditMode()) {
+        drawTree(context, area, false);
+    } else {
+        drawTree(context, mBounds, true);
+        if (KT_ViewControl* first = firstControlFrom(getFirstChild()))
+            first->drawTree(context, mBounds, true);
+    }
+    mDrawingAsPriority = false;
+}
+
+bool KT_View_Pane::coversRect(const KT_Rect& area) const
+{
+    if (mPriority <= 0 || !isVisible())
+        return false;
+    if (area.x < mBounds.x || area.y < mBounds.y || area.x + area.w > mBounds.x + mBounds.w
+        || area.y + area.h > mBounds.y + mBounds.h)
+        return false;
+    const KT_Graphic* graphic = getLayerGraphic(mCurrentLayer);
+    if (graphic == nullptr)
+        graphic = getLayerGraphic(0);
+    if (graphic != nullptr)
+        return false; // Images may hold transparent pixels; never assumed opaque.
+    const KT_NamedColour* background = getSlotColour(kBackground);
+    return background != nullptr && !background->hasTransparency(false);
+}
+
+// ---- hit testing and mouse ----------------------------------------------------------------
+
+KT_ViewControl* KT_View_Pane::hitTest(
+    const KT_Point& point, bool relative, KT_ViewControl* candidate)
+{
+    KT_ViewControl* hit = KT_ViewControl::hitTest(point, relative, candidate);
+    if (hit == this && mClickThrough && !isInEditMode())
+        return nullptr;
+    return hit;
+}
+
+bool KT_View_Pane::mouseDown(const KT_Point& point, uint32_t flags)
+{
+    if ((flags & kContextClick) != 0)
+        return false; // The context menu comes with the menus.
+    const char* layerName = getLayerName(mCurrentLayer);
+    if (layerName != nullptr && std::strncmp(layerName, "#page", 5) == 0) {
+        const int32_t page = std::atoi(layerName + 5);
+        if (page != 0 && viewInterface() != nullptr)
+            KT_STD::debugPrint("%s: page %d asked for", getName(), page);
+    }
+    KT_ViewControl* parent = getParentControl();
+    if (mMovable) {
+        mPressPoint = point;
+        mPressBounds = mBounds;
+        moveToLast();
+        redrawSelf();
+        return true;
+    }
+    if (mRackMember && parent != nullptr) {
+        const float offset = point.y - mBounds.y;
+        if (offset < kPaneRackGrip) {
+            for (KT_Tree* node = getPrevSibling(); node != nullptr; node = node->getPrevSibling())
+                if (auto* before = dynamic_cast<KT_ViewControl*>(node);
+                    before != nullptr && before->isVisible()) {
+                    insertBefore(before);
+                    parent->redrawSelf();
+                    break;
+                }
+            return true;
+        }
+        if (offset >= mBounds.h - kPaneRackGrip) {
+            for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+                if (auto* after = dynamic_cast<KT_ViewControl*>(node);
+                    after != nullptr && after->isVisible()) {
+                    insertAfter(after);
+                    parent->redrawSelf();
+                    break;
+                }
+            return true;
+        }
+    }
+    mForwardedPress = parent != nullptr && parent->mouseDown(point, flags);
+    return mForwardedPress;
+}
+
+void KT_View_Pane::mouseDrag(const KT_Point& point, uint32_t flags)
+{
+    KT_ViewControl* parent = getParentControl();
+    if (mMovable) {
+        float x = std::floor(point.x - mPressPoint.x + 0.5f) + mPressBounds.x;
+        float y = std::floor(point.y - mPressPoint.y + 0.5f) + mPressBounds.y;
+        if (parent != nullptr) {
+            const KT_Rect& p = parent->getBounds();
+            x = std::max(x, p.x);
+            y = std::max(y, p.y);
+            x = std::min(x, p.x + p.w - mBounds.w);
+            y = std::min(y, p.y + p.h - mBounds.h);
+        }
+        if (x != mBounds.x || y != mBounds.y)
+            moveBy(x - mBounds.x, y - mBounds.y, false);
+    }
+    if (mForwardedPress && parent != nullptr)
+        parent->mouseDrag(point, flags);
+}
+
+void KT_View_Pane::mouseUp(const KT_Point& point, uint32_t flags)
+{
+    if (KT_ViewControl* parent = getParentControl(); mForwardedPress && parent != nullptr)
+        parent->mouseUp(point, flags);
+    mForwardedPress = false;
+}
+
+// ---- copies and script lines --------------------------------------------------------------
+
+KT_ViewControl* KT_View_Pane::clone(bool siblingsToo, KT_ViewControl* newParent, float dx, float dy)
+{
+    KT_ViewControl* copy = KT_ViewControl::clone(siblingsToo, newParent, dx, dy);
+    if (auto* pane = dynamic_cast<KT_View_Pane*>(copy)) {
+        pane->mLayerNames = mLayerNames;
+        pane->mNumLayers = mNumLayers;
+        for (int32_t i = 1; i < mNumLayers; ++i)
+            if (mLayerGraphics[size_t(i)] != nullptr)
+                pane->setGraphic(mLayerGraphics[size_t(i)], i);
+        pane->mRackMember = mRackMember;
+        if (mCollapsible)
+            pane->makeCollapsible();
+    }
+    return copy;
+}
+
+void KT_View_Pane::appendControlLines(std::string& out)
+{
+    KT_ViewControl::appendControlLines(out);
+    if (getTypeName() == nullptr)
+        return;
+    for (int32_t i = 0; i < mNumLayers; ++i) {
+        const char* name = mLayerNames[size_t(i)].data();
+        if (KT_isScriptSafeText(name))
+            paneAppendLine(out, getName(), "layer", i, name);
+        else
+            KT_STD::debugPrint(
+                "%s: the name of layer %d would not read back: not written", getName(), i);
+        const KT_Graphic* graphic = i > 0 ? mLayerGraphics[size_t(i)] : nullptr;
+        if (graphic != nullptr)
+            paneAppendLine(out, getName(), "graphics", i, graphic->getName());
+    }
+    // "clickThrough" and "disableStandardMenu" are descriptors: their lines come with those.
+    const struct {
+        bool on;
+        const char* name;
+    } flags[]
+        = { { mMovable, "movable" }, { mHideOnInit, "hideOnInit" }, { mRackMember, "RackMember" } };
+    for (const auto& flag : flags)
+        if (flag.on)
+            paneAppendLine(out, getName(), flag.name, 0, "YES");
+}
+
+void KT_View_Pane::setProperty(const char* name, int32_t id, const char* value)
+{
+    if (name != nullptr && std::strcmp(name, "graphics") == 0 && id > 0) {
+        if (id >= kMaxLayers) {
+            KT_STD::debugPrint("%s: graphic of layer %d refused", getName(), id);
+            return;
+        }
+        const bool none = value == nullptr || std::strcmp(value, "none") == 0;
+        setGraphic(none || mViewMan == nullptr ? nullptr : mViewMan->findGraphic(value), id);
+        return;
+    }
+    KT_ViewControl::setProperty(name, id, value);
+    if (name == nullptr || value == nullptr)
+        return;
+    if (std::strcmp(name, "layer") == 0) {
+        if (id < 0 || id >= kMaxLayers) {
+            KT_STD::debugPrint(
+                "%s: layer %d refused (layers are 0 to %d)", getName(), id, kMaxLayers - 1);
+            return;
+        }
+        mNumLayers = std::max(mNumLayers, id + 1);
+        const size_t count = paneCutAt(value, size_t(kLayerNameSize) - 1);
+        char* target = mLayerNames[size_t(id)].data();
+        std::memcpy(target, value, count);
+        target[count] = '\0';
+        if (id == mCurrentLayer)
+            applyCollapse(id);
+        if (int32_t(getValue(0)) == id && float(id) == getValue(0)) {
+            float again = float(id);
+            setParameterValue(0, &again);
+        }
+    } else if (std::strcmp(name, "movable") == 0) {
+        mMovable = mMovable || paneIsYes(value);
+    } else if (std::strcmp(name, "hideOnInit") == 0) {
+        mHideOnInit = mHideOnInit || paneIsYes(value);
+    } else if (std::strcmp(name, "RackMember") == 0) {
+        mRackMember = mRackMember || paneIsYes(value);
+    } else if (std::strcmp(name, "clickThrough") == 0) {
+        mClickThrough = mClickThrough || paneIsYes(value);
+    } else if (std::strcmp(name, "disableStandardMenu") == 0) {
+        mDisableStandardMenu = mDisableStandardMenu || paneIsYes(value);
+    } else if (std::strcmp(name, "OScache") == 0) {
+        if (strcasecmp(value, "NO") == 0)
+            mKeepOffscreenCached = false;
+    } else if (std::strcmp(name, "FxOnback") == 0) {
+        if (strcasecmp(value, "NO") == 0)
+            mFiltersOnBackground = false;
+    }
+}
+
+int32_t KT_View_Pane::getPropertyDescriptors(KT_PropertyDescriptor* array)
+{
+    int32_t count = KT_ViewControl::getPropertyDescriptors(array);
+    // Defaults are what the constructor sets, so every other value is written and read back.
+    array[count++]
+        = KT_PropertyDescriptor::makeInt("BlendMode", &mBlendMode, 0.f, 12.f, 1.f, kPaneBlendModes);
+    array[count++] = KT_PropertyDescriptor::makeFloat("Inset", &mInset, 0.f, 10.f, 0.f, 1.f);
+    array[count++] = KT_PropertyDescriptor::makeFloat("Radius", &mRadius, 0.f, 30.f, 12.f, 0.1f);
+    array[count++] = KT_PropertyDescriptor::makeBool("useOffscreen", &mUseOffscreen, 0.f);
+    array[count++]
+        = KT_PropertyDescriptor::makeBool("keepOffscreenCached", &mKeepOffscreenCached, 1.f);
+    array[count++]
+        = KT_PropertyDescriptor::makeBool("filtersOnBackground", &mFiltersOnBackground, 1.f);
+    array[count++] = KT_PropertyDescriptor::makeBool("isAboveOverlays", &mAboveOverlays, 0.f);
+    array[count++] = KT_PropertyDescriptor::makeInt("Z Layer", &mPriority, 0.f, 127.f, 0.f);
+    array[count++] = KT_PropertyDescriptor::makeBool("clickThrough", &mClickThrough, 0.f);
+    array[count++]
+        = KT_PropertyDescriptor::makeBool("disableStandardMenu", &mDisableStandardMenu, 0.f);
+    return count;
+}

@@ -1,0 +1,161 @@
+#pragma once
+/**
+ * `KT_View_Pane`: the container control of the editor pages, skin types "Pane" and
+ * "RoundedPane" (200 x 200, no name label). A pane holds child controls on up to 32 named layers
+ * and shows one of them at a time: the number of the shown layer is the value of its port
+ * "LayerMem", so a parameter can switch it. It fills a background per layer ("Background",
+ * "Border", the layer's graphic), can highlight itself by layer name ("BackHighlight"), be moved
+ * by the mouse, reorder itself inside a rack, collapse when its shown layer is named "-", stay
+ * hidden until a button shows it ("hideOnInit"), be drawn above the others ("Z Layer"), and let
+ * clicks through to what lies below ("clickThrough").
+ *
+ * Layers: ids 0 to 31 and names of at most 31 bytes (cut whole characters); a "layer" line with
+ * a larger id is refused and logged. Graphic slot 0 ("PaneBackground") is the background of
+ * layer 0 and of every layer without a graphic of its own; the graphics of layers 1 to 31 are
+ * kept by the pane and written as "graphics" lines with their layer's id.
+ *
+ * A pane without background colour or graphic paints the editor's own panel look (the root
+ * pane paints the editor's background), so pages of a skin without pane colours stay framed.
+ * Offscreen drawing ("useOffscreen") draws directly into the window's context for now, and a
+ * "RoundedPane" draws as a plain pane until rounded shapes exist.
+ *
+ * Descriptor defaults equal what the constructor sets, so a property set to anything else is
+ * written and reads back ("Radius" 12, "isAboveOverlays" false).
+ *
+ * Thread contract: UI thread only.
+ */
+#include "KT_Editor/KT_ViewControl.h"
+
+#include <array>
+#include <cstdint>
+
+class KT_View_Pane : public KT_ViewControl {
+public:
+    static constexpr int32_t kMaxLayers = 32;
+    /** A layer name's room, terminator included. */
+    static constexpr int32_t kLayerNameSize = 32;
+    /** `mHighlightLayer` when no highlight is shown. */
+    static constexpr int32_t kNoHighlight = 32;
+    /** Messages a pane answers. */
+    static constexpr int32_t kMsgLayerChanged = 41;
+    static constexpr int32_t kMsgSkinLoaded = 67;
+    static constexpr int32_t kMsgHighlightByName = 70;
+    static constexpr int32_t kMsgChildLayerChanged = 92;
+    /** The mouse flag of a context click. */
+    static constexpr uint32_t kContextClick = 2;
+    /** Colour slots. */
+    enum : int32_t { kBackground = 0, kBorder = 1, kBackHighlight = 2, kTint = 3 };
+
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static KT_ViewControl* createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static const KT_ControlTypeInfo& typeInfo();
+    static const KT_ControlTypeInfo& roundedTypeInfo();
+
+    /** Named "Pane %d" by its id; one layer ("Layer 1"), layer 0 shown. */
+    KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    ~KT_View_Pane() override;
+
+    const KT_ControlTypeInfo* getTypeName() const override;
+
+    // ---- layers -------------------------------------------------------------------------
+    int32_t getNumLayers() const { return mNumLayers; }
+    int32_t getCurrentLayer() const { return mCurrentLayer; }
+    /** The name of layer n (0 to 31), or null outside. */
+    const char* getLayerName(int32_t n) const;
+    /** Stores the name (cut to 31 bytes); selects n again when it is the shown layer. Ids
+     *  outside 0 to 31 are refused and logged. Answers whether the name was stored. */
+    bool setLayerName(int32_t n, const char* name);
+    /** One layer more (up to 32), and it is shown. */
+    void addLayer();
+    /** Sends n to the parameter on "LayerMem" (when bound) and shows layer n. */
+    void selectLayer(int32_t n);
+    /** A button with this pane as client: shows or hides the pane on those layers (a
+     *  "hideOnInit" pane becomes visible only this way). */
+    void selectVisibleLayer(bool shown, uint32_t layerBits);
+    /** The graphic of layer n (slot 0 for layer 0), or null. */
+    KT_Graphic* getLayerGraphic(int32_t n) const;
+    void makeCollapsible();
+
+    bool isCollapsible() const { return mCollapsible; }
+    bool isCollapsed() const { return mCollapsed; }
+    bool isMovable() const { return mMovable; }
+    bool isHideOnInit() const { return mHideOnInit; }
+    bool isRackMember() const { return mRackMember; }
+    bool isClickThrough() const { return mClickThrough; }
+    bool isAboveOverlays() const { return mAboveOverlays; }
+    float getRadius() const { return mRadius; }
+    int32_t getHighlightLayer() const { return mHighlightLayer; }
+    bool isHighlighted() const { return mHighlightLayer < kNoHighlight; }
+
+    // ---- control ----------------------------------------------------------------------------
+    /** Port 0: the shown layer (0 when out of range); collapses or expands a collapsible pane. */
+    void setParameterValue(int32_t portNumber, const void* value) override;
+    /** Layer graphics: slot 0 in the base, 1 to 31 kept here. */
+    void setGraphic(KT_Graphic* graphic, int32_t n) override;
+    /** Layer bits ~0 stand for the shown layer; a child off the shown layer starts hidden. */
+    void addChildControl(KT_ViewControl* child, uint32_t layerMask, bool relative) override;
+    /** Shows or hides the pane; its children show only on the shown layer. */
+    void setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo) override;
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+    void draw(KT_Context& context) override;
+    void drawTree(KT_Context& context, const KT_Rect& clip, bool content, bool overlays,
+        bool siblingsToo) override;
+    using KT_ViewControl::drawTree;
+    void drawAsPriority(KT_Context& context, const KT_Rect& area) override;
+    bool coversRect(const KT_Rect& area) const override;
+    KT_ViewControl* clone(bool siblingsToo, KT_ViewControl* newParent, float dx, float dy) override;
+    void appendControlLines(std::string& out) override;
+    void setProperty(const char* name, int32_t id, const char* value) override;
+    int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
+
+    // ---- mouse ------------------------------------------------------------------------------
+    /** A movable pane comes to the top and follows drags; a rack member pressed near its top or
+     *  bottom edge swaps with its visible neighbour; other presses go to the parent. */
+    bool mouseDown(const KT_Point& point, uint32_t flags) override;
+    void mouseDrag(const KT_Point& point, uint32_t flags) override;
+    void mouseUp(const KT_Point& point, uint32_t flags) override;
+
+protected:
+    /** A click-through pane is never hit itself outside edit mode (its children are). */
+    KT_ViewControl* hitTest(
+        const KT_Point& point, bool relative, KT_ViewControl* candidate) override;
+
+private:
+    /** Collapses (layer named "-") or expands a collapsible pane by its layer d. */
+    void applyCollapse(int32_t d);
+    /** Layer 70 / 92 reactions. */
+    void highlightByName(const char* name, int32_t argument);
+    void showLayerOf(KT_ViewControl* sender);
+    /** The panel look of a pane without colours or graphics. */
+    void drawStandIn(KT_Context& context, const KT_Rect& r);
+
+    bool mRounded = false;
+    int32_t mNumLayers = 1;
+    int32_t mCurrentLayer = 0;
+    std::array<std::array<char, kLayerNameSize>, kMaxLayers> mLayerNames {};
+    std::array<KT_Graphic*, kMaxLayers> mLayerGraphics {};
+    int32_t mHighlightLayer = kNoHighlight;
+    bool mShownByOwner = false;
+    float mRadius = 12.f;
+    float mInset = 0.f;
+    int32_t mBlendMode = 1;
+    bool mMovable = false;
+    bool mHideOnInit = false;
+    bool mAboveOverlays = false;
+    bool mRackMember = false;
+    bool mCollapsible = false;
+    bool mCollapsed = false;
+    bool mForwardedPress = false;
+    bool mClickThrough = false;
+    bool mUseOffscreen = false;
+    bool mCacheValid = false;
+    bool mKeepOffscreenCached = true;
+    bool mFiltersOnBackground = true;
+    int32_t mRegisteredZLayer = 0;
+    bool mDrawingAsPriority = false;
+    bool mDisableStandardMenu = false;
+    /** Set while `selectVisibleLayer` shows the pane: the one way a hideOnInit pane shows. */
+    bool mDirectShow = false;
+    KT_Point mPressPoint {};
+    KT_Rect mPressBounds {};
+};
