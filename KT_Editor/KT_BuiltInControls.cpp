@@ -1,6 +1,8 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
 
@@ -119,8 +121,11 @@ struct RealControl {
 };
 constexpr RealControl kRealControls[] = {
     { "Label", &KT_View_Label::create, int32_t(sizeof(KT_View_Label)) },
+    { "Knob", &KT_View_Knob::create, int32_t(sizeof(KT_View_Knob)) },
     { "Pane", &KT_View_Pane::create, int32_t(sizeof(KT_View_Pane)) },
     { "RoundedPane", &KT_View_Pane::createRounded, int32_t(sizeof(KT_View_Pane)) },
+    { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
+    { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -6,7 +6,9 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -227,6 +229,9 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
             const std::string name = t->typeName;
             const size_t size = name == "Label"                         ? sizeof(KT_View_Label)
                 : name == "Pane" || name == "RoundedPane" ? sizeof(KT_View_Pane)
+                : name == "Knob"                          ? sizeof(KT_View_Knob)
+                : name == "Button On-Off"                 ? sizeof(KT_View_Button)
+                : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -264,6 +269,19 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             BOOST_TEST(type->labelCode() == e.labelCode);
             BOOST_TEST(control->getCreator() == KT_builtInControlFactory(i));
             BOOST_TEST(control->isContainer() == e.container);
+            const bool isButton = std::string(e.name) == "Button On-Off";
+            if (isButton || std::string(e.name) == "Radio/Buttongroup") {
+                // The real switches: named "Button %d" and "Radio %d", two and eight ports.
+                BOOST_TEST(type
+                    == (isButton ? &KT_View_Button::typeInfo() : &KT_View_Radio::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind(isButton ? "Button " : "Radio ", 0)
+                    == 0);
+                BOOST_TEST(control->getNumPorts() == (isButton ? 2 : 8));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (isButton ? "Button Value" : "Radio 1"));
+                continue;
+            }
             BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
             BOOST_TEST(control->getNumPorts() == 1);
             if (std::string(e.name) == "Label") {
@@ -280,6 +298,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                                                       : &KT_View_Pane::roundedTypeInfo()));
                 BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "LayerMem");
+                continue;
+            }
+            if (std::string(e.name) == "Knob") {
+                // The real knob: its own record, and a port for continuous values.
+                BOOST_TEST(type == &KT_View_Knob::typeInfo());
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Knob Value");
+                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+                BOOST_TEST(control->getValue(0) == 64.f);
                 continue;
             }
             BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));

@@ -1,0 +1,230 @@
+#include "KT_Editor/KT_View_Knob.h"
+
+#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_NamedColour.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr KT_SlotName kKnobColourSlots[] = { "Background", "Value", "Pointer" };
+constexpr KT_SlotName kKnobGraphicSlots[]
+    = { "KnobBackground", "KnobForeGround", "KnobForePointer" };
+constexpr int32_t kKnobValueTypes[] = { kPortContinuous, kPortXY };
+constexpr KT_PortDefinition kKnobPorts[] = { { 0, "Knob Value", 2, kKnobValueTypes } };
+
+// The editor's own palette, for colour slots the skin leaves empty.
+constexpr uint32_t kKnobBody = 0x262B32FF;
+constexpr uint32_t kKnobBodyRim = 0x4B5463FF;
+constexpr uint32_t kKnobTrack = 0x3A414CFF;
+constexpr uint32_t kKnobAccent = 0xE08A2CFF;
+constexpr uint32_t kKnobPointerColour = 0xF2F2F2FF;
+
+constexpr float kKnobDegreesToRadians = 3.14159265358979f / 180.f;
+/** A wheel notch moves as far as this many pixels of drag. */
+constexpr float kKnobPixelsPerNotch = 2.f;
+/** Fine dragging moves this share of the normal rate. */
+constexpr float kKnobFineShare = 0.1f;
+
+/** The multi-knob's sensitivity for a range, so that both kinds of knob feel alike. */
+float knobSensitivity(float range)
+{
+    if (range > 190.f)
+        return 4.f;
+    if (range > 130.f)
+        return 2.f;
+    if (range >= 75.f)
+        return 1.f;
+    if (range >= 16.f)
+        return 0.4f;
+    if (range >= 8.f)
+        return 0.2f;
+    return 0.04f;
+}
+
+uint32_t knobSlotColour(const KT_ViewControl& knob, int32_t slot, uint32_t fallback)
+{
+    const KT_NamedColour* colour = knob.getSlotColour(slot);
+    return colour != nullptr ? colour->colour().getPacked() : fallback;
+}
+
+} // namespace
+
+const KT_ControlTypeInfo& KT_View_Knob::typeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("Knob", 28.f, 28.f, 23, &KT_View_Knob::create);
+    return record;
+}
+
+KT_ViewControl* KT_View_Knob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    return new KT_View_Knob(viewMan, bounds);
+}
+
+KT_View_Knob::KT_View_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    : KT_ViewControl(viewMan, bounds)
+{
+    setupSlots(0, 1, kKnobPorts, 0, nullptr, 3, kKnobColourSlots, 3, kKnobGraphicSlots, false);
+    setCreator(&KT_View_Knob::create);
+    mWantsWheelUndo = true;
+    char name[32];
+    KT_STD::sprintv(name, "Knob %d", getObjectId());
+    setName(name);
+}
+
+// ---- value ----------------------------------------------------------------------------------
+
+float KT_View_Knob::getValueShare() const
+{
+    const float lo = getMinValue(0);
+    const float hi = getMaxValue(0);
+    if (!(hi > lo))
+        return 0.f;
+    const float share = (getValue(0) - lo) / (hi - lo);
+    return std::isfinite(share) ? std::clamp(share, 0.f, 1.f) : 0.f;
+}
+
+float KT_View_Knob::getDragStep(bool fine) const
+{
+    const float range = std::fabs(getMaxValue(0) - getMinValue(0));
+    const float step = 0.5f * knobSensitivity(range);
+    return fine ? step * kKnobFineShare : step;
+}
+
+void KT_View_Knob::sendClamped(float value)
+{
+    const float lo = std::min(getMinValue(0), getMaxValue(0));
+    const float hi = std::max(getMinValue(0), getMaxValue(0));
+    if (!std::isfinite(value))
+        return;
+    value = std::clamp(value, lo, hi);
+    if (value != getValue(0))
+        changeParameterValue(0, &value);
+}
+
+void KT_View_Knob::resetToDefault()
+{
+    if (const ParameterInfo* record = getParamInfo(0)) {
+        float value = record->defaultValue;
+        changeParameterValue(0, &value);
+    }
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+bool KT_View_Knob::mouseDown(const KT_Point& point, uint32_t modifiers)
+{
+    const KT_ParameterPort* port = getPort(0);
+    if (port == nullptr || !port->isBound() || (modifiers & kContextModifier) != 0)
+        return false;
+    if ((modifiers & kResetModifier) != 0) {
+        resetToDefault();
+        return false;
+    }
+    mFineDrag = (modifiers & kFineModifier) != 0;
+    mDragStartValue = getValue(0);
+    mDragAnchorY = point.y;
+    return true;
+}
+
+void KT_View_Knob::mouseDrag(const KT_Point& point, uint32_t modifiers)
+{
+    const bool fine = (modifiers & kFineModifier) != 0;
+    if (fine != mFineDrag) {
+        // Go on from here at the new rate, without a jump.
+        mFineDrag = fine;
+        mDragStartValue = getValue(0);
+        mDragAnchorY = point.y;
+    }
+    sendClamped(mDragStartValue + (mDragAnchorY - point.y) * getDragStep(mFineDrag));
+}
+
+void KT_View_Knob::mouseUp(const KT_Point& point, uint32_t modifiers)
+{
+    mouseDrag(point, modifiers);
+}
+
+void KT_View_Knob::mouseDoubleClick(const KT_Point& point, uint32_t modifiers)
+{
+    resetToDefault();
+}
+
+void KT_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
+{
+    const KT_ParameterPort* port = getPort(0);
+    if (port == nullptr || !port->isBound() || delta == 0)
+        return;
+    const bool fine = (modifiers & kFineModifier) != 0;
+    sendClamped(getValue(0) + float(delta) * kKnobPixelsPerNotch * getDragStep(fine));
+}
+
+// ---- drawing --------------------------------------------------------------------------------
+
+void KT_View_Knob::draw(KT_Context& context)
+{
+    const KT_Rect& r = mBounds;
+    if (r.w <= 0.f || r.h <= 0.f)
+        return;
+    const float share = getValueShare();
+    KT_Graphic* background = getSlotGraphic(kBackgroundGraphic);
+    KT_Graphic* foreground = getSlotGraphic(kForeGroundGraphic);
+    KT_Graphic* pointer = getSlotGraphic(kForePointerGraphic);
+    if (background == nullptr && foreground == nullptr && pointer == nullptr) {
+        drawVectors(context, share);
+        return;
+    }
+    KT_NamedColour* colourA = getSlotColour(kBackground);
+    KT_NamedColour* colourB = getSlotColour(kValue);
+    if (background != nullptr)
+        background->draw(&context, r, share, 0.f, 1.f, colourA, colourB);
+    if (foreground != nullptr)
+        foreground->draw(&context, r, share, 0.f, 1.f, colourA, colourB);
+    if (pointer != nullptr)
+        pointer->draw(&context, r, share, kStartAngle + share * kSweep, 1.f, colourA, colourB);
+}
+
+void KT_View_Knob::drawVectors(KT_Context& context, float share)
+{
+    const KT_Rect& r = mBounds;
+    const float radius = std::min(r.w, r.h) * 0.5f;
+    if (radius < 3.f)
+        return;
+    const KT_Point centre { r.x + r.w * 0.5f, r.y + r.h * 0.5f };
+    const float ring = std::max(2.f, radius * 0.2f);
+    const float outer = radius - 0.5f;
+    const float inner = outer - ring;
+    const float bodyRadius = inner - 1.f;
+
+    context.pushClip();
+    context.intersectClipRect(r);
+    if (bodyRadius > 1.f) {
+        context.setColour(kKnobBodyRim);
+        context.drawArc(centre, 0.f, bodyRadius, 0.f, 360.f);
+        context.setColour(kKnobBody);
+        context.drawArc(centre, 0.f, bodyRadius - 1.f, 0.f, 360.f);
+    }
+    context.setColour(knobSlotColour(*this, kBackground, kKnobTrack));
+    context.drawArc(centre, inner, outer, kStartAngle, kStartAngle + kSweep);
+    const float angle = kStartAngle + share * kSweep;
+    if (share > 0.f) {
+        context.setColour(knobSlotColour(*this, kValue, kKnobAccent));
+        context.drawArc(centre, inner, outer, kStartAngle, angle);
+    }
+    if (bodyRadius > 2.f) {
+        const float a = angle * kKnobDegreesToRadians;
+        const float dx = std::sin(a);
+        const float dy = -std::cos(a);
+        const float from = bodyRadius * 0.25f;
+        const float to = bodyRadius - 1.f;
+        context.setColour(knobSlotColour(*this, kPointer, kKnobPointerColour));
+        context.drawLine({ centre.x + dx * from, centre.y + dy * from },
+            { centre.x + dx * to, centre.y + dy * to }, std::max(1.5f, radius * 0.12f));
+    }
+    context.popClip();
+}
