@@ -9,6 +9,7 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "support/TestModules.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -92,6 +93,25 @@ public:
     void setStateInfo(const char* state, int32_t size, const char* module) override { }
 
     RigAudioMan& audio;
+};
+
+/** A view interface that writes, in order, the edit gestures and the values controls send:
+ *  "begin <index>", "perform <index> <value>", "end <index>". */
+class GestureView : public RigView {
+public:
+    using RigView::RigView;
+    void setParameterEditState(int32_t index, bool editing) override
+    {
+        events.push_back((editing ? "begin " : "end ") + std::to_string(index));
+    }
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", double(*static_cast<const float*>(value)));
+        events.push_back("perform " + std::to_string(index) + " " + text);
+        RigView::view_setParameter(index, value);
+    }
+    std::vector<std::string> events;
 };
 
 /** A view manager whose parameter-refresh request the tests can read. */

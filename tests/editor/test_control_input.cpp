@@ -24,29 +24,7 @@ constexpr int32_t kCtlInTestNoUndoFlag = 0x20000000;
 
 using CtlInEvents = std::vector<std::string>;
 
-std::string ctlInValueText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
-/** A view interface that writes the edit gestures and the values controls send. */
-class CtlInView : public ViewRig::RigView {
-public:
-    using RigView::RigView;
-    void setParameterEditState(int32_t index, bool editing) override
-    {
-        events.push_back((editing ? "begin " : "end ") + std::to_string(index));
-    }
-    void view_setParameter(int32_t index, const void* value) override
-    {
-        events.push_back("perform " + std::to_string(index) + " "
-            + ctlInValueText(*static_cast<const float*>(value)));
-        RigView::view_setParameter(index, value);
-    }
-    CtlInEvents events;
-};
+using CtlInView = ViewRig::GestureView;
 
 /** A knob: it takes presses (unless told not to), a drag up raises port 0 by one per unit, and a
  *  wheel step by the step. */

@@ -20,29 +20,15 @@ namespace view_button_tests {
 
 constexpr uint32_t kBtnTestLayers = 0xFFFFFFFFu;
 
+using BtnView = ViewRig::GestureView;
+
+/** A value as the recording view writes it. */
 std::string btnValueText(float value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", double(value));
     return text;
 }
-
-/** A view interface that writes the edit gestures and the values controls send. */
-class BtnView : public ViewRig::RigView {
-public:
-    using RigView::RigView;
-    void setParameterEditState(int32_t index, bool editing) override
-    {
-        events.push_back((editing ? "begin " : "end ") + std::to_string(index));
-    }
-    void view_setParameter(int32_t index, const void* value) override
-    {
-        events.push_back("perform " + std::to_string(index) + " "
-            + btnValueText(*static_cast<const float*>(value)));
-        RigView::view_setParameter(index, value);
-    }
-    std::vector<std::string> events;
-};
 
 /** Module "VCF1" with switches and bit fields, and a 400 x 300 editor in play mode. */
 struct BtnEditor {

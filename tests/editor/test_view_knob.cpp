@@ -19,29 +19,7 @@ namespace {
 
 constexpr uint32_t kKnobTestLayers = 0xFFFFFFFFu;
 
-std::string knobTestValueText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(value));
-    return text;
-}
-
-/** A view interface that writes the edit gestures and the values the knob sends. */
-class KnobTestView : public ViewRig::RigView {
-public:
-    using RigView::RigView;
-    void setParameterEditState(int32_t index, bool editing) override
-    {
-        events.push_back((editing ? "begin " : "end ") + std::to_string(index));
-    }
-    void view_setParameter(int32_t index, const void* value) override
-    {
-        events.push_back("perform " + std::to_string(index) + " "
-            + knobTestValueText(*static_cast<const float*>(value)));
-        RigView::view_setParameter(index, value);
-    }
-    std::vector<std::string> events;
-};
+using KnobTestView = ViewRig::GestureView;
 
 /**
  * A module "VCF1" with "Cut" 0..100 (default 50), "Res" 0..1 (default 0.5) and "Wide" 0..1000
