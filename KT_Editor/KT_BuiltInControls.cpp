@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_Surface.h"
 
 #include <array>
 #include <cstring>
@@ -45,7 +46,7 @@ constexpr KT_BuiltInControlType kTypes[] = {
     { "SplineWave", 256.f, 64.f, 17, false },
     { "Palette", 24.f, 103.f, 23, false },
     { "CompositeView", 128.f, 128.f, 0, true },
-    { "Surface", 32.f, 32.f, 0, true },
+    { "Surface", 32.f, 32.f, 0, false },
     { "ViewPrimitive", 128.f, 32.f, 23, false },
     { "ViewLight", 128.f, 32.f, 0, false },
     { "StandardFilter", 128.f, 32.f, 0, false },
@@ -124,6 +125,8 @@ constexpr RealControl kRealControls[] = {
     { "Knob", &KT_View_Knob::create, int32_t(sizeof(KT_View_Knob)) },
     { "Pane", &KT_View_Pane::create, int32_t(sizeof(KT_View_Pane)) },
     { "RoundedPane", &KT_View_Pane::createRounded, int32_t(sizeof(KT_View_Pane)) },
+    { "CollPane", &KT_View_Pane::createCollapsible, int32_t(sizeof(KT_View_Pane)) },
+    { "Surface", &KT_View_Surface::create, int32_t(sizeof(KT_View_Surface)) },
     { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
 };

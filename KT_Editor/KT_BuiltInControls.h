@@ -2,9 +2,9 @@
 /**
  * The built-in control types: their names in registration order, default sizes, label placement
  * codes and whether they hold children. A type whose real control exists ("Label", "Pane",
- * "RoundedPane", "Knob", "Button On-Off", "Radio/Buttongroup") is made as that control; every other
- * type is made as a `KT_PlaceholderControl`; each type has a factory of its own, so a copy
- * (`clone`) is made as the same type.
+ * "RoundedPane", "CollPane", "Surface", "Knob", "Button On-Off", "Radio/Buttongroup") is made as
+ * that control; every other type is made as a `KT_PlaceholderControl`; each type has a factory
+ * of its own, so a copy (`clone`) is made as the same type.
  *
  * Thread contract: the table is constant; registration runs on the UI thread.
  */

@@ -20,6 +20,10 @@
  *   parameters, a copy of the data block for data parameters.
  * - `KT_ViewControl_StateUndo`: the whole instrument state and the current preset of "Presets"
  *   before and after ("preset").
+ * - `KT_ViewControl_DeleteUndo`: a control the user deleted ("delete control"). Its `end` takes
+ *   the control out of the tree and marks it and its subtree disposed; the record keeps it alive
+ *   so that undo can put it back after its previous sibling (or first in its parent, or as the
+ *   parent's only child). A record destroyed while its deletion is in effect deletes the control.
  *
  * A record holds raw pointers to its control: the view manager drops its records before the
  * controls they name go.
@@ -126,6 +130,35 @@ private:
     float mAfter = 0.f;
     std::vector<char> mDataBefore;
     std::vector<char> mDataAfter;
+};
+
+/** A control deleted by the user, kept alive until the record goes while the deletion holds. */
+class KT_ViewControl_DeleteUndo : public KT_UndoObject {
+public:
+    /** Notes the control's parent and previous sibling; the tree is not changed yet. */
+    KT_ViewControl_DeleteUndo(const char* name, KT_ViewControl* control);
+    /** Deletes the control when the deletion is in effect. */
+    ~KT_ViewControl_DeleteUndo() override;
+    KT_ViewControl_DeleteUndo(const KT_ViewControl_DeleteUndo&) = delete;
+    KT_ViewControl_DeleteUndo& operator=(const KT_ViewControl_DeleteUndo&) = delete;
+    /** Takes the control out of the tree (disposed); true. */
+    bool end() override;
+    /** Puts it back at its place, no longer disposed. */
+    void undo() override;
+    void redo() override;
+    /** The control, its old parent or its old previous sibling lies inside `subtree`. */
+    bool refersTo(const KT_ViewControl* subtree) const override;
+    KT_ViewControl* control() const { return mControl; }
+    /** Whether the control is out of the tree now (owned by this record). */
+    bool isRemoved() const { return mRemoved; }
+
+private:
+    void remove();
+
+    KT_ViewControl* mControl;
+    KT_ViewControl* mParent;
+    KT_Tree* mPrevious;
+    bool mRemoved = false;
 };
 
 /** The instrument state and the current preset of "Presets" before and after. */

@@ -48,6 +48,7 @@ class KT_Context;
 class KT_Graphic;
 class KT_NamedColour;
 class KT_View_Interface;
+class View_AbstractButtonActionProvider;
 struct ParameterInfo;
 
 /** Bits of a control's flags word. */
@@ -111,6 +112,11 @@ public:
     /** The factory `clone` makes copies with. */
     void setCreator(KT_ControlFactory creator) { mCreator = creator; }
     KT_ControlFactory getCreator() const { return mCreator; }
+    /** Whether the control edits a parameter value (MIDI learn and the tools offer it); false
+     *  in the base. */
+    virtual bool isValueControl() const { return false; }
+    /** The actions this control offers to buttons; none in the base. */
+    virtual View_AbstractButtonActionProvider* getButtonActionProvider() { return nullptr; }
 
     // ---- ports ------------------------------------------------------------------------------
     int32_t getNumPorts() const { return int32_t(mPorts.size()); }
@@ -198,6 +204,8 @@ public:
     void alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection = false);
     /** After the bounds changed by a move, resize, scale or alignment; the base does nothing. */
     virtual void boundsChanged() { }
+    /** The offscreen context the control draws into; none in the base. */
+    virtual KT_Context* getOffscreenContext() const { return nullptr; }
     /** Where the control has an effect: its bounds here (a surface answers its parent's). */
     virtual KT_Rect getEffectBounds() const { return mBounds; }
     /**
@@ -407,6 +415,19 @@ public:
      * control of the selection chain.
      */
     void pushEditUndo(const char* name, int32_t kind, bool childrenToo, bool siblingsToo);
+    /** Edit kinds of `pushEditUndo`. */
+    enum EditUndoKind : int32_t { kEditUndoBounds = 0, kEditUndoPosition = 1, kEditUndoDelete = 4 };
+    /**
+     * Deletes the control by the user's edit: a "delete control" record joins the view
+     * manager's pending group, and the deletion itself (unlinked, disposed, kept by the record)
+     * happens when the group is committed; undo puts the control back. Without a view manager
+     * nothing happens.
+     */
+    void deleteControl();
+    /** Sets or clears `kCtlDisposed` on the control and its subtree (and with `siblingsToo` on
+     *  the later siblings and theirs). */
+    void setDisposeFlag(bool on, bool siblingsToo);
+    bool isDisposed() const { return (mControlFlags & kCtlDisposed) != 0; }
     /** Edit mode only: info line 1 shows "Bounds" and "x/y %.0f/%.0f w/h %.0fx%.0f". */
     void showBoundsInInfoLine();
     /** The current value of port 0's parameter from the view interface (a float), or null. */

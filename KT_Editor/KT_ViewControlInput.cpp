@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -244,6 +245,83 @@ bool KT_ViewControl_ParameterUndo::refersTo(const KT_ViewControl* subtree) const
     return ctlInInside(mControl, subtree);
 }
 
+KT_ViewControl_DeleteUndo::KT_ViewControl_DeleteUndo(const char* name, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mControl(control)
+    , mParent(control->getParentControl())
+    , mPrevious(control->getPrevSibling())
+{
+}
+
+KT_ViewControl_DeleteUndo::~KT_ViewControl_DeleteUndo()
+{
+    // Out of the tree, the control belongs to this record.
+    if (mRemoved && isDone())
+        delete mControl;
+}
+
+void KT_ViewControl_DeleteUndo::remove()
+{
+    if (mRemoved)
+        return;
+    KT_ViewMan* viewMan = mControl->getViewMan();
+    if (viewMan != nullptr)
+        viewMan->detachControl(mControl);
+    else
+        mControl->unlink();
+    // The view manager refuses its root controls: they stay.
+    if (mControl->getParent() != nullptr || mControl->getPrevSibling() != nullptr)
+        return;
+    mControl->setControlFlags(
+        mControl->getControlFlags() & ~uint32_t(kCtlSelected | kCtlInSelection));
+    mControl->setNextSelected(nullptr);
+    mControl->setDisposeFlag(true, false);
+    mRemoved = true;
+    if (mParent != nullptr)
+        mParent->redrawSelf();
+}
+
+bool KT_ViewControl_DeleteUndo::end()
+{
+    remove();
+    return mRemoved;
+}
+
+void KT_ViewControl_DeleteUndo::undo()
+{
+    if (!mRemoved || mParent == nullptr)
+        return;
+    // Back after the previous sibling when it is still the parent's, else first in the parent.
+    KT_Tree* previous
+        = mPrevious != nullptr && mPrevious->getParent() == mParent ? mPrevious : nullptr;
+    if (previous != nullptr) {
+        mControl->insertAfter(previous);
+    } else if (KT_Tree* first = mParent->getFirstChild()) {
+        mControl->insertBefore(first);
+    } else {
+        mParent->mFirstChild = mControl;
+        mControl->mParent = mParent;
+    }
+    mRemoved = false;
+    mControl->setDisposeFlag(false, false);
+    if (KT_ViewMan* viewMan = mControl->getViewMan())
+        viewMan->reattachControl(mControl);
+    else
+        mControl->redrawSelf();
+}
+
+void KT_ViewControl_DeleteUndo::redo()
+{
+    remove();
+}
+
+bool KT_ViewControl_DeleteUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree) || ctlInInside(mParent, subtree)
+        || (mPrevious != nullptr
+            && ctlInInside(dynamic_cast<const KT_ViewControl*>(mPrevious), subtree));
+}
+
 KT_ViewControl_StateUndo::KT_ViewControl_StateUndo(
     const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control)
     : KT_UndoObject(name)
@@ -361,12 +439,53 @@ void KT_ViewControl::pushEditUndo(
     const char* name, int32_t kind, bool childrenToo, bool siblingsToo)
 {
     KT_ViewMan* viewMan = editorViewMan();
-    if (viewMan == nullptr || (kind != 0 && kind != 1))
+    if (viewMan == nullptr)
         return;
     int32_t visits = 0;
+    if (kind == kEditUndoDelete) {
+        // Only the controls named go; their subtrees go with them.
+        for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
+             c = c->getNextSelected()) {
+            ++visits;
+            if (c->getParentControl() != nullptr && !c->isDisposed())
+                viewMan->addUndoObject(std::make_unique<KT_ViewControl_DeleteUndo>(name, c));
+        }
+        return;
+    }
+    if (kind != kEditUndoBounds && kind != kEditUndoPosition)
+        return;
     for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
          c = c->getNextSelected())
-        ctlInPushBounds(*viewMan, c, name, kind == 0, childrenToo, siblingsToo, visits);
+        ctlInPushBounds(
+            *viewMan, c, name, kind == kEditUndoBounds, childrenToo, siblingsToo, visits);
+}
+
+void KT_ViewControl::deleteControl()
+{
+    if (getParentControl() == nullptr) {
+        KT_STD::debugPrint("%s: a control without parent is not deleted", getName());
+        return;
+    }
+    pushEditUndo("delete control", kEditUndoDelete, false, false);
+}
+
+void KT_ViewControl::setDisposeFlag(bool on, bool siblingsToo)
+{
+    int32_t visits = 0;
+    // Iterative over the subtree: a deep tree does not grow the stack.
+    std::vector<KT_ViewControl*> pending;
+    for (KT_ViewControl* c = this; c != nullptr; c = siblingsToo ? nextControlAfter(c) : nullptr)
+        pending.push_back(c);
+    while (!pending.empty() && visits < kCtlInMaxVisits) {
+        KT_ViewControl* c = pending.back();
+        pending.pop_back();
+        ++visits;
+        const uint32_t flags = c->getControlFlags();
+        c->setControlFlags(on ? (flags | kCtlDisposed) : (flags & ~uint32_t(kCtlDisposed)));
+        for (KT_ViewControl* child = firstControlFrom(c->getFirstChild()); child != nullptr;
+             child = nextControlAfter(child))
+            pending.push_back(child);
+    }
 }
 
 void KT_ViewControl::showBoundsInInfoLine()
@@ -544,7 +663,19 @@ const float* KT_ViewControl::getParameterValue(int32_t portNumber) const
 
 bool KT_ViewControl::applyTypedValue(const ParameterInfo& record, float value)
 {
+    // A typed value is a gesture of its own, so that a host recording automation takes it and
+    // one undo step covers it; inside a drag or wheel run the open gesture already does.
+    const bool ownGesture = !mGestureActive && !mWheelActive;
+    if (ownGesture) {
+        setEditStates(true);
+        pushParameterUndo("Change Parameter", true);
+    }
     changeParameterValue(0, &value);
+    if (ownGesture) {
+        setEditStates(false);
+        if (KT_ViewMan* viewMan = editorViewMan())
+            viewMan->commitUndo();
+    }
     return true;
 }
 

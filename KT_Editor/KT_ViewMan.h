@@ -392,8 +392,19 @@ public:
     bool isCloneLinked() const { return mCloneLinked; }
     /** A pending theme switch: mouse events are refused until it ran. */
     void setTimedSetupPending(bool pending) { mTimedSetupPending = pending; }
-    /** Before controls are deleted: the routing lets go of every one inside `subtree`. */
-    void forgetControls(const KT_ViewControl* subtree);
+    /** A four-character view command from a button ('_lnk' carries a text; others may carry
+     *  none). Logged; no command is known yet, so the answer is false (taken: true). */
+    virtual bool performCommand(uint32_t code, const char* text);
+    /** Before controls are deleted: the routing lets go of every one inside `subtree`, and
+     *  with `dropRecords` the undo steps naming one go. */
+    void forgetControls(const KT_ViewControl* subtree, bool dropRecords = true);
+    /** A control leaving the tree by the user's delete (its undo record keeps it): its area
+     *  redraws, the routing, the priority list, the script targets and the timer chain let go of
+     *  it and its subtree, and it is unlinked; the undo steps stay (it lives on in its record).
+     *  The root controls are refused. */
+    void detachControl(KT_ViewControl* control);
+    /** A control put back by undo: it redraws, takes its priority again and may time again. */
+    void reattachControl(KT_ViewControl* control);
 
     KT_View_Interface* getViewInterface() const { return mViewInterface; }
     /** The plain audio manager the view keeps (null when it could not be made). */

@@ -120,7 +120,7 @@ KT_ViewControl* KT_ViewMan::findControlAt(const KT_Point& windowPoint)
     return mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
 }
 
-void KT_ViewMan::forgetControls(const KT_ViewControl* subtree)
+void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
 {
     auto gone = [subtree](const KT_ViewControl* c) {
         return c != nullptr && (subtree == nullptr || evtInside(c, subtree));
@@ -144,6 +144,8 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree)
     if (gone(mSelectionHead))
         mSelectionHead = nullptr;
     // Records must not outlive the controls they name.
+    if (!dropRecords)
+        return;
     if (mPendingUndo != nullptr && (subtree == nullptr || mPendingUndo->refersTo(subtree)))
         mPendingUndo.reset();
     for (auto it = mUndoHistory.begin(); it != mUndoHistory.end();)
@@ -614,6 +616,8 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
             if (mKeyMoveDeferred)
                 commitPendingUndo();
             deleteControl(mSelectionHead);
+            // The deletion happens as its record is committed.
+            commitPendingUndo();
             rebuildSelection();
         }
         return true;
@@ -734,18 +738,51 @@ void KT_ViewMan::deleteControl(KT_ViewControl* control)
     if (control == nullptr || control == mRootPane || control == mEditRoot
         || control == mRootControl)
         return;
-    // The deletion has no undo record until the undo history exists.
+    // A "delete control" record: the control leaves the tree when the group is committed.
+    control->deleteControl();
+}
+
+bool KT_ViewMan::performCommand(uint32_t code, const char* text)
+{
+    char name[5] = {};
+    for (int32_t i = 0; i < 4; ++i) {
+        const auto c = char((code >> (8 * (3 - i))) & 0xFFu);
+        name[i] = c >= 32 && c < 127 ? c : '.';
+    }
+    KT_STD::debugPrint("performCommand %X '%s' (%s): unknown command", unsigned(code), name,
+        text != nullptr ? text : "no text");
+    return false;
+}
+
+void KT_ViewMan::detachControl(KT_ViewControl* control)
+{
+    if (control == nullptr || control == mRootPane || control == mEditRoot
+        || control == mRootControl)
+        return;
     control->redrawSelf();
-    forgetControls(control);
+    forgetControls(control, false);
     unregisterPriorityControl(control);
     if (mScriptControl != nullptr && evtInside(mScriptControl, control))
         mScriptControl = nullptr;
     if (mScriptContainer != nullptr && evtInside(mScriptContainer, control))
         mScriptContainer = nullptr;
+    for (KT_InfoLine& line : mInfoLines)
+        if (line.owner == control)
+            line.owner = nullptr;
     mTimerChain = nullptr;
     control->unlink();
-    delete control;
     rebuildTimerChain();
+}
+
+void KT_ViewMan::reattachControl(KT_ViewControl* control)
+{
+    if (control == nullptr)
+        return;
+    if (control->getPriority() > 0)
+        registerPriorityControl(control, true, 0);
+    mTimerChain = nullptr;
+    rebuildTimerChain();
+    control->redrawSelf();
 }
 
 bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)

@@ -140,6 +140,8 @@ KT_View_Button::KT_View_Button(KT_ViewMan* viewMan, const KT_Rect& bounds)
 
 KT_View_Button::~KT_View_Button()
 {
+    // The actions belong to their providers.
+    clearActions();
     if (isTimerEnabled())
         enableTimer(false);
 }
@@ -319,8 +321,24 @@ bool KT_View_Button::mouseDown(const KT_Point& point, uint32_t modifiers)
         updateClientPane();
     }
     redrawSelf();
-    if (mActionID == 134)
-        return false;
+    if (mActionID != 0) {
+        KT_ViewMan* viewMan = editorViewMan();
+        if (mActionID == kActionWeb) {
+            // The web menu comes with the menus.
+            KT_STD::debugPrint("%s: the web menu is not there yet", getName());
+            return false;
+        }
+        if (mActionID == kActionLink) {
+            if (viewMan != nullptr)
+                viewMan->performCommand(mActionID, mOnText.data());
+            return false;
+        }
+        if (viewMan != nullptr)
+            viewMan->performCommand(mActionID, nullptr);
+        if (mActionID == kActionEndsPress)
+            return false;
+    }
+    performActions();
     if (mPushOnly != 0) {
         KT_STD::debugPrint("KT_View_Button::mouseDown PushOnly");
         mPushCountdown = kPushTicks;
@@ -392,6 +410,9 @@ void KT_View_Button::receiveMessage(
         if (port != nullptr && port->isBound())
             updateClientPane();
     } else if (code == kMsgControlGone) {
+        if (auto* gone = dynamic_cast<KT_ViewControl*>(sender); gone != nullptr && gone != this)
+            if (View_AbstractButtonActionProvider* provider = gone->getButtonActionProvider())
+                removeActionsOf(provider);
         if (sender == mMaster)
             mMaster = nullptr;
         if (sender == mClientPane) {
@@ -507,6 +528,7 @@ void KT_View_Button::appendPropertyLines(std::string& out)
     }
     if (mPushOnly != 0)
         buttonAppendLine(out, getName(), "PushOnly", 1, "Yes");
+    writeActionProperties(out);
 }
 
 void KT_View_Button::setProperty(const char* name, int32_t id, const char* value)
@@ -541,6 +563,8 @@ void KT_View_Button::setProperty(const char* name, int32_t id, const char* value
             KT_STD::debugPrint("%s: ActionID '%s' is no hexadecimal code", getName(), value);
     } else if (std::strcmp(name, "PushOnly") == 0) {
         mPushOnly = std::strcmp(value, "Yes") == 0 ? 1 : 0;
+    } else {
+        setButtonActionProperty(name, id, value, viewMan);
     }
 }
 

@@ -12,9 +12,13 @@
  * the info line; the table is left out for a reversed range and cut to `kMaxValueTexts` entries
  * for a wide one, and every lookup is checked against its size.
  *
+ * A press with an action id sends that view command to the view manager (`performCommand`):
+ * '_lnk' with the on-text as its text, other ids without text; id 134 ends the press there. Then
+ * the button runs its button actions in order (`View_ButtonActionClient`; "buttonAction" lines).
+ *
  * Only a name that is an "http://" or "https://" address counts as the button's own web
  * address (`visitAddress`); any other name leaves the address empty, which means the maker's
- * home page. The web and edit menus and button actions come with the menus.
+ * home page. The web menu ('_web' presses) and the edit menus come with the menus.
  *
  * `KT_View_Radio`, skin type "Radio/Buttongroup" (30 x 100): a column of on/off rows, one per
  * 1-bit of the maxima of the parameters on its ports "Radio 1" to "Radio 8", in port order. A
@@ -26,6 +30,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ButtonAction.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -36,7 +41,7 @@
 
 class KT_View_Pane;
 
-class KT_View_Button : public KT_ViewControl {
+class KT_View_Button : public KT_ViewControl, public View_ButtonActionClient {
 public:
     /** A master's broadcast of its value; the skin-loaded message. */
     static constexpr int32_t kMsgMasterValue = 42;
@@ -46,6 +51,8 @@ public:
     /** The view commands '_web' and '_lnk'. */
     static constexpr uint32_t kActionWeb = 0x5F776562u;
     static constexpr uint32_t kActionLink = 0x5F6C6E6Bu;
+    /** The view command after which a press ends. */
+    static constexpr uint32_t kActionEndsPress = 134;
     /** The bytes of one value text and the most value texts a button keeps. */
     static constexpr int32_t kValueTextSize = 32;
     static constexpr int32_t kMaxValueTexts = 512;
@@ -65,7 +72,8 @@ public:
     ~KT_View_Button() override;
 
     const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
-    bool isValueControl() const { return true; }
+    bool isValueControl() const override { return true; }
+    const char* getClientName() const override { return getName(); }
 
     // ---- value --------------------------------------------------------------------------
     /** Port 0: copies the range and default and rebuilds the value texts (generic formatter
@@ -117,7 +125,8 @@ public:
     void draw(KT_Context& context) override;
     /** A copy of a master follows it instead of being a master too. */
     KT_ViewControl* clone(bool siblingsToo, KT_ViewControl* newParent, float dx, float dy) override;
-    /** After the base lines: "clientpane", "master", "ActionID", "PushOnly" when set. */
+    /** After the base lines: "clientpane", "master", "ActionID", "PushOnly" when set, then one
+     *  "buttonAction" line per action. */
     void appendPropertyLines(std::string& out) override;
     void setProperty(const char* name, int32_t id, const char* value) override;
     /** The base's, then "isMaster" and "onValue". */
@@ -169,7 +178,7 @@ public:
     ~KT_View_Radio() override;
 
     const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
-    bool isValueControl() const { return true; }
+    bool isValueControl() const override { return true; }
 
     /** The bound ports' values packed by their bit counts (and `mNumBits` updated). */
     uint32_t computeState();

@@ -53,7 +53,7 @@ public:
 
     const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** A control that edits a value. */
-    bool isValueControl() const { return true; }
+    bool isValueControl() const override { return true; }
     bool isRound() const override { return true; }
 
     /** The value's share of port 0's range, 0 to 1 (0 for an empty range). */

@@ -106,16 +106,32 @@ const KT_ControlTypeInfo& KT_View_Pane::roundedTypeInfo()
     return record;
 }
 
+const KT_ControlTypeInfo& KT_View_Pane::collapsibleTypeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("CollPane", 200.f, 200.f, 0, &KT_View_Pane::createCollapsible);
+    return record;
+}
+
 KT_ViewControl* KT_View_Pane::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     return new KT_View_Pane(viewMan, bounds);
+}
+
+KT_ViewControl* KT_View_Pane::createCollapsible(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    auto* pane = new KT_View_Pane(viewMan, bounds);
+    pane->mKind = Kind::kCollapsible;
+    pane->setCreator(&KT_View_Pane::createCollapsible);
+    pane->makeCollapsible();
+    return pane;
 }
 
 KT_ViewControl* KT_View_Pane::createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     // Drawn as a plain pane until rounded shapes exist; its own type keeps the skin line.
     auto* pane = new KT_View_Pane(viewMan, bounds);
-    pane->mRounded = true;
+    pane->mKind = Kind::kRounded;
     pane->setCreator(&KT_View_Pane::createRounded);
     char name[32];
     KT_STD::sprintv(name, "RoundedPane %d", pane->getObjectId());
@@ -144,7 +160,14 @@ KT_View_Pane::~KT_View_Pane()
 
 const KT_ControlTypeInfo* KT_View_Pane::getTypeName() const
 {
-    return mRounded ? &roundedTypeInfo() : &typeInfo();
+    switch (mKind) {
+    case Kind::kRounded:
+        return &roundedTypeInfo();
+    case Kind::kCollapsible:
+        return &collapsibleTypeInfo();
+    default:
+        return &typeInfo();
+    }
 }
 
 // ---- layers -------------------------------------------------------------------------------
@@ -208,6 +231,13 @@ KT_Graphic* KT_View_Pane::getLayerGraphic(int32_t n) const
 void KT_View_Pane::makeCollapsible()
 {
     mCollapsible = true;
+}
+
+void KT_View_Pane::createOffscreenContext()
+{
+    KT_STD::debugPrint("%s adding OffscreenContext", getName());
+    // Blits between contexts come later: the pane and its children draw into the outer context.
+    mCacheValid = false;
 }
 
 void KT_View_Pane::setGraphic(KT_Graphic* graphic, int32_t n)

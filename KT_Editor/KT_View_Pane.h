@@ -1,13 +1,13 @@
 #pragma once
 /**
- * `KT_View_Pane`: the container control of the editor pages, skin types "Pane" and
- * "RoundedPane" (200 x 200, no name label). A pane holds child controls on up to 32 named layers
- * and shows one of them at a time: the number of the shown layer is the value of its port
- * "LayerMem", so a parameter can switch it. It fills a background per layer ("Background",
- * "Border", the layer's graphic), can highlight itself by layer name ("BackHighlight"), be moved
- * by the mouse, reorder itself inside a rack, collapse when its shown layer is named "-", stay
- * hidden until a button shows it ("hideOnInit"), be drawn above the others ("Z Layer"), and let
- * clicks through to what lies below ("clickThrough").
+ * `KT_View_Pane`: the container control of the editor pages, skin types "Pane", "CollPane" (a
+ * pane made collapsible) and "RoundedPane" (200 x 200, no name label). A pane holds child controls
+ * on up to 32 named layers and shows one of them at a time: the number of the shown layer is the
+ * value of its port "LayerMem", so a parameter can switch it. It fills a background per layer
+ * ("Background", "Border", the layer's graphic), can highlight itself by layer name
+ * ("BackHighlight"), be moved by the mouse, reorder itself inside a rack, collapse when its shown
+ * layer is named "-", stay hidden until a button shows it ("hideOnInit"), be drawn above the others
+ * ("Z Layer"), and let clicks through to what lies below ("clickThrough").
  *
  * Layers: ids 0 to 31 and names of at most 31 bytes (cut whole characters); a "layer" line with
  * a larger id is refused and logged. Graphic slot 0 ("PaneBackground") is the background of
@@ -16,8 +16,9 @@
  *
  * A pane without background colour or graphic paints the editor's own panel look (the root
  * pane paints the editor's background), so pages of a skin without pane colours stay framed.
- * Offscreen drawing ("useOffscreen") draws directly into the window's context for now, and a
- * "RoundedPane" draws as a plain pane until rounded shapes exist.
+ * Offscreen drawing ("useOffscreen") draws directly into the window's context for now (so do
+ * the surfaces among its children, `KT_View_Surface`), and a "RoundedPane" draws as a plain pane
+ * until rounded shapes exist.
  *
  * Descriptor defaults equal what the constructor sets, so a property set to anything else is
  * written and reads back ("Radius" 12, "isAboveOverlays" false).
@@ -48,8 +49,11 @@ public:
 
     static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     static KT_ViewControl* createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    /** A pane made collapsible ("CollPane"). */
+    static KT_ViewControl* createCollapsible(KT_ViewMan* viewMan, const KT_Rect& bounds);
     static const KT_ControlTypeInfo& typeInfo();
     static const KT_ControlTypeInfo& roundedTypeInfo();
+    static const KT_ControlTypeInfo& collapsibleTypeInfo();
 
     /** Named "Pane %d" by its id; one layer ("Layer 1"), layer 0 shown. */
     KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect& bounds);
@@ -75,6 +79,9 @@ public:
     /** The graphic of layer n (slot 0 for layer 0), or null. */
     KT_Graphic* getLayerGraphic(int32_t n) const;
     void makeCollapsible();
+    /** The offscreen context of "useOffscreen": logged; none is made until blits between
+     *  contexts exist, so the pane draws directly. */
+    void createOffscreenContext();
 
     bool isCollapsible() const { return mCollapsible; }
     bool isCollapsed() const { return mCollapsed; }
@@ -129,7 +136,9 @@ private:
     /** The panel look of a pane without colours or graphics. */
     void drawStandIn(KT_Context& context, const KT_Rect& r);
 
-    bool mRounded = false;
+    /** Which of the three skin types made the pane. */
+    enum class Kind : uint8_t { kPlain, kRounded, kCollapsible };
+    Kind mKind = Kind::kPlain;
     int32_t mNumLayers = 1;
     int32_t mCurrentLayer = 0;
     std::array<std::array<char, kLayerNameSize>, kMaxLayers> mLayerNames {};

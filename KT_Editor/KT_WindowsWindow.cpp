@@ -56,6 +56,9 @@ int32_t KT_WindowEventRouter::keyCodeFromKeysym(unsigned long keysym)
         return int32_t(keysym);
     if (keysym >= K::kSmallA && keysym <= K::kSmallZ)
         return int32_t(keysym - K::kSmallA + K::kCapitalA);
+    // Typed values: the keypad's digits are digits, and the point and signs keep their codes.
+    if (keysym >= K::kKeypad0 && keysym <= K::kKeypad9)
+        return int32_t(keysym - K::kKeypad0 + K::kDigit0);
     // F1 to F5 are the edit mode's tool keys.
     if (keysym >= K::kF1 && keysym <= K::kF5)
         return "gcsih"[keysym - K::kF1];
@@ -63,6 +66,15 @@ int32_t KT_WindowEventRouter::keyCodeFromKeysym(unsigned long keysym)
     case K::kReturn:
     case K::kKeypadEnter:
         return 13;
+    case K::kPeriod:
+    case K::kKeypadDecimal:
+        return '.';
+    case K::kPlus:
+    case K::kKeypadAdd:
+        return '+';
+    case K::kMinus:
+    case K::kKeypadSubtract:
+        return '-';
     case K::kEscape:
         return 27;
     case K::kLeft:

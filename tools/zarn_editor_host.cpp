@@ -14,6 +14,16 @@
 // holds pixels of more than one colour, not the host's own background; and unless every handler
 // and timer is unregistered once the views are gone.
 //
+// --interact (with --expect-skin, VST3 or VST2) drives the editor the first time it is open as a
+// person does, through XTest, and checks what reaches the host and the engine: two clicks on the
+// filter's on-off button "VCF1_BpFenw" switch its parameter 0 -> 1 -> 0, each reported as one
+// begin, perform (VST2: automate) and end edit, and the instrument's state text (the component's
+// state stream, the VST2 bank chunk) holds the new value; a drag of 10 pixels up on the knob
+// "VCF1_Freq" raises its parameter and redraws the knob; four quick wheel notches over it form one
+// gesture (one begin, several performs, one end); and a click on the knob "VCF1_ShpMix" (0..100)
+// followed by the keys "1", "2", ".", "5" and Return sets it to 12.5. Where to point comes from
+// the skin's control lines (their bounds moved by their parents'). One line per check.
+//
 // --expect-skin SKIN.txt also fails unless the host's window is the size of the skin's top-level
 // controls (their union), as a fresh instance opens its editor at GUI scale 1.
 //
@@ -33,7 +43,7 @@
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
-//                         [--expect-skin SKIN.txt]
+//                         [--expect-skin SKIN.txt] [--interact]
 
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
@@ -41,6 +51,7 @@
 #include "tools/pluginhost/PluginLibrary.h"
 #include "tools/pluginhost/Vst2Host.h"
 #include "tools/pluginhost/Vst3Host.h"
+#include "tools/zarn_editor_host_interact.h"
 
 #include <X11/Xlib.h>
 
@@ -83,6 +94,7 @@ struct Options {
     std::string screenshot;
     bool check = false;
     std::string expectSkin;
+    bool interact = false;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -108,11 +120,15 @@ bool parse(int argc, char** argv, Options& options)
             options.check = true;
         else if (arg == "--expect-skin" && hasValue)
             options.expectSkin = argv[++i];
+        else if (arg == "--interact")
+            options.interact = true;
         else
             return false;
     }
     const int views
         = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
+    if (options.interact && (options.fakeView || options.expectSkin.empty()))
+        return false;
     return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
         && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
 }
@@ -411,6 +427,121 @@ bool checkVst3Automation(Vst3Host& host, HostDisplay& display, RunLoop& runLoop,
     return checkOneControlChanged(comparePictures(before, after), after, label);
 }
 
+// ---- interaction through XTest ---------------------------------------------------------------
+
+/** The VST3 instance as the interaction checks see it: the controller's parameters and units,
+    the component handler's records and the component's state. */
+class Vst3Interact final : public ZarnInteract::InteractHost {
+public:
+    Vst3Interact(Vst3Host& host, HostDisplay& display, RunLoop& runLoop)
+        : mHost(host)
+        , mDisplay(display)
+        , mRunLoop(runLoop)
+    {
+    }
+    const char* label() const override { return "vst3"; }
+    void pump(double seconds) override { mRunLoop.run(seconds, &mDisplay); }
+    bool findParameter(const std::string& module, const std::string& shortName,
+        const std::string& longName, uint32_t& id) override
+    {
+        IEditController* controller = mHost.controller();
+        void* units = nullptr;
+        if (controller->queryInterface(kIID_IUnitInfo.data(), &units) != kResultOk)
+            units = nullptr;
+        auto* unitInfo = static_cast<IUnitInfo*>(units);
+        bool found = false;
+        std::string others;
+        const int32_t count = controller->getParameterCount();
+        for (int32_t i = 0; i < count && !found; ++i) {
+            ParameterInfo info {};
+            if (controller->getParameterInfo(i, info) != kResultOk
+                || utf8(info.shortTitle, 128) != shortName || utf8(info.title, 128) != longName)
+                continue;
+            // Both filters have the parameter: the unit (the module) tells them apart.
+            UnitInfo unit {};
+            const bool named = unitInfo != nullptr
+                && unitInfo->getUnitInfo(int32_t(info.unitId), unit) == kResultOk
+                && unit.id == info.unitId;
+            const std::string unitName = named ? utf8(unit.name, 128) : std::string();
+            if (unitName == module) {
+                id = info.id;
+                found = true;
+            } else {
+                others += " '" + unitName + "'";
+            }
+        }
+        if (unitInfo != nullptr)
+            unitInfo->release();
+        if (!found && !others.empty())
+            std::printf("vst3 interact: %s %s is only in the unit(s)%s\n", module.c_str(),
+                shortName.c_str(), others.c_str());
+        return found;
+    }
+    double normalized(uint32_t id) override { return mHost.controller()->getParamNormalized(id); }
+    bool plain(uint32_t id, double& value) override
+    {
+        value = mHost.controller()->normalizedParamToPlain(id, normalized(id));
+        return true;
+    }
+    std::vector<EditRecord> takeEdits() override { return mHost.componentHandler().edits.take(); }
+    bool state(std::string& bytes) override
+    {
+        std::string error;
+        return mHost.saveState(bytes, error);
+    }
+
+private:
+    Vst3Host& mHost;
+    HostDisplay& mDisplay;
+    RunLoop& mRunLoop;
+};
+
+void idleVst2(Vst2Host& host, HostDisplay& display, double seconds);
+
+/** The VST2 instance as the interaction checks see it: parameter names and texts, the edits the
+    host's callback recorded, and the bank chunk. */
+class Vst2Interact final : public ZarnInteract::InteractHost {
+public:
+    Vst2Interact(Vst2Host& host, HostDisplay& display)
+        : mHost(host)
+        , mDisplay(display)
+    {
+    }
+    const char* label() const override { return "vst2"; }
+    void pump(double seconds) override { idleVst2(mHost, mDisplay, seconds); }
+    bool findParameter(const std::string& module, const std::string& shortName,
+        const std::string& longName, uint32_t& id) override
+    {
+        // The name is "MODULE: long name", or the short name where the long one is too long.
+        for (int32_t i = 0; i < mHost.effect().numParams; ++i) {
+            const std::string name = mHost.text(KT_Vst::kEffGetParamName, i);
+            if (name == module + ": " + longName || name == module + ": " + shortName) {
+                id = uint32_t(i);
+                return true;
+            }
+        }
+        return false;
+    }
+    double normalized(uint32_t id) override { return mHost.parameter(int32_t(id)); }
+    bool plain(uint32_t id, double& value) override
+    {
+        const std::string text = mHost.text(KT_Vst::kEffGetParamDisplay, int32_t(id));
+        char* end = nullptr;
+        value = std::strtod(text.c_str(), &end);
+        return end != text.c_str();
+    }
+    std::vector<EditRecord> takeEdits() override { return mHost.edits().take(); }
+    bool state(std::string& bytes) override
+    {
+        std::string error;
+        return mHost.saveState(bytes, error);
+    }
+
+private:
+    Vst2Host& mHost;
+    HostDisplay& mDisplay;
+};
+
 // ---- views from a plug-in -------------------------------------------------------------------
 
 /** Makes views: each from a fresh plug-in instance, or a fake view. */
@@ -624,6 +755,10 @@ int runVst2(const Options& options, HostDisplay& display)
         const bool ran = runVst2Editor(host, display, seconds, error, [&](unsigned long window) {
             if (!checkVst2Shown(host, display, window, label, shot, options.check))
                 good = false;
+            Vst2Interact interact(host, display);
+            if (good && cycle == 1 && options.interact
+                && !ZarnInteract::runInteractChecks(interact, display, window, options.expectSkin))
+                good = false;
         });
         if (!ran) {
             std::fprintf(stderr, "zarn-editor-host: %s: %s\n", label.c_str(), error.c_str());
@@ -695,6 +830,12 @@ int run(const Options& options)
                     && !checkVst3Automation(
                         *source.lastHost(), *display, runLoop, embedded, label.c_str()))
                     good = false;
+                if (good && cycle == 1 && options.interact && source.lastHost() != nullptr) {
+                    Vst3Interact interact(*source.lastHost(), *display, runLoop);
+                    if (!ZarnInteract::runInteractChecks(
+                            interact, *display, embedded.window(), options.expectSkin))
+                        good = false;
+                }
             } else if (!shot.empty()) {
                 Picture picture;
                 if (!display->capture(embedded.window(), picture)
@@ -765,7 +906,7 @@ int main(int argc, char** argv)
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
-            "                        [--expect-skin SKIN.txt]\n");
+            "                        [--expect-skin SKIN.txt] [--interact]\n");
         return kExitUsage;
     }
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.

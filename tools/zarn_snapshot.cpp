@@ -12,6 +12,7 @@
 //   --ui-size TEXT  the view preference "DefaultUISize" ("70%" to "200%") before the editor opens
 //   --scale S       draws at S device pixels per view unit instead (0.25 to 4)
 //   --size WxH      the picture's size in view units instead of the editor's own
+//   --page NAME     only the rectangle of the control NAME (a module's page, say)
 // It prints the picture's size ("... (W x H pixels; ...").
 
 #include "KT_Editor/KT_AGG_Context.h"
@@ -25,6 +26,8 @@
 #include "tools/PngWriter.h"
 #include "tools/TemporaryHome.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +46,8 @@ int usage(const char* message)
     std::fprintf(stderr,
         "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
-        "[--fonts FOLDER]\n");
+        "[--fonts FOLDER]\n"
+        "                     [--page NAME]\n");
     return 2;
 }
 
@@ -52,6 +56,7 @@ struct Options {
     std::string data = ZARN_BUILD_DATA_FOLDER;
     std::string fonts;
     std::string uiSize;
+    std::string page;
     bool edit = false;
     bool hasGuiScale = false;
     int guiScale = 0;
@@ -78,6 +83,8 @@ std::string parse(int argc, char** argv, Options& o)
             o.data = value;
         } else if (arg == "--fonts") {
             o.fonts = value;
+        } else if (arg == "--page") {
+            o.page = value;
         } else if (arg == "--ui-size") {
             o.uiSize = value;
         } else if (arg == "--gscale") {
@@ -138,6 +145,46 @@ void countControls(KT_Tree* first, int& bound)
     }
 }
 
+/** The control's rectangle in the window's view units: its bounds are its parent's. */
+KT_Rect windowRect(const KT_ViewControl& control)
+{
+    KT_Rect r = control.getBounds();
+    for (const KT_ViewControl* p = control.getParentControl(); p != nullptr;
+         p = p->getParentControl()) {
+        r.x += p->getBounds().x;
+        r.y += p->getBounds().y;
+    }
+    return r;
+}
+
+/** Writes the window's picture, or with --page the page's rectangle of it (clipped to the
+ *  window). */
+bool writePicture(const Options& options, KT_ViewMan& viewMan, const KT_AGG_Context& context,
+    int& width, int& height, std::string& error)
+{
+    const auto* pixels = reinterpret_cast<const uint8_t*>(context.getPixels());
+    const size_t stride = size_t(context.getStride()) * 4;
+    width = context.getWidth();
+    height = context.getHeight();
+    if (options.page.empty())
+        return ZarnPng::writeBgra(options.out, pixels, width, height, stride, error);
+    const KT_Rect r
+        = windowRect(*findControlByName(viewMan.getRootControl(), options.page.c_str()));
+    const float scale = context.getScale();
+    const int x0 = std::clamp(int(std::floor(r.x * scale)), 0, context.getWidth());
+    const int y0 = std::clamp(int(std::floor(r.y * scale)), 0, context.getHeight());
+    const int x1 = std::clamp(int(std::ceil((r.x + r.w) * scale)), x0, context.getWidth());
+    const int y1 = std::clamp(int(std::ceil((r.y + r.h) * scale)), y0, context.getHeight());
+    if (x1 - x0 < 1 || y1 - y0 < 1) {
+        error = "the control '" + options.page + "' lies outside the window";
+        return false;
+    }
+    width = x1 - x0;
+    height = y1 - y0;
+    return ZarnPng::writeBgra(
+        options.out, pixels + size_t(y0) * stride + size_t(x0) * 4, width, height, stride, error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -194,6 +241,8 @@ int main(int argc, char** argv)
         countControls(viewMan.getRootControl(), bound);
         const KT_AGG_Context* context = viewMan.getContext();
         std::string error;
+        int width = 0;
+        int height = 0;
         if (!built || context == nullptr) {
             std::fprintf(stderr, "zarn-snapshot: the editor could not be built\n");
             status = 1;
@@ -202,16 +251,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "zarn-snapshot: %s (data folder %s)\n",
                 viewMan.getLastMessage().c_str(), data.c_str());
             status = 1;
-        } else if (!ZarnPng::writeBgra(options.out,
-                       reinterpret_cast<const uint8_t*>(context->getPixels()), context->getWidth(),
-                       context->getHeight(), context->getStride() * 4, error)) {
+        } else if (!options.page.empty()
+            && findControlByName(viewMan.getRootControl(), options.page.c_str()) == nullptr) {
+            std::fprintf(
+                stderr, "zarn-snapshot: the skin has no control '%s'\n", options.page.c_str());
+            status = 1;
+        } else if (!writePicture(options, viewMan, *context, width, height, error)) {
             std::fprintf(stderr, "zarn-snapshot: %s\n", error.c_str());
             status = 1;
         } else {
             std::printf("zarn-snapshot: %s (%d x %d pixels; window %g x %g; GUI scale %g; %d "
                         "controls)\n",
-                options.out.c_str(), context->getWidth(), context->getHeight(), double(area.w),
-                double(area.h), double(viewMan.getGuiScale()), bound);
+                options.out.c_str(), width, height, double(area.w), double(area.h),
+                double(viewMan.getGuiScale()), bound);
         }
         // The view interface forgets the controls before they go, as a host's view does.
         view.releaseConnections();

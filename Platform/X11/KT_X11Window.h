@@ -41,6 +41,9 @@ struct Event {
 /** The keysym values the editor's key table names (X's own numbers, which never change). */
 namespace Keysym {
 constexpr unsigned long kSpace = 0x0020;
+constexpr unsigned long kPlus = 0x002b;
+constexpr unsigned long kMinus = 0x002d;
+constexpr unsigned long kPeriod = 0x002e;
 constexpr unsigned long kDigit0 = 0x0030;
 constexpr unsigned long kDigit9 = 0x0039;
 constexpr unsigned long kCapitalA = 0x0041;
@@ -54,6 +57,11 @@ constexpr unsigned long kUp = 0xff52;
 constexpr unsigned long kRight = 0xff53;
 constexpr unsigned long kDown = 0xff54;
 constexpr unsigned long kKeypadEnter = 0xff8d;
+constexpr unsigned long kKeypadAdd = 0xffab;
+constexpr unsigned long kKeypadSubtract = 0xffad;
+constexpr unsigned long kKeypadDecimal = 0xffae;
+constexpr unsigned long kKeypad0 = 0xffb0;
+constexpr unsigned long kKeypad9 = 0xffb9;
 constexpr unsigned long kF1 = 0xffbe;
 constexpr unsigned long kF5 = 0xffc2;
 } // namespace Keysym

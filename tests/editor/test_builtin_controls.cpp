@@ -8,6 +8,7 @@
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -70,7 +71,7 @@ const ExpectedType kExpectedTypes[] = {
     { "SplineWave", 256, 64, 17, false },
     { "Palette", 24, 103, 23, false },
     { "CompositeView", 128, 128, 0, true },
-    { "Surface", 32, 32, 0, true },
+    { "Surface", 32, 32, 0, false },
     { "ViewPrimitive", 128, 32, 23, false },
     { "ViewLight", 128, 32, 0, false },
     { "StandardFilter", 128, 32, 0, false },
@@ -228,7 +229,9 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
             BOOST_TEST(t->labelCode() == kExpectedTypes[i].labelCode);
             const std::string name = t->typeName;
             const size_t size = name == "Label"                         ? sizeof(KT_View_Label)
-                : name == "Pane" || name == "RoundedPane" ? sizeof(KT_View_Pane)
+                : name == "Pane" || name == "RoundedPane" || name == "CollPane"
+                ? sizeof(KT_View_Pane)
+                : name == "Surface" ? sizeof(KT_View_Surface)
                 : name == "Knob"                          ? sizeof(KT_View_Knob)
                 : name == "Button On-Off"                 ? sizeof(KT_View_Button)
                 : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
@@ -282,7 +285,19 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                     == (isButton ? "Button Value" : "Radio 1"));
                 continue;
             }
-            BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+            if (std::string(e.name) == "Surface") {
+                // The real surface: no port, one graphic slot.
+                BOOST_TEST(type == &KT_View_Surface::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("Surface ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumGraphicSlots() == 1);
+                continue;
+            }
+            if (std::string(e.name) == "CollPane")
+                BOOST_TEST(std::string(control->getName()).rfind("Pane ", 0) == 0);
+            else
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
             BOOST_TEST(control->getNumPorts() == 1);
             if (std::string(e.name) == "Label") {
                 // The real label: its own record, and a port for text parameters only.
@@ -291,11 +306,13 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Text");
                 continue;
             }
-            if (std::string(e.name) == "Pane" || std::string(e.name) == "RoundedPane") {
+            if (std::string(e.name) == "Pane" || std::string(e.name) == "RoundedPane"
+                || std::string(e.name) == "CollPane") {
                 // The real pane: its own record, and the port of the shown layer.
                 BOOST_TEST(type
-                    == (std::string(e.name) == "Pane" ? &KT_View_Pane::typeInfo()
-                                                      : &KT_View_Pane::roundedTypeInfo()));
+                    == (std::string(e.name) == "Pane"            ? &KT_View_Pane::typeInfo()
+                            : std::string(e.name) == "CollPane" ? &KT_View_Pane::collapsibleTypeInfo()
+                                                                 : &KT_View_Pane::roundedTypeInfo()));
                 BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "LayerMem");
                 continue;
@@ -354,12 +371,17 @@ BOOST_AUTO_TEST_CASE(every_placeholder_draws_inside_its_bounds_and_nowhere_else)
                 if (bound)
                     control->connectParameterPort(0, panel.amount, panel.bare);
                 control->setLayerVisible(true, kAllLayers, false);
+                // A surface shows its name only as an edit overlay, and without a graphic
+                // nothing in play.
+                const bool surface = std::string(e.name) == "Surface";
+                if (surface)
+                    control->setEditFlag(false);
                 context.clear();
                 context.beginDraw();
                 control->drawTree(context, { 0.f, 0.f, 736.f, 416.f }, false);
                 context.endDraw();
                 const Changed changed = changedPixels(context, bounds);
-                BOOST_TEST(changed.inside > 0);
+                BOOST_TEST((changed.inside > 0) != surface);
                 BOOST_TEST(changed.outside == 0);
             }
         }

@@ -355,6 +355,25 @@ BOOST_AUTO_TEST_CASE(typed_entry_sets_values_and_answers_whether_it_took_the_key
     }
 }
 
+// A host records a typed value only inside an edit gesture; the value is one undo step.
+BOOST_AUTO_TEST_CASE(a_typed_value_is_a_gesture_and_an_undo_step_of_its_own)
+{
+    CtlInEditor e;
+    e.bind({ e.cut });
+    e.viewMan.setTrackedControl(e.knob);
+    for (const int32_t key : { '1', '2', '.', '5' })
+        BOOST_TEST(e.viewMan.handleKeyEvent(key, 0));
+    BOOST_TEST(e.view.events.empty());
+    BOOST_TEST(e.viewMan.handleKeyEvent(13, 0));
+    const std::string c = std::to_string(e.cut);
+    const CtlInEvents expected { "begin " + c, "perform " + c + " 12.5", "end " + c };
+    BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
+    const std::vector<std::string> committed { "0:Change Parameter" };
+    BOOST_TEST(e.historyNames() == committed, boost::test_tools::per_element());
+    e.viewMan.getUndoHistory().back()->undo();
+    BOOST_TEST(e.value(e.cut) == 50.f);
+}
+
 BOOST_AUTO_TEST_CASE(a_press_ends_a_running_typed_entry)
 {
     CtlInEditor e;
@@ -369,6 +388,144 @@ BOOST_AUTO_TEST_CASE(a_press_ends_a_running_typed_entry)
     BOOST_TEST(e.viewMan.handleKeyEvent('8', 0));
     BOOST_TEST(e.viewMan.handleKeyEvent(13, 0));
     BOOST_TEST(e.value(e.cut) == 8.f);
+}
+
+/** A plain control that counts its deletions. */
+class CtlInGone : public KT_ViewControl {
+public:
+    CtlInGone(KT_ViewMan* viewMan, const KT_Rect& bounds, const char* name, int* deaths)
+        : KT_ViewControl(viewMan, bounds)
+        , mDeaths(deaths)
+    {
+        setName(name);
+    }
+    ~CtlInGone() override { ++*mDeaths; }
+
+private:
+    int* mDeaths;
+};
+
+/** The names of the direct children of `parent`, in order. */
+std::vector<std::string> ctlInChildNames(const KT_ViewControl& parent)
+{
+    std::vector<std::string> names;
+    for (KT_ViewControl* c = firstControlFrom(parent.getFirstChild()); c != nullptr;
+         c = nextControlAfter(c))
+        names.push_back(c->getName());
+    return names;
+}
+
+BOOST_AUTO_TEST_CASE(a_deleted_control_leaves_on_commit_and_undo_puts_it_back_in_place)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> siblings;
+        size_t victim;
+    };
+    const Case cases[] = {
+        { "the first of three", { "del A", "del B", "del C" }, 0 },
+        { "the middle one", { "del A", "del B", "del C" }, 1 },
+        { "the last one", { "del A", "del B", "del C" }, 2 },
+        { "the only child", { "del A" }, 0 },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.name)
+        {
+            int deaths = 0;
+            {
+                CtlInEditor e;
+                KT_ViewControl* box = new CtlInGone(&e.viewMan, { 200.f, 150.f, 190.f, 140.f }, "box", &deaths);
+                e.viewMan.getRootPane()->addChildControl(box, kCtlInTestLayers, false);
+                std::vector<KT_ViewControl*> children;
+                for (size_t i = 0; i < c.siblings.size(); ++i) {
+                    // Side by side, 40 wide; the victim holds a child of its own.
+                    auto* child = new CtlInGone(&e.viewMan,
+                        { 205.f + 45.f * float(i), 160.f, 40.f, 40.f }, c.siblings[i].c_str(),
+                        &deaths);
+                    box->addChildControl(child, kCtlInTestLayers, false);
+                    children.push_back(child);
+                }
+                KT_ViewControl* victim = children[c.victim];
+                auto* inner = new CtlInGone(&e.viewMan, victim->getBounds(), "inner", &deaths);
+                victim->addChildControl(inner, kCtlInTestLayers, false);
+                e.viewMan.getEditRoot()->setEditFlag(false);
+                const KT_Rect& b = victim->getBounds();
+                const KT_Point centre { b.x + b.w / 2.f, b.y + b.h / 2.f };
+                KT_ViewControl* root = e.viewMan.getRootControl();
+                BOOST_TEST(root->getControlInPoint(centre, false, nullptr) == inner);
+
+                victim->deleteControl();
+                // Pending: still in the tree until the group is committed.
+                BOOST_TEST(ctlInChildNames(*box) == c.siblings, boost::test_tools::per_element());
+                BOOST_REQUIRE(e.viewMan.getPendingUndo() != nullptr);
+                BOOST_TEST(std::string(e.viewMan.getPendingUndo()->name()) == "delete control");
+                e.viewMan.commitUndo();
+
+                std::vector<std::string> without = c.siblings;
+                without.erase(without.begin() + std::ptrdiff_t(c.victim));
+                BOOST_TEST(ctlInChildNames(*box) == without, boost::test_tools::per_element());
+                BOOST_TEST(victim->getParent() == nullptr);
+                BOOST_TEST(victim->isDisposed());
+                BOOST_TEST(inner->isDisposed());
+                BOOST_TEST(root->getControlInPoint(centre, false, nullptr) != inner);
+                BOOST_TEST(root->getControlInPoint(centre, false, nullptr) != victim);
+                BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
+                KT_UndoGroup& step = *e.viewMan.getUndoHistory().back();
+
+                step.undo();
+                BOOST_TEST(ctlInChildNames(*box) == c.siblings, boost::test_tools::per_element());
+                BOOST_TEST(victim->getParentControl() == box);
+                BOOST_TEST(!victim->isDisposed());
+                BOOST_TEST(!inner->isDisposed());
+                BOOST_TEST(root->getControlInPoint(centre, false, nullptr) == inner);
+
+                step.redo();
+                BOOST_TEST(ctlInChildNames(*box) == without, boost::test_tools::per_element());
+                BOOST_TEST(victim->isDisposed());
+                BOOST_TEST(deaths == 0);
+                // Destroying the history while the deletion holds deletes the control and its
+                // child.
+                e.viewMan.forgetControls(nullptr);
+                BOOST_TEST(deaths == 2);
+            }
+            // The rest went with the editor, each once.
+            BOOST_TEST(deaths == int(c.siblings.size()) + 2);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(an_undone_delete_stays_in_the_tree_when_its_record_goes)
+{
+    int deaths = 0;
+    CtlInEditor e;
+    auto* gone = new CtlInGone(&e.viewMan, { 200.f, 150.f, 40.f, 40.f }, "del kept", &deaths);
+    e.viewMan.getRootPane()->addChildControl(gone, kCtlInTestLayers, false);
+    gone->deleteControl();
+    e.viewMan.commitUndo();
+    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
+    e.viewMan.getUndoHistory().back()->undo();
+    // A new deletion elsewhere drops nothing that names this control; the history going does
+    // not delete a control that is back in the tree.
+    e.viewMan.forgetControls(nullptr);
+    BOOST_TEST(deaths == 0);
+    BOOST_TEST(gone->getParentControl() == e.viewMan.getRootPane());
+}
+
+BOOST_AUTO_TEST_CASE(only_value_controls_answer_the_value_control_query)
+{
+    CtlInEditor e;
+    e.viewMan.registerBuiltIns();
+    BOOST_TEST(!e.knob->isValueControl());
+    for (const char* type : { "Knob", "Button On-Off", "Radio/Buttongroup" }) {
+        std::unique_ptr<KT_ViewControl> control(e.viewMan.createControl(type, nullptr));
+        BOOST_REQUIRE(control != nullptr);
+        BOOST_TEST(control->isValueControl(), type);
+    }
+    for (const char* type : { "Pane", "Label", "Surface", "CollPane" }) {
+        std::unique_ptr<KT_ViewControl> control(e.viewMan.createControl(type, nullptr));
+        BOOST_REQUIRE(control != nullptr);
+        BOOST_TEST(!control->isValueControl(), type);
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

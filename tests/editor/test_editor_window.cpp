@@ -215,7 +215,12 @@ BOOST_AUTO_TEST_CASE(key_codes_from_keysyms)
         { K::kUp, 30 }, { K::kDown, 31 }, { 0x002f, 0 }, // slash, just below the digits
         { 0x003a, 0 }, // colon, just above them
         { 0x0040, 0 }, // at sign, just below the capitals
-        { 0x005b, 0 }, { 0x002e, 0 }, // period: typed values go to a text input, not here
+        { 0x005b, 0 },
+        // Typed values: the point, the signs and the keypad's digits.
+        { K::kPeriod, '.' }, { K::kKeypadDecimal, '.' }, { K::kPlus, '+' }, { K::kKeypadAdd, '+' },
+        { K::kMinus, '-' }, { K::kKeypadSubtract, '-' }, { K::kKeypad0, '0' }, { K::kKeypad9, '9' },
+        { 0x002c, 0 }, // comma, between plus and minus
+        { 0xffaf, 0 }, // keypad divide, just above the keypad's point
         { 0xffbe, 'g' }, { 0xffbf, 'c' }, { 0xffc0, 's' }, { 0xffc1, 'i' }, { 0xffc2, 'h' },
         { 0xffbd, 0 }, { 0xffc3, 0 }, // around F1 to F5
         { 0xff08, 0 }, { 0xffff, 0 }, // BackSpace, Delete

@@ -6,18 +6,14 @@
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_RootView.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
-#include "tools/PngWriter.h"
 
 #include <boost/test/unit_test.hpp>
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,30 +98,6 @@ public:
     static inline const int32_t kTypes[] = { 0 };
     static inline const KT_PortDefinition kPorts[] = { { 0, "out", 1, kTypes } };
 };
-
-/** The pixels of an AGG context as straight (not premultiplied) RGBA bytes, as PNG keeps them;
- *  the rounding is the PNG writer's. */
-std::vector<uint8_t> rootStraightRgba(const KT_Context& context)
-{
-    std::vector<uint8_t> rgba;
-    for (int y = 0; y < context.getHeight(); ++y) {
-        for (int x = 0; x < context.getWidth(); ++x) {
-            const uint32_t p = getContextPixel(&context, x, y);
-            const unsigned a = p >> 24;
-            const auto straight = [a](unsigned c) {
-                if (a == 0)
-                    return uint8_t(0);
-                const unsigned v = (c * 255u + a / 2u) / a;
-                return uint8_t(v > 255u ? 255u : v);
-            };
-            rgba.push_back(straight((p >> 16) & 0xFF));
-            rgba.push_back(straight((p >> 8) & 0xFF));
-            rgba.push_back(straight(p & 0xFF));
-            rgba.push_back(uint8_t(a));
-        }
-    }
-    return rgba;
-}
 
 } // namespace
 
@@ -487,41 +459,7 @@ BOOST_AUTO_TEST_CASE(the_grid_picture_matches_the_golden_file)
     Root_Editor editor;
     KT_AGG_Context context(100, 60);
     editor.drawWithGrid(context);
-    const std::vector<uint8_t> drawn = rootStraightRgba(context);
-
-    const std::filesystem::path golden
-        = std::filesystem::path(ZARN_GOLDEN_FOLDER) / "root-grid-100.png";
-    if (!std::filesystem::exists(golden)) {
-        const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
-        BOOST_TEST_REQUIRE((update != nullptr && std::strcmp(update, "1") == 0),
-            golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
-        std::string error;
-        BOOST_TEST_REQUIRE(
-            ZarnPng::writeBgraWithAlpha(golden.string(),
-                reinterpret_cast<const uint8_t*>(context.getPixels()), context.getWidth(),
-                context.getHeight(), context.getStride() * 4, error),
-            error);
-    }
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    BOOST_TEST_REQUIRE(png_image_begin_read_from_file(&image, golden.c_str()) != 0);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> kept(PNG_IMAGE_SIZE(image));
-    BOOST_TEST_REQUIRE(png_image_finish_read(&image, nullptr, kept.data(), 0, nullptr) != 0);
-    BOOST_TEST_REQUIRE(image.width == 100u);
-    BOOST_TEST_REQUIRE(image.height == 60u);
-    BOOST_TEST_REQUIRE(kept.size() == drawn.size());
-    // A small difference per channel is allowed (rounding of the rasteriser's coverage).
-    int differing = 0;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (std::abs(int(kept[i]) - int(drawn[i])) > 2) {
-            if (differing++ < 5)
-                BOOST_TEST_MESSAGE("pixel " << (i / 4) % 100 << ", " << (i / 4) / 100 << " channel "
-                                            << i % 4 << ": " << int(drawn[i]) << " against "
-                                            << int(kept[i]));
-        }
-    }
-    BOOST_TEST(differing == 0);
+    ZarnGolden::checkAgainstGolden(context, "root-grid-100.png");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

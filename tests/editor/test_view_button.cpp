@@ -2,6 +2,7 @@
 // parameters as host gestures, masters and slaves, push-only release, radio rows over bit
 // fields, the bounded value-text table, web addresses and the lines a button writes.
 
+#include "KT_Editor/KT_ButtonAction.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_Pane.h"
@@ -444,6 +445,170 @@ BOOST_AUTO_TEST_CASE(a_client_pane_follows_its_button)
         const float value = shown ? 1.f : 0.f;
         b->setParameterValue(0, &value);
         BOOST_TEST(pane->isVisible() == shown);
+    }
+}
+
+/** A control offering the actions "first" and "second"; each records its name when run. */
+class BtnActProvider : public KT_ViewControl, public View_AbstractButtonActionProvider {
+public:
+    class Act : public View_ButtonAction {
+    public:
+        Act(BtnActProvider* provider, const char* name)
+            : View_ButtonAction(provider, name, 0)
+            , mOwner(provider)
+        {
+        }
+        void perform() override { mOwner->performed.push_back(getActionName()); }
+
+    private:
+        BtnActProvider* mOwner;
+    };
+
+    BtnActProvider(KT_ViewMan* viewMan, const char* name)
+        : KT_ViewControl(viewMan, KT_Rect { 300.f, 10.f, 40.f, 20.f })
+    {
+        setName(name);
+        addProvidedAction(std::make_unique<Act>(this, "first"));
+        addProvidedAction(std::make_unique<Act>(this, "second"));
+    }
+    // Its clients let go of its actions.
+    ~BtnActProvider() override { sendMessage(kObjControl, kMsgControlGone, 0, nullptr); }
+    View_AbstractButtonActionProvider* getButtonActionProvider() override { return this; }
+    const char* getProviderName() const override { return getName(); }
+    const char* getProviderTypeName() const override { return "ActTester"; }
+
+    std::vector<std::string> performed;
+};
+
+std::vector<std::string> btnActionNames(const KT_View_Button& button)
+{
+    std::vector<std::string> names;
+    for (const View_ButtonAction* action : button.getActions())
+        names.push_back(action->getActionName());
+    return names;
+}
+
+BOOST_AUTO_TEST_CASE(button_action_lines_find_their_provider_by_name)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> values;
+        std::vector<std::string> actions;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "provider and action", { "Actor->second" }, { "second" }, "yo, action found" },
+        { "two equal lines append twice", { "Actor->first", "Actor->first" }, { "first", "first" },
+            nullptr },
+        { "':' is no delimiter", { "Actor:first" }, {},
+            "no delimiter '->' found, will ignore: Actor:first" },
+        { "no such provider", { "Nobody->first" }, {},
+            "Okay.. provider control with name Nobody totally not found.." },
+        { "a control that provides nothing", { "Plain->first" }, {}, nullptr },
+        { "an action the provider lacks", { "Actor->third" }, {}, nullptr },
+        { "a provider name too short to look up", { "Ac->first" }, {}, nullptr },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.name)
+        {
+            BtnEditor e;
+            auto* provider = new BtnActProvider(&e.viewMan, "Actor");
+            e.viewMan.getRootPane()->addChildControl(provider, kBtnTestLayers, false);
+            e.add<KT_ViewControl>("Pane", { 300.f, 40.f, 40.f, 40.f }, "Plain");
+            KT_View_Button* b = e.button({ 10.f, 10.f, 26.f, 12.f }, "Btn", e.inTune);
+            ZarnTest::LogCapture log;
+            for (const std::string& value : c.values)
+                b->setProperty("buttonAction", 0, value.c_str());
+            BOOST_TEST(btnActionNames(*b) == c.actions, boost::test_tools::per_element());
+            if (c.logged != nullptr)
+                BOOST_TEST(log.contains(c.logged), c.logged);
+            // Every assignment is written as its own line, and reads back the same.
+            std::string lines;
+            b->appendPropertyLines(lines);
+            size_t written = 0;
+            for (const std::string& action : c.actions)
+                written = ZarnTest::countOf(lines,
+                    "\nPROPERTY control='Btn' name='buttonAction' id='0' value='Actor->" + action
+                        + "'");
+            BOOST_TEST(ZarnTest::countOf(lines, "name='buttonAction'") == c.actions.size());
+            if (!c.actions.empty())
+                BOOST_TEST(written == c.actions.size());
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(a_name_holding_the_delimiter_is_never_written)
+{
+    BtnEditor e;
+    auto* provider = new BtnActProvider(&e.viewMan, "Act->or");
+    e.viewMan.getRootPane()->addChildControl(provider, kBtnTestLayers, false);
+    KT_View_Button* b = e.button({ 10.f, 10.f, 26.f, 12.f }, "Btn", e.inTune);
+    std::vector<View_ButtonAction*> offered;
+    provider->collectActions(offered);
+    BOOST_REQUIRE(offered.size() == 2u);
+    b->addAction(offered[0]);
+    BOOST_TEST(std::string(offered[0]->getFullName()) == "Act->or:first");
+    ZarnTest::LogCapture log;
+    std::string lines;
+    b->appendPropertyLines(lines);
+    BOOST_TEST(lines.find("buttonAction") == std::string::npos);
+    BOOST_TEST(log.contains("You shall not use \"->\" in your action or control names"));
+    BOOST_TEST(log.contains("provider: Act->or"));
+}
+
+BOOST_AUTO_TEST_CASE(a_press_runs_the_actions_in_order_and_a_gone_provider_leaves_none)
+{
+    BtnEditor e;
+    auto* provider = new BtnActProvider(&e.viewMan, "Actor");
+    e.viewMan.getRootPane()->addChildControl(provider, kBtnTestLayers, false);
+    KT_View_Button* b = e.button({ 10.f, 10.f, 26.f, 12.f }, "Btn", e.inTune);
+    b->setProperty("buttonAction", 0, "Actor->second");
+    b->setProperty("buttonAction", 0, "Actor->first");
+    e.click({ 15.f, 15.f });
+    BOOST_TEST(e.value(e.inTune) == 1.f);
+    BOOST_TEST(provider->performed == (std::vector<std::string> { "second", "first" }),
+        boost::test_tools::per_element());
+    provider->unlink();
+    delete provider;
+    BOOST_TEST(b->getActions().empty());
+    e.click({ 15.f, 15.f });
+    BOOST_TEST(e.value(e.inTune) == 0.f);
+}
+
+BOOST_AUTO_TEST_CASE(action_ids_send_view_commands_before_the_actions)
+{
+    struct Case {
+        const char* name;
+        uint32_t id;
+        const char* text;
+        const char* logged;
+        bool actionsRun;
+    };
+    const Case cases[] = {
+        { "'_lnk' sends the on-text and ends the press", KT_View_Button::kActionLink,
+            "https://zarn.example/guide",
+            "performCommand 5F6C6E6B '_lnk' (https://zarn.example/guide)", false },
+        { "another id is sent without text", 0x5F74737Du, "On", "performCommand 5F74737D '_ts}' (no text)",
+            true },
+        { "id 134 ends the press", 134u, "On", "performCommand 86 '....' (no text)", false },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.name)
+        {
+            BtnEditor e;
+            auto* provider = new BtnActProvider(&e.viewMan, "Actor");
+            e.viewMan.getRootPane()->addChildControl(provider, kBtnTestLayers, false);
+            KT_View_Button* b = e.button({ 10.f, 10.f, 26.f, 12.f }, "Btn", e.inTune);
+            b->configureAction(c.id, c.text, false);
+            b->setProperty("buttonAction", 0, "Actor->first");
+            ZarnTest::LogCapture log;
+            e.click({ 15.f, 15.f });
+            BOOST_TEST(log.contains(c.logged), c.logged);
+            BOOST_TEST(provider->performed.size() == (c.actionsRun ? 1u : 0u));
+            // The parameter switched first, whatever the command.
+            BOOST_TEST(e.value(e.inTune) == 1.f);
+            BOOST_TEST(!e.viewMan.performCommand(c.id, nullptr));
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 // The plain knob: drags, fine drags, resets and wheel runs change its parameter through the
-// control base's gestures, and its drawn value arc grows with the value at every scale.
+// control base's gestures, and its drawn value arc grows with the value at every scale. Its
+// picture at 100 % and 150 % is kept as golden files (that suite runs in the release pass only).
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Knob.h"
+#include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -268,6 +270,34 @@ BOOST_AUTO_TEST_CASE(the_value_arc_covers_more_of_the_ring_at_a_higher_value)
             const int quarter = knobTestRingChanges(
                 empty, knobTestPicture(context, *e.knob, 25.f), size, scale);
             BOOST_TEST(quarter < previous / 2);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// The knob without skin graphics, at seven tenths of its range, as a person sees it at 100 % and
+// 150 %: body, track ring, value arc and pointer.
+BOOST_AUTO_TEST_SUITE(KnobGolden, *boost::unit_test::disabled())
+
+BOOST_AUTO_TEST_CASE(the_knob_pictures_match_the_golden_files)
+{
+    struct Case {
+        float scale;
+        const char* file;
+    };
+    for (const Case& c : { Case { 1.f, "knob-100.png" }, Case { 1.5f, "knob-150.png" } }) {
+        BOOST_TEST_CONTEXT(c.file)
+        {
+            KnobTestEditor e;
+            e.bind(e.cut);
+            // The knob at (50, 50) with a margin of 4 units around it (the origin is in pixels).
+            const int size = int(std::lround(36.f * c.scale));
+            KT_AGG_Context context(size, size);
+            context.setScale(c.scale);
+            context.setOrigin(-46.f * c.scale, -46.f * c.scale);
+            knobTestPicture(context, *e.knob, 70.f);
+            ZarnGolden::checkAgainstGolden(context, c.file);
         }
     }
 }

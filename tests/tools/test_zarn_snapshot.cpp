@@ -1,12 +1,14 @@
 // zarn-snapshot run as a program: the editor it builds from the shipped skin is the skin's size
 // times the GUI scale that the instance's "GScale" parameter or, with GScale 0, the
-// "DefaultUISize" view preference chooses; its PNG has that size.
+// "DefaultUISize" view preference chooses; its PNG has that size. A page's picture is the page's
+// rectangle at that scale.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include <png.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,24 +40,29 @@ PixelSize pngSize(const fs::path& path)
     return size;
 }
 
+/** The bounds of the committed skin's pane `name` (in its parent). */
+std::array<float, 4> paneBounds(const std::string& name)
+{
+    std::ifstream in(ZARN_SOURCE_SKIN_SCRIPT, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::string key = "type='Pane' name='" + name + "' bounds='";
+    const size_t at = text.find(key);
+    BOOST_TEST_REQUIRE(at != std::string::npos, "the skin has no pane " << name);
+    std::array<float, 4> b {};
+    BOOST_TEST_REQUIRE(
+        std::sscanf(text.c_str() + at + key.size(), "%f %f %f %f", &b[0], &b[1], &b[2], &b[3])
+        == 4);
+    return b;
+}
+
 /** The size of the shipped skin's backdrop, its one top-level control, from the committed text:
  *  what the editor is at scale 1. */
 PixelSize skinSize()
 {
-    std::ifstream in(ZARN_SOURCE_SKIN_SCRIPT, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    const std::string key = "type='Pane' name='Pages' bounds='";
-    const size_t at = text.find(key);
-    BOOST_TEST_REQUIRE(at != std::string::npos, "the skin has no backdrop");
-    float x = 0.f;
-    float y = 0.f;
-    float w = 0.f;
-    float h = 0.f;
-    BOOST_TEST_REQUIRE(
-        std::sscanf(text.c_str() + at + key.size(), "%f %f %f %f", &x, &y, &w, &h) == 4);
-    BOOST_TEST_REQUIRE(w >= 100.f);
-    BOOST_TEST_REQUIRE(h >= 100.f);
-    return { int(std::lround(w)), int(std::lround(h)) };
+    const std::array<float, 4> b = paneBounds("Pages");
+    BOOST_TEST_REQUIRE(b[2] >= 100.f);
+    BOOST_TEST_REQUIRE(b[3] >= 100.f);
+    return { int(std::lround(b[2])), int(std::lround(b[3])) };
 }
 
 struct ScaleCase {
@@ -117,6 +124,27 @@ BOOST_DATA_TEST_CASE(TheWindowIsTheSkinTimesTheGuiScale, bdata::make(kScaleCases
         picture.width << " wide, the skin " << skin.width);
     BOOST_TEST(std::abs(picture.height - skin.height * scaleCase.scale) < 1.0,
         picture.height << " high, the skin " << skin.height);
+}
+
+// The VCF1 page at 150 %: its bounds in the committed skin times the scale; a name the skin
+// does not hold writes nothing and fails.
+BOOST_AUTO_TEST_CASE(APageIsItsRectangleOfTheWindow)
+{
+    const std::array<float, 4> vcf1 = paneBounds("VCF1");
+    SnapshotFolder folder;
+    for (const char* page : { "VCF1", "NoSuchPage" }) {
+        const fs::path out = folder.root / (std::string(page) + ".png");
+        const std::string command = std::string("env -u DISPLAY '") + ZARN_SNAPSHOT_PATH
+            + "' --out '" + out.string() + "' --gscale 5 --page " + page + " >/dev/null 2>&1";
+        const bool known = std::string(page) == "VCF1";
+        BOOST_TEST((std::system(command.c_str()) == 0) == known, command);
+        BOOST_TEST(fs::exists(out) == known);
+        if (known) {
+            const PixelSize picture = pngSize(out);
+            BOOST_TEST(std::abs(picture.width - vcf1[2] * 1.5) <= 1.0, picture.width << " wide");
+            BOOST_TEST(std::abs(picture.height - vcf1[3] * 1.5) <= 1.0, picture.height << " high");
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -120,6 +120,11 @@ HostDisplay::~HostDisplay()
         XCloseDisplay(mConnection->display);
 }
 
+void* HostDisplay::nativeDisplay() const
+{
+    return mConnection->display;
+}
+
 int HostDisplay::fileDescriptor() const
 {
     return ConnectionNumber(mConnection->display);

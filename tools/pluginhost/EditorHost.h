@@ -81,6 +81,8 @@ public:
     void sync();
     /** X errors reported to the host's handler so far. */
     int errorCount() const;
+    /** The Xlib `Display*` of the host's connection (for the XTest driver). */
+    void* nativeDisplay() const;
 
 private:
     HostDisplay() = default;

@@ -16,11 +16,48 @@
  */
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ZarnPluginHost {
 
 /** One MIDI channel message (1 to 3 bytes) at a frame of the block it is handed over with. */
+/**
+ * One step of an edit gesture a plug-in reported to the host: VST3 `beginEdit`, `performEdit`,
+ * `endEdit`; VST2 `audioMasterBeginEdit`, `audioMasterAutomate`, `audioMasterEndEdit`.
+ */
+struct EditRecord {
+    enum class Kind { kBegin, kPerform, kEnd };
+    Kind kind = Kind::kBegin;
+    /** The VST3 parameter ID, or the VST2 parameter index. */
+    uint32_t id = 0;
+    /** The normalised value (perform only). */
+    double value = 0.0;
+};
+
+/** Edit steps as they arrive, from any thread. */
+class EditLog {
+public:
+    void add(EditRecord::Kind kind, uint32_t id, double value = 0.0)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mRecords.push_back({ kind, id, value });
+    }
+    /** The steps so far, and forgets them. */
+    std::vector<EditRecord> take()
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        std::vector<EditRecord> records;
+        records.swap(mRecords);
+        return records;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<EditRecord> mRecords;
+};
+
 struct MidiMessage {
     int32_t offset;
     uint8_t bytes[3];

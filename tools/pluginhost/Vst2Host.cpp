@@ -129,9 +129,18 @@ std::string Vst2Host::text(int32_t opcode, int32_t index)
     return buffer;
 }
 
-intptr_t Vst2Host::answer(int32_t opcode, int32_t, intptr_t, void* ptr, float)
+intptr_t Vst2Host::answer(int32_t opcode, int32_t index, intptr_t, void* ptr, float opt)
 {
     switch (opcode) {
+    case kHostAutomate:
+        mEdits.add(EditRecord::Kind::kPerform, uint32_t(index), double(opt));
+        return 0;
+    case kHostBeginEdit:
+        mEdits.add(EditRecord::Kind::kBegin, uint32_t(index));
+        return 1;
+    case kHostEndEdit:
+        mEdits.add(EditRecord::Kind::kEnd, uint32_t(index));
+        return 1;
     case kHostVersion:
         return kInterfaceVersion;
     case kHostGetSampleRate:

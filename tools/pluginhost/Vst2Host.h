@@ -3,7 +3,8 @@
 // given the sample rate and the largest block, resumed, and rendered with `processReplacing`
 // after the block's MIDI went to it as one event list. The host answers the interface version,
 // the sample rate, the block size, the process level, its name and (with a transport) the time;
-// every other request gets 0. The state is the bank chunk.
+// every other request gets 0; it records the edit steps the plug-in reports (begin edit, automate,
+// end edit). The state is the bank chunk.
 
 #include "KT_VST/common/KT_VstAbi.h"
 #include "tools/pluginhost/PluginHost.h"
@@ -49,6 +50,8 @@ public:
 
     /** What the host answers a plug-in's call (its `user` field names the host). Any thread. */
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+    /** The edit steps the plug-in reported (begin edit, automate, end edit). */
+    EditLog& edits() { return mEdits; }
 
 private:
     void advanceTime(int32_t frames);
@@ -58,6 +61,7 @@ private:
     bool mOpen = false;
     bool mResumed = false;
     Setup mSetup;
+    EditLog mEdits;
     KT_Vst::TimeInfo mTime {};
     std::vector<std::vector<float>> mInputs;
     std::vector<std::vector<float>> mOutputs;

@@ -65,6 +65,8 @@ public:
     /** The instance's edit controller after a good `start` (null when it has none), for the
      *  editor host. UI thread. */
     KT_Vst3::IEditController* controller() const { return mController; }
+    /** The component handler the controller reports edits to. */
+    ComponentHandler& componentHandler() { return mHandler; }
 
     /** Program changes and controllers the plug-in maps to no parameter count as dropped. */
     int64_t droppedMessages() const override { return mDropped; }

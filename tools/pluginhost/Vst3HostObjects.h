@@ -9,6 +9,7 @@
 // references never frees them.
 
 #include "KT_VST3/common/KT_Vst3Abi.h"
+#include "tools/pluginhost/PluginHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -58,21 +59,32 @@ private:
     std::string mName;
 };
 
-/** Accepts every edit and keeps the restart flags the plug-in asks for. */
+/** Accepts every edit, records its steps in `edits`, and keeps the restart flags the plug-in
+    asks for. */
 class ComponentHandler : public HostObject<KT_Vst3::IComponentHandler> {
 public:
-    KT_Vst3::tresult beginEdit(KT_Vst3::ParamID) override { return KT_Vst3::kResultOk; }
-    KT_Vst3::tresult performEdit(KT_Vst3::ParamID, KT_Vst3::ParamValue) override
+    KT_Vst3::tresult beginEdit(KT_Vst3::ParamID id) override
     {
+        edits.add(EditRecord::Kind::kBegin, id);
         return KT_Vst3::kResultOk;
     }
-    KT_Vst3::tresult endEdit(KT_Vst3::ParamID) override { return KT_Vst3::kResultOk; }
+    KT_Vst3::tresult performEdit(KT_Vst3::ParamID id, KT_Vst3::ParamValue value) override
+    {
+        edits.add(EditRecord::Kind::kPerform, id, value);
+        return KT_Vst3::kResultOk;
+    }
+    KT_Vst3::tresult endEdit(KT_Vst3::ParamID id) override
+    {
+        edits.add(EditRecord::Kind::kEnd, id);
+        return KT_Vst3::kResultOk;
+    }
     KT_Vst3::tresult restartComponent(int32_t flags) override
     {
         restarts.push_back(flags);
         return KT_Vst3::kResultOk;
     }
     std::vector<int32_t> restarts;
+    EditLog edits;
 };
 
 /** String attributes only (what stream attributes carry); the other kinds are refused. */

@@ -1,0 +1,82 @@
+#include "KT_Editor/KT_View_Surface.h"
+
+#include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_PropertyInterface.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+namespace {
+
+constexpr KT_SlotName kSurfaceGraphicSlots[] = { "SurfaceBackground" };
+const KT_ChoiceName kSurfaceBlendModes[]
+    = { "selected", "normal", "multiply", "screen", "overlay", "darken", "lighten", "colourdodge",
+          "colourburn", "difference", "colour", "alpha", "erase", "" };
+const KT_ChoiceName kSurfaceCompositing[]
+    = { "switch blendmode", "offscreen buffer", "live drawing", "" };
+
+} // namespace
+
+const KT_ControlTypeInfo& KT_View_Surface::typeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("Surface", 32.f, 32.f, 0, &KT_View_Surface::create);
+    return record;
+}
+
+KT_ViewControl* KT_View_Surface::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    return new KT_View_Surface(viewMan, bounds);
+}
+
+KT_View_Surface::KT_View_Surface(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    : KT_ViewControl(viewMan, bounds)
+{
+    setupSlots(kObjSurface, 0, nullptr, 0, nullptr, 0, nullptr, 1, kSurfaceGraphicSlots, false);
+    setCreator(&KT_View_Surface::create);
+    char name[32];
+    KT_STD::sprintv(name, "Surface %d", getObjectId());
+    setName(name);
+}
+
+KT_View_Surface::~KT_View_Surface() = default;
+
+KT_Rect KT_View_Surface::getEffectBounds() const
+{
+    const KT_ViewControl* parent = getParentControl();
+    return parent != nullptr ? parent->getBounds() : mBounds;
+}
+
+void KT_View_Surface::draw(KT_Context& context)
+{
+    if (KT_Graphic* graphic = getSlotGraphic(0))
+        graphic->drawDefault(&context, getEffectBounds());
+}
+
+void KT_View_Surface::boundsChanged()
+{
+    if (mCompositing == kOffscreenBuffer && getOffscreenContext() == nullptr)
+        addOffScreenContext();
+}
+
+void KT_View_Surface::addOffScreenContext()
+{
+    if (getParentControl() == nullptr) {
+        KT_STD::debugPrint("KT_View_Surface::addOffScreenContext() with parent NULL");
+        return;
+    }
+    KT_STD::debugPrint("%s adding OffscreenContext", getName());
+    // Blits between contexts come later: the pane draws what follows directly.
+    mCacheValid = false;
+}
+
+int32_t KT_View_Surface::getPropertyDescriptors(KT_PropertyDescriptor* array)
+{
+    int32_t count = KT_ViewControl::getPropertyDescriptors(array);
+    array[count++] = KT_PropertyDescriptor::makeInt(
+        "BlendMode", &mBlendMode, 0.f, 12.f, 0.f, kSurfaceBlendModes);
+    array[count++] = KT_PropertyDescriptor::makeInt(
+        "compositing", &mCompositing, 0.f, 2.f, 0.f, kSurfaceCompositing);
+    array[count++]
+        = KT_PropertyDescriptor::makeBool("keepOffscreenCached", &mKeepOffscreenCached, 1.f);
+    return count;
+}

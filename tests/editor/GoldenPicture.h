@@ -1,0 +1,85 @@
+#pragma once
+// A drawn context against a kept golden PNG under tests/data/goldens. A missing golden fails the
+// test unless ZARN_UPDATE_GOLDENS=1, which writes it from the drawing (with the tools' PNG writer)
+// for a person to look at before it is committed.
+
+#include "KT_Editor/KT_Context.h"
+#include "tools/PngWriter.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ZarnGolden {
+
+/** The pixels of a context as straight (not premultiplied) RGBA bytes, as PNG keeps them; the
+ *  rounding is the PNG writer's. */
+inline std::vector<uint8_t> straightRgba(const KT_Context& context)
+{
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < context.getHeight(); ++y) {
+        for (int x = 0; x < context.getWidth(); ++x) {
+            const uint32_t p = getContextPixel(&context, x, y);
+            const unsigned a = p >> 24;
+            const auto straight = [a](unsigned c) {
+                if (a == 0)
+                    return uint8_t(0);
+                const unsigned v = (c * 255u + a / 2u) / a;
+                return uint8_t(v > 255u ? 255u : v);
+            };
+            rgba.push_back(straight((p >> 16) & 0xFF));
+            rgba.push_back(straight((p >> 8) & 0xFF));
+            rgba.push_back(straight(p & 0xFF));
+            rgba.push_back(uint8_t(a));
+        }
+    }
+    return rgba;
+}
+
+/** Checks the context's pixels against the golden file `name`; each channel may differ by 2
+ *  (rounding of the rasteriser's coverage). */
+inline void checkAgainstGolden(const KT_Context& context, const char* name)
+{
+    const std::vector<uint8_t> drawn = straightRgba(context);
+    const std::filesystem::path golden = std::filesystem::path(ZARN_GOLDEN_FOLDER) / name;
+    if (!std::filesystem::exists(golden)) {
+        const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
+        BOOST_TEST_REQUIRE((update != nullptr && std::strcmp(update, "1") == 0),
+            golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
+        std::string error;
+        BOOST_TEST_REQUIRE(ZarnPng::writeBgraWithAlpha(golden.string(),
+                               reinterpret_cast<const uint8_t*>(context.getPixels()),
+                               context.getWidth(), context.getHeight(), context.getStride() * 4,
+                               error),
+            error);
+    }
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    BOOST_TEST_REQUIRE(png_image_begin_read_from_file(&image, golden.c_str()) != 0);
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> kept(PNG_IMAGE_SIZE(image));
+    BOOST_TEST_REQUIRE(png_image_finish_read(&image, nullptr, kept.data(), 0, nullptr) != 0);
+    BOOST_TEST_REQUIRE(int(image.width) == context.getWidth());
+    BOOST_TEST_REQUIRE(int(image.height) == context.getHeight());
+    BOOST_TEST_REQUIRE(kept.size() == drawn.size());
+    const int width = context.getWidth();
+    int differing = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (std::abs(int(kept[i]) - int(drawn[i])) > 2) {
+            if (differing++ < 5)
+                BOOST_TEST_MESSAGE(name << ": pixel " << (i / 4) % size_t(width) << ", "
+                                        << (i / 4) / size_t(width) << " channel " << i % 4
+                                        << ": " << int(drawn[i]) << " against " << int(kept[i]));
+        }
+    }
+    BOOST_TEST(differing == 0, name << ": " << differing << " channels differ");
+}
+
+} // namespace ZarnGolden

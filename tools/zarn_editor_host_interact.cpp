@@ -1,0 +1,416 @@
+#include "tools/zarn_editor_host_interact.h"
+
+#include "tools/pluginhost/EditorHost.h"
+#include "tools/pluginhost/XTestDriver.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+
+using ZarnPluginHost::EditRecord;
+using ZarnPluginHost::HostDisplay;
+using ZarnPluginHost::Picture;
+using ZarnPluginHost::XTestDriver;
+
+namespace ZarnInteract {
+
+namespace {
+
+// ---- where a control is ----------------------------------------------------------------------
+
+struct SkinBox {
+    float x = 0.f;
+    float y = 0.f;
+    float w = 0.f;
+    float h = 0.f;
+};
+
+/** A control line's name, parent and bounds (relative to the parent). */
+struct SkinLine {
+    std::string parent;
+    SkinBox box;
+};
+
+std::string quotedField(const std::string& line, const char* key)
+{
+    const std::string open = std::string(" ") + key + "='";
+    const size_t at = line.find(open);
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + open.size();
+    const size_t end = line.find('\'', from);
+    return end == std::string::npos ? std::string() : line.substr(from, end - from);
+}
+
+/** The skin's controls by name; their union's corner in `origin`. */
+bool readSkinLines(const std::string& path, std::map<std::string, SkinLine>& lines, SkinBox& all)
+{
+    std::ifstream file(path);
+    bool any = false;
+    for (std::string text; std::getline(file, text);) {
+        if (text.rfind("CONTROL ", 0) != 0)
+            continue;
+        SkinLine line;
+        line.parent = quotedField(text, "parent");
+        const std::string name = quotedField(text, "name");
+        SkinBox& b = line.box;
+        if (name.empty()
+            || std::sscanf(
+                   quotedField(text, "bounds").c_str(), "%f %f %f %f", &b.x, &b.y, &b.w, &b.h)
+                != 4)
+            continue;
+        if (line.parent == "root") {
+            const float right = any ? std::max(all.x + all.w, b.x + b.w) : b.x + b.w;
+            const float bottom = any ? std::max(all.y + all.h, b.y + b.h) : b.y + b.h;
+            all.x = any ? std::min(all.x, b.x) : b.x;
+            all.y = any ? std::min(all.y, b.y) : b.y;
+            all.w = right - all.x;
+            all.h = bottom - all.y;
+            any = true;
+        }
+        lines[name] = line;
+    }
+    return any && all.w > 0.f && all.h > 0.f;
+}
+
+/** The control's box in the editor's window at scale 1: its bounds moved by its parents'. */
+bool windowBox(const std::map<std::string, SkinLine>& lines, const SkinBox& all,
+    const std::string& name, SkinBox& box)
+{
+    const auto found = lines.find(name);
+    if (found == lines.end())
+        return false;
+    box = found->second.box;
+    std::string parent = found->second.parent;
+    for (int depth = 0; parent != "root"; ++depth) {
+        const auto up = lines.find(parent);
+        if (up == lines.end() || depth > 64)
+            return false;
+        box.x += up->second.box.x;
+        box.y += up->second.box.y;
+        parent = up->second.parent;
+    }
+    box.x -= all.x;
+    box.y -= all.y;
+    return true;
+}
+
+// ---- what the host saw -------------------------------------------------------------------------
+
+const char* kindName(EditRecord::Kind kind)
+{
+    switch (kind) {
+    case EditRecord::Kind::kBegin:
+        return "begin";
+    case EditRecord::Kind::kPerform:
+        return "perform";
+    case EditRecord::Kind::kEnd:
+        return "end";
+    }
+    return "?";
+}
+
+std::string describe(const std::vector<EditRecord>& edits)
+{
+    std::string text;
+    for (const EditRecord& e : edits) {
+        char one[64];
+        if (e.kind == EditRecord::Kind::kPerform)
+            std::snprintf(one, sizeof one, "%sperform(%u, %.4g)", text.empty() ? "" : " ",
+                unsigned(e.id), e.value);
+        else
+            std::snprintf(one, sizeof one, "%s%s(%u)", text.empty() ? "" : " ", kindName(e.kind),
+                unsigned(e.id));
+        text += one;
+    }
+    return text.empty() ? "nothing" : text;
+}
+
+/** The value text of `name` in `module`'s section ("#cm=MODULE", then "NAME=VALUE" lines). */
+std::string stateValue(const std::string& state, const std::string& module, const std::string& name)
+{
+    const std::string head = "#cm=" + module;
+    size_t at = 0;
+    while ((at = state.find(head, at)) != std::string::npos) {
+        const size_t end = at + head.size();
+        if (end < state.size() && (state[end] == '\n' || state[end] == '\r'))
+            break;
+        at = end;
+    }
+    if (at == std::string::npos)
+        return {};
+    const size_t sectionEnd = state.find("#cm=", at + head.size());
+    const std::string key = "\n" + name + "=";
+    const size_t line = state.find(key, at);
+    if (line == std::string::npos || (sectionEnd != std::string::npos && line > sectionEnd))
+        return {};
+    const size_t from = line + key.size();
+    const size_t stop = state.find_first_of("\r\n", from);
+    return state.substr(from, stop == std::string::npos ? std::string::npos : stop - from);
+}
+
+/** The checks' shared state: the host, the driver, the window and the skin. */
+struct Rig {
+    InteractHost& host;
+    HostDisplay& display;
+    XTestDriver& driver;
+    unsigned long window;
+    unsigned long editor;
+    std::map<std::string, SkinLine> lines;
+    SkinBox all;
+    double scale = 1.0;
+    bool good = true;
+
+    void report(bool pass, const std::string& what)
+    {
+        std::printf("%s interact: %s: %s\n", host.label(), pass ? "ok" : "FAILED", what.c_str());
+        std::fflush(stdout);
+        good = good && pass;
+    }
+    /** The centre of a control in the host window's pixels; false (reported) when unknown. */
+    bool centre(const std::string& control, int& x, int& y, SkinBox* box = nullptr)
+    {
+        SkinBox b;
+        if (!windowBox(lines, all, control, b)) {
+            report(false, "the skin has no control '" + control + "'");
+            return false;
+        }
+        x = int(std::lround((b.x + b.w * 0.5f) * scale));
+        y = int(std::lround((b.y + b.h * 0.5f) * scale));
+        if (box != nullptr)
+            *box = { float(b.x * scale), float(b.y * scale), float(b.w * scale),
+                float(b.h * scale) };
+        return true;
+    }
+    bool parameter(const char* module, const char* shortName, const char* longName, uint32_t& id)
+    {
+        if (host.findParameter(module, shortName, longName, id))
+            return true;
+        report(false, std::string("no host parameter for ") + module + " " + shortName);
+        return false;
+    }
+};
+
+/** Whether `edits` are exactly begin, perform(value), end of `id`. */
+bool isOneStep(const std::vector<EditRecord>& edits, uint32_t id, double value)
+{
+    return edits.size() == 3 && edits[0].kind == EditRecord::Kind::kBegin && edits[0].id == id
+        && edits[1].kind == EditRecord::Kind::kPerform && edits[1].id == id
+        && std::fabs(edits[1].value - value) < 1e-6 && edits[2].kind == EditRecord::Kind::kEnd
+        && edits[2].id == id;
+}
+
+// ---- the checks
+// ----------------------------------------------------------------------------------
+
+/** Two clicks on an on-off button: 0 -> 1 -> 0, each one begin, perform, end; the state text
+    holds the new value. */
+void checkButton(Rig& rig)
+{
+    // The filter's "InTune" setting is fixed at 1 (range 1..1, not automatable): the skin shows
+    // it as a value display. Its neighbour "BpFenw" is the filter's automatable on-off button.
+    const char* module = "VCF1";
+    const char* name = "BpFenw";
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    if (!rig.parameter(module, name, "FenwieBandpass", id)
+        || !rig.centre(std::string(module) + "_" + name, x, y))
+        return;
+    rig.host.takeEdits();
+    rig.driver.moveTo(rig.window, x, y);
+    for (const int expected : { 1, 0 }) {
+        const double before = rig.host.normalized(id);
+        rig.driver.click(1);
+        rig.host.pump(0.1);
+        const std::vector<EditRecord> edits = rig.host.takeEdits();
+        const double after = rig.host.normalized(id);
+        std::string bytes;
+        const std::string text
+            = rig.host.state(bytes) ? stateValue(bytes, module, name) : std::string("(no state)");
+        char line[512];
+        std::snprintf(line, sizeof line,
+            "click on %s_%s at %d,%d: parameter %u %.3g -> %.3g; edits: %s; state text %s=%s",
+            module, name, x, y, unsigned(id), before, after, describe(edits).c_str(), name,
+            text.c_str());
+        rig.report(std::fabs(after - expected) < 1e-6 && isOneStep(edits, id, double(expected))
+                && text == std::to_string(expected),
+            line);
+    }
+}
+
+/** What the window shows inside `box`. */
+bool captureBox(Rig& rig, const SkinBox& box, std::vector<uint32_t>& pixels)
+{
+    Picture picture;
+    if (!rig.display.capture(rig.window, picture))
+        return false;
+    pixels.clear();
+    for (int y = int(box.y); y < int(box.y + box.h) && y < picture.height; ++y)
+        for (int x = int(box.x); x < int(box.x + box.w) && x < picture.width; ++x)
+            pixels.push_back(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]);
+    return !pixels.empty();
+}
+
+/** A drag of 10 pixels up raises the knob's parameter, in the engine and on screen. */
+void checkKnobDrag(Rig& rig)
+{
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    SkinBox box;
+    if (!rig.parameter("VCF1", "Freq", "Frequency", id) || !rig.centre("VCF1_Freq", x, y, &box))
+        return;
+    std::vector<uint32_t> pixelsBefore;
+    std::vector<uint32_t> pixelsAfter;
+    rig.driver.moveTo(rig.window, x, y);
+    rig.host.pump(0.05);
+    const bool capturedBefore = captureBox(rig, box, pixelsBefore);
+    double plainBefore = 0.0;
+    rig.host.plain(id, plainBefore);
+    const double before = rig.host.normalized(id);
+    rig.host.takeEdits();
+    rig.driver.button(1, true);
+    for (int step = 1; step <= 5; ++step)
+        rig.driver.moveTo(rig.window, x, y - 2 * step);
+    rig.driver.button(1, false);
+    rig.host.pump(0.15);
+    const double after = rig.host.normalized(id);
+    double plainAfter = 0.0;
+    rig.host.plain(id, plainAfter);
+    const bool capturedAfter = captureBox(rig, box, pixelsAfter);
+    int64_t changed = 0;
+    for (size_t i = 0; i < std::min(pixelsBefore.size(), pixelsAfter.size()); ++i)
+        changed += pixelsBefore[i] != pixelsAfter[i] ? 1 : 0;
+    const std::vector<EditRecord> edits = rig.host.takeEdits();
+    const bool framed = !edits.empty() && edits.front().kind == EditRecord::Kind::kBegin
+        && edits.back().kind == EditRecord::Kind::kEnd;
+    char line[512];
+    std::snprintf(line, sizeof line,
+        "drag 10 px up on VCF1_Freq at %d,%d: parameter %u %.4g -> %.4g (%.4g -> %.4g); %lld "
+        "of %zu knob pixels changed; %zu edit step(s), %s",
+        x, y, unsigned(id), before, after, plainBefore, plainAfter, static_cast<long long>(changed),
+        pixelsAfter.size(), edits.size(), framed ? "begin ... end" : describe(edits).c_str());
+    rig.report(after > before && changed > 0 && capturedBefore && capturedAfter && framed, line);
+}
+
+/** Wheel notches over a knob in quick succession form one gesture. */
+void checkWheel(Rig& rig)
+{
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    if (!rig.parameter("VCF1", "Freq", "Frequency", id) || !rig.centre("VCF1_Freq", x, y))
+        return;
+    rig.driver.moveTo(rig.window, x, y);
+    rig.host.pump(0.05);
+    rig.host.takeEdits();
+    const double before = rig.host.normalized(id);
+    for (int notch = 0; notch < 4; ++notch)
+        rig.driver.click(4);
+    // The gesture ends some ticks after the last notch.
+    std::vector<EditRecord> edits;
+    for (int wait = 0; wait < 30; ++wait) {
+        rig.host.pump(0.05);
+        std::vector<EditRecord> more = rig.host.takeEdits();
+        edits.insert(edits.end(), more.begin(), more.end());
+        if (!edits.empty() && edits.back().kind == EditRecord::Kind::kEnd)
+            break;
+    }
+    const double after = rig.host.normalized(id);
+    int begins = 0;
+    int performs = 0;
+    int ends = 0;
+    bool ordered = !edits.empty() && edits.front().kind == EditRecord::Kind::kBegin
+        && edits.back().kind == EditRecord::Kind::kEnd;
+    for (const EditRecord& e : edits) {
+        ordered = ordered && e.id == id;
+        begins += e.kind == EditRecord::Kind::kBegin ? 1 : 0;
+        performs += e.kind == EditRecord::Kind::kPerform ? 1 : 0;
+        ends += e.kind == EditRecord::Kind::kEnd ? 1 : 0;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line,
+        "4 wheel notches up on VCF1_Freq: parameter %u %.4g -> %.4g; %d begin, %d perform, %d "
+        "end",
+        unsigned(id), before, after, begins, performs, ends);
+    rig.report(ordered && begins == 1 && ends == 1 && performs >= 2 && after > before, line);
+}
+
+/** "1", "2", ".", "5", Return on a tracked knob of a 0..100 parameter set 12.5. */
+void checkTyping(Rig& rig)
+{
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    if (!rig.parameter("VCF1", "ShpMix", "ShapeMix", id) || !rig.centre("VCF1_ShpMix", x, y))
+        return;
+    // A click makes the knob the tracked control; the keys go to the window with the focus.
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.driver.focus(rig.editor);
+    rig.host.pump(0.05);
+    rig.host.takeEdits();
+    bool typed = true;
+    for (const unsigned long keysym : { XK_1, XK_2, XK_period, XK_5, XK_Return })
+        typed = rig.driver.key(keysym) && typed;
+    rig.host.pump(0.1);
+    double value = -1.0;
+    const bool read = rig.host.plain(id, value);
+    const std::vector<EditRecord> edits = rig.host.takeEdits();
+    char line[512];
+    std::snprintf(line, sizeof line,
+        "typed 12.5 and Return on VCF1_ShpMix: parameter %u reads %.4g; edits: %s", unsigned(id),
+        value, describe(edits).c_str());
+    // A host records the typed value only inside a gesture of its own.
+    const bool framed = edits.size() == 3 && edits.front().kind == EditRecord::Kind::kBegin
+        && edits[1].kind == EditRecord::Kind::kPerform
+        && edits.back().kind == EditRecord::Kind::kEnd;
+    rig.report(typed && read && framed && std::fabs(value - 12.5) < 1e-3, line);
+}
+
+} // namespace
+
+bool runInteractChecks(
+    InteractHost& host, HostDisplay& display, unsigned long window, const std::string& skinPath)
+{
+    std::string error;
+    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
+        display, [&host] { host.pump(0.03); }, error);
+    if (!driver) {
+        std::fprintf(stderr, "%s interact: %s\n", host.label(), error.c_str());
+        return false;
+    }
+    const std::vector<unsigned long> children = display.children(window);
+    if (children.empty()) {
+        std::fprintf(stderr, "%s interact: the host's window has no editor\n", host.label());
+        return false;
+    }
+    Rig rig { host, display, *driver, window, children.front(), {}, {} };
+    if (!readSkinLines(skinPath, rig.lines, rig.all)) {
+        std::fprintf(
+            stderr, "%s interact: no top-level control in %s\n", host.label(), skinPath.c_str());
+        return false;
+    }
+    // The editor opens at GUI scale 1; should it not, the window's width tells the scale.
+    Picture picture;
+    if (display.capture(window, picture) && picture.width > 0)
+        rig.scale = double(picture.width) / double(rig.all.w);
+    std::printf("%s interact: window %d x %d, skin %g x %g, scale %.3f\n", host.label(),
+        picture.width, picture.height, double(rig.all.w), double(rig.all.h), rig.scale);
+    // The window comes to the top, so that the pointer's events go to it.
+    display.raiseWindow(window);
+    host.pump(0.1);
+    checkButton(rig);
+    checkKnobDrag(rig);
+    checkWheel(rig);
+    checkTyping(rig);
+    return rig.good;
+}
+
+} // namespace ZarnInteract

@@ -1,0 +1,50 @@
+#pragma once
+// The --interact checks of zarn-editor-host: a person's clicks, drags, wheel turns and typing,
+// sent through XTest to the plug-in's real editor window, and what reached the host and the
+// engine. The format (VST3 or VST2) is behind `InteractHost`; where to click comes from the skin
+// script the editor was built from.
+//
+// Thread contract: the host's UI thread.
+
+#include "tools/pluginhost/PluginHost.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ZarnPluginHost {
+class HostDisplay;
+}
+
+namespace ZarnInteract {
+
+/** What the checks need of the host of one format. */
+class InteractHost {
+public:
+    virtual ~InteractHost() = default;
+    /** "vst3" or "vst2", for the printed lines. */
+    virtual const char* label() const = 0;
+    /** Serves the open editor for `seconds` (run loop or idle calls). */
+    virtual void pump(double seconds) = 0;
+    /** The host's ID or index of `module`'s parameter (`shortName`, `longName`). */
+    virtual bool findParameter(const std::string& module, const std::string& shortName,
+        const std::string& longName, uint32_t& id)
+        = 0;
+    /** The parameter's normalised value as the host reads it. */
+    virtual double normalized(uint32_t id) = 0;
+    /** The parameter's value in engine units (false when the host cannot tell). */
+    virtual bool plain(uint32_t id, double& value) = 0;
+    /** The edit steps the plug-in reported since the last call. */
+    virtual std::vector<ZarnPluginHost::EditRecord> takeEdits() = 0;
+    /** The instrument's state as the host saves it. */
+    virtual bool state(std::string& bytes) = 0;
+};
+
+/**
+ * Runs every check on the editor open in `window` (the host's window, the editor its child),
+ * built from the skin script `skinPath`; prints one line per check; false when one failed.
+ */
+bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
+    unsigned long window, const std::string& skinPath);
+
+} // namespace ZarnInteract
