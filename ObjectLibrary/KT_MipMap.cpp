@@ -59,14 +59,17 @@ const KT_MipMap* getMipMapForDigitalType(int32_t digitalType)
 
 void buildMipMapTables(KT_MipMap& family, KT_FFT& fft)
 {
+    // The shape's spectrum is the same for every level: it is transformed once.
+    alignas(16) float source[KT_MipMap::kLevelLength];
+    std::memset(source, 0, sizeof(source));
+    if (family.shapeFunction) {
+        for (int32_t j = 0; j < KT_MipMap::kLevelLength; ++j)
+            source[j] = family.shapeFunction(static_cast<float>(j) * 0.00048828125f);
+        fft.forward(kFftSizeCode, source);
+    }
     alignas(16) float work[KT_MipMap::kLevelLength];
     for (int32_t i = 0; i < family.numLevels; ++i) {
-        std::memset(work, 0, sizeof(work));
-        if (family.shapeFunction) {
-            for (int32_t j = 0; j < KT_MipMap::kLevelLength; ++j)
-                work[j] = family.shapeFunction(static_cast<float>(j) * 0.00048828125f);
-            fft.forward(kFftSizeCode, work);
-        }
+        std::memcpy(work, source, sizeof(work));
         // Packed spectrum: real parts of bins 0..1023, then the Nyquist value, then the
         // imaginary parts of bins 1..1023.
         if (family.spectrumFunction) {

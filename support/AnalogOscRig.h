@@ -10,6 +10,7 @@
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/DSP/KT_OscillatorVoice.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnDigitalWaveSetup.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnWavetables.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
 
@@ -39,6 +40,8 @@ struct AnalogOscRig {
         std::memset(&settings, 0, sizeof(settings));
         std::memset(&params, 0, sizeof(params));
         voiceMemory = alignedZeroed(kZarnOscVoiceBytes);
+        // Rings of the longest length, whatever rate a test sets later.
+        bindDigitalDelayRings(voice(), delayRings.data(), kZarnDigitalDelayLength);
         setSampleRate(sampleRate);
         io.mAudioRows = audio;
         io.mNumBuses = kRows;
@@ -105,6 +108,8 @@ struct AnalogOscRig {
     KT_ZarnGlobalSettings settings;
     KT_ZarnOscParams params;
     AlignedBytes voiceMemory;
+    /** The storage of the voice's two Digital delay rings. */
+    std::vector<float> delayRings = std::vector<float>(2 * size_t(kZarnDigitalDelayLength));
     KT_RenderIO io {};
     KT_ProcessFrame frame {};
     alignas(16) float audio[64 * kRows] {};

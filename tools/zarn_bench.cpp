@@ -36,6 +36,10 @@
 // with the process held to 2 and to 4 processors, the render thread ordinary and real-time
 // (zarn_bench_instrument.cpp).
 //
+// Load time and memory per instance, each in fresh processes: the first instrument instance to
+// the end of its first block and a later one; the resident set and heap each instance beyond the
+// first adds, and what the engage block holds by region (zarn_bench_load.cpp).
+//
 // The instance's user folders and its log go into a fresh temporary folder (ZARN_HOME), removed
 // at the end.
 //
@@ -45,6 +49,8 @@
 //        zarn-bench digital          only the Digital oscillator table
 //        zarn-bench lowpass [runs] [blocks per run]  only the low-pass filters
 //        zarn-bench plain            only the view's plain audio manager
+//        zarn-bench load [repeats]   only the load time
+//        zarn-bench instances [instances] [repeats]  only the memory per instance
 
 #include "support/AnalogOscRig.h"
 #include "support/VoiceCircuitRig.h"
@@ -61,6 +67,7 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 #include "tools/TemporaryHome.h"
 #include "tools/zarn_bench_instrument.h"
+#include "tools/zarn_bench_load.h"
 #include "tools/zarn_bench_lowpass.h"
 #include "tools/zarn_bench_timing.h"
 
@@ -393,6 +400,9 @@ int32_t argumentOr(int argc, char** argv, int index, int32_t fallback)
 
 int main(int argc, char** argv)
 {
+    // The load and memory cases run in fresh copies of this program.
+    if (const int32_t code = runLoadBenchChild(argc, argv); code >= 0)
+        return code;
     const std::string only = argc > 1 ? argv[1] : "";
     const bool coresOnly = only == "cores";
     const bool thresholdOnly = only == "threshold";
@@ -400,6 +410,8 @@ int main(int argc, char** argv)
     const bool digitalOnly = only == "digital";
     const bool lowPassOnly = only == "lowpass";
     const bool plainOnly = only == "plain";
+    const bool loadOnly = only == "load";
+    const bool instancesOnly = only == "instances";
     const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
         coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);
@@ -432,6 +444,15 @@ int main(int argc, char** argv)
         benchPlainAudioMan();
         return 0;
     }
+    if (loadOnly) {
+        benchLoadTime(argumentOr(argc, argv, 2, 9));
+        return 0;
+    }
+    if (instancesOnly) {
+        benchEngageBlock();
+        benchInstanceMemory(argumentOr(argc, argv, 2, 8), argumentOr(argc, argv, 3, 5));
+        return 0;
+    }
     std::printf(
         "voice circuit: one pass of 64 frames at 44100 Hz, median of %d runs of %d passes\n",
         int(runs), int(blocks));
@@ -446,6 +467,9 @@ int main(int argc, char** argv)
     benchLowPass(runs, blocks);
     benchMemory();
     benchPlainAudioMan();
+    benchLoadTime(9);
+    benchEngageBlock();
+    benchInstanceMemory(8, 5);
     benchInstrument(2.0);
     benchInstrumentCores(2.0, 5);
     return 0;

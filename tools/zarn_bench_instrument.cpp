@@ -45,17 +45,6 @@ double processCpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-/** Resident set of the process in bytes (0 when /proc cannot be read). */
-int64_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    int64_t pages = 0;
-    int64_t resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * int64_t(sysconf(_SC_PAGESIZE));
-}
-
 Zarn_RenderSession::Settings sessionSettings(int32_t quality)
 {
     Zarn_RenderSession::Settings settings;
@@ -318,4 +307,14 @@ void benchWorkerThreshold(double seconds, int32_t runs)
         }
         std::printf("\n");
     }
+}
+
+int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0;
+    int64_t resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * int64_t(sysconf(_SC_PAGESIZE));
 }

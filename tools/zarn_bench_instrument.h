@@ -10,6 +10,8 @@
  * the memory of an engaged instance.
  */
 void benchInstrument(double seconds);
+/** Resident set of the process in bytes (0 when /proc cannot be read). */
+int64_t residentBytes();
 
 /**
  * The speed-up of the voice worker threads: 16 held voices of the init patch at quality 2 with

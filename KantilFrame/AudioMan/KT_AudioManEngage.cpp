@@ -245,8 +245,9 @@ void KT_AudioMan::buildRenderRecord()
     const int32_t voiceBytes = mRoot->sumVoiceMemorySize();
     const int64_t size = computeBlockSize(m, n, a, b, c, sharedBytes, voiceBytes);
     mBlockSize = int32_t(size);
-    mIOBlock = KT_STD::allocTracked(size_t(size), 16, kSource, __LINE__);
-    std::memset(mIOBlock, 0, size_t(size));
+    // Zeroed without a pass over it (a large block comes from the system's zero pages): the
+    // render record, the rows and every module's blocks start from zeros.
+    mIOBlock = KT_STD::allocTrackedZeroed(size_t(size), 16, kSource, __LINE__);
 
     uint8_t* base = alignUp16(static_cast<uint8_t*>(mIOBlock));
     auto* io = reinterpret_cast<KT_RenderIO*>(base);

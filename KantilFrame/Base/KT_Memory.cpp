@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 
 namespace KT_STD {
@@ -16,6 +17,13 @@ constexpr int32_t kTableSlots = 10000;
 constexpr size_t kHeaderBytes = 3 * sizeof(uint64_t);
 // Sizes this large cannot be served; refusing them early keeps the size arithmetic exact.
 constexpr size_t kLargestBlock = size_t(1) << 48;
+// Zeroed blocks from this size on are mapped from the system rather than taken from the heap,
+// whose reused memory would have to be cleared (and so made resident) by a pass.
+constexpr size_t kMappedBlock = size_t(256) << 10;
+constexpr size_t kPageBytes = 4096;
+// Bits of a block header's flag word.
+constexpr uint64_t kStaticBlock = 1;
+constexpr uint64_t kMappedFlag = 2;
 
 /** A short spin lock: held only for table and counter updates, never across a call out. */
 class SpinLock {
@@ -110,9 +118,31 @@ bool reportsLateFree(int32_t left)
     return left < 5 || left % 100 == 0 || (left < 100 && left % 10 == 0);
 }
 
-} // namespace
+/**
+ * The raw memory of a block of rawSize bytes at `align`: from the system's zero pages (mapped)
+ * for a large zeroed block, so that its pages cost nothing until they are written and go back to
+ * the system when it is freed; from the C heap otherwise, cleared when zeroed.
+ */
+void* rawBlock(size_t rawSize, size_t align, bool zeroed, bool& mapped)
+{
+    mapped = false;
+    if (zeroed && rawSize >= kMappedBlock && align <= kPageBytes) {
+        void* raw
+            = ::mmap(nullptr, rawSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw != MAP_FAILED) {
+            mapped = true;
+            return raw;
+        }
+    }
+    void* raw = nullptr;
+    if (::posix_memalign(&raw, align, rawSize) != 0)
+        return nullptr;
+    if (zeroed)
+        std::memset(raw, 0, rawSize);
+    return raw;
+}
 
-void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int line)
+void* trackedBlock(size_t size, size_t alignment, const char* sourcePath, int line, bool zeroed)
 {
     if (size == 0) {
         debugPrint("Allocating 0 bytes in %s - %d", sourcePath, line);
@@ -133,10 +163,10 @@ void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int li
     const size_t align = normalisedAlignment(alignment);
     const size_t userOffset = (size_t(originLength) + 1 + kHeaderBytes + align - 1) / align * align;
     void* raw = nullptr;
+    bool mapped = false;
     if (size <= kLargestBlock) {
         const size_t rawSize = (userOffset + size + align - 1) / align * align;
-        if (::posix_memalign(&raw, align, rawSize) != 0)
-            raw = nullptr;
+        raw = rawBlock(rawSize, align, zeroed, mapped);
     }
     if (!raw) {
         gOutstanding.fetch_sub(1, std::memory_order_relaxed); // no block was handed out
@@ -149,7 +179,7 @@ void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int li
     BlockHeader* header = headerOf(user);
     header->rawAddress = reinterpret_cast<uintptr_t>(raw);
     header->size = size;
-    header->staticFlag = line == -1 ? 1 : 0;
+    header->staticFlag = (line == -1 ? kStaticBlock : 0) | (mapped ? kMappedFlag : 0);
 
     LockGuard guard(gTableLock);
     if (!gTableOn) // closed while this block was being made
@@ -164,6 +194,18 @@ void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int li
         }
     }
     return user;
+}
+
+} // namespace
+
+void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int line)
+{
+    return trackedBlock(size, alignment, sourcePath, line, false);
+}
+
+void* allocTrackedZeroed(size_t size, size_t alignment, const char* sourcePath, int line)
+{
+    return trackedBlock(size, alignment, sourcePath, line, true);
 }
 
 void freeTracked(void* block, const char* sourcePath, int line)
@@ -201,13 +243,16 @@ void freeTracked(void* block, const char* sourcePath, int line)
     } else if (left == 0) {
         debugPrint("0 allocations left, all memory purged.");
     } else if (reportsLateFree(left)) {
-        if (header->staticFlag)
+        if ((header->staticFlag & kStaticBlock) != 0)
             debugPrint("%d allocations left", left);
         else
             debugPrint("%d late free %X - %s", left, uint32_t(uintptr_t(block)),
                 static_cast<const char*>(raw));
     }
-    std::free(raw);
+    if ((header->staticFlag & kMappedFlag) != 0)
+        ::munmap(raw, size_t(static_cast<char*>(block) - static_cast<char*>(raw)) + header->size);
+    else
+        std::free(raw);
 }
 
 MemoryRecordStats getMemoryRecordStats()

@@ -83,7 +83,13 @@ void setLogCallCount(int32_t count);
 
 /** Aligned tracked block of `size` bytes, or null for size 0. Line -1 marks a static block. */
 void* allocTracked(size_t size, size_t alignment, const char* sourcePath, int line);
-/** Releases a block from allocTracked. */
+/**
+ * `allocTracked` with every byte zero. A large block comes from the system's zero pages: it is
+ * not cleared by a pass, its pages take memory only once written, and it goes back to the system
+ * when freed.
+ */
+void* allocTrackedZeroed(size_t size, size_t alignment, const char* sourcePath, int line);
+/** Releases a block from allocTracked or allocTrackedZeroed. */
 void freeTracked(void* block, const char* sourcePath, int line);
 
 /** Counters of the tracked allocator's record. */

@@ -94,6 +94,7 @@ void KT_CircuitObject::addChild(KT_Tree* node)
     if ((module->mFlags & KT_FLAG_MayDeactivate) != 0) {
         mNumParameters += 1;
         mNumActiveParams += 1;
+        noteStructureChange();
     }
 }
 
@@ -275,6 +276,7 @@ void KT_CircuitObject::setSyncTrigger(bool on)
         return;
     mSyncTrigger = flag;
     mNumParameters += on ? 1 : -1;
+    noteStructureChange();
 }
 
 void KT_CircuitObject::setRoutingCount(int32_t n)
@@ -287,6 +289,7 @@ void KT_CircuitObject::setRoutingCount(int32_t n)
     else if (mRoutingCount > 0 && n == 0)
         mNumParameters -= 1;
     mRoutingCount = n;
+    noteStructureChange();
 }
 
 void KT_CircuitObject::setRoutingNames(KT_ValueText* list)

@@ -40,6 +40,16 @@ float KT_RandomSequence::drawShared()
     return toFloat(next.value);
 }
 
+void KT_RandomSequence::drawSharedUnitBlock(float* out, int32_t count)
+{
+    if (KT_RandomSequence* stream = tStream) {
+        stream->drawUnitBlock(out, count);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = drawSharedUnit();
+}
+
 KT_RandomSequence KT_RandomSequence::getSharedState()
 {
     const uint64_t pair = gSharedPair.load(std::memory_order_relaxed);

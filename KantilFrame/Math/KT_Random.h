@@ -39,10 +39,26 @@ public:
     /** One draw, in [0, 1). */
     float drawUnit() { return draw() - 1.0f; }
 
+    /** out[i] = the i-th of `count` draws in [0, 1), the words kept in registers meanwhile. */
+    void drawUnitBlock(float* out, int32_t count)
+    {
+        KT_RandomSequence local = *this;
+        for (int32_t i = 0; i < count; ++i)
+            out[i] = local.drawUnit();
+        *this = local;
+    }
+
     /** One draw of the process-wide sequence, in [1, 2). Any thread. */
     static float drawShared();
     /** One draw of the process-wide sequence, in [0, 1). Any thread. */
     static float drawSharedUnit() { return drawShared() - 1.0f; }
+
+    /**
+     * out[i] = what the i-th of `count` calls of `drawSharedUnit` would give, in the same order
+     * and from the same sequence. A render fetches a block of its noise at once: the thread's
+     * stream is looked up once, and a voice's draws then run inline. Any thread.
+     */
+    static void drawSharedUnitBlock(float* out, int32_t count);
 
     /**
      * While a scope lives, `drawShared` on the thread that made it draws from `stream` (which

@@ -77,6 +77,7 @@ void KT_AudioObject::configure(int32_t flags, int32_t numParameters, int32_t num
 {
     mFlags |= flags;
     mNumParameters = numParameters;
+    noteStructureChange();
     mNumChannels = numChannels;
     mNumModSources = numModSources;
     mNumModBuffers = numModBuffers;

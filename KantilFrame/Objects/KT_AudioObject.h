@@ -29,6 +29,7 @@
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_Tree.h"
 
+#include <atomic>
 #include <cstdint>
 
 class KT_Instance;
@@ -165,7 +166,11 @@ public:
     virtual void visitAll();
     /** Lays the module's state out for count voices at stride bytes; copies voice 0 over. */
     virtual void setVoiceLayout(int32_t count, int32_t strideBytes);
-    /** Own parameters; with recursive also the first child's and later siblings' subtrees. */
+    /**
+     * Own parameters; with recursive also the first child's and later siblings' subtrees. The
+     * recursive count is kept until a tree changes (`KT_Tree::structureGeneration`): the
+     * parameter look-ups by flat index ask for it at every level, for every parameter.
+     */
     virtual int32_t getNumParameters(bool recursive);
     /** The record of a flattened index over the subtree and later siblings. */
     virtual ParameterInfo* getParameterInfoRecursive(int32_t index);
@@ -259,6 +264,12 @@ public:
     int32_t mTag = 0;
 
 private:
+    /**
+     * The recursive parameter count: the count in the upper 32 bits, the low 32 bits of the
+     * structure generation it was made at in the lower ones (0: none yet).
+     */
+    std::atomic<uint64_t> mParameterCountCache { 0 };
+
     /** Owner and own index of a flattened parameter index; false when out of range. */
     bool resolveParameter(int32_t index, KT_AudioObject*& owner, int32_t& localIndex);
     void writeObjectInfo(KT_ObjectInfoRow* rows);

@@ -116,13 +116,20 @@ bool KT_AudioObject::callComplexMethod(
 
 int32_t KT_AudioObject::getNumParameters(bool recursive)
 {
+    if (!recursive)
+        return mNumParameters;
+    // Read before counting: a change while counting leaves a cache that no later call takes.
+    const auto generation = static_cast<uint32_t>(structureGeneration());
+    const uint64_t cached = mParameterCountCache.load(std::memory_order_relaxed);
+    if (static_cast<uint32_t>(cached) == generation)
+        return static_cast<int32_t>(static_cast<uint32_t>(cached >> 32));
     int32_t count = mNumParameters;
-    if (recursive) {
-        if (KT_AudioObject* child = asModule(mFirstChild))
-            count += child->getNumParameters(true);
-        if (KT_AudioObject* next = asModule(mNextSibling))
-            count += next->getNumParameters(true);
-    }
+    if (KT_AudioObject* child = asModule(mFirstChild))
+        count += child->getNumParameters(true);
+    if (KT_AudioObject* next = asModule(mNextSibling))
+        count += next->getNumParameters(true);
+    mParameterCountCache.store(
+        (uint64_t(static_cast<uint32_t>(count)) << 32) | generation, std::memory_order_relaxed);
     return count;
 }
 

@@ -37,9 +37,7 @@ void* KT_AudioObject::getSharedMemoryBlock(int32_t size)
         return mSharedRecord->block;
     if (mSharedRecord->block != nullptr)
         KT_STD::freeTracked(mSharedRecord->block, kSource, 231);
-    void* block = KT_STD::allocTracked(size_t(size), 16, kSource, 232);
-    if (block != nullptr)
-        std::memset(block, 0, size_t(size));
+    void* block = KT_STD::allocTrackedZeroed(size_t(size), 16, kSource, 232);
     mSharedRecord->block = block;
     mSharedRecord->size = size;
     KT_STD::debugPrint("size: %d %s", int(size), mName);

@@ -1,5 +1,6 @@
 #include "KantilFrame/Objects/KT_Tree.h"
 
+#include <atomic>
 #include <cstring>
 
 // The operations that would recurse along the sibling chain (destructor, setHost, appendSibling,
@@ -7,10 +8,28 @@
 // children, so a long list of siblings (thousands of controls) costs no stack depth. The order
 // in which nodes are visited is that of the recursive definition.
 
+namespace {
+
+// Starts at 1: a cache that was never filled holds 0.
+std::atomic<uint64_t> gStructureGeneration { 1 };
+
+} // namespace
+
+uint64_t KT_Tree::structureGeneration()
+{
+    return gStructureGeneration.load(std::memory_order_acquire);
+}
+
+void KT_Tree::noteStructureChange()
+{
+    gStructureGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+
 KT_Tree::KT_Tree() = default;
 
 KT_Tree::~KT_Tree()
 {
+    noteStructureChange();
     KT_Tree* child = mFirstChild;
     mFirstChild = nullptr;
     delete child;
@@ -54,6 +73,7 @@ void KT_Tree::appendSibling(KT_Tree* node)
 {
     if (node == nullptr)
         return;
+    noteStructureChange();
     KT_Tree* last = this;
     while (last->mNextSibling != nullptr)
         last = last->mNextSibling;
@@ -68,6 +88,7 @@ void KT_Tree::addChild(KT_Tree* node)
 {
     if (node == nullptr)
         return;
+    noteStructureChange();
     if (mFirstChild == nullptr) {
         mFirstChild = node;
         node->mParent = this;
@@ -121,6 +142,7 @@ KT_Tree* KT_Tree::findByNamePrefix(const char* name, int length)
 
 void KT_Tree::unlink()
 {
+    noteStructureChange();
     if (mPrevSibling != nullptr) {
         mPrevSibling->mNextSibling = mNextSibling;
         if (mNextSibling != nullptr)
@@ -140,6 +162,7 @@ void KT_Tree::insertAfter(KT_Tree* target)
 {
     if (target == nullptr || target == this)
         return;
+    noteStructureChange();
     unlink();
     mPrevSibling = target;
     mNextSibling = target->mNextSibling;
@@ -153,6 +176,7 @@ void KT_Tree::insertBefore(KT_Tree* target)
 {
     if (target == nullptr || target == this)
         return;
+    noteStructureChange();
     unlink();
     mNextSibling = target;
     mPrevSibling = target->mPrevSibling;

@@ -11,6 +11,8 @@
  */
 #include "KantilFrame/Objects/KT_Object.h"
 
+#include <cstdint>
+
 class KT_Tree : public KT_Object {
 public:
     KT_Tree();
@@ -33,6 +35,13 @@ public:
     void moveToLast();
     void unlink();
 
+    /**
+     * A number that changes whenever any tree of the process changes shape (a node added, moved,
+     * unlinked or deleted) or a node changes what a count over the tree adds up: caches of such
+     * counts keep the number they were made at and compare it. Any thread.
+     */
+    static uint64_t structureGeneration();
+
     KT_Tree* getParent() const { return mParent; }
     KT_Tree* getFirstChild() const { return mFirstChild; }
     KT_Tree* getNextSibling() const { return mNextSibling; }
@@ -42,6 +51,10 @@ public:
     KT_Tree* mNextSibling = nullptr;
     KT_Tree* mParent = nullptr;
     KT_Tree* mFirstChild = nullptr;
+
+protected:
+    /** Changes `structureGeneration`. Any thread. */
+    static void noteStructureChange();
 
 private:
     // Set on a sibling while the head of its chain hands it the host: that node then leaves its

@@ -38,6 +38,7 @@
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Voices/KT_StepArpRecords.h"
+#include "KantilFrame/Voices/KT_VoiceGroupRender.h"
 #include "KantilFrame/Voices/KT_VoiceParams.h"
 #include "KantilFrame/Voices/KT_VoiceRecords.h"
 #include "KantilFrame/Voices/KT_VoiceWorkerPool.h"
@@ -411,6 +412,27 @@ protected:
     /** `renderVoice` without the view hand-over; deferred: silence only marked. */
     void renderVoiceImpl(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io,
         bool inactive, bool deferred);
+    /**
+     * `renderVoiceImpl` before its children: the controllers, the source values and rows, the
+     * gate. False when the call cannot render; `modulators`: voice modulators were applied.
+     */
+    bool openVoiceRender(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io,
+        bool inactive, bool deferred, bool& modulators);
+    /** `renderVoiceImpl` after its children (`silent`: the last child reported silence). */
+    void closeVoiceRender(int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io,
+        bool inactive, bool deferred, bool silent, bool modulators);
+    /**
+     * Whether this pass renders its sounding voices in groups, side by side, module by module
+     * (see KT_VoiceCircuitRender.cpp). Audio thread.
+     */
+    bool groupsThisPass(const KT_VoiceParams& p, const KT_RenderIO* io, int32_t n, bool multi);
+    /** Prepares voice v's slot as `renderInSlot` does and queues it; a full group renders. */
+    void queueGroupVoice(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
+        KT_RenderIO* io, bool inactive);
+    /** Renders the queued voices' slots side by side, module by module. Audio thread. */
+    void flushVoiceGroup();
+    /** Child `shared`'s group render, where its frame lets the circuit call it for a group. */
+    KT_GroupProcessCallback groupRenderOf(const KT_ProcessFrame& shared) const;
     /** Step 4 of `process` for one voice. Audio thread. */
     void visitVoice(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
         KT_RenderIO* io, bool multi);
@@ -479,6 +501,10 @@ protected:
     uint8_t mSlotUse[kMaxVoices] {};
     /** Whether the slot's render runs only what an idle voice needs (read by the worker). */
     uint8_t mSlotInactive[kMaxVoices] {};
+    /** This pass renders its voices in groups; the voices queued for the next group. */
+    bool mGroupPass = false;
+    int32_t mGroupVoices[kVoiceGroupSize] {};
+    int32_t mGroupCount = 0;
     int32_t mVisitOrder[kMaxVoices] {};
     /** First of the four global controller rows (mod wheel, bend, controllers 16, 17). */
     int32_t mControllerRow = 1;

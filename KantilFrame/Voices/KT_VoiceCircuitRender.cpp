@@ -12,7 +12,9 @@
 // record in visiting order, their channel values handed back, and their silence reports applied
 // in voice order. Every render of a voice draws its noise from the voice's own random sequence.
 // So the result is the same, bit for bit, with MultiCore on or off and whatever the threads'
-// timing: the only difference is which thread runs a slot's render.
+// timing: the only difference is which thread runs a slot's render. A pass without workers may
+// also render its slots in groups, side by side (KT_VoiceCircuitGroups.cpp): again the same
+// numbers, in the same slots.
 //
 // Thread contract: `process`, `runPrePass`, `applyPendingSilence` and the public `renderVoice`
 // on the audio thread inside the render call; `renderVoiceImpl` also on a voice worker. Nothing
@@ -225,17 +227,22 @@ void KT_VoiceCircuit::process(
         }
     }
 
+    mGroupPass = groupsThisPass(*p, io, n, multi);
+    mGroupCount = 0;
     for (int32_t i = 0; i < mNumVoices; ++i) {
         const int32_t v = mVisitOrder[i];
         try {
             visitVoice(v, first, n, frame, io, multi);
         } catch (...) {
-            // A posted voice belongs to its worker until the merge; it reports for itself.
+            // A posted or queued voice belongs to its slot render until the merge; it reports
+            // for itself.
             reportRenderFailure(v);
-            if (mSlotUse[v] != kSlotPosted)
+            if (mSlotUse[v] != kSlotPosted && mSlotUse[v] != kSlotInline)
                 silenceVoice(v, kPendingFailed, false);
         }
     }
+    flushVoiceGroup();
+    mGroupPass = false;
     if (multi)
         mPool.finish();
     mPassUsesWorkers = false;
@@ -266,8 +273,10 @@ void KT_VoiceCircuit::triggerInPass(
     int32_t voice, int32_t kind, float value, float value2, KT_RenderIO* io)
 {
     // A module may answer one voice's event by changing what another voice renders (a "single"
-    // envelope or LFO that every note restarts). The voices posted before this event render
-    // first, as they would on the audio thread, before the event can reach them.
+    // envelope or LFO that every note restarts). The voices posted or queued before this event
+    // render first, as they would one by one on the audio thread, before the event can reach
+    // them.
+    flushVoiceGroup();
     if (mPassUsesWorkers)
         mPool.finish();
     sendTrigger(voice, kind, value, value2, io);
@@ -319,10 +328,14 @@ void KT_VoiceCircuit::visitVoice(
             KT_RTLog::postLimited(
                 gIdlePlayingLog, "ALERT! Playing is 1 but voice %d is idle", int(v));
         const bool post = multi && v != mVisitOrder[mNumVoices - 1];
-        renderInSlot(v, first, n, frame, io, d.state == voiceData::idle, post);
+        if (mGroupPass)
+            queueGroupVoice(v, first, n, frame, io, d.state == voiceData::idle);
+        else
+            renderInSlot(v, first, n, frame, io, d.state == voiceData::idle, post);
     } else if (v == mVisitOrder[mNumVoices - 1]) {
         if (d.state != voiceData::idle && (mIdleAlertCount++ % 500) == 0)
             KT_RTLog::post("ALERT! Playing is 0 but voice %d isn't idle", int(v));
+        flushVoiceGroup();
         renderInSlot(v, first, n, frame, io, true, false);
     }
     if (d.chunksTillnextEvent < voiceData::kNoEventThreshold)
@@ -549,23 +562,35 @@ void KT_VoiceCircuit::restoreVoiceModulators(KT_ProcessFrame* frame, KT_RenderIO
 void KT_VoiceCircuit::renderVoiceImpl(
     int32_t first, int32_t n, KT_ProcessFrame* frame, KT_RenderIO* io, bool inactive, bool deferred)
 {
+    if (frame == nullptr || frame->voiceIndex >= mNumVoices)
+        return;
+    KT_RandomSequence::StreamScope noise(mVoiceNoise[frame->voiceIndex].sequence);
+    bool modulators = false;
+    if (!openVoiceRender(first, n, frame, io, inactive, deferred, modulators))
+        return;
+    const bool silent = runVoiceChildren(first, n, frame, io, inactive);
+    closeVoiceRender(first, n, frame, io, inactive, deferred, silent, modulators);
+}
+
+bool KT_VoiceCircuit::openVoiceRender(int32_t first, int32_t n, KT_ProcessFrame* frame,
+    KT_RenderIO* io, bool inactive, bool deferred, bool& modulators)
+{
     KT_VoiceParams* params = getParams();
     if (params == nullptr || frame == nullptr || io == nullptr || !isValidCall(first, n))
-        return;
+        return false;
     const int32_t v = frame->voiceIndex;
     if (v >= mNumVoices)
-        return;
+        return false;
     voiceData& d = mVoices[v];
     VoiceChannelView& view = mView[v];
     const KT_VoiceParams& p = *params;
-    KT_RandomSequence::StreamScope noise(mVoiceNoise[v].sequence);
 
     float bend[16] {};
     smoothControllers(d, view, io, first, n, bend);
     writeCurrentSourceValues(d, p, io, first, n);
     // Without a linked modulator there is nothing to apply, and the activity question walks the
     // whole child tree (a cast per child) for every voice.
-    const bool modulators = mModulatorHead != nullptr && isActiveRequested()
+    modulators = mModulatorHead != nullptr && isActiveRequested()
         && applyVoiceModulators(frame, first, io);
     applySlotModulations(first, n, io);
     io->mCurrentKey = d.note.key1;
@@ -589,8 +614,14 @@ void KT_VoiceCircuit::renderVoiceImpl(
             d.fastGateChunks = 0;
         }
     }
+    return true;
+}
 
-    const bool silent = runVoiceChildren(first, n, frame, io, inactive);
+void KT_VoiceCircuit::closeVoiceRender(int32_t first, int32_t n, KT_ProcessFrame* frame,
+    KT_RenderIO* io, bool inactive, bool deferred, bool silent, bool modulators)
+{
+    const int32_t v = frame->voiceIndex;
+    voiceData& d = mVoices[v];
     if (silent && !inactive)
         silenceVoice(v, kPendingSilent, deferred);
 

@@ -4,6 +4,15 @@
 // merged into the render record in visiting order after the voice loop (see
 // KT_VoiceCircuitRender.cpp).
 //
+// A pass without workers renders its voices straight into the record instead, when that leaves
+// the record as the merge would: no voice of the pass renders a part before its event (those
+// parts go straight into the record during the loop, before the merge adds the slots, so the
+// slots' sums would come in another order), and the slot would see the record's bus and row
+// counts. Each voice then adds its sums in visiting order, as the merge does; a module reads
+// only rows its voice wrote before in the call (the voice's own modulation rows are refilled
+// from its snapshot when its render starts), so what earlier voices left in the rows is never
+// read. The channel views are still handed back at the merge, in visiting order.
+//
 // Thread contract: `startWorkers`, `stopWorkers` and `prepareRenderBuffers` on the engaging thread
 // (construction, set-up, destruction) while nothing renders; `renderJob` on a voice worker or the
 // audio thread; everything else on the audio thread inside the render call. A slot belongs to the
@@ -14,6 +23,7 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_DenormalGuard.h"
+#include "KantilFrame/Math/KT_VF.h"
 #include "Platform/KT_PlatformThreads.h"
 
 #include <algorithm>
@@ -23,6 +33,34 @@
 namespace {
 
 constexpr const char* kSource = "KantilFrame/KT_VoiceCircuit";
+
+/** Slot use beside the circuit's own: the voice rendered straight into the render record. */
+constexpr uint8_t kSlotStraight = 3;
+
+/**
+ * Whether no voice of the pass renders a part before its event, asked at the first slot render
+ * of the pass (by `voice`, whose part starts at sub-block `first`; `frame` is the circuit's own,
+ * with the pass's sub-blocks). The voices visited before it rendered nothing: an event always
+ * ends in a slot render.
+ */
+bool noPartBeforeEvent(const voiceData* voices, const int32_t* visitOrder, int32_t numVoices,
+    int32_t voice, int32_t first, const KT_ProcessFrame* frame)
+{
+    const auto* pass
+        = frame != nullptr ? static_cast<const KT_CircuitVoiceState*>(frame->myData) : nullptr;
+    // A part that starts after the pass's first sub-block follows a part before its event.
+    if (pass == nullptr || first != pass->firstSubBlock)
+        return false;
+    int32_t position = 0;
+    while (position < numVoices && visitOrder[position] != voice)
+        ++position;
+    for (int32_t i = position + 1; i < numVoices; ++i) {
+        const int32_t chunks = voices[visitOrder[i]].chunksTillnextEvent;
+        if (chunks > 0 && chunks < pass->numSubBlocks)
+            return false;
+    }
+    return true;
+}
 
 bool isValidCall(int32_t first, int32_t count)
 {
@@ -218,6 +256,35 @@ void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
         postVoiceJob(first, n, &voiceFrame, io);
         return;
     }
+    // The pass decides at its first slot render; the voices after it follow. A pass that renders
+    // voices in groups merges their slots, and so the slots of all its voices.
+    bool straight = false;
+    bool decided = mPassUsesWorkers || mGroupPass;
+    for (int32_t v = 0; v < mNumVoices && !decided; ++v) {
+        decided = mSlotUse[v] != kSlotUnused;
+        straight = mSlotUse[v] == kSlotStraight;
+    }
+    if (!decided) {
+        static_assert(kSlotStraight != kSlotUnused && kSlotStraight != kSlotInline
+                && kSlotStraight != kSlotPosted,
+            "a straight render is a slot use of its own");
+        const bool rowsAsSlot
+            = io->mNumBuses <= mSlotAudioRows && io->mNumModBuffers <= mSlotModRows;
+        straight = rowsAsSlot
+            && noPartBeforeEvent(mVoices, mVisitOrder, mNumVoices, voice, first, frame);
+    }
+    if (straight) {
+        mSlotUse[voice] = kSlotStraight;
+        // As a slot's render: subnormals flushed, silence only marked until the merge.
+        KT_DenormalGuard flush;
+        try {
+            renderVoiceImpl(first, n, &voiceFrame, io, inactive, true);
+        } catch (...) {
+            reportRenderFailure(voice);
+            silenceVoice(voice, kPendingFailed, true);
+        }
+        return;
+    }
     prepareJob(voice, first, n, &voiceFrame, io);
     mSlotUse[voice] = kSlotInline;
     renderJob(voice);
@@ -225,36 +292,66 @@ void KT_VoiceCircuit::renderInSlot(int32_t voice, int32_t first, int32_t n,
 
 void KT_VoiceCircuit::mergeSlots(KT_RenderIO* io)
 {
+    // The slots' rows are added in visiting order; the modulation rows and values follow below.
+    int32_t merged[kMaxVoices];
+    int32_t mergedCount = 0;
     for (int32_t i = 0; i < mNumVoices; ++i) {
         const int32_t v = mVisitOrder[i];
         const uint8_t use = mSlotUse[v];
         if (use == kSlotUnused)
             continue;
         mSlotUse[v] = kSlotUnused;
-        const VoiceAsyncData& job = mJobs[size_t(v)];
-        const int32_t begin = 16 * job.first;
-        const int32_t frames = 16 * job.count;
-        const int32_t buses = std::min(io->mNumBuses, job.io.mNumBuses);
-        for (int32_t r = 0; r < buses && io->mAudioRows != nullptr; ++r) {
-            float* to = io->mAudioRows + 64 * r + begin;
-            const float* from = job.io.mAudioRows + 64 * r + begin;
-            for (int32_t f = 0; f < frames; ++f)
-                to[f] += from[f];
+        // A straight render left the record as it is: only its view goes back.
+        if (use != kSlotStraight) {
+            merged[mergedCount++] = v;
+            const VoiceAsyncData& job = mJobs[size_t(v)];
+            const int32_t begin = 16 * job.first;
+            const int32_t frames = 16 * job.count;
+            const int32_t rows = std::min(io->mNumBuses, job.io.mNumBuses);
+            for (int32_t r = 0; r < rows && io->mAudioRows != nullptr; ++r) {
+                float* to = io->mAudioRows + 64 * r + begin;
+                const float* from = job.io.mAudioRows + 64 * r + begin;
+                // Four frames at a time, each lane the scalar sum.
+                for (int32_t f = 0; f < frames; f += 4)
+                    (VF::loadu(to + f) + VF::loadu(from + f)).storeu(to + f);
+            }
         }
-        // The record's rows and current values end as a render straight into it leaves them.
-        const int32_t rows = std::min({ io->mNumModBuffers, job.io.mNumModBuffers, int32_t(64) });
-        for (int32_t r = 0; r < rows; ++r) {
-            if (io->mModRows != nullptr)
-                std::memcpy(io->mModRows + 16 * r + 4 * job.first,
-                    job.io.mModRows + 16 * r + 4 * job.first,
-                    sizeof(float) * 4 * size_t(job.count));
-            io->mModSourceValues[r] = job.io.mModSourceValues[r];
-            if (io->mModValues != nullptr)
-                io->mModValues[r] = job.io.mModValues[r];
-        }
-        io->mCurrentKey = job.io.mCurrentKey;
-        io->mCurrentVelocity = job.io.mCurrentVelocity;
         commitView(v);
+    }
+    // The record's modulation rows and current values end as the slots, copied back one after
+    // another in visiting order, would leave them: at each position the last slot's that has
+    // it. So the slots are taken from the last, each for the positions no later one had.
+    uint32_t covered = 0; // positions of a row (16) a later slot gave
+    for (int32_t k = mergedCount - 1; k >= 0; --k) {
+        const VoiceAsyncData& job = mJobs[size_t(merged[k])];
+        const int32_t rows = std::min({ io->mNumModBuffers, job.io.mNumModBuffers, int32_t(64) });
+        if (k == mergedCount - 1) {
+            for (int32_t r = 0; r < rows; ++r) {
+                io->mModSourceValues[r] = job.io.mModSourceValues[r];
+                if (io->mModValues != nullptr)
+                    io->mModValues[r] = job.io.mModValues[r];
+            }
+            io->mCurrentKey = job.io.mCurrentKey;
+            io->mCurrentVelocity = job.io.mCurrentVelocity;
+        }
+        const int32_t begin = 4 * job.first;
+        const int32_t end = 4 * (job.first + job.count);
+        const uint32_t range = ((1u << end) - 1u) & ~((1u << begin) - 1u);
+        const uint32_t fresh = range & ~covered;
+        covered |= range;
+        for (int32_t a = begin; a < end && io->mModRows != nullptr;) {
+            if (((fresh >> a) & 1u) == 0) {
+                ++a;
+                continue;
+            }
+            int32_t b = a;
+            while (b < end && ((fresh >> b) & 1u) != 0)
+                ++b;
+            for (int32_t r = 0; r < rows; ++r)
+                std::memcpy(io->mModRows + 16 * r + a, job.io.mModRows + 16 * r + a,
+                    sizeof(float) * size_t(b - a));
+            a = b;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -50,30 +51,46 @@ double window(double t)
     return 0.42 + 0.5 * std::cos(kPi * t / h) + 0.08 * std::cos(2.0 * kPi * t / h);
 }
 
+constexpr int32_t kCentre = KT_BlepTable::kSize / 2;
+
+/** The window at the element times of the positive half, the same for every factor. */
+struct StepWindow {
+    double at[kCentre];
+};
+
+void buildWindow(StepWindow& w)
+{
+    for (int32_t j = 0; j < kCentre; ++j)
+        w.at[j] = window((j + 0.5) / KT_BlepTable::kResolution);
+}
+
 /**
  * Step residual: the positive half is built outwards from the edge, integrating the sinc
  * (Simpson's rule) from one element to the next; the negative half mirrors it, so the table is
- * exactly antisymmetric.
+ * exactly antisymmetric. Each interval's left end is the previous interval's right end, whose
+ * sinc is kept rather than evaluated again.
  */
-void buildStep(float* table, int32_t factor)
+void buildStep(float* table, int32_t factor, const StepWindow& w)
 {
     constexpr double kPi = 3.14159265358979323846;
-    const int32_t centre = KT_BlepTable::kSize / 2;
     const double omega = 2.0 * kPi * kBandEdge / factor;
     double si = 0.0;
     double previousX = 0.0;
-    for (int32_t j = 0; j < centre; ++j) {
+    double previousSinc = sinc(previousX);
+    for (int32_t j = 0; j < kCentre; ++j) {
         const double t = (j + 0.5) / KT_BlepTable::kResolution;
         const double x = omega * t;
         const double h = (x - previousX) / kSimpsonSteps;
-        double sum = sinc(previousX) + sinc(x);
+        const double sincX = sinc(x);
+        double sum = previousSinc + sincX;
         for (int32_t k = 1; k < kSimpsonSteps; ++k)
             sum += (k % 2 != 0 ? 4.0 : 2.0) * sinc(previousX + k * h);
         si += sum * h / 3.0;
         previousX = x;
-        const double residual = window(t) * ((2.0 / kPi) * si - 1.0);
-        table[centre + j] = static_cast<float>(residual);
-        table[centre - 1 - j] = static_cast<float>(-residual);
+        previousSinc = sincX;
+        const double residual = w.at[j] * ((2.0 / kPi) * si - 1.0);
+        table[kCentre + j] = static_cast<float>(residual);
+        table[kCentre - 1 - j] = static_cast<float>(-residual);
     }
 }
 
@@ -104,8 +121,11 @@ void buildByPhase(float* byPhase, const float* values)
 
 void buildAll()
 {
+    // 64 KB: on the heap for the build only, not on the stack of whichever thread builds.
+    const auto stepWindow = std::make_unique<StepWindow>();
+    buildWindow(*stepWindow);
     for (int32_t f = 0; f < 3; ++f) {
-        buildStep(gStep[f], kFactors[f]);
+        buildStep(gStep[f], kFactors[f], *stepWindow);
         buildRamp(gRamp[f], gStep[f]);
         buildByPhase(gStepByPhase[f], gStep[f]);
         buildByPhase(gRampByPhase[f], gRamp[f]);

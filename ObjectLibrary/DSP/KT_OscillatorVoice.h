@@ -182,8 +182,20 @@ template <int32_t Length> struct KT_ZarnDelayLine {
     int32_t writeIndex;
 };
 
-/** Length of a Digital wave's delay: one second at the highest supported rate. */
+/** Longest Digital delay ring: one second at the highest render rate (twice 192 kHz). */
 constexpr int32_t kZarnDigitalDelayLength = 384000;
+
+/**
+ * A Digital wave's delay ring: samples, then the index of the newest sample. The samples live
+ * outside the voice block, in storage sized for the host's rate (`KT_ZarnDigitalDelayRings`),
+ * `length` of them; a ring that was never given storage (null, length 0) reads 0 and keeps no
+ * writes.
+ */
+struct KT_ZarnDelayRing {
+    float* samples;
+    int32_t length;
+    int32_t writeIndex;
+};
 
 /** Wave-specific state of one Digital wave (two per voice: wave of DgtlTp1, then DgtlTp2). */
 struct KT_ZarnDigitalWave {
@@ -193,7 +205,7 @@ struct KT_ZarnDigitalWave {
     KT_ZarnSvf svf;
     KT_ZarnSvfStage svfStage1;
     KT_ZarnSvfStage svfStage2;
-    KT_ZarnDelayLine<kZarnDigitalDelayLength> delay;
+    KT_ZarnDelayRing delay;
 };
 
 /** Maximum number of `extraValues` of a wave state. */
@@ -224,14 +236,29 @@ constexpr int32_t kZarnOscResamplerStateFloats = 56;
 /** Floats a model may keep beside the named fields (pink-noise filter, sync memory, ...). */
 constexpr int32_t kZarnOscModelStateFloats = 32;
 
-/** Frame sizes that `getVoiceMemorySize` and `getSharedMemorySize` report. */
-constexpr int32_t kZarnOscVoiceBytes = 3080048;
+/**
+ * Frame sizes that `getVoiceMemorySize` and `getSharedMemorySize` report. The voice block holds
+ * the Digital delay rings' records only (their samples are sized for the rate, elsewhere); it
+ * keeps a little room beyond the state.
+ */
+constexpr int32_t kZarnOscVoiceBytes = 8192;
 constexpr int32_t kZarnOscParamsBytes = 288;
 
 /**
+ * Work an oscillator render may leave out (`KT_ZarnOscVoice::shortcuts`, set by the module).
+ * With none (a zeroed voice) every render does all its work.
+ */
+enum KT_ZarnOscShortcut : uint8_t {
+    /** An oscillator nobody hears advances only its phase and what other oscillators read. */
+    KT_OSCSKIP_Unheard = 1,
+    /** Nothing reads row b + 1: a signal only that row carries is nobody's to hear. */
+    KT_OSCSKIP_SecondRowUnread = 2,
+};
+
+/**
  * Per-voice state of the oscillator. The module touches only `needsClear`, `lastRender`,
- * `phases`, `driftValues` and the seeds of the two Digital wave blocks; everything else belongs
- * to the renders.
+ * `shortcuts`, `phases`, `driftValues` and the seeds of the two Digital wave blocks; everything
+ * else belongs to the renders.
  */
 struct KT_ZarnOscVoice {
     // -- render state: resamplers and correction rings --
@@ -247,6 +274,8 @@ struct KT_ZarnOscVoice {
     alignas(16) float sawShapeRing[kZarnOscRingLength];
     /** Position shared by all rings; wraps at 256. */
     uint8_t ringPosition;
+    /** `KT_ZarnOscShortcut` bits. */
+    uint8_t shortcuts;
 
     // -- clear request and the render that ran last --
     int32_t needsClear;

@@ -8,6 +8,7 @@
 
 #include "KT_View/KT_CustomMenus.h"
 #include "KantilFrame/AudioMan/KT_AudioServices.h"
+#include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_MainLoopCircuit.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
@@ -15,6 +16,7 @@
 #include "KantilFrame/Modules/KT_Oscilloscope.h"
 #include "KantilFrame/Modules/KT_OutputLimiter.h"
 #include "KantilFrame/Modules/KT_Rotary.h"
+#include "KantilFrame/Objects/KT_RenderIO.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "ObjectLibrary/MidiModules/KT_Arpeggiator.h"
 #include "ObjectLibrary/MidiModules/KT_TriggerClock.h"
@@ -35,6 +37,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -89,6 +92,19 @@ Zarn_AudioMan::~Zarn_AudioMan()
 {
     // The rules read parameters through this manager: they go before the module tree does.
     featureTests.clear();
+}
+
+void Zarn_AudioMan::reset()
+{
+    // The rings are made off the audio thread only; a reset from the render keeps them, and the
+    // oscillator holds its loops within whatever rings they have.
+    KT_RenderIO* io = getIORecord();
+    if (oscillator != nullptr && io != nullptr && io->mSampleRate > 0.f
+        && !renderEntry().isResetFromRender()) {
+        std::lock_guard<std::recursive_mutex> lock(getRenderLock());
+        digitalRings.bind(*oscillator, io->mSampleRate);
+    }
+    KT_AudioMan::reset();
 }
 
 float Zarn_AudioMan::mapOntoModulationMenu(float value, float maximum)
@@ -150,6 +166,7 @@ void Zarn_AudioMan::createModules()
     auto* osc = new KT_ZarnOsc(this, "OSC: OSC", globals);
     alwaysOn(osc);
     voices->addChild(osc);
+    oscillator = osc;
 
     auto* hpf = new KT_ZarnHPF(this, "HPF: HPF", true, globals);
     auto* postHpf = new KT_ZarnPostHPF(this, "PHPF: PostHPF", false, hpf);
@@ -161,6 +178,9 @@ void Zarn_AudioMan::createModules()
     voices->addChild(lpf);
     voices->addChild(mixer);
     addModule(postHpf);
+    // The oscillator's second row is heard only through a filter in a two-channel mode; in the
+    // instrument's mono mode its first oscillator may rest while nobody listens.
+    osc->setSecondRowRead(hpf->getChannelMode() != 0 || lpf->getChannelMode() != 0);
 
     addModule(new KT_Oscilloscope(this, "Scope1: Scope1"));
 

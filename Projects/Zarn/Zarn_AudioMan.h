@@ -20,9 +20,11 @@
  * Thread contract: construction, destruction, `engage` and its hooks, preferences, the timer
  * poll, tagging and the controller pages run on the UI thread (the host's thread that creates
  * and sets up the instance); they read parameter values through the parameter provider without
- * the render lock. Nothing here runs on the audio thread.
+ * the render lock. Only `reset` may also come from the audio thread (a reset the render asks
+ * for): it then leaves the Digital delay rings as they are.
  */
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnDigitalWaveSetup.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,7 @@
 
 class KT_TriggerClock;
 class KT_Arpeggiator;
+class KT_ZarnOsc;
 class KT_ControllerLayoutPage;
 
 /**
@@ -84,6 +87,14 @@ public:
     // ---- module graph (Zarn_AudioMan.cpp) -----------------------------------------------------
     /** Builds the instrument's module graph (product id only). Engaging thread. */
     void createModules() override;
+    /**
+     * Gives the oscillator's Digital delay rings storage sized for the render record's rate,
+     * unless the reset comes from the render (audio thread: the rings stay as they are), then the
+     * base reset. A host's new rate arrives through a reset on its own thread. Any thread.
+     */
+    void reset() override;
+    /** The Digital delay rings of the oscillator's voices (sized at the first rate). */
+    const KT_ZarnDigitalDelayRings& getDigitalDelayRings() const { return digitalRings; }
 
     // ---- parameter set-up (Zarn_AudioManParameters.cpp) ---------------------------------------
     /**
@@ -182,4 +193,8 @@ protected:
     bool nksColourFit = false;
     /** The automatic-tagging rules, in list order. */
     FeatureTestList featureTests;
+    /** "OSC: OSC" (owned by the module tree); null for another product id. */
+    KT_ZarnOsc* oscillator = nullptr;
+    /** Storage of the oscillator's Digital delay rings, sized for the host's rate. */
+    KT_ZarnDigitalDelayRings digitalRings;
 };

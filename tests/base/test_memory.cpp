@@ -59,6 +59,33 @@ BOOST_DATA_TEST_CASE(blocks_are_aligned_and_usable, bdata::make(kAlignments), al
     }
 }
 
+// Small zeroed blocks come from the heap and are cleared; large ones are mapped from the system's
+// zero pages. Either way every byte reads zero, also where a freed block's memory is taken again.
+BOOST_DATA_TEST_CASE(zeroed_blocks_read_zero_at_every_size,
+    bdata::make({ size_t(1), size_t(1000), size_t(300) << 10, size_t(5) << 20 })
+        * bdata::make({ size_t(16), size_t(64), size_t(4096) }),
+    size, alignment)
+{
+    ensureTableOn();
+    const KT_STD::MemoryRecordStats before = KT_STD::getMemoryRecordStats();
+    for (int round = 0; round < 2; ++round) {
+        auto* block = static_cast<unsigned char*>(
+            KT_STD::allocTrackedZeroed(size, alignment, "src/Zero.cpp", 7));
+        BOOST_TEST_REQUIRE(block != nullptr);
+        BOOST_TEST(reinterpret_cast<uintptr_t>(block) % alignment == 0u);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < size; ++i)
+            nonZero += block[i] != 0;
+        BOOST_TEST(nonZero == 0u);
+        BOOST_TEST(std::string(KT_STD::getTrackedOrigin(block)) == "Zero.cpp-7");
+        BOOST_TEST(KT_STD::getMemoryRecordStats().liveEntries == before.liveEntries + 1);
+        std::memset(block, 0xCD, size); // the next round must not see this
+        KT_STD::freeTracked(block, "src/Zero.cpp", 8);
+    }
+    BOOST_TEST(KT_STD::getMemoryRecordStats().liveEntries == before.liveEntries);
+    BOOST_TEST(KT_STD::getMemoryRecordStats().outstanding == before.outstanding);
+}
+
 BOOST_AUTO_TEST_CASE(origin_names_file_and_line)
 {
     struct Case {

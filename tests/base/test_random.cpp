@@ -3,6 +3,7 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 
+#include <bit>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -146,6 +147,53 @@ BOOST_AUTO_TEST_CASE(scopes_nest_and_the_shared_sequence_comes_back_after_them)
     KT_RandomSequence expected = start;
     BOOST_TEST(KT_RandomSequence::drawShared() == expected.draw());
     BOOST_TEST(KT_RandomSequence::getSharedState().value == expected.value);
+}
+
+BOOST_AUTO_TEST_CASE(a_block_of_draws_is_the_calls_it_stands_for)
+{
+    // Inside a voice's scope and on the shared sequence alike, a block gives the numbers of as
+    // many single draws, in order, and leaves the sequence where they would; an empty block
+    // draws nothing.
+    auto check = [](const char* where, auto drawSingle, auto state) {
+        const auto before = state();
+        float single[37];
+        for (float& x : single)
+            x = drawSingle();
+        const auto afterSingles = state();
+        state(before);
+        float block[37] = {};
+        KT_RandomSequence::drawSharedUnitBlock(block, 0);
+        BOOST_TEST(state().value == before.value, where);
+        KT_RandomSequence::drawSharedUnitBlock(block, 37);
+        int32_t mismatches = 0;
+        for (int32_t i = 0; i < 37; ++i)
+            mismatches
+                += std::bit_cast<uint32_t>(block[i]) == std::bit_cast<uint32_t>(single[i]) ? 0 : 1;
+        BOOST_TEST(mismatches == 0, where);
+        BOOST_TEST(state().adder == afterSingles.adder, where);
+        BOOST_TEST(state().value == afterSingles.value, where);
+    };
+
+    KT_RandomSequence stream = KT_RandomSequence::forVoice(5);
+    {
+        KT_RandomSequence::StreamScope scope(stream);
+        const KT_RandomSequence shared = KT_RandomSequence::getSharedState();
+        check(
+            "voice stream", [] { return KT_RandomSequence::drawSharedUnit(); },
+            [&](auto... set) {
+                if constexpr (sizeof...(set) > 0)
+                    ((stream = set), ...);
+                return stream;
+            });
+        BOOST_TEST(KT_RandomSequence::getSharedState().value == shared.value);
+    }
+    check(
+        "shared sequence", [] { return KT_RandomSequence::drawSharedUnit(); },
+        [](auto... set) {
+            if constexpr (sizeof...(set) > 0)
+                (KT_RandomSequence::setSharedState(set), ...);
+            return KT_RandomSequence::getSharedState();
+        });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

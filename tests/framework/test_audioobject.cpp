@@ -5,8 +5,11 @@
 #include "tests/framework/FrameworkTestModules.h"
 #include "tests/support/TestLog.h"
 
+#include <atomic>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ZarnTest::TestAudioMan;
@@ -297,6 +300,112 @@ BOOST_AUTO_TEST_CASE(write_and_read_through_the_parameter_provider)
     BOOST_REQUIRE_EQUAL(audioMan.hostCalls.size(), 1u);
     BOOST_TEST(audioMan.hostCalls[0].first == 1);
     BOOST_TEST(audioMan.hostCalls[0].second == 1);
+}
+
+/** The count as the tree holds it now: every module's own, walked without the kept counts. */
+int32_t walkedParameterCount(KT_Tree* node)
+{
+    int32_t count = 0;
+    for (; node != nullptr; node = node->getNextSibling()) {
+        if (auto* module = dynamic_cast<KT_AudioObject*>(node))
+            count += module->getNumParameters(false);
+        count += walkedParameterCount(node->getFirstChild());
+    }
+    return count;
+}
+
+void addCountedParameter(TestModule* m, const char* name)
+{
+    m->addParameter(ParameterInfo(name, name, KT_PARAM_CONTINUOUS, 0.f, 1.f, 0.f, ""), 0.f);
+}
+
+struct TreeChange {
+    const char* name;
+    void (*apply)(ParameterTree&);
+};
+
+std::ostream& operator<<(std::ostream& os, const TreeChange& c)
+{
+    return os << c.name;
+}
+
+const TreeChange kTreeChanges[] = {
+    { "a parameter more", [](ParameterTree& t) { addCountedParameter(t.a1, "A1c"); } },
+    { "a child with parameters",
+        [](ParameterTree& t) {
+            auto* c = new TestModule(nullptr, "C: C");
+            addCountedParameter(c, "C0");
+            addCountedParameter(c, "C1");
+            t.b->addChild(c);
+        } },
+    { "a sibling appended",
+        [](ParameterTree& t) {
+            auto* d = new TestModule(nullptr, "D: D");
+            addCountedParameter(d, "D0");
+            t.a1->appendSibling(d);
+        } },
+    { "a subtree unlinked and deleted",
+        [](ParameterTree& t) {
+            t.a->unlink();
+            delete t.a;
+            t.a = nullptr;
+            t.a1 = nullptr;
+        } },
+    { "a module moved in front", [](ParameterTree& t) { t.b->moveToFirst(); } },
+};
+
+// The recursive count is kept between calls; every change of the tree (or of a module's own
+// count) must be seen by the next call, at every node.
+BOOST_DATA_TEST_CASE(
+    kept_counts_follow_each_change_of_the_tree, boost::unit_test::data::make(kTreeChanges), change)
+{
+    ParameterTree t;
+    BOOST_TEST(t.root->getNumParameters(true) == 6);
+    BOOST_TEST(t.b->getNumParameters(true) == 1);
+    change.apply(t);
+    for (TestModule* m : { t.root, t.a, t.a1, t.b }) {
+        if (m == nullptr)
+            continue;
+        BOOST_TEST_CONTEXT(m->getName())
+        {
+            const int32_t walked = m->getNumParameters(false)
+                + walkedParameterCount(m->getFirstChild())
+                + walkedParameterCount(m->getNextSibling());
+            BOOST_TEST(m->getNumParameters(true) == walked);
+            BOOST_TEST(m->getNumParameters(true) == walked); // and again, from the kept count
+        }
+    }
+    const int32_t total = t.root->getNumParameters(true);
+    for (int32_t i = 0; i < total; ++i)
+        BOOST_TEST(t.root->getParameterInfoRecursive(i) != nullptr);
+    BOOST_TEST(t.root->getParameterInfoRecursive(total) == nullptr);
+}
+
+// Hosts make instances on several threads at once: one thread changing its tree must never leave
+// another thread with a stale count of its own tree, nor a shared tree with two answers.
+BOOST_AUTO_TEST_CASE(counts_made_on_two_threads_at_once_agree_with_the_tree)
+{
+    ParameterTree shared;
+    constexpr int kRounds = 300;
+    std::atomic<int> wrong { 0 };
+    auto work = [&](int seed) {
+        ParameterTree own;
+        for (int r = 0; r < kRounds; ++r) {
+            auto* extra = new TestModule(nullptr, "X: X");
+            for (int k = 0; k <= (r + seed) % 3; ++k)
+                addCountedParameter(extra, "X0");
+            own.b->addChild(extra);
+            if (own.root->getNumParameters(true) != walkedParameterCount(own.root))
+                ++wrong;
+            if (shared.root->getNumParameters(true) != 6 || shared.a->getNumParameters(true) != 4)
+                ++wrong;
+        }
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    BOOST_TEST(wrong.load() == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -5,12 +5,14 @@
 #include "tests/framework/ModuleRigSupport.h"
 
 #include "Projects/Zarn/Shared/KT_ZarnGlobalSettings.h"
+#include "Projects/Zarn/Oscillator/KT_ZarnDigitalWaveSetup.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace ZarnTest {
 
@@ -28,6 +30,10 @@ struct ZarnOscRig {
         osc.mVoiceMemory = voiceMemory.get();
         osc.mVoiceCount = kVoices;
         osc.mVoiceStride = kZarnOscVoiceBytes;
+        for (int32_t v = 0; v < kVoices; ++v)
+            bindDigitalDelayRings(voice(v),
+                delayRings.data() + size_t(v) * 2 * size_t(kZarnDigitalDelayLength),
+                kZarnDigitalDelayLength);
     }
 
     KT_ZarnOscVoice& voice(int32_t v) { return *osc.voice(v); }
@@ -46,6 +52,9 @@ struct ZarnOscRig {
         int32_t(sizeof(KT_ZarnGlobalSettings)) };
     KT_ZarnOscParams params;
     AlignedBytes voiceMemory;
+    /** The storage of every voice's two Digital delay rings, of the longest length. */
+    std::vector<float> delayRings
+        = std::vector<float>(size_t(kVoices) * 2 * size_t(kZarnDigitalDelayLength));
     KT_ZarnOsc osc { &audioMan, "OSC: OSC", &globals };
 };
 

@@ -8,6 +8,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "DigitalOscRig.h"
+#include "DigitalWaveBlock.h"
 #include "OscHarmonics.h"
 
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
@@ -35,10 +36,9 @@ float mappedLane(float x)
 }
 
 /** A zeroed slot whose loop filters read their own coefficient `c`. */
-std::unique_ptr<KT_ZarnDigitalWave> loopSlot(float c)
+std::unique_ptr<ZarnTest::OwnDigitalWave> loopSlot(float c)
 {
-    auto wave = std::make_unique<KT_ZarnDigitalWave>();
-    std::memset(wave.get(), 0, sizeof(KT_ZarnDigitalWave));
+    auto wave = ZarnTest::ownDigitalWave();
     for (KT_ZarnOnePole* pole : { &wave->dcBlocker1, &wave->dcBlocker2 }) {
         pole->lowpassCoefficient = c;
         pole->coefficients = &pole->lowpassCoefficient;
@@ -277,7 +277,7 @@ BOOST_AUTO_TEST_CASE(FeedbackAtShapeZeroIsADcFreeSaw)
     fullRing.params.DgtlSp2 = 0.0f;
     fullRing.setPitches(81.0f, 60.0f);
     KT_ZarnDigitalWave& loop = fullRing.voice().digitalWaves[0];
-    std::fill(std::begin(loop.delay.samples), std::end(loop.delay.samples), 0.5f);
+    std::fill(loop.delay.samples, loop.delay.samples + loop.delay.length, 0.5f);
     // One second for the high-passes to settle, then 16384 samples.
     const BothRows rows = renderBothRows(rig, m.render(), 48000 + 16384);
     const BothRows full = renderBothRows(fullRing, m.render(), 48000 + 16384);

@@ -8,6 +8,7 @@
 #include <boost/test/unit_test.hpp>
 
 #include "DigitalOscRig.h"
+#include "DigitalWaveBlock.h"
 
 #include "Projects/Zarn/Oscillator/KT_DigitalOscModel.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscDiagnostics.h"
@@ -150,8 +151,7 @@ BOOST_DATA_TEST_CASE(FeedbackLengthCapStaysInTheRing,
 // At the capped length the loop reads the oldest sample of the ring, not the newest.
 BOOST_AUTO_TEST_CASE(FeedbackAtTheCapReadsTheOldestSample)
 {
-    auto wave = std::make_unique<KT_ZarnDigitalWave>();
-    std::memset(wave.get(), 0, sizeof(KT_ZarnDigitalWave));
+    auto wave = ZarnTest::ownDigitalWave();
     for (KT_ZarnOnePole* pole : { &wave->dcBlocker1, &wave->dcBlocker2 }) {
         pole->lowpassCoefficient = 1.0f; // the state follows its input at once
         pole->coefficients = &pole->lowpassCoefficient;
@@ -212,12 +212,12 @@ const PoisonCase kPoisonCases[] = {
     { "Feedback loop and ring", { KT_DIGITAL_TriWrap, KT_DIGITAL_Feedback, 1, 0 },
         [](KT_ZarnOscVoice& v) {
             KT_ZarnDigitalWave& w = v.digitalWaves[1];
-            std::fill(std::begin(w.delay.samples), std::end(w.delay.samples), kNaN);
+            std::fill(w.delay.samples, w.delay.samples + w.delay.length, kNaN);
         } },
     { "Feedback loop in slot 1", { KT_DIGITAL_Feedback, KT_DIGITAL_Triangle, 2, 1 },
         [](KT_ZarnOscVoice& v) {
             KT_ZarnDigitalWave& w = v.digitalWaves[0];
-            std::fill(std::begin(w.delay.samples), std::end(w.delay.samples), kNaN);
+            std::fill(w.delay.samples, w.delay.samples + w.delay.length, kNaN);
         } },
     { "Pulse phase in slot 1", { KT_DIGITAL_Pulse, KT_DIGITAL_TriWrap, 1, 0 },
         [](KT_ZarnOscVoice& v) { v.phases[0] = kNaN; } },
@@ -250,7 +250,7 @@ BOOST_DATA_TEST_CASE(VoiceRecoversFromANaNInItsWaveState, bdata::make(kPoisonCas
     }
     BOOST_TEST(rmsOf(rig.audio, 64) > 0.01);
     for (const KT_ZarnDigitalWave& wave : rig.voice().digitalWaves)
-        BOOST_TEST(allFinite(wave.delay.samples, kZarnDigitalDelayLength));
+        BOOST_TEST(allFinite(wave.delay.samples, wave.delay.length));
     BOOST_TEST(allFinite(rig.voice().phases, 2));
 }
 

@@ -13,16 +13,21 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace bdata = boost::unit_test::data;
 
 namespace {
 
-/** One voice block (about 3 MB, so on the heap) with recognisable values in every field. */
+/** One voice block with its rings' storage and recognisable values in every field. */
 struct VoiceFixture {
+    static constexpr int32_t kRingLength = 8192;
+
     VoiceFixture()
         : voice(std::make_unique<KT_ZarnOscVoice>())
+        , rings(2 * size_t(kRingLength), 0.0f)
     {
+        bindDigitalDelayRings(*voice, rings.data(), kRingLength);
         for (int32_t w = 0; w < 2; ++w) {
             KT_ZarnDigitalWave& wave = voice->digitalWaves[w];
             for (int32_t k = 0; k < 6; ++k)
@@ -47,6 +52,7 @@ struct VoiceFixture {
     }
 
     std::unique_ptr<KT_ZarnOscVoice> voice;
+    std::vector<float> rings;
     KT_RenderIO io;
     KT_ZarnOscParams params;
     KT_ZarnGlobalSettings settings;

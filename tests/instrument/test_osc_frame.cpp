@@ -234,6 +234,28 @@ BOOST_AUTO_TEST_CASE(UnchangedPitchReusesTheIncrements)
     BOOST_TEST(Model::conversions >= 16);
 }
 
+// A pitch that moves between calls but holds over a call's steps is converted once per call,
+// and every step gets the same increments.
+BOOST_AUTO_TEST_CASE(PitchHeldOverTheCallIsConvertedOnce)
+{
+    using Model = TestSawModel<1, Probe::Noise>;
+    AnalogOscRig rig;
+    rig.params.TM1Src = 2;
+    rig.params.TM1Dpt = 1.0f;
+    const KT_ProcessCallback render = callback<1, Probe::Noise>();
+    rig.call(render, 0, 4);
+    for (const float detune : { 0.5f, -0.25f, 0.125f }) {
+        rig.setRow(2, detune);
+        Model::conversions = 0;
+        rig.call(render, 0, 4);
+        BOOST_TEST(Model::conversions == 1);
+        const KT_ZarnOscWaveState& record = rig.voice().waveState;
+        const VF expected
+            = KT_AnalogOscModel::increments(VF::load(record.pitch), rig.io.mSampleTime, 1);
+        BOOST_TEST(allEqual(VF::load(record.increment), expected));
+    }
+}
+
 BOOST_DATA_TEST_CASE(NoiseIsUnipolarOrBipolar, bdata::make({ 0, 1 }), bipolar)
 {
     AnalogOscRig rig;

@@ -185,6 +185,34 @@ BOOST_DATA_TEST_CASE_F(
     }
 }
 
+// Level 0's spectrum is transformed once for all levels: each level must be, bit for bit, what a
+// transform of level 0 made for that level alone gives.
+BOOST_DATA_TEST_CASE_F(TablesFixture, every_level_is_what_its_own_transform_of_the_source_gives,
+    bdata::make(kAllSets), set)
+{
+    float* time = nullptr;
+    float* real = nullptr;
+    float* imaginary = nullptr;
+    fft.getBuffers(&time, &real, &imaginary);
+    const float halfScale = fft.getCorrection() ? 0.25f : 0.5f;
+    for (int32_t k = 1; k < Tables::kNumLevels; ++k) {
+        std::memcpy(time, Tables::getLevel(set, 0), sizeof(float) * kLength);
+        fft.legacyTransform(11, false);
+        for (int32_t b = (1 << (10 - k)) + 1; b < kHalf; ++b) {
+            real[b] = 0.0f;
+            imaginary[b] = 0.0f;
+        }
+        imaginary[0] = 0.0f;
+        fft.legacyTransform(11, true);
+        std::vector<float> alone(kLength);
+        for (int32_t j = 0; j < kLength; ++j)
+            alone[size_t(j)] = time[j] * halfScale * 0.00048828125f;
+        BOOST_TEST(
+            std::memcmp(alone.data(), Tables::getLevel(set, k), sizeof(float) * kLength) == 0,
+            "level " << k);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(the_tables_do_not_depend_on_the_builders_fft)
 {
     // A correcting legacy transform (the product's audio manager sets the flag) must yield the
@@ -360,6 +388,34 @@ BOOST_FIXTURE_TEST_CASE(every_level_is_its_source_restricted_to_its_harmonics, T
         // The float after the last level repeats its first sample.
         const int32_t last = family->numLevels - 1;
         BOOST_TEST(family->levels[kLength * family->numLevels] == family->getLevel(last)[0]);
+    }
+}
+
+// The shape is transformed once for all levels: each level must be, bit for bit, what the
+// shape's own transform for that level gives.
+BOOST_FIXTURE_TEST_CASE(every_level_is_what_its_own_transform_of_the_shape_gives, TablesFixture)
+{
+    for (const KT_MipMap* family : { &sawMipMap, &triangleMipMap }) {
+        for (int32_t i = 0; i < family->numLevels; ++i) {
+            std::vector<float> work(kLength);
+            for (int32_t j = 0; j < kLength; ++j)
+                work[size_t(j)] = family->shapeFunction(static_cast<float>(j) * 0.00048828125f);
+            fft.forward(11, work.data());
+            if (family->spectrumFunction) {
+                for (int32_t h = 1; h < kHalf; ++h)
+                    family->spectrumFunction(h, &work[size_t(h)], &work[size_t(kHalf + h)]);
+            }
+            if (family->removeDC)
+                work[0] = 0.0f;
+            work[kHalf] = 0.0f;
+            for (int32_t b = family->getNumHarmonics(i) + 1; b < kHalf; ++b) {
+                work[size_t(b)] = 0.0f;
+                work[size_t(kHalf + b)] = 0.0f;
+            }
+            fft.inverse(11, work.data());
+            BOOST_TEST(std::memcmp(work.data(), family->getLevel(i), sizeof(float) * kLength) == 0,
+                (family == &sawMipMap ? "saw" : "triangle") << " level " << i);
+        }
     }
 }
 

@@ -9,11 +9,12 @@
 
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
-#include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLadderCore.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
@@ -264,8 +265,8 @@ float hardInput(int32_t i)
 
 // The renders' way (first pass, the rest of the search on a second loop only where it declines,
 // resonance-dependent terms kept per call) ends every sample on the state and solver fields of
-// the full search, bit for bit, while the resonance and cutoff move (through 0 and -0) and jumps force the
-// expansion and the refinement.
+// the full search, bit for bit, while the resonance and cutoff move (through 0 and -0) and jumps
+// force the expansion and the refinement.
 BOOST_DATA_TEST_CASE(first_pass_shortcut_lands_on_the_full_search,
     bdata::make({ 1.0f / 2048.0f, 1.0f / 524288.0f }) * bdata::make({ 0, 1 }), tolerance, mode)
 {
@@ -291,14 +292,111 @@ BOOST_DATA_TEST_CASE(first_pass_shortcut_lands_on_the_full_search,
             settled = quick.solvedQuick<1>(x, tolerance, constants);
         }
         declined += settled ? 0 : 1;
-        BOOST_TEST_REQUIRE(std::memcmp(&full.state, &quick.state, sizeof(KT_FilterCoeffs)) == 0,
-            "sample " << i);
+        BOOST_TEST_REQUIRE(
+            std::memcmp(&full.state, &quick.state, sizeof(KT_FilterCoeffs)) == 0, "sample " << i);
         BOOST_TEST_REQUIRE(
             std::memcmp(&full.fields, &quick.fields, sizeof(KT_SolverFields)) == 0, "sample " << i);
     }
     // Both ways were compared: the shortcut settled, and the jumps made it decline.
     BOOST_TEST(declined > 20);
     BOOST_TEST(declined < 18000 - 20);
+}
+
+BOOST_AUTO_TEST_CASE(the_lane_knee_clip_is_the_scalar_one_in_every_lane)
+{
+    // Around both knees, exactly on them, far beyond, signed zeros, infinities and NaN, at the
+    // input stage's knee and at a knee of 0.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inputs[] = { 0.0f, -0.0f, 0.1228f, 0.12280702f, -0.12280702f, 0.1229f, -0.1229f,
+        0.5f, -0.5f, 3.0f, -3.0f, 40.0f, -1e30f, 1e30f, inf, -inf, nan, 1e-40f, -1e-40f };
+    for (const float knee : { 0.14f, 0.0f, 0.5f }) {
+        for (const float x : inputs) {
+            const float expected = softClipKnee(x, knee);
+            alignas(16) float lanes[4];
+            KT_ZarnLane::kneeDivided(VF(x, 0.3f, x, -x), VF(knee)).store(lanes);
+            BOOST_TEST(std::memcmp(&lanes[0], &expected, sizeof(float)) == 0,
+                "x " << x << " knee " << knee);
+            BOOST_TEST(std::memcmp(&lanes[2], &expected, sizeof(float)) == 0);
+            const float negated = softClipKnee(-x, knee);
+            BOOST_TEST(std::memcmp(&lanes[3], &negated, sizeof(float)) == 0);
+        }
+    }
+}
+
+BOOST_DATA_TEST_CASE(four_voices_in_lanes_step_as_four_scalar_loops, bdata::make({ 0, 1 }), mode)
+{
+    // Four loops with their own cutoffs, resonances (0 and 1 among them), gains and inputs run
+    // in the lanes of one register and one by one through the scalar step: every memory agrees
+    // bit for bit at every sample, through ordinary input, saturation and a NaN.
+    const float cutoffs[4] = { 300.0f, 1500.0f, 6000.0f, 90.0f };
+    const float resonances[4] = { 0.0f, 0.55f, 1.0f, 0.9f };
+    const float gains[4] = { 0.25f, 1.0f, 4.0f, 0.5f };
+    std::vector<Loop> scalar;
+    for (int32_t l = 0; l < 4; ++l)
+        scalar.emplace_back(cutoffs[l], resonances[l]);
+    const float k = scalar[0].k;
+    auto gather = [&](auto field) {
+        alignas(16) float lanes[4];
+        for (int32_t l = 0; l < 4; ++l)
+            lanes[l] = field(scalar[size_t(l)]);
+        return VF::load(lanes);
+    };
+    LadderLanes<VF> lanes {};
+    auto at = [](const VF& v, int32_t l) {
+        alignas(16) float values[4];
+        v.store(values);
+        return values[l];
+    };
+    const VF a = gather([](const Loop& s) { return s.coeffs.c[0]; });
+    const VF b = gather([](const Loop& s) { return s.coeffs.c[1]; });
+    const VF r = gather([](const Loop& s) { return s.coeffs.c[2]; });
+    const VF inGain = gather([&](const Loop& s) { return gains[&s - scalar.data()]; });
+    for (int32_t i = 0; i < 6000; ++i) {
+        float x[4];
+        for (int32_t l = 0; l < 4; ++l) {
+            x[l] = sine(i, 0.5f + 2.0f * float(l), 0.003f * float(l + 1));
+            if (l == 2 && i >= 2000 && i < 2400)
+                x[l] = (i / 50) % 2 == 0 ? 1e5f : -1e5f;
+            if (l == 3 && i == 5000)
+                x[l] = std::numeric_limits<float>::quiet_NaN();
+        }
+        for (int32_t l = 0; l < 4; ++l) {
+            Loop& s = scalar[size_t(l)];
+            if (mode == 0)
+                stepDelayed<0>(s.state, s.coeffs, x[l], gains[l], s.k);
+            else
+                stepDelayed<1>(s.state, s.coeffs, x[l], gains[l], s.k);
+        }
+        const VF xs(x[0], x[1], x[2], x[3]);
+        if (mode == 0)
+            stepDelayedLanes<0>(lanes, a, b, r, xs, inGain, VF(k));
+        else
+            stepDelayedLanes<1>(lanes, a, b, r, xs, inGain, VF(k));
+        for (int32_t l = 0; l < 4; ++l) {
+            const LadderLanes<float> expected = loadLanes(scalar[size_t(l)].state);
+            const float got[14] = { at(lanes.y1, l), at(lanes.y2, l), at(lanes.y3, l),
+                at(lanes.y4, l), at(lanes.p1, l), at(lanes.p2, l), at(lanes.p3, l), at(lanes.p4, l),
+                at(lanes.h1, l), at(lanes.q1, l), at(lanes.h2, l), at(lanes.q2, l),
+                at(lanes.feedback, l), at(lanes.tap, l) };
+            static_assert(sizeof(expected) == sizeof(got));
+            float want[14];
+            std::memcpy(want, &expected, sizeof(want));
+            for (int32_t j = 0; j < 14; ++j) {
+                // Bit for bit; a NaN only has to stay a NaN (its payload is not the design's).
+                const bool same = std::memcmp(&want[j], &got[j], sizeof(float)) == 0
+                    || (std::isnan(want[j]) && std::isnan(got[j]));
+                BOOST_TEST_REQUIRE(same, "sample " << i << " lane " << l << " value " << j);
+            }
+        }
+    }
+    // The loops did differ and did resonate: lanes 1 and 2 feed back, lane 0 (resonance 0) does
+    // not; the input clipper took lane 3's NaN as its limit, in the lanes as in the scalar step.
+    BOOST_TEST(scalar[0].state.x0 == 0.0f);
+    BOOST_TEST(std::fabs(scalar[1].state.x0) > 0.0f);
+    BOOST_TEST(std::fabs(scalar[2].state.x0) > 0.0f);
+    BOOST_TEST(scalar[1].state.x1 != scalar[2].state.x1);
+    BOOST_TEST(std::isfinite(scalar[3].state.x1));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -197,7 +197,7 @@ BOOST_AUTO_TEST_CASE(parameter_pointers_cover_the_block_once)
         }
     }
     BOOST_TEST(rig.osc.getSharedMemorySize() == 288);
-    BOOST_TEST(rig.osc.getVoiceMemorySize() == 3080048);
+    BOOST_TEST(rig.osc.getVoiceMemorySize() == 8192);
 }
 
 BOOST_DATA_TEST_CASE(parameter_pointer_outside_the_table_is_null_and_logged,

@@ -214,6 +214,8 @@ void KT_ZarnHPF::processBite(
     KT_BracketSolver solver(KT_SolverFields { v.solverWidth, v.solverCorrection, v.solverError });
     float steps[kNumCoeffs] = {};
     const int32_t samples = call.frames * OS;
+    alignas(16) float draws[kZarnHPFWorkFrames];
+    KT_RandomSequence::drawSharedUnitBlock(draws, samples);
     for (int32_t i = 0; i < samples; ++i) {
         if (i % (4 * OS) == 0) {
             const int32_t step = i / (4 * OS);
@@ -234,7 +236,7 @@ void KT_ZarnHPF::processBite(
         v.smoothedResonance += dResonance;
 
         float* frameOut = work + 2 * i;
-        float x = noisyInput(mode, frameOut[0], frameOut[1]);
+        float x = noisyInput(mode, frameOut[0], frameOut[1], draws[i]);
         if constexpr (Revision == 1)
             x = x * (v.smoothedInGain * R::kPreGain);
         else

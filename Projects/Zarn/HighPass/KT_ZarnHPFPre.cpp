@@ -64,6 +64,8 @@ void KT_ZarnHPF::processPre(
     }
 
     const int32_t mode = p.channelMode;
+    alignas(16) float draws[kZarnHPFWorkFrames];
+    KT_RandomSequence::drawSharedUnitBlock(draws, call.frames);
     float step0 = 0.0f;
     float step1 = 0.0f;
     for (int32_t j = 0; j < call.frames; ++j) {
@@ -79,7 +81,7 @@ void KT_ZarnHPF::processPre(
         v.smoothedInGain += dIn;
         v.smoothedCutoff += dCutoff;
 
-        const float x = noisyInput(mode, v.work[j][0], v.work[j][1]) * v.smoothedInGain;
+        const float x = noisyInput(mode, v.work[j][0], v.work[j][1], draws[j]) * v.smoothedInGain;
         s[1] = c[1] * (s[0] - x) - c[0] * s[1];
         s[0] = -x;
         const float y = x + s[1];

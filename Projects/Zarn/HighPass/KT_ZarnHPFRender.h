@@ -171,11 +171,12 @@ inline float clampCutoffNote(float note)
 
 /**
  * The filter input of one frame: the left channel (channel mode 0) or the mean of both, plus a
- * tiny noise from the shared sequence that keeps the loop out of denormals.
+ * tiny noise that keeps the loop out of denormals. `draw` is the frame's draw of the voice's
+ * sequence in [0, 1) (`KT_RandomSequence::drawSharedUnitBlock` fetches a call's draws at once).
  */
-inline float noisyInput(int32_t channelMode, float left, float right)
+inline float noisyInput(int32_t channelMode, float left, float right, float draw)
 {
-    const float noise = (KT_RandomSequence::drawShared() - 1.0f) * 0.0005f;
+    const float noise = draw * 0.0005f;
     return channelMode == 0 ? noise + left : noise + (right + left) * 0.5f;
 }
 

@@ -9,7 +9,9 @@
  * resets the module and picks the render instance for the model, its switches, the quality and
  * the tuning (`KT_ZarnLPFSelection`). The render families are the static member templates
  * below, each defined and instantiated in its own source files and reaching the selection
- * through `KT_ZarnLPFRenderTable`.
+ * through `KT_ZarnLPFRenderTable`. A family with a group form (the Ladder) pairs each member
+ * with it (`KT_registerGroupRender`): the voice circuit then hands it the voices that sound
+ * together, four per vector register, each rendered as its own call would render it.
  *
  * Tuning: every instance counts as a user of the filter tuning tables
  * (Projects/Zarn/FilterTunings/ZarnFilterTunings.h) and owns its view of the three sets for its
@@ -24,6 +26,7 @@
  * parameter manager writes; `voiceEvent` on the audio thread or a voice worker.
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
+#include "KantilFrame/Voices/KT_VoiceGroupRender.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFParams.h"
 #include "Projects/Zarn/LowPass/KT_ZarnLPFVoice.h"
@@ -99,6 +102,12 @@ public:
     template <int32_t Mode, int32_t Quality, bool Tuned>
     static void processLadder(
         int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
+    /**
+     * Up to four voices of `processLadder<Mode, Quality, Tuned>` at once, one voice per vector
+     * lane; each voice's samples are those of its own call (`KT_ZarnLPFLaneFrame`).
+     */
+    template <int32_t Mode, int32_t Quality, bool Tuned>
+    static void processLadderGroup(KT_VoiceGroupCall* voices, int32_t count);
     template <int32_t Mode, int32_t Colour, int32_t Quality, bool Tuned>
     static void processCascade(
         int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);

@@ -30,8 +30,10 @@
  * Thread contract: a render call runs on the audio thread or one voice worker, on that call's
  * voice only; it allocates nothing, locks nothing, and logs only through `KT_RTLog`.
  */
+#include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
+#include "KantilFrame/Voices/KT_VoiceGroupRender.h"
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
 #include "Projects/Zarn/FilterTunings/ZarnFilterTunings.h"
@@ -313,4 +315,37 @@ private:
     /** The render itself; `process` keeps anything it throws inside the call. */
     static void render(
         int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
+};
+
+// ---- several voices in the lanes of one register ---------------------------------------------
+
+/**
+ * The render of `KT_ZarnLPFFrame<Core, Rate, Coeffs>` for up to four voices of one module at
+ * once: the per-call and per-step bookkeeping runs voice by voice (the same steps as the scalar
+ * frame's), the per-sample loop runs the voices in the four lanes of `VF` registers, one voice
+ * per lane. Lanes never look at each other, and the core's lane step gives each lane what its
+ * scalar step gives, so every voice renders bit for bit as its own `process` call would, whatever
+ * voices share its register. A group short of four voices leaves the other lanes at zero and
+ * throws their results away.
+ *
+ * The core provides, besides what `KT_ZarnLPFCore` asks (see `KT_ZarnLadderModel`):
+ *   static constexpr bool kLanes = true;
+ *   static constexpr int32_t kCoefficientCount;   the coefficient values it reads (the lanes
+ *                                                  ramp them in whole groups of four);
+ *   struct LaneState;  static void gatherLanes(LaneState&, KT_ZarnLPFVoice* const* voices,
+ *       int32_t active);  static void scatterLanes(const LaneState&, voices, active);
+ *   static void tickLanes(LaneState&, const Call&, const VF* coefficients, const VF* slots,
+ *       VF x, const VF* history);   one sample of every lane (`slots`: the effective slots,
+ *       `history`: the feedback history, newest first);
+ *   static VF feedbackLanes(const LaneState&);  static VF tapLanes(const LaneState&);
+ * A voice whose noise sequence is null draws from the rendering thread's sequence: only right
+ * for a group of one.
+ *
+ * Thread contract: as `process`: the audio thread or one voice worker, on the group's voices.
+ */
+template <class Core, class Rate, class Coeffs> struct KT_ZarnLPFLaneFrame {
+    static constexpr int32_t kLanes = 4;
+    static_assert(kLanes == kVoiceGroupSize, "one voice per lane");
+    /** Renders `count` (1..4) voices; each voice as `KT_ZarnLPFFrame::process` renders it. */
+    static void processGroup(KT_VoiceGroupCall* voices, int32_t count);
 };

@@ -311,11 +311,14 @@ struct FrameMemories {
     {
     }
 
-    /** The filter input of one render sample: the pair (or its left side) and the input noise. */
+    /**
+     * The filter input of one render sample: the pair (or its left side) and the input noise;
+     * `draw` is the sample's draw of the voice's sequence, in [0, 1).
+     */
     [[gnu::always_inline]] float filterInput(
-        const CallConstants& k, int32_t channelMode, const float* pair)
+        const CallConstants& k, int32_t channelMode, const float* pair, float draw)
     {
-        noise = KT_RandomSequence::drawSharedUnit() * k.noiseGain + k.noisePole * noise;
+        noise = draw * k.noiseGain + k.noisePole * noise;
         return channelMode == 0 ? noise * kInputNoiseLevel + pair[0]
                                 : (pair[0] + pair[1]) * 0.5f + noise * kInputNoiseLevel;
     }
@@ -593,6 +596,10 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         CoefficientRamp coeffs(voice);
         FrameMemories memories(voice);
         MixerRamps ramps(voice);
+        // The call's noise in one block, in the order the samples use it.
+        alignas(16) float draws[Frame::kMaxPairs];
+        KT_RandomSequence::drawSharedUnitBlock(draws, steps * Rate::kStepSamples);
+        const float* draw = draws;
         float* pair = work;
         for (int32_t s = 0; s < steps; ++s) {
             if (mixer) {
@@ -602,10 +609,10 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
             slots.startStep(stepCutoff(voice, params, modRows, s, stepsF, inc));
             if (fmOff(voice.mEff[kSlotFilterFm]))
                 rampCoefficients(coeffs, voice, ctx, k.invOS);
-            for (int32_t i = 0; i < Rate::kStepSamples; ++i, pair += 2) {
+            for (int32_t i = 0; i < Rate::kStepSamples; ++i, pair += 2, ++draw) {
                 sampleCoefficients(coeffs, voice, ctx, pair, f147, k.invOS);
                 slots.advance(voice);
-                float x = memories.filterInput(k, channelMode, pair);
+                float x = memories.filterInput(k, channelMode, pair, *draw);
                 if (feedback)
                     x = mixerFeedback<kMultimode>(ramps, mix, voice.mEff[kSlotFeedback], x);
                 Core::tick(voice, call, x);

@@ -12,9 +12,13 @@
  * transistor ladder of R. A. Moog (US patent 3,475,623, 1969), its stages discretised by the
  * bilinear transform.
  *
- * Two ways to close the loop:
+ * The circuit is written once over its lane type (`float`, or `VF` with one value per lane; see
+ * KT_ZarnLanes.h): `driveTerm`, `inputStage`, `runStages` and `feedbackFrom` are its parts, and
+ * every way of running it below is made of them. Two ways to close the loop:
  * - `stepDelayed` takes the feedback value of the previous sample (one sample of delay in the
- *   loop): one scalar pass per sample.
+ *   loop): one pass per sample. `stepDelayedLanes` is that step over any lane type, on the named
+ *   memories of `LadderLanes`; with `VF` it runs four voices at once, each lane bit for bit as
+ *   the scalar step.
  * - `Loop4` is the loop as a function of a candidate feedback value f, in four lanes at once; the
  *   bracketing solver (`KT_BracketSolver`) finds the f that the loop returns unchanged and
  *   `Loop4::commit` stores that lane. This removes the delay.
@@ -36,6 +40,7 @@
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
+#include "Projects/Zarn/LowPass/KT_ZarnLanes.h"
 
 #include <bit>
 #include <cmath>
@@ -99,13 +104,156 @@ inline void clearState(KT_FilterCoeffs& state)
     state.x1 = 0.0f;
 }
 
+// ---- the circuit, once over the lane type ----------------------------------------------------
+
+/** The twelve memories of the circuit and its two results, by name, in one lane type. */
+template <class T> struct LadderLanes {
+    T y1, y2, y3, y4; ///< stage outputs
+    T p1, p2, p3, p4; ///< stage previous inputs
+    T h1, q1, h2, q2; ///< the loop high-passes: output and previous input
+    T feedback; ///< the feedback value (state x0)
+    T tap; ///< the output tap (state x1)
+};
+
+/** The record's memories as named scalars. */
+inline LadderLanes<float> loadLanes(const KT_FilterCoeffs& state)
+{
+    const float* s = state.c;
+    return { s[kY1], s[kY2], s[kY3], s[kY4], s[kP1], s[kP2], s[kP3], s[kP4], s[kH1], s[kQ1], s[kH2],
+        s[kQ2], state.x0, state.x1 };
+}
+
+inline void storeLanes(KT_FilterCoeffs& state, const LadderLanes<float>& m)
+{
+    float* s = state.c;
+    s[kY1] = m.y1;
+    s[kY2] = m.y2;
+    s[kY3] = m.y3;
+    s[kY4] = m.y4;
+    s[kP1] = m.p1;
+    s[kP2] = m.p2;
+    s[kP3] = m.p3;
+    s[kP4] = m.p4;
+    s[kH1] = m.h1;
+    s[kQ1] = m.q1;
+    s[kH2] = m.h2;
+    s[kQ2] = m.q2;
+    state.x0 = m.feedback;
+    state.x1 = m.tap;
+}
+
+/**
+ * What one pass of the stages starts from, each memory already in the product the pass adds:
+ * the stage input term b, the previous inputs p_i, the pole terms y_i a, and the loop
+ * high-passes' h1 k, q1, h2 k, q2.
+ */
+template <class T> struct StageTerms {
+    T b;
+    T p1, p2, p3, p4;
+    T y1a, y2a, y3a, y4a;
+    T h1k, q1, h2k, q2;
+};
+
+/** The terms of the memories m with the pole term a and the loop pole k. */
+template <class T>
+[[gnu::always_inline]] inline StageTerms<T> stageTerms(const LadderLanes<T>& m, T a, T b, T k)
+{
+    return { b, m.p1, m.p2, m.p3, m.p4, m.y1 * a, m.y2 * a, m.y3 * a, m.y4 * a, k * m.h1, m.q1,
+        k * m.h2, m.q2 };
+}
+
+/** One pass of the four stages and the two loop high-passes from the input stage's output u. */
+template <class T> struct StagePass {
+    T u;
+    T y1, s1, y2, s2, y3, s3, y4;
+    T h1, h2;
+};
+
+template <class T> [[gnu::always_inline]] inline StagePass<T> runStages(const StageTerms<T>& m, T u)
+{
+    using KT_ZarnLane::clip;
+    StagePass<T> o;
+    o.u = u;
+    o.y1 = (u + m.p1) * m.b - m.y1a;
+    o.s1 = clip(o.y1);
+    o.y2 = (o.s1 + m.p2) * m.b - m.y2a;
+    o.s2 = clip(o.y2);
+    o.y3 = (o.s2 + m.p3) * m.b - m.y3a;
+    o.s3 = clip(o.y3);
+    o.y4 = (o.s3 + m.p4) * m.b - m.y4a;
+    o.h1 = m.h1k + (o.y4 - m.q1);
+    o.h2 = m.h2k + (o.h1 - m.q2);
+    return o;
+}
+
+/** The pass's new memories; the tap is stage 4 ("24db") or stage 2 ("12db"). */
+template <int32_t Mode, class T>
+[[gnu::always_inline]] inline void commitPass(LadderLanes<T>& m, const StagePass<T>& o)
+{
+    m.y1 = o.y1;
+    m.y2 = o.y2;
+    m.y3 = o.y3;
+    m.y4 = o.y4;
+    m.p1 = o.u;
+    m.p2 = o.s1;
+    m.p3 = o.s2;
+    m.p4 = o.s3;
+    m.h1 = o.h1;
+    m.q1 = o.y4;
+    m.h2 = o.h2;
+    m.q2 = o.h1;
+    m.tap = Mode == 0 ? o.y4 : o.y2;
+}
+
+/** The drive term of the input stage, d 12.5 0.12 with d the clipped, gained input. */
+template <class T> [[gnu::always_inline]] inline T driveTerm(T x, T inGain)
+{
+    return KT_ZarnLane::clip(x * (inGain * 1.12f) * 0.08f) * 12.5f * 0.12f;
+}
+
+/** The input stage for a feedback value f: the knee clip (`knee`) around the working point. */
+template <class T, class Knee>
+[[gnu::always_inline]] inline T inputStage(T drive, T f, const Knee& knee)
+{
+    const T v = (drive + f) * 8.88f - 0.42f;
+    return knee(v) + kInputOffset;
+}
+
+/** softClipCubic(0.0898464 r): the bias half of the feedback clipper. */
+template <class T> [[gnu::always_inline]] inline T feedbackBias(T r)
+{
+    return KT_ZarnLane::clip(r * kFeedbackBias);
+}
+
+/** The resonance feedback for h2 and resonance r, given `bias` = feedbackBias(r). */
+template <class T> [[gnu::always_inline]] inline T feedbackFrom(T h2, T r, T bias)
+{
+    // Negation is exact, so (v -1) scale = v (-scale).
+    return bias + KT_ZarnLane::clip((h2 + kFeedbackShift) * -kFeedbackScale * r);
+}
+
 /** The resonance feedback for the second high-pass output h2 and resonance r. */
 inline float feedbackClip(float h2, float r)
 {
-    // Negation is exact, so (v -1) scale = v (-scale).
-    const float a = (h2 + kFeedbackShift) * -kFeedbackScale * r;
-    const float b = r * kFeedbackBias;
-    return softClipCubic(b) + softClipCubic(a);
+    return feedbackFrom(h2, r, feedbackBias(r));
+}
+
+/**
+ * One sample with the feedback of the previous sample (m.feedback), in any lane type: `a`, `b`
+ * and `r` are the coefficients, `inGain` the frame's input gain slot, `k` the loop high-pass
+ * pole. Leaves the new feedback and the tap in m.
+ */
+template <int32_t Mode, class T>
+[[gnu::always_inline]] inline void stepDelayedLanes(
+    LadderLanes<T>& m, T a, T b, T r, T x, T inGain, T k)
+{
+    static_assert(Mode == 0 || Mode == 1, "24db or 12db");
+    const T knee = KT_ZarnLane::splat<T>(kInputKnee);
+    const T u = inputStage(
+        driveTerm(x, inGain), m.feedback, [&](T v) { return KT_ZarnLane::kneeDivided(v, knee); });
+    const StagePass<T> o = runStages(stageTerms(m, a, b, k), u);
+    commitPass<Mode>(m, o);
+    m.feedback = feedbackFrom(o.h2, r, feedbackBias(r));
 }
 
 /**
@@ -113,39 +261,12 @@ inline float feedbackClip(float h2, float r)
  * gain slot, `k` the loop high-pass pole. Leaves the new feedback in x0 and the tap in x1.
  */
 template <int32_t Mode>
-inline void stepDelayed(
+[[gnu::always_inline]] inline void stepDelayed(
     KT_FilterCoeffs& state, const KT_FilterCoeffs& coeffs, float x, float inGain, float k)
 {
-    static_assert(Mode == 0 || Mode == 1, "24db or 12db");
-    float* s = state.c;
-    const float a = coeffs.c[0];
-    const float b = coeffs.c[1];
-    const float r = coeffs.c[2];
-
-    const float d = softClipCubic(inGain * 1.12f * x * 0.08f);
-    const float v = (d * 12.5f * 0.12f + state.x0) * 8.88f - 0.42f;
-    const float u = softClipKnee(v, kInputKnee) + kInputOffset;
-
-    s[kY1] = (u + s[kP1]) * b - s[kY1] * a;
-    s[kP1] = u;
-    float clipped = softClipCubic(s[kY1]);
-    s[kY2] = (clipped + s[kP2]) * b - s[kY2] * a;
-    s[kP2] = clipped;
-    clipped = softClipCubic(s[kY2]);
-    s[kY3] = (clipped + s[kP3]) * b - s[kY3] * a;
-    s[kP3] = clipped;
-    clipped = softClipCubic(s[kY3]);
-    s[kY4] = (clipped + s[kP4]) * b - s[kY4] * a;
-    s[kP4] = clipped;
-
-    state.x1 = Mode == 0 ? s[kY4] : s[kY2];
-
-    s[kH1] = k * s[kH1] + (s[kY4] - s[kQ1]);
-    s[kQ1] = s[kY4];
-    s[kH2] = k * s[kH2] + (s[kH1] - s[kQ2]);
-    s[kQ2] = s[kH1];
-
-    state.x0 = feedbackClip(s[kH2], r);
+    LadderLanes<float> m = loadLanes(state);
+    stepDelayedLanes<Mode>(m, coeffs.c[0], coeffs.c[1], coeffs.c[2], x, inGain, k);
+    storeLanes(state, m);
 }
 
 /**
@@ -216,32 +337,24 @@ public:
     /** Residual f - Phi(f) per lane. */
     [[gnu::always_inline]] VF evaluate(VF f)
     {
-        const VF v = (mDrive + f) * VF(8.88f) - VF(0.42f);
-        const VF u = softClipKnee4(v, VF(kInputKnee), mKneeReciprocal) + VF(kInputOffset);
-        const VF y1 = (u + mP1) * mB - mY1a;
-        const VF s1 = softClipCubic4(y1);
-        const VF y2 = (s1 + mP2) * mB - mY2a;
-        const VF s2 = softClipCubic4(y2);
-        const VF y3 = (s2 + mP3) * mB - mY3a;
-        const VF s3 = softClipCubic4(y3);
-        const VF y4 = (s3 + mP4) * mB - mY4a;
-        const VF h1 = mH1k + (y4 - mQ1);
-        const VF h2 = mH2k + (h1 - mQ2);
+        const VF u = inputStage(
+            mDrive, f, [&](VF v) { return softClipKnee4(v, VF(kInputKnee), mKneeReciprocal); });
+        const StagePass<VF> o = runStages(mTerms, u);
         // Negation is exact, so (v -1) scale = v (-scale) in every lane.
-        const VF t = (VF(kFeedbackShift) + h2) * VF(-kFeedbackScale) * mR;
+        const VF t = (o.h2 + kFeedbackShift) * -kFeedbackScale * mR;
         // At resonance +-0 the clipper's input is +-0, which it returns unchanged, or NaN.
         const VF phi
             = mBias + (mOpenLoop ? select(cmpEq(t, t), t, mClippedNaN) : softClipCubic4(t));
-        y1.store(mLast.y1);
-        y2.store(mLast.y2);
-        y3.store(mLast.y3);
-        y4.store(mLast.y4);
+        o.y1.store(mLast.y1);
+        o.y2.store(mLast.y2);
+        o.y3.store(mLast.y3);
+        o.y4.store(mLast.y4);
         u.store(mLast.u);
-        s1.store(mLast.s1);
-        s2.store(mLast.s2);
-        s3.store(mLast.s3);
-        h1.store(mLast.h1);
-        h2.store(mLast.h2);
+        o.s1.store(mLast.s1);
+        o.s2.store(mLast.s2);
+        o.s3.store(mLast.s3);
+        o.h1.store(mLast.h1);
+        o.h2.store(mLast.h2);
         phi.store(mLast.phi);
         return f - phi;
     }
@@ -279,25 +392,24 @@ private:
         // The state's three groups of four load as vectors; each lane's product is the scalar
         // one, and one shuffle spreads a lane where a load and a broadcast would be needed.
         const float r = coeffs.c[2];
-        mB = VF(coeffs.c[1]);
+        mTerms.b = VF(coeffs.c[1]);
         mR = VF(r);
         const VF ya = VF::load(state.c + kY1) * VF(coeffs.c[0]);
         const VF p = VF::load(state.c + kP1);
         const VF hq = VF::load(state.c + kH1) * VF(k, 1.0f, k, 1.0f);
-        mP1 = splat<0>(p);
-        mP2 = splat<1>(p);
-        mP3 = splat<2>(p);
-        mP4 = splat<3>(p);
-        mY1a = splat<0>(ya);
-        mY2a = splat<1>(ya);
-        mY3a = splat<2>(ya);
-        mY4a = splat<3>(ya);
-        mH1k = splat<0>(hq);
-        mQ1 = splat<1>(hq);
-        mH2k = splat<2>(hq);
-        mQ2 = splat<3>(hq);
-        const float g = x * (inGain * 1.12f);
-        mDrive = softClipCubic4(VF(g) * VF(0.08f)) * VF(12.5f) * VF(0.12f);
+        mTerms.p1 = splat<0>(p);
+        mTerms.p2 = splat<1>(p);
+        mTerms.p3 = splat<2>(p);
+        mTerms.p4 = splat<3>(p);
+        mTerms.y1a = splat<0>(ya);
+        mTerms.y2a = splat<1>(ya);
+        mTerms.y3a = splat<2>(ya);
+        mTerms.y4a = splat<3>(ya);
+        mTerms.h1k = splat<0>(hq);
+        mTerms.q1 = splat<1>(hq);
+        mTerms.h2k = splat<2>(hq);
+        mTerms.q2 = splat<3>(hq);
+        mDrive = driveTerm(VF(x), VF(inGain));
         mBias = constants.bias(r);
         mKneeReciprocal = constants.kneeReciprocal();
         mClippedNaN = constants.clippedNaN();
@@ -318,12 +430,9 @@ private:
         alignas(16) float phi[4];
     };
 
-    VF mB, mR;
-    VF mP1, mP2, mP3, mP4;
-    /** y_i a: the stages' pole terms. */
-    VF mY1a, mY2a, mY3a, mY4a;
-    /** h1 k, q1, h2 k, q2: the loop high-passes. */
-    VF mH1k, mQ1, mH2k, mQ2;
+    /** The stages' terms, the same in every lane. */
+    StageTerms<VF> mTerms;
+    VF mR;
     /** The drive term of the input stage, d 12.5 0.12. */
     VF mDrive;
     /** softClipCubic(0.0898464 r): the bias half of the feedback clipper. */

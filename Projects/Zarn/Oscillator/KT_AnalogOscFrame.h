@@ -31,6 +31,9 @@
  *   pointers of a control record whose increments are set;
  * - `clearVoice(io, voice, control, params)`: the model's clear step (edge states, DC preset);
  * - `renderSample(KT_AnalogOscSample&)`: one render sample of the waveform core;
+ * - `beginCall(voice, levelStep, fmStep, tables)`, `stepStarts(voice)`, `stepEnds(voice)`: the
+ *   call's start (after the pre-roll) and each control step's start and end, where a model
+ *   decides and keeps what it leaves out (work nobody hears);
  * - `stateFinite(voice)`, `repairState(voice)`: whether the state the model keeps beside the
  *   frame's is finite after a call, and its repair when the voice's state is not.
  *

@@ -74,6 +74,29 @@ inline bool anyDiffer(const float* a, const float* b, int32_t count)
     return mask != 0;
 }
 
+/**
+ * `anyDiffer(a, b, count)`, and in `negativeZero` whether one of b's values is -0: adding a
+ * zero step to b changes nothing but a -0 (into +0).
+ */
+inline bool anyDifferOrNegativeZero(
+    const float* a, const float* b, int32_t count, bool& negativeZero)
+{
+    int32_t e = 0;
+    int32_t mask = 0;
+    int32_t negative = 0;
+    for (; e + 4 <= count; e += 4) {
+        const VF y = VF::load(b + e);
+        mask |= movemask(cmpNe(VF::load(a + e), y));
+        negative |= movemask(cmpEq(y, VF(0.0f))) & movemask(y);
+    }
+    for (; e < count; ++e) {
+        mask |= a[e] != b[e] ? 1 : 0;
+        negative |= b[e] == 0.0f && std::signbit(b[e]) ? 1 : 0;
+    }
+    negativeZero = negative != 0;
+    return mask != 0;
+}
+
 /** out = (to - from) x fraction, value by value. */
 inline void differenceTimes(
     float* out, const float* to, const float* from, int32_t count, float fraction)
@@ -227,6 +250,11 @@ struct RecordRamp {
     int32_t extras;
     /** False: the new record equals the current one and nothing ramps. */
     bool ramps;
+    /**
+     * False: the extra values keep theirs over the step (equal to the new record's, and adding
+     * their zero steps would change nothing).
+     */
+    bool extrasRamp;
     VF increment; ///< the new record's increments
     VF shape; ///< the new record's thresholds
     VF incrementStep;
@@ -306,8 +334,8 @@ template <class Model> struct PassSteps {
 
     /**
      * The pitch vector and phase increments of every control step, limited to the host's
-     * Nyquist frequency (the increments of the record are kept while the pitch is unchanged).
-     * Returns the last step's pitch vector.
+     * Nyquist frequency (the increments of the record, or outside a clear those of the step
+     * before, are kept while the pitch is unchanged). Returns the last step's pitch vector.
      */
     [[gnu::always_inline]] static VF stepIncrements(float (*stepIncrement)[4],
         const KT_ZarnOscParams& params, const KT_ZarnOscWaveState& control,
@@ -321,6 +349,7 @@ template <class Model> struct PassSteps {
         const VF keptIncrement = VF::load(control.increment);
         const bool keptIsNumber = isNumber(keptIncrement);
         VF lastPitch = keptPitch;
+        VF lastIncrement = keptIncrement;
         for (int32_t k = 0; k < steps; ++k) {
             const float key = rows.at(params.KeySrc, k);
             const float key2 = rows.at(params.KeySrc + 1, k);
@@ -331,6 +360,8 @@ template <class Model> struct PassSteps {
             VF increment;
             if (!clear && keptIsNumber && allEqual(p, keptPitch))
                 increment = keptIncrement;
+            else if (!clear && k > 0 && allEqual(p, lastPitch))
+                increment = lastIncrement; // the step before's pitch gives its increments
             else
                 increment = Model::increments(p, io.mSampleTime, os);
             if (!isNumber(p))
@@ -339,6 +370,7 @@ template <class Model> struct PassSteps {
             if (!isNumber(increment))
                 KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kIncrementNotANumber,
                     "KT_ZarnOsc: increment not a number at control step %f", double(k));
+            lastIncrement = increment;
             // The minimum takes the limit for a lane that is not a number.
             increment
                 = vmax(vmin(increment, VF(KT_AnalogOscFrame<Model>::kIncrementLimit)), VF(0.0f));
@@ -405,13 +437,15 @@ template <class Model> struct PassSteps {
         float* rowRight = frame.outputBus + 1 < io.mNumBuses ? rowLeft + 64 : discarded;
         alignas(16) float oversampled[os > 1 ? 2 * os * kMaxFrames : 1];
         int32_t sample = 0;
+        // The extra values' steps, set by the steps whose extra values ramp.
+        alignas(16) float extraStep[kZarnOscMaxExtraValues] = {};
         for (int32_t k = 0; k < steps; ++k) {
+            Model::stepStarts(voice);
             const VF stepShape = VF::load(voice.shapeBase)
                 + VF(static_cast<float>(spc)) * ramps.shapeStep
                 + Model::shapeModulation(params, rows, k);
             KT_ZarnOscWaveState next = control;
             RecordRamp step;
-            alignas(16) float extraStep[kZarnOscMaxExtraValues];
             beginStep(step, extraStep, next, control, params, io, stepIncrement[k], stepShape, k);
             for (int32_t i = 0; i < spc; ++i, ++sample) {
                 float second;
@@ -425,6 +459,7 @@ template <class Model> struct PassSteps {
                     oversampled[2 * sample + 1] = second;
                 }
             }
+            Model::stepEnds(voice);
             endStep(control, next, step);
         }
         if constexpr (os > 1)
@@ -455,7 +490,11 @@ template <class Model> struct PassSteps {
         step.shape = VF::load(next.shape);
         bool ramps = !allEqual(step.increment, VF::load(control.increment))
             || !allEqual(step.shape, VF::load(control.shape));
-        step.ramps = ramps || anyDiffer(next.extraValues, control.extraValues, extras);
+        bool negativeZero = false;
+        const bool extrasDiffer
+            = anyDifferOrNegativeZero(next.extraValues, control.extraValues, extras, negativeZero);
+        step.ramps = ramps || extrasDiffer;
+        step.extrasRamp = extrasDiffer || negativeZero;
         control.table1 = next.table1;
         control.table2 = next.table2;
         control.numExtraValues = next.numExtraValues;
@@ -471,7 +510,8 @@ template <class Model> struct PassSteps {
         }
         step.incrementStep = (step.increment - VF::load(control.increment)) * VF(stepFraction);
         step.shapeStep = (step.shape - VF::load(control.shape)) * VF(stepFraction);
-        differenceTimes(extraStep, next.extraValues, control.extraValues, extras, stepFraction);
+        if (step.extrasRamp)
+            differenceTimes(extraStep, next.extraValues, control.extraValues, extras, stepFraction);
     }
 
     /**
@@ -492,7 +532,8 @@ template <class Model> struct PassSteps {
         if (step.ramps) {
             (VF::load(control.increment) + step.incrementStep).store(control.increment);
             (VF::load(control.shape) + step.shapeStep).store(control.shape);
-            addInPlace(control.extraValues, extraStep, step.extras);
+            if (step.extrasRamp)
+                addInPlace(control.extraValues, extraStep, step.extras);
         }
         KT_AnalogOscSample core { voice, params, control, tables.step, tables.ramp, noise, 0.0f,
             0.0f };
@@ -567,6 +608,7 @@ template <class Model>
 
     alignas(16) float renderNoise[2 * Steps::os * kMaxFrames];
     Steps::drawNoise(renderNoise, voice, params, 16 * n);
+    Model::beginCall(voice, ramps.levelStep, ramps.fmStep, tables);
     Steps::runSteps(
         voice, params, rows, frame, io, first, n, stepIncrement, renderNoise, ramps, tables);
     Steps::finishRamps(voice, targets, lastPitch);

@@ -67,8 +67,10 @@ void KT_AnalogOscModel::drawNoise(
     float* noise, int32_t frames, const KT_ZarnOscParams& params, KT_ZarnOscVoice&)
 {
     const float offset = params.BpNoise != 0 ? 2.0f : 0.0f;
+    // The call's draws at once, in the order one draw per frame takes them.
+    KT_RandomSequence::drawSharedUnitBlock(noise, frames);
     for (int32_t i = 0; i < frames; ++i)
-        noise[i] = 4.0f * KT_RandomSequence::drawSharedUnit() - offset;
+        noise[i] = 4.0f * noise[i] - offset;
 }
 
 void KT_AnalogOscModel::clearVoice(

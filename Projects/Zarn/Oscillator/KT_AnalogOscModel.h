@@ -87,6 +87,19 @@ struct KT_AnalogOscModel {
     /** Nothing to set up at a clear. */
     static void clearVoice(KT_RenderIO* io, KT_ZarnOscVoice& voice, KT_ZarnOscWaveState& control,
         const KT_ZarnOscParams& params);
+    /**
+     * Before the call's first control step (after a clear and its pre-roll), with the levels'
+     * and the FM amount's steps per render sample (their start values are the voice's): what
+     * the model leaves out in this call. Nothing to leave out.
+     */
+    static void beginCall(
+        KT_ZarnOscVoice&, VF /*levelStep*/, float /*fmStep*/, const KT_AnalogOscTables& /*tables*/)
+    {
+    }
+    /** At the start of every control step, before the record ramps: nothing to do. */
+    static void stepStarts(KT_ZarnOscVoice&) { }
+    /** After a control step's last render sample, before the record takes its end: nothing. */
+    static void stepEnds(KT_ZarnOscVoice&) { }
     /** Whether the state the model keeps beside the frame's is finite: nothing to check. */
     static bool stateFinite(const KT_ZarnOscVoice&) { return true; }
     /** Repairs that state when the frame found the voice not finite: nothing to repair. */

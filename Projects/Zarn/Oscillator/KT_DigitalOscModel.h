@@ -25,7 +25,9 @@
  *
  * A wave state that is not finite (a NaN in a slot's filters or its Feedback loop would never
  * leave them) is zeroed when the frame finds the voice's state not finite; a slot whose loop
- * went bad also loses its delay ring. Finite wave states carry over clears untouched.
+ * went bad also loses its delay ring. Finite wave states carry over clears untouched. The loop
+ * length cap is also held within the voice's rings (`digitalLengthCapWithin`), so no read can
+ * leave them.
  *
  * Names: the oscillator core's records serve every Digital render under these names (other
  * names for the same things in parentheses):
@@ -53,7 +55,8 @@
  *   `inputWeight`, `highWeight` (bandPassWeight, lowPassWeight, inputWeight, highPassShare),
  *   `frequencyCoefficient` (g), `damping` (k), `inputScale` (inputGain), `shape` (kind);
  *   `svfStage1` / `svfStage2` (the two SvfStage records: `band` bp, `low` lp, `previousInput`
- *   xPrev); `delay` (feedbackDelay, a `DSP_InterpolationDelay` of 384000 samples).
+ *   xPrev); `delay` (feedbackDelay, a `DSP_InterpolationDelay` ring of one second at twice the
+ *   host rate, at most 384000 samples, its storage outside the voice block).
  *
  * Warning checks: one set serves all 196 renders, the frame's six (each counted, logged the
  * first time only, `KT_ZarnOscDiagnostics`): the call's drift; each control step's pitch and
@@ -140,8 +143,9 @@ inline void repairWave(KT_ZarnDigitalWave& wave)
 {
     // A NaN that passed the loop stays in the one-pole states (they never forget it), so they
     // tell whether the ring holds one too.
-    if (!std::isfinite(wave.dcBlocker1.state) || !std::isfinite(wave.dcBlocker2.state))
-        std::memset(wave.delay.samples, 0, sizeof(wave.delay.samples));
+    if ((!std::isfinite(wave.dcBlocker1.state) || !std::isfinite(wave.dcBlocker2.state))
+        && wave.delay.samples != nullptr && wave.delay.length > 0)
+        std::memset(wave.delay.samples, 0, sizeof(float) * static_cast<size_t>(wave.delay.length));
     zeroIfNotFinite(wave.dcBlocker1.state);
     zeroIfNotFinite(wave.dcBlocker2.state);
     zeroIfNotFinite(wave.svf.cutoff);
@@ -239,8 +243,10 @@ struct KT_DigitalOscModel : KT_AnalogOscModel {
             }
         }
         Rate::setupWaves(io, voice, control, const_cast<KT_ZarnOscParams*>(&params));
-        voice.modelState[kLengthCapState]
-            = KT_DigitalFeedback::lengthCap(static_cast<float>(kOversampling) * io->mSampleRate);
+        // The rings are sized for the host's rate when it is set; should a rate arrive without
+        // new rings, the loop stays within the rings it has.
+        voice.modelState[kLengthCapState] = digitalLengthCapWithin(voice,
+            KT_DigitalFeedback::lengthCap(static_cast<float>(kOversampling) * io->mSampleRate));
     }
 
     static bool stateFinite(const KT_ZarnOscVoice& voice)

@@ -92,9 +92,34 @@ struct KT_TripleVcoCore {
         const float* list, float weight, const KT_TripleVcoRing& ring, float syncFraction,
         float& wrapFraction);
 
+    /**
+     * `walkSample` for an oscillator nobody hears: the same phase, value and slope, but no
+     * correction is added anywhere (and no ring is needed). Defined in KT_TripleVcoCoreImpl.h.
+     */
+    [[gnu::always_inline]] static inline void walkUnheard(
+        KT_TripleVcoOsc& osc, float increment, const float* list, float syncFraction);
+
+    /**
+     * The phase `walkSample` leaves without sync, found without walking the breakpoints: one
+     * increment on, less the whole cycles past the end. `wrapFraction` as `walkSample` gives it.
+     * Defined in KT_TripleVcoCoreImpl.h.
+     */
+    [[gnu::always_inline]] static inline float advancePhase(
+        float phase, float increment, float& wrapFraction);
+
+    /**
+     * The value and slope the end of a walk gives an oscillator at `osc.phase` on `list`: those
+     * of the segment the phase lies in (unchanged when it lies in none, as only a phase that is
+     * not a number can). Defined in KT_TripleVcoCoreImpl.h.
+     */
+    [[gnu::always_inline]] static inline void settle(KT_TripleVcoOsc& osc, const float* list);
+
 private:
-    /** `walkSample` on a list of `counted` segments; Count >= 0 fixes the count at compile time. */
-    template <int32_t Count>
+    /**
+     * `walkSample` on a list of `counted` segments; Count >= 0 fixes the count at compile time.
+     * Without Corrections nothing is added to the ring (`ring` and `weight` are not read).
+     */
+    template <int32_t Count, bool Corrections>
     [[gnu::always_inline]] static inline float walkCounted(KT_TripleVcoOsc& osc, float increment,
         const float* list, float weight, const KT_TripleVcoRing& ring, float syncFraction,
         float& wrapFraction, int32_t counted);

@@ -61,11 +61,53 @@ float KT_TripleVcoCore::walkSample(KT_TripleVcoOsc& osc, float increment, const 
     // Every list the model builds has two segments: that walk gets its count as a constant.
     const int32_t c = KT_TripleVcoDetail::segmentCount(list[kSegmentCount]);
     if (c == 2)
-        return walkCounted<2>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
-    return walkCounted<-1>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+        return walkCounted<2, true>(
+            osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
+    return walkCounted<-1, true>(osc, increment, list, weight, ring, syncFraction, wrapFraction, c);
 }
 
-template <int32_t Count>
+void KT_TripleVcoCore::walkUnheard(
+    KT_TripleVcoOsc& osc, float increment, const float* list, float syncFraction)
+{
+    const KT_TripleVcoRing none { nullptr, 0, nullptr, nullptr };
+    float wrapFraction = -2.0f;
+    const int32_t c = KT_TripleVcoDetail::segmentCount(list[kSegmentCount]);
+    if (c == 2)
+        walkCounted<2, false>(osc, increment, list, 0.0f, none, syncFraction, wrapFraction, c);
+    else
+        walkCounted<-1, false>(osc, increment, list, 0.0f, none, syncFraction, wrapFraction, c);
+}
+
+float KT_TripleVcoCore::advancePhase(float phase, float increment, float& wrapFraction)
+{
+    // The walk passes the cycle end (time 1) when the sample ends beyond it, wraps once, and
+    // then takes any whole cycles left (none for an increment below one); each subtraction is
+    // exact, so the order does not matter.
+    float e = phase + increment;
+    const bool wrapped = phase <= 1.0f && e > 1.0f;
+    if (e >= 1.0f)
+        e = e < 2.0f ? e - 1.0f : e - std::floor(e);
+    wrapFraction = wrapped ? e / increment : -2.0f;
+    return e;
+}
+
+void KT_TripleVcoCore::settle(KT_TripleVcoOsc& osc, const float* list)
+{
+    const float* times = list + kSegmentTimes;
+    const float* values = list + kSegmentValues;
+    const float* slopes = list + kSegmentSlopes;
+    const int32_t c = KT_TripleVcoDetail::segmentCount(list[kSegmentCount]);
+    const float e = osc.phase;
+    for (int32_t k = 0; k < c; ++k) {
+        if (e < (k + 1 == c ? 1.0f : times[k + 1])) {
+            osc.value = values[k] + (e - times[k]) * slopes[k];
+            osc.slope = slopes[k];
+            return;
+        }
+    }
+}
+
+template <int32_t Count, bool Corrections>
 float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const float* list,
     float weight, const KT_TripleVcoRing& ring, float syncFraction, float& wrapFraction,
     int32_t counted)
@@ -87,12 +129,14 @@ float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const
     const auto applyBreakpoint = [&](int32_t k, float x) {
         const float vk = values[k];
         if (vk != kShapeNoChange && vk != v) {
-            addStep(ring, x, vk - v, weight);
+            if constexpr (Corrections)
+                addStep(ring, x, vk - v, weight);
             v = vk;
         }
         const float sk = slopes[k];
         if (sk != kShapeNoChange && sk != s) {
-            addRamp(ring, x, (sk - s) * delta, weight);
+            if constexpr (Corrections)
+                addRamp(ring, x, (sk - s) * delta, weight);
             s = sk;
         }
     };
@@ -153,10 +197,12 @@ float KT_TripleVcoCore::walkCounted(KT_TripleVcoOsc& osc, float increment, const
             break;
         }
     }
-    if (std::fabs(integrated - recomputed) > 0.1f)
-        addStep(ring, 0.0f, recomputed - v, weight);
-    if (std::fabs(s - recomputedSlope) > 0.1f)
-        addRamp(ring, 0.0f, (recomputedSlope - s) * delta, weight);
+    if constexpr (Corrections) {
+        if (std::fabs(integrated - recomputed) > 0.1f)
+            addStep(ring, 0.0f, recomputed - v, weight);
+        if (std::fabs(s - recomputedSlope) > 0.1f)
+            addRamp(ring, 0.0f, (recomputedSlope - s) * delta, weight);
+    }
     osc.phase = e;
     osc.value = recomputed;
     osc.slope = recomputedSlope;

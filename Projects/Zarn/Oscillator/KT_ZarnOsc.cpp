@@ -126,8 +126,10 @@ int32_t KT_ZarnOsc::voiceEvent(
 KT_ZarnOscRenderKey KT_ZarnOsc::selectRender()
 {
     for (int32_t v = 0; v < mVoiceCount; ++v) {
-        if (KT_ZarnOscVoice* state = voice(v))
+        if (KT_ZarnOscVoice* state = voice(v)) {
             state->needsClear = 1;
+            state->shortcuts = shortcuts();
+        }
     }
     KT_ZarnOscParams* block = params();
     if (block == nullptr)
@@ -167,6 +169,7 @@ void KT_ZarnOsc::reset()
         for (float& drift : state->driftValues)
             drift = 0.f;
         state->needsClear = 1;
+        state->shortcuts = shortcuts();
         for (KT_ZarnDigitalWave& wave : state->digitalWaves)
             seedDigitalWave(wave);
         const float r1 = KT_RandomSequence::drawSharedUnit();
@@ -178,6 +181,21 @@ void KT_ZarnOsc::reset()
         state->phases[2] = r2;
         state->phases[3] = r1;
     }
+}
+
+void KT_ZarnOsc::setSecondRowRead(bool read)
+{
+    mSecondRowRead = read;
+    for (int32_t v = 0; v < mVoiceCount; ++v) {
+        if (KT_ZarnOscVoice* state = voice(v))
+            state->shortcuts = shortcuts();
+    }
+}
+
+uint8_t KT_ZarnOsc::shortcuts() const
+{
+    return static_cast<uint8_t>(
+        KT_OSCSKIP_Unheard | (mSecondRowRead ? 0 : KT_OSCSKIP_SecondRowUnread));
 }
 
 KT_ZarnOscParams* KT_ZarnOsc::params()

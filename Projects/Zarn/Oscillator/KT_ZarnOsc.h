@@ -57,6 +57,13 @@ public:
     KT_ZarnOscRenderKey selectRender();
     /** Links the settings block and re-seeds every voice. */
     void reset() override;
+    /**
+     * Whether a later module reads row b + 1 (the second signal; default yes). Without a
+     * reader the renders may leave out work that only that row shows (the Triple VCO's
+     * oscillator 1 when its level and the FM amount are 0). Engaging thread, before the first
+     * reset, or under the instance's render lock.
+     */
+    void setSecondRowRead(bool read);
 
     /** The parameter block. */
     KT_ZarnOscParams* params();
@@ -84,5 +91,9 @@ public:
         int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io);
 
 private:
+    /** The `KT_ZarnOscShortcut` bits every voice gets. */
+    uint8_t shortcuts() const;
+
     KT_AudioObject* mGlobals = nullptr;
+    bool mSecondRowRead = true;
 };

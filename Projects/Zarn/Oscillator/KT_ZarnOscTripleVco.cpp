@@ -13,6 +13,8 @@
 
 #include "KantilFrame/Math/KT_Random.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -32,6 +34,50 @@ constexpr int32_t kColouredNoise = 1;
 
 /** The walk's "no sync in this sample". */
 constexpr float kNoSync = -2.0f;
+
+/** Bits of a call's decisions: oscillators left out, no FM throughout. */
+constexpr uint32_t kTvcoOsc1Unheard = 1;
+constexpr uint32_t kTvcoOsc2Unheard = 2;
+constexpr uint32_t kTvcoOsc3Unheard = 4;
+constexpr uint32_t kTvcoNoFm = 8;
+
+/** What the model keeps in `modelState` (nothing else of it). */
+struct TvcoCallState {
+    uint32_t flags; ///< the current call's decisions
+    int32_t steps; ///< oscillator 1's history entries, at most `kHistorySteps`
+    int32_t head; ///< the next entry
+};
+static_assert(sizeof(TvcoCallState) <= sizeof(float) * kZarnOscModelStateFloats,
+    "the call state fits the model's room");
+
+/** Floats of a history entry in ring 3: oscillator 1's phase, increment and shape. */
+constexpr int32_t kTvcoEntryFloats = 4;
+static_assert(kTvcoEntryFloats * 64 <= kZarnOscRingLength, "64 entries fit ring 3");
+
+TvcoCallState tvcoCallState(const KT_ZarnOscVoice& voice)
+{
+    TvcoCallState state;
+    std::memcpy(&state, voice.modelState, sizeof(state));
+    return state;
+}
+
+void storeTvcoCallState(KT_ZarnOscVoice& voice, const TvcoCallState& state)
+{
+    std::memcpy(voice.modelState, &state, sizeof(state));
+}
+
+uint32_t tvcoFlags(const KT_ZarnOscVoice& voice)
+{
+    uint32_t flags;
+    std::memcpy(&flags, voice.modelState, sizeof(flags));
+    return flags;
+}
+
+/** A value that starts at 0 and does not move over the call is 0 at every sample. */
+bool zeroThroughout(float start, float step)
+{
+    return start == 0.0f && step == 0.0f;
+}
 
 } // namespace
 
@@ -109,8 +155,10 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::drawNoise(
         return;
     }
     const float offset = 2.0f * static_cast<float>(params.BpNoise);
+    // The call's draws at once, in the order one draw per frame takes them.
+    KT_RandomSequence::drawSharedUnitBlock(noise, frames);
     for (int32_t i = 0; i < frames; ++i)
-        noise[i] = 4.0f * KT_RandomSequence::drawSharedUnit() - offset;
+        noise[i] = 4.0f * noise[i] - offset;
 }
 
 template <bool TM, bool S2, bool S3>
@@ -118,6 +166,123 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::clearVoice(KT_RenderIO* io, KT_ZarnOscVoic
     KT_ZarnOscWaveState& control, const KT_ZarnOscParams& params)
 {
     setupTripleVcoVoice(io, &voice, &control, &params);
+    // The rings start empty: nothing left out so far.
+    storeTvcoCallState(voice, TvcoCallState { 0, 0, 0 });
+}
+
+template <bool TM, bool S2, bool S3>
+void KT_ZarnOscTripleVco<TM, S2, S3>::beginCall(
+    KT_ZarnOscVoice& voice, VF levelStep, float fmStep, const KT_AnalogOscTables& tables)
+{
+    TvcoCallState state = tvcoCallState(voice);
+    uint32_t flags = 0;
+    if ((voice.shortcuts & KT_OSCSKIP_Unheard) != 0) {
+        alignas(16) float step[4];
+        levelStep.store(step);
+        const bool noFm = zeroThroughout(voice.fmAmount, fmStep);
+        if (noFm)
+            flags |= kTvcoNoFm;
+        if (zeroThroughout(voice.level[1], step[1]))
+            flags |= kTvcoOsc2Unheard;
+        if (zeroThroughout(voice.level[2], step[2]))
+            flags |= kTvcoOsc3Unheard;
+        if (noFm && zeroThroughout(voice.level[0], step[0])
+            && (voice.shortcuts & KT_OSCSKIP_SecondRowUnread) != 0)
+            flags |= kTvcoOsc1Unheard;
+    }
+    const bool wasUnheard = (state.flags & kTvcoOsc1Unheard) != 0;
+    const bool unheard = (flags & kTvcoOsc1Unheard) != 0;
+    if (wasUnheard && !unheard)
+        replayOscillator1(voice, tables);
+    if (!wasUnheard && unheard) {
+        state.steps = 0;
+        state.head = 0;
+    }
+    state.flags = flags;
+    storeTvcoCallState(voice, state);
+}
+
+template <bool TM, bool S2, bool S3>
+void KT_ZarnOscTripleVco<TM, S2, S3>::stepStarts(KT_ZarnOscVoice& voice)
+{
+    if ((tvcoFlags(voice) & kTvcoOsc1Unheard) == 0)
+        return;
+    static_assert((kHistorySteps & (kHistorySteps - 1)) == 0 && kHistorySteps <= 64,
+        "the history is a power-of-two ring within ring 3");
+    TvcoCallState state = tvcoCallState(voice);
+    float* entry = voice.gateRing + kTvcoEntryFloats * state.head;
+    entry[0] = voice.phases[0];
+    entry[1] = voice.waveState.increment[0];
+    entry[2] = voice.waveState.shape[1];
+    state.head = (state.head + 1) & (kHistorySteps - 1);
+    state.steps = state.steps < kHistorySteps ? state.steps + 1 : kHistorySteps;
+    storeTvcoCallState(voice, state);
+}
+
+template <bool TM, bool S2, bool S3>
+void KT_ZarnOscTripleVco<TM, S2, S3>::stepEnds(KT_ZarnOscVoice& voice)
+{
+    const uint32_t flags = tvcoFlags(voice);
+    const uint32_t unheard[3] = { 0, kTvcoOsc2Unheard, kTvcoOsc3Unheard };
+    for (int32_t lane = 1; lane < 3; ++lane) {
+        if ((flags & unheard[lane]) == 0)
+            continue;
+        KT_TripleVcoOsc osc { voice.phases[lane], voice.oscValue[lane], voice.oscSlope[lane] };
+        KT_TripleVcoCore::settle(osc, voice.waveState.extraValues + kTripleVcoSegmentRecord * lane);
+        voice.oscValue[lane] = osc.value;
+        voice.oscSlope[lane] = osc.slope;
+    }
+}
+
+template <bool TM, bool S2, bool S3>
+void KT_ZarnOscTripleVco<TM, S2, S3>::replayOscillator1(
+    KT_ZarnOscVoice& voice, const KT_AnalogOscTables& tables)
+{
+    const TvcoCallState state = tvcoCallState(voice);
+    const int32_t count = state.steps;
+    if (count <= 0 || tables.step == nullptr || tables.ramp == nullptr)
+        return;
+    constexpr float stepFraction = 1.0f / static_cast<float>(kSamplesPerStep);
+    constexpr int32_t kListFloats = kTripleVcoSegmentRecord;
+    const float* history = voice.gateRing;
+    // The replay reads the ring out as the render does, so after a full history (256 samples)
+    // every slot was emptied before anything that is still to be heard was added to it.
+    int32_t index = (state.head - count) & (kHistorySteps - 1);
+    uint8_t p = static_cast<uint8_t>(voice.ringPosition - count * kSamplesPerStep);
+    KT_TripleVcoOsc osc { history[kTvcoEntryFloats * index], voice.oscValue[0], voice.oscSlope[0] };
+    for (int32_t j = 0; j < count; ++j) {
+        const float* entry = history + kTvcoEntryFloats * index;
+        index = (index + 1) & (kHistorySteps - 1);
+        const bool last = j + 1 == count;
+        // The step ramps towards the next step's start (the record as it is now, after the last).
+        const float* following = history + kTvcoEntryFloats * index;
+        const float nextIncrement = last ? voice.waveState.increment[0] : following[1];
+        const float nextShape = last ? voice.waveState.shape[1] : following[2];
+        const KT_ShapeSegments from = buildShapeSegments(entry[2]);
+        const KT_ShapeSegments to = buildShapeSegments(nextShape);
+        float list[kListFloats];
+        float listStep[kListFloats];
+        std::memcpy(list, &from, sizeof(list));
+        std::memcpy(listStep, &to, sizeof(listStep));
+        for (int32_t e = 0; e < kListFloats; ++e)
+            listStep[e] = (listStep[e] - list[e]) * stepFraction;
+        float increment = entry[1];
+        const float incrementStep = (nextIncrement - increment) * stepFraction;
+        // As the frame ramps the record: a step that does not ramp adds exact zeros.
+        for (int32_t i = 0; i < kSamplesPerStep; ++i, ++p) {
+            increment = increment + incrementStep;
+            for (int32_t e = 0; e < kListFloats; ++e)
+                list[e] = list[e] + listStep[e];
+            const KT_TripleVcoRing ring { voice.subRing, p, tables.step, tables.ramp };
+            float wrap = kNoSync;
+            voice.subRing[static_cast<uint8_t>(p + 128)]
+                += KT_TripleVcoCore::walkSample(osc, increment, list, 1.0f, ring, kNoSync, wrap);
+            voice.subRing[p] = 0.0f;
+        }
+    }
+    voice.phases[0] = osc.phase;
+    voice.oscValue[0] = osc.value;
+    voice.oscSlope[0] = osc.slope;
 }
 
 template <bool TM, bool S2, bool S3>
@@ -129,39 +294,67 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::renderSample(KT_AnalogOscSample& sample)
     const uint8_t write = static_cast<uint8_t>(p + 128);
     // The three segment records, read where the control step keeps them.
     const float* lists = control.extraValues;
+    const uint32_t flags = tvcoFlags(voice);
 
-    // Oscillator 1: the master; its wrap fraction drives the syncs.
-    KT_TripleVcoOsc osc1 { voice.phases[0], voice.oscValue[0], voice.oscSlope[0] };
-    const KT_TripleVcoRing ring1 { voice.subRing, p, sample.step, sample.ramp };
+    // Oscillator 1: the master; its wrap fraction drives the syncs. Left out, only its phase
+    // moves (its ring waits for the replay).
     float wrap = kNoSync;
-    voice.subRing[write] += KT_TripleVcoCore::walkSample(
-        osc1, control.increment[0], lists, 1.0f, ring1, kNoSync, wrap);
-    const float o1 = voice.subRing[p];
-    voice.subRing[p] = 0.0f;
+    float o1 = 0.0f;
+    if ((flags & kTvcoOsc1Unheard) == 0) {
+        KT_TripleVcoOsc osc1 { voice.phases[0], voice.oscValue[0], voice.oscSlope[0] };
+        const KT_TripleVcoRing ring1 { voice.subRing, p, sample.step, sample.ramp };
+        voice.subRing[write] += KT_TripleVcoCore::walkSample(
+            osc1, control.increment[0], lists, 1.0f, ring1, kNoSync, wrap);
+        o1 = voice.subRing[p];
+        voice.subRing[p] = 0.0f;
+        voice.phases[0] = osc1.phase;
+        voice.oscValue[0] = osc1.value;
+        voice.oscSlope[0] = osc1.slope;
+    } else {
+        voice.phases[0]
+            = KT_TripleVcoCore::advancePhase(voice.phases[0], control.increment[0], wrap);
+    }
 
-    // Oscillators 2 and 3 follow oscillator 1's (delayed) signal exponentially.
-    const float factor = exp2Poly(2.0f * voice.fmAmount * o1);
+    // Oscillators 2 and 3 follow oscillator 1's (delayed) signal exponentially; without FM a
+    // finite signal gives 2^0, exactly 1.
+    const float factor = (flags & kTvcoNoFm) != 0 && std::fabs(o1) <= FLT_MAX
+        ? 1.0f
+        : exp2Poly(2.0f * voice.fmAmount * o1);
     float mix = voice.level[0] * o1;
-    const auto slave = [&](int32_t lane, float* ring, bool synced) {
-        KT_TripleVcoOsc osc { voice.phases[lane], voice.oscValue[lane], voice.oscSlope[lane] };
+    const auto slave = [&](int32_t lane, float* ring, bool synced, uint32_t unheard) {
         // The limit wins over an increment that is not a number (as fmin decides).
         const float modulated = control.increment[lane] * factor;
         const float increment
             = modulated < kMaxModulatedIncrement ? modulated : kMaxModulatedIncrement;
-        const float weight = voice.level[lane];
-        const KT_TripleVcoRing target { ring, p, sample.step, sample.ramp };
-        float unused = kNoSync;
-        ring[write] += weight
-            * KT_TripleVcoCore::walkSample(osc, increment, lists + kTripleVcoSegmentRecord * lane,
-                weight, target, synced ? wrap : kNoSync, unused);
+        const float syncFraction = synced ? wrap : kNoSync;
+        const float* list = lists + kTripleVcoSegmentRecord * lane;
+        if ((flags & unheard) == 0) {
+            KT_TripleVcoOsc osc { voice.phases[lane], voice.oscValue[lane], voice.oscSlope[lane] };
+            const float weight = voice.level[lane];
+            const KT_TripleVcoRing target { ring, p, sample.step, sample.ramp };
+            float unused = kNoSync;
+            ring[write] += weight
+                * KT_TripleVcoCore::walkSample(
+                    osc, increment, list, weight, target, syncFraction, unused);
+            voice.phases[lane] = osc.phase;
+            voice.oscValue[lane] = osc.value;
+            voice.oscSlope[lane] = osc.slope;
+        } else if (syncFraction >= 0.0f) {
+            // Its value and slope are set at the step's end.
+            KT_TripleVcoOsc osc { voice.phases[lane], voice.oscValue[lane], voice.oscSlope[lane] };
+            KT_TripleVcoCore::walkUnheard(osc, increment, list, syncFraction);
+            voice.phases[lane] = osc.phase;
+        } else {
+            float unused = kNoSync;
+            voice.phases[lane]
+                = KT_TripleVcoCore::advancePhase(voice.phases[lane], increment, unused);
+        }
+        // What the ring still holds from before is heard all the same.
         mix += ring[p];
         ring[p] = 0.0f;
-        voice.phases[lane] = osc.phase;
-        voice.oscValue[lane] = osc.value;
-        voice.oscSlope[lane] = osc.slope;
     };
-    slave(1, voice.sawRing, S2);
-    slave(2, voice.pulseRing, S3);
+    slave(1, voice.sawRing, S2, kTvcoOsc2Unheard);
+    slave(2, voice.pulseRing, S3, kTvcoOsc3Unheard);
 
     const float noiseLevel = voice.level[3];
     if (noiseLevel > 0.0f
@@ -169,9 +362,6 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::renderSample(KT_AnalogOscSample& sample)
         mix += sample.noise * noiseLevel;
 
     voice.ringPosition = static_cast<uint8_t>(p + 1);
-    voice.phases[0] = osc1.phase;
-    voice.oscValue[0] = osc1.value;
-    voice.oscSlope[0] = osc1.slope;
     sample.mix = mix;
     sample.second = o1;
 }

@@ -115,9 +115,16 @@ void KT_ZarnWavetables::buildBandLimitedTable(float* set, KT_FFT& fft)
     // kept bins once more. Both factors are powers of two, so the compensated result is the
     // same bit for bit whichever FFT builds the table.
     const float halfScale = fft.getCorrection() ? 0.25f : 0.5f;
+    // Every level starts from the spectrum of level 0: it is transformed once and copied back
+    // (real parts, then imaginary parts, as the transform leaves them) for each level.
+    std::memcpy(time, set, sizeof(float) * kLevelLength);
+    fft.legacyTransform(kLegacySizeCode, false);
+    float spectrum[kLevelLength];
+    std::memcpy(spectrum, real, sizeof(float) * kHalf);
+    std::memcpy(spectrum + kHalf, imaginary, sizeof(float) * kHalf);
     for (int32_t k = 1; k < kNumLevels; ++k) {
-        std::memcpy(time, set, sizeof(float) * kLevelLength);
-        fft.legacyTransform(kLegacySizeCode, false);
+        std::memcpy(real, spectrum, sizeof(float) * kHalf);
+        std::memcpy(imaginary, spectrum + kHalf, sizeof(float) * kHalf);
         const int32_t keep = 1 << (10 - k);
         for (int32_t b = keep + 1; b < kHalf; ++b) {
             real[b] = 0.0f;
