@@ -595,7 +595,8 @@ template <class Core, class Rate, class Coeffs> struct RenderSteps {
         SlotRamps slots(voice, inc);
         CoefficientRamp coeffs(voice);
         FrameMemories memories(voice);
-        MixerRamps ramps(voice);
+        MixerRamps ramps;
+        ramps.load(voice);
         // The call's noise in one block, in the order the samples use it.
         alignas(16) float draws[Frame::kMaxPairs];
         KT_RandomSequence::drawSharedUnitBlock(draws, steps * Rate::kStepSamples);

@@ -77,139 +77,6 @@ template <class Field>
         field(*lanes[l]) = v[l];
 }
 
-/** float(double(x) 0.675) in every lane, as the scalar complex stage forms it. */
-[[gnu::always_inline]] inline VF complexInputLanes(VF x)
-{
-    alignas(16) float lanes[4];
-    x.store(lanes);
-    for (float& v : lanes)
-        v = static_cast<float>(static_cast<double>(v) * kComplexInputScale);
-    return VF::load(lanes);
-}
-
-/** softClipKnee(v, 0) in every lane (`knee0`): the clipper, a NaN passing unchanged. */
-[[gnu::always_inline]] inline VF knee0Lanes(VF v)
-{
-    return knee0x4(v);
-}
-
-/** The mixer stage's ramps and memories of the four voices over one control step. */
-struct MixerLanes {
-    VF gainL, gainR, vcaGain;
-    VF gainLInc, gainRInc, vcaGainInc;
-    VF lowL, lowR;
-    VF fbClipPrev, fbHighpass;
-    VF vcaOut, outL, outR;
-
-    [[gnu::always_inline]] void load(KT_ZarnLPFVoice* const* v)
-    {
-        gainL = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainL; });
-        gainR = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainR; });
-        vcaGain = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaGain; });
-        lowL = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mComplexLowL; });
-        lowR = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mComplexLowR; });
-        fbClipPrev = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mFbClipPrev; });
-        fbHighpass = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mFbHighpass; });
-        vcaOut = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaOut; });
-        outL = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mOutL; });
-        outR = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mOutR; });
-        loadIncrements(v);
-    }
-
-    [[gnu::always_inline]] void loadIncrements(KT_ZarnLPFVoice* const* v)
-    {
-        gainLInc = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainLInc; });
-        gainRInc = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainRInc; });
-        vcaGainInc = gatherLanes(v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaGainInc; });
-    }
-
-    /** What the next step's targets read: the gains where the ramps stand. */
-    [[gnu::always_inline]] void storeGains(KT_ZarnLPFVoice* const* v) const
-    {
-        scatterLanes(gainL, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainL; });
-        scatterLanes(gainR, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainR; });
-        scatterLanes(vcaGain, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaGain; });
-    }
-
-    [[gnu::always_inline]] void store(KT_ZarnLPFVoice* const* v) const
-    {
-        scatterLanes(gainL, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainL; });
-        scatterLanes(gainR, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mGainR; });
-        scatterLanes(vcaGain, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaGain; });
-        scatterLanes(lowL, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mComplexLowL; });
-        scatterLanes(lowR, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mComplexLowR; });
-        scatterLanes(fbClipPrev, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mFbClipPrev; });
-        scatterLanes(fbHighpass, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mFbHighpass; });
-        scatterLanes(vcaOut, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mVcaOut; });
-        scatterLanes(outL, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mOutL; });
-        scatterLanes(outR, v, [](KT_ZarnLPFVoice& x) -> float& { return x.mOutR; });
-    }
-};
-
-/** `mixerFeedback` in every lane: the post-VCA feedback into the filter input x. */
-template <bool MultimodeFrame>
-[[gnu::always_inline]] inline VF mixerFeedbackLanes(
-    MixerLanes& m, const MixerCall& call, VF amount, VF x)
-{
-    using KT_ZarnLane::clip;
-    if constexpr (!MultimodeFrame) {
-        if (call.model == kModelLadder) {
-            const VF g = clip(amount * kLadderFeedbackDrive * m.vcaOut) * kLadderFeedbackGain;
-            m.fbHighpass = VF(call.feedbackPole) * m.fbHighpass + (g - m.fbClipPrev);
-            m.fbClipPrev = g;
-            return x + m.fbHighpass;
-        }
-    }
-    if (call.model == kModelMultimode || call.model == kModelFenwie)
-        return x + clip(amount * m.vcaOut);
-    return x + amount * m.vcaOut;
-}
-
-/** `complexCurve` in every lane, both channels. */
-[[gnu::always_inline]] inline void complexCurveLanes(
-    const MixerCall& call, MixerLanes& m, VF& left, VF& right)
-{
-    const VF cL = complexInputLanes(left);
-    const VF cR = complexInputLanes(right);
-    m.lowL = VF(call.complexPole) * m.lowL + VF(call.complexGain) * cL;
-    m.lowR = VF(call.complexPole) * m.lowR + VF(call.complexGain) * cR;
-    const VF lowBandL = knee0Lanes(VF(kComplexLowGain) * m.lowL - kComplexKneeBias);
-    const VF highBandL = knee0Lanes(cL - m.lowL - kComplexKneeBias);
-    const VF lowBandR = knee0Lanes(VF(kComplexLowGain) * m.lowR - kComplexKneeBias);
-    const VF highBandR = knee0Lanes(cR - m.lowR - kComplexKneeBias);
-    left = (lowBandL + highBandL + VF(call.kneeBias)) * kComplexOutputScale;
-    right = (lowBandR + highBandR + VF(call.kneeBias)) * kComplexOutputScale;
-}
-
-/** `mixerOutput` in every lane: VCA, pan law and output mode on the DC-blocked output y. */
-template <bool MultimodeFrame>
-[[gnu::always_inline]] inline void mixerOutputLanes(
-    MixerLanes& m, const MixerCall& call, VF y, VF& left, VF& right)
-{
-    m.gainL += m.gainLInc;
-    m.gainR += m.gainRInc;
-    m.vcaGain += m.vcaGainInc;
-    const VF v = m.vcaGain * y;
-    m.vcaOut = v;
-    VF l = m.gainL * v;
-    VF r = m.gainR * v;
-    m.outL = l;
-    m.outR = r;
-    if constexpr (MultimodeFrame) {
-        if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
-            l = KT_ZarnLane::kneeDivided(l, VF(call.knee));
-            r = KT_ZarnLane::kneeDivided(r, VF(call.knee));
-        }
-    } else if (call.mode == KT_ZarnVoiceMixerParams::kSimple) {
-        l = knee0Lanes(VF(call.offset) + l) - call.offsetClip;
-        r = knee0Lanes(VF(call.offset) + r) - call.offsetClip;
-    }
-    if (call.complex)
-        complexCurveLanes(call, m, l, r);
-    left = l;
-    right = r;
-}
-
 /** The slots, coefficients and frame memories of the four voices over one control step. */
 struct LaneSamples {
     static constexpr int32_t kSlots = KT_ZarnLPFVoice::kNumSlots;
@@ -478,7 +345,7 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
                 sampleStart(s, g, sample, f147);
                 VF x = filterInput(s, g, sample, channelMode);
                 if (feedback)
-                    x = mixerFeedbackLanes<kMultimode>(m, mix, s.eff[kSlotFeedback], x);
+                    x = mixerFeedback<kMultimode>(m, mix, s.eff[kSlotFeedback], x);
                 Core::tickLanes(state, call, s.coeffs, s.eff, x, s.history);
                 s.history[2] = s.history[1];
                 s.history[1] = s.history[0];
@@ -491,7 +358,7 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
                 s.dcOut = y;
                 if (mixer) {
                     VF left, right;
-                    mixerOutputLanes<kMultimode>(m, mix, y, left, right);
+                    mixerOutputBody<kMultimode>(m, mix, y, left, right);
                     writePair(g, sample, left, right);
                 } else {
                     writePair(g, sample, y, y);
