@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,21 @@ inline int threadCount()
         if (line.rfind("Threads:", 0) == 0)
             return std::stoi(line.substr(8));
     return -1;
+}
+
+/** Applies every PROPERTY line of `lines` for the control `name` to `control`, as the skin reader
+ *  does. */
+inline void applyPropertyLines(
+    KT_ViewControl& control, const std::string& lines, const std::string& name)
+{
+    static const std::regex line("PROPERTY control='([^']*)' name='([^']*)' id='(-?[0-9]+)' "
+                                 "value='([^']*)'");
+    for (auto it = std::sregex_iterator(lines.begin(), lines.end(), line);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1] == name)
+            control.setProperty(m[2].str().c_str(), std::stoi(m[3].str()), m[4].str().c_str());
+    }
 }
 
 } // namespace ViewManTest

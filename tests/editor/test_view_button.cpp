@@ -7,13 +7,13 @@
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "tests/editor/ViewInterfaceRig.h"
+#include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -387,18 +387,6 @@ BOOST_AUTO_TEST_CASE(only_http_and_https_names_count_as_the_buttons_web_address)
 
 // ---- lines -----------------------------------------------------------------------------------
 
-void btnApplyLines(KT_ViewControl& control, const std::string& lines, const std::string& name)
-{
-    static const std::regex line("PROPERTY control='([^']*)' name='([^']*)' id='(-?[0-9]+)' "
-                                 "value='([^']*)'");
-    for (auto it = std::sregex_iterator(lines.begin(), lines.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m[1] == name)
-            control.setProperty(m[2].str().c_str(), std::stoi(m[3].str()), m[4].str().c_str());
-    }
-}
-
 BOOST_AUTO_TEST_CASE(button_options_are_written_and_read_back)
 {
     BtnEditor e;
@@ -418,7 +406,7 @@ BOOST_AUTO_TEST_CASE(button_options_are_written_and_read_back)
     BOOST_TEST(lines.find("name='PushOnly' id='1' value='Yes'") != std::string::npos);
 
     KT_View_Button* copy = e.button({ 10.f, 70.f, 26.f, 12.f }, "Copy", e.mode);
-    btnApplyLines(*copy, lines, "Opener");
+    ViewManTest::applyPropertyLines(*copy, lines, "Opener");
     BOOST_TEST(copy->isPushOnly());
     BOOST_TEST(copy->getActionID() == 0x5F6C6E6Bu);
     BOOST_TEST(copy->getMaster() == master);

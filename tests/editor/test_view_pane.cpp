@@ -4,12 +4,12 @@
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
 
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -54,19 +54,6 @@ struct PaneRig {
     KT_ViewMan viewMan { nullptr };
     std::unique_ptr<KT_View_Pane> root;
 };
-
-/** Applies every PROPERTY line of `lines` for `name` to `control`, as the skin reader does. */
-void paneApplyLines(KT_ViewControl& control, const std::string& lines, const std::string& name)
-{
-    static const std::regex line("PROPERTY control='([^']*)' name='([^']*)' id='(-?[0-9]+)' "
-                                 "value='([^']*)'");
-    for (auto it = std::sregex_iterator(lines.begin(), lines.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        const std::smatch& m = *it;
-        if (m[1] == name)
-            control.setProperty(m[2].str().c_str(), std::stoi(m[3].str()), m[4].str().c_str());
-    }
-}
 
 std::string paneAllLines(KT_ViewControl& control)
 {
@@ -322,7 +309,7 @@ BOOST_AUTO_TEST_CASE(layer_ids_of_32_and_more_are_refused_with_a_log_line_and_na
                 BOOST_TEST(std::string(pane->getLayerName(c.id)) == c.kept);
                 // And what is written reads back the same.
                 KT_View_Pane* copy = rig.addPane(rig.root.get(), { 0.f, 0.f, 50.f, 50.f }, "Layered");
-                paneApplyLines(*copy, paneAllLines(*pane), "Layered");
+                ViewManTest::applyPropertyLines(*copy, paneAllLines(*pane), "Layered");
                 BOOST_TEST(copy->getNumLayers() == c.layers);
                 BOOST_TEST(std::string(copy->getLayerName(c.id)) == c.kept);
             }
@@ -361,7 +348,7 @@ BOOST_AUTO_TEST_CASE(radius_above_overlays_and_the_flags_survive_a_write_and_rea
 
             const std::string lines = paneAllLines(*pane);
             KT_View_Pane* read = rig.addPane(rig.root.get(), { 0.f, 0.f, 50.f, 50.f }, "Written");
-            paneApplyLines(*read, lines, "Written");
+            ViewManTest::applyPropertyLines(*read, lines, "Written");
             BOOST_TEST(read->getRadius() == c.radius, lines);
             BOOST_TEST(read->isAboveOverlays() == c.aboveOverlays, lines);
             BOOST_TEST(read->isMovable() == c.movable);
