@@ -7,6 +7,8 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include "LadderBracketStep.h"
+
 #include "ObjectLibrary/DSP/KT_BracketSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 #include "ObjectLibrary/DSP/KT_ZarnOscMath.h"
@@ -50,12 +52,7 @@ struct Loop {
 
     template <int32_t Mode> void solved(float x, float tolerance, float inGain = 0.25f)
     {
-        Loop4<Mode> loop(coeffs, state, x, inGain, k);
-        KT_BracketSolver solver(fields);
-        const int32_t lane = solver.solve(loop, history[0], history[1], history[2], tolerance);
-        loop.commit(lane, state);
-        solver.adapt(state.x0);
-        fields = solver.fields();
+        ladderBracketStep<Mode>(state, fields, coeffs, history, x, inGain, k, tolerance);
         shift();
     }
 

@@ -271,14 +271,18 @@ BOOST_DATA_TEST_CASE(qualities_two_and_three_agree, bdata::make({ 0, 1 }), mode)
     LadderVoice b(q3, 90.0f, 70.0f);
     const std::vector<float> outB = b.drive(4096, input);
 
-    // Bit for bit while every solve's bracket is within 2^-19 after the expansion: the same
-    // input and noise from the same cleared voice, and a tolerance that has not acted yet. The
-    // Ladder's feedback depends only weakly on its own candidate within one sample, so the first
-    // secant step lands on the root and even the jumps leave no bracket between the tolerances.
-    size_t identical = 0;
-    while (identical < outA.size() && outA[identical] == outB[identical])
-        ++identical;
-    BOOST_TEST(identical == outA.size());
+    // The same oversampling, coefficients, input and noise from the same cleared voice: only the
+    // tolerance differs. Each solve stops where its residual is within a sixteenth of its
+    // tolerance, so the two differ from the first sample on, but only by where the solve stopped
+    // near the root: even through the jumps far less than the coarse tolerance.
+    double peak = 0.0;
+    double largest = 0.0;
+    for (size_t i = 0; i < outA.size(); ++i) {
+        peak = std::fmax(peak, std::fabs(double(outA[i])));
+        largest = std::fmax(largest, std::fabs(double(outA[i]) - double(outB[i])));
+    }
+    BOOST_TEST_MESSAGE("largest difference " << largest / peak << " of the peak");
+    BOOST_TEST(largest < 1e-4 * peak);
     double level = 0.0;
     for (size_t i = size_t(jumpsFrom); i < outA.size(); ++i)
         level = std::fmax(level, std::fabs(double(outA[i])));

@@ -173,7 +173,8 @@ std::vector<float> blockState(const KT_ZarnLPFVoice& v)
     add(v.mFeedbackHistory, 3);
     const float rest[] = { v.mDcIn, v.mDcOut, v.mComplexLowL, v.mComplexLowR, v.mFbClipPrev,
         v.mFbHighpass, v.mNoise, v.mGainL, v.mGainR, v.mVolume, v.mVcaOut, v.mOutL, v.mOutR,
-        v.mVcaGain, v.mVcaGainInc, v.mGainLInc, v.mGainRInc, v.mVcaTarget, v.mModDepth };
+        v.mVcaGain, v.mVcaGainInc, v.mGainLInc, v.mGainRInc, v.mVcaTarget, v.mModDepth,
+        v.mSolverWidth, v.mSolverPredicted, v.mSolverPrevError };
     add(rest, sizeof(rest) / sizeof(rest[0]));
     for (const KT_PolyphaseState& r : v.resamplers)
         add(&r.vectors[0][0], 4 * (KT_PolyphaseState::kMaxSections + 1));

@@ -19,9 +19,14 @@
  *   loop): one pass per sample. `stepDelayedLanes` is that step over any lane type, on the named
  *   memories of `LadderLanes`; with `VF` it runs four voices at once, each lane bit for bit as
  *   the scalar step.
- * - `Loop4` is the loop as a function of a candidate feedback value f, in four lanes at once; the
- *   bracketing solver (`KT_BracketSolver`) finds the f that the loop returns unchanged and
- *   `Loop4::commit` stores that lane. This removes the delay.
+ * - `stepSolvedLanes` removes the delay: `LadderLoop` is the loop as a function of a candidate
+ *   feedback value f, over any lane type, and the lane solver (`KT_LaneSolve`) finds in each lane
+ *   the f that the loop returns unchanged, starting from a guess extrapolated from the last three
+ *   feedback values. With `VF` one evaluation serves four voices, each lane bit for bit as the
+ *   scalar step; the renders run it.
+ * - `Loop4` is the same loop for four candidates of one voice, for the four-lane bracketing
+ *   solver (`KT_BracketSolver`); `Loop4::commit` stores the chosen lane. It is the reference the
+ *   lane solve is measured against.
  *
  * Records (both `KT_FilterCoeffs`):
  * - coefficients, count 3: c0 = a (stage pole term), c1 = b (stage input term), c2 = resonance
@@ -37,6 +42,7 @@
  */
 #include "KantilFrame/Math/KT_VF.h"
 #include "ObjectLibrary/DSP/KT_FilterCoeffs.h"
+#include "ObjectLibrary/DSP/KT_LaneSolver.h"
 #include "ObjectLibrary/DSP/KT_SoftClip.h"
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
@@ -267,6 +273,91 @@ template <int32_t Mode>
     LadderLanes<float> m = loadLanes(state);
     stepDelayedLanes<Mode>(m, coeffs.c[0], coeffs.c[1], coeffs.c[2], x, inGain, k);
     storeLanes(state, m);
+}
+
+/**
+ * The loop of one sample as a function of the feedback value f, over one lane type, for the lane
+ * solver: `evaluate` returns the residual f - Phi(f) and keeps that evaluation's stage pass and
+ * Phi; the memories are only written by the caller's commit.
+ */
+template <class T> class LadderLoop {
+public:
+    [[gnu::always_inline]] LadderLoop(const LadderLanes<T>& m, T a, T b, T r, T x, T inGain, T k)
+        : mTerms(stageTerms(m, a, b, k))
+        , mDrive(driveTerm(x, inGain))
+        , mR(r)
+        , mBias(feedbackBias(r))
+        , mKnee(KT_ZarnLane::splat<T>(kInputKnee))
+    {
+    }
+
+    [[gnu::always_inline]] T evaluate(T f)
+    {
+        const T u = inputStage(mDrive, f, [&](T v) { return KT_ZarnLane::kneeDivided(v, mKnee); });
+        mPass = runStages(mTerms, u);
+        mPhi = feedbackFrom(mPass.h2, mR, mBias);
+        return f - mPhi;
+    }
+
+    /** Phi of the last evaluation. */
+    T feedback() const { return mPhi; }
+    /** The stages of the last evaluation. */
+    const StagePass<T>& pass() const { return mPass; }
+
+private:
+    StageTerms<T> mTerms;
+    T mDrive;
+    T mR;
+    T mBias;
+    T mKnee;
+    StagePass<T> mPass;
+    T mPhi;
+};
+
+/**
+ * What the solved loop keeps per voice between samples to place its next start: the predicted
+ * miss of the next guess and the miss of the last (the record's `mSolverPredicted`,
+ * `mSolverPrevError`).
+ */
+template <class T> struct GuessLanes {
+    T predicted;
+    T prevError;
+};
+
+/**
+ * The share of the tolerance at which the solve's residual test stops. A residual test ends at
+ * the first point within it, on the side the guess came from, so at the whole tolerance it would
+ * leave an error of about that size that follows the signal, which moves a high self-oscillation
+ * by cents at the coarse tolerance; at a sixteenth the solve lands within a few hundredths of a
+ * cent of the root, for a few more evaluations. The bracket still ends at the whole tolerance.
+ */
+constexpr float kResidualShare = 1.0f / 16.0f;
+
+/**
+ * One sample with the loop solved within the sample, in any lane type: `a`, `b` and `r` are the
+ * coefficients, `inGain` the frame's input gain slot, `k` the loop high-pass pole, h0 (newest),
+ * h1, h2 the last three feedback values. The start is the parabola through them, one sample on,
+ * less the predicted miss; the solve stops where the residual is within a sixteenth of
+ * `tolerance` or the bracket within it (either way the candidate is within `tolerance` of the
+ * root) and commits Phi of its last candidate as the feedback. Leaves the new feedback and the
+ * tap in m.
+ */
+template <int32_t Mode, class T>
+[[gnu::always_inline]] inline void stepSolvedLanes(LadderLanes<T>& m, GuessLanes<T>& g, T a, T b,
+    T r, T x, T inGain, T k, T h0, T h1, T h2, T tolerance)
+{
+    static_assert(Mode == 0 || Mode == 1, "24db or 12db");
+    LadderLoop<T> loop(m, a, b, r, x, inGain, k);
+    const T c = (h0 - (h1 + h1) + h2) * 0.5f;
+    const T slope = (h1 - h2) - c;
+    const T guess = slope * 3.0f + h2 + c * 9.0f;
+    KT_LaneSolve::solve(loop, guess - g.predicted, tolerance * kResidualShare, tolerance);
+    commitPass<Mode>(m, loop.pass());
+    m.feedback = loop.feedback();
+    // The miss of this guess predicts the next one's, linearly.
+    const T e = guess - m.feedback;
+    g.predicted = e * 2.0f - g.prevError;
+    g.prevError = e;
 }
 
 /**
