@@ -30,6 +30,8 @@
 namespace KT_X11 {
 class ChildWindow;
 }
+class KT_AGG_Graphic;
+struct KT_PixelMap;
 
 class KT_AGG_Context : public KT_Context {
 public:
@@ -111,6 +113,25 @@ public:
     void setTextRendering(float gamma, float weight, float factor, int value);
     /** Logical to device pixels, whole numbers (the shadow offset added). */
     void toDeviceRect(const KT_Rect& in, KT_Rect& out) const;
+
+    // ---- images (KT_AGG_ContextImages.cpp) ----
+    // Pixel maps are straight BGRA (`KT_PixelMap`); this context's pixels are premultiplied.
+    // Everything stays inside the clip rectangle and the pixel map.
+    /**
+     * The graphic's image into r: when the device rectangle is within a pixel of the image's
+     * size, a 1:1 transfer (blended when the graphic has transparent pixels, else copied);
+     * otherwise stretched with a bilinear filter. "Graphic is NULL" (logged) without pixels.
+     */
+    void drawGraphicStretched(KT_AGG_Graphic* graphic, const KT_Rect& r);
+    /** The image stretched into r, turned clockwise by `degrees` about r's centre, its alpha
+     *  times `opacity` (0..1), blended; cut to r. */
+    void drawGraphicRotated(
+        KT_AGG_Graphic* graphic, const KT_Rect& r, float degrees, float opacity);
+    /** `drawGraphicStretched` for a pixel map; `transparent` chooses blending on the 1:1 path. */
+    void drawPixelMapStretched(const KT_PixelMap& map, const KT_Rect& r, bool transparent);
+    /** `drawGraphicRotated` for a pixel map. */
+    void drawPixelMapRotated(
+        const KT_PixelMap& map, const KT_Rect& r, float degrees, float opacity);
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
@@ -129,6 +130,7 @@ constexpr RealControl kRealControls[] = {
     { "Surface", &KT_View_Surface::create, int32_t(sizeof(KT_View_Surface)) },
     { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
+    { "EditMenus", &KT_View_EditMenus::create, int32_t(sizeof(KT_View_EditMenus)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

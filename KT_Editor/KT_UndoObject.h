@@ -73,6 +73,8 @@ public:
     /** `undo` (or `redo`) on every record in order; each record's done flag follows. */
     void undo();
     void redo();
+    /** Whether the step is in effect: its first record's done flag (false without records). */
+    bool isDone() const { return !mRecords.empty() && mRecords.front()->isDone(); }
     bool empty() const { return mRecords.empty(); }
     size_t size() const { return mRecords.size(); }
     const KT_UndoObject& at(size_t i) const { return *mRecords[i]; }

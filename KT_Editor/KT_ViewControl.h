@@ -46,6 +46,7 @@
 class KT_Colour;
 class KT_Context;
 class KT_Graphic;
+struct KT_MenuItem;
 class KT_NamedColour;
 class KT_View_Interface;
 class View_AbstractButtonActionProvider;
@@ -528,6 +529,59 @@ public:
     bool isFocusMarkShown() const { return mFocusMarkShown; }
     /** Marks the visible area dirty in the view manager (in play mode only when not empty). */
     virtual void redrawSelf();
+
+    // ---- context menus (KT_ViewControlMenu.cpp) -----------------------------------------------
+    // A menu item's command is the command in the low 16 bits and its argument (a port, slot or
+    // layer) in the high 16 bits. The play-mode parameter menu and the edit menu come back to
+    // `performMenu` with their menu ids (`KT_ViewMan::kMenuOwn`, `KT_ViewMan::kMenuEdit`).
+    enum MenuCommand : int32_t {
+        kMenuCmdCreateControl = 1,
+        kMenuCmdRename = 2,
+        kMenuCmdModule = 3,
+        kMenuCmdGraphic = 4,
+        kMenuCmdParameter = 6,
+        kMenuCmdSelectModule = 7,
+        kMenuCmdSelectChildren = 8,
+        kMenuCmdLockControl = 11,
+        kMenuCmdOrder = 12,
+        kMenuCmdLayer = 13,
+        kMenuCmdNewLayer = 14,
+        kMenuCmdLayerMask = 15,
+        kMenuCmdColour = 18,
+        kMenuCmdSizeToFit = 21,
+        kMenuCmdMeta = 24,
+        kMenuCmdSetValue = 25,
+        kMenuCmdLearn = 26,
+        kMenuCmdUnlearn = 27,
+        kMenuCmdLock = 28,
+        kMenuCmdWheelRaster = 29,
+    };
+    /** Ports whose parameters the menus look at. */
+    static constexpr int32_t kMenuPorts = 20;
+    /** Adds the play-mode items of the first `kMenuPorts` ports to sub-menu `menu`: "Lock" or
+     *  "Locked", the MIDI learn items (unless the skin has a "MidiLearnPane"), and "MouseWheel is
+     *  rastered". */
+    virtual void buildParameterMenu(int32_t menu);
+    /** Only the MIDI learn items of the learnable parameters. */
+    virtual void buildMidiLearnMenu(int32_t menu);
+    /** Appends the learnable parameters of the ports (at most `kMenuPorts` in all). */
+    void collectLearnableParameters(std::vector<const ParameterInfo*>& list) const;
+    /** Whether a parameter can be locked (not a meter, not per instance, open to keys). */
+    static bool isLockable(const ParameterInfo& record);
+    /**
+     * The edit menu: with `show` it begins at `point` with the control's name as title and is
+     * shown (the answer is the menu's); otherwise the items are added to the menu being built
+     * and the answer is true. Items beyond the title only in edit mode: the layer mask, order,
+     * lock, rename and the children's selection.
+     */
+    virtual bool buildEditMenu(const KT_Point& point, bool show);
+    /** A chosen item of menu `menuId`; `index` 0 (nothing chosen) answers true. True when the
+     *  command was handled. */
+    virtual bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item);
+    /** The layer mask after the "LayerMask" item of `layer` (0 to 31, 32 all layers): bit
+     *  `layer` toggles, an emptied mask keeps that bit alone; 32 and above: every layer. */
+    static uint32_t toggledLayerMask(uint32_t mask, int32_t layer);
 
     // ---- priority and timer (the view manager's lists and chains) ----------------------------
     int32_t getPriority() const { return mPriority; }

@@ -1,7 +1,7 @@
 // The control base's input: the wrappers the view manager calls for presses, drags, releases,
 // wheel runs and keys (edit gestures and undo records around the control's own handlers in play
 // mode; moves and resizes of the selection in edit mode), typed value entry, and the undo
-// records with the view manager's pending group.
+// records (the view manager keeps their groups, KT_ViewManUndo.cpp).
 
 #include "KT_Editor/KT_UndoObject.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -375,27 +375,6 @@ bool KT_ViewControl_StateUndo::refersTo(const KT_ViewControl* subtree) const
     return ctlInInside(mControl, subtree);
 }
 
-// ---- the view manager's pending group -----------------------------------------------------------
-
-void KT_ViewMan::addUndoObject(std::unique_ptr<KT_UndoObject> record)
-{
-    if (record == nullptr)
-        return;
-    if (mPendingUndo == nullptr)
-        mPendingUndo = std::make_unique<KT_UndoGroup>();
-    mPendingUndo->add(std::move(record));
-}
-
-void KT_ViewMan::commitUndo()
-{
-    std::unique_ptr<KT_UndoGroup> group = std::move(mPendingUndo);
-    if (group == nullptr || !group->end())
-        return;
-    mUndoHistory.push_back(std::move(group));
-    while (mUndoHistory.size() > kUndoSteps)
-        mUndoHistory.pop_front();
-}
-
 // ---- presses, drags, releases -------------------------------------------------------------------
 
 void KT_ViewControl::setEditStates(bool editing)
@@ -512,9 +491,10 @@ bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
 
     if (isInEditMode()) {
         mControlFlags &= ~uint32_t(kDragBits);
-        // The edit menu comes with the menus.
-        if ((modifiers & kCtlInContext) != 0)
+        if ((modifiers & kCtlInContext) != 0) {
+            buildEditMenu(point, true);
             return false;
+        }
         if ((mControlFlags & kCtlEditMouse) != 0)
             mouseDown(point, modifiers);
         showBoundsInInfoLine();
@@ -613,8 +593,21 @@ void KT_ViewControl::handleMouseUp(const KT_Point& point, uint32_t modifiers)
 
 void KT_ViewControl::handleDoubleClick(const KT_Point& point, uint32_t modifiers)
 {
-    if (mEnabled)
-        mouseDoubleClick(point, modifiers);
+    if (!mEnabled)
+        return;
+    // What a double click changes (a knob back to its default, a button's second press) is an
+    // edit gesture of its own: the host sees it framed, and undo takes it back in one step.
+    KT_ViewMan* viewMan = editorViewMan();
+    const bool framed = viewMan != nullptr && !mGestureActive && !isInEditMode();
+    if (framed) {
+        setEditStates(true);
+        pushParameterUndo("Change Parameter", true);
+    }
+    mouseDoubleClick(point, modifiers);
+    if (framed) {
+        viewMan->commitUndo();
+        setEditStates(false);
+    }
 }
 
 bool KT_ViewControl::handleKeyDown(int32_t key, uint32_t modifiers)

@@ -275,7 +275,7 @@ bool KT_ViewMan::initialize(KT_Rect& area)
             mViewInterface->createModulePresetList("Presets", 0);
         chooseGraphicsGamma();
         chooseGuiScale();
-        KT_STD::debugPrint("the images of %s are not read yet", getFolder(kImages).c_str());
+        loadStickerFolders(nullptr, 0);
         collectThemes();
 
         makeEditRoot({ 0.f, 0.f, mRootBounds.w, mRootBounds.h });
@@ -381,6 +381,10 @@ void KT_ViewMan::shutdown()
     // Nothing may point into the tree once it is gone.
     mTimerChain = nullptr;
     mFocusControl = nullptr;
+    closeTextInputs();
+    mMessageBoxQueue.clear();
+    mCurrentMessageBox.reset();
+    mMessagePane = nullptr;
     forgetControls(nullptr);
     mPriorityControls.reset();
     mPriorityControls2.reset();

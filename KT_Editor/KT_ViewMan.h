@@ -22,8 +22,10 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GuiObject.h"
+#include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_UndoObject.h"
+#include "KT_Editor/KT_View_MessageBox.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_IPreferencesStorage.h"
@@ -37,9 +39,11 @@
 #include <vector>
 
 class KT_AGG_Context;
+class KT_AGG_Graphic;
 class KT_AudioMan;
 class KT_Context;
 class KT_Graphic;
+class KT_MultiFrameGraphic;
 class KT_ObjectHost;
 class KT_PreferenceEntry;
 class KT_PreferencesView;
@@ -47,8 +51,11 @@ class KT_View_IPreferenceListener;
 struct PreferenceDescriptor;
 struct ParameterInfo;
 class KT_ValueToStringObject;
+class KT_Clipboard;
+class KT_MenuPresenter;
 class KT_ViewControl;
 class KT_View_Interface;
+class KT_View_TextField;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -162,6 +169,10 @@ public:
 
     /** Set to 10 by the window's expose; at 1 the tick copies the whole view to the window. */
     int32_t mRepaintCountdown = 0;
+    /** The remembered mouse-down of the double-click test (window point, time). */
+    bool mHasLastClick = false;
+    KT_Point mLastClickPoint {};
+    int64_t mLastClickTime = 0;
 
     // ---- priority controls, busy count, timer chain -------------------------------------------
     void registerPriorityControl(KT_ViewControl* control, bool sorted, int32_t extra);
@@ -233,7 +244,33 @@ public:
     void setCurrentTheme(int32_t theme) { mCurrentTheme = theme; }
     int32_t getThemeId() const { return mCurrentTheme; }
 
+    // ---- image folders (KT_ViewManImages.cpp) ----
+    /** An image-folder scan enters sub-folders this deep at most (the images folder is 1). */
+    static constexpr int32_t kImageScanDepth = 8;
+    /** Entries of one folder a scan looks at, and image files one scan takes, at most. */
+    static constexpr int32_t kImageScanEntries = 4096;
+    static constexpr int32_t kImageScanFiles = 10000;
+    /**
+     * Makes graphics of the images of `folder` (null: the images folder) with theme `themeId`,
+     * each folder's entries in name order: the PNG files directly inside it; of each direct
+     * sub-folder its PNG files, its "Animations" and "Stickers" sub-folders giving one film strip
+     * each (named after the folder, its PNG files as frames) and the other sub-folders only when
+     * named after the current skin (`getSkinFolderName`); deeper folders as their parents.
+     * Symbolic links are not followed; a folder that cannot be listed is skipped.
+     */
+    void loadStickerFolders(const char* folder, int32_t themeId);
+    /** A new image graphic for the file (not registered); null, logged, when the path or the
+     *  file name does not fit. */
+    KT_AGG_Graphic* createGraphicFromFile(const char* path, const char* fileName, int32_t themeId);
+    /** The name a skin's image folder has: the skin script's file name without ".txt", or the
+     *  product's name before a skin is loaded. */
+    std::string getSkinFolderName() const;
+
 protected:
+    /** One folder of `loadStickerFolders`: `accept` whether its own PNG files are taken,
+     *  `strip` the film strip its files join (at depth 3). */
+    void scanImageFolder(const std::string& folder, const std::string& name, int32_t depth,
+        bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft);
     /** Deletes the graphic list (at shutdown, before the colours the graphics refer to). */
     void deleteGraphics();
 
@@ -314,6 +351,12 @@ public:
     /** The tracked control's answer: true when it wants the drags (the pointer is captured). */
     virtual bool handleMouseDown(const KT_Point& p, uint32_t modifiers);
     virtual void handleDoubleClick(const KT_Point& p, uint32_t modifiers);
+    /** The window's mouse-down at `timeMs` (any steady clock in milliseconds): a second one at
+        the same point within `kDoubleClickMs` of the remembered one is a double click (false);
+        otherwise it is remembered and goes to `handleMouseDown` (KT_ViewManClicks.cpp). */
+    bool handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, int64_t timeMs);
+    /** The double-click time: fixed, as the desktop's setting is not ours to read. */
+    static constexpr int64_t kDoubleClickMs = 500;
     /** A move with a button down; without a tracked drag it is a hover. */
     virtual void handleMouseDrag(const KT_Point& p);
     virtual void handleMouseUp(const KT_Point& p);
@@ -371,19 +414,33 @@ public:
     void clearSelection();
     KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
 
-    // Undo steps. Records of a running gesture gather in the pending group; ending it keeps the
-    // group as the latest step when a record changed something. Undo and redo walk the kept
-    // steps once the edit menus exist.
+    // Undo steps (KT_ViewManUndo.cpp). Records of a running gesture gather in the pending
+    // group; ending it keeps the group as the latest step when a record changed something. The
+    // history holds the done steps first, then the undone ones; undo and redo walk between them.
     /** The number of steps kept; the oldest goes first. */
     static constexpr size_t kUndoSteps = 10;
     /** Adds a record to the pending group (made when none is pending) and runs its `begin`. */
     void addUndoObject(std::unique_ptr<KT_UndoObject> record);
-    /** Ends the pending group: kept as the latest step when a record changed, else dropped. */
+    /** Ends the pending group: kept as the latest step when a record changed (the undone steps
+     *  go, and only the last `kUndoSteps` stay), else dropped (logged). Clears the deferrals of
+     *  key moves and wheel gestures, then updates the undo buttons. */
     void commitUndo();
     /** The pending group, or null. */
     const KT_UndoGroup* getPendingUndo() const { return mPendingUndo.get(); }
     /** The kept steps, oldest first. */
     const std::deque<std::unique_ptr<KT_UndoGroup>>& getUndoHistory() const { return mUndoHistory; }
+    /** Takes back the latest done step (a running key-move series is committed first). */
+    void undo();
+    /** Does the first undone step again. */
+    void redo();
+    /** The step `undo` would take back, or -1; the step `redo` would do again, or -1. */
+    int32_t getUndoStepIndex() const;
+    int32_t getRedoStepIndex() const;
+    /** Deletes the pending group and the whole history; updates the buttons. */
+    void flushUndoHistory();
+    /** "UndoButton" and "RedoButton" show the graphics "UndoHighlight" and "RedoHighlight" in
+     *  their first graphic slot while a step can be undone or redone, and none otherwise. */
+    void updateUndoButtons();
     bool hasMultiSelection() const;
     /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
     bool isPaintSelectOn() const { return mPaintSelect; }
@@ -392,9 +449,10 @@ public:
     bool isCloneLinked() const { return mCloneLinked; }
     /** A pending theme switch: mouse events are refused until it ran. */
     void setTimedSetupPending(bool pending) { mTimedSetupPending = pending; }
-    /** A four-character view command from a button ('_lnk' carries a text; others may carry
-     *  none). Logged; no command is known yet, so the answer is false (taken: true). */
-    virtual bool performCommand(uint32_t code, const char* text);
+    /** A four-character view command from a button, a menu or a key, with its text (may be
+     *  null) and the modifiers of the event (KT_ViewManCommands.cpp); the handler's answer, false
+     *  for an unknown code (logged). */
+    virtual bool performCommand(uint32_t code, const char* text, uint32_t modifiers = 0);
     /** Before controls are deleted: the routing lets go of every one inside `subtree`, and
      *  with `dropRecords` the undo steps naming one go. */
     void forgetControls(const KT_ViewControl* subtree, bool dropRecords = true);
@@ -410,6 +468,119 @@ public:
     /** The plain audio manager the view keeps (null when it could not be made). */
     KT_AudioMan* getViewAudioMan() const { return mViewAudioMan.get(); }
 
+    // ---- text input (KT_ViewManText.cpp) ----
+    // One text input at a time: the inline field laid over a control (renaming, typing a
+    // value) or the "Enter Text" box. While one is open, keys and typed text go to its field;
+    // Return commits, Escape aborts, and so do a click outside the field and the loss of the
+    // keyboard focus (commit). The control that asked gets message 61 when the input ends
+    // (argument 1 when aborted, pointer its user data) after its buffer holds the new text.
+    /** The message the asking control gets when its input ends. */
+    static constexpr int32_t kMsgTextInputEnded = 61;
+    /** The largest maximum length of an input (bytes, terminator included). */
+    static constexpr int32_t kTextInputBufferSize = 512;
+    /** What the "Enter Text" box shows for an empty text. */
+    static constexpr const char* kTextInputPlaceholder = "...";
+    /** Opens the "Enter Text" box for `destination` (`maxLength` bytes, 1 to 512); only when no
+     *  input is open. True when opened. */
+    bool openTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
+        void* userData, bool multiLine = false);
+    /** Records the input and opens the "Enter Text" box; refused (logged) while another input
+     *  is open. */
+    virtual void beginTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
+        void* userData, bool multiLine);
+    /** The inline field over `control`, holding `destination` all selected; refused while an
+     *  input is open. True when opened. */
+    virtual bool beginInlineTextEdit(
+        KT_ViewControl* control, int32_t maxLength, char* destination, void* userData);
+    /** Ends the input: committed (`aborted` false) the field's text goes into the destination,
+     *  cut to `maxLength` - 1 bytes on a character boundary; then message 61. */
+    virtual void abortTextInput(bool aborted);
+    /** Return and Escape of the open field; without one, logged and nothing happens. */
+    void commitTextInput();
+    void cancelTextInput();
+    /** A key with its typed text (UTF-8, may be null) for the open field; false when no field
+     *  is open (the key goes its usual way). */
+    bool handleTextKey(int32_t keyCode, uint32_t modifiers, const char* text);
+    /** The keyboard focus left the editor: an open field commits. */
+    void handleFocusLost();
+    /** Control characters become blanks; the placeholder text becomes empty. */
+    static std::string sanitizeInputText(const char* text);
+    /** The open field, or null. */
+    KT_View_TextField* getTextField() const { return mTextField; }
+    int32_t getTextInputState() const { return mTextInputState; }
+    int32_t getOpenTextInputCount() const { return mOpenTextInputs; }
+    /** Whether the window should hold the keyboard focus (and hand every key to
+     *  `handleTextKey`): an open field, or a shown box with fields of its own. */
+    bool wantsKeyboardFocus() const;
+    /** The "Save Preset" box for the module's list (`module` becomes the view interface's
+     *  selected module), showing `presetName` ("untitled" when empty) and the patch's author,
+     *  description and usage; an open save box or "Enter Text" input goes first. `argument` is
+     *  the caller's and is only logged. */
+    virtual void openSavePresetDialog(const char* module, const char* presetName, int32_t argument);
+
+protected:
+    /** Takes the field out of the tree and deletes it (no message). */
+    void closeTextField();
+    /** At shutdown: every input ends without a message. */
+    void closeTextInputs();
+    /** Lays the field over `area` with `text`, all selected. */
+    void openTextField(const KT_Rect& area, int32_t maxLength, const char* text);
+
+    KT_ViewControl* mTextInputControl = nullptr;
+    int32_t mTextInputMaxLength = 0;
+    char* mTextInputDestination = nullptr;
+    void* mTextInputUserData = nullptr;
+    int32_t mOpenTextInputs = 0;
+    bool mInlineEditActive = false;
+    KT_View_TextField* mTextField = nullptr;
+    /** A control being renamed, and its name while the field is open. */
+    KT_ViewControl* mRenameTarget = nullptr;
+    char mRenameBuffer[32] {};
+
+public:
+    // ---- end of text input ----
+
+    // ---- message boxes and the message pane (KT_ViewManMessages.cpp) ----
+    // Boxes wait in a queue; the tick shows the first (`init`, then `show`; a box whose controls
+    // cannot be bound is deleted unshown) and deletes it once closed, then takes the next one.
+    /** Appends a box to the queue (null is ignored). */
+    void showModalMessageBox(std::unique_ptr<KT_View_IModalMessageBox> box);
+    /** A one-button box with the title and text (also kept as the last message and logged). */
+    void showMessageBox(const char* title, const char* text);
+    /** The audio side reset the base latency: the notice is queued and the preference
+     *  "AudioPrefs"/"BaseLatencyBuffer16" becomes "YES". */
+    void reportBaseLatencyEmergency();
+    /** The box shown now, or null. */
+    KT_View_IModalMessageBox* getCurrentMessageBox() const { return mCurrentMessageBox.get(); }
+    size_t getQueuedMessageBoxCount() const { return mMessageBoxQueue.size(); }
+    /** The boxes' button commands: 'mmCC' confirms, 'mmAC' aborts, 'mmDC' disagrees, each
+     *  followed by the box's `close`; false (nothing done) without a box or for another code. */
+    bool answerMessageBox(uint32_t code);
+    /** One tick of the queue (the timer runs it). */
+    void tickMessageBoxes();
+    /** The blocker pane "ModalMessageBlockerPane": found, or made hidden over the editor (a
+     *  "Pane" of the root pane's bounds in "trans black", priority 40, not written with the
+     *  skin). Null without a tree. */
+    KT_ViewControl* createOverlayPane();
+    /** Takes the last box's controls out of the blocker pane (deleted). */
+    void removeModalBoxPane();
+    /** Adds "defaultBackground", "defaultBorder" and "defaultText" when the skin has not. */
+    void ensureDefaultColours();
+    /** The pane "MsgPane" with `text` ("unspecified error" for null), a support line and the
+     *  product name, for an editor that cannot be built; with `centre` moved to the middle of
+     *  the editor. Beside the skin's controls, never written with them. Also kept and logged. */
+    void showMessage(const char* text, bool centre);
+    /** The pane's product line ("Message3") once a message pane was shown, else null. */
+    KT_ViewControl* getMessagePane() const { return mMessagePane; }
+
+protected:
+    std::deque<std::unique_ptr<KT_View_IModalMessageBox>> mMessageBoxQueue;
+    std::unique_ptr<KT_View_IModalMessageBox> mCurrentMessageBox;
+    KT_ViewControl* mMessagePane = nullptr;
+
+public:
+    // ---- end of message boxes ----
+
     // ---- services the view interface calls (KT_ViewManServices.cpp) ---------------------------
     /** A running id for each new GUI object of this editor (1, 2, ...). */
     int32_t getNextObjectId() { return ++mLastObjectId; }
@@ -419,8 +590,10 @@ public:
     /** The value the LED shows. */
     void setLedValue(float value);
     float getLedValue() const { return mLedValue; }
-    /** Highlights the controls named `name` (a page is shown by its "#page<n>" name). */
+    /** Lights the layers of this name in every pane (message 70, argument 1) after putting out
+     *  the ones lit before (argument 0); the same name again lights them again. */
     void highlightByName(const char* name);
+    static constexpr size_t kHighlightNameBytes = 31;
     const std::string& getHighlightedName() const { return mHighlightedName; }
     /** Ends the MIDI-learn selection of the editor. */
     void clearMidiLearnGroup();
@@ -430,6 +603,135 @@ public:
      *  come with the audio preferences and the clipboard). */
     virtual void receiveCom(const char* subject, const char* body);
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
+
+    // ---- menus ----
+    // Popup menus (KT_ViewManMenus.cpp): a control begins a menu, adds items and sub-menus into
+    // the view manager's table (`KT_MenuTable`), and `showMenu` has it shown; the chosen item goes
+    // back to the owner's `performMenu`. Who shows it is a `KT_MenuPresenter`: the window's X11
+    // popup, or a scripted choice (tests, tools); without one nothing is chosen.
+    /** Menu ids controls pass to `beginMenu`: their own menus, and the edit menu. */
+    static constexpr int32_t kMenuOwn = 0;
+    static constexpr int32_t kMenuEdit = 0x7FFFFFFF;
+    /** Keeps the owner and the point (view units), starts the table; answers "MainMenu". */
+    const char* beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value);
+    /** An item of sub-menu `menu` (0 the top): its number, 0 for a dropped separator. */
+    int32_t addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
+        uint32_t flags, const void* object);
+    /** A sub-menu entry in `parent`: the new sub-menu's number. */
+    int32_t addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText);
+    /** Menus keep the order they were built in (logged). */
+    void sortMenus();
+    /** Shows the built menu (its presenter chooses), hands the choice to `performMenuItem`, then
+     *  ends the menu. Answers the owner's answer (false when nothing was chosen or no menu was
+     *  begun). */
+    virtual bool showMenu(int32_t preselect = 0);
+    /** The chosen item to its owner, or with `kMenuToSelection` on a selected owner to every
+     *  selected control (the first that takes it answers). Number 0: nothing chosen. */
+    bool performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
+        int32_t number, const KT_MenuItem* item);
+    /** Frees the copied texts and forgets the owner. */
+    void endMenu();
+    /** One item per row of the command table: its name, the command, the row as object. */
+    void addMainMenuCommands(int32_t menu, int32_t command);
+    /** One sub-menu per graphic category 1 to 8, then one item per listed graphic (its name,
+     *  the command, the graphic as object and data) in its category's sub-menu. */
+    void addGraphicsMenuItems(int32_t menu, int32_t command);
+    /** The play-mode parameter menu of a control (lock, MIDI learn, wheel raster) at `point`
+     *  (view units), shown at once; false when the control offers nothing. */
+    bool openParameterMenu(KT_ViewControl* control, const KT_Point& point);
+    const KT_MenuTable& getMenuTable() const { return *mMenuTable; }
+    /** The edit menu's "Rename Control": the text input on the control's name. */
+    void renameControl(KT_ViewControl* control) { openRenameInput(control); }
+    KT_ViewControl* getMenuOwner() const { return mMenuOwner; }
+    KT_Point getMenuPoint() const { return mMenuPoint; }
+    /** Who shows menus; null: nothing is chosen. Not owned. */
+    void setMenuPresenter(KT_MenuPresenter* presenter) { mMenuPresenter = presenter; }
+    KT_MenuPresenter* getMenuPresenter() const { return mMenuPresenter; }
+
+    // ---- commands, MIDI learn, scale, clipboard ----
+    // (KT_ViewManCommands.cpp) The view commands by their four-character codes; the MIDI learn
+    // requests written to "PCore"/"MidiC" as {parameter index, command}; links and folders
+    // opened with xdg-open; the GUI scale; the clipboard.
+    /** One row of the command table. */
+    struct CommandRow {
+        uint32_t code;
+        char name[32];
+    };
+    /** The rows `addMainMenuCommands` offers, in order, and their count. */
+    static const CommandRow* getCommandTable(int32_t& count);
+    /** The learn commands written to "MidiC". */
+    enum MidiLearnCommand : int32_t {
+        kMidiUnlearn = 0,
+        kMidiLearn = 1,
+        kMidiLearnAdd = 3,
+        kMidiClearAll = 4,
+    };
+    static constexpr int32_t kMidiLearnGroupSize = 8;
+    void startMidiLearn(int32_t index);
+    void addMidiLearn(int32_t index);
+    void midiUnlearn(int32_t index);
+    void stopMidiLearn(int32_t index) { midiUnlearn(index); }
+    void cancelMidiLearn();
+    void clearAllMidiAssigns();
+    void setMidiLearnGroup(int32_t index);
+    bool isInMidiLearnGroup(int32_t index) const;
+    int32_t getMidiLearnGroupCount() const { return mMidiLearnCount; }
+    /** Whether the skin has a control named "MidiLearnPane" (controls then offer no learn
+     *  items). */
+    bool hasMidiLearnPane() const;
+    /**
+     * Opens a web address or a folder with the desktop (xdg-open through posix_spawnp, an
+     * argument vector, never a shell): only "http://" and "https://" addresses of printable
+     * characters, and folders that exist; anything else is refused (logged). True when started.
+     */
+    bool openInDesktop(const char* target, bool folder);
+    /** What `openInDesktop` starts: the program and its one argument. Tests replace it; null
+     *  restores xdg-open. */
+    using DesktopLauncher = bool (*)(const char* program, const char* argument);
+    static void setDesktopLauncher(DesktopLauncher launcher);
+    /** The address a link command without text opens. */
+    static constexpr const char* kMakerAddress = "https://zarn.example.org/";
+    /**
+     * The GUI scale: the context takes it, the window and the host are asked for the new pixel
+     * size (`KT_View_Interface::resizeView`), every object hears message 68, and everything is
+     * drawn at once. A scale outside 0.25 to 4 is refused (logged).
+     */
+    virtual void setGuiScale(float scale);
+    float getInverseGuiScale() const { return 1.f / mScale; }
+    /** The text to the clipboard: the platform's, else this process's own; true when kept. */
+    virtual bool copyTextToClipboard(const char* text);
+    /** The clipboard's text ("" when it holds none). */
+    virtual std::string readTextFromClipboard();
+    /** Where the platform's clipboard is reached; null: the in-process clipboard. Not owned. */
+    void setClipboard(KT_Clipboard* clipboard) { mClipboard = clipboard; }
+    KT_Clipboard* getClipboard() const { return mClipboard; }
+
+protected:
+    /** The value {index, command} to "PCore"/"MidiC"; nothing without that parameter. */
+    void sendMidiLearnRequest(int32_t index, int32_t command);
+    /** The timer's part: presets still to step ('nepr' and 'pvpr' with alt), one a tick. */
+    void tickPresetSteps();
+    /** Layout commands on the selection: 'xfrm', 'xarr' and the four alignments. */
+    bool transformSelection();
+    bool arraySelection();
+    bool alignSelection(int32_t code);
+    /** Tells every object of the view's host (a broadcast from the root control). */
+    void broadcastToObjects(int32_t code, int32_t argument, void* pointer);
+
+    std::unique_ptr<KT_MenuTable> mMenuTable = std::make_unique<KT_MenuTable>();
+    KT_ViewControl* mMenuOwner = nullptr;
+    KT_Point mMenuPoint {};
+    bool mMenuOpen = false;
+    KT_MenuPresenter* mMenuPresenter = nullptr;
+    int32_t mMidiLearnGroup[kMidiLearnGroupSize] {};
+    int32_t mMidiLearnCount = 0;
+    KT_Clipboard* mClipboard = nullptr;
+    std::string mLocalClipboard;
+    /** Presets the timer still steps ('nepr' with alt: 100 more, one a tick). */
+    int32_t mPresetStepCount = 0;
+
+public:
+    // ---- end of menus and commands ----
 
     // ---- view preferences ----
     // The product's view preferences (KT_ViewManPreferences.cpp). Every call goes through the
@@ -651,14 +953,21 @@ public:
     const std::string& getInjectPath() const { return mInjectPath; }
     /** The GUI scale (1: a view unit is a pixel). */
     float getGuiScale() const { return mScale; }
-    /** The graphics gamma setting, 0 ("brighter") to 4 ("darker"); others are refused. */
+    /** The gamma index in use (0 "brighter" to 4 "darker"), as last read or set. */
     int32_t getGraphicsGamma() const { return mGraphicsGamma; }
+    /** Stores the option under "AllViews"/"Graphics Gamma" (an index outside 0 to 4 is 2) and
+     *  has every graphic reload its images for it; nothing when it is stored already. */
     void setGraphicsGamma(int32_t gamma);
+    /** The position of the stored "Graphics Gamma" among the five options; 2 (logged) when it is
+     *  missing or none of them. */
+    int32_t readGraphicsGamma();
     bool isSkinEditingAvailable() const { return mSkinEditingAvailable; }
     bool isEditMode() const { return mEditMode; }
     /** While `reloadSkin` rebuilds the controls. */
     bool isDrawingSuspended() const { return mAbsolutelyNoDrawing; }
-    /** Tells the user; until the editor has a message pane the text is logged and kept. */
+    /** Tells the user that the skin cannot be read: logged and kept; the stand-in of an editor
+     *  without pages draws it under the product's name (`showMessage` with a centre flag shows
+     *  the message pane instead). */
     void showMessage(const char* text);
     const std::string& getLastMessage() const { return mLastMessage; }
 

@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_RootView.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/KT_View_TextField.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 
@@ -158,11 +159,6 @@ void KT_ViewMan::commitPendingUndo()
     commitUndo();
 }
 
-void KT_ViewMan::openRenameInput(KT_ViewControl* control)
-{
-    KT_STD::debugPrint("rename %s: no text input yet", control->getName());
-}
-
 // ---- tracked, wheel and selected controls -------------------------------------------------------
 
 void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
@@ -272,6 +268,9 @@ void KT_ViewMan::setEditMode(bool on)
 
 bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers)
 {
+    // A click beside the open text field ends its input first.
+    if (mTextField != nullptr && !evtContains(mTextField->getBounds(), toViewPoint(windowPoint)))
+        commitTextInput();
     if (mEventsBlocked)
         return false;
     if (mEventGuard) {
@@ -319,6 +318,10 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     KT_ViewControl* tracked = mTrackedControl;
     KT_ViewControl* events = evtOf(tracked);
     mMouseDown = events != nullptr && events->handleMouseDown(p, modifiers);
+    // A context click the control left alone opens its parameter menu.
+    if (!mMouseDown && (modifiers & kEvtWindowsKey) != 0 && mTrackedControl == tracked
+        && !tracked->isInEditMode())
+        openParameterMenu(tracked, p);
     // The control's handler may have deleted or replaced it.
     if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
         if (const ParameterInfo* record = tracked->getParamInfo(0)) {
@@ -566,8 +569,14 @@ bool KT_ViewMan::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
 bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
 {
     mLastKeyCode = keyCode;
+    if (wantsKeyboardFocus())
+        return handleTextKey(keyCode, modifiers, nullptr);
     if (mEventsBlocked)
         return handleTextInputKey(keyCode, modifiers);
+    // Escape answers an open box that can be cancelled.
+    if (keyCode == 27 && mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
+        && mCurrentMessageBox->hasAbortButton())
+        return answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
     if (mEventGuard) {
         KT_STD::debugPrint("not taking Key Event");
         return false;
@@ -584,8 +593,10 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
         return false;
     }
     if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
-        // Redo and undo walk the history that comes with the menus.
-        KT_STD::debugPrint("%s: no undo history yet", keyCode == 'r' ? "redo" : "undo");
+        if (keyCode == 'u')
+            undo();
+        else
+            redo();
         return true;
     }
     if (mSkinEditingAvailable) {
@@ -740,18 +751,6 @@ void KT_ViewMan::deleteControl(KT_ViewControl* control)
         return;
     // A "delete control" record: the control leaves the tree when the group is committed.
     control->deleteControl();
-}
-
-bool KT_ViewMan::performCommand(uint32_t code, const char* text)
-{
-    char name[5] = {};
-    for (int32_t i = 0; i < 4; ++i) {
-        const auto c = char((code >> (8 * (3 - i))) & 0xFFu);
-        name[i] = c >= 32 && c < 127 ? c : '.';
-    }
-    KT_STD::debugPrint("performCommand %X '%s' (%s): unknown command", unsigned(code), name,
-        text != nullptr ? text : "no text");
-    return false;
 }
 
 void KT_ViewMan::detachControl(KT_ViewControl* control)

@@ -392,6 +392,8 @@ void KT_ViewMan::onTimer()
     if (mTimerChainRebuildRequested)
         rebuildTimerChain();
     tickWheelGesture();
+    tickPresetSteps();
+    tickMessageBoxes();
     for (KT_ViewControl* control = mTimerChain; control != nullptr;
          control = control->mNextInTimerChain) {
         if (control->mInTimer) {

@@ -5,6 +5,8 @@
 #include "KT_Editor/KT_ViewMan.h"
 
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_GuiObject.h"
+#include "KT_Editor/KT_ViewControl.h"
 
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -22,8 +24,25 @@ void KT_ViewMan::setLedValue(float value)
 
 void KT_ViewMan::highlightByName(const char* name)
 {
-    mHighlightedName = name != nullptr ? name : "";
-    KT_STD::debugPrint("highlightByName '%s'", mHighlightedName.c_str());
+    // A name keeps 31 bytes, cut before a character that would not fit whole.
+    std::string next = name != nullptr ? name : "";
+    if (next.size() > kHighlightNameBytes) {
+        size_t end = kHighlightNameBytes;
+        while (end > 0 && (static_cast<unsigned char>(next[end]) & 0xC0u) == 0x80u)
+            --end;
+        next.resize(end);
+    }
+    // The panes answer message 70 with the layer of that name: 1 lights it, 0 puts it out.
+    constexpr int32_t kHighlightMessage = 70;
+    if (mRootControl != nullptr && next != mHighlightedName && !mHighlightedName.empty()) {
+        std::string old = mHighlightedName;
+        mRootControl->sendMessage(kObjControl, kHighlightMessage, 0, old.data());
+    }
+    mHighlightedName = next;
+    if (mRootControl != nullptr) {
+        std::string shown = next;
+        mRootControl->sendMessage(kObjControl, kHighlightMessage, 1, shown.data());
+    }
 }
 
 void KT_ViewMan::clearMidiLearnGroup()

@@ -344,26 +344,55 @@ void KT_ViewMan::chooseGuiScale()
 void KT_ViewMan::setGraphicsGamma(int32_t gamma)
 {
     if (gamma < 0 || gamma >= kGammaCount) {
-        KT_STD::debugPrint("KT_ViewMan::setGraphicsGamma: %d refused", int(gamma));
+        KT_STD::debugPrint("inGamma %d", int(gamma));
+        gamma = kNeutralGamma;
+    }
+    const char* stored = getPreferenceValue("AllViews", "Graphics Gamma", 0);
+    if (stored != nullptr && std::strcmp(stored, kSkinGammaNames[gamma]) == 0) {
+        KT_STD::debugPrint("inGamma == graphicsGamma - %d", int(gamma));
+        mGraphicsGamma = gamma;
         return;
     }
+    setPreference("AllViews", "Graphics Gamma", kSkinGammaNames[gamma], 0, 1, true);
+    KT_STD::debugPrint("graphics Gamma %s", kSkinGammaNames[gamma]);
     mGraphicsGamma = gamma;
+    // Loaded images are decoded again for the new screen gamma; the others load with it.
+    if (mGraphics != nullptr) {
+        KT_STD::debugPrint("RELOAD INITIATED");
+        reloadGraphics();
+        requestFullRedraw();
+    }
+}
+
+int32_t KT_ViewMan::readGraphicsGamma()
+{
+    const char* stored = getPreferenceValue("AllViews", "Graphics Gamma", 0);
+    if (stored == nullptr) {
+        KT_STD::debugPrint("ALERT! int\tKT_ViewMan::getGraphicsGamma() value undefined");
+        return kNeutralGamma;
+    }
+    for (int32_t i = 0; i < kGammaCount; ++i)
+        if (std::strcmp(stored, kSkinGammaNames[i]) == 0)
+            return i;
+    KT_STD::debugPrint("ALERT! int\tKT_ViewMan::getGraphicsGamma() undefined value");
+    return kNeutralGamma;
 }
 
 void KT_ViewMan::chooseGraphicsGamma()
 {
     // Read without storing the default: opening an editor writes no preferences file.
+    // A stored value that is none of the options leaves the gamma as it is.
     const char* stored = getPreferenceValue("AllViews", "Graphics Gamma", 0);
     const char* gamma = stored != nullptr ? stored : kSkinGammaNames[kNeutralGamma];
-    for (int32_t i = 0; i < kGammaCount; ++i)
-        if (std::strcmp(gamma, kSkinGammaNames[i]) == 0)
-            setGraphicsGamma(i);
-}
-
-void KT_ViewMan::showMessage(const char* text)
-{
-    mLastMessage = text != nullptr ? text : "";
-    KT_STD::debugPrint("%s", mLastMessage.c_str());
+    for (int32_t i = 0; i < kGammaCount; ++i) {
+        if (std::strcmp(gamma, kSkinGammaNames[i]) != 0 || i == mGraphicsGamma)
+            continue;
+        mGraphicsGamma = i;
+        if (mGraphics != nullptr) {
+            reloadGraphics();
+            requestFullRedraw();
+        }
+    }
 }
 
 // ---- paths and themes ---------------------------------------------------------------------------
@@ -445,7 +474,7 @@ void KT_ViewMan::collectThemes()
             continue;
         const std::string images = themes + name + "/Images/";
         KT_STD::debugPrint("ImagePath: %s", images.c_str());
-        KT_STD::debugPrint("the images of theme %d are not read yet", int(counter));
+        loadStickerFolders(images.c_str(), counter);
         ++counter;
     }
 }

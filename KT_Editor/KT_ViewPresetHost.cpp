@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/KT_View_MessageBox.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -273,17 +275,58 @@ void KT_ViewPresetHost::showMessage(const std::string& title, const std::string&
 {
     mLastMessageTitle = title;
     mLastMessageText = text;
-    const std::string shown = title + ": " + text;
     if (KT_ViewMan* editor = viewMan())
-        editor->showMessage(shown.c_str());
+        editor->showMessageBox(title.c_str(), text.c_str());
     else
-        KT_STD::debugPrint("%s", shown.c_str());
+        KT_STD::debugPrint("%s: %s", title.c_str(), text.c_str());
 }
 
 int32_t KT_ViewPresetHost::askPresetExists(const std::string& fileName)
 {
-    KT_STD::debugPrint("KT_ViewPresetHost: '%s' exists; not overwritten", fileName.c_str());
+    if (mChosenAnswer && mChosenAnswer->first == fileName) {
+        const int32_t answer = mChosenAnswer->second;
+        mChosenAnswer.reset();
+        return answer;
+    }
+    KT_ViewMan* editor = viewMan();
+    if (editor == nullptr || !mRunningSave) {
+        KT_STD::debugPrint("KT_ViewPresetHost: '%s' exists; not replaced", fileName.c_str());
+        return 0;
+    }
+    // The box does not block: this save stops here, and the answer runs it again.
+    const auto [module, name] = *mRunningSave;
+    editor->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(editor, kPresetExistsTitle,
+        "A preset with that filename already exists!\n\nWhat do you want me to do?",
+        "Backup + Save", "Overwrite", "Cancel",
+        [this, module = module, name = name, fileName](int32_t answer) {
+            if (answer != 1 && answer != 2) {
+                KT_STD::debugPrint("saving '%s' cancelled", fileName.c_str());
+                return;
+            }
+            mChosenAnswer = std::make_pair(fileName, answer);
+            savePreset(module, name);
+        }));
     return 0;
+}
+
+bool KT_ViewPresetHost::savePreset(const std::string& module, const std::string& name)
+{
+    PresetSaver saver = mSaverLookup ? mSaverLookup(module) : PresetSaver();
+    if (!saver) {
+        KT_STD::debugPrint("KT_ViewPresetHost: no saver for '%s'", module.c_str());
+        mChosenAnswer.reset();
+        showMessage("Saving preset failed",
+            "Presets of '" + module + "' cannot be saved by this version of " + getProductName()
+                + ".");
+        return false;
+    }
+    const auto outer = mRunningSave;
+    mRunningSave = std::make_pair(module, name);
+    const bool saved = saver(name, false, false);
+    mRunningSave = outer;
+    // An answer that no question took belongs to no later save.
+    mChosenAnswer.reset();
+    return saved;
 }
 
 void KT_ViewPresetHost::pushUndoState(const char* name)

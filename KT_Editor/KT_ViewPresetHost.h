@@ -9,9 +9,11 @@
  * the message display). A view interface without a view manager gives its lists preference
  * records of their own that no file keeps.
  *
- * The editor has no undo history and no timer hook for the preset database yet: undo entries
- * and the overwrite question are logged (the question answers "cancel"), and there is no timer
- * host.
+ * Saving goes through `savePreset`, which finds the module's saver through a lookup. The
+ * overwrite question is a box inside the editor and does not block: `askPresetExists` shows it
+ * and answers "cancel" at once; once the user answers "Backup + Save" or "Overwrite", the same
+ * save runs again and the question is answered from that choice. Undo entries are logged, and
+ * there is no timer host for the preset database yet.
  *
  * Thread contract: UI thread, like the lists and the view interface.
  */
@@ -21,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,15 +79,39 @@ public:
     bool hasRootControl() override;
     /** Broadcast by the root control (mask 0) with the text as pointer. */
     void postViewMessage(int32_t number, int32_t argument, const char* pointerText) override;
-    /** Shown by the view manager ("<title>: <text>"), logged without one; kept. */
+    /** A box in the editor (`KT_ViewMan::showMessageBox`), logged without one; kept. */
     void showMessage(const std::string& title, const std::string& text) override;
-    /** Logged; answers 0 (cancel). */
+    /**
+     * The answer chosen for this file name when a save runs again after the question (1
+     * "Backup + Save", 2 "Overwrite"); otherwise, during `savePreset` with an editor, the
+     * question "Preset exists" is queued and the answer is 0 (cancel) for now. Logged, 0, when
+     * there is no save to run again.
+     */
     int32_t askPresetExists(const std::string& fileName) override;
     /** Logged: the editor keeps no undo history yet. */
     void pushUndoState(const char* name) override;
     void discardUndoState(const char* name) override;
     /** None: the editor's tick does not poll the preset databases yet. */
     KT_Presets::TimerHost* getTimerHost() override { return nullptr; }
+
+    // ---- saving
+    // ------------------------------------------------------------------------------------
+    /** Saves the current state as preset `name` (without suffix): a file that exists is asked
+     *  about unless `withoutAsking`; `keepList` leaves the list's folder and preset as they are.
+     *  False when refused or failed (the saver tells the user why). */
+    using PresetSaver
+        = std::function<bool(const std::string& name, bool withoutAsking, bool keepList)>;
+    /** The saver of a module's list; an empty function when that module has none. */
+    using SaverLookup = std::function<PresetSaver(const std::string& module)>;
+    /** Where `savePreset` finds the savers (none set: no module can save). */
+    void setPresetSaverLookup(SaverLookup lookup) { mSaverLookup = std::move(lookup); }
+    /** Saves through the module's saver (name, asking, not keeping the list). When the saver asks
+     *  whether to replace a file, the question is shown and this save runs again once it is
+     *  answered with "Backup + Save" or "Overwrite". Without a saver a box tells the user that
+     *  the module's presets cannot be saved. */
+    bool savePreset(const std::string& module, const std::string& name);
+    /** The title of the overwrite question. */
+    static constexpr const char* kPresetExistsTitle = "Preset exists";
 
     /** The last message box's title and text (empty before the first). */
     const std::string& getLastMessageTitle() const { return mLastMessageTitle; }
@@ -101,4 +128,9 @@ private:
     KT_PreferencesProduct mPreferencesProduct;
     std::string mLastMessageTitle;
     std::string mLastMessageText;
+    SaverLookup mSaverLookup;
+    /** The save running now (module, name), to run again after the question. */
+    std::optional<std::pair<std::string, std::string>> mRunningSave;
+    /** The question's answer for a file name, taken by the next question about it. */
+    std::optional<std::pair<std::string, int32_t>> mChosenAnswer;
 };

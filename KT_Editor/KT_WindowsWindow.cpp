@@ -1,8 +1,13 @@
 #include "KT_Editor/KT_WindowsWindow.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_PopupMenu.h"
+#include "KT_Editor/KT_SystemClipboard.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_TextField.h"
 #include "KantilFrame/Base/KT_STD.h"
+
+#include <chrono>
 
 // ---- cursors --------------------------------------------------------------------------------
 
@@ -90,6 +95,46 @@ int32_t KT_WindowEventRouter::keyCodeFromKeysym(unsigned long keysym)
     }
 }
 
+int32_t KT_WindowEventRouter::textKeyCodeFromKeysym(unsigned long keysym)
+{
+    namespace K = KT_X11::Keysym;
+    switch (keysym) {
+    case K::kBackSpace:
+        return KT_View_TextField::kKeyBackspace;
+    case K::kTab:
+    case K::kLeftTab:
+        return KT_View_TextField::kKeyTab;
+    case K::kReturn:
+    case K::kKeypadEnter:
+        return KT_View_TextField::kKeyReturn;
+    case K::kEscape:
+        return KT_View_TextField::kKeyEscape;
+    case K::kLeft:
+        return KT_View_TextField::kKeyLeft;
+    case K::kRight:
+        return KT_View_TextField::kKeyRight;
+    case K::kHome:
+        return KT_View_TextField::kKeyHome;
+    case K::kEnd:
+        return KT_View_TextField::kKeyEnd;
+    case K::kDelete:
+        return KT_View_TextField::kKeyDelete;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+int64_t routerNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
 {
     if (mViewMan == nullptr)
@@ -102,7 +147,7 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
             return;
         mMouseBusy = true;
         mTarget.takeFocus();
-        if (mViewMan->handleMouseDown(p, event.modifiers)) {
+        if (mViewMan->handleWindowMouseDown(p, event.modifiers, routerNowMs())) {
             // The control drags: the pointer stays ours until the button goes up.
             mTarget.grabPointer();
             mTarget.takeFocus();
@@ -130,11 +175,27 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         mViewMan->handleMouseWheel(p, event.modifiers, event.delta > 0 ? 1 : -1);
         return;
     case Type::kKeyDown: {
+        if (mViewMan->wantsKeyboardFocus()) {
+            // An open text field (or a box's fields) takes every key, with its text.
+            mViewMan->handleTextKey(textKeyCodeFromKeysym(event.keysym), event.modifiers & 1u,
+                event.utf8[0] != '\0' && (event.modifiers & 12u) == 0 ? event.utf8 : nullptr);
+            return;
+        }
+        if ((event.modifiers & 8u) != 0 && event.keysym >= KT_X11::Keysym::kSmallA
+            && event.keysym <= KT_X11::Keysym::kSmallZ) {
+            // Alt with a letter: the editor's commands (alt+u undo, alt+r redo).
+            mViewMan->handleKeyEvent(int32_t(event.keysym), 8u);
+            if (mViewMan->wantsKeyboardFocus())
+                mTarget.takeFocus();
+            return;
+        }
         const int32_t code = keyCodeFromKeysym(event.keysym);
         if (code == 0)
             return;
         KT_STD::debugPrint("WM_KEYDOWN %d", int(code));
         mViewMan->handleKeyEvent(code, 0);
+        if (mViewMan->wantsKeyboardFocus())
+            mTarget.takeFocus();
         return;
     }
     case Type::kExpose: {
@@ -146,9 +207,11 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         mTarget.blitToWindow(r);
         return;
     }
+    case Type::kFocusOut:
+        mViewMan->handleFocusLost();
+        return;
     case Type::kKeyUp:
     case Type::kFocusIn:
-    case Type::kFocusOut:
         return;
     }
 }
@@ -172,6 +235,13 @@ KT_WindowsWindow::KT_WindowsWindow(
     if (KT_AGG_Context* context = mViewMan->getContext())
         context->setWindow(mChild.get());
     mChild->takeFocus();
+    // Menus open at the pointer; the editor keeps ticking while one is open.
+    mPopupMenu
+        = std::make_unique<KT_PopupMenu>([this](int& x, int& y) { return getCursorPosition(x, y); },
+            [this] { mViewMan->onTimer(); });
+    mViewMan->setMenuPresenter(mPopupMenu.get());
+    mClipboard = std::make_unique<KT_SystemClipboard>();
+    mViewMan->setClipboard(mClipboard.get());
 }
 
 std::unique_ptr<KT_WindowsWindow> KT_WindowsWindow::create(
@@ -185,6 +255,10 @@ std::unique_ptr<KT_WindowsWindow> KT_WindowsWindow::create(
 
 KT_WindowsWindow::~KT_WindowsWindow()
 {
+    if (mPopupMenu && mViewMan->getMenuPresenter() == mPopupMenu.get())
+        mViewMan->setMenuPresenter(nullptr);
+    if (mClipboard && mViewMan->getClipboard() == mClipboard.get())
+        mViewMan->setClipboard(nullptr);
     if (KT_AGG_Context* context = mViewMan->getContext())
         if (context->getWindow() == mChild.get())
             context->setWindow(nullptr);
@@ -222,6 +296,9 @@ void KT_WindowsWindow::processEvents()
     while (mChild->nextEvent(event))
         mRouter.dispatch(event);
     mChild->flush();
+    // Other programs asking for the text we copied are answered here, every tick.
+    if (mClipboard)
+        mClipboard->serve();
 }
 
 uint32_t KT_WindowsWindow::getMouseModifiers() const

@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <memory>
 
+class KT_PopupMenu;
+class KT_SystemClipboard;
 class KT_ViewMan;
 
 /** The pointer shapes a control can ask for. Types 1 to 3 have no shape of their own. */
@@ -82,6 +84,9 @@ public:
         Return and keypad Enter 13, Escape 27, arrows left 28, right 29, up 30, down 31, F1 to
         F5 'g', 'c', 's', 'i', 'h'; 0 for any other key (space too), which is not handed on. */
     static int32_t keyCodeFromKeysym(unsigned long keysym);
+    /** The keys of an open text field (`KT_View_TextField::Key`): BackSpace, Tab, Return and keypad
+        Enter, Escape, left, right, Home, End, Delete; 0 for any other key (its text counts). */
+    static int32_t textKeyCodeFromKeysym(unsigned long keysym);
 
 private:
     KT_ViewMan* mViewMan;
@@ -145,6 +150,9 @@ private:
 
     KT_ViewMan* mViewMan;
     std::unique_ptr<KT_X11::ChildWindow> mChild;
+    /** Shows the view manager's popup menus while the window lives. */
+    std::unique_ptr<KT_PopupMenu> mPopupMenu;
+    std::unique_ptr<KT_SystemClipboard> mClipboard;
     KT_WindowEventRouter mRouter;
     KT_ViewCursorState mCursor;
     int mWidth = 0;

@@ -372,9 +372,12 @@ void KT_VST3_ViewInterface::view_setParameter(int32_t index, const void* value)
     if (audioMan == nullptr || record == nullptr || value == nullptr)
         return;
     if ((record->type & 0xff) == 4) {
+        // A text is measured within its room; binary data (the MIDI learn requests) is whole.
         const auto* data = static_cast<const char*>(value);
-        audioMan->parameterAccess().setParameterValueComplex(
-            index, data, int32_t(std::strlen(data)) + 1);
+        const int32_t room = record->maxValue >= 1.f ? int32_t(record->maxValue) : 0;
+        const int32_t length
+            = record->type == KT_PARAM_COMPLEX_TEXT ? int32_t(strnlen(data, size_t(room))) + 1 : 0;
+        audioMan->parameterAccess().setParameterValueComplex(index, data, length);
     } else {
         const float v = *static_cast<const float*>(value);
         audioMan->parameterAccess().setParameterValue(index, v, false);

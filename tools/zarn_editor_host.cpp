@@ -489,6 +489,10 @@ public:
         std::string error;
         return mHost.saveState(bytes, error);
     }
+    void renderMidi(const std::vector<MidiMessage>& messages) override
+    {
+        mHost.renderBlock(64, messages.data(), int32_t(messages.size()));
+    }
 
 private:
     Vst3Host& mHost;
@@ -535,6 +539,10 @@ public:
     {
         std::string error;
         return mHost.saveState(bytes, error);
+    }
+    void renderMidi(const std::vector<MidiMessage>& messages) override
+    {
+        mHost.renderBlock(64, messages.data(), int32_t(messages.size()));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "tools/pluginhost/EditorHost.h"
 #include "tools/pluginhost/XTestDriver.h"
+#include "tools/zarn_editor_host_menu.h"
 
 #include <X11/keysym.h>
 
@@ -14,6 +15,7 @@
 
 using ZarnPluginHost::EditRecord;
 using ZarnPluginHost::HostDisplay;
+using ZarnPluginHost::MidiMessage;
 using ZarnPluginHost::Picture;
 using ZarnPluginHost::XTestDriver;
 
@@ -374,6 +376,94 @@ void checkTyping(Rig& rig)
     rig.report(typed && read && framed && std::fabs(value - 12.5) < 1e-3, line);
 }
 
+/** A right-click at the root point (x, y) and the menu's row `row` chosen by a person. */
+void knobMenuChoice(
+    Rig& rig, int rootX, int rootY, const char* row, bool byKeys, MenuPerson& person)
+{
+    person.hostWindow = rig.window;
+    person.start(
+        rootX, rootY, row, byKeys ? MenuPerson::Choose::kKeys : MenuPerson::Choose::kClick);
+    // The person's waits are bounded (about ten seconds); the host serves the editor meanwhile,
+    // and while the menu is open the plug-in's menu loop runs inside this pump.
+    for (int wait = 0; wait < 600 && !person.done(); ++wait)
+        rig.host.pump(0.025);
+    person.finish();
+    rig.host.pump(0.1);
+}
+
+/** A right-click on a knob opens our menu window above the editor; choosing "MidiLearn" there
+    (a click in one format, the keys in the other) has the engine learn the next controller: a
+    controller that moved nothing before now moves the knob's parameter, and "MidiUnLearn" ends
+    that again (which also leaves the build's assignment file as it was). */
+void checkKnobMenu(Rig& rig)
+{
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    int rootX = 0;
+    int rootY = 0;
+    if (!rig.parameter("VCF1", "Freq", "Frequency", id) || !rig.centre("VCF1_Freq", x, y))
+        return;
+    if (!rig.driver.toRoot(rig.window, x, y, rootX, rootY)) {
+        rig.report(false, "the knob's screen point is unknown");
+        return;
+    }
+    // The breath controller (2) on channel 1: one that both formats pass on (VST3 maps only
+    // some controllers) and that is assigned to nothing by default.
+    auto breath = [&rig, id](uint8_t value) {
+        const std::vector<MidiMessage> message { { 0, { 0xB0, 2, value }, 3 } };
+        rig.host.renderMidi(message);
+        rig.host.pump(0.1);
+        double plain = 0.0;
+        rig.host.plain(id, plain);
+        return plain;
+    };
+    const bool byKeys = std::string(rig.host.label()) == "vst2";
+    MenuPerson clean;
+    knobMenuChoice(rig, rootX, rootY, "MidiUnLearn", byKeys, clean);
+    double start = 0.0;
+    rig.host.plain(id, start);
+    const double unlearned = breath(127);
+
+    MenuPerson person;
+    knobMenuChoice(rig, rootX, rootY, "MidiLearn", byKeys, person);
+    const double learned = breath(127);
+    const double learnedLow = breath(0);
+
+    MenuPerson unlearn;
+    knobMenuChoice(rig, rootX, rootY, "MidiUnLearn", byKeys, unlearn);
+    const double afterUnlearn = breath(127);
+
+    std::string offered;
+    bool lock = false;
+    bool learn = false;
+    bool unlearnRow = false;
+    bool raster = false;
+    for (const MenuRow& row : person.rows) {
+        offered += (offered.empty() ? "" : ", ") + row.text + (row.enabled ? "" : " (grey)");
+        lock = lock || row.text == "Lock";
+        learn = learn || (row.text == "MidiLearn" && row.enabled);
+        unlearnRow = unlearnRow || row.text == "MidiUnLearn";
+        raster = raster || row.text == "MouseWheel is rastered";
+    }
+    const std::string errors = clean.error + (clean.error.empty() ? "" : " ") + person.error
+        + (person.error.empty() ? "" : " ") + unlearn.error;
+    char line[1024];
+    std::snprintf(line, sizeof line,
+        "right-click on VCF1_Freq: %s%s%s; offers [%s]; \"MidiLearn\" chosen by %s; "
+        "breath controller 127 moves Freq %.4g -> %.4g before, then 127 -> %.4g and 0 -> %.4g "
+        "after learning, then 127 -> %.4g after \"MidiUnLearn\"%s%s",
+        person.found ? "a menu window" : "no menu window",
+        person.overrideRedirect ? ", override-redirect" : "",
+        person.above ? ", above the editor" : "", offered.c_str(), byKeys ? "keys" : "a click",
+        start, unlearned, learned, learnedLow, afterUnlearn, errors.empty() ? "" : "; ",
+        errors.c_str());
+    rig.report(person.found && person.overrideRedirect && person.above && person.chose && lock
+            && learn && unlearnRow && raster && clean.chose && unlearn.chose && unlearned == start
+            && learned > start && learnedLow < learned && afterUnlearn == learnedLow,
+        line);
+}
+
 } // namespace
 
 bool runInteractChecks(
@@ -410,6 +500,7 @@ bool runInteractChecks(
     checkKnobDrag(rig);
     checkWheel(rig);
     checkTyping(rig);
+    checkKnobMenu(rig);
     return rig.good;
 }
 

@@ -38,6 +38,8 @@ public:
     virtual std::vector<ZarnPluginHost::EditRecord> takeEdits() = 0;
     /** The instrument's state as the host saves it. */
     virtual bool state(std::string& bytes) = 0;
+    /** Renders one block with these MIDI messages, as the audio thread would. */
+    virtual void renderMidi(const std::vector<ZarnPluginHost::MidiMessage>& messages) = 0;
 };
 
 /**

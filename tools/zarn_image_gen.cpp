@@ -1,5 +1,6 @@
 // zarn-image-gen: draws the editor skin's pictures (knob film strip, button states, keyboard,
-// panel background) with the editor's own drawing context and writes them as RGBA PNG files.
+// panel background) with the editor's own drawing context and writes them as RGBA PNG files;
+// the knob's frames also one file each in "Animations/knobstrip_rot<sweep>/".
 //   zarn-image-gen OUTPUT_FOLDER
 // The build runs it into the plug-in's data folders, so the repository keeps the recipe only.
 // Everything drawn is a function of the constants below: the same files come out on every run.
@@ -159,7 +160,25 @@ bool writeKnob(const std::string& folder)
         const float degrees = kKnobStart + float(i) * float(kKnobSweep) / float(kKnobFrames - 1);
         drawKnobFrame(c, float(i * kKnobSize), degrees);
     }
-    return write(c, folder, "knob_rot" + std::to_string(kKnobSweep) + ".png");
+    const std::string sweep = "_rot" + std::to_string(kKnobSweep);
+    if (!write(c, folder, "knob" + sweep + ".png"))
+        return false;
+    // The same frames one file each: the image folders' film strip of the skin
+    // ("Animations/<strip>/", frames in name order).
+    const std::string strip = folder + "/Animations/knobstrip" + sweep;
+    std::error_code failure;
+    std::filesystem::create_directories(strip, failure);
+    for (int i = 0; i < kKnobFrames; ++i) {
+        KT_AGG_Context frame(kKnobSize, kKnobSize);
+        for (int y = 0; y < kKnobSize; ++y)
+            std::copy_n(c.getPixels() + size_t(i * kKnobSize + y) * size_t(c.getStride()),
+                kKnobSize, frame.getPixels() + size_t(y) * size_t(frame.getStride()));
+        char name[32];
+        std::snprintf(name, sizeof(name), "knob_%02d.png", i);
+        if (!write(frame, strip, name))
+            return false;
+    }
+    return true;
 }
 
 // Buttons ---------------------------------------------------------------------------------------

@@ -13,9 +13,14 @@
 //   --scale S       draws at S device pixels per view unit instead (0.25 to 4)
 //   --size WxH      the picture's size in view units instead of the editor's own
 //   --page NAME     only the rectangle of the control NAME (a module's page, say)
+//   --box NAME      shows a box over the editor: "base-latency" (the base-latency notice) or
+//                   "save-preset" (the Save Preset dialog)
+//   --menu NAME     right-clicks the control NAME: its menu is drawn over the editor at the
+//                   control's centre, as the popup window shows it (nothing is chosen)
 // It prints the picture's size ("... (W x H pixels; ...").
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_PopupMenu.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -32,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef ZARN_BUILD_DATA_FOLDER
 #error "ZARN_BUILD_DATA_FOLDER (the build's Zarn.data/Data) is set by tools/CMakeLists.txt"
@@ -47,7 +53,7 @@ int usage(const char* message)
         "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
         "[--fonts FOLDER]\n"
-        "                     [--page NAME]\n");
+        "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME]\n");
     return 2;
 }
 
@@ -57,6 +63,8 @@ struct Options {
     std::string fonts;
     std::string uiSize;
     std::string page;
+    std::string box;
+    std::string menu;
     bool edit = false;
     bool hasGuiScale = false;
     int guiScale = 0;
@@ -85,6 +93,12 @@ std::string parse(int argc, char** argv, Options& o)
             o.fonts = value;
         } else if (arg == "--page") {
             o.page = value;
+        } else if (arg == "--box") {
+            o.box = value;
+            if (o.box != "base-latency" && o.box != "save-preset")
+                return "--box takes base-latency or save-preset";
+        } else if (arg == "--menu") {
+            o.menu = value;
         } else if (arg == "--ui-size") {
             o.uiSize = value;
         } else if (arg == "--gscale") {
@@ -185,6 +199,50 @@ bool writePicture(const Options& options, KT_ViewMan& viewMan, const KT_AGG_Cont
         options.out, pixels + size_t(y0) * stride + size_t(x0) * 4, width, height, stride, error);
 }
 
+/** Answers a menu with nothing, keeping the picture the popup window would show. */
+class SnapshotMenu : public KT_MenuPresenter {
+public:
+    int32_t presentMenu(KT_ViewMan& viewMan, int32_t) override
+    {
+        KT_PopupMenu popup(nullptr, nullptr);
+        popup.layout(viewMan, 0);
+        const uint32_t* pixels = nullptr;
+        int stride = 0;
+        popup.picture(pixels, width, height, stride);
+        picture.clear();
+        for (int y = 0; y < height && pixels != nullptr; ++y)
+            picture.insert(picture.end(), pixels + size_t(y) * size_t(stride),
+                pixels + size_t(y) * size_t(stride) + size_t(width));
+        rows = KT_ScriptedMenuChoice::describe(viewMan.getMenuTable());
+        return 0;
+    }
+    std::vector<uint32_t> picture;
+    std::vector<std::string> rows;
+    int width = 0;
+    int height = 0;
+};
+
+/** The window's picture with the menu's over it, its top left at the device point (x, y). */
+bool writeWithMenu(const Options& options, const KT_AGG_Context& context, const SnapshotMenu& menu,
+    int x, int y, std::string& error)
+{
+    const int width = context.getWidth();
+    const int height = context.getHeight();
+    std::vector<uint32_t> composed(size_t(width) * size_t(height));
+    for (int row = 0; row < height; ++row)
+        std::copy_n(context.getPixels() + size_t(row) * size_t(context.getStride()), width,
+            composed.begin() + ptrdiff_t(row) * width);
+    // Kept on the picture as the popup keeps itself on the screen.
+    x = std::clamp(x, 0, std::max(0, width - menu.width));
+    y = std::clamp(y, 0, std::max(0, height - menu.height));
+    for (int row = 0; row < menu.height && y + row < height; ++row)
+        for (int column = 0; column < menu.width && x + column < width; ++column)
+            composed[size_t(y + row) * size_t(width) + size_t(x + column)]
+                = menu.picture[size_t(row) * size_t(menu.width) + size_t(column)];
+    return ZarnPng::writeBgra(options.out, reinterpret_cast<const uint8_t*>(composed.data()), width,
+        height, size_t(width) * 4, error);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -235,7 +293,34 @@ int main(int argc, char** argv)
             viewMan.setEditorSize(options.width, options.height);
         if (options.scale > 0.f || options.width > 0.f)
             viewMan.setScale(options.scale > 0.f ? options.scale : viewMan.getScale());
+        if (built && options.box == "base-latency")
+            viewMan.reportBaseLatencyEmergency();
+        else if (built && options.box == "save-preset")
+            viewMan.openSavePresetDialog("Presets", "Warm Pad", 0);
+        // A queued box shows on the editor's next tick.
+        viewMan.tickMessageBoxes();
         viewMan.redrawAll();
+        SnapshotMenu menu;
+        int menuX = 0;
+        int menuY = 0;
+        KT_ViewControl* menuControl = options.menu.empty()
+            ? nullptr
+            : findControlByName(viewMan.getRootControl(), options.menu.c_str());
+        if (built && menuControl != nullptr && viewMan.getContext() != nullptr) {
+            // Bounds are the window's once the skin is built (the script's are the parent's).
+            const KT_Rect r = menuControl->getBounds();
+            const KT_Point centre { r.x + r.w * 0.5f, r.y + r.h * 0.5f };
+            const float scale = viewMan.getContext()->getScale();
+            menuX = int(std::lround(centre.x * scale));
+            menuY = int(std::lround(centre.y * scale));
+            viewMan.setMenuPresenter(&menu);
+            viewMan.openParameterMenu(menuControl, centre);
+            viewMan.setMenuPresenter(nullptr);
+            std::printf("menu of %s at %d, %d (view %g, %g)\n", options.menu.c_str(), menuX, menuY,
+                double(centre.x), double(centre.y));
+            for (const std::string& row : menu.rows)
+                std::printf("menu: %s\n", row.c_str());
+        }
 
         int bound = 0;
         countControls(viewMan.getRootControl(), bound);
@@ -256,6 +341,17 @@ int main(int argc, char** argv)
             std::fprintf(
                 stderr, "zarn-snapshot: the skin has no control '%s'\n", options.page.c_str());
             status = 1;
+        } else if (!options.menu.empty() && menu.picture.empty()) {
+            std::fprintf(
+                stderr, "zarn-snapshot: the control '%s' has no menu\n", options.menu.c_str());
+            status = 1;
+        } else if (!options.menu.empty()) {
+            width = context->getWidth();
+            height = context->getHeight();
+            if (!writeWithMenu(options, *context, menu, menuX, menuY, error)) {
+                std::fprintf(stderr, "zarn-snapshot: %s\n", error.c_str());
+                status = 1;
+            }
         } else if (!writePicture(options, viewMan, *context, width, height, error)) {
             std::fprintf(stderr, "zarn-snapshot: %s\n", error.c_str());
             status = 1;

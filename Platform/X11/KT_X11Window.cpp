@@ -141,6 +141,9 @@ struct ChildWindow::Connection {
     /** The pixel's bits that are neither red, green nor blue (alpha of a 32-bit visual). */
     unsigned long otherBits = 0;
     ::Cursor cursors[4] {};
+    /** The input method and context that compose typed text; none: keysyms give the text. */
+    XIM inputMethod = nullptr;
+    XIC inputContext = nullptr;
     std::vector<uint32_t> rows;
     // The bounds of an expose series not yet reported.
     bool exposing = false;
@@ -165,6 +168,74 @@ struct ChildWindow::Connection {
         exposeBottom = std::max(exposeBottom, e.y + e.height);
     }
 };
+
+/** The input method of the connection with a context on our window that shows nothing of its
+ *  own (no preedit, no status): composed keys arrive as text. The locale stays the host's. */
+static void openInputContext(Display* display, Window window, XIM& inputMethod, XIC& inputContext)
+{
+    struct {
+        Display* display;
+        Window window;
+        XIM& inputMethod;
+        XIC& inputContext;
+    } c { display, window, inputMethod, inputContext };
+    c.inputMethod = XOpenIM(c.display, nullptr, nullptr, nullptr);
+    if (c.inputMethod == nullptr) {
+        KT_STD::debugPrint("KT_X11: no input method; typed text comes from the keys");
+        return;
+    }
+    XIMStyles* styles = nullptr;
+    bool plain = false;
+    if (XGetIMValues(c.inputMethod, XNQueryInputStyle, &styles, nullptr) == nullptr
+        && styles != nullptr) {
+        for (unsigned short i = 0; i < styles->count_styles; ++i)
+            plain = plain || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+        XFree(styles);
+    }
+    if (plain)
+        c.inputContext
+            = XCreateIC(c.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                XNClientWindow, c.window, XNFocusWindow, c.window, nullptr);
+    if (c.inputContext == nullptr) {
+        KT_STD::debugPrint("KT_X11: the input method takes no plain context; typed text comes "
+                           "from the keys");
+        XCloseIM(c.inputMethod);
+        c.inputMethod = nullptr;
+        return;
+    }
+    // The method may want events of its own on our window.
+    unsigned long wanted = 0;
+    if (XGetICValues(c.inputContext, XNFilterEvents, &wanted, nullptr) == nullptr && wanted != 0)
+        XSelectInput(c.display, c.window, kInputMask | long(wanted));
+    XSetICFocus(c.inputContext);
+}
+
+/** Keeps the longest part of `text` (`length` bytes) that fits `out` (8 bytes, terminated) and
+ *  ends on a character; control characters are keys, not text, and are left out. */
+static void keepTypedText(const char* text, int length, char* out)
+{
+    size_t n = 0;
+    for (int i = 0; i < length && n < 7; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f)
+            continue;
+        out[n++] = char(byte);
+    }
+    // A character cut by the room is dropped whole.
+    size_t end = n;
+    size_t start = n;
+    while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xc0) == 0x80)
+        --start;
+    if (start > 0) {
+        const unsigned char lead = static_cast<unsigned char>(out[start - 1]);
+        const size_t need = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        if (end - (start - 1) < need)
+            end = start - 1;
+    } else if (n > 0) {
+        end = 0; // only continuation bytes: nothing whole
+    }
+    out[end] = '\0';
+}
 
 std::unique_ptr<ChildWindow> ChildWindow::open(unsigned long parent, int width, int height)
 {
@@ -231,6 +302,7 @@ std::unique_ptr<ChildWindow> ChildWindow::open(unsigned long parent, int width, 
     c.cursors[int(Cursor::kResizeHorizontal)] = XCreateFontCursor(display, XC_sb_h_double_arrow);
     c.cursors[int(Cursor::kResizeVertical)] = XCreateFontCursor(display, XC_sb_v_double_arrow);
     XDefineCursor(display, c.window, c.cursors[int(Cursor::kArrow)]);
+    openInputContext(display, c.window, c.inputMethod, c.inputContext);
 
     XVisualInfo wanted {};
     wanted.visualid = XVisualIDFromVisual(c.visual);
@@ -268,6 +340,10 @@ ChildWindow::~ChildWindow()
             XFreeCursor(c.display, cursor);
     if (c.gc != nullptr)
         XFreeGC(c.display, c.gc);
+    if (c.inputContext != nullptr)
+        XDestroyIC(c.inputContext);
+    if (c.inputMethod != nullptr)
+        XCloseIM(c.inputMethod);
     if (c.window != 0) {
         // A host may destroy its window (and ours with it) before it lets the editor go.
         ErrorTrap trap(c.display);
@@ -297,6 +373,35 @@ void ChildWindow::resize(int width, int height)
         XResizeWindow(mConnection->display, mConnection->window, unsigned(width), unsigned(height));
 }
 
+/** The text of a key as UTF-8 (`out` of 8 bytes, terminated): Latin-1 keysyms are their own
+ *  code points and keysyms from 0x01000000 carry one; others give no text. */
+static void utf8FromKeysym(KeySym keysym, char* out)
+{
+    unsigned long code = 0;
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        code = keysym;
+    else if (keysym >= 0x01000100 && keysym <= 0x0110ffff)
+        code = keysym - 0x01000000;
+    size_t n = 0;
+    if (code == 0 || (code >= 0xd800 && code <= 0xdfff)) {
+    } else if (code < 0x80) {
+        out[n++] = char(code);
+    } else if (code < 0x800) {
+        out[n++] = char(0xc0 | (code >> 6));
+        out[n++] = char(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+        out[n++] = char(0xe0 | (code >> 12));
+        out[n++] = char(0x80 | ((code >> 6) & 0x3f));
+        out[n++] = char(0x80 | (code & 0x3f));
+    } else {
+        out[n++] = char(0xf0 | (code >> 18));
+        out[n++] = char(0x80 | ((code >> 12) & 0x3f));
+        out[n++] = char(0x80 | ((code >> 6) & 0x3f));
+        out[n++] = char(0x80 | (code & 0x3f));
+    }
+    out[n] = '\0';
+}
+
 bool ChildWindow::nextEvent(Event& out)
 {
     Connection& c = *mConnection;
@@ -308,6 +413,9 @@ bool ChildWindow::nextEvent(Event& out)
     while (XPending(c.display) > 0) {
         XEvent e;
         XNextEvent(c.display, &e);
+        // Keys the input method takes (a compose sequence under way) come back as text later.
+        if (c.inputContext != nullptr && XFilterEvent(&e, None))
+            continue;
         if (c.window == 0 || e.xany.window != c.window)
             continue;
         out = Event {};
@@ -356,6 +464,19 @@ bool ChildWindow::nextEvent(Event& out)
             out.y = e.xkey.y;
             out.keysym = keysym;
             out.text = n > 0 ? text[0] : 0;
+            if (e.type == KeyPress && c.inputContext != nullptr) {
+                char typed[64];
+                KeySym composed = NoSymbol;
+                Status status = 0;
+                const int length = Xutf8LookupString(
+                    c.inputContext, &e.xkey, typed, sizeof typed, &composed, &status);
+                if (status == XLookupChars || status == XLookupBoth)
+                    keepTypedText(typed, length, out.utf8);
+                if (status == XLookupBoth || status == XLookupKeySym)
+                    out.keysym = composed;
+            } else if (e.type == KeyPress) {
+                utf8FromKeysym(keysym, out.utf8);
+            }
             out.modifiers = modifiersFromState(e.xkey.state);
             out.buttons = buttonsFromState(e.xkey.state);
             return true;

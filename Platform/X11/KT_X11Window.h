@@ -36,6 +36,7 @@ struct Event {
         = 0; // editor modifier bits: 1 shift, 2 right button or Mod4, 4 control, 8 Mod1
     unsigned long keysym = 0;
     char text = 0;
+    char utf8[8] = {}; // key down: the typed text, UTF-8, terminated (empty when none)
 };
 
 /** The keysym values the editor's key table names (X's own numbers, which never change). */
@@ -50,7 +51,13 @@ constexpr unsigned long kCapitalA = 0x0041;
 constexpr unsigned long kCapitalZ = 0x005a;
 constexpr unsigned long kSmallA = 0x0061;
 constexpr unsigned long kSmallZ = 0x007a;
+constexpr unsigned long kBackSpace = 0xff08;
+constexpr unsigned long kTab = 0xff09;
+constexpr unsigned long kLeftTab = 0xfe20; // shift+Tab on most keyboards
 constexpr unsigned long kReturn = 0xff0d;
+constexpr unsigned long kHome = 0xff50;
+constexpr unsigned long kEnd = 0xff57;
+constexpr unsigned long kDelete = 0xffff;
 constexpr unsigned long kEscape = 0xff1b;
 constexpr unsigned long kLeft = 0xff51;
 constexpr unsigned long kUp = 0xff52;

@@ -10,6 +10,7 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -235,6 +236,7 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Knob"                          ? sizeof(KT_View_Knob)
                 : name == "Button On-Off"                 ? sizeof(KT_View_Button)
                 : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
+                : name == "EditMenus"                     ? sizeof(KT_View_EditMenus)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -291,6 +293,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(std::string(control->getName()).rfind("Surface ", 0) == 0);
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(control->getNumGraphicSlots() == 1);
+                continue;
+            }
+            if (std::string(e.name) == "EditMenus") {
+                // The real edit-mode field: "EditMenu %d", no port, four colour slots, a timer.
+                BOOST_TEST(type == &KT_View_EditMenus::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("EditMenu ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumColourSlots() == 4);
+                BOOST_TEST(control->isTimerEnabled());
                 continue;
             }
             if (std::string(e.name) == "CollPane")

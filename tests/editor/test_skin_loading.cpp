@@ -388,9 +388,13 @@ BOOST_AUTO_TEST_CASE(the_graphics_gamma_takes_only_its_five_names)
         BOOST_TEST_CONTEXT((c.stored ? c.stored : "none"))
         {
             SkinLoad_Editor editor("SkinLoadGamma" + std::to_string(++product));
-            editor.viewMan->setGraphicsGamma(0);
-            if (c.stored != nullptr)
-                editor.viewMan->setPreference("AllViews", "Graphics Gamma", c.stored, 0, 1, false);
+            // Setting a gamma stores its option (saved): the value under test replaces it the
+            // same way, as a hand-edited preferences file would. Without a preference nothing
+            // may be set first.
+            if (c.stored != nullptr) {
+                editor.viewMan->setGraphicsGamma(0);
+                editor.viewMan->setPreference("AllViews", "Graphics Gamma", c.stored, 0, 1, true);
+            }
             editor.open();
             BOOST_TEST(editor.viewMan->getGraphicsGamma() == c.expected);
         }

@@ -580,6 +580,12 @@ BOOST_AUTO_TEST_CASE(action_ids_send_view_commands_before_the_actions)
             true },
         { "id 134 ends the press", 134u, "On", "performCommand 86 '....' (no text)", false },
     };
+    // The link reaches the desktop's launcher, which opens nothing here.
+    static std::vector<std::string> launched;
+    KT_ViewMan::setDesktopLauncher([](const char*, const char* argument) {
+        launched.emplace_back(argument);
+        return true;
+    });
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT(c.name)
         {
@@ -595,9 +601,14 @@ BOOST_AUTO_TEST_CASE(action_ids_send_view_commands_before_the_actions)
             BOOST_TEST(provider->performed.size() == (c.actionsRun ? 1u : 0u));
             // The parameter switched first, whatever the command.
             BOOST_TEST(e.value(e.inTune) == 1.f);
-            BOOST_TEST(!e.viewMan.performCommand(c.id, nullptr));
+            // Only the link is a command the view manager knows: without text it opens the
+            // maker's address.
+            BOOST_TEST(e.viewMan.performCommand(c.id, nullptr) == (c.id == KT_View_Button::kActionLink));
         }
     }
+    KT_ViewMan::setDesktopLauncher(nullptr);
+    BOOST_TEST(launched
+        == std::vector<std::string>({ "https://zarn.example/guide", KT_ViewMan::kMakerAddress }));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -9,6 +9,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -314,15 +315,41 @@ BOOST_AUTO_TEST_CASE(PanelBackgroundIsADarkOpaqueGradient)
     BOOST_TEST(bottom < top - 3.0);
 }
 
+BOOST_AUTO_TEST_CASE(KnobFramesFolderHoldsTheStripFrameByFrame)
+{
+    // The image folders make a film strip of "Animations/<name>/": one file a frame, taken in
+    // name order, the strip's name carrying the sweep.
+    int sweep = 0;
+    const Picture strip = readPng(findKnobStrip(folder, sweep));
+    const int size = strip.width;
+    const fs::path frames = folder / "Animations" / ("knobstrip_rot" + std::to_string(sweep));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(frames))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    BOOST_TEST_REQUIRE(int(names.size()) == strip.height / size);
+    for (size_t f = 0; f < names.size(); ++f) {
+        const Picture frame = readPng(frames / names[f]);
+        BOOST_TEST_REQUIRE(frame.width == size);
+        BOOST_TEST_REQUIRE(frame.height == size);
+        const auto* expected = strip.rgba.data() + f * size_t(size) * size_t(size) * 4;
+        BOOST_TEST(std::equal(frame.rgba.begin(), frame.rgba.end(), expected), names[f]);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(TwoRunsWriteTheSameBytes)
 {
     const fs::path again = run("again");
-    std::map<std::string, std::string> first;
-    for (const auto& entry : fs::directory_iterator(folder))
-        first[entry.path().filename().string()] = bytesOf(entry.path());
-    std::map<std::string, std::string> second;
-    for (const auto& entry : fs::directory_iterator(again))
-        second[entry.path().filename().string()] = bytesOf(entry.path());
+    // Every file, those of sub-folders too, by its path inside the folder.
+    const auto filesOf = [](const fs::path& root) {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), root).string()] = bytesOf(entry.path());
+        return files;
+    };
+    std::map<std::string, std::string> first = filesOf(folder);
+    std::map<std::string, std::string> second = filesOf(again);
     BOOST_TEST_REQUIRE(first.size() == second.size());
     for (const auto& [name, bytes] : first) {
         BOOST_TEST(!bytes.empty(), name);

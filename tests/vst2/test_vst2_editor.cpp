@@ -375,6 +375,36 @@ BOOST_AUTO_TEST_CASE(the_window_size_is_asked_of_a_host_that_can_resize_and_ours
     }
 }
 
+BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_asks_the_host_and_our_window_follows)
+{
+    EditorHostWindow host;
+    Vst2Test::host().canSizeWindow = 1;
+    Vst2Test::host().sizeWindowAnswer = 1;
+    BOOST_REQUIRE(host.open());
+    const KT_Vst::Rect opened = host.editor().getRectangle();
+    const int width = opened.right - opened.left;
+    const int height = opened.bottom - opened.top;
+    KT_ViewMan* viewMan = host.editor().getViewMan();
+    BOOST_REQUIRE(viewMan != nullptr);
+    BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
+    const int32_t callsBefore = Vst2Test::host().sizeWindowCalls;
+
+    viewMan->setGuiScale(1.5f);
+    const int scaledWidth = int(std::floor(1.5 * width));
+    const int scaledHeight = int(std::floor(1.5 * height));
+    BOOST_TEST(Vst2Test::host().sizeWindowCalls == callsBefore + 1);
+    BOOST_TEST(Vst2Test::host().sizeWindowWidth == scaledWidth);
+    BOOST_TEST(Vst2Test::host().sizeWindowHeight == scaledHeight);
+    BOOST_TEST((host.childSize() == std::pair<int, int>(scaledWidth, scaledHeight)));
+    KT_Vst::Rect* rect = nullptr;
+    host.instance.dispatch(KT_Vst::kEffEditGetRect, 0, 0, &rect);
+    BOOST_REQUIRE(rect != nullptr);
+    BOOST_TEST(rect->right - rect->left == scaledWidth);
+    BOOST_TEST(rect->bottom - rect->top == scaledHeight);
+    // The editor keeps drawing at the new size.
+    host.ticks(2);
+}
+
 BOOST_AUTO_TEST_CASE(host_threads_only_mark_and_the_next_tick_shows_the_value)
 {
     EditorHostWindow host;

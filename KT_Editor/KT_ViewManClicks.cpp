@@ -1,0 +1,19 @@
+// Double clicks: the window has no double-click events of its own, so two mouse-downs at the
+// same point within the double-click time make one.
+
+#include "KT_Editor/KT_ViewMan.h"
+
+bool KT_ViewMan::handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, int64_t timeMs)
+{
+    const int64_t since = timeMs - mLastClickTime;
+    if (mHasLastClick && p.x == mLastClickPoint.x && p.y == mLastClickPoint.y && since >= 0
+        && since <= kDoubleClickMs) {
+        // The remembered click stays: a third click soon after the first is a double click too.
+        handleDoubleClick(p, modifiers);
+        return false;
+    }
+    mHasLastClick = true;
+    mLastClickPoint = p;
+    mLastClickTime = timeMs;
+    return handleMouseDown(p, modifiers);
+}

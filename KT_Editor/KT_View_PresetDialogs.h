@@ -1,0 +1,75 @@
+#pragma once
+/**
+ * The "Save Preset" box: four one-line fields (name, author, description, usage) with Cancel and
+ * OK, drawn inside the editor from its own layout script like the message boxes.
+ *
+ * Tab and shift+Tab move between the fields, a click focuses one, Return confirms and Escape
+ * cancels. Confirming checks the name first: a name holding '/', '\', ".." or a control
+ * character is refused with a box that says why, after which the dialog comes back with the
+ * texts as they were typed. Otherwise the author (cleaned, at most 127 bytes), description and
+ * usage (at most 511 bytes each, all cut on a character boundary) go to the patch's three meta
+ * parameters ("PCore" "MetaA" and its two successors), the author is remembered, and a non-empty
+ * name is saved through the preset host (`KT_ViewPresetHost::savePreset`) for the selected
+ * module ("Presets" when none is selected).
+ *
+ * Thread contract: UI thread only.
+ */
+#include "KT_Editor/KT_View_MessageBox.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class KT_View_TextField;
+
+class KT_View_SavePresetBox : public KT_View_BaseModalMessageBox {
+public:
+    enum Field : int32_t { kName = 0, kAuthor = 1, kDescription = 2, kUsage = 3, kFieldCount = 4 };
+    /** The most bytes each field holds. */
+    static constexpr size_t kFieldBytes[kFieldCount] = { 255, 127, 511, 511 };
+    /** The longest preset name the dialog opens with. */
+    static constexpr size_t kOpeningNameBytes = 63;
+    static constexpr const char* kTitle = "Save Preset";
+    static constexpr const char* kRefusedTitle = "Saving preset failed";
+
+    /** The texts of the four fields. */
+    using Texts = std::array<std::string, kFieldCount>;
+
+    /** A box for `module` showing `texts` (each cut to its field's bytes). */
+    KT_View_SavePresetBox(KT_ViewMan* viewMan, std::string module, const Texts& texts);
+
+    bool init() override;
+    void show() override;
+    void onConfirmButtonClicked() override;
+    void onAbortButtonClicked() override;
+    void onDisagreeButtonClicked() override { }
+    bool takesTyping() const override { return !mClosed; }
+    /** Tab moves the focus (shift: back), Return confirms, Escape cancels, the rest goes to the
+     *  focused field. */
+    bool handleKey(int32_t keyCode, uint32_t modifiers, const char* text) override;
+
+    /** The field's text now (the opening text before the box is shown). */
+    std::string getText(int32_t field) const;
+    KT_View_TextField* getField(int32_t field) const { return mFields[size_t(field)]; }
+    int32_t getFocus() const { return mFocus; }
+    void setFocus(int32_t field);
+    const std::string& getModule() const { return mModule; }
+
+    /** Why a typed preset name cannot be used ("it holds '/'", ...), or null when it can. */
+    static const char* whyNameRefused(const std::string& name);
+
+private:
+    /** The text a field shows for an opening text: line ends and other control characters as
+     *  blanks (the fields hold one line). */
+    static std::string oneLine(const std::string& text);
+
+    std::string mModule;
+    /** The opening texts, and how their fields showed them: a field left as shown gives its
+     *  opening text back, line ends and all. */
+    Texts mOpening;
+    Texts mShown;
+    std::array<KT_ViewControl*, kFieldCount> mAreas {};
+    std::array<KT_View_TextField*, kFieldCount> mFields {};
+    int32_t mFocus = kName;
+};

@@ -1,0 +1,482 @@
+// Popup menus: the table's separators, limits and copied texts; a control's play-mode parameter
+// menu (lock, MIDI learn, the wheel raster) and its edit menu's layer mask, reached by a context
+// click and answered by a scripted choice; the choice handed to the whole selection.
+
+#include "KT_Editor/KT_MenuPresenter.h"
+#include "KT_Editor/KT_MenuTable.h"
+#include "KT_Editor/KT_PopupMenu.h"
+#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "tests/editor/ViewInterfaceRig.h"
+#include "tests/support/TestLog.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kMenuTestLayers = 0xFFFFFFFFu;
+constexpr uint32_t kMenuTestContext = 2;
+
+using MenuLines = std::vector<std::string>;
+
+/** A view interface that keeps every value sent to a complex parameter as its first two
+ *  32-bit words. */
+class MenuTestView : public ViewRig::RigView {
+public:
+    using RigView::RigView;
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        const ParameterInfo* record = getParameterInfo(index, false);
+        if (record != nullptr && KT_isComplexType(record->type)) {
+            int32_t words[2] {};
+            std::memcpy(words, value, sizeof words);
+            requests.push_back({ index, words[0], words[1] });
+            return;
+        }
+        RigView::view_setParameter(index, value);
+    }
+    struct Request {
+        int32_t parameter;
+        int32_t index;
+        int32_t command;
+    };
+    std::vector<Request> requests;
+};
+
+/** A control with four ports that takes no press of its own, and keeps the menu commands it
+ *  was handed. */
+class MenuTestKnob : public KT_ViewControl {
+public:
+    MenuTestKnob(KT_ViewMan* viewMan, const KT_Rect& bounds, const char* name)
+        : KT_ViewControl(viewMan, bounds)
+    {
+        setupSlots(0, 4, nullptr, false);
+        setName(name);
+    }
+    bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override
+    {
+        performed.push_back(item != nullptr ? item->command : 0);
+        return KT_ViewControl::performMenu(point, menuId, index, item);
+    }
+    std::vector<int32_t> performed;
+};
+
+/**
+ * An instrument core with "MidiC" (8 bytes) and a filter with an automatable "Cut", "Res", a
+ * meter and a parameter closed to learning; an editor of 400 x 300 in play mode with two knobs,
+ * "Knob A" at (50, 50) and "Knob B" at (200, 50), 100 x 50 each; menus answered by a script.
+ */
+struct MenuEditor {
+    MenuEditor()
+    {
+        const int32_t core = audio.addModule("PCore", "Core");
+        midiC = audio.add(core, "MidiC", "MIDI Learn Cmd", KT_PARAM_COMPLEX, 0, 8, 0, 0x1001180);
+        audio.data[midiC] = std::vector<char>(8, 0);
+        const int32_t filter = audio.addModule("VCF1", "Filter");
+        cut = audio.add(
+            filter, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 100, 50, KT_PF_Automatable);
+        res = audio.add(
+            filter, "Res", "Resonance", KT_PARAM_CONTINUOUS, 0, 100, 5, KT_PF_Automatable);
+        meter = audio.add(filter, "Lvl", "Level", KT_PARAM_METER, 0, 1, 0);
+        fixed = audio.add(filter, "Fix", "Fixed", KT_PARAM_CONTINUOUS, 0, 100, 5,
+            KT_PF_NotLearnable);
+        view.initializeConnections(&viewMan);
+        viewMan.setEditorSize(400.f, 300.f);
+        viewMan.clearControls();
+        viewMan.getEditRoot()->setLayerVisible(true, kMenuTestLayers, false);
+        knobA = new MenuTestKnob(&viewMan, { 50.f, 50.f, 100.f, 50.f }, "Knob A");
+        knobB = new MenuTestKnob(&viewMan, { 200.f, 50.f, 100.f, 50.f }, "Knob B");
+        viewMan.getRootPane()->addChildControl(knobA, kMenuTestLayers, false);
+        viewMan.getRootPane()->addChildControl(knobB, kMenuTestLayers, false);
+        viewMan.getEditRoot()->setEditFlag(false);
+        viewMan.setMenuPresenter(&script);
+    }
+    ~MenuEditor() { viewMan.shutdown(); }
+    void bind(MenuTestKnob* knob, const std::vector<int32_t>& parameters)
+    {
+        for (size_t i = 0; i < parameters.size(); ++i)
+            BOOST_REQUIRE(knob->connectParameterPort(
+                int32_t(i), view.getParameterInfo(parameters[i], false)));
+    }
+    /** A context click in the middle of the knob; answers the lines of the menu shown. */
+    MenuLines contextClick(const MenuTestKnob* knob)
+    {
+        const KT_Rect& r = knob->getBounds();
+        const size_t before = script.shown.size();
+        viewMan.handleMouseDown({ r.x + r.w / 2.f, r.y + r.h / 2.f }, kMenuTestContext);
+        viewMan.handleMouseUp({ r.x + r.w / 2.f, r.y + r.h / 2.f });
+        return script.shown.size() > before ? script.shown.back() : MenuLines { "<no menu>" };
+    }
+    bool locked(int32_t index) { return (view.getParameterInfo(index, false)->flags & KT_PF_Locked) != 0; }
+
+    ViewRig::RigAudioMan audio;
+    MenuTestView view { audio };
+    ViewRig::RigViewMan viewMan { &view };
+    KT_ScriptedMenuChoice script;
+    MenuTestKnob* knobA = nullptr;
+    MenuTestKnob* knobB = nullptr;
+    int32_t midiC = 0, cut = 0, res = 0, meter = 0, fixed = 0;
+};
+
+std::string menuBytes(const std::string& unit, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += unit;
+    return text;
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(MenuTable)
+
+BOOST_AUTO_TEST_CASE(separators_never_lead_and_never_follow_each_other)
+{
+    KT_MenuTable table;
+    table.begin(7);
+    BOOST_CHECK_EQUAL(table.item(0)->text, std::string("MainMenu"));
+    BOOST_CHECK_EQUAL(table.item(0)->command, 7);
+    BOOST_CHECK_EQUAL(table.addItem(0, 0, "-", 0, kMenuSeparator, nullptr), 0);
+    BOOST_CHECK_EQUAL(table.addItem(0, 1, "A", 0, 0, nullptr), 1);
+    BOOST_CHECK_EQUAL(table.addItem(0, 0, "-", 0, kMenuSeparator, nullptr), 2);
+    BOOST_CHECK_EQUAL(table.addItem(0, 0, "-", 0, kMenuSeparator, nullptr), 0);
+    const int32_t b = table.addSubMenu(0, "B", 0, false);
+    BOOST_CHECK_EQUAL(b, 1);
+    BOOST_CHECK_EQUAL(table.addItem(b, 2, "in B", 0, 0, nullptr), 4);
+    BOOST_CHECK_EQUAL(table.itemCount(), 4);
+    BOOST_CHECK_EQUAL(table.item(3)->flags, uint32_t(kMenuSubMenu));
+    BOOST_CHECK_EQUAL(table.item(3)->command, 1);
+    BOOST_CHECK_EQUAL(table.item(4)->menuNumber(), 1);
+    const MenuLines expected { "A (1)", "-", "B >", "  in B (2)" };
+    const MenuLines lines = KT_ScriptedMenuChoice::describe(table);
+    BOOST_CHECK_EQUAL_COLLECTIONS(lines.begin(), lines.end(), expected.begin(), expected.end());
+}
+
+BOOST_AUTO_TEST_CASE(items_and_sub_menus_stop_at_their_limits_reusing_the_last_record)
+{
+    KT_MenuTable table;
+    table.begin(0);
+    ZarnTest::LogCapture log;
+    int32_t last = 0;
+    for (int i = 0; i < 8200; ++i)
+        last = table.addItem(0, i, "x", 0, 0, nullptr);
+    BOOST_CHECK_EQUAL(last, 8191);
+    BOOST_CHECK_EQUAL(table.itemCount(), 8191);
+    BOOST_CHECK_EQUAL(table.item(8191)->command, 8199);
+    BOOST_CHECK(log.contains("WARNING: more than max MenuItems!"));
+
+    table.begin(0);
+    int32_t sub = 0;
+    for (int i = 0; i < 300; ++i)
+        sub = table.addSubMenu(0, "s", 0, false);
+    BOOST_CHECK_EQUAL(sub, 255);
+    BOOST_CHECK_EQUAL(table.subMenuCount(), 255);
+    BOOST_CHECK(log.contains("WARNING: more than max SubMenus!"));
+}
+
+BOOST_AUTO_TEST_CASE(copied_texts_are_cut_to_63_bytes_on_a_character_boundary)
+{
+    struct Case {
+        std::string text;
+        size_t bytes;
+    };
+    const Case cases[] = {
+        { menuBytes("a", 63), 63 },
+        { menuBytes("a", 70), 63 },
+        { menuBytes("\xC3\xA9", 40), 62 }, // two-byte characters: 31 fit
+        { "a" + menuBytes("\xC3\xA9", 40), 63 }, // 1 + 31 x 2
+        { menuBytes("\xE2\x82\xAC", 30), 63 }, // three-byte characters: 21 fit
+        { "ab" + menuBytes("\xE2\x82\xAC", 30), 62 }, // 2 + 20 x 3
+        { menuBytes("\xF0\x9F\x8E\xB9", 20), 60 }, // four-byte characters: 15 fit
+    };
+    KT_MenuTable table;
+    table.begin(0);
+    for (const Case& c : cases) {
+        const int32_t n = table.addItem(0, 1, c.text.c_str(), 0, kMenuCopiedText, nullptr);
+        const std::string kept = table.item(n)->text;
+        BOOST_TEST_CONTEXT(c.text.size() << " bytes")
+        {
+            BOOST_CHECK_EQUAL(kept.size(), c.bytes);
+            BOOST_CHECK_EQUAL(kept, c.text.substr(0, c.bytes));
+        }
+    }
+    ZarnTest::LogCapture log;
+    table.end();
+    BOOST_CHECK_EQUAL(ZarnTest::countOf(log.text(), "KT_ViewMan::endMenu() freeing"), std::size(cases));
+    BOOST_CHECK_EQUAL(table.item(1)->flags & kMenuCopiedText, 0u);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(ParameterMenu)
+
+BOOST_AUTO_TEST_CASE(items_follow_what_the_ports_can_learn_and_lock)
+{
+    struct Case {
+        const char* what;
+        std::vector<int32_t MenuEditor::*> ports;
+        bool learnPane;
+        MenuLines lines;
+    };
+    const Case cases[] = {
+        { "one learnable", { &MenuEditor::cut }, false,
+            { "Lock (28) [ ]", "-", "MidiLearn (26)", "MidiUnLearn (27)", "-",
+                "MouseWheel is rastered (65565) [ ]" } },
+        { "a learn pane", { &MenuEditor::cut }, true, { "Lock (28) [ ]" } },
+        { "nothing learnable", { &MenuEditor::fixed }, false, { "Lock (28) [ ]" } },
+        { "two learnable", { &MenuEditor::cut, &MenuEditor::res }, false,
+            { "Lock (28) [ ]", "-", "MidiLearn >", "  Cutoff (26)", "  Resonance (65562)",
+                "MidiUnLearn >", "  Cutoff (27)", "  Resonance (65563)", "-",
+                "MouseWheel is rastered (65565) [ ]" } },
+        { "a meter only", { &MenuEditor::meter }, false, { "<no menu>" } },
+    };
+    for (const Case& c : cases) {
+        MenuEditor editor;
+        std::vector<int32_t> parameters;
+        for (int32_t MenuEditor::*port : c.ports)
+            parameters.push_back(editor.*port);
+        editor.bind(editor.knobA, parameters);
+        if (c.learnPane) {
+            auto* pane = new MenuTestKnob(&editor.viewMan, { 300.f, 200.f, 50.f, 50.f }, "MidiLearnPane");
+            editor.viewMan.getRootPane()->addChildControl(pane, kMenuTestLayers, false);
+        }
+        editor.script.chooseNothing();
+        const MenuLines lines = editor.contextClick(editor.knobA);
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            BOOST_CHECK_EQUAL_COLLECTIONS(lines.begin(), lines.end(), c.lines.begin(), c.lines.end());
+            BOOST_CHECK(editor.view.requests.empty());
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(midi_learn_and_unlearn_write_their_requests_to_the_core)
+{
+    MenuEditor editor;
+    editor.bind(editor.knobA, { editor.cut, editor.res });
+    editor.script.chooseText("Resonance"); // the first "Resonance": the learn sub-menu's
+    editor.contextClick(editor.knobA);
+    editor.script.chooseCommand((1 << 16) | 27);
+    editor.contextClick(editor.knobA);
+    BOOST_REQUIRE_EQUAL(editor.view.requests.size(), 2u);
+    BOOST_CHECK_EQUAL(editor.view.requests[0].parameter, editor.midiC);
+    BOOST_CHECK_EQUAL(editor.view.requests[0].index, editor.res);
+    BOOST_CHECK_EQUAL(editor.view.requests[0].command, 1);
+    BOOST_CHECK_EQUAL(editor.view.requests[1].index, editor.res);
+    BOOST_CHECK_EQUAL(editor.view.requests[1].command, 0);
+    BOOST_CHECK_EQUAL(editor.viewMan.getMidiLearnGroupCount(), 0);
+    // The menu went to the clicked knob only, and its gesture left no undo step.
+    BOOST_CHECK(editor.knobB->performed.empty());
+    BOOST_CHECK(editor.viewMan.getUndoHistory().empty());
+}
+
+BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
+{
+    MenuEditor editor;
+    editor.bind(editor.knobA, { editor.cut, editor.meter });
+    editor.script.chooseText("Lock");
+    editor.contextClick(editor.knobA);
+    BOOST_CHECK(editor.locked(editor.cut));
+    BOOST_CHECK(!editor.locked(editor.meter)); // a meter is never locked
+    editor.script.chooseText("Locked");
+    const MenuLines lines = editor.contextClick(editor.knobA);
+    BOOST_REQUIRE(!lines.empty());
+    BOOST_CHECK_EQUAL(lines.front(), "Locked (28) [x]");
+    BOOST_CHECK(!editor.locked(editor.cut));
+}
+
+BOOST_AUTO_TEST_CASE(the_wheel_raster_item_toggles_its_preference)
+{
+    MenuEditor editor;
+    editor.bind(editor.knobA, { editor.cut });
+    const char* expected[] = { "YES", "NO", "YES" };
+    for (const char* value : expected) {
+        editor.script.chooseText("MouseWheel is rastered");
+        const MenuLines lines = editor.contextClick(editor.knobA);
+        const char* stored = editor.viewMan.getPreferenceValue("All", "MouseWheel Raster", 0);
+        BOOST_REQUIRE(stored != nullptr);
+        BOOST_CHECK_EQUAL(stored, value);
+        // The menu showed the state before the choice.
+        BOOST_CHECK_EQUAL(lines.back(),
+            std::string("MouseWheel is rastered (65565) ")
+                + (std::strcmp(value, "YES") == 0 ? "[ ]" : "[x]"));
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(EditMenu)
+
+BOOST_AUTO_TEST_CASE(layer_mask_items_toggle_their_bit_and_layer_32_is_a_layer)
+{
+    struct Case {
+        uint32_t mask;
+        const char* item;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        { 0x00000004u, "Layer 3", 0x00000004u }, // emptied: the bit stays
+        { 0x00000004u, "Layer 1", 0x00000005u },
+        { 0xFFFFFFFFu, "Layer 32", 0x7FFFFFFFu },
+        { 0x00000001u, "Layer 32", 0x80000001u },
+        { 0x80000000u, "Layer 32", 0x80000000u },
+        { 0x00000005u, "all layers", 0xFFFFFFFFu },
+    };
+    for (const Case& c : cases) {
+        MenuEditor editor;
+        editor.viewMan.setEditMode(true);
+        editor.knobA->setLayerMask(c.mask);
+        editor.script.chooseText(c.item);
+        editor.viewMan.handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
+        editor.viewMan.handleMouseUp({ 100.f, 75.f });
+        BOOST_TEST_CONTEXT(c.item << " on 0x" << std::hex << c.mask)
+        {
+            BOOST_REQUIRE_EQUAL(editor.script.shown.size(), 1u);
+            BOOST_CHECK_EQUAL(editor.script.shown[0].front(), "Knob A (0)");
+            BOOST_CHECK_EQUAL(editor.knobA->getLayerMask(), c.after);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(the_edit_menu_shows_the_mask_as_check_marks)
+{
+    MenuEditor editor;
+    editor.viewMan.setEditMode(true);
+    editor.knobA->setLayerMask(0x80000002u);
+    editor.script.chooseNothing();
+    editor.viewMan.handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
+    BOOST_REQUIRE_EQUAL(editor.script.shown.size(), 1u);
+    const MenuLines& lines = editor.script.shown[0];
+    BOOST_REQUIRE_GE(lines.size(), 34u);
+    BOOST_CHECK_EQUAL(lines[1], "LayerMask >");
+    BOOST_CHECK_EQUAL(lines[2], "  Layer 1 (15) [ ]");
+    BOOST_CHECK_EQUAL(lines[3], "  Layer 2 (65551) [x]");
+    BOOST_CHECK_EQUAL(lines[33], "  Layer 32 (2031631) [x]");
+    // Nothing chosen: the knob is told so and keeps its mask.
+    BOOST_CHECK_EQUAL(editor.knobA->getLayerMask(), 0x80000002u);
+    BOOST_REQUIRE_EQUAL(editor.knobA->performed.size(), 1u);
+    BOOST_CHECK_EQUAL(editor.knobA->performed[0], 0);
+}
+
+BOOST_AUTO_TEST_CASE(a_selection_item_reaches_every_selected_control)
+{
+    MenuEditor editor;
+    editor.viewMan.setEditMode(true);
+    editor.viewMan.selectControl(editor.knobA, true);
+    editor.viewMan.selectControl(editor.knobB, true);
+    editor.viewMan.beginMenu(editor.knobA, { 60.f, 60.f }, KT_ViewMan::kMenuEdit);
+    editor.viewMan.addMenuItem(0, KT_ViewControl::kMenuCmdLockControl, "lock all", 0,
+        kMenuToSelection, nullptr);
+    editor.viewMan.addMenuItem(0, KT_ViewControl::kMenuCmdLockControl, "lock one", 0, 0, nullptr);
+    editor.script.chooseText("lock all");
+    editor.viewMan.showMenu();
+    BOOST_CHECK((editor.knobA->getControlFlags() & kCtlLocked) != 0);
+    BOOST_CHECK((editor.knobB->getControlFlags() & kCtlLocked) != 0);
+    editor.viewMan.beginMenu(editor.knobA, { 60.f, 60.f }, KT_ViewMan::kMenuEdit);
+    editor.viewMan.addMenuItem(0, KT_ViewControl::kMenuCmdLockControl, "lock one", 0, 0, nullptr);
+    editor.script.chooseText("lock one");
+    editor.viewMan.showMenu();
+    BOOST_CHECK((editor.knobA->getControlFlags() & kCtlLocked) == 0);
+    BOOST_CHECK((editor.knobB->getControlFlags() & kCtlLocked) != 0);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(ViewMenus)
+
+BOOST_AUTO_TEST_CASE(main_menu_commands_list_the_command_table)
+{
+    MenuEditor editor;
+    editor.viewMan.beginMenu(editor.knobA, { 0.f, 0.f }, 0);
+    editor.viewMan.addMainMenuCommands(0, 99);
+    const KT_MenuTable& table = editor.viewMan.getMenuTable();
+    int32_t count = 0;
+    const KT_ViewMan::CommandRow* rows = KT_ViewMan::getCommandTable(count);
+    BOOST_REQUIRE_EQUAL(table.itemCount(), count);
+    BOOST_CHECK_EQUAL(table.item(1)->text, std::string("next preset"));
+    BOOST_CHECK_EQUAL(table.item(1)->data, int64_t(0x6E657072)); // 'nepr'
+    BOOST_CHECK_EQUAL(table.item(count)->text, std::string("submit to k-vz"));
+    for (int32_t i = 1; i <= count; ++i) {
+        BOOST_CHECK_EQUAL(table.item(i)->command, 99);
+        BOOST_CHECK(table.item(i)->object == &rows[i - 1]);
+    }
+    editor.viewMan.endMenu();
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(PopupMenuLayout)
+
+// The popup's rows without a window: sub-menus are entered in place and left by their first row;
+// separators and greyed items are never chosen; check marks and text are drawn.
+BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators)
+{
+    MenuEditor editor;
+    KT_ViewMan& v = editor.viewMan;
+    v.beginMenu(editor.knobA, { 0.f, 0.f }, 0);
+    v.addMenuItem(0, 1, "A", 0, 0, nullptr);
+    v.addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+    const int32_t b = v.addSubMenu(0, "B", 0, false);
+    const int32_t inB = v.addMenuItem(b, 2, "in B", 0, 0, nullptr);
+    v.addMenuItem(0, 3, "grey and checked", 0, 0x440000, nullptr);
+
+    KT_PopupMenu popup([](int&, int&) { return false; }, nullptr);
+    popup.layout(v, 0);
+    BOOST_REQUIRE_EQUAL(popup.rowCount(), 4);
+    // Rows: "A" 1..22, the separator 23..31, "B" 32..53, the greyed item 54..75.
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 5), 0);
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 25), 1);
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 40), 2);
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 60), 3);
+    BOOST_CHECK_EQUAL(popup.rowAt(-1, 5), -1);
+    BOOST_CHECK_EQUAL(popup.height(), 77);
+    for (const int row : { 1, 3 }) {
+        popup.hover(row);
+        BOOST_CHECK_EQUAL(popup.activate(), -1);
+    }
+    // The arrow keys skip the separator and the greyed item.
+    popup.hover(0);
+    popup.step(1);
+    BOOST_CHECK_EQUAL(popup.itemOfRow(2), 3);
+    popup.hover(2);
+    BOOST_CHECK_EQUAL(popup.activate(), 0); // "B" entered
+    BOOST_REQUIRE_EQUAL(popup.rowCount(), 2);
+    BOOST_CHECK_EQUAL(popup.itemOfRow(0), 0); // the way back
+    BOOST_CHECK_EQUAL(popup.itemOfRow(1), inB);
+    popup.hover(0);
+    BOOST_CHECK_EQUAL(popup.activate(), 0); // back at the top
+    BOOST_CHECK_EQUAL(popup.rowCount(), 4);
+    BOOST_CHECK(!popup.back());
+    popup.hover(2);
+    popup.activate();
+    popup.hover(1);
+    BOOST_CHECK_EQUAL(popup.activate(), 1);
+    BOOST_CHECK_EQUAL(popup.chosenItem(), inB);
+
+    // The text is drawn: without a hover, pixels of the row "in B" differ from the background
+    // in the text column only.
+    popup.hover(-1);
+    const uint32_t* pixels = nullptr;
+    int w = 0, h = 0, stride = 0;
+    popup.picture(pixels, w, h, stride);
+    BOOST_REQUIRE(pixels != nullptr);
+    BOOST_CHECK_EQUAL(w, popup.width());
+    const uint32_t background = pixels[size_t(30) * size_t(stride) + size_t(w - 3)];
+    int text = 0;
+    int margin = 0;
+    for (int y = 23; y < 45; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            const bool ink = pixels[size_t(y) * size_t(stride) + size_t(x)] != background;
+            (x >= 44 && x < 44 + 40 ? text : margin) += ink ? 1 : 0;
+        }
+    BOOST_CHECK_GT(text, 20);
+    BOOST_CHECK_EQUAL(margin, 0);
+    v.endMenu();
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -1,0 +1,153 @@
+// The editor view attached to a real window (under a virtual X server): a new GUI scale asks
+// the host's frame for the new size, the host's window and ours take it; a text copied in the
+// editor reaches another program through the desktop's clipboard, and back.
+
+#include "tests/vst3/Vst3TestHost.h"
+
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_VST3/KT_VST3_ViewInterface.h"
+#include "Platform/X11/KT_X11Clipboard.h"
+#include "tools/pluginhost/EditorHost.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+using namespace KT_Vst3;
+using namespace Vst3Test;
+
+namespace {
+
+struct Vst3DisplayPresent {
+    boost::test_tools::assertion_result operator()(boost::unit_test::test_unit_id) const
+    {
+        const char* display = std::getenv("DISPLAY");
+        boost::test_tools::assertion_result result(display != nullptr && display[0] != 0);
+        result.message() << "no X display (DISPLAY is not set)";
+        return result;
+    }
+};
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(Vst3ViewDisplay, *boost::unit_test::precondition(Vst3DisplayPresent()))
+
+BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_resizes_the_host_frame_and_our_window)
+{
+    std::string error;
+    std::unique_ptr<ZarnPluginHost::HostDisplay> display = ZarnPluginHost::HostDisplay::open(error);
+    BOOST_REQUIRE_MESSAGE(display != nullptr, error);
+    ZarnPluginHost::RunLoop runLoop;
+    Instance instance;
+    IPlugView* view = instance.controller()->createView("editor");
+    BOOST_REQUIRE(view != nullptr);
+    {
+        ZarnPluginHost::EmbeddedView embedded(view, *display, runLoop);
+        BOOST_REQUIRE_MESSAGE(embedded.attach(error), error);
+        const ZarnPluginHost::EditorFrame* frame = embedded.frame();
+        BOOST_REQUIRE(frame != nullptr);
+        // Attaching tells the host the editor's own size once.
+        BOOST_REQUIRE_EQUAL(frame->resizeCount(), 1);
+        const int width = frame->width();
+        const int height = frame->height();
+        KT_ViewMan* viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
+        BOOST_REQUIRE(viewMan != nullptr);
+        BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
+
+        viewMan->setGuiScale(1.5f);
+        const int scaledWidth = int(std::floor(1.5 * width));
+        const int scaledHeight = int(std::floor(1.5 * height));
+        BOOST_CHECK_EQUAL(frame->resizeCount(), 2);
+        BOOST_CHECK_EQUAL(frame->width(), scaledWidth);
+        BOOST_CHECK_EQUAL(frame->height(), scaledHeight);
+        ViewRect size {};
+        BOOST_CHECK_EQUAL(view->getSize(&size), kResultOk);
+        BOOST_CHECK_EQUAL(size.right - size.left, scaledWidth);
+        BOOST_CHECK_EQUAL(size.bottom - size.top, scaledHeight);
+        // What shows: the host's window and our child window at the new size.
+        runLoop.run(0.1, display.get());
+        ZarnPluginHost::Picture host;
+        BOOST_REQUIRE(display->capture(embedded.window(), host));
+        BOOST_CHECK_EQUAL(host.width, scaledWidth);
+        BOOST_CHECK_EQUAL(host.height, scaledHeight);
+        const std::vector<unsigned long> children = display->children(embedded.window());
+        BOOST_REQUIRE_EQUAL(children.size(), 1u);
+        ZarnPluginHost::Picture ours;
+        BOOST_REQUIRE(display->capture(children.front(), ours));
+        BOOST_CHECK_EQUAL(ours.width, scaledWidth);
+        BOOST_CHECK_EQUAL(ours.height, scaledHeight);
+        embedded.remove();
+    }
+    view->release();
+}
+
+BOOST_AUTO_TEST_CASE(a_text_goes_through_the_desktop_clipboard_both_ways)
+{
+    std::string error;
+    std::unique_ptr<ZarnPluginHost::HostDisplay> display = ZarnPluginHost::HostDisplay::open(error);
+    BOOST_REQUIRE_MESSAGE(display != nullptr, error);
+    ZarnPluginHost::RunLoop runLoop;
+    Instance instance;
+    IPlugView* view = instance.controller()->createView("editor");
+    BOOST_REQUIRE(view != nullptr);
+    {
+        ZarnPluginHost::EmbeddedView embedded(view, *display, runLoop);
+        BOOST_REQUIRE_MESSAGE(embedded.attach(error), error);
+        KT_ViewMan* viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
+        BOOST_REQUIRE(viewMan != nullptr);
+        // Several bytes per character: the text must arrive as UTF-8, whole.
+        const std::string fromEditor = "VCF1 Freq \xC2\xBD \xE2\x86\x92 150 Hz";
+        BOOST_REQUIRE(viewMan->copyTextToClipboard(fromEditor.c_str()));
+
+        // Another program reads it while the host's run loop ticks the editor, which answers.
+        std::string read;
+        std::atomic<bool> readGood { false };
+        bool otherOpened = false;
+        std::thread other([&] {
+            std::unique_ptr<KT_X11::Clipboard> clipboard = KT_X11::Clipboard::open();
+            otherOpened = clipboard != nullptr;
+            if (clipboard)
+                readGood = clipboard->readText(read, 5000);
+        });
+        for (int i = 0; i < 100 && !readGood; ++i)
+            runLoop.run(0.05, display.get());
+        other.join();
+        BOOST_REQUIRE(otherOpened);
+        BOOST_CHECK(readGood);
+        BOOST_CHECK_EQUAL(read, fromEditor);
+
+        // The other way: the other program owns the clipboard and answers from its own thread.
+        const std::string fromOther = "pasted \xE2\x9C\x93";
+        std::unique_ptr<KT_X11::Clipboard> owner = KT_X11::Clipboard::open();
+        BOOST_REQUIRE(owner != nullptr);
+        BOOST_REQUIRE(owner->copyText(fromOther));
+        std::atomic<bool> stop { false };
+        std::thread serving([&] {
+            while (!stop) {
+                owner->serve();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const std::string pasted = viewMan->readTextFromClipboard();
+        stop = true;
+        serving.join();
+        BOOST_CHECK_EQUAL(pasted, fromOther);
+        // Taking the clipboard told the editor's connection it lost it: a new copy takes it back.
+        owner->serve();
+        BOOST_CHECK(viewMan->copyTextToClipboard("again"));
+        for (int i = 0; i < 10 && owner->ownsClipboard(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            owner->serve();
+        }
+        BOOST_CHECK(!owner->ownsClipboard());
+        embedded.remove();
+    }
+    view->release();
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -1,0 +1,199 @@
+#include "tools/zarn_editor_host_menu.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+
+namespace ZarnInteract {
+
+namespace {
+
+constexpr auto kMenuWaitLimit = std::chrono::seconds(8);
+constexpr auto kMenuPoll = std::chrono::milliseconds(20);
+
+void menuPause(Display* display, int milliseconds)
+{
+    XSync(display, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+/** The text of a UTF8_STRING property, empty when the window has none. */
+std::string menuProperty(Display* display, Window window, const char* name)
+{
+    const Atom property = XInternAtom(display, name, True);
+    if (property == None)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, AnyPropertyType, &type,
+            &format, &count, &after, &data)
+            == Success
+        && data != nullptr && format == 8)
+        text.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr)
+        XFree(data);
+    return text;
+}
+
+std::vector<MenuRow> menuRows(const std::string& text)
+{
+    std::vector<MenuRow> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        MenuRow row;
+        int enabled = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%d %d %d %n", &row.top, &row.height, &enabled, &used) < 3)
+            continue;
+        row.enabled = enabled != 0;
+        row.text = line.substr(size_t(used));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+/** The root's child holding `window`. */
+Window menuTopLevel(Display* display, Window window)
+{
+    for (int depth = 0; depth < 32 && window != 0; ++depth) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count))
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+void MenuPerson::start(int rootX, int rootY, std::string row, Choose how)
+{
+    mDone = false;
+    mThread = std::thread(
+        [this, rootX, rootY, row = std::move(row), how] { run(rootX, rootY, row, how); });
+}
+
+void MenuPerson::finish()
+{
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void MenuPerson::run(int rootX, int rootY, std::string wanted, Choose how)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        error = "no display for the person";
+        mDone = true;
+        return;
+    }
+    const Window root = DefaultRootWindow(display);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    menuPause(display, 30);
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    menuPause(display, 0);
+    // The menu: a top-level window with our rows, stacked above the host's.
+    Window menu = 0;
+    const auto until = std::chrono::steady_clock::now() + kMenuWaitLimit;
+    const Window host = menuTopLevel(display, Window(hostWindow));
+    while (menu == 0 && std::chrono::steady_clock::now() < until) {
+        Window unusedRoot = 0;
+        Window unusedParent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, root, &unusedRoot, &unusedParent, &children, &count)) {
+            int hostAt = -1;
+            for (unsigned i = 0; i < count; ++i) {
+                if (children[i] == host)
+                    hostAt = int(i);
+                XWindowAttributes attributes {};
+                if (!XGetWindowAttributes(display, children[i], &attributes)
+                    || attributes.map_state != IsViewable)
+                    continue;
+                const std::string text = menuProperty(display, children[i], "_ZARN_MENU_ROWS");
+                if (text.empty())
+                    continue;
+                menu = children[i];
+                overrideRedirect = attributes.override_redirect != 0;
+                above = hostAt >= 0; // children come bottom first
+                rows = menuRows(text);
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        if (menu == 0)
+            std::this_thread::sleep_for(kMenuPoll);
+    }
+    found = menu != 0;
+    if (!found) {
+        error = "no menu window appeared";
+        XCloseDisplay(display);
+        mDone = true;
+        return;
+    }
+    int index = -1;
+    int enabledBefore = 0;
+    for (size_t i = 0; i < rows.size() && index < 0; ++i) {
+        if (rows[i].text == wanted && rows[i].enabled)
+            index = int(i);
+        else if (rows[i].enabled)
+            ++enabledBefore;
+    }
+    if (index < 0) {
+        error = "the menu has no enabled row '" + wanted + "'";
+        // Escape closes it, so the host goes on.
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+        menuPause(display, 0);
+        XCloseDisplay(display);
+        mDone = true;
+        return;
+    }
+    // A person looks before choosing; the menu also ignores a release right after it opened.
+    menuPause(display, 400);
+    const MenuRow& row = rows[size_t(index)];
+    if (how == Choose::kClick) {
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(display, menu, root, 30, row.top + row.height / 2, &x, &y, &child);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        menuPause(display, 30);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        menuPause(display, 30);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    } else {
+        const KeyCode down = XKeysymToKeycode(display, XK_Down);
+        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+        for (int i = 0; i <= enabledBefore; ++i) {
+            XTestFakeKeyEvent(display, down, True, CurrentTime);
+            XTestFakeKeyEvent(display, down, False, CurrentTime);
+            menuPause(display, 30);
+        }
+        XTestFakeKeyEvent(display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    }
+    menuPause(display, 0);
+    chose = true;
+    XCloseDisplay(display);
+    mDone = true;
+}
+
+} // namespace ZarnInteract
