@@ -609,6 +609,9 @@ protected:
     /** The view manager of the editor the control shows in: its own, else its view
      *  interface's (a control bound through a given view interface); null without either. */
     KT_ViewMan* editorViewMan() const;
+    /** The start of an edit menu: with `show`, the menu begins at `point` with the control's
+     *  name as its title. The editor's view manager, null without one (no menu then). */
+    KT_ViewMan* beginEditMenu(const KT_Point& point, bool show);
     /** This control's own answer to `getControlInPoint` (its later siblings already asked): the
      *  control or one of its subtree, the candidate handed in, or null. */
     virtual KT_ViewControl* hitTest(

@@ -138,15 +138,21 @@ uint32_t KT_ViewControl::toggledLayerMask(uint32_t mask, int32_t layer)
     return toggled != 0 ? toggled : bit;
 }
 
-bool KT_ViewControl::buildEditMenu(const KT_Point& point, bool show)
+KT_ViewMan* KT_ViewControl::beginEditMenu(const KT_Point& point, bool show)
 {
     KT_ViewMan* viewMan = editorViewMan();
-    if (viewMan == nullptr)
-        return false;
-    if (show) {
+    if (viewMan != nullptr && show) {
         viewMan->beginMenu(this, point, KT_ViewMan::kMenuEdit);
         viewMan->addMenuItem(0, 0, getName(), 0, kMenuCopiedText, nullptr);
     }
+    return viewMan;
+}
+
+bool KT_ViewControl::buildEditMenu(const KT_Point& point, bool show)
+{
+    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    if (viewMan == nullptr)
+        return false;
     if (viewMan->isEditMode()) {
         const auto* parentPane = dynamic_cast<const KT_View_Pane*>(getParentControl());
         const int32_t layers = viewMan->addSubMenu(0, "LayerMask", 0, false);

@@ -725,13 +725,9 @@ bool KT_View_EditMenus::performMenu(
 
 bool KT_View_EditMenus::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = editorViewMan();
+    KT_ViewMan* viewMan = beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
-    if (show) {
-        viewMan->beginMenu(this, point, KT_ViewMan::kMenuEdit);
-        viewMan->addMenuItem(0, 0, getName(), 0, kMenuCopiedText, nullptr);
-    }
     KT_ViewControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
     viewMan->addMenuItem(0, kCmdIterate, "iterate", 0,

@@ -114,6 +114,30 @@ public:
     std::vector<std::string> events;
 };
 
+/** A view interface that keeps every value sent to a complex parameter (a MIDI learn request,
+ *  say) as its first two 32-bit words, and passes the others on. */
+class RequestView : public RigView {
+public:
+    using RigView::RigView;
+    void view_setParameter(int32_t index, const void* value) override
+    {
+        const ParameterInfo* record = getParameterInfo(index, false);
+        if (record != nullptr && KT_isComplexType(record->type)) {
+            int32_t words[2] {};
+            std::memcpy(words, value, sizeof words);
+            requests.push_back({ index, words[0], words[1] });
+            return;
+        }
+        RigView::view_setParameter(index, value);
+    }
+    struct Request {
+        int32_t parameter;
+        int32_t index;
+        int32_t command;
+    };
+    std::vector<Request> requests;
+};
+
 /** A view manager whose parameter-refresh request the tests can read. */
 class RigViewMan : public KT_ViewMan {
 public:

@@ -36,22 +36,10 @@ constexpr uint32_t cmdTestCode(const char* c)
 }
 
 /** Keeps the MIDI learn requests and the sizes asked of the host. */
-class CmdTestView : public ViewRig::RigView {
+class CmdTestView : public ViewRig::RequestView {
 public:
-    using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
-    {
-        const ParameterInfo* record = getParameterInfo(index, false);
-        if (record != nullptr && KT_isComplexType(record->type)) {
-            int32_t words[2] {};
-            std::memcpy(words, value, sizeof words);
-            requests.emplace_back(words[0], words[1]);
-            return;
-        }
-        RigView::view_setParameter(index, value);
-    }
+    using RequestView::RequestView;
     void resizeView(int32_t width, int32_t height) override { sizes.emplace_back(width, height); }
-    std::vector<std::pair<int32_t, int32_t>> requests;
     std::vector<std::pair<int32_t, int32_t>> sizes;
 };
 
@@ -140,8 +128,8 @@ BOOST_AUTO_TEST_CASE(each_request_writes_index_and_command_and_keeps_the_group)
     for (size_t i = 0; i < got.size(); ++i) {
         BOOST_TEST_CONTEXT("request " << i)
         {
-            BOOST_CHECK_EQUAL(got[i].first, expected[i].first);
-            BOOST_CHECK_EQUAL(got[i].second, expected[i].second);
+            BOOST_CHECK_EQUAL(got[i].index, expected[i].first);
+            BOOST_CHECK_EQUAL(got[i].command, expected[i].second);
         }
     }
 }

@@ -23,29 +23,7 @@ constexpr uint32_t kMenuTestContext = 2;
 
 using MenuLines = std::vector<std::string>;
 
-/** A view interface that keeps every value sent to a complex parameter as its first two
- *  32-bit words. */
-class MenuTestView : public ViewRig::RigView {
-public:
-    using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
-    {
-        const ParameterInfo* record = getParameterInfo(index, false);
-        if (record != nullptr && KT_isComplexType(record->type)) {
-            int32_t words[2] {};
-            std::memcpy(words, value, sizeof words);
-            requests.push_back({ index, words[0], words[1] });
-            return;
-        }
-        RigView::view_setParameter(index, value);
-    }
-    struct Request {
-        int32_t parameter;
-        int32_t index;
-        int32_t command;
-    };
-    std::vector<Request> requests;
-};
+using MenuTestView = ViewRig::RequestView;
 
 /** A control with four ports that takes no press of its own, and keeps the menu commands it
  *  was handed. */
@@ -83,8 +61,8 @@ struct MenuEditor {
         res = audio.add(
             filter, "Res", "Resonance", KT_PARAM_CONTINUOUS, 0, 100, 5, KT_PF_Automatable);
         meter = audio.add(filter, "Lvl", "Level", KT_PARAM_METER, 0, 1, 0);
-        fixed = audio.add(filter, "Fix", "Fixed", KT_PARAM_CONTINUOUS, 0, 100, 5,
-            KT_PF_NotLearnable);
+        fixed
+            = audio.add(filter, "Fix", "Fixed", KT_PARAM_CONTINUOUS, 0, 100, 5, KT_PF_NotLearnable);
         view.initializeConnections(&viewMan);
         viewMan.setEditorSize(400.f, 300.f);
         viewMan.clearControls();
@@ -112,7 +90,10 @@ struct MenuEditor {
         viewMan.handleMouseUp({ r.x + r.w / 2.f, r.y + r.h / 2.f });
         return script.shown.size() > before ? script.shown.back() : MenuLines { "<no menu>" };
     }
-    bool locked(int32_t index) { return (view.getParameterInfo(index, false)->flags & KT_PF_Locked) != 0; }
+    bool locked(int32_t index)
+    {
+        return (view.getParameterInfo(index, false)->flags & KT_PF_Locked) != 0;
+    }
 
     ViewRig::RigAudioMan audio;
     MenuTestView view { audio };
@@ -186,8 +167,7 @@ BOOST_AUTO_TEST_CASE(copied_texts_are_cut_to_63_bytes_on_a_character_boundary)
         size_t bytes;
     };
     const Case cases[] = {
-        { menuBytes("a", 63), 63 },
-        { menuBytes("a", 70), 63 },
+        { menuBytes("a", 63), 63 }, { menuBytes("a", 70), 63 },
         { menuBytes("\xC3\xA9", 40), 62 }, // two-byte characters: 31 fit
         { "a" + menuBytes("\xC3\xA9", 40), 63 }, // 1 + 31 x 2
         { menuBytes("\xE2\x82\xAC", 30), 63 }, // three-byte characters: 21 fit
@@ -207,7 +187,8 @@ BOOST_AUTO_TEST_CASE(copied_texts_are_cut_to_63_bytes_on_a_character_boundary)
     }
     ZarnTest::LogCapture log;
     table.end();
-    BOOST_CHECK_EQUAL(ZarnTest::countOf(log.text(), "KT_ViewMan::endMenu() freeing"), std::size(cases));
+    BOOST_CHECK_EQUAL(
+        ZarnTest::countOf(log.text(), "KT_ViewMan::endMenu() freeing"), std::size(cases));
     BOOST_CHECK_EQUAL(table.item(1)->flags & kMenuCopiedText, 0u);
 }
 
@@ -242,14 +223,16 @@ BOOST_AUTO_TEST_CASE(items_follow_what_the_ports_can_learn_and_lock)
             parameters.push_back(editor.*port);
         editor.bind(editor.knobA, parameters);
         if (c.learnPane) {
-            auto* pane = new MenuTestKnob(&editor.viewMan, { 300.f, 200.f, 50.f, 50.f }, "MidiLearnPane");
+            auto* pane
+                = new MenuTestKnob(&editor.viewMan, { 300.f, 200.f, 50.f, 50.f }, "MidiLearnPane");
             editor.viewMan.getRootPane()->addChildControl(pane, kMenuTestLayers, false);
         }
         editor.script.chooseNothing();
         const MenuLines lines = editor.contextClick(editor.knobA);
         BOOST_TEST_CONTEXT(c.what)
         {
-            BOOST_CHECK_EQUAL_COLLECTIONS(lines.begin(), lines.end(), c.lines.begin(), c.lines.end());
+            BOOST_CHECK_EQUAL_COLLECTIONS(
+                lines.begin(), lines.end(), c.lines.begin(), c.lines.end());
             BOOST_CHECK(editor.view.requests.empty());
         }
     }
@@ -370,8 +353,8 @@ BOOST_AUTO_TEST_CASE(a_selection_item_reaches_every_selected_control)
     editor.viewMan.selectControl(editor.knobA, true);
     editor.viewMan.selectControl(editor.knobB, true);
     editor.viewMan.beginMenu(editor.knobA, { 60.f, 60.f }, KT_ViewMan::kMenuEdit);
-    editor.viewMan.addMenuItem(0, KT_ViewControl::kMenuCmdLockControl, "lock all", 0,
-        kMenuToSelection, nullptr);
+    editor.viewMan.addMenuItem(
+        0, KT_ViewControl::kMenuCmdLockControl, "lock all", 0, kMenuToSelection, nullptr);
     editor.viewMan.addMenuItem(0, KT_ViewControl::kMenuCmdLockControl, "lock one", 0, 0, nullptr);
     editor.script.chooseText("lock all");
     editor.viewMan.showMenu();
