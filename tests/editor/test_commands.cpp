@@ -85,6 +85,9 @@ struct CmdEditor {
     ~CmdEditor()
     {
         KT_ViewMan::setDesktopLauncher(nullptr);
+        // As the adapters close an editor: the preset lists that initialising made go while
+        // the view manager they reach through is still there.
+        view.clearModulePresetLists();
         viewMan.shutdown();
     }
 
