@@ -3,6 +3,7 @@
 // an object that answers the image-loading passes, pixel copies of a context and the process's
 // thread count.
 
+#include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -21,8 +22,8 @@ constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
 /** A control that counts its timer calls, priority draws and list hand-overs. */
 class ProbeControl : public KT_ViewControl {
 public:
-    ProbeControl(KT_ViewMan* viewMan, const KT_Rect& bounds, int32_t priority = 0,
-        bool wantsTimer = false)
+    ProbeControl(
+        KT_ViewMan* viewMan, const KT_Rect& bounds, int32_t priority = 0, bool wantsTimer = false)
         : KT_ViewControl(viewMan, bounds)
     {
         setupSlots(0, 1, nullptr, wantsTimer);
@@ -128,6 +129,17 @@ inline void applyPropertyLines(
         if (m[1] == name)
             control.setProperty(m[2].str().c_str(), std::stoi(m[3].str()), m[4].str().c_str());
     }
+}
+
+/** A new built-in control of type `type` (its registered name) with bounds `rect`, made by
+ *  the type's own factory as the registry would; null for an unknown type. */
+inline KT_ViewControl* makeBuiltInControl(
+    KT_ViewMan& viewMan, const char* type, const KT_Rect& rect)
+{
+    for (int32_t i = 0; i < KT_numBuiltInControlTypes(); ++i)
+        if (std::string(KT_builtInControlType(i)->name) == type)
+            return KT_builtInControlFactory(i)(&viewMan, rect);
+    return nullptr;
 }
 
 } // namespace ViewManTest

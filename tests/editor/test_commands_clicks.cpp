@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "tests/editor/ViewInterfaceRig.h"
+#include "tests/editor/ViewManTestSupport.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
@@ -76,12 +77,8 @@ struct ClicksKnobEditor {
         viewMan.clearControls();
         KT_ViewControl* editRoot = viewMan.getEditRoot();
         editRoot->setLayerVisible(true, 0xFFFFFFFFu, false);
-        KT_ControlFactory factory = nullptr;
-        for (int32_t i = 0; i < KT_numBuiltInControlTypes(); ++i)
-            if (std::string(KT_builtInControlType(i)->name) == "Knob")
-                factory = KT_builtInControlFactory(i);
-        BOOST_REQUIRE(factory != nullptr);
-        knob = dynamic_cast<KT_View_Knob*>(factory(&viewMan, { 50.f, 50.f, 28.f, 28.f }));
+        knob = dynamic_cast<KT_View_Knob*>(
+            ViewManTest::makeBuiltInControl(viewMan, "Knob", { 50.f, 50.f, 28.f, 28.f }));
         BOOST_REQUIRE(knob != nullptr);
         viewMan.getRootPane()->addChildControl(knob, 0xFFFFFFFFu, false);
         editRoot->setEditFlag(false);
