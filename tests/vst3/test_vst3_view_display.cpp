@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -33,30 +34,56 @@ struct Vst3DisplayPresent {
     }
 };
 
+/** The plug-in's editor view attached to a host window on the virtual display, as a host
+ *  holds it; removed and released in that order at the end. */
+struct AttachedEditor {
+    AttachedEditor()
+    {
+        std::string error;
+        display = ZarnPluginHost::HostDisplay::open(error);
+        BOOST_REQUIRE_MESSAGE(display != nullptr, error);
+        view = instance.controller()->createView("editor");
+        BOOST_REQUIRE(view != nullptr);
+        embedded = std::make_unique<ZarnPluginHost::EmbeddedView>(view, *display, runLoop);
+        BOOST_REQUIRE_MESSAGE(embedded->attach(error), error);
+        viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
+        BOOST_REQUIRE(viewMan != nullptr);
+    }
+    ~AttachedEditor()
+    {
+        if (embedded != nullptr) {
+            embedded->remove();
+            embedded.reset();
+        }
+        if (view != nullptr)
+            view->release();
+    }
+    AttachedEditor(const AttachedEditor&) = delete;
+    AttachedEditor& operator=(const AttachedEditor&) = delete;
+
+    std::unique_ptr<ZarnPluginHost::HostDisplay> display;
+    ZarnPluginHost::RunLoop runLoop;
+    Instance instance;
+    IPlugView* view = nullptr;
+    std::unique_ptr<ZarnPluginHost::EmbeddedView> embedded;
+    KT_ViewMan* viewMan = nullptr;
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(Vst3ViewDisplay, *boost::unit_test::precondition(Vst3DisplayPresent()))
 
-BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_resizes_the_host_frame_and_our_window)
+BOOST_FIXTURE_TEST_CASE(
+    a_gui_scale_of_one_and_a_half_resizes_the_host_frame_and_our_window, AttachedEditor)
 {
-    std::string error;
-    std::unique_ptr<ZarnPluginHost::HostDisplay> display = ZarnPluginHost::HostDisplay::open(error);
-    BOOST_REQUIRE_MESSAGE(display != nullptr, error);
-    ZarnPluginHost::RunLoop runLoop;
-    Instance instance;
-    IPlugView* view = instance.controller()->createView("editor");
-    BOOST_REQUIRE(view != nullptr);
     {
-        ZarnPluginHost::EmbeddedView embedded(view, *display, runLoop);
-        BOOST_REQUIRE_MESSAGE(embedded.attach(error), error);
+        ZarnPluginHost::EmbeddedView& embedded = *this->embedded;
         const ZarnPluginHost::EditorFrame* frame = embedded.frame();
         BOOST_REQUIRE(frame != nullptr);
         // Attaching tells the host the editor's own size once.
         BOOST_REQUIRE_EQUAL(frame->resizeCount(), 1);
         const int width = frame->width();
         const int height = frame->height();
-        KT_ViewMan* viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
-        BOOST_REQUIRE(viewMan != nullptr);
         BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
 
         viewMan->setGuiScale(1.5f);
@@ -81,25 +108,12 @@ BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_resizes_the_host_frame_and_ou
         BOOST_REQUIRE(display->capture(children.front(), ours));
         BOOST_CHECK_EQUAL(ours.width, scaledWidth);
         BOOST_CHECK_EQUAL(ours.height, scaledHeight);
-        embedded.remove();
     }
-    view->release();
 }
 
-BOOST_AUTO_TEST_CASE(a_text_goes_through_the_desktop_clipboard_both_ways)
+BOOST_FIXTURE_TEST_CASE(a_text_goes_through_the_desktop_clipboard_both_ways, AttachedEditor)
 {
-    std::string error;
-    std::unique_ptr<ZarnPluginHost::HostDisplay> display = ZarnPluginHost::HostDisplay::open(error);
-    BOOST_REQUIRE_MESSAGE(display != nullptr, error);
-    ZarnPluginHost::RunLoop runLoop;
-    Instance instance;
-    IPlugView* view = instance.controller()->createView("editor");
-    BOOST_REQUIRE(view != nullptr);
     {
-        ZarnPluginHost::EmbeddedView embedded(view, *display, runLoop);
-        BOOST_REQUIRE_MESSAGE(embedded.attach(error), error);
-        KT_ViewMan* viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
-        BOOST_REQUIRE(viewMan != nullptr);
         // Several bytes per character: the text must arrive as UTF-8, whole.
         const std::string fromEditor = "VCF1 Freq \xC2\xBD \xE2\x86\x92 150 Hz";
         BOOST_REQUIRE(viewMan->copyTextToClipboard(fromEditor.c_str()));
@@ -145,9 +159,7 @@ BOOST_AUTO_TEST_CASE(a_text_goes_through_the_desktop_clipboard_both_ways)
             owner->serve();
         }
         BOOST_CHECK(!owner->ownsClipboard());
-        embedded.remove();
     }
-    view->release();
 }
 
 BOOST_AUTO_TEST_SUITE_END()
