@@ -21,6 +21,7 @@
 // or locks.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
+#include "KantilFrame/Voices/KT_VoiceRunList.h"
 
 #include "KantilFrame/Math/KT_DenormalGuard.h"
 
@@ -127,13 +128,11 @@ void KT_VoiceCircuit::flushVoiceGroup()
     }
 
     for (int32_t i = 0; i < block->runLength; ++i) {
-        const int32_t index = block->runList[i];
-        if (index < 0 || index >= block->numFrames)
+        const KT_ProcessFrame* entry = KT_VoiceRunList::frameAt(*block, i);
+        if (entry == nullptr)
             continue;
-        const KT_ProcessFrame& shared = block->frames[index];
+        const KT_ProcessFrame& shared = *entry;
         KT_AudioObject* module = shared.module;
-        if (module == nullptr)
-            continue;
         KT_ProcessFrame local[kVoiceGroupSize];
         KT_VoiceGroupCall calls[kVoiceGroupSize];
         int32_t callOf[kVoiceGroupSize];
@@ -141,8 +140,7 @@ void KT_VoiceCircuit::flushVoiceGroup()
         for (int32_t k = 0; k < count; ++k) {
             GroupMember& m = members[k];
             callOf[k] = -1;
-            if (m.failed
-                || (m.inactive && !(module->getNumModSources() > 0 && module->runsWhileIdle())))
+            if (m.failed || (m.inactive && !KT_VoiceRunList::runsForInactiveVoice(*module)))
                 continue;
             VoiceAsyncData& job = mJobs[size_t(m.voice)];
             KT_ProcessFrame& f = local[k];

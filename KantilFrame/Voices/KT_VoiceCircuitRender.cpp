@@ -21,6 +21,7 @@
 // here allocates or locks.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
+#include "KantilFrame/Voices/KT_VoiceRunList.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
@@ -454,14 +455,13 @@ void KT_VoiceCircuit::runPrePass(int32_t first, int32_t n, KT_ProcessFrame* fram
     // The pre-pass renders for the current voice: it draws from that voice's sequence.
     KT_RandomSequence::StreamScope noise(mVoiceNoise[current].sequence);
     for (int32_t i = 0; i < block->runLength; ++i) {
-        const int32_t index = block->runList[i];
-        if (index < 0 || index >= block->numFrames)
+        const KT_ProcessFrame* entry = KT_VoiceRunList::frameAt(*block, i);
+        if (entry == nullptr)
             continue;
-        const KT_ProcessFrame& shared = block->frames[index];
+        const KT_ProcessFrame& shared = *entry;
         const bool enabled
             = (shared.frameFlags & KT_FRAME_Active) != 0 && (shared.frameFlags & 0x0FFF0000) == 0;
-        if (shared.module == nullptr || shared.callback == nullptr || !enabled
-            || !shared.module->wantsSecondPass())
+        if (shared.callback == nullptr || !enabled || !shared.module->wantsSecondPass())
             continue;
         KT_ProcessFrame local = shared;
         local.myData = childVoiceMemory(shared, current);
@@ -499,14 +499,12 @@ bool KT_VoiceCircuit::runVoiceChildren(
     const int32_t v = frame->voiceIndex;
     int32_t silent = 0;
     for (int32_t i = 0; i < block->runLength; ++i) {
-        const int32_t index = block->runList[i];
-        if (index < 0 || index >= block->numFrames)
+        const KT_ProcessFrame* entry = KT_VoiceRunList::frameAt(*block, i);
+        if (entry == nullptr)
             continue;
-        const KT_ProcessFrame& shared = block->frames[index];
+        const KT_ProcessFrame& shared = *entry;
         KT_AudioObject* module = shared.module;
-        if (module == nullptr)
-            continue;
-        if (inactive && !(module->getNumModSources() > 0 && module->runsWhileIdle()))
+        if (inactive && !KT_VoiceRunList::runsForInactiveVoice(*module))
             continue;
         // Every voice runs on its own copy of the frame: workers never share one.
         KT_ProcessFrame local = shared;
