@@ -14,7 +14,7 @@
 
 namespace PngTest {
 
-struct PngSpec {
+struct PngPicture {
     uint32_t width = 1;
     uint32_t height = 1;
     int colourType = PNG_COLOR_TYPE_RGB;
@@ -33,7 +33,7 @@ struct PngSpec {
 };
 
 /** Writes the PNG; false when libpng refuses it. */
-inline bool writePng(const std::string& path, const PngSpec& spec)
+inline bool writePng(const std::string& path, const PngPicture& picture)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
@@ -47,34 +47,35 @@ inline bool writePng(const std::string& path, const PngSpec& spec)
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colourType,
+        picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-        palette.push_back({ spec.palette[i], spec.palette[i + 1], spec.palette[i + 2] });
+    for (size_t i = 0; i + 2 < picture.palette.size(); i += 3)
+        palette.push_back({ picture.palette[i], picture.palette[i + 1], picture.palette[i + 2] });
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (!spec.colourKey.empty()) {
+    if (!picture.paletteAlpha.empty())
+        png_set_tRNS(
+            png, info, picture.paletteAlpha.data(), int(picture.paletteAlpha.size()), nullptr);
+    if (!picture.colourKey.empty()) {
         png_color_16 key {};
-        if (spec.colourKey.size() == 1) {
-            key.gray = spec.colourKey[0];
+        if (picture.colourKey.size() == 1) {
+            key.gray = picture.colourKey[0];
         } else {
-            key.red = spec.colourKey[0];
-            key.green = spec.colourKey[1];
-            key.blue = spec.colourKey[2];
+            key.red = picture.colourKey[0];
+            key.green = picture.colourKey[1];
+            key.blue = picture.colourKey[2];
         }
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (spec.gamma > 0.0)
-        png_set_gAMA(png, info, spec.gamma);
+    if (picture.gamma > 0.0)
+        png_set_gAMA(png, info, picture.gamma);
     png_write_info(png, info);
-    if (!spec.headerOnly) {
-        const size_t rowBytes = spec.height > 0 ? spec.rows.size() / spec.height : 0;
-        for (uint32_t y = 0; y < spec.height; ++y)
-            rowPointers.push_back(const_cast<png_bytep>(spec.rows.data() + y * rowBytes));
+    if (!picture.headerOnly) {
+        const size_t rowBytes = picture.height > 0 ? picture.rows.size() / picture.height : 0;
+        for (uint32_t y = 0; y < picture.height; ++y)
+            rowPointers.push_back(const_cast<png_bytep>(picture.rows.data() + y * rowBytes));
         png_write_image(png, rowPointers.data());
         png_write_end(png, nullptr);
     }
@@ -94,15 +95,15 @@ inline std::string freshFolder(const std::string& stem)
 }
 
 /** A w × h RGBA image of one colour. */
-inline PngSpec solidRgba(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+inline PngPicture solidRgba(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
-    PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    PngPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
     for (uint32_t i = 0; i < w * h; ++i)
-        spec.rows.insert(spec.rows.end(), { r, g, b, a });
-    return spec;
+        picture.rows.insert(picture.rows.end(), { r, g, b, a });
+    return picture;
 }
 
 /** The BGRA word the decoder and the context use for straight R, G, B, A. */

@@ -19,24 +19,24 @@
 namespace png_graphics_tests {
 
 using PngTest::bgra;
-using PngTest::PngSpec;
+using PngTest::PngPicture;
 
 /** A folder with one image file; answers the folder. */
-std::string folderWith(const std::string& stem, const std::string& file, const PngSpec& spec)
+std::string folderWith(const std::string& stem, const std::string& file, const PngPicture& picture)
 {
     const std::string folder = PngTest::freshFolder(stem);
-    BOOST_TEST_REQUIRE(PngTest::writePng(folder + file, spec));
+    BOOST_TEST_REQUIRE(PngTest::writePng(folder + file, picture));
     return folder;
 }
 
-PngSpec greyImage(uint8_t grey)
+PngPicture greyImage(uint8_t grey)
 {
-    PngSpec spec;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    spec.width = 2;
-    spec.height = 2;
-    spec.rows.assign(4, grey);
-    return spec;
+    PngPicture picture;
+    picture.colourType = PNG_COLOR_TYPE_GRAY;
+    picture.width = 2;
+    picture.height = 2;
+    picture.rows.assign(4, grey);
+    return picture;
 }
 
 BOOST_AUTO_TEST_SUITE(png_graphics)
@@ -145,18 +145,18 @@ BOOST_AUTO_TEST_CASE(graphic_flags_tell_transparency)
 {
     struct FlagCase {
         const char* name;
-        PngSpec spec;
+        PngPicture picture;
         bool editMode;
         int32_t flags;
         bool overrideLogged;
     };
-    PngSpec opaquePalette;
+    PngPicture opaquePalette;
     opaquePalette.colourType = PNG_COLOR_TYPE_PALETTE;
     opaquePalette.width = 2;
     opaquePalette.rows = { 0, 1 };
     opaquePalette.palette = { 1, 2, 3, 4, 5, 6 };
     opaquePalette.paletteAlpha = { 255, 255 };
-    PngSpec oneClear = PngTest::solidRgba(3, 1, 9, 9, 9, 255);
+    PngPicture oneClear = PngTest::solidRgba(3, 1, 9, 9, 9, 255);
     oneClear.rows[7] = 254;
     const std::vector<FlagCase> cases = {
         { "opaque", greyImage(5), false, 0, false },
@@ -168,7 +168,7 @@ BOOST_AUTO_TEST_CASE(graphic_flags_tell_transparency)
     for (const FlagCase& c : cases) {
         BOOST_TEST_CONTEXT(c.name)
         {
-            const std::string folder = folderWith("png-flags", "flagged.png", c.spec);
+            const std::string folder = folderWith("png-flags", "flagged.png", c.picture);
             KT_ViewMan viewMan(nullptr);
             viewMan.setEditingActive(c.editMode);
             KT_AGG_Graphic graphic(&viewMan, (folder + "flagged.png").c_str(), "flagged.png", 0);
@@ -242,12 +242,12 @@ std::unique_ptr<KT_AGG_Context> filledContext(int w, int h, uint32_t word)
 
 BOOST_AUTO_TEST_CASE(one_to_one_copies_opaque_and_blends_transparent_images)
 {
-    PngSpec spec;
-    spec.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
-    spec.width = 2;
-    spec.height = 1;
-    spec.rows = { 200, 100, 50, 255, 255, 0, 0, 128 };
-    const std::string folder = folderWith("png-draw", "pair.png", spec);
+    PngPicture picture;
+    picture.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    picture.width = 2;
+    picture.height = 1;
+    picture.rows = { 200, 100, 50, 255, 255, 0, 0, 128 };
+    const std::string folder = folderWith("png-draw", "pair.png", picture);
     KT_AGG_Graphic graphic(nullptr, (folder + "pair.png").c_str(), "pair.png", 0);
     const uint32_t white = 0xFFFFFFFFu;
     auto context = filledContext(4, 3, white);
@@ -276,12 +276,12 @@ BOOST_AUTO_TEST_CASE(one_to_one_copies_opaque_and_blends_transparent_images)
 BOOST_AUTO_TEST_CASE(stretched_and_turned_images)
 {
     // A 3 x 3 dark image with a bright pixel at the top centre.
-    PngSpec spec;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    spec.width = 3;
-    spec.height = 3;
-    spec.rows = { 0, 250, 0, 0, 0, 0, 0, 0, 0 };
-    const std::string folder = folderWith("png-turn", "mark.png", spec);
+    PngPicture picture;
+    picture.colourType = PNG_COLOR_TYPE_GRAY;
+    picture.width = 3;
+    picture.height = 3;
+    picture.rows = { 0, 250, 0, 0, 0, 0, 0, 0, 0 };
+    const std::string folder = folderWith("png-turn", "mark.png", picture);
     KT_AGG_Graphic graphic(nullptr, (folder + "mark.png").c_str(), "mark.png", 0);
     const auto brightest = [](const KT_AGG_Context& c) {
         int best = -1;

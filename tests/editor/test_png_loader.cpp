@@ -16,83 +16,85 @@
 namespace png_loader_tests {
 
 using PngTest::bgra;
-using PngTest::PngSpec;
+using PngTest::PngPicture;
 
 struct DecodeCase {
     const char* name;
-    PngSpec spec;
+    PngPicture picture;
     std::vector<uint32_t> expected;
 };
 
-PngSpec makeSpec(uint32_t w, uint32_t h, int type, int depth, std::vector<uint8_t> rows)
+PngPicture makePicture(uint32_t w, uint32_t h, int type, int depth, std::vector<uint8_t> rows)
 {
-    PngSpec spec;
-    spec.width = w;
-    spec.height = h;
-    spec.colourType = type;
-    spec.bitDepth = depth;
-    spec.rows = std::move(rows);
-    return spec;
+    PngPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.colourType = type;
+    picture.bitDepth = depth;
+    picture.rows = std::move(rows);
+    return picture;
 }
 
 std::vector<DecodeCase> decodeCases()
 {
     std::vector<DecodeCase> cases;
-    cases.push_back({ "rgb", makeSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, { 10, 20, 30, 200, 100, 50 }),
+    cases.push_back({ "rgb", makePicture(2, 1, PNG_COLOR_TYPE_RGB, 8, { 10, 20, 30, 200, 100, 50 }),
         { bgra(10, 20, 30, 255), bgra(200, 100, 50, 255) } });
     cases.push_back(
-        { "rgba", makeSpec(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, { 1, 2, 3, 4, 250, 251, 252, 0 }),
+        { "rgba", makePicture(2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, { 1, 2, 3, 4, 250, 251, 252, 0 }),
             { bgra(1, 2, 3, 4), bgra(250, 251, 252, 0) } });
     {
-        PngSpec spec = makeSpec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, { 2, 0, 1 });
-        spec.palette = { 255, 0, 0, 0, 255, 0, 0, 0, 255 };
-        spec.paletteAlpha = { 0, 128 }; // entry 2 has none: opaque
-        cases.push_back({ "palette with transparency", spec,
+        PngPicture picture = makePicture(3, 1, PNG_COLOR_TYPE_PALETTE, 8, { 2, 0, 1 });
+        picture.palette = { 255, 0, 0, 0, 255, 0, 0, 0, 255 };
+        picture.paletteAlpha = { 0, 128 }; // entry 2 has none: opaque
+        cases.push_back({ "palette with transparency", picture,
             { bgra(0, 0, 255, 255), bgra(255, 0, 0, 0), bgra(0, 255, 0, 128) } });
     }
     {
-        PngSpec spec = makeSpec(2, 1, PNG_COLOR_TYPE_PALETTE, 4, { 0x10 });
-        spec.palette = { 9, 8, 7, 60, 70, 80 };
-        cases.push_back({ "4-bit palette", spec, { bgra(60, 70, 80, 255), bgra(9, 8, 7, 255) } });
+        PngPicture picture = makePicture(2, 1, PNG_COLOR_TYPE_PALETTE, 4, { 0x10 });
+        picture.palette = { 9, 8, 7, 60, 70, 80 };
+        cases.push_back(
+            { "4-bit palette", picture, { bgra(60, 70, 80, 255), bgra(9, 8, 7, 255) } });
     }
-    cases.push_back({ "grey", makeSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, { 0, 77 }),
+    cases.push_back({ "grey", makePicture(2, 1, PNG_COLOR_TYPE_GRAY, 8, { 0, 77 }),
         { bgra(0, 0, 0, 255), bgra(77, 77, 77, 255) } });
-    cases.push_back({ "1-bit grey", makeSpec(4, 1, PNG_COLOR_TYPE_GRAY, 1, { 0xA0 }),
+    cases.push_back({ "1-bit grey", makePicture(4, 1, PNG_COLOR_TYPE_GRAY, 1, { 0xA0 }),
         { bgra(255, 255, 255, 255), bgra(0, 0, 0, 255), bgra(255, 255, 255, 255),
             bgra(0, 0, 0, 255) } });
-    cases.push_back({ "grey with alpha", makeSpec(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 90, 60 }),
-        { bgra(90, 90, 90, 60) } });
+    cases.push_back({ "grey with alpha",
+        makePicture(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 90, 60 }), { bgra(90, 90, 90, 60) } });
     {
-        PngSpec spec = makeSpec(2, 1, PNG_COLOR_TYPE_GRAY, 8, { 40, 41 });
-        spec.colourKey = { 41 };
+        PngPicture picture = makePicture(2, 1, PNG_COLOR_TYPE_GRAY, 8, { 40, 41 });
+        picture.colourKey = { 41 };
         cases.push_back(
-            { "grey colour key", spec, { bgra(40, 40, 40, 255), bgra(41, 41, 41, 0) } });
+            { "grey colour key", picture, { bgra(40, 40, 40, 255), bgra(41, 41, 41, 0) } });
     }
     {
-        PngSpec spec = makeSpec(2, 1, PNG_COLOR_TYPE_RGB, 8, { 10, 20, 30, 10, 20, 31 });
-        spec.colourKey = { 10, 20, 30 };
-        cases.push_back({ "rgb colour key", spec, { bgra(10, 20, 30, 0), bgra(10, 20, 31, 255) } });
+        PngPicture picture = makePicture(2, 1, PNG_COLOR_TYPE_RGB, 8, { 10, 20, 30, 10, 20, 31 });
+        picture.colourKey = { 10, 20, 30 };
+        cases.push_back(
+            { "rgb colour key", picture, { bgra(10, 20, 30, 0), bgra(10, 20, 31, 255) } });
     }
     cases.push_back({ "16-bit rgb",
-        makeSpec(1, 1, PNG_COLOR_TYPE_RGB, 16, { 0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00 }),
+        makePicture(1, 1, PNG_COLOR_TYPE_RGB, 16, { 0x12, 0x34, 0xAB, 0xCD, 0xFF, 0x00 }),
         { bgra(0x12, 0xAB, 0xFF, 255) } });
     cases.push_back({ "16-bit rgba",
-        makeSpec(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, { 1, 2, 3, 4, 5, 6, 0x80, 0x00 }),
+        makePicture(1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, { 1, 2, 3, 4, 5, 6, 0x80, 0x00 }),
         { bgra(1, 3, 5, 0x80) } });
-    cases.push_back({ "16-bit grey", makeSpec(1, 1, PNG_COLOR_TYPE_GRAY, 16, { 0xC0, 0xDE }),
+    cases.push_back({ "16-bit grey", makePicture(1, 1, PNG_COLOR_TYPE_GRAY, 16, { 0xC0, 0xDE }),
         { bgra(0xC0, 0xC0, 0xC0, 255) } });
     {
         // Adam7 with every pass holding pixels: 9 x 9, each pixel telling its position.
-        PngSpec spec = makeSpec(9, 9, PNG_COLOR_TYPE_RGB, 8, {});
+        PngPicture picture = makePicture(9, 9, PNG_COLOR_TYPE_RGB, 8, {});
         std::vector<uint32_t> expected;
         for (uint8_t y = 0; y < 9; ++y) {
             for (uint8_t x = 0; x < 9; ++x) {
-                spec.rows.insert(spec.rows.end(), { uint8_t(x * 20), uint8_t(y * 20), 7 });
+                picture.rows.insert(picture.rows.end(), { uint8_t(x * 20), uint8_t(y * 20), 7 });
                 expected.push_back(bgra(x * 20u, y * 20u, 7, 255));
             }
         }
-        spec.interlaced = true;
-        cases.push_back({ "interlaced", spec, expected });
+        picture.interlaced = true;
+        cases.push_back({ "interlaced", picture, expected });
     }
     return cases;
 }
@@ -115,12 +117,12 @@ BOOST_AUTO_TEST_CASE(every_colour_type_gives_the_exact_bgra_bytes)
         BOOST_TEST_CONTEXT(c.name)
         {
             const std::string path = folder + "fixture.png";
-            BOOST_TEST_REQUIRE(PngTest::writePng(path, c.spec));
+            BOOST_TEST_REQUIRE(PngTest::writePng(path, c.picture));
             KT_PixelMap map;
             std::string error;
             BOOST_TEST_REQUIRE(KT_PngDecoder::decodeFile(path.c_str(), 2.2f, map, error), error);
-            BOOST_TEST(map.width == int32_t(c.spec.width));
-            BOOST_TEST(map.height == int32_t(c.spec.height));
+            BOOST_TEST(map.width == int32_t(c.picture.width));
+            BOOST_TEST(map.height == int32_t(c.picture.height));
             BOOST_TEST(map.pixels.size() == size_t(map.width) * size_t(map.height) * 4);
             BOOST_TEST(wordsOf(map) == c.expected, boost::test_tools::per_element());
         }
@@ -133,10 +135,10 @@ BOOST_AUTO_TEST_CASE(colours_follow_the_screen_gamma)
     // gamma keeps it, a brighter setting raises it, a darker one lowers it.
     const std::string folder = PngTest::freshFolder("png-gamma");
     for (const double fileGamma : { 0.0, 1.0 / 2.2, 1.0 }) {
-        PngSpec spec = makeSpec(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 128 });
-        spec.gamma = fileGamma;
+        PngPicture picture = makePicture(1, 1, PNG_COLOR_TYPE_GRAY, 8, { 128 });
+        picture.gamma = fileGamma;
         const std::string path = folder + "grey.png";
-        BOOST_TEST_REQUIRE(PngTest::writePng(path, spec));
+        BOOST_TEST_REQUIRE(PngTest::writePng(path, picture));
         const double taken = fileGamma > 0.0 ? fileGamma : KT_PngDecoder::kDefaultFileGamma;
         for (const float screen : { 2.6f, 2.2f, 1.9f }) {
             BOOST_TEST_CONTEXT("file gamma " << fileGamma << ", screen gamma " << screen)
@@ -170,10 +172,10 @@ BOOST_AUTO_TEST_CASE(bad_files_are_refused_and_the_output_stays)
     };
     std::vector<RefusedCase> cases;
     const auto header = [&](uint32_t w, uint32_t h) {
-        PngSpec spec = makeSpec(w, h, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
-        spec.headerOnly = true;
+        PngPicture picture = makePicture(w, h, PNG_COLOR_TYPE_RGB_ALPHA, 8, {});
+        picture.headerOnly = true;
         const std::string path = folder + "header.png";
-        BOOST_TEST_REQUIRE(PngTest::writePng(path, spec));
+        BOOST_TEST_REQUIRE(PngTest::writePng(path, picture));
         return ZarnTest::readFile(path);
     };
     // A header followed by image data: the size is judged before a row is read.
