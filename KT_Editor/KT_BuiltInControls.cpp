@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
@@ -131,6 +132,7 @@ constexpr RealControl kRealControls[] = {
     { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
     { "EditMenus", &KT_View_EditMenus::create, int32_t(sizeof(KT_View_EditMenus)) },
+    { "ColourView", &KT_View_ColourView::create, int32_t(sizeof(KT_View_ColourView)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

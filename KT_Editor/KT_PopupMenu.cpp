@@ -12,17 +12,35 @@
 
 namespace {
 
-constexpr uint32_t kPopupBackground = 0x2B2F36FFu;
-constexpr uint32_t kPopupFrame = 0x5A6270FFu;
-constexpr uint32_t kPopupHover = 0x3D6FB4FFu;
-constexpr uint32_t kPopupText = 0xE8ECF2FFu;
-constexpr uint32_t kPopupGrey = 0x7C8391FFu;
-constexpr uint32_t kPopupRule = 0x4A515CFFu;
+// Lighter than the page with a dark edge and a light rim, so the menu stands above the editor
+// even without a compositor to draw a shadow; the hover takes the instrument's orange.
+constexpr uint32_t kPopupEdge = 0x101216FFu;
+constexpr uint32_t kPopupRim = 0x6C7584FFu;
+constexpr uint32_t kPopupBodyTop = 0x444A55FFu;
+constexpr uint32_t kPopupBodyBottom = 0x383D46FFu;
+constexpr uint32_t kPopupHover = 0xF0A030FFu;
+constexpr uint32_t kPopupHoverText = 0x1A1C20FFu;
+constexpr uint32_t kPopupText = 0xEEF1F5FFu;
+constexpr uint32_t kPopupGrey = 0x8A919EFFu;
+constexpr uint32_t kPopupRule = 0x596170FFu;
 constexpr float kPopupFontSize = 13.f;
+constexpr int kPopupPad = 4;
 /** Left of the text: the check mark's and the picture's columns. */
 constexpr int kPopupTextLeft = 44;
 /** Right of the text: the sub-menu mark. */
 constexpr int kPopupTextRight = 24;
+
+/** The colour a fraction t of the way from a to b (0xRRGGBBAA). */
+uint32_t mixColour(uint32_t a, uint32_t b, float t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float x = float((a >> shift) & 0xFFu);
+        const float y = float((b >> shift) & 0xFFu);
+        out |= uint32_t(std::lround(x + (y - x) * std::clamp(t, 0.f, 1.f))) << shift;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -67,7 +85,8 @@ void KT_PopupMenu::layout(KT_ViewMan& viewMan, int32_t menu)
     mContext->setFontSize(kPopupFontSize);
     mRows.clear();
     mHover = -1;
-    int top = 1;
+    // Two pixels of edge and rim, two of air above the first row and below the last.
+    int top = kPopupPad;
     float widest = 0.f;
     if (!mPath.empty()) {
         mRows.push_back({ 0, top, kRowHeight, false, true });
@@ -88,7 +107,7 @@ void KT_PopupMenu::layout(KT_ViewMan& viewMan, int32_t menu)
     }
     mWidth = std::clamp(
         int(std::ceil(widest)) + kPopupTextLeft + kPopupTextRight, kMinWidth, kMaxWidth);
-    mHeight = top + 1;
+    mHeight = top + kPopupPad;
     draw();
 }
 
@@ -105,10 +124,20 @@ void KT_PopupMenu::draw()
         return;
     KT_AGG_Context& c = *mContext;
     c.setBounds({ 0.f, 0.f, float(mWidth), float(mHeight) });
-    c.setColour(kPopupFrame);
+    c.setColour(kPopupEdge);
     c.fillRect({ 0.f, 0.f, float(mWidth), float(mHeight) });
-    c.setColour(kPopupBackground);
+    c.setColour(kPopupRim);
     c.fillRect({ 1.f, 1.f, float(mWidth - 2), float(mHeight - 2) });
+    // The body shades from top to bottom in bands of a few pixels.
+    const float bodyHeight = float(mHeight - 4);
+    constexpr int kBand = 4;
+    for (int band = 0; band * kBand < mHeight - 4; ++band) {
+        const float t = bodyHeight > 0.f ? float(band * kBand) / bodyHeight : 0.f;
+        c.setColour(mixColour(kPopupBodyTop, kPopupBodyBottom, t));
+        const float top = float(2 + band * kBand);
+        c.fillRect(
+            { 2.f, top, float(mWidth - 4), std::min(float(kBand), float(mHeight - 2) - top) });
+    }
     c.setTextAntialiasing(true);
     c.setFontSize(kPopupFontSize);
     const KT_MenuTable& table = mViewMan->getMenuTable();
@@ -120,13 +149,15 @@ void KT_PopupMenu::draw()
             c.fillRect({ 6.f, y + float(row.height / 2), float(mWidth - 12), 1.f });
             continue;
         }
-        if (r == mHover && row.enabled) {
+        const bool hovered = r == mHover && row.enabled;
+        if (hovered) {
             c.setColour(kPopupHover);
-            c.fillRect({ 1.f, y, float(mWidth - 2), float(row.height) });
+            c.fillRect({ 3.f, y, float(mWidth - 6), float(row.height) });
         }
+        const uint32_t ink = hovered ? kPopupHoverText : row.enabled ? kPopupText : kPopupGrey;
         const KT_Rect textRect { float(kPopupTextLeft), y,
             float(mWidth - kPopupTextLeft - kPopupTextRight), float(row.height) };
-        c.setColour(row.enabled ? kPopupText : kPopupGrey);
+        c.setColour(ink);
         if (row.item == 0) {
             const KT_MenuItem* entry = nullptr;
             const int32_t open = mPath.back();
@@ -152,7 +183,7 @@ void KT_PopupMenu::draw()
             const float py = y + float(row.height - kPictureSize) * 0.5f;
             const_cast<KT_Graphic*>(item->picture)
                 ->drawDefault(&c, { 22.f, py, float(kPictureSize), float(kPictureSize) });
-            c.setColour(row.enabled ? kPopupText : kPopupGrey);
+            c.setColour(ink);
         }
         c.drawText(item->text != nullptr ? item->text : "", textRect, 0, 1);
         if (item->isSubMenu())

@@ -400,8 +400,8 @@ public:
     virtual void mouseLeave() { }
     /** The control became the tracked control (mouse down or keyboard navigation). */
     virtual void becameTracked() { }
-    /** The control was selected in edit mode. */
-    virtual void becameSelected() { }
+    /** The control was selected in edit mode: the inspector shows it. */
+    virtual void becameSelected() { updateInspector(); }
 
     /** The control's own handlers; the base takes nothing. */
     virtual bool mouseDown(const KT_Point& point, uint32_t modifiers) { return false; }
@@ -547,8 +547,11 @@ public:
         kMenuCmdLayer = 13,
         kMenuCmdNewLayer = 14,
         kMenuCmdLayerMask = 15,
+        kMenuCmdControlItem = 16,
         kMenuCmdColour = 18,
+        kMenuCmdListener = 20,
         kMenuCmdSizeToFit = 21,
+        kMenuCmdReassign = 22,
         kMenuCmdMeta = 24,
         kMenuCmdSetValue = 25,
         kMenuCmdLearn = 26,
@@ -582,6 +585,50 @@ public:
     /** The layer mask after the "LayerMask" item of `layer` (0 to 31, 32 all layers): bit
      *  `layer` toggles, an emptied mask keeps that bit alone; 32 and above: every layer. */
     static uint32_t toggledLayerMask(uint32_t mask, int32_t layer);
+    /** The "assign to" sub-menus of the continuous ports open to meta assignment: one item per
+     *  meta page, checked when one of the page's slots holds the port's parameter. */
+    virtual void buildAssignMenu(int32_t menu);
+    /** The module a large "Parameters" sub-menu offers; one for every control of the process. */
+    static int32_t getMenuModule();
+    static void setMenuModule(int32_t module);
+    /** The "Parameters" sub-menu offers one module at a time above this many module ports. */
+    static constexpr int32_t kMenuFullTreeLimit = 100;
+    /** Rebinds every bound port of this control and its later siblings to the parameter of the
+     *  same short name in module `module` (ports without one there keep their binding). */
+    void reconnectPorts(int32_t module);
+    /** Messages of controls building menus that list controls. */
+    enum MenuMessage : int32_t {
+        kMsgMenuLayeredContainers = 43,
+        kMsgMenuControlsOfType = 45,
+        kMsgMenuContainers = 46,
+        kMsgMenuColour = 47,
+        kMsgMenuListenerSources = 48,
+        kMsgColourViewShow = 99,
+    };
+    /** Pointer of message 45: the type name and the control now stored with it. */
+    struct TypeQuery {
+        const char* typeName;
+        const KT_ViewControl* current;
+    };
+    /** Pointer of message 47: the colour slot's sub-menu and the slot. */
+    struct ColourSlotMenu {
+        int32_t menu;
+        int32_t slot;
+    };
+    /** Pointer of message 99: the control, the slot, its colour (null: none). */
+    struct ColourViewShow {
+        KT_ViewControl* control;
+        int32_t slot;
+        KT_NamedColour* colour;
+    };
+
+    // ---- edit-mode inspector (KT_ViewControlInspector.cpp) ------------------------------------
+    static constexpr float kInspectorRowHeight = 20.f;
+    /** Fills the skin's inspector rows ("*i*..." controls) with this control's colour and
+     *  graphic slots, ports, name and properties; missing rows are cloned from the row before. */
+    virtual void updateInspector();
+    /** Sizes one inspector section: the list pane `rows` rows high, the header over it. */
+    static void sizeInspector(KT_ViewControl* header, KT_ViewControl* pane, int32_t rows);
 
     // ---- priority and timer (the view manager's lists and chains) ----------------------------
     int32_t getPriority() const { return mPriority; }
@@ -678,6 +725,14 @@ private:
     void setEditStates(bool editing);
     /** One record per bound port, named `name` ("preset" for a state parameter). */
     void pushParameterUndo(const char* name, bool stateRecords);
+    /** The menu answers (43, 45, 46, 47, 48) and the rename check (61); true when taken. */
+    bool answerMenuMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer);
+    /** The edit menu's items for ports, listeners, graphics and colours. */
+    void buildSlotMenus(KT_ViewMan& viewMan);
+    /** The edit menu's "Parameters" sub-menu. */
+    void buildParametersMenu(KT_ViewMan& viewMan, int32_t menu);
+    /** Command 1: a control of type `type` at `point`, relative to this one. */
+    KT_ViewControl* createControlFromMenu(const KT_ControlTypeInfo* type, const KT_Point& point);
     /** Sets port 0 to `value` and takes the key. */
     bool applyTypedValue(const ParameterInfo& record, float value);
 };

@@ -288,6 +288,8 @@ void KT_ViewControl::receiveMessage(
     } else if (code == kMsgPrototypeResized && pointer != nullptr) {
         followPrototypeResize(
             dynamic_cast<KT_ViewControl*>(sender), static_cast<const float*>(pointer));
+    } else {
+        answerMenuMessage(sender, code, argument, pointer);
     }
     KT_GuiObject::receiveMessage(sender, code, argument, pointer);
 }

@@ -484,8 +484,9 @@ public:
      *  input is open. True when opened. */
     bool openTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
         void* userData, bool multiLine = false);
-    /** Records the input and opens the "Enter Text" box; refused (logged) while another input
-     *  is open. */
+    /** Records the input and opens the "Enter Text" box (with `multiLine`, a taller field
+     *  where Return starts a new line and Ctrl+Return or OK confirms); refused (logged) while
+     *  another input is open. */
     virtual void beginTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
         void* userData, bool multiLine);
     /** The inline field over `control`, holding `destination` all selected; refused while an
@@ -523,8 +524,10 @@ protected:
     void closeTextField();
     /** At shutdown: every input ends without a message. */
     void closeTextInputs();
-    /** Lays the field over `area` with `text`, all selected. */
-    void openTextField(const KT_Rect& area, int32_t maxLength, const char* text);
+    /** Lays the field (of several lines with `multiLine`) over `area` with `text`, all
+     *  selected. */
+    void openTextField(
+        const KT_Rect& area, int32_t maxLength, const char* text, bool multiLine = false);
 
     KT_ViewControl* mTextInputControl = nullptr;
     int32_t mTextInputMaxLength = 0;

@@ -370,6 +370,10 @@ bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
         if (control != mRootPane)
             selectControl(control, true);
         justSelected = (control->getControlFlags() & kCtlSelected) != 0;
+        // A plain click selects as shift and Tab do: the inspector shows the new control.
+        if (justSelected)
+            if (KT_ViewControl* events = evtOf(control))
+                events->becameSelected();
     }
     if ((modifiers & kEvtControl) != 0 && mSelectionHead != nullptr) {
         KT_ViewControl* original = mSelectionHead;

@@ -15,6 +15,9 @@ namespace {
 constexpr uint32_t kTextAllLayers = 0xFFFFFFFFu;
 /** The field is drawn above the skin's priority controls and the blocker pane. */
 constexpr int32_t kTextFieldPriority = 50;
+/** The heights of the "Enter Text" box's field: one line, and several. */
+constexpr float kTextLineHeight = 20.f;
+constexpr float kTextMultiLineHeight = 84.f;
 
 /** The "Enter Text" box: Cancel and OK around a field where the message would be. */
 class TextEntryBox : public KT_View_BaseModalMessageBox {
@@ -76,8 +79,6 @@ void KT_ViewMan::beginTextInput(
             "text input refused: length %d (1 to %d)", int(maxLength), int(kTextInputBufferSize));
         return;
     }
-    if (multiLine)
-        KT_STD::debugPrint("text input: lines are typed as one line here");
     mTextInputControl = control;
     mTextInputMaxLength = maxLength;
     mTextInputDestination = destination;
@@ -91,14 +92,16 @@ void KT_ViewMan::beginTextInput(
         box->show();
         KT_ViewControl* area = box->messageLabel();
         KT_Rect r = area->getBounds();
-        r.h = std::min(r.h, 20.f);
+        // Several lines take the message's whole area (five lines of text), one line a row.
+        r.h = std::min(r.h, multiLine ? kTextMultiLineHeight : kTextLineHeight);
         mCurrentMessageBox = std::move(box);
-        openTextField(r, maxLength, text);
+        openTextField(r, maxLength, text, multiLine);
     } else {
         // Another box is up: the field lies over the asking control instead.
         KT_Rect r = control != nullptr ? control->getBounds() : KT_Rect { 0.f, 0.f, 200.f, 20.f };
-        openTextField(
-            { r.x, r.y + 1.f, std::max(r.w, 40.f), std::max(r.h - 3.f, 12.f) }, maxLength, text);
+        const float least = multiLine ? kTextMultiLineHeight : 12.f;
+        openTextField({ r.x, r.y + 1.f, std::max(r.w, 40.f), std::max(r.h - 3.f, least) },
+            maxLength, text, multiLine);
     }
 }
 
@@ -122,9 +125,11 @@ bool KT_ViewMan::beginInlineTextEdit(
     return true;
 }
 
-void KT_ViewMan::openTextField(const KT_Rect& area, int32_t maxLength, const char* text)
+void KT_ViewMan::openTextField(
+    const KT_Rect& area, int32_t maxLength, const char* text, bool multiLine)
 {
     auto* field = new KT_View_TextField(this, area, size_t(maxLength - 1));
+    field->setMultiLine(multiLine);
     field->editor().setText(text);
     field->setPriority(kTextFieldPriority);
     mRootControl->addChildControl(field, kTextAllLayers, false);

@@ -81,6 +81,21 @@ bool buttonHasLook(const KT_ViewControl& control)
     return false;
 }
 
+/** Whether the skin gives an on/off button a body: a graphic, or a colour other than the two
+ *  text colours. Text colours alone (a skin whose pictures are missing) keep the editor's own
+ *  body, with the text in the skin's colours. */
+bool buttonHasBody(const KT_ViewControl& control)
+{
+    for (int32_t i = 0; i < control.getNumColourSlots(); ++i)
+        if (i != KT_View_Button::kText && i != KT_View_Button::kTextHilite
+            && control.getSlotColour(i) != nullptr)
+            return true;
+    for (int32_t i = 0; i < control.getNumGraphicSlots(); ++i)
+        if (control.getSlotGraphic(i) != nullptr)
+            return true;
+    return false;
+}
+
 /** A rectangle's outline inset by half a unit, one unit wide. */
 void buttonFrame(KT_Context& context, const KT_Rect& r)
 {
@@ -440,13 +455,17 @@ void KT_View_Button::draw(KT_Context& context)
         return;
     context.pushClip();
     context.intersectClipRect(r);
-    if (!buttonHasLook(*this)) {
+    if (!buttonHasBody(*this)) {
         // The editor's own look: a dark cell, lit when pressed.
         context.setColour(pressed ? kButtonStandInOn : kButtonStandInFill);
         context.fillRect(r);
         context.setColour(kButtonStandInFrame);
         buttonFrame(context, r);
-        context.setColour(pressed ? kButtonStandInTextOn : kButtonStandInText);
+        KT_NamedColour* hilite = pressed ? getSlotColour(kTextHilite) : nullptr;
+        if (KT_NamedColour* text = hilite != nullptr ? hilite : getSlotColour(kText))
+            context.setColourAt(text, 0.f);
+        else
+            context.setColour(pressed ? kButtonStandInTextOn : kButtonStandInText);
         context.setFontSize(mFontSize);
         context.drawText(pressed ? mOnText.data() : mOffText.data(),
             { r.x, r.y + mFontVOffset, r.w, r.h }, mTextAlignment, mTextVAlignment);

@@ -26,7 +26,9 @@
  * draws its background only and ignores clicks.
  *
  * A control without colours or graphics from the skin draws the editor's own look, so a skin
- * that names no colours still shows its buttons.
+ * that names no colours still shows its buttons. An on/off button whose skin gives it only text
+ * colours (its pictures missing from the image folder) keeps that look, its text in the skin's
+ * colours.
  *
  * Thread contract: UI thread only.
  */

@@ -113,6 +113,10 @@ int32_t KT_WindowEventRouter::textKeyCodeFromKeysym(unsigned long keysym)
         return KT_View_TextField::kKeyLeft;
     case K::kRight:
         return KT_View_TextField::kKeyRight;
+    case K::kUp:
+        return KT_View_TextField::kKeyUp;
+    case K::kDown:
+        return KT_View_TextField::kKeyDown;
     case K::kHome:
         return KT_View_TextField::kKeyHome;
     case K::kEnd:
@@ -176,8 +180,10 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         return;
     case Type::kKeyDown: {
         if (mViewMan->wantsKeyboardFocus()) {
-            // An open text field (or a box's fields) takes every key, with its text.
-            mViewMan->handleTextKey(textKeyCodeFromKeysym(event.keysym), event.modifiers & 1u,
+            // An open text field (or a box's fields) takes every key, with its text; shift
+            // extends a selection, Ctrl+Return confirms several lines.
+            mViewMan->handleTextKey(textKeyCodeFromKeysym(event.keysym),
+                event.modifiers & (KT_View_TextField::kModShift | KT_View_TextField::kModControl),
                 event.utf8[0] != '\0' && (event.modifiers & 12u) == 0 ? event.utf8 : nullptr);
             return;
         }

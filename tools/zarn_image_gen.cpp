@@ -4,6 +4,12 @@
 //   zarn-image-gen OUTPUT_FOLDER
 // The build runs it into the plug-in's data folders, so the repository keeps the recipe only.
 // Everything drawn is a function of the constants below: the same files come out on every run.
+//
+// The shipped skin's knobs and buttons use the value-arc strip ("Animations/knobarc/") and the
+// button states. They are drawn at twice the controls' size (a 28 x 28 knob, a 26 x 12 button),
+// so that 200 % shows them 1:1 and 100 % averages two by two; the arc strip's frames are drawn
+// plainly (no "_rot" in its name), the nearest frame for the value, so the arc always starts at
+// its track's end.
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "tools/PngWriter.h"
@@ -26,8 +32,16 @@ constexpr int kKnobSize = 48;
 constexpr int kKnobSweep = 300;
 constexpr float kKnobStart = -150.f;
 
-constexpr int kButtonWidth = 40;
-constexpr int kButtonHeight = 20;
+// The skin's knob with its value arc: frame i shows the value i / (frames - 1) over 270 degrees
+// from -135 (the knob control's own sweep), in the drawn knob's colours.
+constexpr int kArcFrames = 65;
+constexpr int kArcSize = 56;
+constexpr float kArcStart = -135.f;
+constexpr float kArcSweep = 270.f;
+
+// Twice the skin's button (26 x 12).
+constexpr int kButtonWidth = 52;
+constexpr int kButtonHeight = 24;
 
 // Keyboard: 36 white keys from C; black keys sit centred on the line between their white keys.
 constexpr int kWhiteKeys = 36;
@@ -181,33 +195,102 @@ bool writeKnob(const std::string& folder)
     return true;
 }
 
+/** An 8-bit colour (0xRRGGBB) at full opacity. */
+Rgba hex(uint32_t rgb, float alpha = 1.f)
+{
+    return { float((rgb >> 16) & 0xFF) / 255.f, float((rgb >> 8) & 0xFF) / 255.f,
+        float(rgb & 0xFF) / 255.f, alpha };
+}
+
+/** One frame of the value-arc knob, `share` of the way round, in a kArcSize square. */
+void drawArcKnobFrame(KT_AGG_Context& c, float share)
+{
+    const float u = float(kArcSize) / 28.f; // pixels per skin unit
+    const KT_Point centre { kArcSize * 0.5f, kArcSize * 0.5f };
+    const float outer = 13.6f * u;
+    const float ring = 2.6f * u;
+    const float inner = outer - ring;
+    const float body = inner - 1.4f * u;
+    const float end = kArcStart + kArcSweep;
+    const float angle = kArcStart + share * kArcSweep;
+
+    // The track, a hair darker at its edges, and the value's part of it in the skin's orange.
+    paint(c, hex(0x1C2027));
+    c.drawArc(centre, inner - 0.35f * u, outer + 0.35f * u, kArcStart, end);
+    paint(c, hex(0x3A414C));
+    c.drawArc(centre, inner, outer, kArcStart, end);
+    if (share > 0.f) {
+        paint(c, hex(0xE08A2C));
+        c.drawArc(centre, inner, outer, kArcStart, angle);
+        // A lighter middle line keeps the arc bright on dark panels.
+        paint(c, hex(0xF4A848, 0.55f));
+        c.drawArc(centre, inner + ring * 0.35f, outer - ring * 0.35f, kArcStart, angle);
+    }
+
+    // The body: a soft shadow, a rim lit from above, a face with a gentle gradient.
+    paint(c, { 0.f, 0.f, 0.f, 0.35f });
+    c.fillCircle({ centre.x, centre.y + 0.6f * u }, body + 0.3f * u);
+    fillDiscGradient(c, centre.x, centre.y, body, hex(0x6A7588), hex(0x232830));
+    fillDiscGradient(c, centre.x, centre.y, body - 0.8f * u, hex(0x3A414D), hex(0x1E2228));
+    // A faint highlight on the upper face.
+    paint(c, { 1.f, 1.f, 1.f, 0.05f });
+    c.fillCircle({ centre.x, centre.y - body * 0.25f }, body * 0.6f);
+
+    // The pointer: a light bar from the face's middle to near its rim, rounded at both ends.
+    const double a = double(angle) * kPi / 180.0;
+    const float dx = float(std::sin(a));
+    const float dy = float(-std::cos(a));
+    const float from = body * 0.22f;
+    const float to = body - 1.3f * u;
+    const float width = 1.7f * u;
+    const KT_Point p0 { centre.x + dx * from, centre.y + dy * from };
+    const KT_Point p1 { centre.x + dx * to, centre.y + dy * to };
+    paint(c, { 0.f, 0.f, 0.f, 0.30f });
+    c.drawLine({ p0.x, p0.y + 0.4f * u }, { p1.x, p1.y + 0.4f * u }, width + 0.6f * u);
+    paint(c, hex(0xF2F2F2));
+    c.drawLine(p0, p1, width);
+    c.fillCircle(p0, width * 0.5f);
+    c.fillCircle(p1, width * 0.5f);
+}
+
+bool writeArcKnob(const std::string& folder)
+{
+    const std::string strip = folder + "/Animations/knobarc";
+    std::error_code failure;
+    std::filesystem::create_directories(strip, failure);
+    for (int i = 0; i < kArcFrames; ++i) {
+        KT_AGG_Context frame(kArcSize, kArcSize);
+        drawArcKnobFrame(frame, float(i) / float(kArcFrames - 1));
+        char name[32];
+        std::snprintf(name, sizeof(name), "knobarc_%03d.png", i);
+        if (!write(frame, strip, name))
+            return false;
+    }
+    return true;
+}
+
 // Buttons ---------------------------------------------------------------------------------------
 
+/** A button state: a rounded cell with a rim lit from above; on, it glows in the skin's orange
+    (the control draws its text over it, dark on the lit state). */
 bool writeButton(const std::string& folder, bool on)
 {
     const float w = float(kButtonWidth);
     const float h = float(kButtonHeight);
+    const float u = h / 12.f; // pixels per skin unit
     KT_AGG_Context c(kButtonWidth, kButtonHeight);
-    fillRoundedGradient(
-        c, 0.f, 0.f, w, h, 4.f, { 0.40f, 0.41f, 0.44f, 1.f }, { 0.10f, 0.10f, 0.11f, 1.f });
-    if (on)
-        fillRoundedGradient(c, 1.f, 1.f, w - 2.f, h - 2.f, 3.f, { 0.42f, 0.30f, 0.16f, 1.f },
-            { 0.26f, 0.17f, 0.08f, 1.f });
-    else
-        fillRoundedGradient(c, 1.f, 1.f, w - 2.f, h - 2.f, 3.f, { 0.27f, 0.27f, 0.29f, 1.f },
-            { 0.16f, 0.16f, 0.18f, 1.f });
-    // The lamp strip: dark when off, lit amber with a glow when on.
-    const float lampW = w * 0.5f;
-    const float lampX = (w - lampW) * 0.5f;
-    const float lampY = h * 0.5f - 2.f;
+    const float radius = 2.5f * u;
     if (on) {
-        fillRoundedGradient(c, lampX - 3.f, lampY - 3.f, lampW + 6.f, 10.f, 5.f,
-            { 1.f, 0.62f, 0.15f, 0.25f }, { 1.f, 0.62f, 0.15f, 0.25f });
-        fillRoundedGradient(c, lampX, lampY, lampW, 4.f, 2.f, { 1.f, 0.88f, 0.55f, 1.f },
-            { 1.f, 0.60f, 0.12f, 1.f });
+        fillRoundedGradient(c, 0.f, 0.f, w, h, radius, hex(0xFFC060), hex(0xA85E14));
+        fillRoundedGradient(
+            c, u, u, w - 2.f * u, h - 2.f * u, radius - u, hex(0xF2AE4A), hex(0xD88424));
+        // A soft sheen on the upper half.
+        fillRoundedGradient(c, 1.5f * u, 1.2f * u, w - 3.f * u, h * 0.42f, radius - u,
+            hex(0xFFFFFF, 0.22f), hex(0xFFFFFF, 0.04f), true, false);
     } else {
-        fillRoundedGradient(c, lampX, lampY, lampW, 4.f, 2.f, { 0.08f, 0.07f, 0.06f, 1.f },
-            { 0.20f, 0.15f, 0.10f, 1.f });
+        fillRoundedGradient(c, 0.f, 0.f, w, h, radius, hex(0x667083), hex(0x2A2F38));
+        fillRoundedGradient(
+            c, u, u, w - 2.f * u, h - 2.f * u, radius - u, hex(0x272C34), hex(0x1A1E24));
     }
     return write(c, folder, on ? "button_on.png" : "button_off.png");
 }
@@ -360,7 +443,7 @@ int main(int argc, char** argv)
             failure.message().c_str());
         return 1;
     }
-    const bool done = writeKnob(folder) && writeButton(folder, false) && writeButton(folder, true)
-        && writeKeyboard(folder) && writeBackground(folder);
+    const bool done = writeKnob(folder) && writeArcKnob(folder) && writeButton(folder, false)
+        && writeButton(folder, true) && writeKeyboard(folder) && writeBackground(folder);
     return done ? 0 : 1;
 }

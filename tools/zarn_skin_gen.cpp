@@ -3,11 +3,16 @@
 //   zarn-skin-gen --check [FILE]    compare FILE (default: the same) with what it would write
 // The skin is one page per module: its name, a control for every shown parameter, a meter for
 // every meter and a control for every automatable parameter, as the view manager's page builder
-// lays them out, written by the view manager's whole-skin writer. The text depends on nothing but
-// the instrument and the editor's code: the same text comes out on every run and machine.
-// Exit codes: 0 written (or the same), 1 a difference or a failure, 2 usage.
+// lays them out, written by the view manager's whole-skin writer. Its knobs and buttons show the
+// pictures zarn-image-gen draws into the build's image folder, which the skin is built with. The
+// text depends on nothing but the instrument and the editor's code: the same text comes out on
+// every run and machine. Exit codes: 0 written (or the same), 1 a difference or a failure, 2 usage.
 
+#include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Knob.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -26,6 +31,9 @@
 #ifndef ZARN_SKIN_SCRIPT
 #error "ZARN_SKIN_SCRIPT (the source tree's skin script) is set by tools/CMakeLists.txt"
 #endif
+#ifndef ZARN_SKIN_IMAGES
+#error "ZARN_SKIN_IMAGES (the build's image folder) is set by tools/CMakeLists.txt"
+#endif
 
 namespace {
 
@@ -38,6 +46,44 @@ int usage(const char* message)
         std::fprintf(stderr, "zarn-skin-gen: %s\n", message);
     std::fprintf(stderr, "usage: zarn-skin-gen [--out FILE] | --check [FILE]\n");
     return kExitUsage;
+}
+
+// The pictures of the skin's controls (graphics of the image folder, by name).
+constexpr const char* kKnobPicture = "knobarc";
+constexpr const char* kButtonOnPicture = "button_on";
+constexpr const char* kButtonOffPicture = "button_off";
+// Button texts: light on the dark off state, dark on the lit on state.
+constexpr const char* kButtonTextColour = "greyC0";
+constexpr const char* kButtonLitTextColour = "grey20";
+
+/** Gives the knobs under `first` the value-arc strip and the on/off buttons their two states;
+ *  false (with a message) when the image folder lacks one of them. */
+bool dressControls(KT_ViewMan& viewMan, KT_Tree* first)
+{
+    KT_Graphic* knob = viewMan.findGraphic(kKnobPicture);
+    KT_Graphic* on = viewMan.findGraphic(kButtonOnPicture);
+    KT_Graphic* off = viewMan.findGraphic(kButtonOffPicture);
+    KT_NamedColour* text = viewMan.findColour(kButtonTextColour);
+    KT_NamedColour* litText = viewMan.findColour(kButtonLitTextColour);
+    if (knob == nullptr || on == nullptr || off == nullptr || text == nullptr
+        || litText == nullptr) {
+        std::fprintf(stderr,
+            "zarn-skin-gen: the pictures '%s', '%s' and '%s' are not in %s (build Zarn first)\n",
+            kKnobPicture, kButtonOnPicture, kButtonOffPicture, ZARN_SKIN_IMAGES);
+        return false;
+    }
+    for (KT_Tree* node = first; node != nullptr; node = node->getNextSibling()) {
+        if (auto* control = dynamic_cast<KT_View_Knob*>(node)) {
+            control->setGraphic(knob, KT_View_Knob::kBackgroundGraphic);
+        } else if (auto* button = dynamic_cast<KT_View_Button*>(node)) {
+            button->setGraphic(on, KT_View_Button::kGraphicOn);
+            button->setGraphic(off, KT_View_Button::kGraphicOff);
+            button->setColour(text, KT_View_Button::kText);
+            button->setColour(litText, KT_View_Button::kTextHilite);
+        }
+        dressControls(viewMan, node->getFirstChild());
+    }
+    return true;
 }
 
 /** The skin text the instrument's pages give; empty when the editor could not be built. */
@@ -56,7 +102,9 @@ std::string generate()
         viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
         viewMan.registerBuiltIns();
         viewMan.clearControls();
-        if (viewMan.buildModulePages(viewMan.getRootPane()) != nullptr)
+        viewMan.loadStickerFolders(ZARN_SKIN_IMAGES, 0);
+        KT_ViewControl* pages = viewMan.buildModulePages(viewMan.getRootPane());
+        if (pages != nullptr && dressControls(viewMan, pages))
             text = viewMan.writeSetupWithResources();
         view.releaseConnections();
         viewMan.shutdown();

@@ -206,6 +206,8 @@ public:
     {
         KT_PopupMenu popup(nullptr, nullptr);
         popup.layout(viewMan, 0);
+        // As the pointer rests on the first row when the menu opens under it.
+        popup.hover(popup.rowAt(popup.width() / 2, KT_PopupMenu::kRowHeight / 2 + 4));
         const uint32_t* pixels = nullptr;
         int stride = 0;
         popup.picture(pixels, width, height, stride);

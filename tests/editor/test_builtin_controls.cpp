@@ -10,6 +10,7 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -237,6 +238,7 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Button On-Off"                 ? sizeof(KT_View_Button)
                 : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
                 : name == "EditMenus"                     ? sizeof(KT_View_EditMenus)
+                : name == "ColourView"                    ? sizeof(KT_View_ColourView)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -302,6 +304,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(control->getNumColourSlots() == 4);
                 BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
+            if (std::string(e.name) == "ColourView") {
+                // The real colour swatch: "ColourView %d", no port, showing no colour.
+                BOOST_TEST(type == &KT_View_ColourView::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("ColourView ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(
+                    static_cast<KT_View_ColourView*>(control.get())->getShownColour() == nullptr);
                 continue;
             }
             if (std::string(e.name) == "CollPane")

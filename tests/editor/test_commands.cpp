@@ -549,3 +549,77 @@ BOOST_AUTO_TEST_CASE(the_transform_moves_or_scales_the_selection_in_one_undo_ste
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(ArrayCommand)
+
+BOOST_AUTO_TEST_CASE(the_array_repeats_the_offset_from_the_prototype_count_minus_two_times)
+{
+    struct Case {
+        const char* what;
+        int32_t count;
+        int added;
+    };
+    const Case cases[] = {
+        { "a count of 5 adds three copies", 5, 3 },
+        { "a count of 3 adds one", 3, 1 },
+        { "a count of 2 adds none", 2, 0 },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            CmdEditor editor;
+            auto* root = dynamic_cast<KT_RootView*>(editor.viewMan.getRootPane());
+            BOOST_REQUIRE(root != nullptr);
+            root->setCloneArray(c.count);
+            editor.viewMan.setEditMode(true);
+            KT_ViewControl* prototype = ViewManTest::makeBuiltInControl(
+                editor.viewMan, "Knob", { 20.f, 30.f, 28.f, 28.f });
+            BOOST_REQUIRE(prototype != nullptr);
+            root->addChildControl(prototype, kCmdTestLayers, false);
+            // A control that is no copy has no offset to repeat.
+            editor.viewMan.selectControl(prototype, true);
+            BOOST_CHECK(!editor.viewMan.performCommand(cmdTestCode("xarr"), nullptr));
+            editor.viewMan.selectControl(prototype, false);
+            KT_ViewControl* head = prototype->clone(false, nullptr, 30.f, 10.f);
+            BOOST_REQUIRE(head != nullptr);
+            editor.viewMan.selectControl(head, true);
+            const auto knobs = [&] {
+                int n = 0;
+                for (KT_Tree* node = root->getFirstChild(); node != nullptr;
+                     node = node->getNextSibling()) {
+                    const auto* control = dynamic_cast<const KT_ViewControl*>(node);
+                    const bool copy = control != nullptr && control->getPrototype() != nullptr;
+                    n += control == prototype || copy ? 1 : 0;
+                }
+                return n;
+            };
+            BOOST_REQUIRE_EQUAL(knobs(), 2);
+
+            ZarnTest::LogCapture log;
+            BOOST_CHECK(editor.viewMan.performCommand(cmdTestCode("xarr"), nullptr));
+            BOOST_CHECK(log.contains("doing " + std::to_string(c.count) + " clones now..."));
+            BOOST_CHECK_EQUAL(knobs(), 2 + c.added);
+            // The copies form a chain from the head, each the same step on from the one before;
+            // the last is the selection and the tracked control.
+            KT_ViewControl* last = editor.viewMan.getSelectionHead();
+            BOOST_REQUIRE(last != nullptr);
+            if (c.added > 0)
+                BOOST_CHECK(editor.viewMan.getTrackedControl() == last);
+            int steps = 0;
+            for (KT_ViewControl* at = last; at != head && at != nullptr; at = at->getPrototype())
+                ++steps;
+            BOOST_CHECK_EQUAL(steps, c.added);
+            KT_ViewControl* at = last;
+            for (int k = c.added; k >= 0 && at != nullptr; --k, at = at->getPrototype()) {
+                BOOST_TEST_CONTEXT("copy " << k)
+                {
+                    BOOST_CHECK_EQUAL(at->getBounds().x, 50.f + 30.f * float(k));
+                    BOOST_CHECK_EQUAL(at->getBounds().y, 40.f + 10.f * float(k));
+                    BOOST_CHECK_EQUAL(at->getBounds().w, 28.f);
+                }
+            }
+        }
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()

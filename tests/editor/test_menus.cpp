@@ -12,6 +12,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -335,11 +336,14 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_shows_the_mask_as_check_marks)
     editor.viewMan.handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
     BOOST_REQUIRE_EQUAL(editor.script.shown.size(), 1u);
     const MenuLines& lines = editor.script.shown[0];
-    BOOST_REQUIRE_GE(lines.size(), 34u);
-    BOOST_CHECK_EQUAL(lines[1], "LayerMask >");
-    BOOST_CHECK_EQUAL(lines[2], "  Layer 1 (15) [ ]");
-    BOOST_CHECK_EQUAL(lines[3], "  Layer 2 (65551) [x]");
-    BOOST_CHECK_EQUAL(lines[33], "  Layer 32 (2031631) [x]");
+    // The "Parameters" sub-menu of the knob's ports comes before the mask.
+    const auto mask = std::find(lines.begin(), lines.end(), "LayerMask >");
+    BOOST_REQUIRE(mask != lines.end());
+    const size_t at = size_t(mask - lines.begin());
+    BOOST_REQUIRE_GE(lines.size(), at + 33u);
+    BOOST_CHECK_EQUAL(lines[at + 1], "  Layer 1 (15) [ ]");
+    BOOST_CHECK_EQUAL(lines[at + 2], "  Layer 2 (65551) [x]");
+    BOOST_CHECK_EQUAL(lines[at + 32], "  Layer 32 (2031631) [x]");
     // Nothing chosen: the knob is told so and keeps its mask.
     BOOST_CHECK_EQUAL(editor.knobA->getLayerMask(), 0x80000002u);
     BOOST_REQUIRE_EQUAL(editor.knobA->performed.size(), 1u);
@@ -411,13 +415,16 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
     KT_PopupMenu popup([](int&, int&) { return false; }, nullptr);
     popup.layout(v, 0);
     BOOST_REQUIRE_EQUAL(popup.rowCount(), 4);
-    // Rows: "A" 1..22, the separator 23..31, "B" 32..53, the greyed item 54..75.
+    // Rows below 4 pixels of frame and air: "A" 4..25, the separator 26..34, "B" 35..56, the
+    // greyed item 57..78, and 4 pixels again under it.
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 2), -1);
     BOOST_CHECK_EQUAL(popup.rowAt(10, 5), 0);
-    BOOST_CHECK_EQUAL(popup.rowAt(10, 25), 1);
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 28), 1);
     BOOST_CHECK_EQUAL(popup.rowAt(10, 40), 2);
     BOOST_CHECK_EQUAL(popup.rowAt(10, 60), 3);
+    BOOST_CHECK_EQUAL(popup.rowAt(10, 80), -1);
     BOOST_CHECK_EQUAL(popup.rowAt(-1, 5), -1);
-    BOOST_CHECK_EQUAL(popup.height(), 77);
+    BOOST_CHECK_EQUAL(popup.height(), 83);
     for (const int row : { 1, 3 }) {
         popup.hover(row);
         BOOST_CHECK_EQUAL(popup.activate(), -1);
@@ -449,11 +456,13 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
     popup.picture(pixels, w, h, stride);
     BOOST_REQUIRE(pixels != nullptr);
     BOOST_CHECK_EQUAL(w, popup.width());
-    const uint32_t background = pixels[size_t(30) * size_t(stride) + size_t(w - 3)];
     int text = 0;
     int margin = 0;
-    for (int y = 23; y < 45; ++y)
+    // The row "in B" lies at 26..47, under the way back; the body shades from top to bottom, so
+    // each line is compared with its own right end.
+    for (int y = 26; y < 48; ++y)
         for (int x = 2; x < w - 2; ++x) {
+            const uint32_t background = pixels[size_t(y) * size_t(stride) + size_t(w - 3)];
             const bool ink = pixels[size_t(y) * size_t(stride) + size_t(x)] != background;
             (x >= 44 && x < 44 + 40 ? text : margin) += ink ? 1 : 0;
         }

@@ -354,6 +354,37 @@ BOOST_AUTO_TEST_CASE(scaled_copies_one_a_width_sixteen_at_most)
     BOOST_TEST(graphic.getScaledCopyCount() == 0);
 }
 
+BOOST_AUTO_TEST_CASE(only_a_turn_or_a_fade_takes_the_turned_path)
+{
+    // The straight path keeps a scaled copy of each width it draws; the turned path never does.
+    struct TurnCase {
+        const char* what;
+        float rotation;
+        float opacity;
+        bool copied;
+    };
+    const TurnCase cases[] = {
+        { "neither turned nor faded", 0.f, 1.f, true },
+        { "a rotation of minus zero is none", -0.f, 1.f, true },
+        { "turned", 90.f, 1.f, false },
+        { "a full turn is still a turn", 360.f, 1.f, false },
+        { "faded", 0.f, 0.5f, false },
+        { "fully transparent", 0.f, 0.f, false },
+    };
+    const std::string folder
+        = folderWith("png-turn-path", "dial.png", PngTest::solidRgba(8, 8, 200, 40, 10, 255));
+    for (const TurnCase& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            KT_AGG_Graphic graphic(nullptr, (folder + "dial.png").c_str(), "dial.png", 0);
+            KT_AGG_Context context(32, 32);
+            graphic.draw(
+                &context, { 0.f, 0.f, 16.f, 16.f }, 0.f, c.rotation, c.opacity, nullptr, nullptr);
+            BOOST_TEST(graphic.getScaledCopyCount() == (c.copied ? 1 : 0));
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(menu_picture_is_premultiplied_and_sized)
 {
     const std::string folder

@@ -2,6 +2,7 @@
 // parameters as host gestures, masters and slaves, push-only release, radio rows over bit
 // fields, the bounded value-text table, web addresses and the lines a button writes.
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_ButtonAction.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
@@ -386,6 +387,71 @@ BOOST_AUTO_TEST_CASE(only_http_and_https_names_count_as_the_buttons_web_address)
 }
 
 // ---- lines -----------------------------------------------------------------------------------
+
+// ---- drawing ---------------------------------------------------------------------------------
+
+/** Whether a pixel word (0xAARRGGBB) is mostly the one channel (2 red, 1 green, 0 blue). */
+bool btnPixelLeans(uint32_t pixel, int channel)
+{
+    const int value = int((pixel >> (8 * channel)) & 0xFF);
+    for (int other = 0; other < 3; ++other)
+        if (other != channel && int((pixel >> (8 * other)) & 0xFF) + 60 > value)
+            return false;
+    return true;
+}
+
+BOOST_AUTO_TEST_CASE(text_colours_alone_keep_the_editors_own_body_under_the_skins_text)
+{
+    // A skin naming pictures that its image folder lacks leaves the button its text colours:
+    // the body is still drawn, so the text never stands on nothing.
+    struct Case {
+        const char* what;
+        const char* background; ///< colour slot 0, or null
+        bool textColours; ///< blue text, green lit text
+        bool on;
+        uint32_t body; ///< the pixel at (2, 9), under the text's line
+        int textChannel; ///< the channel some text pixel leans to, or -1 for none
+    };
+    const Case cases[] = {
+        { "no colours, off: the editor's dark cell", nullptr, false, false, 0xFF1B1F25u, -1 },
+        { "no colours, on: lit", nullptr, false, true, 0xFFE0A030u, -1 },
+        { "text colours alone, off: the dark cell, blue text", nullptr, true, false, 0xFF1B1F25u,
+            0 },
+        { "text colours alone, on: lit, green text", nullptr, true, true, 0xFFE0A030u, 1 },
+        { "a background colour is the skin's body", "red", true, false, 0xFFFF0000u, 0 },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            BtnSingle rig(0.f, 1.f);
+            if (c.background != nullptr)
+                rig.button->setColour(rig.viewMan.findColour(c.background), KT_View_Button::kBackground);
+            if (c.textColours) {
+                KT_NamedColour* blue = rig.viewMan.findColour("blue");
+                KT_NamedColour* green = rig.viewMan.findColour("green");
+                BOOST_REQUIRE((blue != nullptr && green != nullptr));
+                rig.button->setColour(blue, KT_View_Button::kText);
+                rig.button->setColour(green, KT_View_Button::kTextHilite);
+            }
+            const float value = c.on ? 1.f : 0.f;
+            rig.button->setParameterValue(0, &value);
+            BOOST_TEST_REQUIRE(rig.button->isPressed() == c.on);
+            KT_AGG_Context context(26, 12);
+            context.clear();
+            context.beginDraw();
+            rig.button->draw(context);
+            BOOST_TEST(getContextPixel(&context, 2, 9) == c.body);
+            bool textSeen[3] = {};
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 26; ++x)
+                    for (int channel = 0; channel < 3; ++channel)
+                        textSeen[channel] = textSeen[channel]
+                            || btnPixelLeans(getContextPixel(&context, x, y), channel);
+            BOOST_TEST(textSeen[0] == (c.textChannel == 0));
+            BOOST_TEST(textSeen[1] == (c.textChannel == 1));
+        }
+    }
+}
 
 BOOST_AUTO_TEST_CASE(button_options_are_written_and_read_back)
 {

@@ -1,10 +1,14 @@
 // The committed skin (data/Zarn.data/Data/Scripts/Zarn.txt) read by the editor of a real
 // instance: written back it is the same text, and read again and written once more still the
 // same; every automatable parameter has a control; every control has a name of its own that a
-// skin line can hold.
+// skin line can hold; its knobs and on/off buttons show pictures of the build's image folder.
 
+#include "KT_Editor/KT_AGG_Graphic.h"
+#include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Knob.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -61,6 +65,8 @@ struct ShipSkin_Editor {
         viewMan->setPluginInfo(info);
         viewMan->setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
         viewMan->registerBuiltIns();
+        // The pictures the skin names, as an opening editor finds them in its image folder.
+        viewMan->loadStickerFolders(ZARN_BUILD_IMAGES, 0);
     }
     ~ShipSkin_Editor()
     {
@@ -176,6 +182,61 @@ BOOST_AUTO_TEST_CASE(every_module_with_parameters_has_its_page_and_every_control
             BOOST_TEST(std::string(page->getName()) == module->shortName);
         }
     }
+}
+
+/** Whether a graphic draws pixels: a loadable image, or a film strip whose frames all load. */
+bool ShipSkin_picturesLoad(KT_Graphic* graphic, int32_t& frames)
+{
+    if (graphic == nullptr)
+        return false;
+    if (auto* image = dynamic_cast<KT_AGG_Graphic*>(graphic)) {
+        ++frames;
+        return image->getPixelMap() != nullptr;
+    }
+    auto* strip = dynamic_cast<KT_MultiFrameGraphic*>(graphic);
+    if (strip == nullptr || strip->getFrameCount() < 2)
+        return false;
+    for (int32_t i = 0; i < strip->getFrameCount(); ++i)
+        if (!ShipSkin_picturesLoad(strip->getFrame(i), frames))
+            return false;
+    return true;
+}
+
+BOOST_AUTO_TEST_CASE(knobs_and_buttons_show_pictures_of_the_image_folder)
+{
+    ZarnTest::LogCountScope counts;
+    ShipSkin_Editor editor;
+    editor.load(ShipSkin_committedText());
+    std::map<std::string, int> names;
+    std::vector<KT_ViewControl*> controls;
+    ShipSkin_collectNames(editor.viewMan->getRootPane()->getFirstChild(), names, controls);
+    int32_t knobs = 0;
+    int32_t buttons = 0;
+    for (KT_ViewControl* control : controls) {
+        BOOST_TEST_CONTEXT(control->getName())
+        {
+            int32_t frames = 0;
+            if (dynamic_cast<KT_View_Knob*>(control) != nullptr) {
+                ++knobs;
+                // A strip of frames over the value, each an image that loads.
+                BOOST_TEST(ShipSkin_picturesLoad(
+                    control->getSlotGraphic(KT_View_Knob::kBackgroundGraphic), frames));
+                BOOST_TEST(frames > 2);
+            } else if (auto* button = dynamic_cast<KT_View_Button*>(control)) {
+                ++buttons;
+                KT_Graphic* on = button->getSlotGraphic(KT_View_Button::kGraphicOn);
+                KT_Graphic* off = button->getSlotGraphic(KT_View_Button::kGraphicOff);
+                BOOST_TEST(on != off);
+                BOOST_TEST(ShipSkin_picturesLoad(on, frames));
+                BOOST_TEST(ShipSkin_picturesLoad(off, frames));
+                // Pictures without text colours would leave the button unlabelled.
+                BOOST_TEST(button->getSlotColour(KT_View_Button::kText) != nullptr);
+                BOOST_TEST(button->getSlotColour(KT_View_Button::kTextHilite) != nullptr);
+            }
+        }
+    }
+    BOOST_TEST(knobs > 50);
+    BOOST_TEST(buttons > 10);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

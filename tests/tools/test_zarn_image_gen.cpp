@@ -337,6 +337,58 @@ BOOST_AUTO_TEST_CASE(KnobFramesFolderHoldsTheStripFrameByFrame)
     }
 }
 
+/** The skin's orange of a value arc, against the grey track and the dark body. */
+bool isArcOrange(const uint8_t* p)
+{
+    return p[3] > 200 && p[0] > 180 && p[1] > 90 && p[1] < 200 && p[2] < 120;
+}
+
+BOOST_AUTO_TEST_CASE(ArcKnobFramesShowTheValueOnTheTrack)
+{
+    // "Animations/knobarc/": frame i shows the value i / (frames - 1) as an orange arc over
+    // 270 degrees from -135, ending where the pointer points.
+    const fs::path strip = folder / "Animations" / "knobarc";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(strip))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    BOOST_TEST_REQUIRE(names.size() >= 33u);
+    const int frames = int(names.size());
+    const Picture full = readPng(strip / names.back());
+    const int size = full.width;
+    BOOST_TEST_REQUIRE(full.height == size);
+    // The ring's middle, from the top of the full arc straight above the centre.
+    int top = 0;
+    while (top < size / 2 && !isArcOrange(full.at(size / 2, top)))
+        ++top;
+    int bottom = top;
+    while (bottom < size / 2 && isArcOrange(full.at(size / 2, bottom)))
+        ++bottom;
+    BOOST_TEST_REQUIRE(bottom > top + 1, "no arc above the centre");
+    const double radius = size * 0.5 - (top + bottom) * 0.5;
+    const double pi = 3.14159265358979323846;
+    for (int f = 0; f < frames; ++f) {
+        const Picture frame = readPng(strip / names[size_t(f)]);
+        BOOST_TEST_REQUIRE(frame.width == size);
+        BOOST_TEST_REQUIRE(frame.height == size);
+        const double end = -135.0 + 270.0 * f / (frames - 1);
+        for (double angle = -130.0; angle <= 130.0; angle += 5.0) {
+            if (std::abs(angle - end) < 6.0)
+                continue;
+            const double a = angle * pi / 180.0;
+            const int x = int(size * 0.5 + radius * std::sin(a));
+            const int y = int(size * 0.5 - radius * std::cos(a));
+            BOOST_TEST(isArcOrange(frame.at(x, y)) == (angle < end),
+                names[size_t(f)] << " at " << angle << " degrees");
+        }
+        BOOST_TEST(std::abs(pointerAngle(frame, 0, size) - end) < 3.0, names[size_t(f)]);
+        // Round: the corners are clear, the middle solid.
+        BOOST_TEST(frame.alpha(0, 0) == 0);
+        BOOST_TEST(frame.alpha(size - 1, size - 1) == 0);
+        BOOST_TEST(frame.alpha(size / 2, size / 2) == 255);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(TwoRunsWriteTheSameBytes)
 {
     const fs::path again = run("again");
