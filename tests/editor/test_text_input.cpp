@@ -60,6 +60,60 @@ struct TextEditor {
 
 using TextEnded = std::vector<std::string>;
 
+/** Plays editing steps: "+text" types, "<" backspace, "L"/"R" left/right, "H"/"E" home/end,
+ *  "U"/"D" up/down, "u" up with shift. */
+void txtPlaySteps(KT_LineEditor& editor, const std::vector<std::string>& steps)
+{
+    for (const std::string& step : steps) {
+        if (step[0] == '+')
+            editor.insert(step.c_str() + 1);
+        else if (step == "<")
+            editor.backspace();
+        else if (step == "L")
+            editor.moveLeft(false);
+        else if (step == "R")
+            editor.moveRight(false);
+        else if (step == "H")
+            editor.moveHome(false);
+        else if (step == "E")
+            editor.moveEnd(false);
+        else if (step == "U")
+            editor.moveUp(false);
+        else if (step == "D")
+            editor.moveDown(false);
+        else if (step == "u")
+            editor.moveUp(true);
+        else
+            BOOST_FAIL("unknown step " << step);
+    }
+}
+
+/** Key presses as the X11 window hands them to the editor, with their typed text. */
+struct TxtWindowKeys {
+    struct Target : KT_WindowEventTarget {
+        void takeFocus() override { ++focus; }
+        void grabPointer() override { }
+        void releasePointer() override { }
+        void blitToWindow(const KT_Rect&) override { }
+        int focus = 0;
+    };
+    explicit TxtWindowKeys(KT_ViewMan& viewMan)
+        : router(&viewMan, target)
+    {
+    }
+    void press(unsigned long keysym, const char* text, unsigned modifiers)
+    {
+        KT_X11::Event event;
+        event.type = KT_X11::Event::Type::kKeyDown;
+        event.keysym = keysym;
+        event.modifiers = modifiers;
+        std::strncpy(event.utf8, text, sizeof event.utf8 - 1);
+        router.dispatch(event);
+    }
+    Target target;
+    KT_WindowEventRouter router;
+};
+
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(LineEditor)
@@ -92,20 +146,7 @@ BOOST_AUTO_TEST_CASE(typing_keeps_whole_characters_within_the_capacity)
         {
             KT_LineEditor editor(c.capacity);
             editor.setText(c.start);
-            for (const std::string& step : c.steps) {
-                if (step[0] == '+')
-                    editor.insert(step.c_str() + 1);
-                else if (step == "<")
-                    editor.backspace();
-                else if (step == "L")
-                    editor.moveLeft(false);
-                else if (step == "R")
-                    editor.moveRight(false);
-                else if (step == "H")
-                    editor.moveHome(false);
-                else if (step == "E")
-                    editor.moveEnd(false);
-            }
+            txtPlaySteps(editor, c.steps);
             BOOST_TEST(editor.text() == c.text);
             BOOST_TEST(editor.caret() == c.caret);
             BOOST_TEST(editor.anchor() == c.caret);
@@ -115,7 +156,8 @@ BOOST_AUTO_TEST_CASE(typing_keeps_whole_characters_within_the_capacity)
 
 BOOST_AUTO_TEST_CASE(cuts_fall_on_character_boundaries)
 {
-    const char* text = "a\xe2\x82\xac" "b"; // a, euro sign (3 bytes), b
+    const char* text = "a\xe2\x82\xac"
+                       "b"; // a, euro sign (3 bytes), b
     const size_t length = std::strlen(text);
     const size_t expected[] = { 0, 1, 1, 1, 4, 5, 5 };
     for (size_t limit = 0; limit < 7; ++limit)
@@ -221,21 +263,9 @@ BOOST_AUTO_TEST_CASE(keys_of_the_window_reach_the_field_with_their_text)
     TextEditor e;
     char buffer[32] = "";
     BOOST_REQUIRE(e.viewMan.beginInlineTextEdit(e.target, 32, buffer, nullptr));
-    struct NoTarget : KT_WindowEventTarget {
-        void takeFocus() override { ++focus; }
-        void grabPointer() override { }
-        void releasePointer() override { }
-        void blitToWindow(const KT_Rect&) override { }
-        int focus = 0;
-    } target;
-    KT_WindowEventRouter router(&e.viewMan, target);
+    TxtWindowKeys keys(e.viewMan);
     auto key = [&](unsigned long keysym, const char* text, unsigned modifiers = 0) {
-        KT_X11::Event event;
-        event.type = KT_X11::Event::Type::kKeyDown;
-        event.keysym = keysym;
-        event.modifiers = modifiers;
-        std::strncpy(event.utf8, text, sizeof event.utf8 - 1);
-        router.dispatch(event);
+        keys.press(keysym, text, modifiers);
     };
     key(0x61, "a");
     key(0xe9, "\xc3\xa9"); // e acute
@@ -364,24 +394,7 @@ BOOST_AUTO_TEST_CASE(line_ends_and_the_caret_across_lines)
             KT_LineEditor editor(64);
             editor.setMultiLine(c.multiLine);
             editor.setText(c.start);
-            for (const std::string& step : c.steps) {
-                if (step[0] == '+')
-                    editor.insert(step.c_str() + 1);
-                else if (step == "L")
-                    editor.moveLeft(false);
-                else if (step == "R")
-                    editor.moveRight(false);
-                else if (step == "H")
-                    editor.moveHome(false);
-                else if (step == "E")
-                    editor.moveEnd(false);
-                else if (step == "U")
-                    editor.moveUp(false);
-                else if (step == "D")
-                    editor.moveDown(false);
-                else if (step == "u")
-                    editor.moveUp(true);
-            }
+            txtPlaySteps(editor, c.steps);
             BOOST_TEST(editor.text() == c.text);
             BOOST_TEST(editor.caret() == c.caret);
             BOOST_TEST(editor.anchor() == c.anchor);
@@ -454,20 +467,9 @@ BOOST_AUTO_TEST_CASE(keys_of_the_window_move_across_lines_and_ctrl_return_confir
     TextEditor e;
     char buffer[32] = "";
     BOOST_REQUIRE(e.viewMan.openTextInput(e.target, 32, buffer, nullptr, true));
-    struct NoTarget : KT_WindowEventTarget {
-        void takeFocus() override { }
-        void grabPointer() override { }
-        void releasePointer() override { }
-        void blitToWindow(const KT_Rect&) override { }
-    } target;
-    KT_WindowEventRouter router(&e.viewMan, target);
+    TxtWindowKeys keys(e.viewMan);
     auto key = [&](unsigned long keysym, const char* text, unsigned modifiers = 0) {
-        KT_X11::Event event;
-        event.type = KT_X11::Event::Type::kKeyDown;
-        event.keysym = keysym;
-        event.modifiers = modifiers;
-        std::strncpy(event.utf8, text, sizeof event.utf8 - 1);
-        router.dispatch(event);
+        keys.press(keysym, text, modifiers);
     };
     key(0x61, "a");
     key(KT_X11::Keysym::kReturn, "\r");
