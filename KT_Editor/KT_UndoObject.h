@@ -18,6 +18,8 @@
  * - `KT_ViewControl_ParameterUndo`: a bound parameter's value before and after ("Change
  *   Parameter", "Wheel Parameter"): a float for discrete, continuous, XY and reference
  *   parameters, a copy of the data block for data parameters.
+ * - `KT_ViewControl_LockUndo`: which of a control's parameters were locked before and after
+ *   ("lock"), put back through the view interface.
  * - `KT_ViewControl_StateUndo`: the whole instrument state and the current preset of "Presets"
  *   before and after ("preset").
  * - `KT_ViewControl_DeleteUndo`: a control the user deleted ("delete control"). Its `end` takes
@@ -161,6 +163,30 @@ private:
     KT_ViewControl* mParent;
     KT_Tree* mPrevious;
     bool mRemoved = false;
+};
+
+/** The lock of every parameter bound to a control, before (at construction) and after. */
+class KT_ViewControl_LockUndo : public KT_UndoObject {
+public:
+    KT_ViewControl_LockUndo(
+        const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control, int32_t ports);
+    bool end() override;
+    void undo() override;
+    void redo() override;
+    bool refersTo(const KT_ViewControl* subtree) const override;
+
+private:
+    struct Lock {
+        int32_t parameter;
+        bool before;
+        bool after;
+    };
+    bool isLocked(int32_t parameter) const;
+    void apply(bool before);
+
+    KT_View_Interface* mViewInterface;
+    KT_ViewControl* mControl;
+    std::vector<Lock> mLocks;
 };
 
 /** The instrument state and the current preset of "Presets" before and after. */

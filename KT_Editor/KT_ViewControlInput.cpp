@@ -172,6 +172,60 @@ bool KT_ViewControl_BoundsUndo::refersTo(const KT_ViewControl* subtree) const
     return ctlInInside(mControl, subtree);
 }
 
+KT_ViewControl_LockUndo::KT_ViewControl_LockUndo(
+    const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control, int32_t ports)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+{
+    for (int32_t i = 0; i < control->getNumPorts() && i < ports; ++i)
+        if (const ParameterInfo* record = control->getParamInfo(i))
+            mLocks.push_back({ record->ParamID, isLocked(record->ParamID), false });
+}
+
+bool KT_ViewControl_LockUndo::isLocked(int32_t parameter) const
+{
+    const ParameterInfo* record
+        = mViewInterface != nullptr ? mViewInterface->getParameterInfo(parameter, false) : nullptr;
+    return record != nullptr && (record->flags & KT_PF_Locked) != 0;
+}
+
+bool KT_ViewControl_LockUndo::end()
+{
+    bool changed = false;
+    for (Lock& lock : mLocks) {
+        lock.after = isLocked(lock.parameter);
+        changed = changed || lock.after != lock.before;
+    }
+    return changed;
+}
+
+void KT_ViewControl_LockUndo::apply(bool before)
+{
+    if (mViewInterface == nullptr)
+        return;
+    for (const Lock& lock : mLocks)
+        mViewInterface->lockParameter(mViewInterface->getParameterInfo(lock.parameter, false),
+            (before ? lock.before : lock.after) ? 1 : 0);
+    if (mControl != nullptr)
+        mControl->redrawSelf();
+}
+
+void KT_ViewControl_LockUndo::undo()
+{
+    apply(true);
+}
+
+void KT_ViewControl_LockUndo::redo()
+{
+    apply(false);
+}
+
+bool KT_ViewControl_LockUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
 KT_ViewControl_ParameterUndo::KT_ViewControl_ParameterUndo(const char* name,
     KT_View_Interface* viewInterface, const ParameterInfo* record, KT_ViewControl* control)
     : KT_UndoObject(name)

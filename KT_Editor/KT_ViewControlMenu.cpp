@@ -568,6 +568,10 @@ bool KT_ViewControl::performMenu(
         case kMenuCmdLock: {
             KT_View_Interface* vi = viewInterface();
             const bool unlock = (item->flags & kMenuChecked) != 0;
+            // One undo step: alt+u takes a lock back like any other change.
+            if (viewMan != nullptr && vi != nullptr)
+                viewMan->addUndoObject(
+                    std::make_unique<KT_ViewControl_LockUndo>("lock", vi, this, kMenuPorts));
             for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
                 const ParameterInfo* record = getParamInfo(i);
                 if (record == nullptr) {
@@ -579,6 +583,8 @@ bool KT_ViewControl::performMenu(
                     vi->lockParameter(vi->getParameterInfo(record->ParamID, false), unlock ? 0 : 1);
                 }
             }
+            if (viewMan != nullptr && vi != nullptr)
+                viewMan->commitUndo();
             redrawSelf();
             return true;
         }

@@ -272,6 +272,19 @@ BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
     BOOST_REQUIRE(!lines.empty());
     BOOST_CHECK_EQUAL(lines.front(), "Locked (28) [x]");
     BOOST_CHECK(!editor.locked(editor.cut));
+
+    // Each choice is one undo step: alt+u takes the unlock back, then the lock; alt+r redoes.
+    BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 2u);
+    const int32_t altU = 'u';
+    const int32_t altR = 'r';
+    constexpr uint32_t kAlt = 8;
+    editor.viewMan.handleKeyEvent(altU, kAlt);
+    BOOST_CHECK(editor.locked(editor.cut));
+    editor.viewMan.handleKeyEvent(altU, kAlt);
+    BOOST_CHECK(!editor.locked(editor.cut));
+    editor.viewMan.handleKeyEvent(altR, kAlt);
+    BOOST_CHECK(editor.locked(editor.cut));
+    BOOST_CHECK(!editor.locked(editor.meter));
 }
 
 BOOST_AUTO_TEST_CASE(the_wheel_raster_item_toggles_its_preference)
