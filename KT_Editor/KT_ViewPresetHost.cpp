@@ -230,6 +230,32 @@ KT_PluginInfo KT_ViewPresetHost::getPluginInfoCopy()
     return info;
 }
 
+std::string KT_ViewPresetHost::getNativePresetSuffix()
+{
+    const char* suffix = mView.getPresetSuffix();
+    return suffix != nullptr ? std::string(suffix) : std::string();
+}
+
+std::vector<uint8_t> KT_ViewPresetHost::getNativePresetImage()
+{
+    return mView.getFxpProgram();
+}
+
+std::vector<uint8_t> KT_ViewPresetHost::exportPatchXML()
+{
+    return mView.exportPatchXML();
+}
+
+void KT_ViewPresetHost::nativePresetChanged(const std::string& name)
+{
+    mView.nativePresetChanged(name.c_str());
+}
+
+void KT_ViewPresetHost::setInstanceFlag(bool on)
+{
+    mView.setInstanceFlag(on);
+}
+
 // ---- the editor
 // ------------------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KT_ViewMan;
 class KT_View_Interface;
@@ -70,6 +71,12 @@ public:
     std::string getPresetSuffix() override;
     /** The instance's plug-in information; the view manager's when the instance names none. */
     KT_PluginInfo getPluginInfoCopy() override;
+    /** The view interface's preset suffix and program image (`getFxpProgram`). */
+    std::string getNativePresetSuffix() override;
+    std::vector<uint8_t> getNativePresetImage() override;
+    std::vector<uint8_t> exportPatchXML() override;
+    void nativePresetChanged(const std::string& name) override;
+    void setInstanceFlag(bool on) override;
 
     // ---- the editor
     // ------------------------------------------------------------------------------

@@ -140,8 +140,20 @@ std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* module)
 
 KT_ViewPresetHost* KT_View_Interface::getPresetHost()
 {
-    if (mPresetHost == nullptr)
+    if (mPresetHost == nullptr) {
         mPresetHost = std::make_unique<KT_ViewPresetHost>(*this);
+        // A module's presets are saved by its list: the instrument's and one module's lists
+        // save, the tuning lists do not.
+        mPresetHost->setPresetSaverLookup(
+            [this](const std::string& module) -> KT_ViewPresetHost::PresetSaver {
+                ModulePresetList* list = findModulePresetList(module.c_str());
+                if (list == nullptr || list->getKind() == ModulePresetList::kKindTuning)
+                    return {};
+                return [list](const std::string& name, bool withoutAsking, bool keepList) {
+                    return list->savePreset(name, withoutAsking, keepList);
+                };
+            });
+    }
     return mPresetHost.get();
 }
 

@@ -10,7 +10,10 @@
  * usage (at most 511 bytes each, all cut on a character boundary) go to the patch's three meta
  * parameters ("PCore" "MetaA" and its two successors), the author is remembered, and a non-empty
  * name is saved through the preset host (`KT_ViewPresetHost::savePreset`) for the selected
- * module ("Presets" when none is selected).
+ * module ("Presets" when none is selected), by that module's preset list
+ * (`ModulePresetList::savePreset`). A file that exists is asked about in the box "Preset exists":
+ * "Backup + Save" (1) and "Overwrite" (2) run the save again with that answer, "Cancel" (0)
+ * leaves everything as it was.
  *
  * Thread contract: UI thread only.
  */

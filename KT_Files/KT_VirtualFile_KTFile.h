@@ -48,6 +48,8 @@ public:
     bool canWrite() override;
     bool canRead() override;
     bool hasError() override { return mError; }
+    /** The caller found the content wrong: a replacing file is then removed, never renamed. */
+    void markFailed() { mError = true; }
     int64_t getSize() override;
     int getDateModified(int which) override;
     bool seek(int64_t offset, int origin) override;

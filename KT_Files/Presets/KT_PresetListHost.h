@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 class KT_PreferencesView;
 struct KT_PreferencesProduct;
@@ -69,6 +70,16 @@ public:
     /** The suffix presets are saved with (".vzp" unless the user chose another format). */
     virtual std::string getPresetSuffix() = 0;
     virtual KT_PluginInfo getPluginInfoCopy() = 0;
+    /** The suffix of the plug-in format's own preset files ("fxp"); empty when it has none. */
+    virtual std::string getNativePresetSuffix() { return {}; }
+    /** The plug-in format's own preset image of the state; empty when the format has none. */
+    virtual std::vector<uint8_t> getNativePresetImage() { return {}; }
+    /** The patch as the XML text of the patch export; empty when there is none. */
+    virtual std::vector<uint8_t> exportPatchXML() { return {}; }
+    /** Tells the plug-in format the instance's preset is now `name` (after a save). */
+    virtual void nativePresetChanged(const std::string& name) { (void)name; }
+    /** Marks the instance as being saved ("PCore" "0Instnc"), or clears the mark. */
+    virtual void setInstanceFlag(bool on) { (void)on; }
 
     // ---- the editor
     // ------------------------------------------------------------------------------
@@ -82,7 +93,8 @@ public:
     virtual void postViewMessage(int32_t number, int32_t argument, const char* pointerText) = 0;
     /** A modal message box. */
     virtual void showMessage(const std::string& title, const std::string& text) = 0;
-    /** Asks what to do with an existing preset file: 0 cancel, 1 overwrite, 2 keep a backup. */
+    /** Asks what to do with an existing preset file: 0 cancel, 1 keep the old file as a backup
+     *  and save ("Backup + Save"), 2 overwrite it. */
     virtual int32_t askPresetExists(const std::string& fileName) = 0;
     /** Records an undo entry of the whole state under the name (for example "preset"). */
     virtual void pushUndoState(const char* name) = 0;

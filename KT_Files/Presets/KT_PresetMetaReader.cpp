@@ -106,26 +106,16 @@ std::string decodeValue(const char* raw, size_t length, bool legacy)
     return buffer;
 }
 
-/** The header in text[0, size) (no base64 look-up). */
-std::optional<MetaHeader> readPlain(const char* text, size_t size)
-{
-    size_t header = findIn(text, 0, size, "@Meta");
-    if (header == size)
-        header = findIn(text, 0, size, "@meta");
-    if (header == size)
-        return std::nullopt;
-    const bool legacy = text[header + 1] == 'm';
+} // namespace
 
-    std::array<std::string*, 6> targets {};
-    MetaHeader result;
-    targets = { &result.author, &result.description, &result.usage, &result.categories,
-        &result.features, &result.character };
+size_t walkMetaHeader(const char* text, size_t start, size_t size,
+    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue)
+{
     std::array<bool, 6> seen {};
-    bool anyValue = false;
-    size_t p = header + 5;
+    size_t p = start;
     while (p < size) {
         if (text[p] == '*' && p + 1 < size && text[p + 1] == '/')
-            break;
+            return p;
         int key = -1;
         for (int k = 0; k < 6 && key < 0; ++k) {
             const size_t length = std::strlen(kKeys[size_t(k)]);
@@ -152,10 +142,33 @@ std::optional<MetaHeader> readPlain(const char* text, size_t size)
             p = q + 1;
             continue;
         }
-        *targets[size_t(key)] = decodeValue(text + q + 1, v - q - 1, legacy);
-        anyValue = true;
+        onValue(key, q + 1, v - q - 1);
         p = v + 1;
     }
+    return size;
+}
+
+namespace {
+
+/** The header in text[0, size) (no base64 look-up). */
+std::optional<MetaHeader> readPlain(const char* text, size_t size)
+{
+    size_t header = findIn(text, 0, size, "@Meta");
+    if (header == size)
+        header = findIn(text, 0, size, "@meta");
+    if (header == size)
+        return std::nullopt;
+    const bool legacy = text[header + 1] == 'm';
+
+    std::array<std::string*, 6> targets {};
+    MetaHeader result;
+    targets = { &result.author, &result.description, &result.usage, &result.categories,
+        &result.features, &result.character };
+    bool anyValue = false;
+    walkMetaHeader(text, header + 5, size, [&](int key, size_t start, size_t length) {
+        *targets[size_t(key)] = decodeValue(text + start, length, legacy);
+        anyValue = true;
+    });
     if (!anyValue)
         return std::nullopt;
     return result;

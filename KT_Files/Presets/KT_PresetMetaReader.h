@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ struct MetaHeader {
 };
 
 /** The header in the bytes, or none when they hold no header with a value. */
+/**
+ * Walks a header's text in text[start, size): each key ("Author:", "Description:", "Usage:",
+ * "Categories:", "Features:", "Character:", numbered 0 to 5) counts once and only outside quoted
+ * values, a value is quoted right after its key (blanks between), and a value never closed is
+ * no value. Calls `onValue` with the key and the value's bytes between its quotes; answers the
+ * position of the first "*" "/" outside values, or `size` when the header never closes.
+ */
+size_t walkMetaHeader(const char* text, size_t start, size_t size,
+    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue);
+
 std::optional<MetaHeader> readMetaHeader(const char* data, size_t size);
 
 /** The header of a file's first maxBytes bytes; none when it has none or cannot be read. */

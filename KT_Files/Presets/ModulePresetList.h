@@ -24,6 +24,11 @@
  * current preset, the selection, the audio manager's "PFile" and "PFold" and the undo history
  * as they were.
  *
+ * Saving replaces a file atomically (a temporary file beside it, checked, synced and renamed over
+ * it) and keeps the three newest backups on request; the current preset, "PFile", "PFold" and
+ * the database follow only a write that succeeded. Renames and moves never replace another file,
+ * and deletions go to the Trash.
+ *
  * Thread contract: the editor's (UI) thread. The database calls the delegate operations from
  * the editor's timer on the same thread. `mMutex` is the list lock of loading and stepping;
  * `mLockCount` (with `KT_SimpleRecursiveLock`) is a re-entry guard, not a thread lock.
@@ -336,11 +341,117 @@ public:
     /** The last preset of the last non-empty folder; fills the list. */
     PresetListItem* findLastPreset(bool fileFoldersOnly);
 
+    // ---- saving ----------------------------------------------------------------------------
+    /** Values of the save format (the host's integer setting 0). */
+    static constexpr int32_t kSaveFormatSetting = 0;
+    static constexpr int32_t kSaveNative = 0;
+    static constexpr int32_t kSaveNks = 3;
+    static constexpr int32_t kSavePatchXml = 45;
+    /** Answers of the overwrite question. */
+    static constexpr int32_t kAnswerCancel = 0;
+    static constexpr int32_t kAnswerBackup = 1;
+    static constexpr int32_t kAnswerOverwrite = 2;
+    /** Backups kept of one preset file: "<file>.bak", "<file>.bak1", "<file>.bak2". */
+    static constexpr int32_t kBackupCount = 3;
+
+    /** True for a name a preset or folder may be given: not empty, none of the characters file
+     *  names refuse, not "." or "..", no control character, at most kMaxFolderNameBytes. */
+    static bool isUsableName(const std::string& name);
+    /**
+     * Saves the instance (kinds 0 and 1) or the module (kind 2) as preset `name` (without
+     * suffix). A file that exists is asked about unless `withoutAsking`; `keepList` leaves the
+     * current folder and the current preset alone. The file is replaced atomically (the old
+     * one stays whole whatever fails); the current preset, "PFile", "PFold" and the database
+     * change only after a successful write. False (after a box saying why) when refused or
+     * failed; never throws.
+     */
+    bool savePreset(const std::string& name, bool withoutAsking, bool keepList);
+    bool writePresetFile(const std::string& name, bool withoutAsking, bool keepList);
+    bool saveModulePreset(const std::string& name);
+    /** Writes the bytes as the whole file by atomic replace; false (logged) when empty or when
+     *  anything fails, the old file then unchanged. */
+    bool writeStateText(const std::filesystem::path& file, const std::vector<uint8_t>& block);
+    /** Copies the file to its next backup name (by atomic replace), keeping the three newest;
+     *  false (logged) when that fails, nothing else then changed but possibly the rotation. */
+    static bool backupFile(const std::filesystem::path& file);
+    /** The file folder a save of the instance goes to, or null. */
+    PresetFileFolder* getSaveTargetFolder() const;
+    /** Whether a file can be written at the path: probes with a temporary file beside it and
+     *  never touches the path itself. */
+    static bool canWriteFile(const std::filesystem::path& file);
+    /** The database's record for a new file, or none. */
+    std::optional<int64_t> addPresetToDatabase(const std::filesystem::path& file);
+    /** Has the database read the preset's file again. */
+    void updatePresetRecord(int64_t presetID, const std::filesystem::path& file);
+
+    // ---- file operations ---------------------------------------------------------------------
+    /** Moves preset files into a file folder; false when one collides (nothing moved) or when
+     *  any failed (the others moved, one box names the failures). */
+    bool movePresets(const std::vector<PresetListItem*>& items, PresetFolder* target);
+    /** Moves a folder into a file folder; false after a box when it cannot. */
+    bool moveFolder(PresetFolder* folder, PresetFolder* target);
+    /** False after a refusal or an error (with its box), and for the same name. */
+    bool renamePreset(PresetListItem* item, const std::string& newName);
+    bool renameFolder(PresetFolder* folder, const std::string& newName);
+    /** Moves the files to the Trash; rows go only for the files that reached it. False when
+     *  any did not (named in a box). */
+    bool deletePresets(const std::vector<PresetListItem*>& items);
+    bool deleteFolder(PresetFolder* folder);
+    /** Whether "duplicate" may copy the items next to themselves (else "copy to User Folder"). */
+    bool canDuplicateInPlace(const std::vector<PresetListItem*>& items) const;
+
+    // ---- tags, favourites and metadata edits (ModulePresetListTags.cpp) ----------------------
+    // The database holds the change first; the meta headers of the presets' files follow it
+    // (a failed rewrite leaves the file as it was and the database keeps the change), and the
+    // current preset's author and tags follow it into "PCore" ("MetaA", "MetaCat", "MetaF",
+    // "MetaCha"), from which the next save writes its header. Every edit but setFavourite needs
+    // the database ready (asserted). Levels: 0 database only, 1 also the file headers, 2 also
+    // the current preset's tags to "PCore" and the tags-changed notification.
+    static constexpr int32_t kLevelDatabase = 0;
+    static constexpr int32_t kLevelFiles = 1;
+    static constexpr int32_t kLevelNotify = 2;
+
+    /** Marks -1 (none), 0 (junk) or 1..98 on the items and in their headers; nothing while
+     *  the database is not ready or for a mark out of range. */
+    void setFavourite(const std::vector<PresetListItem*>& items, int32_t mark);
+    void addTag(int64_t presetID, int64_t tagID, int32_t level);
+    void removeTag(int64_t presetID, int64_t tagID, int32_t level);
+    /** Adds a tag and removes the tags it excludes: its partner in a pair group, and in a
+     *  sub-group the first tag against all others. */
+    void setTag(int64_t presetID, int64_t tagID, int32_t level);
+    void setTagOnPresets(const std::vector<PresetListItem*>& items, int64_t tagID);
+    void removeTagFromPresets(
+        const std::vector<PresetListItem*>& items, int64_t tagID, int32_t level);
+    /** Removes every tag firstTagID..lastTagID of the items. */
+    void removeTagRange(const std::vector<PresetListItem*>& items, int64_t firstTagID,
+        int64_t lastTagID, int32_t level);
+    /** Column 1 author, 2 description, 3 usage (others refused): the text, cut to what a header
+     *  value keeps, goes to the database and the headers, then the meta-changed notification. */
+    void setPresetsMetaValue(
+        const std::vector<PresetListItem*>& items, int32_t column, const std::string& text);
+    /** Writes the database's metadata of the preset into its file's header; false on failure. */
+    bool rewritePresetHeader(int64_t presetID);
+    /** The same for each item's file; false when any failed. */
+    bool rewritePresetHeaders(const std::vector<PresetListItem*>& items);
+    void sendAuthorToAudioMan();
+    void sendCategoriesToAudioMan();
+    void sendFeaturesToAudioMan();
+    void sendCharacterToAudioMan();
+    /** Sends the top group of the tag ("Categories", "Features" or "Character"). */
+    void sendTagGroupToAudioMan(int64_t tagID);
+
     /** The re-entry counter held while the list writes to the audio manager. */
     int32_t getLockCount() const { return mLockCount; }
     std::recursive_mutex& getMutex() { return *mMutex; }
 
 private:
+    /** The one edit behind `addTag` and `removeTag`. */
+    void editTag(int64_t presetID, int64_t tagID, int32_t level, bool add);
+    /** Writes a preset over a file that may exist: asks first when `ask` (Backup + Save,
+     *  Overwrite or Cancel), probes the folder, backs up on request, then runs `write`; false
+     *  when cancelled or failed, "Saving file failed" shown for a failure. */
+    bool writeOverExisting(const std::filesystem::path& file, const std::string& name, bool ask,
+        const char* what, const std::function<bool()>& write);
     /** A preset file read and checked, not yet applied: state bytes, or a tuning's notes. */
     struct LoadedPreset {
         std::string state;

@@ -6,30 +6,13 @@
 
 #include "KT_Files/Presets/KT_PresetMetaReader.h"
 #include "KT_Files/Presets/KT_Tags.h"
+#include "tests/fuzz/FuzzPresetTags.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-const KT_Tags::Description& fuzzTags()
-{
-    static const KT_Tags::Description tags = [] {
-        KT_Tags::Description description;
-        description.loadFromText(
-            "group | 1 | Favourites | Favourites | - | 0..9 | exclusive\n"
-            "group | 2 | Categories | Categories | - | 20000..29999 | multiple\n"
-            "group | 10 | Pad | Pad | 2 | 20000..20099 | multiple\n"
-            "tag | 20000 | Warm | Cosy\n"
-            "group | 3 | Features | Features | - | 30000..30999 | multiple\n"
-            "tag | 30000 | Mono\n"
-            "group | 4 | Character | Character | - | 40000..40999 | multiple\n"
-            "tag | 40000 | Dark\n");
-        return description;
-    }();
-    return tags;
-}
 
 /** Decoding can widen a Windows-1252 byte to three UTF-8 bytes. */
 constexpr size_t kMaxDecodedValue = 3 * KT_PresetMetaReader::kMaxValueBytes;
@@ -57,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (KT_PresetMetaReader::splitTagTexts(*value).size() > KT_PresetMetaReader::kMaxTagTexts)
             __builtin_trap();
     }
-    const PresetMetaData meta = KT_PresetMetaReader::toMetaData(*header, fuzzTags(), "fuzz input");
+    const PresetMetaData meta
+        = KT_PresetMetaReader::toMetaData(*header, fuzzPresetTags(), "fuzz input");
     if (meta.author != header->author || meta.usage != header->usage
         || meta.description != header->description)
         __builtin_trap();

@@ -1,0 +1,17 @@
+#pragma once
+/**
+ * Replacing a user's file whole, so that no moment leaves it missing or half written.
+ *
+ * The bytes go to a hidden temporary beside the file (`KT_FileObject::createReplacementFile`:
+ * same folder, the old file's permissions, a symbolic link's target replaced rather than the
+ * link), are written in full and checked, synced, and the temporary is renamed over the file;
+ * then the folder is synced so that the rename survives a power loss. Any failure removes the
+ * temporary, leaves the old file byte for byte as it was, logs the reason and answers false.
+ *
+ * Thread contract: any thread but the audio thread and the voice workers (it writes files).
+ */
+#include <filesystem>
+#include <string_view>
+
+/** Writes bytes as the new content of file (made when missing); false after a logged failure. */
+bool KT_replaceFileContent(const std::filesystem::path& file, std::string_view bytes);
