@@ -120,6 +120,35 @@ bool pngDecodeRun(png_structp png, png_infop info, PngDecodeRun* run)
     return true;
 }
 
+/**
+ * Whether every chunk's declared length fits in the bytes after it. libpng allocates a chunk's
+ * buffer from its declared length before reading it, so a lying length in a small file would
+ * ask for gigabytes; checked here, no chunk can claim more than the file holds.
+ */
+bool pngChunksFit(const uint8_t* data, size_t size, std::string& error)
+{
+    size_t position = 8;
+    while (position + 12 <= size) {
+        const uint32_t length = (uint32_t(data[position]) << 24)
+            | (uint32_t(data[position + 1]) << 16) | (uint32_t(data[position + 2]) << 8)
+            | uint32_t(data[position + 3]);
+        if (length > size - position - 12) {
+            char type[5] = {};
+            for (int i = 0; i < 4; ++i) {
+                const char c = char(data[position + 4 + size_t(i)]);
+                type[i] = c >= 0x20 && c < 0x7f ? c : '?';
+            }
+            error = std::string("chunk '") + type + "' claims " + std::to_string(length)
+                + " bytes, more than the file holds";
+            return false;
+        }
+        if (std::memcmp(data + position + 4, "IEND", 4) == 0)
+            return true;
+        position += 12 + size_t(length);
+    }
+    return true;
+}
+
 } // namespace
 
 namespace KT_PngDecoder {
@@ -132,6 +161,8 @@ bool decode(
         error = "no PNG signature";
         return false;
     }
+    if (!pngChunksFit(data, size, error))
+        return false;
     std::vector<uint8_t> pixels;
     std::vector<png_bytep> rows;
     PngDecodeRun run;

@@ -196,6 +196,14 @@ BOOST_AUTO_TEST_CASE(bad_files_are_refused_and_the_output_stays)
     cases.push_back({ "empty", "", "no PNG signature" });
     cases.push_back({ "cut short", goodBytes.substr(0, goodBytes.size() / 2), "" });
     {
+        // An ancillary chunk after the header that claims 1.6 GB in an 80-byte file: libpng
+        // would allocate the claimed size before finding the file too short.
+        const size_t afterHeader = 8 + 12 + 13;
+        std::string lying = goodBytes.substr(0, afterHeader);
+        lying += std::string("\x61\x6d\x47\x65", 4) + "sPLT" + std::string(16, '\0');
+        cases.push_back({ "a chunk longer than the file", lying, "more than the file holds" });
+    }
+    {
         // A flipped byte inside the image data: its checksum no longer matches.
         std::string broken = goodBytes;
         const size_t data = broken.find("IDAT");
