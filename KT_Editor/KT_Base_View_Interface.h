@@ -7,7 +7,7 @@
  * stay on the editor side), builds the published-to-full index map and the modulation-source
  * texts. Controls' changes go to the audio manager's value gate (data of complex parameters to
  * its complex setter), then to every bound port. It also builds a VST2 program image of the
- * current state.
+ * current state, and lays the audio manager's NKS controller pages out for an NKS export.
  *
  * A subclass answers `getAudioMan` and the window, preset and state operations of its format.
  *
@@ -60,6 +60,15 @@ public:
     /** The host or a state chunk names the current program: it becomes the "Presets" list's
      *  current preset (".fxp"). */
     virtual void externSetPresetName(const char* name);
+    /**
+     * The audio manager's controller pages for the current patch (`updateAutomappings`, 8 knobs
+     * a page), each page a page of the chunk: a knob's slot holds the parameter's published
+     * index and the knob's name, the first knob of a section also the section's name; a knob
+     * without a published parameter is an "unset" slot. Knobs past the 8th of a page are left
+     * out (logged). Every format's view builds its pages here.
+     */
+    void addControllerPages(ControllerAssignmetChunk& chunk) override;
+    bool hasControllerPages() const override { return true; }
 
     uint32_t getLiveTag() const { return mLiveTag; }
     /** Set by a format view when it applies a state: the next `presentPresetChanged` only clears

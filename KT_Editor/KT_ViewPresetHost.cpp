@@ -256,6 +256,11 @@ void KT_ViewPresetHost::setInstanceFlag(bool on)
     mView.setInstanceFlag(on);
 }
 
+void KT_ViewPresetHost::addControllerPages(ControllerAssignmetChunk& chunk)
+{
+    mView.addControllerPages(chunk);
+}
+
 // ---- the editor
 // ------------------------------------------------------------------------------------
 

@@ -77,6 +77,8 @@ public:
     std::vector<uint8_t> exportPatchXML() override;
     void nativePresetChanged(const std::string& name) override;
     void setInstanceFlag(bool on) override;
+    /** The view interface's pages (`KT_View_Interface::addControllerPages`). */
+    void addControllerPages(ControllerAssignmetChunk& chunk) override;
 
     // ---- the editor
     // ------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class ControllerAssignmetChunk;
 class KT_AudioMan;
 class KT_ViewMan;
 class KT_ViewPresetHost;
@@ -287,7 +288,8 @@ public:
     virtual std::vector<uint8_t> exportPatchXML();
     virtual void setIntegerSetting(int32_t setting, int32_t value);
     virtual int32_t getIntegerSetting(int32_t setting) const;
-    virtual void addControllerPages() { }
+    /** Lays the instance's NKS controller pages out into the chunk; none here. */
+    virtual void addControllerPages(ControllerAssignmetChunk& chunk) { (void)chunk; }
     virtual bool hasControllerPages() const { return false; }
     /** Deletes every module preset list (the editor closes, or its view manager changes). */
     virtual void clearModulePresetLists();

@@ -11,15 +11,23 @@
  * vocabularies and the tag names by whoever adds them (the tag description); this class only
  * keeps them.
  *
+ * As an `NKS_Mapping` it answers the export's questions: a category pair resolved in the tag
+ * description takes the rows of map type 0, then those of map type 1 when the preset's features
+ * hold the canonical "Mono" exactly, else those of map type 2; a feature that resolves takes its
+ * modes and "Synthetic". Those operations resolve names through the tag description and are
+ * defined with it (KT_Files/Presets/KT_TagsNksMapping.cpp).
+ *
  * Thread contract: filled once while the tag description loads, read-only afterwards.
  */
+#include "KT_Files/NKS/NKS_Mapping.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-class NKS_DefaultMapping {
+class NKS_DefaultMapping : public NKS_Mapping {
 public:
     static constexpr int32_t kMapTypeAll = 0;
     static constexpr int32_t kMapTypeMono = 1;
@@ -43,6 +51,22 @@ public:
         const std::string& subCategory, const std::string& type, const std::string& subType);
     /** Appends a mode row. */
     void addModeMapping(const std::string& feature, const std::string& mode);
+
+    // ---- the mapping operations, over the names of a tag description -------------------------
+    std::vector<NKS_TypePair> mapTypes(const NKS_TypePair& category,
+        const std::vector<std::string>& features, const std::vector<std::string>& characters,
+        const KT_Tags::Description* tags) const override;
+    std::vector<std::string> mapModes(const std::string& feature,
+        const std::vector<NKS_TypePair>& categories, const std::vector<std::string>& characters,
+        const KT_Tags::Description* tags) const override;
+    bool isEffectKind(const KT_Tags::Description* tags) const override;
+    /** Resolves the pair; a row under the canonical names when it resolves (else nothing). */
+    void addTypeMapping(int32_t mapType, const std::string& category,
+        const std::string& subCategory, const std::string& type, const std::string& subType,
+        const KT_Tags::Description* tags) override;
+    /** Resolves the feature in "Features"; a row under its canonical name when it resolves. */
+    void addModeMapping(const std::string& feature, const std::string& mode,
+        const KT_Tags::Description* tags) override;
 
     const std::vector<TypeRow>& getTypeRows() const { return mTypeRows; }
     const std::vector<ModeRow>& getModeRows() const { return mModeRows; }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class ControllerAssignmetChunk;
 class KT_PreferencesView;
 struct KT_PreferencesProduct;
 
@@ -80,6 +81,9 @@ public:
     virtual void nativePresetChanged(const std::string& name) { (void)name; }
     /** Marks the instance as being saved ("PCore" "0Instnc"), or clears the mark. */
     virtual void setInstanceFlag(bool on) { (void)on; }
+    /** Lays the instance's NKS controller pages out into the chunk (an NKS export); none when
+     *  the editor has no pages to give. */
+    virtual void addControllerPages(ControllerAssignmetChunk& chunk) { (void)chunk; }
 
     // ---- the editor
     // ------------------------------------------------------------------------------

@@ -368,6 +368,14 @@ public:
     bool savePreset(const std::string& name, bool withoutAsking, bool keepList);
     bool writePresetFile(const std::string& name, bool withoutAsking, bool keepList);
     bool saveModulePreset(const std::string& name);
+    /**
+     * Exports the list's current state as an NKS sound file at `file` (ModulePresetListNks.cpp):
+     * sound information from the preset's meta header and tags, the editor's controller pages,
+     * and "#pgm=<name>", a line feed and the state as the plug-in state. The file is replaced
+     * atomically; false (logged, the old file as it was) when the sound cannot be built or
+     * written. Never throws.
+     */
+    bool saveNksPreset(const std::string& name, const std::filesystem::path& file);
     /** Writes the bytes as the whole file by atomic replace; false (logged) when empty or when
      *  anything fails, the old file then unchanged. */
     bool writeStateText(const std::filesystem::path& file, const std::vector<uint8_t>& block);
@@ -399,6 +407,45 @@ public:
     bool deleteFolder(PresetFolder* folder);
     /** Whether "duplicate" may copy the items next to themselves (else "copy to User Folder"). */
     bool canDuplicateInPlace(const std::vector<PresetListItem*>& items) const;
+    /** Copies a file to a path where nothing is yet (by atomic write), reads the copy back and
+     *  compares it; 0 or the errno value, a copy that fails being removed again. */
+    static int copyFileChecked(const std::filesystem::path& from, const std::filesystem::path& to);
+
+    // ---- batch conversion, copies, duplicates and save names (ModulePresetListBatch.cpp) ------
+    // Copies take the first free name "<name> 2", "<name> 3", ... where theirs is taken, get a
+    // database row only when the file was copied, and keep the favourite mark of their source.
+    // What could not be copied is named in one box and the answer is false; the rest goes on.
+
+    /** What a conversion did: the presets it went through and those it saved. */
+    struct ConversionCount {
+        int32_t processed = 0;
+        int32_t saved = 0;
+    };
+    /**
+     * Loads each preset and saves it again, beside its file, in the current save format
+     * (overwriting without a question). A preset that does not load is not saved. The
+     * instrument's state, the current preset and the current folder are restored afterwards;
+     * with the NKS format a box tells how many were saved. False without items, for lists
+     * that hold no instrument presets, and when the state could not be kept or restored.
+     */
+    bool convertPresetsToNks(
+        const std::vector<PresetListItem*>& items, ConversionCount* count = nullptr);
+    /** Copies preset files into a file folder, then tells every list. */
+    bool copyPresets(const std::vector<PresetListItem*>& items, PresetFolder* target);
+    /** The same without the final notification. */
+    bool copyPresetsToFolder(const std::vector<PresetListItem>& items, PresetFolder* target);
+    /** Copies a folder with its sub-folders and presets into a file folder (under the first
+     *  free name there); the sub-tree is taken as it was before the copy began. */
+    bool copyFolder(PresetFolder* folder, PresetFolder* target, bool tidyName);
+    /** Copies the presets next to themselves (into "User" while "Always Save Into User Folder"
+     *  holds for them); the first copy becomes the current preset, the others are selected. */
+    bool duplicatePresets(const std::vector<PresetListItem*>& items);
+    /** The name the save dialog proposes: the current preset's, numbered on while "Generational
+     *  Save" is on and a file of that name is in the save folder. */
+    std::string makeSaveName(bool useGenerations) const;
+    /** The file name in the NKS preset folder (made when missing); empty after a logged error.
+     *  An empty name gives the folder itself. */
+    std::filesystem::path getNksPresetPath(const std::string& fileName) const;
 
     // ---- tags, favourites and metadata edits (ModulePresetListTags.cpp) ----------------------
     // The database holds the change first; the meta headers of the presets' files follow it
@@ -475,6 +522,16 @@ private:
      *  listed, then the current folder (`current`), and finds the preset among them. */
     std::pair<PresetListItem*, int64_t> listCurrentPresetForStep(PresetFolder*& current);
     bool canStep() const;
+    /** Copies the described files into the folder, appending the names of those that failed;
+     *  false when any did. */
+    bool copyPresetFiles(const std::vector<PresetDescription>& presets, PresetFileFolder* target,
+        std::vector<std::string>& failed);
+    /** One level of copyFolder, by tree paths (creating a folder rebuilds the tree): the
+     *  folder at `source` is made again below the one at `target`, with its presets and those
+     *  of its children listed in `paths`. The paths are taken by value: a folder's own would go
+     *  with the tree. */
+    bool copyFolderContents(path source, path target, const std::vector<path>& paths, bool tidyName,
+        std::vector<std::string>& failed);
 
     void postMessage(int32_t number, int32_t argument = 0, const char* pointerText = nullptr);
     /** Visits every folder of the tree, children before their parent. */

@@ -95,18 +95,8 @@ bool filesReadWhole(const fs::path& file, std::string& out)
  *  source removed; the copy goes again when anything fails. */
 int filesMoveAcross(const fs::path& from, const fs::path& to)
 {
-    std::string bytes;
-    std::string check;
-    if (!filesReadWhole(from, bytes))
-        return EIO;
-    if (filesExists(to))
-        return EEXIST;
-    if (!KT_replaceFileContent(to, bytes))
-        return EIO;
-    if (!filesReadWhole(to, check) || check != bytes) {
-        ::unlink(to.c_str());
-        return EIO;
-    }
+    if (const int error = ModulePresetList::copyFileChecked(from, to); error != 0)
+        return error;
     return ::unlink(from.c_str()) == 0 ? 0 : errno;
 }
 
@@ -174,6 +164,23 @@ FilesItem filesItemOf(const PresetListItem& item)
 }
 
 } // namespace
+
+int ModulePresetList::copyFileChecked(const fs::path& from, const fs::path& to)
+{
+    std::string bytes;
+    std::string check;
+    if (!filesReadWhole(from, bytes))
+        return EIO;
+    if (filesExists(to))
+        return EEXIST;
+    if (!KT_replaceFileContent(to, bytes))
+        return EIO;
+    if (!filesReadWhole(to, check) || check != bytes) {
+        ::unlink(to.c_str());
+        return EIO;
+    }
+    return 0;
+}
 
 // ---- moving -------------------------------------------------------------------------------------
 

@@ -244,11 +244,10 @@ bool ModulePresetList::writePresetFile(const std::string& name, bool withoutAski
     }
     const int32_t format = mHost->getIntegerSetting(kSaveFormatSetting);
     if (format == kSaveNks) {
-        KT_STD::debugPrint(
-            "writePresetFile '%s': NKS sound files are not written yet", name.c_str());
-        mHost->showMessage("Saving preset failed",
-            "Presets cannot be saved as .nksf by this version of " + mHost->getProductName() + ".");
-        return false;
+        // An export: the sound file is written beside the presets, the current preset stays.
+        const fs::path file = target->getDirectory() / presetPathFromUtf8(name + ".nksf");
+        return writeOverExisting(file, name, saveExists(file) && !withoutAsking, "NKS Patch",
+            [&] { return saveNksPreset(name, file); });
     }
     // The bytes first: a format without its own preset image saves the instance's own format.
     std::string suffix = ".vzp";

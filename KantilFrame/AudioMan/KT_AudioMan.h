@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class KT_AudioObject;
 class KT_ParaMan;
@@ -62,6 +63,7 @@ class KT_ProgramBanks;
 class KT_StateExchange;
 class KT_ParameterAccess;
 class KT_AudioServices;
+class KT_ControllerLayoutPage;
 
 class KT_AudioMan : public KT_Object, public KT_Instance, public KT_FFT {
 public:
@@ -213,6 +215,15 @@ public:
     virtual float mapOntoModulationMenu(float value, float maximum);
     /** The feature tags of the current patch (tracked allocation, caller releases); null. */
     char* getFeatureTags() override;
+    /** Appends the product's NKS controller pages for the current patch, built for knobsPerPage
+     *  knobs; none here. UI thread. */
+    virtual void updateAutomappings(
+        int32_t firstCount, int32_t knobsPerPage, std::vector<KT_ControllerLayoutPage>& pages)
+    {
+        (void)firstCount;
+        (void)knobsPerPage;
+        (void)pages;
+    }
     /** Integer value of the product's audio preference key; false when there is none. */
     bool findAudioPreferenceValue(const char* key, int32_t* value) override;
     /** Removes the MIDI assignments of one parameter / of all (in the audio preferences). */

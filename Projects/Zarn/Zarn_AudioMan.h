@@ -147,8 +147,8 @@ public:
      * Refreshes the watched values and appends the pages for the current patch to `pages`.
      * firstCount is not used. UI thread.
      */
-    virtual void updateAutomappings(
-        int32_t firstCount, int32_t knobsPerPage, KT_ControllerPageList& pages);
+    void updateAutomappings(
+        int32_t firstCount, int32_t knobsPerPage, KT_ControllerPageList& pages) override;
     /**
      * Appends the pages of one kind for the current patch, built for knobsPerPage knobs (the
      * effect pages and the perform page's effects follow the watched values as last refreshed).

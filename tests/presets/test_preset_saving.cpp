@@ -105,13 +105,7 @@ struct SavingFixture {
         return list->getAttachedDatabase()->findPresetID(
             name, suffix, folder("\\Local")->getPath().utf8());
     }
-    std::vector<std::string> boxTitles()
-    {
-        std::vector<std::string> titles;
-        for (const HeadlessPresetHost::MessageBox& box : host().getMessageBoxes())
-            titles.push_back(box.title);
-        return titles;
-    }
+    std::vector<std::string> boxTitles() { return host().getMessageBoxTitles(); }
 
     Library library;
     fs::path local;
@@ -156,8 +150,9 @@ BOOST_AUTO_TEST_CASE(each_save_writes_its_file_or_nothing)
             "Pad" },
         { "the patch export", "Pad", 45, {}, false, true, "Pad.vopatch", "xml", false, "", "Pad" },
         { "the native image", "Pad", 0, {}, false, true, "Pad.fxp", "image", false, "", "Pad" },
-        { "no NKS writer yet", "Pad", 3, {}, false, false, "", "", false, "Saving preset failed",
-            "Pad" },
+        // The headless host lays out no controller pages, without which no sound file is made.
+        { "an NKS export without pages", "Pad", 3, {}, false, false, "", "", false,
+            "Saving file failed", "Pad" },
     };
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT(c.label)

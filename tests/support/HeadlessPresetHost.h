@@ -156,6 +156,14 @@ public:
     /** How many view messages of that number were posted. */
     size_t countViewMessages(int32_t number) const;
     const std::vector<MessageBox>& getMessageBoxes() const { return mMessageBoxes; }
+    /** The titles of the boxes shown, in order. */
+    std::vector<std::string> getMessageBoxTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const MessageBox& box : mMessageBoxes)
+            titles.push_back(box.title);
+        return titles;
+    }
     /** The undo history: pushed entries less the discarded ones. */
     const std::vector<std::string>& getUndoNames() const { return mUndoNames; }
     /** The names discardUndoState was called with, in order (found or not). */

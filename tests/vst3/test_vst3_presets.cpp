@@ -13,6 +13,7 @@
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 #include "tests/presets/PresetFileFixtures.h"
 #include "tests/support/TestLog.h"
+#include "tests/vst3/Vst3LocalInstance.h"
 #include "tools/pluginhost/Vst3HostObjects.h"
 
 #include <boost/test/unit_test.hpp>
@@ -27,76 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/** An instance of the product made here, with its (unattached) editor view interface. */
-class LocalInstance {
+/** An instance made here, named for this test's host. */
+class LocalInstance : public Vst3LocalInstance {
 public:
     LocalInstance()
-        : mApplication("Zarn Preset Test Host")
+        : Vst3LocalInstance("Zarn Preset Test Host")
     {
-        mProcessor = new KT_VST3_Processor_ZaRn();
-        BOOST_REQUIRE(mProcessor->initialize(&mApplication) == kResultOk);
     }
-    ~LocalInstance()
-    {
-        if (mView != nullptr)
-            mView->release();
-        mProcessor->terminate();
-        mProcessor->release();
-    }
-    LocalInstance(const LocalInstance&) = delete;
-    LocalInstance& operator=(const LocalInstance&) = delete;
-
-    IEditController* controller() { return mProcessor; }
-
-    std::string state()
-    {
-        ZarnPluginHost::MemoryStream stream;
-        BOOST_REQUIRE(static_cast<IComponent*>(mProcessor)->getState(&stream) == kResultOk);
-        return stream.data;
-    }
-    void setState(const std::string& bytes)
-    {
-        ZarnPluginHost::MemoryStream stream(bytes);
-        BOOST_REQUIRE(static_cast<IComponent*>(mProcessor)->setState(&stream) == kResultOk);
-    }
-
-    /** The editor's view interface, connected without a window, as attaching connects it. */
-    KT_VST3_ViewInterface& view()
-    {
-        if (mView == nullptr) {
-            IPlugView* plugView = mProcessor->createView("editor");
-            BOOST_REQUIRE(plugView != nullptr);
-            mView = static_cast<KT_VST3_ViewInterface*>(plugView);
-            mView->initializeConnections(nullptr);
-        }
-        return *mView;
-    }
-    /** The instrument's preset list, made on first use as the preset browser makes it. */
-    ModulePresetList& presets()
-    {
-        if (view().findModulePresetList(kDefaultPresetsModuleName) == nullptr)
-            view().createModulePresetList(kDefaultPresetsModuleName, 0);
-        ModulePresetList* list = view().findModulePresetList(kDefaultPresetsModuleName);
-        BOOST_REQUIRE(list != nullptr);
-        return *list;
-    }
-
-    /** Every parameter's normalized value, in the controller's order. */
-    std::vector<double> values()
-    {
-        std::vector<double> all;
-        for (int32_t i = 0; i < mProcessor->getParameterCount(); ++i) {
-            KT_Vst3::ParameterInfo info {};
-            BOOST_REQUIRE(mProcessor->getParameterInfo(i, info) == kResultOk);
-            all.push_back(mProcessor->getParamNormalized(info.id));
-        }
-        return all;
-    }
-
-private:
-    ZarnPluginHost::HostApplication mApplication;
-    KT_VST3_Processor_ZaRn* mProcessor = nullptr;
-    KT_VST3_ViewInterface* mView = nullptr;
 };
 
 /** The product's "Local" preset folder on disk. */
