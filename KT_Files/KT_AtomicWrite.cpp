@@ -8,7 +8,46 @@
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool KT_readFileContent(const std::filesystem::path& file, size_t limit, std::string& out)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        ok = false;
+    }
+    out.clear();
+    // The size can change while reading: read to the end, never past the limit.
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+        } else if (got == 0) {
+            break;
+        } else if (out.size() + size_t(got) > limit) {
+            errno = EFBIG;
+            ok = false;
+        } else {
+            out.append(buffer, size_t(got));
+        }
+    }
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    return ok;
+}
 
 bool KT_replaceFileContent(const std::filesystem::path& file, std::string_view bytes)
 {

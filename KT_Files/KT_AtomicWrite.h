@@ -10,8 +10,15 @@
  *
  * Thread contract: any thread but the audio thread and the voice workers (it writes files).
  */
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+/** Reads a regular file whole into `out`, at most `limit` bytes (read to its end, so a file that
+ *  grows while read is caught); false with errno set (EFBIG past the limit, EISDIR for anything
+ *  but a regular file). */
+bool KT_readFileContent(const std::filesystem::path& file, size_t limit, std::string& out);
 
 /** Writes bytes as the new content of file (made when missing); false after a logged failure. */
 bool KT_replaceFileContent(const std::filesystem::path& file, std::string_view bytes);

@@ -10,9 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace KT_PresetMetaRewrite {
 
@@ -121,42 +118,6 @@ bool rewriteFailed(const std::filesystem::path& file, const char* reason)
     return false;
 }
 
-/** The whole file, at most limit bytes; false (errno or EFBIG) when it cannot be read so. */
-bool rewriteReadWholeFile(const std::filesystem::path& file, size_t limit, std::string& out)
-{
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok && !S_ISREG(st.st_mode)) {
-        errno = EISDIR;
-        ok = false;
-    }
-    out.clear();
-    // The size can change while reading: read to the end, never past the limit.
-    char buffer[1 << 16];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-        } else if (got == 0) {
-            break;
-        } else if (out.size() + size_t(got) > limit) {
-            errno = EFBIG;
-            ok = false;
-        } else {
-            out.append(buffer, size_t(got));
-        }
-    }
-    const int savedErrno = errno;
-    ::close(fd);
-    errno = savedErrno;
-    return ok;
-}
-
 } // namespace
 
 bool rewritePresetMetaHeader(
@@ -167,7 +128,7 @@ bool rewritePresetMetaHeader(
     if (file.extension() != ".vzp")
         return rewriteFailed(file, "not a text preset");
     std::string oldText;
-    if (!rewriteReadWholeFile(file, KT_PresetMetaRewrite::kMaxFileBytes, oldText))
+    if (!KT_readFileContent(file, KT_PresetMetaRewrite::kMaxFileBytes, oldText))
         return rewriteFailed(file, std::strerror(errno));
     const std::string newText = KT_PresetMetaRewrite::rewriteText(oldText, meta, tags);
     if (newText == oldText)

@@ -18,10 +18,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -82,15 +81,6 @@ int filesRename(const fs::path& from, const fs::path& to)
     return filesRenameNoReplace(from, to);
 }
 
-bool filesReadWhole(const fs::path& file, std::string& out)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 /** A file copied to a free path of another file system, read back and compared, then the
  *  source removed; the copy goes again when anything fails. */
 int filesMoveAcross(const fs::path& from, const fs::path& to)
@@ -116,7 +106,8 @@ int filesMoveFolderAcross(const fs::path& from, const fs::path& to)
         std::string a;
         std::string b;
         const fs::path copy = to / fs::relative(it->path(), from, error);
-        same = !error && filesReadWhole(it->path(), a) && filesReadWhole(copy, b) && a == b;
+        same = !error && KT_readFileContent(it->path(), SIZE_MAX, a)
+            && KT_readFileContent(copy, SIZE_MAX, b) && a == b;
     }
     if (!same || error) {
         std::error_code ignored;
@@ -169,13 +160,13 @@ int ModulePresetList::copyFileChecked(const fs::path& from, const fs::path& to)
 {
     std::string bytes;
     std::string check;
-    if (!filesReadWhole(from, bytes))
+    if (!KT_readFileContent(from, SIZE_MAX, bytes))
         return EIO;
     if (filesExists(to))
         return EEXIST;
     if (!KT_replaceFileContent(to, bytes))
         return EIO;
-    if (!filesReadWhole(to, check) || check != bytes) {
+    if (!KT_readFileContent(to, SIZE_MAX, check) || check != bytes) {
         ::unlink(to.c_str());
         return EIO;
     }

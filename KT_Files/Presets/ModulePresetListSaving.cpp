@@ -18,8 +18,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace {
@@ -52,20 +50,6 @@ public:
 private:
     KT_PresetListHost& mHost;
 };
-
-/** The whole file, at most kSaveMaxBackupBytes; false when it cannot be read whole. */
-bool saveReadWhole(const fs::path& file, std::string& out)
-{
-    std::error_code error;
-    const uintmax_t size = fs::file_size(file, error);
-    if (error || size > kSaveMaxBackupBytes)
-        return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad() && out.size() == size;
-}
 
 bool saveExists(const fs::path& file)
 {
@@ -119,7 +103,7 @@ bool ModulePresetList::canWriteFile(const fs::path& file)
 bool ModulePresetList::backupFile(const fs::path& file)
 {
     std::string old;
-    if (!saveReadWhole(file, old)) {
+    if (!KT_readFileContent(file, kSaveMaxBackupBytes, old)) {
         KT_STD::debugPrint(
             "backup of '%s' failed: the file cannot be read", saveUtf8(file).c_str());
         return false;
