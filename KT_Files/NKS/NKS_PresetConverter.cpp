@@ -4,6 +4,7 @@
 #include "KT_Files/NKS/NKS_KeyDefinitions.h"
 #include "KT_Files/NKS/NKS_Vocabularies.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,28 +63,21 @@ namespace NKS_PresetConverter {
 
 std::string getMetaValue(std::string_view key, std::string_view text)
 {
-    size_t at = text.find("@meta");
+    size_t at = text.find("@Meta");
     if (at == std::string_view::npos)
-        at = text.find("@Meta");
-    if (at == std::string_view::npos || key.empty())
+        at = text.find("@meta");
+    const auto* known
+        = std::find(std::begin(KT_PresetText::kMetaKeys), std::end(KT_PresetText::kMetaKeys), key);
+    if (at == std::string_view::npos || known == std::end(KT_PresetText::kMetaKeys))
         return {};
-    at = text.find(key, at);
-    if (at == std::string_view::npos)
-        return {};
-    at += key.size();
-    while (at < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if ((byte < 0x01 || byte > 0x20) && byte < 0x80)
-            break;
-        ++at;
-    }
-    if (at >= text.size() || text[at] != '\'')
-        return {};
-    const size_t begin = at + 1;
-    for (size_t end = begin; end < text.size(); ++end)
-        if (text[end] == '\'' && text[end - 1] != '\\')
-            return std::string(text.substr(begin, end - begin));
-    return {};
+    const int wanted = int(known - std::begin(KT_PresetText::kMetaKeys));
+    std::string value;
+    KT_PresetText::walkMetaHeader(
+        text.data(), at + 5, text.size(), [&](int k, size_t start, size_t length) {
+            if (k == wanted)
+                value.assign(text.data() + start, length);
+        });
+    return value;
 }
 
 std::vector<NKS_TypePair> parseCategories(std::string_view text)

@@ -44,9 +44,10 @@ bool convert(NKS_Data* data, const NKS_PresetInfo& info, const NKS_Mapping* mapp
     const char* text, size_t length, const KT_Tags::Description* tags);
 
 /**
- * The value of one meta-header key ("Usage:"): after the first "@meta" (else "@Meta"), the first
- * occurrence of the key, blanks and bytes above 0x7f skipped, a single-quoted value whose
- * backslashes are kept; an unquoted or unterminated value is empty.
+ * The value of one meta-header key ("Usage:") as the preset reader and the browser read it
+ * (`KT_PresetText::walkMetaHeader` from the first "@Meta", else "@meta"): the key outside quoted
+ * values, before the header's end, then the single-quoted value with its backslashes kept; an
+ * unknown key, an unquoted or an unterminated value is empty.
  */
 std::string getMetaValue(std::string_view key, std::string_view text);
 /** "Cat:Sub, Cat2" as pairs; a backslash keeps a comma or colon from splitting. */

@@ -14,8 +14,6 @@ namespace KT_PresetMetaReader {
 
 namespace {
 
-constexpr std::array<const char*, 6> kKeys
-    = { "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:" };
 constexpr int kCodePageWindows1252 = 2;
 /** Unknown tag texts logged per file at most (a damaged file must not flood the log). */
 constexpr size_t kMaxLoggedUnknownTags = 8;
@@ -106,50 +104,6 @@ std::string decodeValue(const char* raw, size_t length, bool legacy)
     return buffer;
 }
 
-} // namespace
-
-size_t walkMetaHeader(const char* text, size_t start, size_t size,
-    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue)
-{
-    std::array<bool, 6> seen {};
-    size_t p = start;
-    while (p < size) {
-        if (text[p] == '*' && p + 1 < size && text[p + 1] == '/')
-            return p;
-        int key = -1;
-        for (int k = 0; k < 6 && key < 0; ++k) {
-            const size_t length = std::strlen(kKeys[size_t(k)]);
-            if (!seen[size_t(k)] && p + length <= size
-                && std::memcmp(text + p, kKeys[size_t(k)], length) == 0)
-                key = k;
-        }
-        if (key < 0) {
-            ++p;
-            continue;
-        }
-        seen[size_t(key)] = true;
-        size_t q = p + std::strlen(kKeys[size_t(key)]);
-        while (q < size && isBlankOrControl(text[q]))
-            ++q;
-        p = q;
-        if (q >= size || text[q] != '\'')
-            continue;
-        size_t v = q + 1;
-        while (v < size && text[v] != '\'')
-            v += text[v] == '\\' ? 2 : 1;
-        if (v >= size) {
-            // Not closed: absent; the rest is read as header text again.
-            p = q + 1;
-            continue;
-        }
-        onValue(key, q + 1, v - q - 1);
-        p = v + 1;
-    }
-    return size;
-}
-
-namespace {
-
 /** The header in text[0, size) (no base64 look-up). */
 std::optional<MetaHeader> readPlain(const char* text, size_t size)
 {
@@ -165,10 +119,11 @@ std::optional<MetaHeader> readPlain(const char* text, size_t size)
     targets = { &result.author, &result.description, &result.usage, &result.categories,
         &result.features, &result.character };
     bool anyValue = false;
-    walkMetaHeader(text, header + 5, size, [&](int key, size_t start, size_t length) {
-        *targets[size_t(key)] = decodeValue(text + start, length, legacy);
-        anyValue = true;
-    });
+    KT_PresetText::walkMetaHeader(
+        text, header + 5, size, [&](int key, size_t start, size_t length) {
+            *targets[size_t(key)] = decodeValue(text + start, length, legacy);
+            anyValue = true;
+        });
     if (!anyValue)
         return std::nullopt;
     return result;

@@ -5,9 +5,9 @@
  * The header is the block comment the preset text begins with ("/\*@Meta", or "@meta" in older
  * texts written in Windows-1252): keys "Author:", "Description:", "Usage:", "Categories:",
  * "Features:" and "Character:", each followed by a quoted value '...' with backslash escapes.
- * Keys count only outside quoted values and the header ends at the first "*\/" outside them,
- * as the preset reader reads it. Texts of other formats (".fxp", ".vstpreset", ".aupreset")
- * carry the state text inside, so the header is looked for anywhere in the file's head; an
+ * The header is walked by `KT_PresetText::walkMetaHeader`, as the preset reader reads it. Texts of
+ * other formats (".fxp", ".vstpreset", ".aupreset") carry the state text inside, so the header is
+ * looked for anywhere in the file's head; an
  * ".aupreset" may hold it base64-encoded in a <data> element.
  *
  * Everything is bounded: the reader looks at most at the bytes it is given (the scan hands it
@@ -50,16 +50,6 @@ struct MetaHeader {
 };
 
 /** The header in the bytes, or none when they hold no header with a value. */
-/**
- * Walks a header's text in text[start, size): each key ("Author:", "Description:", "Usage:",
- * "Categories:", "Features:", "Character:", numbered 0 to 5) counts once and only outside quoted
- * values, a value is quoted right after its key (blanks between), and a value never closed is
- * no value. Calls `onValue` with the key and the value's bytes between its quotes; answers the
- * position of the first "*" "/" outside values, or `size` when the header never closes.
- */
-size_t walkMetaHeader(const char* text, size_t start, size_t size,
-    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue);
-
 std::optional<MetaHeader> readMetaHeader(const char* data, size_t size);
 
 /** The header of a file's first maxBytes bytes; none when it has none or cannot be read. */

@@ -60,7 +60,7 @@ size_t findBodyStart(std::string_view text)
     // outside values ends the header; one line end after it belongs to the header.
     const size_t size = text.size();
     const size_t closer
-        = KT_PresetMetaReader::walkMetaHeader(text.data(), 7, size, [](int, size_t, size_t) {});
+        = KT_PresetText::walkMetaHeader(text.data(), 7, size, [](int, size_t, size_t) {});
     if (closer >= size)
         return 0;
     size_t end = closer + 2;

@@ -23,8 +23,6 @@ using namespace KT_PresetText;
 
 namespace {
 
-constexpr const char* kMetaKeys[6]
-    = { "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:" };
 /** Limits of author, description and usage when a text is fitted. */
 constexpr int32_t kMetaLimits[3] = { 128, 512, 512 };
 constexpr int32_t kEncodingUtf8 = 0;
@@ -42,11 +40,6 @@ int32_t findIn(const char* text, int32_t from, int32_t to, const char* needle)
             return p;
     }
     return -1;
-}
-
-bool isBlankOrControl(char c)
-{
-    return static_cast<unsigned char>(c) <= 0x20;
 }
 
 int32_t roundUp4(int32_t value)
@@ -313,51 +306,19 @@ void KT_PresetReader::readMetaHeader()
     if (header >= 2 && mText[header - 2] == '/' && mText[header - 1] == '*')
         mHeaderKind = mText[header + 1] == 'M' ? HeaderKind::Utf8 : HeaderKind::Legacy;
 
-    // One pass over the header: keys count only outside quoted values, and the header ends
-    // at the first "*/" outside them, so that no value can end it.
+    // Keys count only outside quoted values and the header ends at the first "*/" outside
+    // them, so that no value can end it.
     int32_t start[6] {};
     int32_t finish[6] {};
-    bool seen[6] {};
     bool anyValue = false;
-    int32_t headerEnd = -1;
-    int32_t p = header + 5;
-    while (p < mTextLength) {
-        if (mText[p] == '*' && p + 1 < mTextLength && mText[p + 1] == '/') {
-            headerEnd = p;
-            break;
-        }
-        int32_t key = -1;
-        for (int32_t k = 0; k < 6 && key < 0; ++k) {
-            const int32_t length = int32_t(std::strlen(kMetaKeys[k]));
-            if (!seen[k] && p + length <= mTextLength
-                && std::memcmp(mText + p, kMetaKeys[k], size_t(length)) == 0)
-                key = k;
-        }
-        if (key < 0) {
-            ++p;
-            continue;
-        }
-        seen[key] = true;
-        int32_t q = p + int32_t(std::strlen(kMetaKeys[key]));
-        while (q < mTextLength && isBlankOrControl(mText[q]))
-            ++q;
-        p = q;
-        if (q >= mTextLength || mText[q] != '\'')
-            continue;
-        int32_t v = q + 1;
-        while (v < mTextLength && mText[v] != '\'')
-            v += mText[v] == '\\' ? 2 : 1;
-        if (v >= mTextLength) {
-            // Not closed: absent; the rest is read as header text again.
-            p = q + 1;
-            continue;
-        }
-        start[key] = q + 1;
-        finish[key] = v;
-        mMetaPresent[key] = true;
-        anyValue = true;
-        p = v + 1;
-    }
+    const size_t closer = walkMetaHeader(mText, size_t(header) + 5, size_t(mTextLength),
+        [&](int key, size_t valueStart, size_t valueLength) {
+            start[key] = int32_t(valueStart);
+            finish[key] = int32_t(valueStart + valueLength);
+            mMetaPresent[key] = true;
+            anyValue = true;
+        });
+    const int32_t headerEnd = closer < size_t(mTextLength) ? int32_t(closer) : -1;
     if (anyValue)
         mBodyStart = headerEnd >= 0 ? headerEnd + 2 : mTextLength;
     if (pm.mSelectedModule == 0)

@@ -25,8 +25,6 @@ using namespace KT_PresetText;
 
 namespace {
 
-constexpr const char* kMetaKeys[6]
-    = { "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:" };
 constexpr char kBinaryHeader[]
     = "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
 /** Room for the formatted binary header with any byte count. */

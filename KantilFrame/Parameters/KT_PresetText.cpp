@@ -2,6 +2,7 @@
 
 #include "KT_Files/KT_String.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,6 +45,46 @@ void unescapeMetaText(char* text)
     }
     *write = 0;
     KT_STD::unescape(text);
+}
+
+size_t walkMetaHeader(const char* text, size_t start, size_t size,
+    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue)
+{
+    std::array<bool, 6> seen {};
+    size_t p = start;
+    while (p < size) {
+        if (text[p] == '*' && p + 1 < size && text[p + 1] == '/')
+            return p;
+        int key = -1;
+        for (int k = 0; k < 6 && key < 0; ++k) {
+            const size_t length = std::strlen(kMetaKeys[k]);
+            if (!seen[size_t(k)] && p + length <= size
+                && std::memcmp(text + p, kMetaKeys[k], length) == 0)
+                key = k;
+        }
+        if (key < 0) {
+            ++p;
+            continue;
+        }
+        seen[size_t(key)] = true;
+        size_t q = p + std::strlen(kMetaKeys[key]);
+        while (q < size && static_cast<unsigned char>(text[q]) <= ' ')
+            ++q;
+        p = q;
+        if (q >= size || text[q] != '\'')
+            continue;
+        size_t v = q + 1;
+        while (v < size && text[v] != '\'')
+            v += text[v] == '\\' ? 2 : 1;
+        if (v >= size) {
+            // Not closed: absent; the rest is read as header text again.
+            p = q + 1;
+            continue;
+        }
+        onValue(key, q + 1, v - q - 1);
+        p = v + 1;
+    }
+    return size;
 }
 
 size_t countLineEnds(const char* text, size_t length)

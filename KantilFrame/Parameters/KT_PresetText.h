@@ -29,6 +29,7 @@
  */
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class KT_ParaMan;
@@ -113,6 +114,22 @@ std::string escapeMetaText(const char* text, size_t length);
  * `KT_STD::unescape`. Any thread.
  */
 void unescapeMetaText(char* text);
+
+/** The keys of a meta header, in the order `walkMetaHeader` numbers them. */
+constexpr const char* kMetaKeys[6]
+    = { "Author:", "Description:", "Usage:", "Categories:", "Features:", "Character:" };
+
+/**
+ * Walks a meta header's text in text[start, size), as the preset reader reads it: each key of
+ * `kMetaKeys` counts once and only outside quoted values, a value is quoted right after its key
+ * (blanks and control bytes between), a backslash escapes the byte after it, and a value never
+ * closed is no value. Calls `onValue` with the key's number and the value's bytes between its
+ * quotes (still escaped); answers the position of the first "*" "/" outside values, or `size`
+ * when the header never closes. Every reader of the header (the scan, the rewrite, the NKS
+ * export) walks it here, so they agree on where values and the header end. Any thread.
+ */
+size_t walkMetaHeader(const char* text, size_t start, size_t size,
+    const std::function<void(int key, size_t valueStart, size_t valueLength)>& onValue);
 
 /** The carriage returns and line feeds among the length bytes at text. Any thread. */
 size_t countLineEnds(const char* text, size_t length);

@@ -138,12 +138,21 @@ BOOST_AUTO_TEST_CASE(meta_values_are_read_from_the_header_on)
         { "capital Meta", "/*@Meta\nAuthor:'Ann'*/", "Author:", "Ann" },
         { "no header", "Author: 'Ann'", "Author:", "" },
         { "escaped quote kept", "@meta Description: 'it\\'s'", "Description:", "it\\'s" },
-        { "high bytes skipped", "@meta Usage:\x01\xc2\xa0 'x'", "Usage:", "x" },
+        { "control bytes skipped", "@meta Usage:\x01\x1f 'x'", "Usage:", "x" },
+        { "high bytes are no blanks", "@meta Usage:\xc2\xa0 'x'", "Usage:", "" },
+        // The value ends at its own quote, not at the next one after an escaped backslash.
+        { "escaped backslash at the end", "@Meta Author: 'C:\\\\' Usage: 'u' */", "Author:",
+            "C:\\\\" },
+        // A key quoted inside another value is not the key.
+        { "key inside a value", "@Meta Description: 'see Usage: \\'x\\'' Usage: 'u' */",
+            "Usage:", "u" },
         { "unquoted", "@meta Usage: x'", "Usage:", "" },
         { "unterminated", "@meta Usage: 'open", "Usage:", "" },
         { "key missing", "@meta Usage: 'u'", "Author:", "" },
         { "key before header ignored", "Usage: 'a' @meta Usage: 'b'", "Usage:", "b" },
-        { "past the header", "@meta */ body Usage: 'late'", "Usage:", "late" },
+        // The body is not the header: what the browser shows is what the export carries.
+        { "past the header", "@meta */ body Usage: 'late'", "Usage:", "" },
+        { "unknown key", "@meta Usage: 'u'", "Name:", "" },
         { "ends after key", "@meta Usage:", "Usage:", "" },
     };
     for (const Case& c : cases) {
