@@ -228,10 +228,24 @@ bool ModulePresetList::writePresetFile(const std::string& name, bool withoutAski
     }
     const int32_t format = mHost->getIntegerSetting(kSaveFormatSetting);
     if (format == kSaveNks) {
-        // An export: the sound file is written beside the presets, the current preset stays.
-        const fs::path file = target->getDirectory() / presetPathFromUtf8(name + ".nksf");
-        return writeOverExisting(file, name, saveExists(file) && !withoutAsking, "NKS Patch",
-            [&] { return saveNksPreset(name, file); });
+        // An export into the folder NKS hosts scan: neither the database nor the list know
+        // it, but the instrument now carries the exported name.
+        const fs::path file = getNksPresetPath(name + ".nksf");
+        if (file.empty()) {
+            KT_STD::debugPrint("writePresetFile '%s': no NKS preset folder", name.c_str());
+            mHost->showMessage(kSaveFailedTitle, kSaveFailedText);
+            return false;
+        }
+        if (!writeOverExisting(file, name, saveExists(file) && !withoutAsking, "NKS Patch",
+                [&] { return saveNksPreset(name, file); }))
+            return false;
+        if (keepList)
+            return true;
+        mHost->nativePresetChanged(name);
+        setCurrentPreset(name, ".nksf", std::nullopt);
+        if (mName == kDefaultPresetsModuleName)
+            sendPresetNameToAudioMan(name.c_str(), ".nksf");
+        return true;
     }
     // The bytes first: a format without its own preset image saves the instance's own format.
     std::string suffix = ".vzp";

@@ -88,6 +88,31 @@ int32_t PresetFileFolder::getPresetDropAction(const PresetItemRefs& items, bool 
     return copy ? kDropCopy : kDropMove;
 }
 
+void PresetFileFolder::dropPresets(const PresetItemRefs& items, bool copy)
+{
+    ModulePresetList* list = getModulePresetList();
+    if (list == nullptr || items.empty())
+        return;
+    // The list names whatever failed; the drop itself has nobody to answer.
+    if (copy)
+        list->copyPresets(items, this);
+    else
+        list->movePresets(items, this);
+}
+
+void PresetFileFolder::dropFolder(PresetFolder* folder, bool copy)
+{
+    ModulePresetList* list = getModulePresetList();
+    if (list == nullptr || folder == nullptr)
+        return;
+    if (folder->asFileFolder() == nullptr)
+        list->copyFolder(folder, this, true);
+    else if (copy)
+        list->copyFolder(folder, this, false);
+    else
+        list->moveFolder(folder, this);
+}
+
 bool PresetFileFolder::canRename() const
 {
     if (mParent && mParent->isRoot())

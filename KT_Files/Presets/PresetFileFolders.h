@@ -32,6 +32,10 @@ public:
 
     int32_t getFolderDropAction(PresetFolder* folder, bool copy) override;
     int32_t getPresetDropAction(const PresetItemRefs& items, bool copy) override;
+    /** Copies or moves the presets into this folder through the list. */
+    void dropPresets(const PresetItemRefs& items, bool copy) override;
+    /** A file folder is copied or moved in; any other folder's presets are copied in. */
+    void dropFolder(PresetFolder* folder, bool copy) override;
     bool canRename() const override;
     bool canMove() const override;
     bool canDelete() const override;

@@ -16,6 +16,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,7 +65,8 @@ constexpr const char* kNksSaveMap = "Synth\n"
                                     "Type | Pad | Warm | Synth Pad | Basic Pad\n"
                                     "Feature | Mono | Monophonic\n";
 
-/** The main list of a library of its own over Local, saving as NKS, with an old Pad.nksf. */
+/** The main list of a library of its own over Local, saving as NKS, with an old Pad.nksf in
+ * the folder NKS hosts scan. */
 struct NksSaveFixture {
     NksSaveFixture()
     {
@@ -75,10 +77,12 @@ struct NksSaveFixture {
         host->setPluginMagic(int32_t(KT_fourCC("ZaRn")));
         library.host = std::move(host);
         local = library.localDirectory();
-        writeText(local / "Pad.nksf", old);
         library.host->getPreferences()->setPreferenceValue(
             "PresetBrowser", "Always Save Into User Folder", "NO", 0, 1, nullptr, false, false);
         list = library.makeList("Presets");
+        nks = list->getNksPresetPath("");
+        BOOST_REQUIRE(!nks.empty());
+        writeText(nks / "Pad.nksf", old);
         library.host->setIntegerSetting(
             ModulePresetList::kSaveFormatSetting, ModulePresetList::kSaveNks);
         library.host->setModuleState("Presets", kNksSaveState);
@@ -89,6 +93,7 @@ struct NksSaveFixture {
 
     Library library;
     fs::path local;
+    fs::path nks;
     std::unique_ptr<ModulePresetList> list;
     const std::string old = "RIFF an older sound, kept byte for byte";
 };
@@ -100,12 +105,17 @@ BOOST_AUTO_TEST_SUITE(NksExportSave)
 BOOST_AUTO_TEST_CASE(a_saved_sound_holds_the_header_the_pages_and_the_program_line)
 {
     NksSaveFixture f;
-    const std::set<std::string> names = nksSaveNames(f.local);
+    const std::set<std::string> names = nksSaveNames(f.nks);
+    const std::set<std::string> localNames = nksSaveNames(f.local);
+    const size_t listed = f.list->getPresetCount();
     BOOST_REQUIRE(f.list->savePreset("Pad", true, false));
-    BOOST_TEST(nksSaveNames(f.local) == names); // replaced, no temporary left
+    BOOST_TEST(nksSaveNames(f.nks) == names); // replaced, no temporary left
+    // The export lands where NKS hosts look, not in the preset tree, and the list stays.
+    BOOST_TEST(nksSaveNames(f.local) == localNames);
+    BOOST_TEST(f.list->getPresetCount() == listed);
 
     NKS_Data data;
-    BOOST_REQUIRE(NKS_Reader::readFile((f.local / "Pad.nksf").string(), 0, data));
+    BOOST_REQUIRE(NKS_Reader::readFile((f.nks / "Pad.nksf").string(), 0, data));
     const SoundInfoChunk& info = data.soundInfo();
     BOOST_TEST(info.getStringProperty(&SoundInfoChunkProperty::NAME) == "Pad");
     BOOST_TEST(info.getStringProperty(&SoundInfoChunkProperty::VENDOR) == "k-vz");
@@ -122,8 +132,10 @@ BOOST_AUTO_TEST_CASE(a_saved_sound_holds_the_header_the_pages_and_the_program_li
     const std::vector<uint8_t>& state = data.getPluginState();
     BOOST_TEST(
         std::string(state.begin(), state.end()) == std::string("#pgm=Pad\n") + kNksSaveState);
-    // An export leaves the current preset alone.
-    BOOST_TEST(f.list->getCurrentPresetName() != "Pad");
+    // The instrument now carries the exported name.
+    BOOST_TEST(f.list->getCurrentPresetName() == "Pad");
+    BOOST_TEST(f.list->getCurrentPresetSuffix() == ".nksf");
+    BOOST_TEST((f.host().parameter("PCore", "PFile") == std::optional<std::string>("Pad.nksf")));
 }
 
 BOOST_AUTO_TEST_CASE(failed_exports_leave_the_old_file_as_it_was)
@@ -133,11 +145,14 @@ BOOST_AUTO_TEST_CASE(failed_exports_leave_the_old_file_as_it_was)
         bool pages;
         const char* vendorProduct; ///< the product name (the bank chain's entry)
         const char* logged;
+        bool direct; ///< the export itself, into the folder found before
     };
     const Case cases[] = {
-        { "no pages", false, nullptr, "Error while trying to write nks file! no pages!" },
-        // No bank chain: the conversion refuses the sound and the write finds no name.
-        { "no product name", true, "", "convert returned false with Preset Pad" },
+        { "no pages", false, nullptr, "Error while trying to write nks file! no pages!", false },
+        // Without a product name there is no folder for NKS hosts to scan ...
+        { "no product name", true, "", "writePresetFile 'Pad': no NKS preset folder", false },
+        // ... and no bank chain: the conversion refuses the sound.
+        { "no bank chain", true, "", "convert returned false with Preset Pad", true },
     };
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT(c.name)
@@ -146,16 +161,26 @@ BOOST_AUTO_TEST_CASE(failed_exports_leave_the_old_file_as_it_was)
             f.host().pages = c.pages;
             if (c.vendorProduct != nullptr)
                 f.host().pluginInfo().productName[0] = '\0';
-            const std::set<std::string> names = nksSaveNames(f.local);
+            const std::set<std::string> names = nksSaveNames(f.nks);
+            const std::string current = f.list->getCurrentPresetName();
+            const std::optional<std::string> file = f.host().parameter("PCore", "PFile");
             const ZarnTest::LogCapture log;
-            BOOST_TEST(!f.list->savePreset("Pad", true, false));
+            if (c.direct)
+                BOOST_TEST(!f.list->saveNksPreset("Pad", f.nks / "Pad.nksf"));
+            else
+                BOOST_TEST(!f.list->savePreset("Pad", true, false));
             BOOST_TEST(log.contains(c.logged), log.text());
-            BOOST_TEST(nksSaveRead(f.local / "Pad.nksf") == f.old);
-            BOOST_TEST(nksSaveNames(f.local) == names);
+            BOOST_TEST(nksSaveRead(f.nks / "Pad.nksf") == f.old);
+            BOOST_TEST(nksSaveNames(f.nks) == names);
+            BOOST_TEST(f.list->getCurrentPresetName() == current);
+            BOOST_TEST((f.host().parameter("PCore", "PFile") == file));
             std::vector<std::string> titles;
             for (const HeadlessPresetHost::MessageBox& box : f.host().getMessageBoxes())
                 titles.push_back(box.title);
-            BOOST_TEST(titles == std::vector<std::string> { "Saving file failed" });
+            // The save names the failure; the export alone leaves that to its caller.
+            BOOST_TEST(titles
+                == (c.direct ? std::vector<std::string> {}
+                             : std::vector<std::string> { "Saving file failed" }));
         }
     }
 }

@@ -251,8 +251,11 @@ BOOST_AUTO_TEST_CASE(an_nks_conversion_tells_how_many_were_saved)
             };
             if (!c.keysLoads)
                 writeText(f.local / "Keys.vzp", "#KT=SomeOtherProduct\n#cm=VCF1\nName=keys\n");
+            // Sounds go to the folder NKS hosts scan, all three side by side.
+            const fs::path nks = f.list->getNksPresetPath("");
+            BOOST_REQUIRE(!nks.empty());
             if (!c.keysTargetFree)
-                fs::create_directories(f.local / "Keys.nksf");
+                fs::create_directories(nks / "Keys.nksf");
             f.host().setIntegerSetting(ModulePresetList::kSaveFormatSetting, 3);
             ModulePresetList::ConversionCount count;
             BOOST_TEST(f.list->convertPresetsToNks(
@@ -269,7 +272,8 @@ BOOST_AUTO_TEST_CASE(an_nks_conversion_tells_how_many_were_saved)
             for (const auto& [name, source] : sources) {
                 BOOST_TEST_CONTEXT(name)
                 {
-                    const fs::path target = source.first / (name + ".nksf");
+                    BOOST_TEST(!fs::exists(source.first / (name + ".nksf")));
+                    const fs::path target = nks / (name + ".nksf");
                     if (name == "Keys" && !(c.keysLoads && c.keysTargetFree)) {
                         BOOST_TEST((!fs::exists(target) || fs::is_directory(target)));
                         continue;
@@ -420,7 +424,8 @@ BOOST_AUTO_TEST_CASE(a_tag_folder_dropped_on_a_folder_copies_its_presets)
     BOOST_REQUIRE(favourites != nullptr);
     const std::string made = favourites->getLabel();
     const std::map<std::string, std::string> before = batchFiles(f.user);
-    BOOST_TEST(f.list->copyFolder(favourites, f.folder("\\User"), true));
+    // Dropped without copy asked: presets of a tag are copied, never moved.
+    f.folder("\\User")->dropFolder(favourites, false);
     BOOST_TEST(f.boxes().empty());
     std::map<std::string, std::string> expected = before;
     expected[made + "/Pad.vzp"] = batchState(f.library, "pad");

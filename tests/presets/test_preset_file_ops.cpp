@@ -365,6 +365,43 @@ BOOST_AUTO_TEST_CASE(a_folder_moves_with_its_presets)
     BOOST_TEST(fs::is_directory(f.local / "Sub" / "Pad"));
 }
 
+BOOST_AUTO_TEST_CASE(drops_on_a_file_folder_move_or_copy)
+{
+    struct Case {
+        const char* label;
+        bool folder; ///< the folder Pads (with Keys.vzp in it), else the preset Keys.vzp
+        bool copy;
+        std::vector<std::string> there; ///< below Local afterwards
+        std::vector<std::string> gone;
+    };
+    const std::vector<Case> cases = {
+        { "preset moved", false, false, { "Sub/Keys.vzp" }, { "Keys.vzp" } },
+        { "preset copied", false, true, { "Sub/Keys.vzp", "Keys.vzp" }, {} },
+        { "folder moved", true, false, { "Sub/Pads/Keys.vzp" }, { "Pads" } },
+        { "folder copied", true, true, { "Sub/Pads/Keys.vzp", "Pads/Keys.vzp" }, {} },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.label)
+        {
+            OpsFixture f;
+            if (c.folder) {
+                fs::rename(f.local / "Keys.vzp", f.local / "Pads" / "Keys.vzp");
+                f.db().startScan(false, false);
+                f.folder("\\Local\\Sub")->dropFolder(f.folder("\\Local\\Pads"), c.copy);
+            } else {
+                PresetListItem* keys = f.item("Keys.vzp");
+                BOOST_REQUIRE(keys != nullptr);
+                f.folder("\\Local\\Sub")->dropPresets({ keys }, c.copy);
+            }
+            for (const std::string& file : c.there)
+                BOOST_TEST(fs::exists(f.local / file), file);
+            for (const std::string& file : c.gone)
+                BOOST_TEST(!fs::exists(f.local / file), file);
+            BOOST_TEST(f.boxes().empty());
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(duplicates_stay_in_place_only_inside_user_while_the_rule_is_on)
 {
     struct Case {

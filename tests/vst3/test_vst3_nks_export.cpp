@@ -166,9 +166,8 @@ BOOST_AUTO_TEST_CASE(an_export_holds_pages_and_the_state_and_loads_back)
     // Saved as the save box saves it with the NKS format chosen.
     first.view().setIntegerSetting(
         ModulePresetList::kSaveFormatSetting, ModulePresetList::kSaveNks);
-    PresetFileFolder* target = list.getSaveTargetFolder();
-    BOOST_REQUIRE(target != nullptr);
-    const fs::path file = target->getDirectory() / "Night Lead.nksf";
+    const fs::path file = list.getNksPresetPath("Night Lead.nksf");
+    BOOST_REQUIRE(!file.empty());
     const std::string state = first.stateText();
     BOOST_REQUIRE(!state.empty());
     BOOST_REQUIRE(list.savePreset("Night Lead", true, false));
