@@ -3,11 +3,19 @@
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
+#include "KT_Editor/KT_View_Display.h"
 #include "KT_Editor/KT_View_EditField.h"
+#include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_Meter.h"
+#include "KT_Editor/KT_View_MultiKnob.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_RecKnob.h"
+#include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_Surface.h"
+#include "KT_Editor/KT_View_ValueDisplay.h"
 
 #include <array>
 #include <cstring>
@@ -133,6 +141,13 @@ constexpr RealControl kRealControls[] = {
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
     { "EditMenus", &KT_View_EditMenus::create, int32_t(sizeof(KT_View_EditMenus)) },
     { "ColourView", &KT_View_ColourView::create, int32_t(sizeof(KT_View_ColourView)) },
+    { "GSwitch", &KT_View_GSwitch::create, int32_t(sizeof(KT_View_GSwitch)) },
+    { "Meter", &KT_View_Meter::create, int32_t(sizeof(KT_View_Meter)) },
+    { "KeyboardV2", &KT_View_KeyboardV2::create, int32_t(sizeof(KT_View_KeyboardV2)) },
+    { "Scale4", &KT_View_Scale4::create, int32_t(sizeof(KT_View_Scale4)) },
+    { "Display", &KT_View_Display::create, int32_t(sizeof(KT_View_Display)) },
+    { "ValueDisplay", &KT_View_ValueDisplay::create, int32_t(sizeof(KT_View_ValueDisplay)) },
+    { "Rec_Knob", &KT_View_Rec_Knob::create, int32_t(sizeof(KT_View_Rec_Knob)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)
@@ -198,4 +213,6 @@ void KT_registerBuiltInControlTypes(KT_View_ControlsRegistrar& registry)
                                          type.labelCode, kFactories[size_t(i)]),
             real != nullptr ? real->instanceSize : int32_t(sizeof(KT_PlaceholderControl)));
     }
+    // Types that came after the built-in table follow it, so the table keeps its places.
+    registry.registerControlType(KT_View_MultiKnob::typeInfo(), int32_t(sizeof(KT_View_MultiKnob)));
 }

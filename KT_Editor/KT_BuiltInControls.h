@@ -31,6 +31,7 @@ const KT_BuiltInControlType* KT_builtInControlType(int32_t index);
 const KT_BuiltInControlType* KT_findBuiltInControlType(const char* name);
 /** The factory of row `index`, or null outside. */
 KT_ControlFactory KT_builtInControlFactory(int32_t index);
-/** Registers every built-in type in order (the registry refuses, with a warning, a type it
- *  knows already). */
+/** Registers every built-in type in order, then the types that came after the table
+ *  ("MultiKnob"), so the table keeps its places (the registry refuses, with a warning, a type
+ *  it knows already). */
 void KT_registerBuiltInControlTypes(KT_View_ControlsRegistrar& registry);

@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_ButtonAction.h"
 
+#include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -133,13 +134,8 @@ void View_ButtonActionClient::writeActionProperties(std::string& out) const
             KT_STD::debugPrint("provider: %s", actionName);
             continue;
         }
-        out += "\nPROPERTY control='";
-        out += getClientName();
-        out += "' name='buttonAction' id='0' value='";
-        out += providerName;
-        out += "->";
-        out += actionName;
-        out += '\'';
+        const std::string value = std::string(providerName) + "->" + actionName;
+        KT_appendPropertyLine(out, getClientName(), "buttonAction", 0, value.c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_FontControl.h"
 
+#include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Font.h"
 #include "KT_Editor/KT_ScriptText.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -127,14 +128,20 @@ void KT_FontControl::setProperty(const char* name, int32_t id, const char* value
     KT_ViewControl::setProperty(name, id, value);
 }
 
+void KT_FontControl::fitFontSize(KT_Context& context, const char* text, float room) const
+{
+    const float scale = context.getScale() > 0.f ? context.getScale() : 1.f;
+    float size = mFontSize;
+    while (size > kSmallestFittedFontSize && context.getTextWidthDevice(text) / scale > room) {
+        size -= 1.f;
+        context.setFontSize(size);
+    }
+}
+
 void KT_FontControl::appendPropertyLines(std::string& out)
 {
     if (mFont != nullptr) {
-        out += "\nPROPERTY control='";
-        out += getName();
-        out += "' name='font' id='0' value='";
-        out += mFont->getName();
-        out += '\'';
+        KT_appendPropertyLine(out, getName(), "font", 0, mFont->getName().c_str());
     }
     KT_ViewControl::appendPropertyLines(out);
 }

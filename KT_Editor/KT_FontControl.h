@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+class KT_Context;
 class KT_Font;
 
 class KT_FontControl : public KT_ViewControl {
@@ -59,6 +60,13 @@ public:
     static KT_Font* addFont(KT_Font* font);
 
 protected:
+    /** The smallest size `fitFontSize` sets. */
+    static constexpr float kSmallestFittedFontSize = 7.f;
+    /** From the control's font size down in whole steps (to `kSmallestFittedFontSize` at the
+     *  least), sets the context's font size until `text` fits `room` view units: a text set
+     *  smaller reads better than one cut short. */
+    void fitFontSize(KT_Context& context, const char* text, float room) const;
+
     KT_Font* mFont = nullptr;
     int32_t mFontAlignment = kDefaultAlignment;
     int32_t mFontVAlignment = kDefaultAlignment;

@@ -211,6 +211,12 @@ int32_t findNameIndex(const KT_ChoiceName* choices, const char* text)
     return int32_t(number);
 }
 
+void KT_appendPropertyLine(
+    std::string& out, const char* control, const char* name, int32_t id, const char* value)
+{
+    appendLine(out, "PROPERTY", "control", control, name, id, value);
+}
+
 void writePropertyLines(std::string& out, iView_PropertyInterface* properties, const char* keyword,
     const char* attribute, const char* objectName, int32_t id, iView_PropertyInterface* baseline)
 {

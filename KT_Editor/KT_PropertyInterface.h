@@ -81,6 +81,11 @@ void writePropertyLines(std::string& out, iView_PropertyInterface* properties, c
     const char* attribute, const char* objectName, int32_t id,
     iView_PropertyInterface* baseline = nullptr);
 
+/** Appends "\nPROPERTY control='<control>' name='<name>' id='<id>' value='<value>'", the line a
+ *  control's own setting takes in a skin. */
+void KT_appendPropertyLine(
+    std::string& out, const char* control, const char* name, int32_t id, const char* value);
+
 namespace KT_View_Property {
 
 /**

@@ -2,6 +2,7 @@
 
 #include "KantilFrame/Base/KT_Print.h"
 
+#include <cstring>
 #include <regex>
 
 namespace {
@@ -51,4 +52,14 @@ std::vector<std::string> splitByRegex(const std::string& text, const std::string
             parts.push_back(text);
     }
     return parts;
+}
+
+void KT_copyBounded(char* target, size_t size, const char* text)
+{
+    if (size == 0)
+        return;
+    const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    if (length > 0)
+        std::memcpy(target, text, length);
+    target[length] = '\0';
 }

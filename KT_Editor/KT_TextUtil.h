@@ -9,6 +9,7 @@
  *
  * Thread contract: any thread (pure functions).
  */
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,7 @@ inline constexpr const char* kLineBreakPattern = "[\n\r]+";
  * the start gives an empty first part, a match at the end gives no empty last part.
  */
 std::vector<std::string> splitByRegex(const std::string& text, const std::string& pattern);
+
+/** Copies `text` (null: nothing) into `target` of `size` bytes, cut to fit and always ended by a
+ *  zero; nothing for a size of 0. */
+void KT_copyBounded(char* target, size_t size, const char* text);

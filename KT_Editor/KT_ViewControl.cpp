@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_TextUtil.h"
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -49,16 +50,6 @@ double roundToHundredths(double y)
         return y;
     const double scaled = std::round(std::fabs(y) * 100.0 * (1.0 + 1e-12));
     return std::copysign(scaled / 100.0, y);
-}
-
-void copyBounded(char* target, size_t size, const char* text)
-{
-    if (size == 0)
-        return;
-    const size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
-    if (length > 0)
-        std::memcpy(target, text, length);
-    target[length] = '\0';
 }
 
 } // namespace
@@ -113,6 +104,12 @@ void KT_ViewControl::setupSlots(
 KT_ParameterPort* KT_ViewControl::getPort(int32_t index) const
 {
     return index >= 0 && index < getNumPorts() ? mPorts[size_t(index)].get() : nullptr;
+}
+
+bool KT_ViewControl::isPortBound(int32_t index) const
+{
+    const KT_ParameterPort* port = getPort(index);
+    return port != nullptr && port->isBound();
 }
 
 const KT_PortDefinition* KT_ViewControl::getPortDefinition(int32_t index) const
@@ -374,16 +371,21 @@ void KT_ViewControl::updateInfoLine(int32_t portNumber, const void* value)
     char text[KT_ValueToStringObject::kTextSize] = {};
     port->valueToString->formatValue(viewMan, record, &number, text, sizeof(text));
     text[sizeof(text) - 1] = '\0';
-    const size_t nameLength = strnlen(record->longName, sizeof(record->longName));
+    postValueInfo(viewMan, vi, *record, text);
+}
+
+void KT_ViewControl::postValueInfo(
+    KT_ViewMan* viewMan, KT_View_Interface* vi, const ParameterInfo& record, const char* text)
+{
     if (viewMan != nullptr) {
         if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
-            line->owner = vi->getModuleInfo(record->moduleID);
-            copyBounded(line->label, sizeof(line->label), record->longName);
-            copyBounded(line->text, sizeof(line->text), text);
+            line->owner = vi != nullptr ? vi->getModuleInfo(record.moduleID) : nullptr;
+            KT_copyBounded(line->label, sizeof(line->label), record.longName);
+            KT_copyBounded(line->text, sizeof(line->text), text);
             viewMan->postInfoLine(0, true);
         }
     }
-    mInfoText.assign(record->longName, nameLength);
+    mInfoText.assign(record.longName, strnlen(record.longName, sizeof(record.longName)));
     mInfoText += ": ";
     mInfoText += text;
 }

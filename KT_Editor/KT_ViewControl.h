@@ -123,6 +123,8 @@ public:
     int32_t getNumPorts() const { return int32_t(mPorts.size()); }
     /** The port record, or null outside 0 to count - 1. */
     KT_ParameterPort* getPort(int32_t index) const;
+    /** Whether port `index` exists and follows a parameter. */
+    bool isPortBound(int32_t index) const;
     const KT_PortDefinition* getPortDefinition(int32_t index) const;
     /** The port whose definition is named `name`, or null. */
     KT_ParameterPort* findPort(const char* name) const;
@@ -659,6 +661,10 @@ protected:
     /** The start of an edit menu: with `show`, the menu begins at `point` with the control's
      *  name as its title. The editor's view manager, null without one (no menu then). */
     KT_ViewMan* beginEditMenu(const KT_Point& point, bool show);
+    /** Info line 0 (when `viewMan` has one) shows `record`'s module, long name and `text`; the
+     *  info text becomes "<long name>: <text>". */
+    void postValueInfo(
+        KT_ViewMan* viewMan, KT_View_Interface* vi, const ParameterInfo& record, const char* text);
     /** This control's own answer to `getControlInPoint` (its later siblings already asked): the
      *  control or one of its subtree, the candidate handed in, or null. */
     virtual KT_ViewControl* hitTest(

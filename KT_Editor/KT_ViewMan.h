@@ -920,6 +920,12 @@ public:
      * nothing (false).
      */
     bool reloadSkin(int32_t n);
+    /** Asks for entry n of the script list: the next tick rebuilds the editor with it
+     *  (`reloadSkin`), so that a control may ask from its own menu and the tick deletes it. A
+     *  negative n takes a request back. */
+    void selectSkin(int32_t n) { mSelectedSkin = n < 0 ? -1 : n; }
+    /** The entry the next tick loads; -1 when none was asked for. */
+    int32_t getSelectedSkin() const { return mSelectedSkin; }
     /**
      * The whole skin as script text: the skin's preference defaults, the colours, the graphics,
      * the CONTROL lines of the root pane's controls and their properties, each section under its
@@ -1017,6 +1023,8 @@ protected:
     bool mSkinEditingAvailable = false;
     bool mEditMode = false;
     bool mAbsolutelyNoDrawing = false;
+    /** The skin entry `selectSkin` asked for, -1 for none. */
+    int32_t mSelectedSkin = -1;
 
 public:
     // ---- end of skin ----

@@ -408,8 +408,11 @@ void KT_ViewMan::setGuiScale(float scale)
     }
     setScale(scale);
     const KT_Rect root = rootBounds();
-    const auto width = int32_t(std::floor(scale * root.w));
-    const auto height = int32_t(std::floor(scale * root.h));
+    // Whole pixels as the window context is sized (setScale), so that the host's window holds
+    // the last row of the scaled editor: 891 units at 1.5 are 1337 pixels, as a reopened editor
+    // asks.
+    const auto width = int32_t(std::ceil(double(scale) * double(root.w) - 1e-3));
+    const auto height = int32_t(std::ceil(double(scale) * double(root.h) - 1e-3));
     if (mViewInterface != nullptr)
         mViewInterface->resizeView(width, height);
     broadcastToObjects(kCmdMsgScaleChanged, 0, nullptr);

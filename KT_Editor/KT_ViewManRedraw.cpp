@@ -358,6 +358,13 @@ void KT_ViewMan::onTimer()
 {
     if (mInTimer)
         return;
+    if (mSelectedSkin >= 0) {
+        // Asked for from a control's menu: that control goes with the old skin, here, where
+        // no control is running.
+        const int32_t skin = mSelectedSkin;
+        mSelectedSkin = -1;
+        reloadSkin(skin);
+    }
     if (mViewInterface != nullptr) {
         mViewInterface->applyParameterMarks();
         if (mParameterRefresh.load(std::memory_order_acquire)) {

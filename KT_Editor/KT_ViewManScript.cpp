@@ -6,6 +6,7 @@
 
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_Shape.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
@@ -143,13 +144,14 @@ KT_ParameterPort* findPortByParameterName(const KT_ViewControl& control, const c
 
 /**
  * A new graphic of a GRAPHIC line's type, or null. Image graphics ("png", "multi") come from the
- * image folders, never from a line; the vector shapes, composites and stacks have no class in
- * this editor yet, which is said rather than standing in something else.
+ * image folders, never from a line; the vector shapes are made here; composites and stacks have
+ * no class in this editor yet, which is said rather than standing in something else.
  */
-KT_Graphic* createGraphicOfType(const char* type, const char* name)
+KT_Graphic* createGraphicOfType(KT_ViewMan& view, const char* type, const char* name)
 {
-    static const char* const kDrawnTypes[] = { "circ", "rotate tri", "rounded rect",
-        "captioned rect", "star shape", "tick ring", "comp", "stack" };
+    if (KT_Shape* shape = KT_Shape::create(type, &view, view.getThemeId()))
+        return shape;
+    static const char* const kDrawnTypes[] = { "comp", "stack" };
     for (const char* drawn : kDrawnTypes) {
         if (std::strcmp(type, drawn) == 0) {
             KT_STD::debugPrint("GRAPHIC %s: graphics of type '%s' cannot be made yet", name, type);
@@ -336,7 +338,7 @@ void readGraphic(ScriptReader& r)
     const int32_t path = r.integer(kGraphicPath);
     KT_Graphic* graphic = name != nullptr ? r.view.findGraphic(name) : nullptr;
     if (graphic == nullptr) {
-        graphic = createGraphicOfType(type, name);
+        graphic = createGraphicOfType(r.view, type, name);
         if (graphic == nullptr)
             return;
         if (name != nullptr)

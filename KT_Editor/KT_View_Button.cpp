@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_TextUtil.h"
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -48,27 +49,6 @@ constexpr uint32_t kButtonStandInFrame = 0x56606EFFu;
 constexpr uint32_t kButtonStandInOn = 0xE0A030FFu;
 constexpr uint32_t kButtonStandInText = 0xC0C0C0FFu;
 constexpr uint32_t kButtonStandInTextOn = 0x1B1F25FFu;
-
-void buttonCopyText(char* target, size_t room, const char* text)
-{
-    if (room == 0)
-        return;
-    const size_t length = text != nullptr ? strnlen(text, room - 1) : 0;
-    if (length > 0)
-        std::memcpy(target, text, length);
-    target[length] = '\0';
-}
-
-void buttonAppendLine(
-    std::string& out, const char* control, const char* name, int32_t id, const char* value)
-{
-    char head[160];
-    KT_STD::sprintv(
-        head, sizeof(head), "\nPROPERTY control='%s' name='%s' id='%d' value='", control, name, id);
-    out += head;
-    out += value;
-    out += '\'';
-}
 
 bool buttonHasLook(const KT_ViewControl& control)
 {
@@ -146,8 +126,8 @@ KT_View_Button::KT_View_Button(KT_ViewMan* viewMan, const KT_Rect& bounds)
     setupSlots(
         0, 2, kButtonPorts, 0, nullptr, 5, kButtonColourSlots, 4, kButtonGraphicSlots, false);
     setCreator(&KT_View_Button::create);
-    buttonCopyText(mOffText.data(), mOffText.size(), "Off");
-    buttonCopyText(mOnText.data(), mOnText.size(), "On");
+    KT_copyBounded(mOffText.data(), mOffText.size(), "Off");
+    KT_copyBounded(mOnText.data(), mOnText.size(), "On");
     char name[32];
     KT_STD::sprintv(name, "Button %d", getObjectId());
     setName(name);
@@ -186,24 +166,7 @@ bool KT_View_Button::connectParameterPort(int32_t index, const ParameterInfo* re
 
 void KT_View_Button::rebuildValueTexts(const ParameterInfo& record)
 {
-    mValueTexts.clear();
-    const float range = record.maxValue - record.minValue;
-    // A reversed or broken range has no whole values; a wide one keeps its first entries.
-    if (!(range >= 0.f))
-        return;
-    const int32_t count
-        = range >= float(kMaxValueTexts - 1) ? kMaxValueTexts : int32_t(std::floor(range)) + 1;
-    KT_View_Interface* vi = viewInterface();
-    mValueTexts.resize(size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        char* entry = mValueTexts[size_t(i)].data();
-        entry[0] = '\0';
-        if (vi != nullptr) {
-            const float value = record.minValue + float(i);
-            vi->getParameterText(record.ParamID, &value, entry, size_t(kValueTextSize));
-            entry[kValueTextSize - 1] = '\0';
-        }
-    }
+    KT_fillValueNames(mValueTexts, record, viewInterface(), kMaxValueTexts);
 }
 
 const char* KT_View_Button::getValueText(int32_t i) const
@@ -247,14 +210,14 @@ void KT_View_Button::postValueInfo()
     if (line == nullptr)
         return;
     line->owner = vi != nullptr ? vi->getModuleInfo(record->moduleID) : nullptr;
-    buttonCopyText(line->label, sizeof(line->label), record->longName);
+    KT_copyBounded(line->label, sizeof(line->label), record->longName);
     // The entry of the value's whole part above the minimum, when the table has it.
     const float offset = std::floor(mValue - mMinValue);
     const char* text = offset >= 0.f && offset < float(mValueTexts.size())
         ? mValueTexts[size_t(offset)].data()
         : nullptr;
     if (text != nullptr)
-        buttonCopyText(line->text, sizeof(line->text), text);
+        KT_copyBounded(line->text, sizeof(line->text), text);
     else if (vi != nullptr)
         vi->getParameterText(*port->parameter, &mValue, line->text, sizeof(line->text));
     line->text[sizeof(line->text) - 1] = '\0';
@@ -273,8 +236,8 @@ void KT_View_Button::changePort(int32_t port, float value)
 void KT_View_Button::configureAction(uint32_t actionID, const char* text, bool pushOnly)
 {
     mActionID = actionID;
-    buttonCopyText(mOffText.data(), mOffText.size(), text);
-    buttonCopyText(mOnText.data(), mOnText.size(), text);
+    KT_copyBounded(mOffText.data(), mOffText.size(), text);
+    KT_copyBounded(mOnText.data(), mOnText.size(), text);
     mPushOnly = pushOnly ? 1 : 0;
 }
 
@@ -537,16 +500,16 @@ void KT_View_Button::appendPropertyLines(std::string& out)
     if (getTypeName() == nullptr)
         return;
     if (mClientPane != nullptr)
-        buttonAppendLine(out, getName(), "clientpane", 1, mClientPane->getName());
+        KT_appendPropertyLine(out, getName(), "clientpane", 1, mClientPane->getName());
     if (mMaster != nullptr)
-        buttonAppendLine(out, getName(), "master", 1, mMaster->getName());
+        KT_appendPropertyLine(out, getName(), "master", 1, mMaster->getName());
     if (mActionID != 0) {
         char hex[16];
         KT_STD::sprintv(hex, "%X", unsigned(mActionID));
-        buttonAppendLine(out, getName(), "ActionID", 1, hex);
+        KT_appendPropertyLine(out, getName(), "ActionID", 1, hex);
     }
     if (mPushOnly != 0)
-        buttonAppendLine(out, getName(), "PushOnly", 1, "Yes");
+        KT_appendPropertyLine(out, getName(), "PushOnly", 1, "Yes");
     writeActionProperties(out);
 }
 

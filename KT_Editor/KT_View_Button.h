@@ -34,6 +34,7 @@
  */
 #include "KT_Editor/KT_ButtonAction.h"
 #include "KT_Editor/KT_PropertyInterface.h"
+#include "KT_Editor/KT_ValueNames.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <array>
@@ -56,7 +57,7 @@ public:
     /** The view command after which a press ends. */
     static constexpr uint32_t kActionEndsPress = 134;
     /** The bytes of one value text and the most value texts a button keeps. */
-    static constexpr int32_t kValueTextSize = 32;
+    static constexpr int32_t kValueTextSize = kValueNameSize;
     static constexpr int32_t kMaxValueTexts = 512;
     /** Ticks a push-only button stays pressed. */
     static constexpr int32_t kPushTicks = 3;
@@ -157,7 +158,7 @@ private:
     KT_View_Button* mMaster = nullptr;
     int32_t mPushCountdown = 0;
     bool mClientPaneShown = false;
-    std::vector<std::array<char, kValueTextSize>> mValueTexts;
+    KT_ValueNameList mValueTexts;
 };
 
 class KT_View_Radio : public KT_ViewControl {

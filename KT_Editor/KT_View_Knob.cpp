@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_Knob.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -18,40 +19,10 @@ constexpr KT_SlotName kKnobGraphicSlots[]
 constexpr int32_t kKnobValueTypes[] = { kPortContinuous, kPortXY };
 constexpr KT_PortDefinition kKnobPorts[] = { { 0, "Knob Value", 2, kKnobValueTypes } };
 
-// The editor's own palette, for colour slots the skin leaves empty.
-constexpr uint32_t kKnobBody = 0x262B32FF;
-constexpr uint32_t kKnobBodyRim = 0x4B5463FF;
-constexpr uint32_t kKnobTrack = 0x3A414CFF;
-constexpr uint32_t kKnobAccent = 0xE08A2CFF;
-constexpr uint32_t kKnobPointerColour = 0xF2F2F2FF;
-
-constexpr float kKnobDegreesToRadians = 3.14159265358979f / 180.f;
 /** A wheel notch moves as far as this many pixels of drag. */
 constexpr float kKnobPixelsPerNotch = 2.f;
 /** Fine dragging moves this share of the normal rate. */
 constexpr float kKnobFineShare = 0.1f;
-
-/** The multi-knob's sensitivity for a range, so that both kinds of knob feel alike. */
-float knobSensitivity(float range)
-{
-    if (range > 190.f)
-        return 4.f;
-    if (range > 130.f)
-        return 2.f;
-    if (range >= 75.f)
-        return 1.f;
-    if (range >= 16.f)
-        return 0.4f;
-    if (range >= 8.f)
-        return 0.2f;
-    return 0.04f;
-}
-
-uint32_t knobSlotColour(const KT_ViewControl& knob, int32_t slot, uint32_t fallback)
-{
-    const KT_NamedColour* colour = knob.getSlotColour(slot);
-    return colour != nullptr ? colour->colour().getPacked() : fallback;
-}
 
 } // namespace
 
@@ -93,7 +64,7 @@ float KT_View_Knob::getValueShare() const
 float KT_View_Knob::getDragStep(bool fine) const
 {
     const float range = std::fabs(getMaxValue(0) - getMinValue(0));
-    const float step = 0.5f * knobSensitivity(range);
+    const float step = 0.5f * KT_knobSensitivity(range);
     return fine ? step * kKnobFineShare : step;
 }
 
@@ -196,35 +167,11 @@ void KT_View_Knob::drawVectors(KT_Context& context, float share)
     if (radius < 3.f)
         return;
     const KT_Point centre { r.x + r.w * 0.5f, r.y + r.h * 0.5f };
-    const float ring = std::max(2.f, radius * 0.2f);
-    const float outer = radius - 0.5f;
-    const float inner = outer - ring;
-    const float bodyRadius = inner - 1.f;
-
     context.pushClip();
     context.intersectClipRect(r);
-    if (bodyRadius > 1.f) {
-        context.setColour(kKnobBodyRim);
-        context.drawArc(centre, 0.f, bodyRadius, 0.f, 360.f);
-        context.setColour(kKnobBody);
-        context.drawArc(centre, 0.f, bodyRadius - 1.f, 0.f, 360.f);
-    }
-    context.setColour(knobSlotColour(*this, kBackground, kKnobTrack));
-    context.drawArc(centre, inner, outer, kStartAngle, kStartAngle + kSweep);
-    const float angle = kStartAngle + share * kSweep;
-    if (share > 0.f) {
-        context.setColour(knobSlotColour(*this, kValue, kKnobAccent));
-        context.drawArc(centre, inner, outer, kStartAngle, angle);
-    }
-    if (bodyRadius > 2.f) {
-        const float a = angle * kKnobDegreesToRadians;
-        const float dx = std::sin(a);
-        const float dy = -std::cos(a);
-        const float from = bodyRadius * 0.25f;
-        const float to = bodyRadius - 1.f;
-        context.setColour(knobSlotColour(*this, kPointer, kKnobPointerColour));
-        context.drawLine({ centre.x + dx * from, centre.y + dy * from },
-            { centre.x + dx * to, centre.y + dy * to }, std::max(1.5f, radius * 0.12f));
-    }
+    KT_drawKnobFace(context, centre, radius, share, 0.f,
+        { KT_slotColourOr(*this, kBackground, kKnobFacePalette.track),
+            KT_slotColourOr(*this, kValue, kKnobFacePalette.accent),
+            KT_slotColourOr(*this, kPointer, kKnobFacePalette.pointer) });
     context.popClip();
 }

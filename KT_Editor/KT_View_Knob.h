@@ -27,6 +27,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -38,8 +39,8 @@ public:
     /** Graphic slots. */
     enum : int32_t { kBackgroundGraphic = 0, kForeGroundGraphic = 1, kForePointerGraphic = 2 };
     /** The angle of the minimum and of the maximum, degrees from straight up, clockwise. */
-    static constexpr float kStartAngle = -135.f;
-    static constexpr float kSweep = 270.f;
+    static constexpr float kStartAngle = kKnobFaceStartAngle;
+    static constexpr float kSweep = kKnobFaceSweep;
     /** Modifier bits of presses. */
     static constexpr uint32_t kFineModifier = 1;
     static constexpr uint32_t kContextModifier = 2;

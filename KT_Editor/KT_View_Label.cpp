@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ScriptText.h"
 #include "KT_Editor/KT_TextUtil.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -40,17 +41,6 @@ size_t labelCutAt(const char* text, size_t length, size_t limit)
 bool labelIsYes(const char* value)
 {
     return value != nullptr && std::strcmp(value, "yes") == 0;
-}
-
-void labelAppendLine(std::string& out, const char* control, const char* name, const char* value)
-{
-    out += "\nPROPERTY control='";
-    out += control;
-    out += "' name='";
-    out += name;
-    out += "' id='0' value='";
-    out += value;
-    out += '\'';
 }
 
 bool labelIsMark(char c)
@@ -102,6 +92,15 @@ KT_View_Label::~KT_View_Label()
 }
 
 // ---- text ---------------------------------------------------------------------------------
+
+void KT_View_Label::showLockedText(const char* text)
+{
+    setTextLocked(true);
+    if (getText() != text) {
+        setText(text);
+        redrawSelf();
+    }
+}
 
 void KT_View_Label::setText(const char* text)
 {
@@ -418,7 +417,7 @@ void KT_View_Label::appendControlLines(std::string& out)
     const KT_ParameterPort* port = getPort(0);
     if (port == nullptr || !port->isBound()) {
         if (KT_isScriptSafeText(mText.c_str()))
-            labelAppendLine(out, getName(), "labeltext", mText.c_str());
+            KT_appendPropertyLine(out, getName(), "labeltext", 0, mText.c_str());
         else
             KT_STD::debugPrint(
                 "KT_View_Label: the text of %s would not read back: not written", getName());
@@ -431,7 +430,7 @@ void KT_View_Label::appendControlLines(std::string& out)
         { mFitTextToRect, "fitTextToRect" } };
     for (const auto& flag : flags)
         if (flag.on)
-            labelAppendLine(out, getName(), flag.name, "yes");
+            KT_appendPropertyLine(out, getName(), flag.name, 0, "yes");
 }
 
 void KT_View_Label::setProperty(const char* name, int32_t id, const char* value)

@@ -68,6 +68,8 @@ public:
     void setParentLabel(bool on) { mParentLabel = on; }
     /** While locked, the skin's "labeltext" leaves the text alone. */
     void setTextLocked(bool on) { mTextLocked = on; }
+    /** Locks the text and shows `text`, redrawn when it changes: a control's own name for it. */
+    void showLockedText(const char* text);
     bool isTextLocked() const { return mTextLocked; }
     bool isMetaDisplay() const { return mMetaDisplay; }
     bool hasShadow() const { return mHasShadow; }

@@ -4,7 +4,10 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ScriptText.h"
+#include "KT_Editor/KT_Shape.h"
+#include "KT_Editor/KT_ShapePaths.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -58,17 +61,6 @@ size_t paneCutAt(const char* text, size_t limit)
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
     return cut;
-}
-
-void paneAppendLine(
-    std::string& out, const char* control, const char* name, int32_t id, const char* value)
-{
-    char head[160];
-    KT_STD::sprintv(
-        head, sizeof(head), "\nPROPERTY control='%s' name='%s' id='%d' value='", control, name, id);
-    out += head;
-    out += value;
-    out += '\'';
 }
 
 void paneFrame(KT_Context& context, const KT_Rect& r)
@@ -129,14 +121,31 @@ KT_ViewControl* KT_View_Pane::createCollapsible(KT_ViewMan* viewMan, const KT_Re
 
 KT_ViewControl* KT_View_Pane::createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
-    // Drawn as a plain pane until rounded shapes exist; its own type keeps the skin line.
     auto* pane = new KT_View_Pane(viewMan, bounds);
     pane->mKind = Kind::kRounded;
     pane->setCreator(&KT_View_Pane::createRounded);
     char name[32];
     KT_STD::sprintv(name, "RoundedPane %d", pane->getObjectId());
     pane->setName(name);
+    if (KT_Graphic* shape = sharedRoundRect(viewMan))
+        pane->setGraphic(shape, 0);
     return pane;
+}
+
+KT_Graphic* KT_View_Pane::sharedRoundRect(KT_ViewMan* viewMan)
+{
+    if (viewMan == nullptr)
+        return nullptr;
+    if (KT_Graphic* existing = viewMan->findGraphic(kRoundRectName))
+        return existing;
+    auto* shape = new KT_RoundRect(viewMan, viewMan->getThemeId());
+    shape->setName(kRoundRectName);
+    shape->setColour(0, viewMan->findColour("defaultBackground"));
+    shape->setColour(1, viewMan->findColour("defaultBorder"));
+    // Made by the editor for its panes: written by no skin, made again by each load.
+    shape->setObjectFlags(false, true, false);
+    viewMan->addGraphic(shape);
+    return shape;
 }
 
 KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect& bounds)
@@ -460,17 +469,37 @@ void KT_View_Pane::draw(KT_Context& context)
         context.fillRect(r);
     }
     if (graphic != nullptr)
-        graphic->draw(&context, r, 1.f, 0.f, 1.f, background, border);
+        drawGraphic(context, *graphic, r, background, border);
     if (graphic == nullptr && border != nullptr) {
         context.setColourAt(border, 0.f);
         context.frameRect({ r.x + 0.5f, r.y + 0.5f, r.w - 1.f, r.h - 1.f }, 0.8f);
     }
     if (highlighted && mRadius > 0.f) {
-        // A plain outline until rounded shapes exist.
+        KT_Point outline[KT_ShapePaths::kRoundedRectPoints];
+        const int32_t count = KT_ShapePaths::buildRoundedRectPath(outline,
+            KT_ShapePaths::kRoundedRectPoints, r.x + 1.f, r.y + 1.f, r.w - 2.f, r.h - 2.f, mRadius);
         context.setColourAt(highlight, 0.f);
-        context.frameRect({ r.x + 1.f, r.y + 1.f, r.w - 2.f, r.h - 2.f }, 2.f);
+        context.strokePolyline(outline, count, 2.f, true);
     }
     context.popClip();
+}
+
+void KT_View_Pane::drawGraphic(KT_Context& context, KT_Graphic& graphic, const KT_Rect& r,
+    KT_NamedColour* background, KT_NamedColour* border)
+{
+    // A shape that neither the pane nor the skin gives a colour takes the panel look, so that a
+    // rounded pane of a skin without pane colours still shows.
+    KT_Colour* fill = background;
+    KT_Colour* frame = border;
+    KT_Colour panel(kPanePanel);
+    KT_Colour panelFrame(kPanePanelFrame);
+    if (const auto* shape = dynamic_cast<const KT_Shape*>(&graphic)) {
+        if (fill == nullptr && shape->getColour(0) == nullptr)
+            fill = &panel;
+        if (frame == nullptr && shape->getColour(1) == nullptr)
+            frame = &panelFrame;
+    }
+    graphic.draw(&context, r, 1.f, 0.f, 1.f, fill, frame);
 }
 
 void KT_View_Pane::drawTree(
@@ -644,13 +673,13 @@ void KT_View_Pane::appendControlLines(std::string& out)
     for (int32_t i = 0; i < mNumLayers; ++i) {
         const char* name = mLayerNames[size_t(i)].data();
         if (KT_isScriptSafeText(name))
-            paneAppendLine(out, getName(), "layer", i, name);
+            KT_appendPropertyLine(out, getName(), "layer", i, name);
         else
             KT_STD::debugPrint(
                 "%s: the name of layer %d would not read back: not written", getName(), i);
         const KT_Graphic* graphic = i > 0 ? mLayerGraphics[size_t(i)] : nullptr;
         if (graphic != nullptr)
-            paneAppendLine(out, getName(), "graphics", i, graphic->getName());
+            KT_appendPropertyLine(out, getName(), "graphics", i, graphic->getName());
     }
     // "clickThrough" and "disableStandardMenu" are descriptors: their lines come with those.
     const struct {
@@ -660,7 +689,7 @@ void KT_View_Pane::appendControlLines(std::string& out)
         = { { mMovable, "movable" }, { mHideOnInit, "hideOnInit" }, { mRackMember, "RackMember" } };
     for (const auto& flag : flags)
         if (flag.on)
-            paneAppendLine(out, getName(), flag.name, 0, "YES");
+            KT_appendPropertyLine(out, getName(), flag.name, 0, "YES");
 }
 
 void KT_View_Pane::setProperty(const char* name, int32_t id, const char* value)

@@ -17,8 +17,14 @@
  * A pane without background colour or graphic paints the editor's own panel look (the root
  * pane paints the editor's background), so pages of a skin without pane colours stay framed.
  * Offscreen drawing ("useOffscreen") draws directly into the window's context for now (so do
- * the surfaces among its children, `KT_View_Surface`), and a "RoundedPane" draws as a plain pane
- * until rounded shapes exist.
+ * the surfaces among its children, `KT_View_Surface`).
+ *
+ * A "RoundedPane" draws its background with the shared rounded-rectangle shape
+ * "defaultRoundRect" in graphic slot 0: the skin's GRAPHIC of that name when there is one (its
+ * "radius" and "border" set the corners and the outline), else one the editor makes with the
+ * colours "defaultBackground" and "defaultBorder" (not written to skins). The pane's "Background"
+ * and "Border" colours fill and outline it; without any colour it takes the panel look. The
+ * highlight outline ("BackHighlight", "Radius" above 0) is rounded too.
  *
  * Descriptor defaults equal what the constructor sets, so a property set to anything else is
  * written and reads back ("Radius" 12, "isAboveOverlays" false).
@@ -44,6 +50,8 @@ public:
     static constexpr int32_t kMsgChildLayerChanged = 92;
     /** The mouse flag of a context click. */
     static constexpr uint32_t kContextClick = 2;
+    /** The rounded panes' shared background shape. */
+    static constexpr const char* kRoundRectName = "defaultRoundRect";
     /** Colour slots. */
     enum : int32_t { kBackground = 0, kBorder = 1, kBackHighlight = 2, kTint = 3 };
 
@@ -135,6 +143,11 @@ private:
     void showLayerOf(KT_ViewControl* sender);
     /** The panel look of a pane without colours or graphics. */
     void drawStandIn(KT_Context& context, const KT_Rect& r);
+    /** The background graphic with the pane's colours (the panel look for a shape without any). */
+    void drawGraphic(KT_Context& context, KT_Graphic& graphic, const KT_Rect& r,
+        KT_NamedColour* background, KT_NamedColour* border);
+    /** The rounded panes' shared shape: the view's "defaultRoundRect", made when missing. */
+    static KT_Graphic* sharedRoundRect(KT_ViewMan* viewMan);
 
     /** Which of the three skin types made the pane. */
     enum class Kind : uint8_t { kPlain, kRounded, kCollapsible };

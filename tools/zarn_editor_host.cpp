@@ -493,6 +493,7 @@ public:
     {
         mHost.renderBlock(64, messages.data(), int32_t(messages.size()));
     }
+    ZarnPluginHost::PluginHost& plugin() override { return mHost; }
 
 private:
     Vst3Host& mHost;
@@ -544,6 +545,7 @@ public:
     {
         mHost.renderBlock(64, messages.data(), int32_t(messages.size()));
     }
+    ZarnPluginHost::PluginHost& plugin() override { return mHost; }
 
 private:
     Vst2Host& mHost;

@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 using ZarnPluginHost::EditRecord;
 using ZarnPluginHost::HostDisplay;
@@ -464,6 +467,250 @@ void checkKnobMenu(Rig& rig)
         line);
 }
 
+// ---- the on-screen keyboard ---------------------------------------------------------------------
+
+/** The skin's first on-screen keyboard and the size of its plain white key's picture. */
+struct SkinKeyboard {
+    std::string name;
+    float keyWidth = 0.f;
+    float keyHeight = 0.f;
+};
+
+/** The value of `key` in `line` when the line is of `kind` and names `owner` by `ownerKey`. */
+bool skinLineValue(const std::string& line, const char* kind, const char* ownerKey,
+    const std::string& owner, const char* name, std::string& value)
+{
+    if (line.rfind(kind, 0) != 0 || quotedField(line, ownerKey) != owner
+        || quotedField(line, "name") != name)
+        return false;
+    value = quotedField(line, "value");
+    return true;
+}
+
+/** False when the skin has no "KeyboardV2"; the picture's size stays 0 without a plain key. */
+bool readSkinKeyboard(const std::string& path, SkinKeyboard& keyboard)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(file, text) && lines.size() < 1000000;)
+        lines.push_back(text);
+    for (const std::string& line : lines)
+        if (line.rfind("CONTROL ", 0) == 0 && quotedField(line, "type") == "KeyboardV2") {
+            keyboard.name = quotedField(line, "name");
+            break;
+        }
+    if (keyboard.name.empty())
+        return false;
+    std::string picture;
+    for (const std::string& line : lines)
+        if (quotedField(line, "id") == "3"
+            && skinLineValue(line, "PROPERTY ", "control", keyboard.name, "graphics", picture))
+            break;
+    std::string value;
+    for (const std::string& line : lines) {
+        if (picture.empty() || picture == "none")
+            break;
+        if (skinLineValue(line, "GR_PROPERTY ", "graphic", picture, "width", value))
+            keyboard.keyWidth = std::strtof(value.c_str(), nullptr);
+        else if (skinLineValue(line, "GR_PROPERTY ", "graphic", picture, "height", value))
+            keyboard.keyHeight = std::strtof(value.c_str(), nullptr);
+    }
+    return true;
+}
+
+/** The fundamental of x[from, from + length) by autocorrelation (30 Hz to 2 kHz): the first lag
+    whose correlation comes near the strongest, refined between its neighbours; 0 for silence. */
+double keyboardPitch(const std::vector<float>& x, size_t from, size_t length, double rate)
+{
+    const int32_t minLag = int32_t(rate / 2000.0);
+    const int32_t maxLag = int32_t(rate / 30.0);
+    if (from + length + size_t(maxLag) + 2 > x.size() || minLag < 2)
+        return 0.0;
+    std::vector<double> r(size_t(maxLag) + 2, 0.0);
+    for (int32_t lag = minLag - 1; lag <= maxLag + 1; ++lag) {
+        double sum = 0.0;
+        for (size_t i = from; i < from + length; ++i)
+            sum += double(x[i]) * double(x[i + size_t(lag)]);
+        r[size_t(lag)] = sum;
+    }
+    const double strongest = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
+    if (!(strongest > 0.0))
+        return 0.0;
+    int32_t best = minLag;
+    for (int32_t lag = minLag; lag <= maxLag; ++lag)
+        if (r[size_t(lag)] >= 0.9 * strongest && r[size_t(lag)] >= r[size_t(lag - 1)]
+            && r[size_t(lag)] >= r[size_t(lag + 1)]) {
+            best = lag;
+            break;
+        }
+    const double a = r[size_t(best - 1)];
+    const double b = r[size_t(best)];
+    const double c = r[size_t(best + 1)];
+    const double shift = (a - c) / (2.0 * (a - 2.0 * b + c));
+    return rate / (double(best) + (std::isfinite(shift) ? shift : 0.0));
+}
+
+/** `frames` frames of the instrument's first output, rendered in blocks of 64 with no MIDI. */
+std::vector<float> renderFrames(InteractHost& host, int32_t frames)
+{
+    ZarnPluginHost::PluginHost& plugin = host.plugin();
+    std::vector<float> out;
+    out.reserve(size_t(frames));
+    for (int32_t done = 0; done < frames; done += 64) {
+        plugin.renderBlock(64, nullptr, 0);
+        if (plugin.outputCount() > 0)
+            out.insert(out.end(), plugin.output(0), plugin.output(0) + 64);
+    }
+    return out;
+}
+
+double keyboardRms(const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to && i < x.size(); ++i)
+        sum += double(x[i]) * double(x[i]);
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+/** Serves the editor in short steps, rendering as a host's audio would, until the instrument
+    sounds; at most about `seconds`. Whether it did. */
+bool waitForSound(InteractHost& host, double seconds)
+{
+    for (double waited = 0.0; waited < seconds; waited += 0.05) {
+        host.pump(0.05);
+        const std::vector<float> block = renderFrames(host, 512);
+        if (keyboardRms(block, 0, block.size()) > 1e-3)
+            return true;
+    }
+    return false;
+}
+
+/** What a held note sounds like: its pitch after the attack and its level; then its level a
+    second after it was let go. */
+struct HeldNote {
+    double pitch = 0.0;
+    double level = 0.0;
+    double releasedLevel = 0.0;
+};
+
+constexpr double kKeyboardRate = 48000.0; // the hosts' set-up
+constexpr int32_t kKeyboardAttackFrames = 14400; // 0.3 s
+constexpr int32_t kKeyboardMeasureFrames = 9600; // 0.2 s
+/** The longest the check waits for the editor to answer a press or a release. */
+constexpr double kKeyboardWaitSeconds = 3.0;
+
+HeldNote measureHeld(InteractHost& host)
+{
+    HeldNote note;
+    const std::vector<float> held = renderFrames(
+        host, kKeyboardAttackFrames + kKeyboardMeasureFrames + int32_t(kKeyboardRate / 30.0) + 64);
+    note.pitch = keyboardPitch(
+        held, size_t(kKeyboardAttackFrames), size_t(kKeyboardMeasureFrames), kKeyboardRate);
+    note.level = keyboardRms(held, size_t(kKeyboardAttackFrames),
+        size_t(kKeyboardAttackFrames + kKeyboardMeasureFrames));
+    return note;
+}
+
+double releasedLevel(InteractHost& host)
+{
+    const std::vector<float> tail = renderFrames(host, int32_t(kKeyboardRate));
+    return keyboardRms(tail, tail.size() - size_t(kKeyboardMeasureFrames), tail.size());
+}
+
+/** A press of the mouse on the front of a white key of the skin's keyboard plays that key: the
+    pitch of what the instrument renders while the button is held is that of the same note
+    played by MIDI, the key shows lit while the engine holds it, and the note dies away once the
+    button is let go (velocity 0). Two keys a fourth apart, so that a wrong key or no key at all
+    shows. */
+void checkKeyboard(Rig& rig, const std::string& skinPath)
+{
+    SkinKeyboard keyboard;
+    if (!readSkinKeyboard(skinPath, keyboard)) {
+        std::printf("%s interact: skipped: the skin has no on-screen keyboard\n", rig.host.label());
+        return;
+    }
+    SkinBox box;
+    int cx = 0;
+    int cy = 0;
+    if (!rig.centre(keyboard.name, cx, cy, &box))
+        return;
+    if (!(keyboard.keyWidth > 0.f) || !(keyboard.keyHeight > 0.f)) {
+        rig.report(false, keyboard.name + " has no picture of a plain white key: it cannot play");
+        return;
+    }
+    // The layout of the keyboard's pictures: white keys of the picture's width, scaled by the
+    // control's height; octaves of seven white keys from note 36.
+    const double white = double(keyboard.keyWidth) * double(box.h) / double(keyboard.keyHeight);
+    constexpr int kWhiteIndex[12] = { 0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6 };
+    for (const int note : { 64, 69 }) {
+        const int whiteKey = (note / 12 - 3) * 7 + kWhiteIndex[note % 12];
+        const int x = int(std::lround(box.x + (double(whiteKey) + 0.5) * white));
+        const int y = int(std::lround(box.y + box.h * 0.9));
+        // The key's strip of the window, above the pointer (the pointer hides what is under it).
+        const SkinBox key { float(x - white * 0.3), box.y + box.h * 0.7f, float(white * 0.6),
+            box.h * 0.15f };
+        // Whatever sounded before has died away.
+        renderFrames(rig.host, int32_t(kKeyboardRate * 0.5));
+        rig.driver.moveTo(rig.window, x, y);
+        rig.host.pump(0.1);
+        std::vector<uint32_t> atRest;
+        std::vector<uint32_t> lit;
+        const bool capturedAtRest = captureBox(rig, key, atRest);
+        auto changedPixels = [&atRest](const std::vector<uint32_t>& now) {
+            int64_t changed = 0;
+            for (size_t i = 0; i < std::min(atRest.size(), now.size()); ++i)
+                changed += atRest[i] != now[i] ? 1 : 0;
+            return changed;
+        };
+        // The editor is served in short steps (with the audio running) until the press sounds,
+        // and later until the key shows lit and, once let go, at rest again; each wait bounded.
+        rig.driver.button(1, true);
+        const bool sounded = waitForSound(rig.host, kKeyboardWaitSeconds);
+        HeldNote clicked = measureHeld(rig.host);
+        bool capturedLit = false;
+        int64_t changed = 0;
+        for (double waited = 0.0;
+             waited < kKeyboardWaitSeconds && changed * 2 <= int64_t(lit.size()); waited += 0.05) {
+            rig.host.pump(0.05);
+            capturedLit = captureBox(rig, key, lit);
+            changed = changedPixels(lit);
+        }
+        rig.driver.button(1, false);
+        std::vector<uint32_t> released;
+        int64_t stillLit = int64_t(lit.size());
+        for (double waited = 0.0;
+             waited < kKeyboardWaitSeconds && stillLit * 10 > int64_t(lit.size()); waited += 0.05) {
+            rig.host.pump(0.05);
+            renderFrames(rig.host, 512);
+            stillLit = captureBox(rig, key, released) ? changedPixels(released) : stillLit;
+        }
+        clicked.releasedLevel = releasedLevel(rig.host);
+
+        const std::vector<MidiMessage> on { { 0, { 0x90, uint8_t(note), 100 }, 3 } };
+        rig.host.renderMidi(on);
+        HeldNote reference = measureHeld(rig.host);
+        const std::vector<MidiMessage> off { { 0, { 0x80, uint8_t(note), 0 }, 3 } };
+        rig.host.renderMidi(off);
+        reference.releasedLevel = releasedLevel(rig.host);
+
+        const double cents = clicked.pitch > 0.0 && reference.pitch > 0.0
+            ? 1200.0 * std::log2(clicked.pitch / reference.pitch)
+            : 1e9;
+        char line[512];
+        std::snprintf(line, sizeof line,
+            "press on %s at %d,%d (note %d): %.2f Hz, level %.4f, %.5f a second after the "
+            "release; note %d by MIDI: %.2f Hz, level %.4f (%+.1f cents); %lld of %zu pixels of "
+            "the key lit while held, %lld after the release",
+            keyboard.name.c_str(), x, y, note, clicked.pitch, clicked.level, clicked.releasedLevel,
+            note, reference.pitch, reference.level, std::fabs(cents) < 1e8 ? cents : 0.0,
+            static_cast<long long>(changed), lit.size(), static_cast<long long>(stillLit));
+        rig.report(sounded && std::fabs(cents) < 25.0 && clicked.level > 1e-3
+                && clicked.releasedLevel < clicked.level * 0.25 && capturedAtRest && capturedLit
+                && changed * 2 > int64_t(lit.size()) && stillLit * 10 <= int64_t(lit.size()),
+            line);
+    }
+}
+
 } // namespace
 
 bool runInteractChecks(
@@ -501,6 +748,7 @@ bool runInteractChecks(
     checkWheel(rig);
     checkTyping(rig);
     checkKnobMenu(rig);
+    checkKeyboard(rig, skinPath);
     return rig.good;
 }
 

@@ -40,6 +40,8 @@ public:
     virtual bool state(std::string& bytes) = 0;
     /** Renders one block with these MIDI messages, as the audio thread would. */
     virtual void renderMidi(const std::vector<ZarnPluginHost::MidiMessage>& messages) = 0;
+    /** The instance, for rendering audio and reading it back. */
+    virtual ZarnPluginHost::PluginHost& plugin() = 0;
 };
 
 /**

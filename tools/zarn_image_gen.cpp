@@ -43,12 +43,17 @@ constexpr float kArcSweep = 270.f;
 constexpr int kButtonWidth = 52;
 constexpr int kButtonHeight = 24;
 
-// Keyboard: 36 white keys from C; black keys sit centred on the line between their white keys.
+// Keyboard: 36 white keys from C (five octaves and the top C), drawn at twice a 20 x 100 key so
+// that 200 % shows them 1:1. The black keys are 65 % as long as the white ones and sit where the
+// keyboard control's hit test places them by default: their centres at 0.13, 0.3, 0.55, 0.71 and
+// 0.87 of the octave. A felt strip runs along the back of every key.
 constexpr int kWhiteKeys = 36;
-constexpr int kWhiteWidth = 20;
-constexpr int kWhiteHeight = 100;
-constexpr int kBlackWidth = 12;
-constexpr int kBlackHeight = 62;
+constexpr int kWhiteWidth = 40;
+constexpr int kWhiteHeight = 200;
+constexpr int kBlackWidth = 24;
+constexpr int kBlackHeight = 130;
+constexpr int kFeltHeight = 8;
+constexpr float kBlackCentres[5] = { 0.13f, 0.3f, 0.55f, 0.71f, 0.87f };
 
 constexpr int kPanelSize = 512;
 
@@ -297,99 +302,124 @@ bool writeButton(const std::string& folder, bool on)
 
 // Keyboard --------------------------------------------------------------------------------------
 
-/** Which sides of a white key (0 C ... 6 B) a black key cuts into. */
-struct WhiteShape {
-    const char* name;
-    bool notchLeft;
-    bool notchRight;
-};
-constexpr WhiteShape kWhiteShapes[7] = { { "key_cp.png", false, true },
-    { "key_dp.png", true, true }, { "key_ep.png", true, false }, { "key_fp.png", false, true },
-    { "key_gp.png", true, true }, { "key_ap.png", true, true }, { "key_hp.png", true, false } };
-/** Black keys after the white keys C, D, F, G and A of an octave. */
-constexpr bool kBlackAfter[7] = { true, true, false, true, true, true, false };
-constexpr const char* kBlackNames[7] = { "key_csp.png", "key_dsp.png", nullptr, "key_fsp.png",
-    "key_gsp.png", "key_asp.png", nullptr };
+/** The left edge of black key b (C sharp, D sharp, F sharp, G sharp, A sharp) in its octave, on
+    a whole pixel. */
+float blackLeft(int b)
+{
+    return std::round(kBlackCentres[b] * float(7 * kWhiteWidth) - float(kBlackWidth) * 0.5f);
+}
 
-/** A white key at x, its top cut where black keys sit; pressed keys are shaded and shorter. */
-void drawWhiteKey(KT_AGG_Context& c, float x, bool notchLeft, bool notchRight, bool pressed)
+/** How far the black keys reach into white key k (0 C ... 6 B) of an octave from its left and
+    from its right. */
+void whiteNotches(int k, float& left, float& right)
+{
+    const float x0 = float(k * kWhiteWidth);
+    const float x1 = x0 + float(kWhiteWidth);
+    left = 0.f;
+    right = 0.f;
+    for (int b = 0; b < 5; ++b) {
+        const float b0 = blackLeft(b);
+        const float b1 = b0 + float(kBlackWidth);
+        if (b0 <= x0 && b1 > x0)
+            left = std::max(left, b1 - x0);
+        if (b0 < x1 && b1 >= x1)
+            right = std::max(right, x1 - b0);
+    }
+}
+
+constexpr const char* kPressedWhiteNames[7] = { "key_cp.png", "key_dp.png", "key_ep.png",
+    "key_fp.png", "key_gp.png", "key_ap.png", "key_hp.png" };
+constexpr const char* kPressedBlackNames[5]
+    = { "key_csp.png", "key_dsp.png", "key_fsp.png", "key_gsp.png", "key_asp.png" };
+
+/** The felt strip along the back of a key, `w` wide at x. */
+void drawFelt(KT_AGG_Context& c, float x, float w)
+{
+    paint(c, hex(0x0B0D10));
+    c.fillRect({ x, 0.f, w, float(kFeltHeight) });
+}
+
+/** A white key at x, its top cut where black keys lie over it (`notchLeft`, `notchRight` wide);
+    ivory at rest, the skin's orange when pressed (shorter, its face lower). */
+void drawWhiteKey(
+    KT_AGG_Context& c, float x, float notchLeft, float notchRight, bool pressed, bool board)
 {
     const float w = float(kWhiteWidth);
     const float h = float(kWhiteHeight);
-    const float notch = float(kBlackWidth) * 0.5f;
-    const float left = x + 0.5f;
-    const float right = x + w - 0.5f;
-    const float upperLeft = notchLeft ? x + notch : left;
-    const float upperRight = notchRight ? x + w - notch : right;
-    const Rgba top
-        = pressed ? Rgba { 0.70f, 0.72f, 0.76f, 1.f } : Rgba { 0.86f, 0.86f, 0.84f, 1.f };
-    const Rgba bottom = pressed ? Rgba { 0.88f, 0.89f, 0.92f, 1.f } : Rgba { 1.f, 1.f, 0.98f, 1.f };
-    const float face = pressed ? h - 2.f : h - 6.f;
+    // One pixel of the case shows between two keys, at the right of each.
+    const float left = x;
+    const float right = x + w - 1.f;
+    const Rgba top = pressed ? hex(0xE89A45) : hex(0xCFCCC4);
+    const Rgba bottom = pressed ? hex(0xF6BE78) : hex(0xF6F4EE);
+    const float face = pressed ? h - 4.f : h - 10.f;
     const int rows = int(face);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = kFeltHeight; row < rows; ++row) {
         const float y0 = float(row);
-        const bool upper = y0 < float(kBlackHeight) + 1.f;
-        const float l = upper ? upperLeft : left;
-        const float r = upper ? upperRight : right;
-        paint(c, mix(top, bottom, float(row) / float(rows - 1)));
+        const bool upper = y0 < float(kBlackHeight) + 2.f;
+        // On the board the black keys cover the notches; a pressed key leaves them clear.
+        const float l = upper && !board ? x + notchLeft : left;
+        const float r = upper && !board ? x + w - notchRight : right;
+        paint(c, mix(top, bottom, float(row - kFeltHeight) / float(rows - kFeltHeight - 1)));
         // The front corners are rounded a little.
-        const float inset = row >= rows - 3 ? float(row - (rows - 3)) * 0.7f : 0.f;
-        const KT_Point points[4] = { { l + inset, y0 }, { r - inset, y0 }, { r - inset, y0 + 1.f },
-            { l + inset, y0 + 1.f } };
+        const float inset = row >= rows - 4 ? float(row - (rows - 4)) * 0.8f : 0.f;
+        const KT_Point points[4] = { { std::max(l, left) + inset, y0 },
+            { std::min(r, right) - inset, y0 }, { std::min(r, right) - inset, y0 + 1.f },
+            { std::max(l, left) + inset, y0 + 1.f } };
         c.fillPolygon(points, 4);
     }
-    // The front edge: a darker lip below the face.
-    fillRoundedGradient(c, left, face, right - left, h - face, 2.f, { 0.70f, 0.70f, 0.68f, 1.f },
-        { 0.55f, 0.55f, 0.54f, 1.f }, false, true);
+    // The front edge: a lip below the face, darker at rest, the deep orange pressed.
+    fillRoundedGradient(c, left, face, right - left, h - face, 3.f,
+        pressed ? hex(0xD88424) : hex(0xB4B1A9), pressed ? hex(0xA85E14) : hex(0x8E8B84), false,
+        true);
+    // The felt over the key's back end, where the notches leave it.
+    const float feltLeft = board ? x : x + notchLeft;
+    const float feltRight = board ? x + w : x + w - notchRight;
+    drawFelt(c, feltLeft, feltRight - feltLeft);
 }
 
-/** A black key with its lit top surface; pressed keys show less of the front bevel. */
+/** A black key at x: a dark body, its top face lit from the front; pressed, the face glows in
+    the skin's orange and shows less of the front bevel. The felt covers its back end. */
 void drawBlackKey(KT_AGG_Context& c, float x, bool pressed)
 {
     const float w = float(kBlackWidth);
     const float h = float(kBlackHeight);
-    fillRoundedGradient(c, x, 0.f, w, h, 2.f, { 0.02f, 0.02f, 0.03f, 1.f },
-        { 0.05f, 0.05f, 0.06f, 1.f }, false, true);
-    const float bevel = pressed ? 3.f : 8.f;
-    const Rgba top
-        = pressed ? Rgba { 0.20f, 0.21f, 0.24f, 1.f } : Rgba { 0.10f, 0.10f, 0.11f, 1.f };
-    const Rgba bottom
-        = pressed ? Rgba { 0.30f, 0.31f, 0.35f, 1.f } : Rgba { 0.24f, 0.24f, 0.26f, 1.f };
-    fillRoundedGradient(c, x + 1.5f, 0.f, w - 3.f, h - bevel, 1.5f, top, bottom, false, true);
+    fillRoundedGradient(c, x, 0.f, w, h, 3.f, pressed ? hex(0x6A3A0E) : hex(0x0E1013),
+        pressed ? hex(0x8A4A10) : hex(0x15171B), false, true);
+    const float bevel = pressed ? 6.f : 14.f;
+    fillRoundedGradient(c, x + 3.f, 0.f, w - 6.f, h - bevel, 2.f,
+        pressed ? hex(0xC87420) : hex(0x22262D), pressed ? hex(0xF0A048) : hex(0x3C424C), false,
+        true);
+    drawFelt(c, x, w);
 }
 
 bool writeKeyboard(const std::string& folder)
 {
     const int width = kWhiteKeys * kWhiteWidth;
     KT_AGG_Context board(width, kWhiteHeight);
-    paint(board, { 0.06f, 0.06f, 0.07f, 1.f });
+    paint(board, hex(0x15181D));
     board.fillRect({ 0.f, 0.f, float(width), float(kWhiteHeight) });
-    for (int i = 0; i < kWhiteKeys; ++i) {
-        const int note = i % 7;
-        const bool last = i == kWhiteKeys - 1;
-        const bool blackLeft = i > 0 && kBlackAfter[(note + 6) % 7];
-        const bool blackRight = !last && kBlackAfter[note];
-        drawWhiteKey(board, float(i * kWhiteWidth), blackLeft, blackRight, false);
-    }
-    for (int i = 0; i + 1 < kWhiteKeys; ++i)
-        if (kBlackAfter[i % 7])
-            drawBlackKey(board, float((i + 1) * kWhiteWidth - kBlackWidth / 2), false);
+    for (int i = 0; i < kWhiteKeys; ++i)
+        drawWhiteKey(board, float(i * kWhiteWidth), 0.f, 0.f, false, true);
+    for (int octave = 0; octave * 7 < kWhiteKeys - 1; ++octave)
+        for (int b = 0; b < 5; ++b)
+            drawBlackKey(board, float(octave * 7 * kWhiteWidth) + blackLeft(b), false);
     if (!write(board, folder, "KeyboardBackground.png"))
         return false;
 
     KT_AGG_Context plain(kWhiteWidth, kWhiteHeight);
-    drawWhiteKey(plain, 0.f, false, false, false);
+    drawWhiteKey(plain, 0.f, 0.f, 0.f, false, false);
     if (!write(plain, folder, "key_wp.png"))
         return false;
-    for (const WhiteShape& shape : kWhiteShapes) {
+    for (int k = 0; k < 7; ++k) {
+        float left = 0.f;
+        float right = 0.f;
+        whiteNotches(k, left, right);
         KT_AGG_Context key(kWhiteWidth, kWhiteHeight);
-        drawWhiteKey(key, 0.f, shape.notchLeft, shape.notchRight, true);
-        if (!write(key, folder, shape.name))
+        drawWhiteKey(key, 0.f, left, right, true, false);
+        if (!write(key, folder, kPressedWhiteNames[k]))
             return false;
     }
-    for (const char* name : kBlackNames) {
-        if (name == nullptr)
-            continue;
+    for (const char* name : kPressedBlackNames) {
         KT_AGG_Context key(kBlackWidth, kBlackHeight);
         drawBlackKey(key, 0.f, true);
         if (!write(key, folder, name))

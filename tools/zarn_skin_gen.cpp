@@ -1,32 +1,48 @@
 // zarn-skin-gen: writes the editor's shipped skin script from a real Zarn instance, headless.
 //   zarn-skin-gen [--out FILE]      write the skin (default: the source tree's Zarn.txt)
 //   zarn-skin-gen --check [FILE]    compare FILE (default: the same) with what it would write
-// The skin is one page per module: its name, a control for every shown parameter, a meter for
-// every meter and a control for every automatable parameter, as the view manager's page builder
-// lays them out, written by the view manager's whole-skin writer. Its knobs and buttons show the
-// pictures zarn-image-gen draws into the build's image folder, which the skin is built with. The
-// text depends on nothing but the instrument and the editor's code: the same text comes out on
-// every run and machine. Exit codes: 0 written (or the same), 1 a difference or a failure, 2 usage.
+//   zarn-skin-gen --list            every parameter and where the skin shows it
+// The skin is laid out from the recipe (zarn_skin_recipe.h): a header strip, bands of titled
+// panels of sections and rows, an effect slot's layers switched by its selector, the keyboard
+// along the bottom. Sizes come from the recipe's look and from the texts themselves (a display
+// is as wide as its longest value name, a cell as its label), measured with the editor's font,
+// so no text is cut. The view manager's whole-skin writer writes it. Its knobs and buttons show
+// the pictures zarn-image-gen draws into the build's image folder, which the skin is built with.
+// The text depends on nothing but the instrument, the recipe and the editor's code: the same text
+// comes out on every run and machine. A recipe that leaves an automatable parameter without a
+// control, or names a parameter the instrument lacks, is refused. Exit codes: 0 written (or the
+// same), 1 a difference or a failure, 2 usage.
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_ScriptText.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Interface.h"
 #include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_Pane.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "Projects/Zarn/Zarn_Version.h"
 #include "tools/HeadlessView.h"
 #include "tools/TemporaryHome.h"
+#include "tools/zarn_skin_recipe.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef ZARN_SKIN_SCRIPT
 #error "ZARN_SKIN_SCRIPT (the source tree's skin script) is set by tools/CMakeLists.txt"
@@ -44,7 +60,7 @@ int usage(const char* message)
 {
     if (message != nullptr)
         std::fprintf(stderr, "zarn-skin-gen: %s\n", message);
-    std::fprintf(stderr, "usage: zarn-skin-gen [--out FILE] | --check [FILE]\n");
+    std::fprintf(stderr, "usage: zarn-skin-gen [--out FILE] | --check [FILE] | --list\n");
     return kExitUsage;
 }
 
@@ -52,49 +68,668 @@ int usage(const char* message)
 constexpr const char* kKnobPicture = "knobarc";
 constexpr const char* kButtonOnPicture = "button_on";
 constexpr const char* kButtonOffPicture = "button_off";
-// Button texts: light on the dark off state, dark on the lit on state.
-constexpr const char* kButtonTextColour = "greyC0";
-constexpr const char* kButtonLitTextColour = "grey20";
 
-/** Gives the knobs under `first` the value-arc strip and the on/off buttons their two states;
- *  false (with a message) when the image folder lacks one of them. */
-bool dressControls(KT_ViewMan& viewMan, KT_Tree* first)
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+/** Control names keep 31 characters; the reader's name search takes no shorter than 3. */
+constexpr size_t kNameRoom = 31;
+constexpr size_t kShortestName = 3;
+
+using ZarnSkin::Control;
+using ZarnSkin::Kind;
+using ZarnSkin::kLook;
+using ZarnSkin::Section;
+
+/** "%d" in a recipe name stands for the effect slot. */
+std::string withSlot(const char* pattern, int32_t slot)
 {
-    KT_Graphic* knob = viewMan.findGraphic(kKnobPicture);
-    KT_Graphic* on = viewMan.findGraphic(kButtonOnPicture);
-    KT_Graphic* off = viewMan.findGraphic(kButtonOffPicture);
-    KT_NamedColour* text = viewMan.findColour(kButtonTextColour);
-    KT_NamedColour* litText = viewMan.findColour(kButtonLitTextColour);
-    if (knob == nullptr || on == nullptr || off == nullptr || text == nullptr
-        || litText == nullptr) {
-        std::fprintf(stderr,
-            "zarn-skin-gen: the pictures '%s', '%s' and '%s' are not in %s (build Zarn first)\n",
-            kKnobPicture, kButtonOnPicture, kButtonOffPicture, ZARN_SKIN_IMAGES);
-        return false;
-    }
-    for (KT_Tree* node = first; node != nullptr; node = node->getNextSibling()) {
-        if (auto* control = dynamic_cast<KT_View_Knob*>(node)) {
-            control->setGraphic(knob, KT_View_Knob::kBackgroundGraphic);
-        } else if (auto* button = dynamic_cast<KT_View_Button*>(node)) {
-            button->setGraphic(on, KT_View_Button::kGraphicOn);
-            button->setGraphic(off, KT_View_Button::kGraphicOff);
-            button->setColour(text, KT_View_Button::kText);
-            button->setColour(litText, KT_View_Button::kTextHilite);
+    std::string out;
+    for (const char* p = pattern; *p != '\0'; ++p) {
+        if (p[0] == '%' && p[1] == 'd') {
+            out += std::to_string(slot);
+            ++p;
+        } else {
+            out += *p;
         }
-        dressControls(viewMan, node->getFirstChild());
     }
-    return true;
+    return out;
 }
 
-/** The skin text the instrument's pages give; empty when the editor could not be built. */
-std::string generate()
+/** The bounds of a control with everything it holds (labels stand below their controls). */
+KT_Rect subtreeBounds(KT_ViewControl* control)
+{
+    KT_Rect bounds = control->getBounds();
+    for (KT_Tree* node = control->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+            bounds.unite(subtreeBounds(child));
+    return bounds;
+}
+
+/** The size of what a layout step made: its controls lie in (0, 0, w, h) of its origin. */
+struct Extent {
+    float w = 0.f;
+    float h = 0.f;
+};
+
+/**
+ * Lays the recipe out into controls. Every size is a function of the recipe's look and of text
+ * widths measured with the editor's default font, so the same skin comes out on every machine
+ * that has that font (the build copies it into the data folder).
+ */
+class SkinBuilder {
+public:
+    SkinBuilder(KT_ViewMan& viewMan, KT_View_Interface& view)
+        : mViewMan(viewMan)
+        , mView(view)
+        , mMeasure(4, 4)
+    {
+    }
+
+    /** Builds the whole editor under the root pane; false (with messages) on a recipe error. */
+    bool build();
+    /** The controls each parameter has (by index): "label (type)". */
+    const std::map<int32_t, std::string>& placements() const { return mPlaced; }
+
+private:
+    KT_ViewControl* make(const char* type, KT_ViewControl* parent, const KT_Rect& relative,
+        const std::string& name, uint32_t layers = kAllLayers);
+    KT_ViewControl* makeLabel(KT_ViewControl* parent, const KT_Rect& relative,
+        const std::string& name, const char* text, float size, const char* colour, int32_t align,
+        uint32_t layers = kAllLayers);
+    const ParameterInfo* find(const std::string& module, const char* parameter, int32_t slot);
+    float textWidth(const char* text, float size);
+    /** The control a parameter gets and its size. */
+    const char* typeOf(const ParameterInfo& info, Kind kind) const;
+    KT_Point sizeOf(const ParameterInfo& info, const char* type);
+    /** A row of controls at (x, y) of `parent`; its extent. */
+    Extent layRow(KT_ViewControl* parent, float x, float y, const ZarnSkin::Row& row,
+        const std::string& module, int32_t slot, uint32_t layers);
+    /** A section's rows (and title when it has one) at (x, y); its extent. */
+    Extent laySection(KT_ViewControl* parent, float x, float y, const Section& section,
+        int32_t slot, uint32_t layers);
+    /** An effect slot: its rows, then an inset pane with one layer per effect. */
+    Extent layEffectSlot(KT_ViewControl* parent, float x, float y, const Section& section);
+    /** A titled panel of sections side by side; made at the backdrop's origin. */
+    KT_ViewControl* layGroup(KT_ViewControl* backdrop, const ZarnSkin::Group& group);
+    /** Sizes a panel to `width` x `height`, its columns spread evenly over the new width. */
+    void stretchPanel(KT_ViewControl* panel, float width, float height);
+    /** Knobs show the value-arc strip, on/off buttons their two pictures and text colours. */
+    void dress(KT_ViewControl* control);
+    /** A meter as a lamp of the parameter's range. */
+    void makeLamp(KT_ViewControl& meter, const ParameterInfo& info);
+    KT_NamedColour* colour(const char* name);
+    std::string uniqueName(const std::string& wanted);
+    void fail(const std::string& message)
+    {
+        std::fprintf(stderr, "zarn-skin-gen: %s\n", message.c_str());
+        mFailed = true;
+    }
+
+    KT_ViewMan& mViewMan;
+    KT_View_Interface& mView;
+    KT_AGG_Context mMeasure;
+    std::set<std::string> mNames;
+    std::map<int32_t, std::string> mPlaced;
+    /** Each panel's columns of sections: the panel's children in each. */
+    std::map<KT_ViewControl*, std::vector<std::vector<KT_ViewControl*>>> mColumns;
+    bool mFailed = false;
+};
+
+std::string SkinBuilder::uniqueName(const std::string& wanted)
+{
+    std::string base;
+    for (const char c : wanted)
+        base += (c == '\'' || c == '=' || c == '/' || c == '*' || c == ' ' || uint8_t(c) < ' ')
+            ? '_'
+            : c;
+    if (base.size() > kNameRoom)
+        base.resize(kNameRoom);
+    while (base.size() < kShortestName)
+        base += '_';
+    std::string name = base;
+    for (int32_t n = 2; mNames.count(name) != 0 || !KT_isScriptSafeName(name.c_str()); ++n) {
+        const std::string suffix = "_" + std::to_string(n);
+        name = base.substr(0, std::min(base.size(), kNameRoom - suffix.size())) + suffix;
+    }
+    mNames.insert(name);
+    return name;
+}
+
+KT_NamedColour* SkinBuilder::colour(const char* name)
+{
+    KT_NamedColour* found = mViewMan.findColour(name);
+    if (found == nullptr)
+        fail(std::string("no colour '") + name + "'");
+    return found;
+}
+
+float SkinBuilder::textWidth(const char* text, float size)
+{
+    mMeasure.setFontSize(size);
+    const float width = std::ceil(mMeasure.getTextWidthDevice(text));
+    // Without the font every text would measure nothing and the skin would cut them all.
+    if (width <= 0.f && text[0] != '\0')
+        fail(std::string("no font measures '") + text + "' (DejaVu Sans, fonts-dejavu-core)");
+    return width;
+}
+
+KT_ViewControl* SkinBuilder::make(const char* type, KT_ViewControl* parent, const KT_Rect& relative,
+    const std::string& name, uint32_t layers)
+{
+    KT_ViewControl* control = mViewMan.createControl(type, &relative);
+    if (control == nullptr) {
+        fail(std::string("the editor makes no '") + type + "'");
+        return nullptr;
+    }
+    control->setName(uniqueName(name).c_str());
+    parent->addChildControl(control, layers, true);
+    return control;
+}
+
+KT_ViewControl* SkinBuilder::makeLabel(KT_ViewControl* parent, const KT_Rect& relative,
+    const std::string& name, const char* text, float size, const char* colourName, int32_t align,
+    uint32_t layers)
+{
+    KT_ViewControl* control = make("Label", parent, relative, name, layers);
+    auto* label = dynamic_cast<KT_View_Label*>(control);
+    if (label == nullptr)
+        return control;
+    label->setText(text);
+    label->setFontSize(size);
+    label->setFontAlignment(align);
+    label->setColour(colour(colourName), 1);
+    return label;
+}
+
+const ParameterInfo* SkinBuilder::find(
+    const std::string& module, const char* parameter, int32_t slot)
+{
+    std::string moduleName = module;
+    std::string name = withSlot(parameter, slot);
+    if (const size_t colon = name.find(':'); colon != std::string::npos) {
+        moduleName = name.substr(0, colon);
+        name = name.substr(colon + 1);
+    }
+    moduleName = withSlot(moduleName.c_str(), slot);
+    const ParameterInfo* info = mView.findParameter(moduleName.c_str(), name.c_str());
+    if (info == nullptr)
+        fail("the recipe names " + moduleName + ":" + name + ", which the instrument lacks");
+    return info;
+}
+
+const char* SkinBuilder::typeOf(const ParameterInfo& info, Kind kind) const
+{
+    switch (kind) {
+    case Kind::kKnob:
+        return "Knob";
+    case Kind::kButton:
+        return "Button On-Off";
+    case Kind::kDisplay:
+        return "Display";
+    case Kind::kMeter:
+    case Kind::kLight:
+        return "Meter";
+    case Kind::kAuto:
+        break;
+    }
+    switch (info.type & 0xFF) {
+    case KT_PARAM_DISCRETE:
+        // A 0/1 switch that is no modulation source is a button; choices are displays.
+        return info.minValue == 0.f && info.maxValue == 1.f && (info.flags & KT_PF_ModSource) == 0
+            ? "Button On-Off"
+            : "Display";
+    case KT_PARAM_TARGET:
+        return "Display";
+    case KT_PARAM_METER:
+        return "Meter";
+    default:
+        return "Knob";
+    }
+}
+
+KT_Point SkinBuilder::sizeOf(const ParameterInfo& info, const char* type)
+{
+    if (std::strcmp(type, "Knob") == 0)
+        return { kLook.knob, kLook.knob };
+    if (std::strcmp(type, "Button On-Off") == 0)
+        return { kLook.buttonWidth, kLook.buttonHeight };
+    if (std::strcmp(type, "Meter") == 0)
+        return { kLook.meterWidth, kLook.meterHeight };
+    // A display: as wide as its longest value name.
+    float widest = 0.f;
+    mView.buildValueTexts(&info);
+    int32_t count = 0;
+    const KT_ValueText* texts = mView.getValueTexts(&count);
+    for (int32_t i = 0; texts != nullptr && i < count; ++i)
+        widest = std::max(widest, textWidth(texts[i].text, kLook.labelFont));
+    const float width = std::max(kLook.displayMinWidth, widest + kLook.displayPadding);
+    return { std::ceil(width / 2.f) * 2.f, kLook.displayHeight };
+}
+
+void SkinBuilder::dress(KT_ViewControl* control)
+{
+    if (auto* knob = dynamic_cast<KT_View_Knob*>(control)) {
+        knob->setGraphic(mViewMan.findGraphic(kKnobPicture), KT_View_Knob::kBackgroundGraphic);
+    } else if (auto* button = dynamic_cast<KT_View_Button*>(control)) {
+        button->setGraphic(mViewMan.findGraphic(kButtonOnPicture), KT_View_Button::kGraphicOn);
+        button->setGraphic(mViewMan.findGraphic(kButtonOffPicture), KT_View_Button::kGraphicOff);
+        button->setColour(colour("zButtonText"), KT_View_Button::kText);
+        button->setColour(colour("zButtonLitText"), KT_View_Button::kTextHilite);
+    }
+}
+
+void SkinBuilder::makeLamp(KT_ViewControl& meter, const ParameterInfo& info)
+{
+    // A lamp lit while the value stands in the upper half of its range.
+    const float span = std::max(info.maxValue - info.minValue, 1.0e-3f);
+    char number[32];
+    meter.setProperty("RunningLight", 0, "Yes");
+    std::snprintf(number, sizeof(number), "%g", double(info.minValue + span * 0.5f));
+    meter.setProperty("runningStep", 0, number);
+    std::snprintf(number, sizeof(number), "%g", double(span));
+    meter.setProperty("runningRange", 0, number);
+}
+
+Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnSkin::Row& row,
+    const std::string& module, int32_t slot, uint32_t layers)
+{
+    struct Cell {
+        const Control* recipe;
+        const ParameterInfo* info;
+        const char* type;
+        KT_Point size;
+        float width;
+    };
+    std::vector<Cell> cells;
+    float tallest = 0.f;
+    for (const Control& c : row) {
+        const ParameterInfo* info = find(module, c.parameter, slot);
+        if (info == nullptr)
+            continue;
+        if (mPlaced.count(info->ParamID) != 0
+            || std::any_of(
+                cells.begin(), cells.end(), [&](const Cell& cell) { return cell.info == info; })) {
+            // Two controls of one parameter are a slip of the recipe, not a design.
+            fail(std::string("the recipe places ") + withSlot(c.parameter, slot) + " of " + module
+                + " twice");
+            continue;
+        }
+        const char* type = typeOf(*info, c.kind);
+        KT_Point size = sizeOf(*info, type);
+        if (c.kind == Kind::kLight)
+            size = { kLook.light, kLook.light };
+        const float label = textWidth(c.label, kLook.labelFont) + 6.f;
+        const float least = c.kind == Kind::kLight ? kLook.lightCell : kLook.cellMinWidth;
+        const float width = std::ceil(std::max({ size.x, label, least }));
+        cells.push_back({ &c, info, type, size, width });
+        tallest = std::max(tallest, size.y);
+    }
+    float at = x;
+    for (const Cell& cell : cells) {
+        // Controls stand on one line, so their labels share a baseline.
+        const KT_Rect rect { std::floor(at + (cell.width - cell.size.x) / 2.f),
+            y + tallest - cell.size.y, cell.size.x, cell.size.y };
+        const std::string name = std::string(mView.getModuleInfo(cell.info->moduleID)->shortName)
+            + "_" + cell.info->shortName;
+        KT_ViewControl* control = make(cell.type, parent, rect, name, layers);
+        if (control == nullptr)
+            continue;
+        if (!control->connectParameterPort(0, cell.info))
+            fail(name + ": its control takes no such parameter");
+        dress(control);
+        if (cell.recipe->kind == Kind::kLight)
+            makeLamp(*control, *cell.info);
+        const KT_Rect labelRect { std::floor((cell.size.x - cell.width) / 2.f),
+            cell.size.y + kLook.labelGap, cell.width, kLook.labelHeight };
+        makeLabel(control, labelRect, std::string(control->getName()) + "_Label",
+            cell.recipe->label, kLook.labelFont, "zLabel", 1);
+        mPlaced[cell.info->ParamID]
+            = std::string("'") + cell.recipe->label + "' (" + cell.type + ")";
+        at += cell.width + kLook.cellGap;
+    }
+    if (cells.empty())
+        return {};
+    return { at - kLook.cellGap - x, tallest + kLook.labelGap + kLook.labelHeight };
+}
+
+Extent SkinBuilder::laySection(
+    KT_ViewControl* parent, float x, float y, const Section& section, int32_t slot, uint32_t layers)
+{
+    Extent extent;
+    float top = y;
+    if (section.title[0] != '\0') {
+        const float width = textWidth(section.title, kLook.sectionTitleFont) + 8.f;
+        makeLabel(parent, { x, y, width, kLook.sectionTitleHeight },
+            std::string(parent->getName()) + "_" + section.title, section.title,
+            kLook.sectionTitleFont, "zSection", 0, layers);
+        top += kLook.sectionTitleHeight + 2.f;
+        extent.w = width;
+    }
+    bool first = true;
+    const std::string module = withSlot(section.module, slot);
+    for (const ZarnSkin::Row& row : section.rows) {
+        if (!first)
+            top += kLook.rowGap;
+        const Extent r = layRow(parent, x, top, row, module, slot, layers);
+        extent.w = std::max(extent.w, r.w);
+        top += r.h;
+        first = false;
+    }
+    extent.h = top - y;
+    return extent;
+}
+
+Extent SkinBuilder::layEffectSlot(KT_ViewControl* parent, float x, float y, const Section& section)
+{
+    const int32_t slot = section.effectSlot;
+    Extent extent = laySection(parent, x, y, section, slot, kAllLayers);
+    const float top = y + extent.h + kLook.rowGap;
+    const std::string module = withSlot(section.module, slot);
+    const ParameterInfo* selector = find(module, "Module", slot);
+    if (selector == nullptr)
+        return extent;
+    auto* screen = dynamic_cast<KT_View_Pane*>(
+        make("RoundedPane", parent, { x, top, 10.f, 10.f }, module + "_Screen"));
+    if (screen == nullptr) {
+        fail("an effect slot's pane is no pane");
+        return extent;
+    }
+    screen->setColour(colour("zInset"), KT_View_Pane::kBackground);
+    screen->setColour(colour("zInsetRim"), KT_View_Pane::kBorder);
+    screen->setProperty("Radius", 0, std::to_string(int(kLook.insetRadius)).c_str());
+    // One layer per effect, in the selector's order: the value text names the effect's module.
+    // The layers are made before the selector is bound (a new layer is shown, and a bound pane
+    // would send its number), and the selector before the layers' controls (binding names the
+    // pane's label, the first label among its children).
+    mView.buildValueTexts(selector);
+    int32_t count = 0;
+    const KT_ValueText* names = mView.getValueTexts(&count);
+    std::vector<std::string> texts;
+    for (int32_t i = 0; names != nullptr && i < count; ++i)
+        texts.push_back(names[i].text);
+    const size_t layers = std::min(texts.size(), std::size(ZarnSkin::kEffectLayers));
+    if (texts.size() != std::size(ZarnSkin::kEffectLayers))
+        fail(module + ":Module has " + std::to_string(texts.size()) + " effects, the recipe "
+            + std::to_string(std::size(ZarnSkin::kEffectLayers)));
+    for (size_t k = 0; k < layers; ++k) {
+        if (k > 0)
+            screen->addLayer();
+        screen->setLayerName(int32_t(k), ZarnSkin::kEffectLayers[k].title);
+    }
+    screen->selectLayer(0);
+    if (!screen->connectParameterPort(0, selector))
+        fail(module + ":Module does not switch its pane");
+    Extent inner;
+    const float pad = kLook.groupPadding;
+    for (size_t k = 0; k < layers; ++k) {
+        const Section& layer = ZarnSkin::kEffectLayers[k];
+        const std::string layerModule = withSlot(layer.module, slot);
+        const KT_ObjectInfoRow* row = mView.findModuleInfo(layerModule.c_str());
+        if (row == nullptr || texts[k] != row->displayName)
+            fail(module + ":Module's effect " + std::to_string(k) + " is '" + texts[k]
+                + "', the recipe's " + layerModule);
+        const Extent e = laySection(screen, pad, pad * 0.6f, layer, slot, 1u << uint32_t(k));
+        inner.w = std::max(inner.w, e.w);
+        inner.h = std::max(inner.h, e.h);
+    }
+    const KT_Rect own = screen->getBounds();
+    const float width = std::max(inner.w + 2.f * pad, extent.w);
+    screen->setBounds({ own.x, own.y, width, inner.h + 1.2f * pad });
+    mPlaced[selector->ParamID] += ", the effect's page";
+    return { std::max(extent.w, width), top - y + inner.h + 1.2f * pad };
+}
+
+KT_ViewControl* SkinBuilder::layGroup(KT_ViewControl* backdrop, const ZarnSkin::Group& group)
+{
+    auto* panel = dynamic_cast<KT_View_Pane*>(
+        make("RoundedPane", backdrop, { 0.f, 0.f, 10.f, 10.f }, group.name));
+    if (panel == nullptr) {
+        fail("a group's panel is no pane");
+        return nullptr;
+    }
+    panel->setColour(colour("zPanel"), KT_View_Pane::kBackground);
+    panel->setColour(colour("zPanelRim"), KT_View_Pane::kBorder);
+    panel->setProperty("Radius", 0, std::to_string(int(kLook.groupRadius)).c_str());
+    const float pad = kLook.groupPadding;
+    makeLabel(panel,
+        { pad, 4.f, textWidth(group.title, kLook.groupTitleFont) + 8.f,
+            kLook.groupTitleHeight - 2.f },
+        std::string(group.name) + "_Title", group.title, kLook.groupTitleFont, "zTitle", 0);
+    // Sections side by side; one marked "below" goes under the one before it, in its column.
+    float x = pad;
+    float height = 0.f;
+    const float top = kLook.groupTitleHeight + 4.f;
+    float columnWidth = 0.f;
+    float columnBottom = top;
+    std::vector<std::vector<KT_ViewControl*>>& columns = mColumns[panel];
+    for (const Section& section : group.sections) {
+        if (!section.below && columnWidth > 0.f) {
+            x += columnWidth + kLook.sectionGap;
+            columnWidth = 0.f;
+            columnBottom = top;
+        }
+        if (!section.below || columns.empty())
+            columns.emplace_back();
+        KT_Tree* last = panel->getFirstChild();
+        while (last != nullptr && last->getNextSibling() != nullptr)
+            last = last->getNextSibling();
+        const float y = section.below ? columnBottom + kLook.rowGap + 4.f : top;
+        const Extent e = section.effectSlot != 0 ? layEffectSlot(panel, x, y, section)
+                                                 : laySection(panel, x, y, section, 0, kAllLayers);
+        for (KT_Tree* node = last != nullptr ? last->getNextSibling() : panel->getFirstChild();
+             node != nullptr; node = node->getNextSibling())
+            if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+                columns.back().push_back(child);
+        columnWidth = std::max(columnWidth, e.w);
+        columnBottom = y + e.h;
+        height = std::max(height, columnBottom - top);
+    }
+    x += columnWidth;
+    panel->setBounds({ panel->getBounds().x, panel->getBounds().y, x + pad, top + height + pad });
+    return panel;
+}
+
+void SkinBuilder::stretchPanel(KT_ViewControl* panel, float width, float height)
+{
+    const KT_Rect own = panel->getBounds();
+    panel->setBounds({ own.x, own.y, width, height });
+    // Inner panes (an effect slot's page) reach down to the panel's padding.
+    for (KT_Tree* node = panel->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* inner = dynamic_cast<KT_View_Pane*>(node)) {
+            const KT_Rect b = inner->getBounds();
+            inner->setBounds({ b.x, b.y, b.w, own.y + height - kLook.groupPadding - b.y });
+        }
+    const std::vector<std::vector<KT_ViewControl*>>& columns = mColumns[panel];
+    const float extra = width - own.w;
+    if (columns.size() < 2 || extra <= 0.f)
+        return;
+    // The first column stays at the left, the last reaches the right padding.
+    for (size_t k = 1; k < columns.size(); ++k) {
+        const float dx = std::floor(extra * float(k) / float(columns.size() - 1));
+        for (KT_ViewControl* child : columns[k])
+            child->moveBy(dx, 0.f, false);
+    }
+    // A thin rule halfway between neighbouring columns.
+    const auto edges = [](const std::vector<KT_ViewControl*>& column) {
+        float left = 1.0e9f;
+        float right = -1.0e9f;
+        for (KT_ViewControl* child : column) {
+            const KT_Rect b = subtreeBounds(child);
+            left = std::min(left, b.x);
+            right = std::max(right, b.x + b.w);
+        }
+        return std::pair { left, right };
+    };
+    const float top = kLook.groupTitleHeight + 6.f;
+    for (size_t k = 1; k < columns.size(); ++k) {
+        const float x = std::floor((edges(columns[k - 1]).second + edges(columns[k]).first) / 2.f);
+        KT_ViewControl* rule
+            = make("Pane", panel, { x - own.x, top, 1.f, height - top - kLook.groupPadding },
+                std::string(panel->getName()) + "_Rule");
+        if (rule != nullptr)
+            rule->setColour(colour("zPanelRim"), KT_View_Pane::kBackground);
+    }
+}
+
+bool SkinBuilder::build()
+{
+    for (const ZarnSkin::NamedColour& c : ZarnSkin::kColours)
+        if (mViewMan.findColour(c.name) == nullptr)
+            mViewMan.addColour(new KT_NamedColour(&mViewMan, c.name, c.rgba));
+    if (mViewMan.findGraphic(kKnobPicture) == nullptr
+        || mViewMan.findGraphic(kButtonOnPicture) == nullptr
+        || mViewMan.findGraphic(kButtonOffPicture) == nullptr) {
+        fail(std::string("the pictures '") + kKnobPicture + "', '" + kButtonOnPicture + "' and '"
+            + kButtonOffPicture + "' are not in " + ZARN_SKIN_IMAGES + " (build Zarn first)");
+        return false;
+    }
+    KT_ViewControl* root = mViewMan.getRootPane();
+    mNames.insert(root->getName());
+    KT_ViewControl* backdrop = make("Pane", root, { 0.f, 0.f, 100.f, 100.f }, "Pages");
+    if (backdrop == nullptr)
+        return false;
+    backdrop->setColour(colour("zBackdrop"), KT_View_Pane::kBackground);
+
+    // The panels, band by band.
+    std::map<int32_t, std::vector<KT_ViewControl*>> bands;
+    for (const ZarnSkin::Group& group : ZarnSkin::kGroups)
+        if (KT_ViewControl* panel = layGroup(backdrop, group))
+            bands[group.band].push_back(panel);
+    float width = 0.f;
+    for (const auto& [band, panels] : bands) {
+        float w = 0.f;
+        for (KT_ViewControl* p : panels)
+            w += p->getBounds().w + kLook.bandGap;
+        width = std::max(width, w - kLook.bandGap);
+    }
+
+    // The header strip: the name, the size switch, the header's controls. The switch stands at
+    // the left, beside the name: at a size larger than the screen the window's right part lies
+    // outside it, and the way back must stay in reach.
+    KT_ViewControl* header = make("Pane", backdrop, { 0.f, 0.f, 100.f, 100.f }, "Header");
+    header->setColour(colour("zHeader"), KT_View_Pane::kBackground);
+    const float brandWidth = textWidth("ZARN", kLook.brandFont) + 12.f;
+    makeLabel(header, { kLook.margin + 4.f, 0.f, brandWidth, 100.f }, "Header_Brand", "ZARN",
+        kLook.brandFont, "zBrand", 0);
+    const float wordWidth = textWidth(ZarnSkin::kSwitchWord, kLook.labelFont) + 6.f;
+    const float switchX = kLook.margin + 4.f + brandWidth + 8.f;
+    const float rowX = switchX + kLook.switchSize + 4.f + wordWidth + 24.f;
+    const Extent headerRow = layRow(header, rowX, 5.f, *ZarnSkin::kHeader.rows.begin(),
+        ZarnSkin::kHeader.module, 0, kAllLayers);
+    const float headerHeight = std::max(kLook.headerHeight, headerRow.h + 9.f);
+    // The patch's name after the header's controls: a label that shows the text parameter.
+    const float nameX = rowX + headerRow.w + 32.f;
+    // A name of more than 32 bytes is drawn from the label's top: the label is one line high.
+    const float nameHeight = std::ceil(kLook.patchNameFont * 1.5f);
+    KT_ViewControl* patchName = makeLabel(header,
+        { nameX, std::floor((headerHeight - nameHeight) / 2.f) + 2.f, kLook.patchNameWidth,
+            nameHeight },
+        "Header_Patch", "", kLook.patchNameFont, "zBrand", 0);
+    if (const ParameterInfo* info = find("", ZarnSkin::kPatchName, 0);
+        info != nullptr && patchName != nullptr && !patchName->connectParameterPort(0, info))
+        fail(std::string("the header's label takes no ") + ZarnSkin::kPatchName);
+    width = std::max(width, rowX + headerRow.w + kLook.patchNameWidth + 120.f);
+    const float editorWidth = width + 2.f * kLook.margin;
+
+    // The bands below it, each panel's height the band's, the last panel reaching the right.
+    float y = headerHeight + kLook.bandGap;
+    for (const auto& [band, panels] : bands) {
+        float natural = 0.f;
+        float tallest = 0.f;
+        for (KT_ViewControl* p : panels) {
+            natural += p->getBounds().w;
+            tallest = std::max(tallest, p->getBounds().h);
+        }
+        const float spare = width - natural - kLook.bandGap * float(panels.size() - 1);
+        float x = kLook.margin;
+        for (KT_ViewControl* p : panels) {
+            const KT_Rect own = p->getBounds();
+            const float w = std::floor(own.w + spare * own.w / natural);
+            p->moveBy(x - own.x, y - own.y, false);
+            stretchPanel(p, p == panels.back() ? kLook.margin + width - x : w, tallest);
+            x += w + kLook.bandGap;
+        }
+        y += tallest + kLook.bandGap;
+    }
+
+    // The keyboard strip: the wheels, the keys and the voices' lamps, centred together.
+    KT_ViewControl* strip = make("Pane", backdrop, { 0.f, y, editorWidth, 100.f }, "KeyStrip");
+    strip->setColour(colour("zHeader"), KT_View_Pane::kBackground);
+    const Extent wheels = layRow(
+        strip, 0.f, 10.f, *ZarnSkin::kWheels.rows.begin(), ZarnSkin::kWheels.module, 0, kAllLayers);
+    KT_Graphic* board = mViewMan.findGraphic(ZarnSkin::kKeyboardPictures[0].graphic);
+    if (board == nullptr) {
+        fail(std::string("no keyboard picture '") + ZarnSkin::kKeyboardPictures[0].graphic + "' in "
+            + ZARN_SKIN_IMAGES);
+        return false;
+    }
+    // The pictures may be drawn larger than the keys (for sharp large sizes): the keyboard takes
+    // their proportions at the look's height.
+    const float aspect = board->getHeight() > 0.f ? board->getWidth() / board->getHeight() : 7.2f;
+    const KT_Point keysSize { std::round(kLook.keyboardHeight * aspect), kLook.keyboardHeight };
+    const float keysLeft = wheels.w + 16.f;
+    const Extent lights = laySection(
+        strip, keysLeft + keysSize.x + 24.f, 10.f, ZarnSkin::kVoiceLights, 0, kAllLayers);
+    const float unit = keysLeft + keysSize.x + 24.f + lights.w;
+    const float left = std::floor((editorWidth - unit) / 2.f);
+    for (KT_Tree* node = strip->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* c = dynamic_cast<KT_ViewControl*>(node))
+            c->moveBy(left, 0.f, false);
+    KT_ViewControl* keys
+        = make("KeyboardV2", strip, { left + keysLeft, 8.f, keysSize.x, keysSize.y }, "Keyboard");
+    if (keys == nullptr)
+        return false;
+    // Pictures first: they give the keys their layout.
+    for (const ZarnSkin::SlotPicture& picture : ZarnSkin::kKeyboardPictures) {
+        KT_Graphic* graphic = mViewMan.findGraphic(picture.graphic);
+        if (graphic == nullptr)
+            fail(std::string("no keyboard picture '") + picture.graphic + "'");
+        keys->setGraphic(graphic, picture.slot);
+    }
+    for (const ZarnSkin::PortBinding& binding : ZarnSkin::kKeyboardPorts) {
+        const ParameterInfo* info = find("", binding.parameter, 0);
+        if (info != nullptr && keys->connectParameterPort(binding.port, info))
+            mPlaced[info->ParamID] += "the keyboard";
+        else
+            fail(std::string("the keyboard takes no ") + binding.parameter);
+    }
+    const float stripHeight = keysSize.y + 16.f;
+    strip->setBounds({ 0.f, y, editorWidth, stripHeight });
+
+    header->setBounds({ 0.f, 0.f, editorWidth, headerHeight });
+    for (KT_Tree* node = header->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* c = dynamic_cast<KT_View_Label*>(node); c != nullptr && c != patchName)
+            c->setBounds({ c->getBounds().x, 0.f, c->getBounds().w, headerHeight });
+    // The size switch beside the name, named by a word to its right.
+    const float switchY = std::floor((headerHeight - kLook.switchSize) / 2.f);
+    make("GSwitch", header, { switchX, switchY, kLook.switchSize, kLook.switchSize }, "SizeSwitch");
+    makeLabel(header,
+        { switchX + kLook.switchSize + 4.f, switchY + 2.f, wordWidth, kLook.switchSize - 4.f },
+        "SizeSwitch_Word", ZarnSkin::kSwitchWord, kLook.labelFont, "zLabel", 0);
+    backdrop->setBounds({ 0.f, 0.f, editorWidth, y + stripHeight });
+    backdrop->setLayerVisible(true, kAllLayers, true);
+
+    // Every automatable parameter on a control.
+    for (int32_t i = 0; i < mView.getNumAllParameters(); ++i) {
+        const ParameterInfo* info = mView.getParameterInfo(i, false);
+        if (info != nullptr && (info->flags & KT_PF_Automatable) != 0
+            && !mView.isParameterConnected(i)) {
+            const KT_ObjectInfoRow* module = mView.getModuleInfo(info->moduleID);
+            fail(std::string("the recipe gives ") + (module ? module->shortName : "?") + ":"
+                + info->shortName + " (automatable) no control");
+        }
+    }
+    return !mFailed;
+}
+
+/** Builds the editor of a real instance from the recipe and hands it to `use`. */
+template <typename Use> bool withBuiltSkin(Use&& use)
 {
     // Nothing ticks in the background: the skin is built once.
     KT_TimerService::get().setBackgroundThreadAllowed(false);
     Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
     audioMan.engage();
     ZarnTool::HeadlessView view(audioMan);
-    std::string text;
+    bool built = false;
     {
         KT_ViewMan viewMan(&view);
         if (const KT_PluginInfo* info = audioMan.getPluginInfo())
@@ -103,13 +738,46 @@ std::string generate()
         viewMan.registerBuiltIns();
         viewMan.clearControls();
         viewMan.loadStickerFolders(ZARN_SKIN_IMAGES, 0);
-        KT_ViewControl* pages = viewMan.buildModulePages(viewMan.getRootPane());
-        if (pages != nullptr && dressControls(viewMan, pages))
-            text = viewMan.writeSetupWithResources();
+        SkinBuilder builder(viewMan, view);
+        built = builder.build();
+        if (built)
+            use(viewMan, view, builder);
         view.releaseConnections();
         viewMan.shutdown();
     }
+    return built;
+}
+
+/** The skin text the recipe gives; empty when the editor could not be built. */
+std::string generate()
+{
+    std::string text;
+    withBuiltSkin([&](KT_ViewMan& viewMan, KT_View_Interface&, const SkinBuilder&) {
+        text = viewMan.writeSetupWithResources();
+    });
     return text;
+}
+
+/** Every parameter and the controls the skin gives it. */
+bool listParameters()
+{
+    return withBuiltSkin([](KT_ViewMan&, KT_View_Interface& view, const SkinBuilder& builder) {
+        for (int32_t i = 0; i < view.getNumAllParameters(); ++i) {
+            const ParameterInfo* info = view.getParameterInfo(i, false);
+            if (info == nullptr)
+                continue;
+            const KT_ObjectInfoRow* module = view.getModuleInfo(info->moduleID);
+            const auto placed = builder.placements().find(info->ParamID);
+            const bool automatable = (info->flags & KT_PF_Automatable) != 0;
+            const bool hidden = (info->flags & (KT_PF_Hidden | KT_PF_Internal)) != 0;
+            std::printf("%-8s %-8s %-24s %-12s %s\n", module != nullptr ? module->shortName : "?",
+                info->shortName, info->longName,
+                automatable  ? "automatable"
+                    : hidden ? "hidden"
+                             : "",
+                placed != builder.placements().end() ? placed->second.c_str() : "-");
+        }
+    });
 }
 
 /**
@@ -205,6 +873,10 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "-h" || arg == "--help")
             return usage(nullptr), 0;
+        if (arg == "--list" && argc == 2) {
+            ZarnTool::TemporaryHome home("zarn-skin-gen");
+            return listParameters() ? 0 : kExitDiffers;
+        }
         if (arg == "--out" && i + 1 < argc && !check) {
             path = argv[++i];
         } else if (arg == "--check") {

@@ -199,6 +199,9 @@ bool writePicture(const Options& options, KT_ViewMan& viewMan, const KT_AGG_Cont
         options.out, pixels + size_t(y0) * stride + size_t(x0) * 4, width, height, stride, error);
 }
 
+/** The mouse flag of a right click. */
+constexpr uint32_t kSnapshotContextClick = 2;
+
 /** Answers a menu with nothing, keeping the picture the popup window would show. */
 class SnapshotMenu : public KT_MenuPresenter {
 public:
@@ -316,7 +319,11 @@ int main(int argc, char** argv)
             menuX = int(std::lround(centre.x * scale));
             menuY = int(std::lround(centre.y * scale));
             viewMan.setMenuPresenter(&menu);
-            viewMan.openParameterMenu(menuControl, centre);
+            // A right click as the window delivers it (device pixels): a control with a menu of
+            // its own (the look switch) shows that one, the others their parameter menu.
+            const KT_Point device { float(menuX), float(menuY) };
+            viewMan.handleMouseDown(device, kSnapshotContextClick);
+            viewMan.handleMouseUp(device);
             viewMan.setMenuPresenter(nullptr);
             std::printf("menu of %s at %d, %d (view %g, %g)\n", options.menu.c_str(), menuX, menuY,
                 double(centre.x), double(centre.y));

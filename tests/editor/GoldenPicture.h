@@ -43,6 +43,24 @@ inline std::vector<uint8_t> straightRgba(const KT_Context& context)
     return rgba;
 }
 
+/** Aims `context` at the view area `area` drawn at `scale`: the area's corner at the first
+ *  pixel, the clip (in view units) on the area. */
+inline void frameArea(KT_Context& context, const KT_Rect& area, float scale)
+{
+    context.setScale(scale);
+    context.setOrigin(-area.x * scale, -area.y * scale);
+    context.setClipRect(area);
+}
+
+/** `frameArea`, then everything cleared and the area filled with the panes' dark grey. */
+inline void paintPaneBackdrop(KT_Context& context, const KT_Rect& area, float scale)
+{
+    frameArea(context, area, scale);
+    context.clear();
+    context.setColour(0x23272EFFu);
+    context.fillRect(area);
+}
+
 /** Checks the context's pixels against the golden file `name`; each channel may differ by 2
  *  (rounding of the rasteriser's coverage). */
 inline void checkAgainstGolden(const KT_Context& context, const char* name)

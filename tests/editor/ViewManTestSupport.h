@@ -9,6 +9,7 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Objects/KT_Object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <regex>
@@ -18,6 +19,13 @@
 namespace ViewManTest {
 
 constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
+
+/** Whether any of `lines` (a menu as a script saw it, say) holds `fragment`. */
+inline bool anyLineHas(const std::vector<std::string>& lines, const std::string& fragment)
+{
+    return std::any_of(lines.begin(), lines.end(),
+        [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+}
 
 /** A control that counts its timer calls, priority draws and list hand-overs. */
 class ProbeControl : public KT_ViewControl {

@@ -11,8 +11,15 @@
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
+#include "KT_Editor/KT_View_Display.h"
 #include "KT_Editor/KT_View_EditField.h"
+#include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_Meter.h"
+#include "KT_Editor/KT_View_RecKnob.h"
+#include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -239,6 +246,13 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
                 : name == "EditMenus"                     ? sizeof(KT_View_EditMenus)
                 : name == "ColourView"                    ? sizeof(KT_View_ColourView)
+                : name == "GSwitch"                       ? sizeof(KT_View_GSwitch)
+                : name == "Meter"                         ? sizeof(KT_View_Meter)
+                : name == "Display"                       ? sizeof(KT_View_Display)
+                : name == "ValueDisplay"                  ? sizeof(KT_View_ValueDisplay)
+                : name == "Rec_Knob"                      ? sizeof(KT_View_Rec_Knob)
+                : name == "KeyboardV2"                    ? sizeof(KT_View_KeyboardV2)
+                : name == "Scale4"                        ? sizeof(KT_View_Scale4)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -252,10 +266,11 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
     ZarnTest::LogCapture log;
     KT_registerBuiltInControlTypes(*registry);
     BOOST_TEST(countTypes(*registry) == before);
+    // The built-in types and the multi-knob registered after them.
     BOOST_TEST(ZarnTest::occurrences(log.text(),
                    "warning: control type already registered (call will be ignored. This might "
                    "be ok, if multiple ui instances are initialized)")
-        == size_t(kExpectedCount));
+        == size_t(kExpectedCount) + 1);
 }
 
 BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_parameter)
@@ -313,6 +328,62 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(
                     static_cast<KT_View_ColourView*>(control.get())->getShownColour() == nullptr);
+                continue;
+            }
+            if (std::string(e.name) == "GSwitch" || std::string(e.name) == "Meter") {
+                // The look switch ("File", "Scale") and the meter ("Meter Value", "MultiMeter",
+                // "SurroundVU", on the timer), each named after its type.
+                const bool isSwitch = std::string(e.name) == "GSwitch";
+                BOOST_TEST(type
+                    == (isSwitch ? &KT_View_GSwitch::typeInfo() : &KT_View_Meter::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == (isSwitch ? 2 : 3));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (isSwitch ? "File" : "Meter Value"));
+                BOOST_TEST(control->isTimerEnabled() == !isSwitch);
+                continue;
+            }
+            if (std::string(e.name) == "KeyboardV2" || std::string(e.name) == "Scale4") {
+                // The keyboard (key meters, the played key and velocity, the held notes; on the
+                // timer) and the scale editor (the curve block and a meter), named after their
+                // types.
+                const bool keyboard = std::string(e.name) == "KeyboardV2";
+                BOOST_TEST(type
+                    == (keyboard ? &KT_View_KeyboardV2::typeInfo() : &KT_View_Scale4::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == (keyboard ? 5 : 2));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (keyboard ? "KeyMeter" : "Scale"));
+                BOOST_TEST(control->isTimerEnabled() == keyboard);
+                continue;
+            }
+            if (std::string(e.name) == "Rec_Knob") {
+                // The record knob: "Value", "Menu", "RecParam" and the step counter "RecStep".
+                BOOST_TEST(type == &KT_View_Rec_Knob::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("Rec_Knob ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 4);
+                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "RecStep");
+                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+                BOOST_TEST(control->getValue(0) == 64.f);
+                continue;
+            }
+            if (std::string(e.name) == "Display" || std::string(e.name) == "ValueDisplay") {
+                // The choice display ("integer", "meter", "target") and the read-out (one port
+                // for every type), both named "Display %d".
+                const bool choice = std::string(e.name) == "Display";
+                BOOST_TEST(type
+                    == (choice ? &KT_View_Display::typeInfo() : &KT_View_ValueDisplay::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind("Display ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == (choice ? 3 : 1));
+                if (choice) {
+                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                    BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "integer");
+                }
                 continue;
             }
             if (std::string(e.name) == "CollPane")

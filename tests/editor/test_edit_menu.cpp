@@ -11,6 +11,7 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_TextField.h"
 #include "tests/editor/ViewInterfaceRig.h"
+#include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -147,12 +148,6 @@ std::string emParentOf(const EmLines& lines, size_t i)
     return "";
 }
 
-bool emHasText(const EmLines& lines, const std::string& fragment)
-{
-    return std::any_of(lines.begin(), lines.end(),
-        [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
-}
-
 } // namespace
 
 BOOST_AUTO_TEST_SUITE(EditMenuItems)
@@ -200,7 +195,7 @@ BOOST_AUTO_TEST_CASE(parameters_show_one_module_above_a_hundred_module_ports)
                     "    Module " + shown + " (" + std::to_string((expected << 16) | 7) + ") [x]");
                 BOOST_CHECK(checked != std::string::npos);
             } else {
-                BOOST_CHECK(!emHasText(lines, "Module: "));
+                BOOST_CHECK(!ViewManTest::anyLineHas(lines, "Module: "));
                 // Every port has one sub-menu per module, each with what the port accepts.
                 const size_t value = emFind(lines, "  Value >");
                 BOOST_REQUIRE(value != std::string::npos);
@@ -317,9 +312,9 @@ BOOST_AUTO_TEST_CASE(only_underscore_controls_are_offered_as_listener_sources)
     BOOST_REQUIRE(follow != std::string::npos);
     BOOST_CHECK_EQUAL(lines[follow + 1], "    _Src >");
     BOOST_CHECK_EQUAL(lines[follow + 2], "      Value (20)");
-    BOOST_CHECK(!emHasText(lines, "Plain"));
-    BOOST_CHECK(!emHasText(lines, "_Gone"));
-    BOOST_CHECK(!emHasText(lines, "_Steps"));
+    BOOST_CHECK(!ViewManTest::anyLineHas(lines, "Plain"));
+    BOOST_CHECK(!ViewManTest::anyLineHas(lines, "_Gone"));
+    BOOST_CHECK(!ViewManTest::anyLineHas(lines, "_Steps"));
     BOOST_CHECK(log.contains("potential PortProvider: _Src"));
     BOOST_CHECK(!log.contains("potential PortProvider: Plain"));
     BOOST_CHECK(log.contains("testing for ProviderParamType 0 which is 0"));

@@ -1,7 +1,10 @@
 // The pane: layers and their names, collapsing, highlight by name, hideOnInit, click-through,
-// moving and rack order by the mouse, and the lines it writes and reads back.
+// moving and rack order by the mouse, the lines it writes and reads back, and the rounded pane's
+// corners and border in pixels.
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_Shape.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -361,6 +364,166 @@ BOOST_AUTO_TEST_CASE(radius_above_overlays_and_the_flags_survive_a_write_and_rea
             BOOST_TEST(paneAllLines(*read) == lines);
         }
     }
+}
+
+/** A "RoundedPane" of the rig's view, attached to the rig's root in play mode. */
+KT_View_Pane* paneAddRounded(PaneRig& rig, const KT_Rect& bounds, const char* name)
+{
+    auto* pane = dynamic_cast<KT_View_Pane*>(rig.viewMan.createControl("RoundedPane", &bounds));
+    BOOST_REQUIRE(pane != nullptr);
+    pane->setName(name);
+    rig.root->addChildControl(pane, kPaneTestAllLayers, false);
+    pane->setEditFlag(false);
+    return pane;
+}
+
+/** The pane drawn at `scale` over a backdrop of 0x102030 into a context of 120 x 80 units. */
+std::unique_ptr<KT_AGG_Context> paneDrawnRounded(KT_View_Pane& pane, float scale)
+{
+    auto context = std::make_unique<KT_AGG_Context>(int(120.f * scale), int(80.f * scale));
+    context->setScale(scale);
+    context->beginDraw();
+    context->setColour(0x102030FFu);
+    context->fillRect({ 0.f, 0.f, 120.f, 80.f });
+    pane.draw(*context);
+    return context;
+}
+
+/** Whether the pixel is the opaque colour 0xRRGGBB, each channel within 2. */
+bool panePixelIs(const KT_Context& context, float x, float y, float scale, uint32_t rgb)
+{
+    const uint32_t pixel = getContextPixel(&context, int(x * scale), int(y * scale));
+    for (int shift : { 0, 8, 16 })
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 2)
+            return false;
+    return (pixel >> 24) == 0xFF;
+}
+
+BOOST_AUTO_TEST_CASE(a_rounded_pane_leaves_its_corners_and_draws_its_border_along_the_edges)
+{
+    struct Case {
+        const char* what;
+        uint32_t paneFill; ///< 0: no "Background" colour on the pane
+        uint32_t paneBorder; ///< 0: no "Border" colour
+        bool skinDefaults; ///< "defaultBackground" 0x405060, "defaultBorder" 0xA0B0C0
+        uint32_t fill;
+        uint32_t border;
+    };
+    const Case cases[] = {
+        { "the pane's colours", 0x203A50u, 0xE08A2Cu, true, 0x203A50u, 0xE08A2Cu },
+        { "the skin's default colours", 0, 0, true, 0x405060u, 0xA0B0C0u },
+        { "a border of its own on the default fill", 0, 0xE08A2Cu, true, 0x405060u, 0xE08A2Cu },
+        { "no colour at all: the panel look", 0, 0, false, 0x2D333Cu, 0x3D4450u },
+    };
+    for (const Case& c : cases) {
+        for (const float scale : { 1.f, 2.f }) {
+            BOOST_TEST_CONTEXT(c.what << " at " << scale)
+            {
+                PaneRig rig;
+                if (c.skinDefaults) {
+                    rig.viewMan.addColour(
+                        new KT_NamedColour(&rig.viewMan, "defaultBackground", 0x405060FFu));
+                    rig.viewMan.addColour(
+                        new KT_NamedColour(&rig.viewMan, "defaultBorder", 0xA0B0C0FFu));
+                }
+                KT_NamedColour fill(nullptr, "PaneFill", (c.paneFill << 8) | 0xFFu);
+                KT_NamedColour border(nullptr, "PaneBorder", (c.paneBorder << 8) | 0xFFu);
+                KT_View_Pane* pane = paneAddRounded(rig, { 10.f, 10.f, 100.f, 60.f }, "Group");
+                if (c.paneFill != 0)
+                    pane->setColour(&fill, KT_View_Pane::kBackground);
+                if (c.paneBorder != 0)
+                    pane->setColour(&border, KT_View_Pane::kBorder);
+                const auto context = paneDrawnRounded(*pane, scale);
+                // The corner pixels show what lies behind (corner radius 10 less the border).
+                BOOST_TEST(panePixelIs(*context, 10.f, 10.f, scale, 0x102030u));
+                BOOST_TEST(panePixelIs(*context, 11.f, 11.f, scale, 0x102030u));
+                BOOST_TEST(panePixelIs(*context, 109.5f, 69.5f, scale, 0x102030u));
+                // The middles of the edges are the border (2.5 units wide), the middle the fill.
+                BOOST_TEST(panePixelIs(*context, 60.f, 11.f, scale, c.border));
+                BOOST_TEST(panePixelIs(*context, 60.f, 68.5f, scale, c.border));
+                BOOST_TEST(panePixelIs(*context, 11.f, 40.f, scale, c.border));
+                BOOST_TEST(panePixelIs(*context, 108.5f, 40.f, scale, c.border));
+                BOOST_TEST(panePixelIs(*context, 60.f, 40.f, scale, c.fill));
+                BOOST_TEST(panePixelIs(*context, 15.f, 15.f, scale, c.fill));
+                // Nothing outside the pane.
+                BOOST_TEST(panePixelIs(*context, 9.f, 40.f, scale, 0x102030u));
+                BOOST_TEST(panePixelIs(*context, 60.f, 70.5f, scale, 0x102030u));
+            }
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(rounded_panes_share_one_shape_that_a_skin_may_shape_and_that_is_never_written)
+{
+    struct Case {
+        const char* what;
+        const char* skin; ///< lines read before the panes are made
+        float radius; ///< the shared shape's "radius" member afterwards
+        bool cornerShowsBehind; ///< at (15, 15): inside a corner of radius 30, not of 10
+    };
+    const Case cases[] = {
+        { "made by the editor", "", 0.1f, false },
+        { "the skin's own", "GRAPHIC name='defaultRoundRect' path='0' type='rounded rect'\n"
+                            "GR_PROPERTY graphic='defaultRoundRect' name='radius' id='0' value='0.30'\n",
+            0.3f, true },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            PaneRig rig;
+            const std::string skin = c.skin;
+            rig.viewMan.parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
+            KT_View_Pane* first = paneAddRounded(rig, { 10.f, 10.f, 100.f, 60.f }, "First");
+            KT_View_Pane* second = paneAddRounded(rig, { 10.f, 10.f, 100.f, 60.f }, "Second");
+            auto* shape = dynamic_cast<KT_RoundRect*>(first->getLayerGraphic(0));
+            BOOST_REQUIRE(shape != nullptr);
+            BOOST_TEST(second->getLayerGraphic(0) == shape);
+            BOOST_TEST(std::string(shape->getName()) == KT_View_Pane::kRoundRectName);
+            BOOST_TEST(shape->getMember(KT_RoundRect::kRadius) == c.radius);
+            KT_NamedColour fill(nullptr, "PaneFill", 0x405060FFu);
+            first->setColour(&fill, KT_View_Pane::kBackground);
+            const auto context = paneDrawnRounded(*first, 1.f);
+            BOOST_TEST(panePixelIs(*context, 15.f, 15.f, 1.f, 0x102030u) == c.cornerShowsBehind);
+            BOOST_TEST(panePixelIs(*context, 60.f, 40.f, 1.f, 0x405060u));
+
+            // The pane names the shape in its lines, and a pane made elsewhere reads it back.
+            const std::string lines = paneAllLines(*first);
+            BOOST_TEST(lines.find("name='graphics' id='0' value='defaultRoundRect'")
+                != std::string::npos);
+            PaneRig other;
+            KT_View_Pane* read = paneAddRounded(other, { 10.f, 10.f, 100.f, 60.f }, "First");
+            ViewManTest::applyPropertyLines(*read, lines, "First");
+            BOOST_TEST(read->getLayerGraphic(0) != nullptr);
+            BOOST_TEST(read->getLayerGraphic(0) == other.viewMan.findGraphic("defaultRoundRect"));
+            // The editor's own shape is written by no skin; a skin's is written as read.
+            std::string written;
+            for (KT_Tree* node = rig.viewMan.getGraphics(); node != nullptr;
+                 node = node->getNextSibling())
+                if (auto* graphic = dynamic_cast<KT_Graphic*>(node); graphic && graphic->isMutable())
+                    graphic->writeScriptLines(written);
+            BOOST_TEST((written.find("defaultRoundRect") != std::string::npos)
+                == (skin.size() != 0));
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(a_highlighted_pane_with_a_radius_draws_a_rounded_outline)
+{
+    PaneRig rig;
+    KT_NamedColour fill(nullptr, "PaneFill", 0x405060FFu);
+    KT_NamedColour glow(nullptr, "Glow", 0xFF8800FFu);
+    KT_View_Pane* pane = rig.addPane(rig.root.get(), { 10.f, 10.f, 100.f, 60.f }, "Lit");
+    pane->setProperty("layer", 0, "Osc");
+    pane->setColour(&fill, KT_View_Pane::kBackground);
+    pane->setColour(&glow, KT_View_Pane::kBackHighlight);
+    pane->receiveMessage(nullptr, KT_View_Pane::kMsgHighlightByName, 1, const_cast<char*>("Osc"));
+    BOOST_REQUIRE(pane->isHighlighted());
+    const auto context = paneDrawnRounded(*pane, 1.f);
+    // Radius 12 inside the pane moved in by 1: the edges glow, the corners keep the fill.
+    BOOST_TEST(panePixelIs(*context, 60.f, 11.f, 1.f, 0xFF8800u));
+    BOOST_TEST(panePixelIs(*context, 11.f, 40.f, 1.f, 0xFF8800u));
+    BOOST_TEST(panePixelIs(*context, 12.f, 12.f, 1.f, 0x405060u));
+    BOOST_TEST(panePixelIs(*context, 60.f, 40.f, 1.f, 0x405060u));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

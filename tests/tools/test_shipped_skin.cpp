@@ -2,13 +2,22 @@
 // instance: written back it is the same text, and read again and written once more still the
 // same; every automatable parameter has a control; every control has a name of its own that a
 // skin line can hold; its knobs and on/off buttons show pictures of the build's image folder.
+// Its layout at 100 %: no two controls that can show at once overlap unless one holds the other,
+// every control lies inside the pane that holds it, no label or value text is cut or shrunk, and
+// no control type of the skin is a placeholder.
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_AGG_Graphic.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Display.h"
+#include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_Pane.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -20,6 +29,8 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -145,7 +156,7 @@ BOOST_AUTO_TEST_CASE(every_automatable_parameter_has_a_control)
     BOOST_TEST(!log.contains("Automatable Parameter w/o UI Control"), log.text());
 }
 
-BOOST_AUTO_TEST_CASE(every_module_with_parameters_has_its_page_and_every_control_its_name)
+BOOST_AUTO_TEST_CASE(every_control_has_a_name_of_its_own_and_a_real_type)
 {
     ZarnTest::LogCountScope counts;
     ShipSkin_Editor editor;
@@ -166,22 +177,10 @@ BOOST_AUTO_TEST_CASE(every_module_with_parameters_has_its_page_and_every_control
             BOOST_TEST(attributes.count(name) == 0u);
         }
     }
-    // The modules whose parameters have controls each have a page of their short name.
-    KT_View_Interface& view = *editor.view;
-    for (KT_ViewControl* control : controls) {
-        const ParameterInfo* info = control->getParamInfo(0);
-        if (info == nullptr)
-            continue;
-        const KT_ObjectInfoRow* module = view.getModuleInfo(info->moduleID);
-        BOOST_REQUIRE(module != nullptr);
-        BOOST_TEST_CONTEXT(control->getName())
-        {
-            BOOST_TEST(names.count(module->shortName) == 1u);
-            KT_ViewControl* page = control->getParentControl();
-            BOOST_REQUIRE(page != nullptr);
-            BOOST_TEST(std::string(page->getName()) == module->shortName);
-        }
-    }
+    // A shipped skin shows the instrument's own controls, never a stand-in box.
+    for (KT_ViewControl* control : controls)
+        BOOST_TEST(dynamic_cast<KT_PlaceholderControl*>(control) == nullptr,
+            control->getName() << " is a placeholder " << control->getTypeName()->typeName);
 }
 
 /** Whether a graphic draws pixels: a loadable image, or a film strip whose frames all load. */
@@ -237,6 +236,215 @@ BOOST_AUTO_TEST_CASE(knobs_and_buttons_show_pictures_of_the_image_folder)
     }
     BOOST_TEST(knobs > 50);
     BOOST_TEST(buttons > 10);
+}
+
+BOOST_AUTO_TEST_CASE(the_keyboard_has_its_pictures_and_plays_the_voice_circuit)
+{
+    ZarnTest::LogCountScope counts;
+    ShipSkin_Editor editor;
+    editor.load(ShipSkin_committedText());
+    std::map<std::string, int> names;
+    std::vector<KT_ViewControl*> controls;
+    ShipSkin_collectNames(editor.viewMan->getRootPane()->getFirstChild(), names, controls);
+    std::vector<KT_View_KeyboardV2*> keyboards;
+    for (KT_ViewControl* control : controls)
+        if (auto* keyboard = dynamic_cast<KT_View_KeyboardV2*>(control))
+            keyboards.push_back(keyboard);
+    BOOST_TEST_REQUIRE(keyboards.size() == 1u);
+    KT_View_KeyboardV2& keys = *keyboards.front();
+    // Without the picture at rest and the plain white key it has no layout and ignores presses.
+    for (const int32_t slot : { int32_t(KT_View_KeyboardV2::kGraphicBackground),
+             int32_t(KT_View_KeyboardV2::kGraphicWhiteKey) }) {
+        int32_t frames = 0;
+        BOOST_TEST(ShipSkin_picturesLoad(keys.getSlotGraphic(slot), frames), "slot " << slot);
+    }
+    BOOST_TEST(keys.hasLayout());
+    // Its proportions are the picture's, so that the keys it hits are the keys it shows.
+    const KT_Graphic* board = keys.getSlotGraphic(KT_View_KeyboardV2::kGraphicBackground);
+    BOOST_REQUIRE(board != nullptr);
+    const KT_Rect& b = keys.getBounds();
+    BOOST_TEST(std::abs(b.w / b.h - board->getWidth() / board->getHeight()) < 0.02f);
+    const struct {
+        int32_t port;
+        const char* parameter;
+    } kPlayed[] = { { KT_View_KeyboardV2::kPortInternalKey, "RNote" },
+        { KT_View_KeyboardV2::kPortInternalVel, "RVel" },
+        { KT_View_KeyboardV2::kPortKeyPressed, "KeyP" } };
+    for (const auto& played : kPlayed) {
+        const ParameterInfo* info = keys.getParamInfo(played.port);
+        BOOST_TEST_REQUIRE(info != nullptr, "port " << played.port);
+        BOOST_TEST(std::string(info->shortName) == played.parameter);
+    }
+}
+
+/** The panes a control lies in, the outermost first and the nearest last, each with the layer
+ *  bits of the child of that pane on the control's path. */
+struct ShipSkin_Placed {
+    KT_ViewControl* control;
+    std::vector<std::pair<KT_View_Pane*, uint32_t>> panes;
+};
+
+void ShipSkin_place(KT_Tree* first, std::vector<std::pair<KT_View_Pane*, uint32_t>> panes,
+    std::vector<ShipSkin_Placed>& out)
+{
+    for (KT_Tree* node = first; node != nullptr; node = node->getNextSibling()) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control == nullptr)
+            continue;
+        auto path = panes;
+        // The control is on its pane's layers its mask names.
+        if (!path.empty() && control->getParentControl() == path.back().first)
+            path.back().second = control->getLayerMask();
+        out.push_back({ control, path });
+        auto inner = path;
+        if (auto* pane = dynamic_cast<KT_View_Pane*>(control))
+            inner.push_back({ pane, 0xFFFFFFFFu });
+        ShipSkin_place(control->getFirstChild(), inner, out);
+    }
+}
+
+bool ShipSkin_holds(const KT_ViewControl* outer, const KT_ViewControl* inner)
+{
+    for (const KT_ViewControl* c = inner; c != nullptr; c = c->getParentControl())
+        if (c == outer)
+            return true;
+    return false;
+}
+
+/** Whether two controls can show at once: not on different layers of one pane. */
+bool ShipSkin_canShowTogether(const ShipSkin_Placed& a, const ShipSkin_Placed& b)
+{
+    for (const auto& [paneA, bitsA] : a.panes)
+        for (const auto& [paneB, bitsB] : b.panes)
+            if (paneA == paneB && (bitsA & bitsB) == 0)
+                return false;
+    return true;
+}
+
+std::vector<ShipSkin_Placed> ShipSkin_layout(ShipSkin_Editor& editor)
+{
+    std::vector<ShipSkin_Placed> placed;
+    KT_ViewControl* root = editor.viewMan->getRootPane();
+    ShipSkin_place(root->getFirstChild(), {}, placed);
+    return placed;
+}
+
+std::string ShipSkin_rectText(const KT_Rect& r)
+{
+    std::ostringstream out;
+    out << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    return out.str();
+}
+
+BOOST_AUTO_TEST_CASE(no_two_controls_that_show_at_once_overlap_unless_one_holds_the_other)
+{
+    ZarnTest::LogCountScope counts;
+    ShipSkin_Editor editor;
+    editor.load(ShipSkin_committedText());
+    const std::vector<ShipSkin_Placed> placed = ShipSkin_layout(editor);
+    BOOST_TEST_REQUIRE(placed.size() > 500u);
+    int32_t layered = 0;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        const KT_Rect& a = placed[i].control->getBounds();
+        layered += placed[i].panes.empty() || placed[i].panes.back().second == 0xFFFFFFFFu ? 0 : 1;
+        for (size_t j = i + 1; j < placed.size(); ++j) {
+            const KT_ViewControl* x = placed[i].control;
+            const KT_ViewControl* y = placed[j].control;
+            if (ShipSkin_holds(x, y) || ShipSkin_holds(y, x)
+                || !ShipSkin_canShowTogether(placed[i], placed[j]))
+                continue;
+            const KT_Rect& b = y->getBounds();
+            const bool overlap
+                = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+            BOOST_TEST(!overlap,
+                x->getName() << " (" << ShipSkin_rectText(a) << ") overlaps " << y->getName()
+                             << " (" << ShipSkin_rectText(b) << ")");
+        }
+    }
+    // The effect slots' pages lie on top of each other on their layers: the walk saw them.
+    BOOST_TEST(layered > 20);
+}
+
+BOOST_AUTO_TEST_CASE(every_control_lies_inside_the_pane_that_holds_it)
+{
+    ZarnTest::LogCountScope counts;
+    ShipSkin_Editor editor;
+    editor.load(ShipSkin_committedText());
+    const std::vector<ShipSkin_Placed> placed = ShipSkin_layout(editor);
+    int32_t checked = 0;
+    for (const ShipSkin_Placed& p : placed) {
+        if (p.panes.empty())
+            continue;
+        const KT_Rect& pane = p.panes.back().first->getBounds();
+        const KT_Rect& own = p.control->getBounds();
+        ++checked;
+        BOOST_TEST((own.x >= pane.x && own.y >= pane.y && own.x + own.w <= pane.x + pane.w
+                       && own.y + own.h <= pane.y + pane.h),
+            p.control->getName() << " (" << ShipSkin_rectText(own) << ") leaves "
+                                 << p.panes.back().first->getName() << " ("
+                                 << ShipSkin_rectText(pane) << ")");
+    }
+    BOOST_TEST(checked > 500);
+}
+
+/** The width of a text in a font control's font and size at 100 %. */
+float ShipSkin_textWidth(KT_AGG_Context& context, KT_FontControl& control, const char* text)
+{
+    context.setFont(control.getFont());
+    context.setFontSize(control.getFontSize());
+    return context.getTextWidthDevice(text);
+}
+
+// A display's text room: its width less 3 units each side and the menu chevron's 10.
+constexpr float kShipSkinDisplayMargins = 16.f;
+
+BOOST_AUTO_TEST_CASE(no_label_or_value_text_is_cut_at_100_percent)
+{
+    ZarnTest::LogCountScope counts;
+    ShipSkin_Editor editor;
+    editor.load(ShipSkin_committedText());
+    KT_AGG_Context context(8, 8);
+    std::map<std::string, int> names;
+    std::vector<KT_ViewControl*> controls;
+    ShipSkin_collectNames(editor.viewMan->getRootPane()->getFirstChild(), names, controls);
+    int32_t labels = 0;
+    int32_t displays = 0;
+    for (KT_ViewControl* control : controls) {
+        BOOST_TEST_CONTEXT(control->getName())
+        {
+            if (auto* label = dynamic_cast<KT_View_Label*>(control)) {
+                ++labels;
+                // A label ends its text with "..." past 90 % of its width when it is bound to a
+                // parameter, past that and 8 units more when it truncates; else it clips at its
+                // edges.
+                const float width = ShipSkin_textWidth(context, *label, label->getText().c_str());
+                const KT_ParameterPort* port = label->getPort(0);
+                const float room = label->getBounds().w;
+                if (port != nullptr && port->isBound())
+                    BOOST_TEST(width <= 0.9f * room, label->getText() << " " << width);
+                else if (label->getTextTruncation() != KT_TextTruncationMode::kNone)
+                    BOOST_TEST(width - 8.f <= 0.9f * room, label->getText() << " " << width);
+                else
+                    BOOST_TEST(width <= room, label->getText() << " " << width);
+                BOOST_TEST(label->getText().find("...") == std::string::npos);
+            } else if (auto* display = dynamic_cast<KT_View_Display*>(control)) {
+                // Every value name fits at the display's own font size: none is set smaller.
+                const ParameterInfo* info = display->getParamInfo(0);
+                BOOST_REQUIRE(info != nullptr);
+                ++displays;
+                KT_View_Interface& view = *editor.view;
+                view.buildValueTexts(info);
+                int32_t count = 0;
+                const KT_ValueText* texts = view.getValueTexts(&count);
+                const float room = display->getBounds().w - kShipSkinDisplayMargins;
+                for (int32_t i = 0; texts != nullptr && i < count; ++i)
+                    BOOST_TEST(ShipSkin_textWidth(context, *display, texts[i].text) <= room,
+                        "'" << texts[i].text << "' in " << room);
+            }
+        }
+    }
+    BOOST_TEST(labels > 300);
+    BOOST_TEST(displays > 50);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

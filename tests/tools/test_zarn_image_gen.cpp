@@ -267,6 +267,43 @@ BOOST_DATA_TEST_CASE_F(
     BOOST_TEST(key.alpha(key.width / 2, black.height + (key.height - black.height) / 2) == 255);
 }
 
+/** A black key of the octave and where the keyboard control's hit test puts its centre by
+ *  default, as a share of the octave. */
+struct BlackKeyCase {
+    const char* name;
+    double centre;
+};
+std::ostream& operator<<(std::ostream& os, const BlackKeyCase& c)
+{
+    return os << c.name;
+}
+const BlackKeyCase kBlackKeys[] = { { "C sharp", 0.13 }, { "D sharp", 0.3 }, { "F sharp", 0.55 },
+    { "G sharp", 0.71 }, { "A sharp", 0.87 } };
+
+BOOST_DATA_TEST_CASE_F(
+    GeneratedImages, BlackKeysLieWhereTheKeyboardLooksForThem, bdata::make(kBlackKeys), key)
+{
+    // In every octave of the background the black key's dark run is centred where the control's
+    // default position puts it, within a pixel; so a click lands on the key it shows.
+    const Picture board = read("KeyboardBackground.png");
+    const Picture white = read("key_wp.png");
+    const Picture cSharp = read("key_csp.png");
+    const int octave = 7 * white.width;
+    const int row = cSharp.height / 2;
+    for (int o = 0; (o + 1) * octave <= board.width; ++o) {
+        const int expected = o * octave + int(std::lround(key.centre * octave));
+        int left = expected;
+        while (left > o * octave && board.luma(left - 1, row) < 100)
+            --left;
+        int right = expected;
+        while (right < board.width && board.luma(right, row) < 100)
+            ++right;
+        BOOST_TEST(std::abs((right - left) - cSharp.width) <= 1, "octave " << o);
+        BOOST_TEST(std::abs((left + right) * 0.5 - (o * octave + key.centre * octave)) <= 1.0,
+            "octave " << o << ": " << left << " to " << right);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(PressedKeysLookDifferentFromResting)
 {
     const Picture white = read("key_wp.png");

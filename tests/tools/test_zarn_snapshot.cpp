@@ -1,15 +1,17 @@
 // zarn-snapshot run as a program: the editor it builds from the shipped skin is the skin's size
 // times the GUI scale that the instance's "GScale" parameter or, with GScale 0, the
 // "DefaultUISize" view preference chooses; its PNG has that size. A page's picture is the page's
-// rectangle at that scale.
+// rectangle at that scale. The whole shipped editor at 100 % and 150 % is kept as a golden.
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ZarnSnapshotTest {
 
@@ -40,12 +43,12 @@ PixelSize pngSize(const fs::path& path)
     return size;
 }
 
-/** The bounds of the committed skin's pane `name` (in its parent). */
+/** The bounds of the committed skin's pane `name` (a "Pane" or a "RoundedPane", in its parent). */
 std::array<float, 4> paneBounds(const std::string& name)
 {
     std::ifstream in(ZARN_SOURCE_SKIN_SCRIPT, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});
-    const std::string key = "type='Pane' name='" + name + "' bounds='";
+    const std::string key = "Pane' name='" + name + "' bounds='";
     const size_t at = text.find(key);
     BOOST_TEST_REQUIRE(at != std::string::npos, "the skin has no pane " << name);
     std::array<float, 4> b {};
@@ -104,6 +107,23 @@ struct SnapshotFolder {
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
 };
 
+/** A PNG file's pixels as straight RGBA bytes (empty when it cannot be read). */
+std::vector<uint8_t> pngPixels(const fs::path& path, PixelSize& size)
+{
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return {};
+    }
+    size = { int(image.width), int(image.height) };
+    return pixels;
+}
+
 } // namespace ZarnSnapshotTest
 
 using namespace ZarnSnapshotTest;
@@ -126,23 +146,77 @@ BOOST_DATA_TEST_CASE(TheWindowIsTheSkinTimesTheGuiScale, bdata::make(kScaleCases
         picture.height << " high, the skin " << skin.height);
 }
 
-// The VCF1 page at 150 %: its bounds in the committed skin times the scale; a name the skin
+// The filters' panel at 150 %: its bounds in the committed skin times the scale; a name the skin
 // does not hold writes nothing and fails.
 BOOST_AUTO_TEST_CASE(APageIsItsRectangleOfTheWindow)
 {
-    const std::array<float, 4> vcf1 = paneBounds("VCF1");
+    const std::array<float, 4> panel = paneBounds("Filters");
     SnapshotFolder folder;
-    for (const char* page : { "VCF1", "NoSuchPage" }) {
+    for (const char* page : { "Filters", "NoSuchPage" }) {
         const fs::path out = folder.root / (std::string(page) + ".png");
         const std::string command = std::string("env -u DISPLAY '") + ZARN_SNAPSHOT_PATH
             + "' --out '" + out.string() + "' --gscale 5 --page " + page + " >/dev/null 2>&1";
-        const bool known = std::string(page) == "VCF1";
+        const bool known = std::string(page) == "Filters";
         BOOST_TEST((std::system(command.c_str()) == 0) == known, command);
         BOOST_TEST(fs::exists(out) == known);
         if (known) {
             const PixelSize picture = pngSize(out);
-            BOOST_TEST(std::abs(picture.width - vcf1[2] * 1.5) <= 1.0, picture.width << " wide");
-            BOOST_TEST(std::abs(picture.height - vcf1[3] * 1.5) <= 1.0, picture.height << " high");
+            BOOST_TEST(std::abs(picture.width - panel[2] * 1.5) <= 1.0, picture.width << " wide");
+            BOOST_TEST(std::abs(picture.height - panel[3] * 1.5) <= 1.0, picture.height << " high");
+        }
+    }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// The whole shipped editor as a fresh instance shows it, against the kept pictures: a change of
+// the skin, a control's look or the fonts shows here first. ZARN_UPDATE_GOLDENS=1 writes a missing
+// golden for a person to look at before it is committed.
+BOOST_AUTO_TEST_SUITE(ShippedEditorGolden, *boost::unit_test::disabled())
+
+BOOST_AUTO_TEST_CASE(TheEditorAt100And150Percent)
+{
+    struct Case {
+        const char* options;
+        const char* golden;
+    };
+    const Case cases[] = { { "", "editor-100.png" }, { "--gscale 5", "editor-150.png" } };
+    SnapshotFolder folder;
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.golden)
+        {
+            const fs::path out = folder.root / c.golden;
+            const std::string command = std::string("env -u DISPLAY '") + ZARN_SNAPSHOT_PATH
+                + "' --out '" + out.string() + "' " + c.options + " >/dev/null 2>&1";
+            BOOST_TEST_REQUIRE(std::system(command.c_str()) == 0, command);
+            const fs::path golden = fs::path(ZARN_GOLDEN_FOLDER) / c.golden;
+            if (!fs::exists(golden)) {
+                const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
+                BOOST_TEST_REQUIRE((update != nullptr && std::string(update) == "1"),
+                    golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
+                fs::copy_file(out, golden);
+            }
+            PixelSize drawnSize;
+            PixelSize keptSize;
+            const std::vector<uint8_t> drawn = pngPixels(out, drawnSize);
+            const std::vector<uint8_t> kept = pngPixels(golden, keptSize);
+            BOOST_TEST_REQUIRE(!drawn.empty());
+            BOOST_TEST_REQUIRE(!kept.empty());
+            BOOST_TEST_REQUIRE(drawnSize.width == keptSize.width);
+            BOOST_TEST_REQUIRE(drawnSize.height == keptSize.height);
+            // Each channel may differ by 2 (rounding of the rasteriser's coverage).
+            size_t differing = 0;
+            size_t first = drawn.size();
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                if (std::abs(int(drawn[i]) - int(kept[i])) > 2) {
+                    ++differing;
+                    first = std::min(first, i);
+                }
+            }
+            BOOST_TEST(differing == 0u,
+                differing << " channels differ, the first at pixel ("
+                          << (first / 4) % size_t(drawnSize.width) << ", "
+                          << (first / 4) / size_t(drawnSize.width) << ")");
         }
     }
 }

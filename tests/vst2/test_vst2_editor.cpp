@@ -7,11 +7,15 @@
 // are read through the view manager's control tree. The cases that need an X display skip
 // without one; CTest runs them under xvfb-run (vst2/editor-display).
 
+#include "tests/support/LookSwitchSupport.h"
 #include "tests/support/RealTimeProbe.h"
 #include "tests/vst2/VstTestHost.h"
 
+#include "KT_Editor/KT_MenuPresenter.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Interface.h"
 #include "KT_Editor/KT_WindowsWindow.h"
 #include "KT_VST/KT_VST_Editor.h"
 #include "KT_VST/KT_VST_View_Interface.h"
@@ -159,6 +163,28 @@ struct EditorHostWindow {
         }
         return usable;
     }
+};
+
+/** An open editor in a host window whose host can size it and agrees, at GUI scale 1, with the
+ *  size it opened at. */
+struct ResizableEditorWindow {
+    ResizableEditorWindow()
+    {
+        Vst2Test::host().canSizeWindow = 1;
+        Vst2Test::host().sizeWindowAnswer = 1;
+        BOOST_REQUIRE(host.open());
+        const KT_Vst::Rect opened = host.editor().getRectangle();
+        width = opened.right - opened.left;
+        height = opened.bottom - opened.top;
+        viewMan = host.editor().getViewMan();
+        BOOST_REQUIRE(viewMan != nullptr);
+        BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
+    }
+
+    EditorHostWindow host;
+    int width = 0;
+    int height = 0;
+    KT_ViewMan* viewMan = nullptr;
 };
 
 } // namespace
@@ -375,23 +401,14 @@ BOOST_AUTO_TEST_CASE(the_window_size_is_asked_of_a_host_that_can_resize_and_ours
     }
 }
 
-BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_asks_the_host_and_our_window_follows)
+BOOST_FIXTURE_TEST_CASE(
+    a_gui_scale_of_one_and_a_half_asks_the_host_and_our_window_follows, ResizableEditorWindow)
 {
-    EditorHostWindow host;
-    Vst2Test::host().canSizeWindow = 1;
-    Vst2Test::host().sizeWindowAnswer = 1;
-    BOOST_REQUIRE(host.open());
-    const KT_Vst::Rect opened = host.editor().getRectangle();
-    const int width = opened.right - opened.left;
-    const int height = opened.bottom - opened.top;
-    KT_ViewMan* viewMan = host.editor().getViewMan();
-    BOOST_REQUIRE(viewMan != nullptr);
-    BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
     const int32_t callsBefore = Vst2Test::host().sizeWindowCalls;
 
     viewMan->setGuiScale(1.5f);
-    const int scaledWidth = int(std::floor(1.5 * width));
-    const int scaledHeight = int(std::floor(1.5 * height));
+    const int scaledWidth = ZarnLookSwitchTest::scaledSide(width, 1.5);
+    const int scaledHeight = ZarnLookSwitchTest::scaledSide(height, 1.5);
     BOOST_TEST(Vst2Test::host().sizeWindowCalls == callsBefore + 1);
     BOOST_TEST(Vst2Test::host().sizeWindowWidth == scaledWidth);
     BOOST_TEST(Vst2Test::host().sizeWindowHeight == scaledHeight);
@@ -403,6 +420,43 @@ BOOST_AUTO_TEST_CASE(a_gui_scale_of_one_and_a_half_asks_the_host_and_our_window_
     BOOST_TEST(rect->bottom - rect->top == scaledHeight);
     // The editor keeps drawing at the new size.
     host.ticks(2);
+}
+
+BOOST_FIXTURE_TEST_CASE(
+    choosing_150_percent_on_the_look_switch_resizes_and_reopening_keeps_it, ResizableEditorWindow)
+{
+    const std::string item = ZarnLookSwitchTest::addLookSwitchFor150(*viewMan);
+    const int32_t callsBefore = Vst2Test::host().sizeWindowCalls;
+
+    // A press on the switch opens its menu; the script chooses "150%" in it.
+    const std::vector<int32_t> answers = ZarnLookSwitchTest::chooseOnLookSwitch(*viewMan, item);
+    BOOST_REQUIRE_EQUAL(answers.size(), 1u);
+    BOOST_TEST(answers.front() != 0);
+
+    const int scaledWidth = ZarnLookSwitchTest::scaledSide(width, 1.5);
+    const int scaledHeight = ZarnLookSwitchTest::scaledSide(height, 1.5);
+    BOOST_TEST(viewMan->getGuiScale() == 1.5f);
+    BOOST_TEST(ZarnLookSwitchTest::gscaleOf(*viewMan) == 5.f);
+    BOOST_TEST(Vst2Test::host().sizeWindowCalls == callsBefore + 1);
+    BOOST_TEST(Vst2Test::host().sizeWindowWidth == scaledWidth);
+    BOOST_TEST(Vst2Test::host().sizeWindowHeight == scaledHeight);
+    BOOST_TEST((host.childSize() == std::pair<int, int>(scaledWidth, scaledHeight)));
+    host.ticks(2);
+
+    // Closed and opened again: the editor comes back at 150 % and tells the host so.
+    host.instance.dispatch(KT_Vst::kEffEditClose);
+    const int32_t callsAtClose = Vst2Test::host().sizeWindowCalls;
+    BOOST_REQUIRE(host.open());
+    KT_ViewMan* reopened = host.editor().getViewMan();
+    BOOST_REQUIRE(reopened != nullptr);
+    BOOST_TEST(reopened->getGuiScale() == 1.5f);
+    const KT_Vst::Rect again = host.editor().getRectangle();
+    BOOST_TEST(again.right - again.left == scaledWidth);
+    BOOST_TEST(again.bottom - again.top == scaledHeight);
+    BOOST_TEST(Vst2Test::host().sizeWindowCalls == callsAtClose + 1);
+    BOOST_TEST(Vst2Test::host().sizeWindowWidth == scaledWidth);
+    BOOST_TEST(Vst2Test::host().sizeWindowHeight == scaledHeight);
+    BOOST_TEST((host.childSize() == std::pair<int, int>(scaledWidth, scaledHeight)));
 }
 
 BOOST_AUTO_TEST_CASE(host_threads_only_mark_and_the_next_tick_shows_the_value)

@@ -2,9 +2,14 @@
 // the host's frame for the new size, the host's window and ours take it; a text copied in the
 // editor reaches another program through the desktop's clipboard, and back.
 
+#include "tests/support/LookSwitchSupport.h"
 #include "tests/vst3/Vst3TestHost.h"
 
+#include "KT_Editor/KT_MenuPresenter.h"
+#include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Interface.h"
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 #include "Platform/X11/KT_X11Clipboard.h"
 #include "tools/pluginhost/EditorHost.h"
@@ -18,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace KT_Vst3;
 using namespace Vst3Test;
@@ -87,8 +93,8 @@ BOOST_FIXTURE_TEST_CASE(
         BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
 
         viewMan->setGuiScale(1.5f);
-        const int scaledWidth = int(std::floor(1.5 * width));
-        const int scaledHeight = int(std::floor(1.5 * height));
+        const int scaledWidth = ZarnLookSwitchTest::scaledSide(width, 1.5);
+        const int scaledHeight = ZarnLookSwitchTest::scaledSide(height, 1.5);
         BOOST_CHECK_EQUAL(frame->resizeCount(), 2);
         BOOST_CHECK_EQUAL(frame->width(), scaledWidth);
         BOOST_CHECK_EQUAL(frame->height(), scaledHeight);
@@ -108,6 +114,55 @@ BOOST_FIXTURE_TEST_CASE(
         BOOST_REQUIRE(display->capture(children.front(), ours));
         BOOST_CHECK_EQUAL(ours.width, scaledWidth);
         BOOST_CHECK_EQUAL(ours.height, scaledHeight);
+    }
+}
+
+BOOST_FIXTURE_TEST_CASE(
+    choosing_150_percent_on_the_look_switch_resizes_and_the_next_editor_keeps_it, AttachedEditor)
+{
+    {
+        const ZarnPluginHost::EditorFrame* frame = embedded->frame();
+        BOOST_REQUIRE(frame != nullptr);
+        BOOST_REQUIRE_EQUAL(viewMan->getGuiScale(), 1.f);
+        const int width = frame->width();
+        const int height = frame->height();
+        const std::string item = ZarnLookSwitchTest::addLookSwitchFor150(*viewMan);
+
+        // A press on the switch opens its menu; the script chooses "150%" in it.
+        const std::vector<int32_t> answers = ZarnLookSwitchTest::chooseOnLookSwitch(*viewMan, item);
+        BOOST_REQUIRE_EQUAL(answers.size(), 1u);
+        BOOST_TEST(answers.front() != 0);
+
+        const int scaledWidth = ZarnLookSwitchTest::scaledSide(width, 1.5);
+        const int scaledHeight = ZarnLookSwitchTest::scaledSide(height, 1.5);
+        BOOST_TEST(viewMan->getGuiScale() == 1.5f);
+        BOOST_TEST(ZarnLookSwitchTest::gscaleOf(*viewMan) == 5.f);
+        BOOST_TEST(frame->resizeCount() == 2);
+        BOOST_TEST(frame->width() == scaledWidth);
+        BOOST_TEST(frame->height() == scaledHeight);
+        runLoop.run(0.1, display.get());
+        const std::vector<unsigned long> children = display->children(embedded->window());
+        BOOST_REQUIRE_EQUAL(children.size(), 1u);
+        ZarnPluginHost::Picture ours;
+        BOOST_REQUIRE(display->capture(children.front(), ours));
+        BOOST_TEST(ours.width == scaledWidth);
+        BOOST_TEST(ours.height == scaledHeight);
+
+        // The editor closes; the next one opens at 150 % and tells the host that size.
+        embedded->remove();
+        embedded.reset();
+        view->release();
+        view = instance.controller()->createView("editor");
+        BOOST_REQUIRE(view != nullptr);
+        embedded = std::make_unique<ZarnPluginHost::EmbeddedView>(view, *display, runLoop);
+        std::string error;
+        BOOST_REQUIRE_MESSAGE(embedded->attach(error), error);
+        viewMan = static_cast<KT_VST3_ViewInterface*>(view)->ownedViewMan();
+        BOOST_REQUIRE(viewMan != nullptr);
+        BOOST_TEST(viewMan->getGuiScale() == 1.5f);
+        BOOST_REQUIRE(embedded->frame() != nullptr);
+        BOOST_TEST(embedded->frame()->width() == scaledWidth);
+        BOOST_TEST(embedded->frame()->height() == scaledHeight);
     }
 }
 
