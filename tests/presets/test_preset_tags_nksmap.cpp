@@ -118,8 +118,8 @@ std::filesystem::path dataFolder()
 /** The tag names the instrument's automatic tagging writes, read from its rule table. */
 std::set<std::string> automaticTagNames()
 {
-    const std::filesystem::path source = dataFolder().parent_path().parent_path() / "Projects"
-        / "Zarn" / "Zarn_AudioManTagging.cpp";
+    const std::filesystem::path source = dataFolder().parent_path().parent_path().parent_path()
+        / "Projects" / "Zarn" / "Zarn_AudioManTagging.cpp";
     std::ifstream in(source);
     BOOST_REQUIRE_MESSAGE(in, "can't read " << source);
     std::stringstream text;

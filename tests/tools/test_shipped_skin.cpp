@@ -18,6 +18,7 @@
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Files/Presets/KT_Tags.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -199,6 +201,25 @@ bool ShipSkin_picturesLoad(KT_Graphic* graphic, int32_t& frames)
         if (!ShipSkin_picturesLoad(strip->getFrame(i), frames))
             return false;
     return true;
+}
+
+// The instrument reads its tag definitions and NKS map from the data folder it finds beside the
+// library (the folder of "Scripts", "Images" and "Fonts"): both the build's and the VST3 bundle's.
+BOOST_AUTO_TEST_CASE(the_data_folders_hold_the_tags_and_the_nks_map)
+{
+    const std::filesystem::path folders[] = {
+        std::filesystem::path(ZARN_BUILD_IMAGES).parent_path(),
+        std::filesystem::path(ZARN_VST3_BUNDLE) / "Contents" / "Resources" / "Zarn.data" / "Data",
+    };
+    for (const std::filesystem::path& folder : folders) {
+        BOOST_TEST_CONTEXT(folder.string())
+        {
+            BOOST_TEST(std::filesystem::is_regular_file(folder / "Zarn_Presets.tags"));
+            BOOST_TEST(std::filesystem::is_regular_file(folder / "Zarn.nksmap"));
+            KT_Tags::Description tags;
+            BOOST_TEST(tags.load(folder / "Zarn_Presets.tags", folder / "Zarn.nksmap"));
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(knobs_and_buttons_show_pictures_of_the_image_folder)
