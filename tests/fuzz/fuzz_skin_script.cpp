@@ -4,7 +4,11 @@
 // which no line may reach. Inputs of odd length are read as the edited skin, the others as the
 // system's. Whatever the lines make, the control tree stays a tree whose links agree, every
 // control in it belongs to this view manager, and nothing is loaded from outside the folder.
+// Every graphic the lines made is then drawn at three values into a small picture, so that the
+// members a skin gives a vector shape reach its outline builders.
 
+#include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -91,6 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkTree(root, viewMan, nodes);
     if (findControlByName(root, kOutsideName) != nullptr)
         __builtin_trap();
+    KT_AGG_Context picture(48, 48);
+    int32_t drawn = 0;
+    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr && drawn < 64;
+         node = node->getNextSibling(), ++drawn) {
+        auto* graphic = dynamic_cast<KT_Graphic*>(node);
+        if (graphic == nullptr)
+            continue;
+        for (const float value : { 0.f, 0.5f, 1.f })
+            graphic->draw(&picture, { 2.f, 2.f, 44.f, 44.f }, value, 0.f, 1.f, nullptr, nullptr);
+    }
     viewMan.shutdown();
     return 0;
 }
