@@ -61,43 +61,72 @@ inline void paintPaneBackdrop(KT_Context& context, const KT_Rect& area, float sc
     context.fillRect(area);
 }
 
-/** Checks the context's pixels against the golden file `name`; each channel may differ by 2
- *  (rounding of the rasteriser's coverage). */
-inline void checkAgainstGolden(const KT_Context& context, const char* name)
+/** Whether a missing golden may be written from the drawing (ZARN_UPDATE_GOLDENS=1); a test
+ *  stops with a message otherwise. */
+inline void requireGoldenUpdate(const std::filesystem::path& golden)
 {
-    const std::vector<uint8_t> drawn = straightRgba(context);
-    const std::filesystem::path golden = std::filesystem::path(ZARN_GOLDEN_FOLDER) / name;
-    if (!std::filesystem::exists(golden)) {
-        const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
-        BOOST_TEST_REQUIRE((update != nullptr && std::strcmp(update, "1") == 0),
-            golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
-        std::string error;
-        BOOST_TEST_REQUIRE(ZarnPng::writeBgraWithAlpha(golden.string(),
-                               reinterpret_cast<const uint8_t*>(context.getPixels()),
-                               context.getWidth(), context.getHeight(), context.getStride() * 4,
-                               error),
-            error);
-    }
+    const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
+    BOOST_TEST_REQUIRE((update != nullptr && std::strcmp(update, "1") == 0),
+        golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
+}
+
+/** A PNG file's pixels as straight RGBA bytes, with its size; empty when it cannot be read. */
+inline std::vector<uint8_t> readRgba(const std::filesystem::path& file, int& width, int& height)
+{
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
-    BOOST_TEST_REQUIRE(png_image_begin_read_from_file(&image, golden.c_str()) != 0);
+    if (png_image_begin_read_from_file(&image, file.c_str()) == 0)
+        return {};
     image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> kept(PNG_IMAGE_SIZE(image));
-    BOOST_TEST_REQUIRE(png_image_finish_read(&image, nullptr, kept.data(), 0, nullptr) != 0);
-    BOOST_TEST_REQUIRE(int(image.width) == context.getWidth());
-    BOOST_TEST_REQUIRE(int(image.height) == context.getHeight());
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
+        png_image_free(&image);
+        return {};
+    }
+    width = int(image.width);
+    height = int(image.height);
+    return rgba;
+}
+
+/** Checks straight RGBA pixels of width × height against the golden file `golden`; each channel
+ *  may differ by 2 (rounding of the rasteriser's coverage). */
+inline void compareWithGolden(const std::vector<uint8_t>& drawn, int width, int height,
+    const std::filesystem::path& golden, const std::string& name)
+{
+    int keptWidth = 0;
+    int keptHeight = 0;
+    const std::vector<uint8_t> kept = readRgba(golden, keptWidth, keptHeight);
+    BOOST_TEST_REQUIRE(!kept.empty(), golden.string() << " cannot be read");
+    BOOST_TEST_REQUIRE(keptWidth == width);
+    BOOST_TEST_REQUIRE(keptHeight == height);
     BOOST_TEST_REQUIRE(kept.size() == drawn.size());
-    const int width = context.getWidth();
     int differing = 0;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (std::abs(int(kept[i]) - int(drawn[i])) > 2) {
             if (differing++ < 5)
                 BOOST_TEST_MESSAGE(name << ": pixel " << (i / 4) % size_t(width) << ", "
-                                        << (i / 4) / size_t(width) << " channel " << i % 4
-                                        << ": " << int(drawn[i]) << " against " << int(kept[i]));
+                                        << (i / 4) / size_t(width) << " channel " << i % 4 << ": "
+                                        << int(drawn[i]) << " against " << int(kept[i]));
         }
     }
     BOOST_TEST(differing == 0, name << ": " << differing << " channels differ");
+}
+
+/** Checks the context's pixels against the golden file `name` (`compareWithGolden`). */
+inline void checkAgainstGolden(const KT_Context& context, const char* name)
+{
+    const std::vector<uint8_t> drawn = straightRgba(context);
+    const std::filesystem::path golden = std::filesystem::path(ZARN_GOLDEN_FOLDER) / name;
+    if (!std::filesystem::exists(golden)) {
+        requireGoldenUpdate(golden);
+        std::string error;
+        BOOST_TEST_REQUIRE(
+            ZarnPng::writeBgraWithAlpha(golden.string(),
+                reinterpret_cast<const uint8_t*>(context.getPixels()), context.getWidth(),
+                context.getHeight(), context.getStride() * 4, error),
+            error);
+    }
+    compareWithGolden(drawn, context.getWidth(), context.getHeight(), golden, name);
 }
 
 } // namespace ZarnGolden

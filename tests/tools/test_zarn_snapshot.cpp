@@ -3,6 +3,8 @@
 // "DefaultUISize" view preference chooses; its PNG has that size. A page's picture is the page's
 // rectangle at that scale. The whole shipped editor at 100 % and 150 % is kept as a golden.
 
+#include "tests/editor/GoldenPicture.h"
+
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
@@ -107,23 +109,6 @@ struct SnapshotFolder {
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
 };
 
-/** A PNG file's pixels as straight RGBA bytes (empty when it cannot be read). */
-std::vector<uint8_t> pngPixels(const fs::path& path, PixelSize& size)
-{
-    png_image image {};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return {};
-    }
-    size = { int(image.width), int(image.height) };
-    return pixels;
-}
-
 } // namespace ZarnSnapshotTest
 
 using namespace ZarnSnapshotTest;
@@ -191,32 +176,14 @@ BOOST_AUTO_TEST_CASE(TheEditorAt100And150Percent)
             BOOST_TEST_REQUIRE(std::system(command.c_str()) == 0, command);
             const fs::path golden = fs::path(ZARN_GOLDEN_FOLDER) / c.golden;
             if (!fs::exists(golden)) {
-                const char* update = std::getenv("ZARN_UPDATE_GOLDENS");
-                BOOST_TEST_REQUIRE((update != nullptr && std::string(update) == "1"),
-                    golden.string() << " is missing (ZARN_UPDATE_GOLDENS=1 writes it)");
+                ZarnGolden::requireGoldenUpdate(golden);
                 fs::copy_file(out, golden);
             }
-            PixelSize drawnSize;
-            PixelSize keptSize;
-            const std::vector<uint8_t> drawn = pngPixels(out, drawnSize);
-            const std::vector<uint8_t> kept = pngPixels(golden, keptSize);
+            int width = 0;
+            int height = 0;
+            const std::vector<uint8_t> drawn = ZarnGolden::readRgba(out, width, height);
             BOOST_TEST_REQUIRE(!drawn.empty());
-            BOOST_TEST_REQUIRE(!kept.empty());
-            BOOST_TEST_REQUIRE(drawnSize.width == keptSize.width);
-            BOOST_TEST_REQUIRE(drawnSize.height == keptSize.height);
-            // Each channel may differ by 2 (rounding of the rasteriser's coverage).
-            size_t differing = 0;
-            size_t first = drawn.size();
-            for (size_t i = 0; i < drawn.size(); ++i) {
-                if (std::abs(int(drawn[i]) - int(kept[i])) > 2) {
-                    ++differing;
-                    first = std::min(first, i);
-                }
-            }
-            BOOST_TEST(differing == 0u,
-                differing << " channels differ, the first at pixel ("
-                          << (first / 4) % size_t(drawnSize.width) << ", "
-                          << (first / 4) / size_t(drawnSize.width) << ")");
+            ZarnGolden::compareWithGolden(drawn, width, height, golden, c.golden);
         }
     }
 }
