@@ -22,8 +22,6 @@ void putBigEndian(uint8_t* at, uint32_t value)
     at[3] = uint8_t(value);
 }
 
-/** Longest stored preset name read from "PFile". */
-constexpr int32_t kMaxStoredName = 256;
 /** Program name field of the program image: 27 characters and a terminator. */
 constexpr size_t kProgramNameBytes = 28;
 constexpr size_t kFxpHeaderBytes = 60;
@@ -224,29 +222,19 @@ void KT_Base_View_Interface::presentPresetChanged()
 
 void KT_Base_View_Interface::bringInStepWithStoredName(ModulePresetList* list)
 {
-    const ParameterInfo* file = findParameter("PCore", "PFile");
-    if (file == nullptr || !KT_isComplexType(file->type))
+    std::string stored = getStoredPresetFile();
+    if (stored.empty())
         return;
-    const auto* data = static_cast<const char*>(getParameterValuePointer(file->ParamID));
-    if (data == nullptr)
-        return;
-    const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kMaxStoredName)
-        ? int32_t(file->maxValue)
-        : kMaxStoredName;
-    std::string stored(data, strnlen(data, size_t(capacity)));
     if (stored == "...")
         stored = "initialize";
     KT_STD::debugPrint("presentPresetChanged saved in state is %s", stored.c_str());
     if (list == nullptr || stored.size() <= 4)
         return;
     // "<name>.<extension>[.<more>]": the name ends at the first dot, the extension at the next.
-    const size_t dot = stored.find('.');
-    if (dot == std::string::npos)
+    std::string name;
+    std::string extension;
+    if (!splitPresetFileName(stored, 0, name, extension))
         return;
-    const std::string name = stored.substr(0, dot);
-    const size_t next = stored.find('.', dot + 1);
-    const std::string extension
-        = stored.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
     if (name == list->getCurrentPresetName())
         list->setCurrentPreset(name, extension);
 }

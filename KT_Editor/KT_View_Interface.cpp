@@ -235,6 +235,35 @@ bool KT_View_Interface::isParameterConnected(int32_t index)
     return std::any_of(slots, slots + kPerRow, [](KT_ParameterPort* p) { return p != nullptr; });
 }
 
+std::string KT_View_Interface::getStoredPresetFile()
+{
+    // The room the data parameter is made with; a record claiming more is not trusted.
+    constexpr int32_t kStoredPresetFileRoom = 256;
+    const ParameterInfo* file = findParameter("PCore", "PFile");
+    if (file == nullptr || !KT_isComplexType(file->type))
+        return {};
+    const auto* data = static_cast<const char*>(getParameterValuePointer(file->ParamID));
+    if (data == nullptr)
+        return {};
+    const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kStoredPresetFileRoom)
+        ? int32_t(file->maxValue)
+        : kStoredPresetFileRoom - 1;
+    return std::string(data, strnlen(data, size_t(capacity)));
+}
+
+bool KT_View_Interface::splitPresetFileName(
+    const std::string& stored, size_t from, std::string& name, std::string& suffix)
+{
+    const size_t dot = stored.find('.', from);
+    name = stored.substr(0, dot);
+    suffix.clear();
+    if (dot == std::string::npos)
+        return false;
+    const size_t next = stored.find('.', dot + 1);
+    suffix = stored.substr(dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
+    return true;
+}
+
 ParameterInfo* KT_View_Interface::findParameter(const char* module, const char* name)
 {
     const KT_ObjectInfoRow* moduleRow = findModuleInfo(module);

@@ -276,6 +276,18 @@ public:
     /** The first list whose module name is exactly `module`; null (also for an empty name). */
     virtual ModulePresetList* findModulePresetList(const char* module);
     virtual const char* getPresetSuffix() const { return mPresetSuffix.c_str(); }
+    /**
+     * The preset file name the instance's state carries ("PCore" "PFile"), read within its
+     * record's size (at most 255 bytes); empty when there is none.
+     */
+    std::string getStoredPresetFile();
+    /**
+     * Splits "<name>.<suffix>[.<more>]": the name ends at the first dot at or after `from`, the
+     * suffix runs to the next dot. Without such a dot the name is the whole text, the suffix
+     * empty, and the answer false.
+     */
+    static bool splitPresetFileName(
+        const std::string& stored, size_t from, std::string& name, std::string& suffix);
     /** Keeps the selected module's base name and index (none: "" and -1). */
     virtual void moduleSelected(const char* module);
     /** A VST2 program image of the current state. */

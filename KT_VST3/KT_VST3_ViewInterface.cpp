@@ -19,8 +19,6 @@ using namespace KT_Vst3;
 
 namespace {
 
-/** The longest "PFile" text taken, terminator included. */
-constexpr int32_t kPresetFileRoom = 256;
 // The host's key modifier flags.
 constexpr int16_t kShiftKey = 1 << 0;
 constexpr int16_t kAlternateKey = 1 << 1;
@@ -416,31 +414,17 @@ void KT_VST3_ViewInterface::presentPresetChanged()
 {
     // The file name the state carries makes the preset list's current preset: a project brings
     // back the preset it was saved with, and the list its folders from the same state.
-    const ::ParameterInfo* file = findParameter("PCore", "PFile");
     ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName);
-    const auto* data = file != nullptr && KT_isComplexType(file->type)
-        ? static_cast<const char*>(getParameterValuePointer(file->ParamID))
-        : nullptr;
-    if (list != nullptr && data != nullptr) {
-        const int32_t capacity = file->maxValue >= 1.f && file->maxValue < float(kPresetFileRoom)
-            ? int32_t(file->maxValue)
-            : kPresetFileRoom - 1;
-        const std::string stored(data, strnlen(data, size_t(capacity)));
-        if (stored.size() >= 5) {
-            // The name ends at the first dot after its first character; the suffix runs to the
-            // next dot.
-            const size_t dot = stored.find('.', 1);
-            const std::string name = stored.substr(0, dot);
-            std::string suffix;
-            if (dot != std::string::npos) {
-                const size_t next = stored.find('.', dot + 1);
-                suffix = stored.substr(
-                    dot + 1, next == std::string::npos ? std::string::npos : next - dot - 1);
-            }
-            KT_STD::debugPrint(
-                "KT_VST3_ViewInterface::presentPresetChanged %s %s", name.c_str(), suffix.c_str());
-            list->setCurrentPreset(name, suffix);
-        }
+    const std::string stored = getStoredPresetFile();
+    if (list != nullptr && stored.size() >= 5) {
+        // The name ends at the first dot after its first character; the suffix runs to the next
+        // dot.
+        std::string name;
+        std::string suffix;
+        splitPresetFileName(stored, 1, name, suffix);
+        KT_STD::debugPrint(
+            "KT_VST3_ViewInterface::presentPresetChanged %s %s", name.c_str(), suffix.c_str());
+        list->setCurrentPreset(name, suffix);
     }
     if (mOwnedViewMan != nullptr) {
         mOwnedViewMan->requestFullRedraw();
