@@ -65,7 +65,8 @@ public:
      * a page), each page a page of the chunk: a knob's slot holds the parameter's published
      * index and the knob's name, the first knob of a section also the section's name; a knob
      * without a published parameter is an "unset" slot. Knobs past the 8th of a page are left
-     * out (logged). Every format's view builds its pages here.
+     * out (logged). The engine's `fillControllerPages` lays them out, the same one the VST2
+     * adapter hands an NKS host with no editor open.
      */
     void addControllerPages(ControllerAssignmetChunk& chunk) override;
     bool hasControllerPages() const override { return true; }

@@ -250,7 +250,7 @@ void KT_VST_base::onEngineNews(int32_t code, int32_t value)
         mLatencyDirty = true;
         break;
     default:
-        // LED colour, controller pages and the key-state tick are the editor's and NKS hosts'.
+        // LED colour, controller pages and the key-state tick: the NKS half marks them.
         break;
     }
 }

@@ -146,9 +146,10 @@ public:
     /**
      * The audio manager's notifications (`KT_HostCallback`): 1 a parameter changed inside the
      * engine (marked for an open editor; the engine holds the value already), 2 preset name,
-     * 3 latency. Only raises flags and marks. Any thread.
+     * 3 latency; the NKS codes 4, 5 and 7 are the subclass's (`KT_VST_Edit`). Only raises flags
+     * and marks. Any thread.
      */
-    void onEngineNews(int32_t code, int32_t value);
+    virtual void onEngineNews(int32_t code, int32_t value);
 
     // ---- the editor (KT_VST_baseEditor.cpp)
     // ---------------------------------------------------

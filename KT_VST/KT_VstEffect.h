@@ -128,6 +128,14 @@ public:
     virtual int32_t stopProcess() { return 0; }
     /** The host's idle call (`kEffIdle`, and `kEffEditIdle` through `editIdle`). UI thread. */
     virtual void idle() { }
+    /**
+     * A vendor-specific call (`kEffVendorSpecific`) that is not the wheel: index, value, ptr and
+     * opt as the host gave them, unchecked; 0 when the call is unknown. UI thread.
+     */
+    virtual intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+    {
+        return 0;
+    }
 
     // ---- the editor: the defaults answer as a plug-in without one -----------------------------
     /** `kEffEditGetRect`: points `rect` at the editor's rectangle; false without an editor. */

@@ -153,14 +153,14 @@ intptr_t onEditKeyUp(KT_VstEffect& e, const HostCall& c)
 }
 
 /** The wheel some hosts send as a vendor-specific call: index "stCA", value "Whee", opt the
- *  distance. Every other vendor-specific call is unknown (0). */
+ *  distance. Every other vendor-specific call goes to the plug-in's own handler. */
 intptr_t onVendorSpecific(KT_VstEffect& e, const HostCall& c)
 {
     constexpr int32_t kWheelVendor = fourCharacters('s', 't', 'C', 'A');
     constexpr intptr_t kWheelCall = fourCharacters('W', 'h', 'e', 'e');
     if (c.index == kWheelVendor && c.value == kWheelCall)
         return e.editWheel(c.opt) ? 1 : 0;
-    return 0;
+    return e.vendorSpecific(c.index, c.value, c.ptr, c.opt);
 }
 
 intptr_t onIdentify(KT_VstEffect&, const HostCall&)

@@ -27,6 +27,7 @@ FOLDERS = {
     "Projects/Zarn": "zarn_instrument",
     "KT_VST": "kt_vst2",
     "KT_VST3": "kt_vst3",
+    "KT_AAX": "kt_aax",
     "TestProjects": "zarn_selftest",
     "KT_VST/plugin": "Zarn", "KT_VST3/plugin": "Zarn",
     "tests": None, "tools": None, "support": None,
@@ -39,8 +40,8 @@ FILES = {
 }
 # Library -> the libraries it links. NKS sits on the object library and the engine on NKS (the
 # audio manager loads preset files, NKS sounds among them, through the preset-file reader).
-# The two adapters are siblings too (each links the instrument and the editor); only the plug-in
-# library Zarn.so (the plugin/ folders) links both adapters.
+# The adapters are siblings too (each links the instrument and the editor); only the plug-in
+# library Zarn.so (the plugin/ folders) links the VST2 and VST3 adapters; the AAX one (KT_AAX/) is linked by its tests only.
 LINKS = {
     "kt_platform": [],
     "kt_base": ["kt_platform"],
@@ -54,6 +55,7 @@ LINKS = {
     "zarn_instrument": ["kt_engine"],
     "kt_vst2": ["zarn_instrument", "kt_editor"],
     "kt_vst3": ["zarn_instrument", "kt_editor"],
+    "kt_aax": ["zarn_instrument", "kt_editor"],
     "zarn_selftest": ["kt_core", "kt_vst2", "kt_nks"],
     "Zarn": ["kt_vst2", "kt_vst3", "zarn_selftest"],
 }

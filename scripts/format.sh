@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 # Every folder of product code; tests/ is not held to the format.
-folders=(Platform KantilFrame ObjectLibrary KT_Files KT_View KT_Editor KT_VST KT_VST3 Projects TestProjects
+folders=(Platform KantilFrame ObjectLibrary KT_Files KT_View KT_Editor KT_VST KT_VST3 KT_AAX Projects TestProjects
   tools support)
 mapfile -t files < <(git ls-files -- "${folders[@]/%//*}" | grep -E '\.(h|cpp)$')
 # A source folder added beside these would silently escape the check: name it instead.

@@ -1,5 +1,5 @@
 // The entries the library exports (listed in Zarn.map; everything else stays hidden):
-//   VSTPluginMain   the VST2 entry: one new plug-in instance per call;
+//   VSTPluginMain   the VST2 entry: one new plug-in instance (`KT_VST_Edit`) per call;
 //   InitDll, ExitDll, getBuildNo   the plain module hooks and the build number;
 //   KT_VST_base::processReplacing7114   the process entry by its C++ name (exported from
 //                   KT_VST_base.h's class through the version script).
@@ -8,7 +8,7 @@
 // VST2 hosts would take it for the legacy entry. VSTPluginMain sets the console sink
 // (KT_VstConsole); KT_VstStdout.cpp keeps the library's prints off standard output.
 
-#include "KT_VST/KT_VST_base.h"
+#include "KT_VST/KT_VST_Edit.h"
 #include "KT_VST/KT_VstConsole.h"
 
 #include "KantilFrame/Base/KT_STD.h"
@@ -34,7 +34,7 @@ ZARN_EXPORT KT_Vst::Effect* VSTPluginMain(KT_Vst::HostCallback host)
     KT_Platform::setConsoleSink(&KT_VstConsole::sink);
     // Nothing may escape into the host: a failed engage gives no instance.
     try {
-        auto* plugin = new (std::nothrow) KT_VST_base(host, Zarn_AudioMan::kPluginID);
+        auto* plugin = new (std::nothrow) KT_VST_Edit(host, Zarn_AudioMan::kPluginID);
         return plugin != nullptr ? plugin->getEffect() : nullptr;
     } catch (const char* message) {
         KT_STD::debugPrint("VSTPluginMain failed: %s", message);

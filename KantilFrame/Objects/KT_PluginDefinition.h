@@ -88,6 +88,8 @@ struct KT_PluginInfo {
     /** The editor loads its skin editable and opens in edit mode (a skin designer's switch:
      *  off in the shipped plug-in; tools and tests set it). */
     bool mSkinEditing = false;
+    /** Host parameter names carry their module's name ("module:long name"); AAX reads it. */
+    bool mModulePrefix = false;
 };
 
 /** The name the format adapters know the plug-in description by. */

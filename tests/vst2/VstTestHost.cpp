@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -19,6 +20,19 @@ namespace Vst2Test {
 namespace {
 
 HostState gHost;
+
+/** The vendor calls seen; the plug-in may call from any thread. */
+std::mutex gVendorLock;
+std::vector<VendorCall> gVendorCalls;
+
+void recordVendorCall(int32_t index, intptr_t value, const void* ptr)
+{
+    VendorCall call { index, value, {}, std::this_thread::get_id() };
+    if (ptr != nullptr && value > 0)
+        call.bytes.assign(static_cast<const char*>(ptr), size_t(value));
+    std::lock_guard<std::mutex> lock(gVendorLock);
+    gVendorCalls.push_back(std::move(call));
+}
 
 struct Loaded {
     void* handle = nullptr;
@@ -93,6 +107,16 @@ void resetHost()
     gHost.automateValue = 0.f;
     gHost.beginEdits = 0;
     gHost.endEdits = 0;
+    gHost.nksCallbacks = 0;
+    gHost.nksQueries = 0;
+    std::lock_guard<std::mutex> lock(gVendorLock);
+    gVendorCalls.clear();
+}
+
+std::vector<VendorCall> vendorCalls()
+{
+    std::lock_guard<std::mutex> lock(gVendorLock);
+    return gVendorCalls;
 }
 
 void* library()
@@ -146,9 +170,16 @@ intptr_t hostCallback(
     case KT_Vst::kHostGetSampleRate:
         return intptr_t(Instance::kRate);
     case KT_Vst::kHostCanDo:
-        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
-            ? h.canSizeWindow
-            : 0;
+        if (ptr == nullptr)
+            return 0;
+        if (std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0) {
+            ++h.nksQueries;
+            return h.nksCallbacks;
+        }
+        return std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? h.canSizeWindow : 0;
+    case KT_Vst::kHostVendorSpecific:
+        recordVendorCall(index, value, ptr);
+        return 1;
     case KT_Vst::kHostSizeWindow:
         ++h.sizeWindowCalls;
         h.sizeWindowWidth = index;

@@ -2,7 +2,9 @@
 // A small VST2 host for the tests: it loads the built plug-in library with dlopen, as a host
 // does, from a folder of its own (a link to the library and an empty data folder "Zarn.data"
 // beside it, in the test's temporary home), and answers the plug-in's calls from a record the
-// tests set (`HostState`).
+// tests set (`HostState`). It plays an NKS host too: it announces
+// "NIMKPIVendorSpecificCallbacks" when a test says so, and records every vendor-specific call the
+// plug-in makes, with its bytes and the thread it came on.
 //
 // The plug-in writes its log into the desktop log file of a home of its own
 // (`pluginLogText`), apart from the test executable's log.
@@ -16,6 +18,15 @@
 #include <vector>
 
 namespace Vst2Test {
+
+/** One vendor-specific call the plug-in made to the host (`kHostVendorSpecific`). */
+struct VendorCall {
+    int32_t index;
+    intptr_t value;
+    /** The `value` bytes at the call's pointer (none when it was null or value not positive). */
+    std::string bytes;
+    std::thread::id thread;
+};
 
 /** What the host answers; one record for the process, reset by each `Instance`. */
 struct HostState {
@@ -45,11 +56,18 @@ struct HostState {
     float automateValue = 0.f;
     std::atomic<int32_t> beginEdits { 0 };
     std::atomic<int32_t> endEdits { 0 };
+    /** The NKS host: the answer to "NIMKPIVendorSpecificCallbacks" (1 yes, 0 don't know) and
+     *  how often the plug-in asked it. The vendor calls are kept apart (`vendorCalls`). */
+    intptr_t nksCallbacks = 0;
+    std::atomic<int32_t> nksQueries { 0 };
 };
 
 HostState& host();
-/** Puts the host record back to its defaults (120 BPM, 4/4, stopped, position 0). */
+/** Puts the host record back to its defaults (120 BPM, 4/4, stopped, position 0), without NKS
+ *  callbacks and with no vendor call recorded. */
 void resetHost();
+/** The vendor-specific calls the plug-in made since the last reset, in their order. */
+std::vector<VendorCall> vendorCalls();
 
 /** The loaded library (loaded once per process). */
 void* library();

@@ -93,6 +93,10 @@ const CanDoCase kCanDo[] = {
     { "2in2out", 1 },
     { "plugAsChannelInsert", 1 },
     { "plugAsSend", 1 },
+    // The NKS extension: the plug-in's own text; the host's text is not the plug-in's to answer.
+    { "NKSCallbacks", 1 },
+    { "NKSCallback", -1 },
+    { "NIMKPIVendorSpecificCallbacks", -1 },
     // Near misses: a longer text, a shorter one, another case, the sending side.
     { "2in2outX", -1 },
     { "2in2ou", -1 },

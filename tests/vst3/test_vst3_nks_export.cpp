@@ -15,6 +15,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
+#include "tests/support/NksPagesJson.h"
 #include "tests/support/TestLog.h"
 #include "tests/vst3/Vst3LocalInstance.h"
 #include "tools/pluginhost/Vst3HostObjects.h"
@@ -47,31 +48,11 @@ std::string nksExportRead(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-/** A JSON string literal of the bytes (the state is ASCII text). */
-std::string nksExportJson(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(byte));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 std::string nksExportJsonList(const std::vector<std::string>& items)
 {
     std::string out = "[";
     for (size_t i = 0; i < items.size(); ++i)
-        out += (i > 0 ? ", " : "") + nksExportJson(items[i]);
+        out += (i > 0 ? ", " : "") + JsonText::quoted(items[i]);
     return out + "]";
 }
 
@@ -85,8 +66,8 @@ std::string nksExportExpectedSoundInfo(
         tags != nullptr ? &tags->getNksMapping() : nullptr, state.data(), state.size(), tags));
     std::string json = "{";
     for (const MsgPackProperty& property : data.soundInfo().getProperties())
-        json += nksExportJson(property.getDefinition().getName()) + ": "
-            + nksExportJson(property.stringValue) + ", ";
+        json += JsonText::quoted(property.getDefinition().getName()) + ": "
+            + JsonText::quoted(property.stringValue) + ", ";
     json += "\"bankchain\": " + nksExportJsonList(data.soundInfo().getBankChain());
     std::string types;
     for (const std::vector<std::string>& type : data.soundInfo().getTypes())
@@ -95,39 +76,6 @@ std::string nksExportExpectedSoundInfo(
     if (!data.soundInfo().getModes().empty())
         json += ", \"modes\": " + nksExportJsonList(data.soundInfo().getModes());
     return json + "}";
-}
-
-/**
- * The controller pages as the reader must find them, from the audio manager's own page list:
- * per knob its published index and name, the section's name at the section's first knob.
- */
-std::string nksExportExpectedPages(KT_AudioMan& audioMan, int32_t& pageCount)
-{
-    std::vector<KT_ControllerLayoutPage> pages;
-    audioMan.updateAutomappings(5, 8, pages);
-    pageCount = int32_t(pages.size());
-    std::string slots;
-    for (size_t p = 0; p < pages.size(); ++p) {
-        int32_t s = 0;
-        for (const KT_ControllerLayoutPageSection& section : pages[p].getSections()) {
-            bool first = true;
-            for (const KT_ControllerLayoutParameter& knob : section.getParameters()) {
-                if (s >= 8)
-                    break;
-                const ::ParameterInfo* record = knob.getParameter();
-                BOOST_REQUIRE(record != nullptr);
-                BOOST_REQUIRE(record->hostIndex >= 0);
-                slots += (slots.empty() ? "" : ", ")
-                    + nksExportJson(std::to_string(p) + "/" + std::to_string(s++))
-                    + ": {\"id\": " + std::to_string(record->hostIndex)
-                    + ", \"name\": " + nksExportJson(knob.getName())
-                    + (first ? ", \"section\": " + nksExportJson(section.getName()) : "")
-                    + ", \"autoname\": false, \"vflag\": false}";
-                first = false;
-            }
-        }
-    }
-    return "{" + slots + "}";
 }
 
 /** Runs the separate reader; its output ("ok" or the first fault). */
@@ -176,7 +124,10 @@ BOOST_AUTO_TEST_CASE(an_export_holds_pages_and_the_state_and_loads_back)
     int32_t pageCount = 0;
     KT_AudioMan* audioMan = first.view().getAudioMan();
     BOOST_REQUIRE(audioMan != nullptr);
-    const std::string pages = nksExportExpectedPages(*audioMan, pageCount);
+    int32_t unsetCount = 0;
+    const std::string pages = NksPagesJson::expectedPages(*audioMan, pageCount, unsetCount);
+    // Every knob of the instrument's pages has a published parameter.
+    BOOST_TEST(unsetCount == 0);
     BOOST_TEST(pageCount > 0);
     const KT_Tags::Description* tags
         = list.getAttachedDatabase() ? &list.getTagDescription() : nullptr;
@@ -186,7 +137,7 @@ BOOST_AUTO_TEST_CASE(an_export_holds_pages_and_the_state_and_loads_back)
         out << "{\"NISI\": " << nksExportExpectedSoundInfo("Night Lead", state, tags)
             << ", \"NICA\": {\"pages\": " << pageCount << ", \"slots\": " << pages << "}"
             << ", \"PLID\": {\"VST.magic\": " << int32_t(KT_fourCC("ZaRn")) << "}"
-            << ", \"PCHK\": " << nksExportJson("#pgm=Night Lead\n" + state) << "}";
+            << ", \"PCHK\": " << JsonText::quoted("#pgm=Night Lead\n" + state) << "}";
     }
     BOOST_TEST(nksExportCheck(file, expected) == "ok\n");
 
