@@ -50,6 +50,6 @@ echo "== build and test (address and undefined-behaviour sanitizers)"
 phase "sanitizer build" bash "$root/scripts/build.sh" build-asan -DZARN_SANITIZE=ON \
   -DZARN_WERROR=OFF -DCMAKE_BUILD_TYPE=Release \
   -- test_base test_framework test_instrument test_sweeps test_tools test_vst2 test_vst3 test_nks \
-  test_presets test_editor zarn-editor-host zarn-selftest fuzz_replay
+  test_aax test_presets test_editor zarn-editor-host zarn-selftest fuzz_replay
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase "sanitizer tests" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "^(sweep|golden)$"

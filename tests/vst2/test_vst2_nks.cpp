@@ -259,11 +259,12 @@ BOOST_DATA_TEST_CASE(
     if (c.kind == kNksSet) {
         // Exactly the bytes given: a read past them is the sanitizer's to find; none is written.
         std::unique_ptr<uint8_t[]> data(new uint8_t[std::max<size_t>(c.bytes.size(), 1)]);
-        std::memcpy(data.get(), c.bytes.data(), c.bytes.size());
+        if (!c.bytes.empty())
+            std::memcpy(data.get(), c.bytes.data(), c.bytes.size());
         const intptr_t result = instance.dispatch(
             KT_Vst::kEffVendorSpecific, index, count, noPointer ? nullptr : data.get());
         BOOST_TEST(result == c.result);
-        BOOST_TEST(std::memcmp(data.get(), c.bytes.data(), c.bytes.size()) == 0);
+        BOOST_TEST((c.bytes.empty() || std::memcmp(data.get(), c.bytes.data(), c.bytes.size()) == 0));
     } else {
         std::vector<uint8_t> room(24, kNksUntouched);
         const intptr_t result = instance.dispatch(
