@@ -160,6 +160,8 @@ void KT_AGG_Context::attachMap(int width, int height)
     }
     mWidth = mStride = im.mapWidth;
     mHeight = im.mapHeight;
+    sizeBlurLine(mWidth, mHeight);
+    reserveFillRows(mWidth, mHeight);
     mPixels = reinterpret_cast<uint32_t*>(im.map);
     mOwnsPixels = false;
 }

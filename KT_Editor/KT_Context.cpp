@@ -30,6 +30,8 @@ KT_Context::~KT_Context()
 void KT_Context::setSize(int width, int height)
 {
     mClipRect = { 0.f, 0.f, float(width), float(height) };
+    sizeBlurLine(width, height);
+    reserveFillRows(width, height);
     const int64_t capacity = int64_t(mHeight) * int64_t(mStride);
     mWidth = mStride = width;
     mHeight = height;

@@ -10,9 +10,11 @@
  *
  * This class holds the state, the clip stack, text fitting, truncation and word wrap, and the
  * light and primitive registries. The window context (`KT_AGG_Context`) derives from it and
- * draws text, lines, arcs, polygons and rectangle fills. The software rasteriser (fillPolygon,
- * strokePolyline, frameRect, drawArc, the circles), blits between contexts, blend modes and pixel
- * filters are still to come: their versions here draw nothing yet.
+ * draws text, lines, arcs, polygons and rectangle fills. The software rasteriser
+ * (KT_ContextRaster.cpp: fillPolygon and its column twin, strokePolyline, frameRect, drawArc, the
+ * circles) draws anti-aliased into the buffer by the non-zero rule. KT_ContextPixels.cpp holds
+ * the blend function with its thirteen modes, the blits between contexts (`drawInto`,
+ * `compositeInto`) and the pixel filters.
  *
  * Thread contract: one context is used by one thread at a time: the UI thread for window and
  * control drawing, or the worker that owns an offscreen context. Nothing here locks. Only
@@ -66,6 +68,8 @@ uint32_t getContextPixel(const KT_Context* context, int x, int y);
 class KT_Context {
 public:
     static constexpr int kScratchPoints = 4096;
+    /** Edges a polygon fill uses; further ones are dropped. */
+    static constexpr int kMaxFillEdges = 4000;
     static constexpr int kExtraScratchPoints = 8196;
     static constexpr int kFitBufferSize = 256;
     static constexpr int kClipStackSize = 8;
@@ -119,20 +123,32 @@ public:
     virtual void fillPolygonWith(const KT_Point* points, int count, KT_Colour* paint);
     virtual void strokePolylineWith(
         const KT_Point* points, int count, float width, bool closed, KT_Colour* paint);
-    // The software rasteriser comes later: these draw nothing yet in this class.
-    virtual void strokePolyline(const KT_Point* points, int count, float width, bool closed) { }
-    virtual void fillPolygon(const KT_Point* points, int count, KT_Shader* shader = nullptr) { }
-    virtual void fillPolygonByColumns(const KT_Point* points, int count) { }
+    /** A thick line `width` logical units wide (butt ends, mitred or bevelled joins); closed
+        joins the last point to the first. Longer paths than the scratch array are cut. */
+    virtual void strokePolyline(const KT_Point* points, int count, float width, bool closed);
+    /**
+     * Fills the contours (separated by `kPathBreak`, each closed implicitly) anti-aliased by the
+     * non-zero rule with the paint and the blend mode; a gradient paint runs from the shape's
+     * top row to its bottom row. The shader, when given, may change each covered pixel's colour.
+     * Shapes over five times taller than wide with a plain paint go to `fillPolygonByColumns`
+     * (not with blend mode 11, the alpha mask, which also clears everything outside the shape:
+     * only the row sweep does that). At most `kMaxFillEdges` edges are used.
+     */
+    virtual void fillPolygon(const KT_Point* points, int count, KT_Shader* shader = nullptr);
+    /** The same fill swept column by column: plain paint (a gradient's first stop), no shader. */
+    virtual void fillPolygonByColumns(const KT_Point* points, int count);
     virtual void drawLine(const KT_Point& a, const KT_Point& b, float width);
-    virtual void frameRect(const KT_Rect& r, float width) { }
+    /** The rectangle's outline; a rectangle of no height (or width) strokes one line. */
+    virtual void frameRect(const KT_Rect& r, float width);
     /** Empty here: the window context fills. */
     virtual void fillRect(const KT_Rect& r) { }
+    /** A filled ring sector between the radii; angles in degrees, 0 up, clockwise. No inner
+        radius over 359.6 degrees or more: `fillCircle`. */
     virtual void drawArc(
-        const KT_Point& centre, float innerRadius, float outerRadius, float start, float end)
-    {
-    }
-    virtual void frameCircle(const KT_Point& centre, float radius, float width) { }
-    virtual void fillCircle(const KT_Point& centre, float radius) { }
+        const KT_Point& centre, float innerRadius, float outerRadius, float start, float end);
+    /** Circles as polygons of 4 to 256 points (one a quarter per logical unit of radius). */
+    virtual void frameCircle(const KT_Point& centre, float radius, float width);
+    virtual void fillCircle(const KT_Point& centre, float radius);
 
     virtual void setFont(KT_Font* font) { mFont = font; }
     KT_Font* getFont() const { return mFont; }
@@ -173,9 +189,16 @@ public:
     int getClipDepth() const { return mClipDepth; }
 
     void setCompositeMode(int mode) { mCompositeMode = mode; }
-    /** Blits between contexts come with the pixel operations: nothing yet. */
-    virtual void drawInto(KT_Context* target, const KT_Rect& r, int blendMode) { }
-    virtual void compositeInto(KT_Context* target, const KT_Rect& r, int blendMode) { }
+    /**
+     * Blits this context into the target at r (device pixels of the target, its origin added;
+     * not scaled), inside the target's clip. Mode 0 takes the target's blend mode. Nothing
+     * unless both contexts have pixels.
+     */
+    virtual void drawInto(KT_Context* target, const KT_Rect& r, int blendMode);
+    /** The blit of `drawInto`: within 0.2 pixel of this context's size a copy (source-over
+        for mode 1 at scale 1, else the nearest pixel blended with the mode), otherwise
+        bilinear. */
+    virtual void compositeInto(KT_Context* target, const KT_Rect& r, int blendMode);
 
     uint32_t* getPixels() const { return mPixels; }
     int getWidth() const { return mWidth; }
@@ -186,6 +209,49 @@ public:
     void setShadowOffset(float x, float y);
     /** All pixels to transparent black. */
     void clear();
+
+    // ---- pixel filters (KT_ContextPixels.cpp) ----------------------------------------------
+    // In place on width × height pixels; a context without pixels ignores them. The one-pole
+    // passes smooth a line with v += (byte - v) × c, c = 1 - strength.
+    /** Every byte × opacity: 0 clears, 1 changes nothing. */
+    virtual void fade(float opacity);
+    /** Scales every byte by the other context's alpha (its inverse with `invert`), weighed by
+        amount, over the area both share. */
+    virtual void maskFromContext(const KT_Context* other, float amount, bool invert);
+    /** All four bytes become the other context's alpha, over the area both share. */
+    virtual void alphaFromContext(const KT_Context* other);
+    virtual void filterHook() { }
+    /** Colour bytes of each visible pixel become the length of its (blue, green, red). */
+    virtual void toGreyscaleLength();
+    /** Each visible pixel takes its blue byte as alpha. */
+    virtual void alphaFromBlue();
+    /** One one-pole pass for each direction above 0 (rows right then left, columns down then
+        up). */
+    virtual void directionalBlur(float right, float left, float down, float up);
+    /** As `directionalBlur`, the strength moving from start to end along each line. */
+    virtual void gradedBlur(float rightStart, float leftStart, float downStart, float upStart,
+        float rightEnd, float leftEnd, float downEnd, float upEnd);
+    /** Both ways for directions below 1/3, only columns from 1/3, only rows from 2/3. */
+    virtual void smoothBlur(float amount, float directions);
+    /** On straight colour; alpha kept. Fully transparent pixels stay as they are. */
+    virtual void brightnessContrast(float brightness, float contrast);
+    virtual void gamma(float gamma);
+    /** Separable, 2b + 1 taps with b = round(max(radius, 1)) up to 15; rows of any width. */
+    virtual void gaussianBlur(float radius);
+    /** Negative-feedback passes on the colour bytes: keeps edges, darkens flat areas. */
+    virtual void edgeFilter(float amount);
+    /** Brightness noise scaled by each pixel's alpha; the same seed gives the same noise. */
+    virtual void addSeededNoise(float amount, float seed);
+    /**
+     * Brightness noise from one sequence that every context shares and that goes on from call
+     * to call. The sequence is an atomic word: read when a call starts and written back when it
+     * ends, so contexts on two threads never race (they may then draw the same numbers).
+     */
+    virtual void addNoise(float amount);
+    /** Sets hue and saturation of every pixel. Fully transparent pixels stay as they are. */
+    virtual void colourize(float hue, float saturation);
+    /** Moves hue, saturation and value of every pixel. Fully transparent pixels stay. */
+    virtual void shiftHSV(float dHue, float dSaturation, float dValue);
 
     int getNumLights() const { return mNumLights; }
     /** Registers and prepares the light; past 32 lights nothing happens. */
@@ -201,6 +267,15 @@ public:
 protected:
     /** The current paint, or the plain colour (logged) when there is none. */
     const KT_Colour& paintOrPlain();
+    /** Blends a premultiplied source pixel word into the destination with a blend mode
+        (0 to 12; others leave the destination as it is). */
+    static void blendPixel(uint32_t& destination, uint32_t source, int mode);
+    /** Sizes the Gaussian blur's scratch line for a width × height buffer (only `setSize` and
+        subclasses that make their own buffer call it: it may allocate). */
+    void sizeBlurLine(int width, int height);
+    /** Grows the polygon fill's coverage rows for a width × height buffer (only `setSize` and
+        subclasses that make their own buffer call it: it may allocate). */
+    void reserveFillRows(int width, int height);
     /** Device x and y of a logical point. */
     float deviceX(float x) const { return mScale * x + mOriginX; }
     float deviceY(float y) const { return mScale * y + mOriginY; }
@@ -238,4 +313,18 @@ protected:
     bool mTextAntialiasing = false;
     /** Whether this class allocated `mPixels` (a subclass may lend its own buffer). */
     bool mOwnsPixels = false;
+
+private:
+    /** The fill's sweep over rows (or, `byColumns`, over columns). */
+    void rasterise(const KT_Point* points, int count, KT_Shader* shader, bool byColumns);
+
+    /** The polygon fill's coverage rows, one entry a pixel of the longer side: area (partial
+        coverage) and carry (coverage handed on to the right), `mFillRowLength` floats each,
+        sized by `setSize` so that rows of any width fill without allocating. */
+    std::unique_ptr<float[]> mFillArea;
+    std::unique_ptr<float[]> mFillCarry;
+    int mFillRowLength = 0;
+    /** Four floats a pixel over the longer side of the buffer, for `gaussianBlur`. */
+    std::unique_ptr<float[]> mBlurLine;
+    int mBlurLineLength = 0;
 };
