@@ -292,69 +292,19 @@ void KT_AGG_Context::toDeviceRect(const KT_Rect& in, KT_Rect& out) const
     }
 }
 
-void KT_AGG_Context::fillPolygon(const KT_Point* points, int count, KT_Shader* shader)
+void KT_AGG_Context::drawLine(const KT_Point& a, const KT_Point& b, float width)
 {
-    if (!mPixels || !points || count < 3)
+    if (!mPixels || !setClipBox(mClipRect))
         return;
     Impl& im = *mImpl;
-    if (!setClipBox(mClipRect))
-        return;
     im.path.remove_all();
-    bool start = true;
-    for (int i = 0; i < count; ++i) {
-        if (isPathBreak(points[i])) {
-            im.path.close_polygon();
-            start = true;
-            continue;
-        }
-        const double x = deviceX(points[i].x);
-        const double y = deviceY(points[i].y);
-        if (start)
-            im.path.move_to(x, y);
-        else
-            im.path.line_to(x, y);
-        start = false;
-    }
-    im.path.close_polygon();
-    im.ras.reset();
-    im.ras.add_path(im.path);
-    im.render(Impl::colourOf(mColour));
-}
-
-void KT_AGG_Context::strokePolyline(const KT_Point* points, int count, float width, bool closed)
-{
-    if (!mPixels || !points || count < 2)
-        return;
-    Impl& im = *mImpl;
-    if (!setClipBox(mClipRect))
-        return;
-    im.path.remove_all();
-    im.path.move_to(deviceX(points[0].x), deviceY(points[0].y));
-    for (int i = 1; i < count; ++i)
-        im.path.line_to(deviceX(points[i].x), deviceY(points[i].y));
-    if (closed)
-        im.path.close_polygon();
+    im.path.move_to(deviceX(a.x), deviceY(a.y));
+    im.path.line_to(deviceX(b.x), deviceY(b.y));
     agg::conv_stroke<agg::path_storage> stroke(im.path);
     stroke.width(double(width) * mScale);
     im.ras.reset();
     im.ras.add_path(stroke);
     im.render(Impl::colourOf(mColour));
-}
-
-void KT_AGG_Context::drawLine(const KT_Point& a, const KT_Point& b, float width)
-{
-    mPoints[0] = a;
-    mPoints[1] = b;
-    strokePolyline(mPoints.get(), 2, width, false);
-}
-
-void KT_AGG_Context::frameRect(const KT_Rect& r, float width)
-{
-    mPoints[0] = { r.x, r.y };
-    mPoints[1] = { r.x + r.w, r.y };
-    mPoints[2] = { r.x + r.w, r.y + r.h };
-    mPoints[3] = { r.x, r.y + r.h };
-    strokePolyline(mPoints.get(), 4, width, true);
 }
 
 void KT_AGG_Context::fillRect(const KT_Rect& r)
@@ -426,32 +376,6 @@ void KT_AGG_Context::drawArc(
     im.path.close_polygon();
     im.ras.reset();
     im.ras.add_path(im.path);
-    im.render(Impl::colourOf(mColour));
-}
-
-void KT_AGG_Context::frameCircle(const KT_Point& centre, float radius, float width)
-{
-    if (!mPixels || !setClipBox(mClipRect))
-        return;
-    Impl& im = *mImpl;
-    const double r = double(radius) * mScale;
-    agg::ellipse circle(deviceX(centre.x), deviceY(centre.y), r, r);
-    agg::conv_stroke<agg::ellipse> stroke(circle);
-    stroke.width(double(width) * mScale);
-    im.ras.reset();
-    im.ras.add_path(stroke);
-    im.render(Impl::colourOf(mColour));
-}
-
-void KT_AGG_Context::fillCircle(const KT_Point& centre, float radius)
-{
-    if (!mPixels || !setClipBox(mClipRect))
-        return;
-    Impl& im = *mImpl;
-    const double r = double(radius) * mScale;
-    agg::ellipse circle(deviceX(centre.x), deviceY(centre.y), r, r);
-    im.ras.reset();
-    im.ras.add_path(circle);
     im.render(Impl::colourOf(mColour));
 }
 

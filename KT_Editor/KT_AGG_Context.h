@@ -2,10 +2,11 @@
 /**
  * `KT_AGG_Context`: the drawing context of the editor window and of offscreen buffers. It keeps
  * the software context's state and pixel operations and draws text (FreeType through AGG's font
- * engine), lines, outlines, polygons, rectangle fills, arcs and circles with Anti-Grain Geometry
- * into its own pixel map: top-down 32-bit BGRA, premultiplied, row 0 first in memory, the
- * context's pixel buffer. `blitToWindow` copies a dirty rectangle of it to the X11 child window
- * set with `setWindow`; without a window nothing is copied.
+ * engine), lines, rectangle fills and arcs with Anti-Grain Geometry into its own pixel map:
+ * top-down 32-bit BGRA, premultiplied, row 0 first in memory, the context's pixel buffer.
+ * Polygons, strokes, rectangle outlines and circles are the base's software rasteriser.
+ * `blitToWindow` copies a dirty rectangle of it to the X11 child window set with `setWindow`;
+ * without a window nothing is copied.
  *
  * Coordinates. Every operation, here and in the base, puts a logical point p on the device
  * position scale × p + origin (origin in device pixels, `setOrigin`). `mBounds` is the window
@@ -70,25 +71,20 @@ public:
         `fromPaint`: called for a window exposure rather than a redraw. */
     void blitToWindow(const KT_Rect& r, bool fromPaint) override;
 
-    /** Anti-aliased, through AGG (the paint's plain colour; no shader yet). */
-    void fillPolygon(const KT_Point* points, int count, KT_Shader* shader = nullptr) override;
-    void strokePolyline(const KT_Point* points, int count, float width, bool closed) override;
     // As the window context always did: these two draw nothing here.
     void fillPolygonWith(const KT_Point* points, int count, KT_Colour* paint) override { }
     void strokePolylineWith(
         const KT_Point* points, int count, float width, bool closed, KT_Colour* paint) override
     {
     }
+    /** Anti-aliased through AGG's stroke (butt ends). */
     void drawLine(const KT_Point& a, const KT_Point& b, float width) override;
-    void frameRect(const KT_Rect& r, float width) override;
     /** A solid bar, no anti-aliasing: whole device pixels from the truncated corners. */
     void fillRect(const KT_Rect& r) override;
     /** Angles in degrees, 0 up, clockwise. Inner radius 0 over 359.6 degrees or more: a full
         aliased disc; otherwise an anti-aliased ring sector in steps of about 2 degrees. */
     void drawArc(const KT_Point& centre, float innerRadius, float outerRadius, float start,
         float end) override;
-    void frameCircle(const KT_Point& centre, float radius, float width) override;
-    void fillCircle(const KT_Point& centre, float radius) override;
 
     /** Also makes the font's path buffer. */
     void setFont(KT_Font* font) override;

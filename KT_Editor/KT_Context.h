@@ -10,7 +10,8 @@
  *
  * This class holds the state, the clip stack, text fitting, truncation and word wrap, and the
  * light and primitive registries. The window context (`KT_AGG_Context`) derives from it and
- * draws text, lines, arcs, polygons and rectangle fills. The software rasteriser
+ * draws text, lines, arcs and rectangle fills through AGG; it keeps this class's polygons,
+ * strokes, outlines and circles. The software rasteriser
  * (KT_ContextRaster.cpp: fillPolygon and its column twin, strokePolyline, frameRect, drawArc, the
  * circles) draws anti-aliased into the buffer by the non-zero rule. KT_ContextPixels.cpp holds
  * the blend function with its thirteen modes, the blits between contexts (`drawInto`,
