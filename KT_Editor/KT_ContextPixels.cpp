@@ -220,14 +220,17 @@ void KT_Context::compositeInto(KT_Context* target, const KT_Rect& r, int blendMo
     // Where the rectangle lands in the target's pixels, inside its clip and its buffer.
     const float dx = r.x + target->getOriginX();
     const float dy = r.y + target->getOriginY();
+    // The clip is in view units: scaled and moved by the origin, as the rasteriser maps it.
     const KT_Rect clip = target->getClipRect();
     const float scale = target->getScale();
-    const float left = std::floor(std::max({ dx, clip.x * scale, 0.f }));
-    const float top = std::floor(std::max({ dy, clip.y * scale, 0.f }));
+    const float clipLeft = clip.x * scale + target->getOriginX();
+    const float clipTop = clip.y * scale + target->getOriginY();
+    const float left = std::floor(std::max({ dx, clipLeft, 0.f }));
+    const float top = std::floor(std::max({ dy, clipTop, 0.f }));
     const float right
-        = std::ceil(std::min({ dx + r.w, (clip.x + clip.w) * scale, float(target->getWidth()) }));
+        = std::ceil(std::min({ dx + r.w, clipLeft + clip.w * scale, float(target->getWidth()) }));
     const float bottom
-        = std::ceil(std::min({ dy + r.h, (clip.y + clip.h) * scale, float(target->getHeight()) }));
+        = std::ceil(std::min({ dy + r.h, clipTop + clip.h * scale, float(target->getHeight()) }));
     if (!(left < right) || !(top < bottom))
         return;
     const int x0 = int(left);

@@ -350,6 +350,28 @@ void KT_ViewMan::createContext()
         mContext->setFontFolder(fonts.c_str());
 }
 
+std::unique_ptr<KT_AGG_Context> KT_ViewMan::createOffscreenContext(const KT_Rect& bounds) const
+{
+    const float scale = mScale > 0.f ? mScale : 1.f;
+    const float width = pixelExtent(bounds.w, scale);
+    const float height = pixelExtent(bounds.h, scale);
+    constexpr float kMaxSide = 16384.f;
+    if (!(width >= 1.f && width <= kMaxSide) || !(height >= 1.f && height <= kMaxSide)
+        || !std::isfinite(bounds.x) || !std::isfinite(bounds.y)) {
+        KT_STD::debugPrint("KT_ViewMan::createOffscreenContext: %f x %f refused", double(bounds.w),
+            double(bounds.h));
+        return nullptr;
+    }
+    auto context = std::make_unique<KT_AGG_Context>(int(width), int(height));
+    context->setScale(scale, 0.f, 0.f);
+    context->setOrigin(-bounds.x * scale, -bounds.y * scale);
+    context->beginDraw();
+    const std::string& fonts = getFolder(kFonts);
+    if (!fonts.empty())
+        context->setFontFolder(fonts.c_str());
+    return context;
+}
+
 void KT_ViewMan::setScale(float scale)
 {
     if (!(scale >= 0.25f && scale <= 4.f)) {

@@ -135,6 +135,12 @@ public:
 
     /** The window context (owned); null before `initialize`. */
     KT_AGG_Context* getContext() const { return mContext.get(); }
+    /**
+     * An offscreen context for a control of `bounds` (view units): the window's scale, its pixel
+     * (0, 0) at the bounds' top-left corner, cleared, the editor's fonts. Null (and a log line)
+     * for an empty or non-finite size or one beyond 16384 device pixels a side.
+     */
+    std::unique_ptr<KT_AGG_Context> createOffscreenContext(const KT_Rect& bounds) const;
     /** The root view's bounds, in view units: what a window repaint copies. */
     KT_Rect getRootViewBounds() const { return mRootBounds; }
 

@@ -4,6 +4,7 @@
 // with at most a log line, file names are taken only inside the script folder, and scripts that
 // include one another stop at a fixed depth.
 
+#include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_Shape.h"
@@ -144,14 +145,17 @@ KT_ParameterPort* findPortByParameterName(const KT_ViewControl& control, const c
 
 /**
  * A new graphic of a GRAPHIC line's type, or null. Image graphics ("png", "multi") come from the
- * image folders, never from a line; the vector shapes are made here; composites and stacks have
- * no class in this editor yet, which is said rather than standing in something else.
+ * image folders, never from a line; the vector shapes and the composite views' graphics are made
+ * here; stacks have no class in this editor yet, which is said rather than standing in something
+ * else.
  */
 KT_Graphic* createGraphicOfType(KT_ViewMan& view, const char* type, const char* name)
 {
     if (KT_Shape* shape = KT_Shape::create(type, &view, view.getThemeId()))
         return shape;
-    static const char* const kDrawnTypes[] = { "comp", "stack" };
+    if (std::strcmp(type, "comp") == 0)
+        return new KT_CompositeGraphic(&view, view.getThemeId());
+    static const char* const kDrawnTypes[] = { "stack" };
     for (const char* drawn : kDrawnTypes) {
         if (std::strcmp(type, drawn) == 0) {
             KT_STD::debugPrint("GRAPHIC %s: graphics of type '%s' cannot be made yet", name, type);

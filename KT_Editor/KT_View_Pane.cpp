@@ -1,8 +1,10 @@
 #include "KT_Editor/KT_View_Pane.h"
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ScriptText.h"
@@ -10,6 +12,7 @@
 #include "KT_Editor/KT_ShapePaths.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/KT_View_Surface.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -69,6 +72,70 @@ void paneFrame(KT_Context& context, const KT_Rect& r)
     context.fillRect({ r.x, r.y + r.h - 1.f, r.w, 1.f });
     context.fillRect({ r.x, r.y + 1.f, 1.f, r.h - 2.f });
     context.fillRect({ r.x + r.w - 1.f, r.y + 1.f, 1.f, r.h - 2.f });
+}
+
+/** The children that take part in the offscreen compositing steps. */
+constexpr int32_t kPaneCompositingFlags = kObjFilter | kObjLight;
+
+/** FNV-1a over what a cached child shows. */
+struct PaneStamp {
+    uint64_t hash = 14695981039346656037ull;
+    void bytes(const void* data, size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            hash ^= p[i];
+            hash *= 1099511628211ull;
+        }
+    }
+    template <typename T> void add(const T& value) { bytes(&value, sizeof value); }
+};
+
+int32_t paneMenuCommand(int32_t item)
+{
+    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Pane::kMenuGroup));
+}
+
+/**
+ * Copies `source`, the image of `bounds` at `box` (device pixels of `target` before its origin),
+ * into `target` pixel for pixel, inside the target's clip cut to `bounds` and taken as the window
+ * context's clip box takes it (near edges down, far edges up, from the same sums): the pixels the
+ * pane's own background would cover if it were drawn directly in the same redraw. The blit itself
+ * is made with the target's origin at 0 and a clip a quarter pixel inside those edges, so that
+ * its own rounding cannot land a pixel off, whatever the target's origin.
+ */
+void paneBlit(KT_Context& source, KT_Context& target, const KT_Rect& bounds,
+    const KT_View_Pane::DeviceBox& box, int mode)
+{
+    const float scale = target.getScale();
+    if (!(scale > 0.f))
+        return;
+    const float ox = target.getOriginX();
+    const float oy = target.getOriginY();
+    const KT_Rect saved = target.getClipRect();
+    KT_Rect clip = saved;
+    clip.intersect(bounds);
+    const double clipLeft = double(scale * clip.x + ox);
+    const double clipTop = double(scale * clip.y + oy);
+    const double bx = double(box.x) + double(ox);
+    const double by = double(box.y) + double(oy);
+    const double left = std::max({ std::floor(clipLeft), bx, 0.0 });
+    const double top = std::max({ std::floor(clipTop), by, 0.0 });
+    const double right = std::min({ std::ceil(clipLeft + double(clip.w) * double(scale)),
+        bx + double(box.w), double(target.getWidth()) });
+    const double bottom = std::min({ std::ceil(clipTop + double(clip.h) * double(scale)),
+        by + double(box.h), double(target.getHeight()) });
+    if (!(left < right && top < bottom))
+        return;
+    const bool moved = ox != 0.f || oy != 0.f;
+    if (moved)
+        target.setOrigin(0.f, 0.f);
+    target.setClipRect({ float((left + 0.25) / scale), float((top + 0.25) / scale),
+        float((right - left - 0.5) / scale), float((bottom - top - 0.5) / scale) });
+    source.drawInto(&target, { float(bx), float(by), float(box.w), float(box.h) }, mode);
+    target.setClipRect(saved);
+    if (moved)
+        target.setOrigin(ox, oy);
 }
 
 /** Whether `control` lies in the subtree of `ancestor` (or is it). */
@@ -245,8 +312,75 @@ void KT_View_Pane::makeCollapsible()
 void KT_View_Pane::createOffscreenContext()
 {
     KT_STD::debugPrint("%s adding OffscreenContext", getName());
-    // Blits between contexts come later: the pane and its children draw into the outer context.
+    if (mOffscreenContext != nullptr)
+        KT_STD::debugPrint("ALERT! - There's a context already");
     mCacheValid = false;
+    std::unique_ptr<KT_AGG_Context> made
+        = mViewMan != nullptr ? mViewMan->createOffscreenContext(mBounds) : nullptr;
+    if (made == nullptr) {
+        // Asked again only when the bounds change, not on every redraw.
+        mOffscreenRefused = mOffscreenContext == nullptr;
+        return;
+    }
+    mOffscreenRefused = false;
+    mOffscreenContext = std::move(made);
+    fitOffscreenContext(*mOffscreenContext, mBounds, mOffscreenContext->getScale());
+}
+
+void KT_View_Pane::boundsChanged()
+{
+    if (!mUseOffscreen)
+        return;
+    mCacheValid = false;
+    if (mOffscreenContext == nullptr) {
+        createOffscreenContext();
+        return;
+    }
+    fitOffscreenContext(*mOffscreenContext, mBounds, mOffscreenContext->getScale());
+}
+
+void KT_View_Pane::redrawSelf()
+{
+    mCacheValid = false;
+    KT_ViewControl::redrawSelf();
+}
+
+KT_View_Pane::DeviceBox KT_View_Pane::deviceBox(const KT_Rect& bounds, float scale)
+{
+    DeviceBox box;
+    const double s = scale;
+    const double left = std::floor(double(bounds.x) * s + 1e-3);
+    const double top = std::floor(double(bounds.y) * s + 1e-3);
+    const double right = std::ceil((double(bounds.x) + double(bounds.w)) * s - 1e-3);
+    const double bottom = std::ceil((double(bounds.y) + double(bounds.h)) * s - 1e-3);
+    constexpr double kLimit = 1 << 24;
+    if (!(scale > 0.f) || !(std::fabs(left) < kLimit && std::fabs(top) < kLimit)
+        || !(std::fabs(right) < kLimit && std::fabs(bottom) < kLimit))
+        return box;
+    box.x = int(left);
+    box.y = int(top);
+    box.w = int(right - left);
+    box.h = int(bottom - top);
+    return box;
+}
+
+int KT_View_Pane::fitOffscreenContext(KT_Context& context, const KT_Rect& bounds, float scale)
+{
+    const DeviceBox box = deviceBox(bounds, scale);
+    if (!box.usable())
+        return -1;
+    int changed = 0;
+    if (context.getScale() != scale) {
+        context.setScale(scale);
+        changed = 1;
+    }
+    if (context.getWidth() != box.w || context.getHeight() != box.h) {
+        context.setSize(box.w, box.h);
+        changed = 1;
+    }
+    // After the size: whole device pixels, so that copies land pixel for pixel.
+    context.setOrigin(-float(box.x), -float(box.y));
+    return changed;
 }
 
 void KT_View_Pane::setGraphic(KT_Graphic* graphic, int32_t n)
@@ -525,14 +659,223 @@ void KT_View_Pane::drawTree(
     const int savedBlend = context.getBlendMode();
     if (mBlendMode >= 1 && mBlendMode <= 12)
         context.setBlendMode(mBlendMode);
-    // Offscreen panes draw straight into the outer context until blits between contexts exist.
-    mCacheValid = false;
-    KT_ViewControl::drawTree(context, clip, content, overlays, false);
+    if (!mUseOffscreen && mOffscreenContext != nullptr)
+        mOffscreenContext.reset(); // "useOffscreen" was turned off
+    if (mUseOffscreen && mOffscreenContext == nullptr && !mOffscreenRefused) {
+        createOffscreenContext();
+        mCacheValid = false;
+    }
+    if (mOffscreenContext == nullptr || isInEditMode() || !content) {
+        mCacheValid = false;
+        KT_ViewControl::drawTree(context, clip, content, overlays, false);
+    } else if (isVisible() && mBounds.touches(clip)) {
+        drawOffscreen(context, clip, overlays, context.getBlendMode());
+    }
     context.setBlendMode(savedBlend);
     if (siblingsToo)
         for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
             if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
                 sibling->drawTree(context, clip, content, overlays, false);
+}
+
+void KT_View_Pane::drawOffscreen(
+    KT_Context& context, const KT_Rect& clip, bool overlays, int compositeMode)
+{
+    KT_Context& offscreen = *mOffscreenContext;
+    const float scale = context.getScale();
+    const int fitted = fitOffscreenContext(offscreen, mBounds, scale);
+    if (fitted < 0) {
+        // No image of this size: drawn directly.
+        mCacheValid = false;
+        KT_ViewControl::drawTree(context, clip, true, overlays, false);
+        return;
+    }
+    const DeviceBox box = deviceBox(mBounds, scale);
+    const uint64_t stamp = cachedChildrenStamp();
+    if (fitted > 0 || stamp != mCacheStamp || !mKeepOffscreenCached)
+        mCacheValid = false;
+    const bool fromCache = mCacheValid;
+
+    offscreen.clearLights();
+    offscreen.clearPrimitives();
+    for (int i = 0; i < context.getNumLights(); ++i)
+        offscreen.addLight(context.getLight(i));
+    int32_t compositing = 0;
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child)) {
+        if ((child->getFlags() & kPaneCompositingFlags) == 0)
+            continue;
+        ++compositing;
+        const KT_ControlTypeInfo* type = child->getTypeName();
+        if (fromCache || (child->getFlags() & kObjLight) == 0 || type == nullptr)
+            continue;
+        if (std::strcmp(type->typeName, "ViewLight") == 0)
+            KT_STD::debugPrint("%s adds Light %s", getName(), child->getName());
+        else if (std::strcmp(type->typeName, "ViewPrimitive") == 0)
+            KT_STD::debugPrint("%s adds Primitive %s", getName(), child->getName());
+    }
+
+    if (!mFiltersOnBackground) {
+        context.setFont(nullptr);
+        draw(context);
+    }
+    if (!fromCache) {
+        offscreen.beginDraw();
+        offscreen.clear();
+        offscreen.setBlendMode(1);
+        offscreen.setTextAntialiasing(context.getTextAntialiasing());
+        if (mFiltersOnBackground) {
+            offscreen.setFont(nullptr);
+            draw(offscreen);
+        }
+    }
+
+    // The pane's own target: its image, or (drawing from the cache) none until live drawing
+    // begins, then the outer context.
+    KT_Context* own = fromCache ? nullptr : &offscreen;
+    KT_Context* target = own;
+    KT_View_Surface* pending = nullptr;
+    bool pendingDrawn = false;
+    bool composited = false;
+    const auto composite = [&] {
+        if (!composited)
+            paneBlit(offscreen, context, mBounds, box, compositeMode);
+        composited = true;
+    };
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child)) {
+        if (auto* surface = dynamic_cast<KT_View_Surface*>(child);
+            surface != nullptr && (child->getFlags() & kObjSurface) != 0) {
+            completeSurface(pending, pendingDrawn, own, box);
+            pending = nullptr;
+            switch (surface->getCompositing()) {
+            case KT_View_Surface::kOffscreenBuffer: {
+                if (surface->getOffscreenContext() == nullptr)
+                    surface->addOffScreenContext();
+                KT_Context* buffer = surface->getOffscreenContext();
+                if (buffer == nullptr) {
+                    target = own; // no buffer: the siblings draw as if there were no surface
+                } else if (own == nullptr || (surface->isCacheValid() && fromCache)) {
+                    // Its siblings went into the image that is copied anyway, or its own kept
+                    // buffer is copied again.
+                    target = nullptr;
+                } else {
+                    // The buffer has the pane's size (the pane's own is usable, so is this).
+                    fitOffscreenContext(*buffer, mBounds, scale);
+                    buffer->beginDraw();
+                    buffer->clear();
+                    buffer->setBlendMode(1);
+                    buffer->setTextAntialiasing(context.getTextAntialiasing());
+                    surface->setCacheValid(false);
+                    target = buffer;
+                }
+                // Pending whether drawn or not, so that a redraw from the cache takes the same
+                // steps as the one that made it.
+                pending = buffer != nullptr ? surface : nullptr;
+                pendingDrawn = target != nullptr && target == buffer;
+                break;
+            }
+            case KT_View_Surface::kLiveDrawing:
+                composite();
+                own = &context;
+                target = &context;
+                context.setBlendMode(surface->getBlendMode());
+                break;
+            default:
+                if (own != nullptr)
+                    own->setBlendMode(surface->getBlendMode());
+                target = own;
+                break;
+            }
+        }
+        if (target != nullptr)
+            child->drawTree(*target, target == &context ? clip : mBounds, true, overlays, false);
+        if ((child->getFlags() & kPaneCompositingFlags) != 0 && --compositing == 0 && !composited
+            && pending == nullptr) {
+            // After the last filter or light: the image goes out, the rest draws live.
+            composite();
+            own = &context;
+            target = &context;
+        }
+    }
+    completeSurface(pending, pendingDrawn, own, box);
+    composite();
+    mCacheValid = mKeepOffscreenCached;
+    mCacheStamp = stamp;
+    if (overlays)
+        drawLockMark(context);
+}
+
+void KT_View_Pane::completeSurface(
+    KT_View_Surface* surface, bool drawn, KT_Context* target, const DeviceBox& box)
+{
+    if (surface == nullptr)
+        return;
+    KT_Context* buffer = surface->getOffscreenContext();
+    if (buffer == nullptr)
+        return;
+    // Drawing from the cache before live drawing began, the buffer is already in the image.
+    if (target != nullptr)
+        paneBlit(*buffer, *target, mBounds, box, surface->getBlendMode());
+    if (drawn && surface->keepsOffscreenCached())
+        surface->setCacheValid(true);
+}
+
+uint64_t KT_View_Pane::cachedChildrenStamp() const
+{
+    struct Walk {
+        static void control(PaneStamp& stamp, const KT_ViewControl& c)
+        {
+            stamp.add(&c);
+            const KT_Rect& b = c.getBounds();
+            for (const float v : { b.x, b.y, b.w, b.h })
+                stamp.add(v);
+            stamp.add(c.isVisible(false));
+            stamp.add(c.getControlFlags());
+            stamp.add(c.getLayerMask());
+            for (int32_t i = 0; i < c.getNumPorts(); ++i) {
+                stamp.add(c.getValue(i));
+                stamp.add(c.getPortData(i));
+            }
+            const std::string& text = c.getText();
+            stamp.bytes(text.data(), text.size());
+            for (int32_t i = 0; i < c.getNumColourSlots(); ++i)
+                stamp.add(c.getSlotColour(i));
+            for (int32_t i = 0; i < c.getNumGraphicSlots(); ++i)
+                stamp.add(c.getSlotGraphic(i));
+            if (const auto* pane = dynamic_cast<const KT_View_Pane*>(&c)) {
+                stamp.add(pane->mCurrentLayer);
+                stamp.add(pane->mHighlightLayer);
+                stamp.add(pane->mCollapsed);
+                for (const KT_Graphic* graphic : pane->mLayerGraphics)
+                    stamp.add(graphic);
+            }
+            for (const KT_ViewControl* child = firstControlFrom(c.getFirstChild());
+                 child != nullptr; child = nextControlAfter(child))
+                control(stamp, *child);
+        }
+    };
+    // The same walk as the drawing: which children draw into an image rather than live.
+    int32_t compositing = 0;
+    for (const KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child))
+        compositing += (child->getFlags() & kPaneCompositingFlags) != 0 ? 1 : 0;
+    PaneStamp stamp;
+    bool live = false;
+    bool pending = false;
+    for (const KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child)) {
+        if (const auto* surface = dynamic_cast<const KT_View_Surface*>(child);
+            surface != nullptr && (child->getFlags() & kObjSurface) != 0) {
+            pending = surface->getCompositing() == KT_View_Surface::kOffscreenBuffer;
+            live = live || surface->getCompositing() == KT_View_Surface::kLiveDrawing;
+        }
+        if (!live || pending)
+            Walk::control(stamp, *child);
+        if ((child->getFlags() & kPaneCompositingFlags) != 0 && --compositing == 0 && !pending)
+            live = true;
+    }
+    return stamp.hash;
 }
 
 void KT_View_Pane::drawAsPriority(KT_Context& context, const KT_Rect& area)
@@ -645,6 +988,60 @@ void KT_View_Pane::mouseUp(const KT_Point& point, uint32_t flags)
     if (KT_ViewControl* parent = getParentControl(); mForwardedPress && parent != nullptr)
         parent->mouseUp(point, flags);
     mForwardedPress = false;
+}
+
+// ---- edit menu ----------------------------------------------------------------------------
+
+bool KT_View_Pane::buildEditMenu(const KT_Point& point, bool show)
+{
+    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    if (viewMan == nullptr)
+        return false;
+    KT_ViewControl::buildEditMenu(point, false);
+    viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+    const struct {
+        int32_t item;
+        const char* text;
+        bool set;
+    } flags[] = {
+        { kMenuKeepCached, "keepOffscreenCached", mKeepOffscreenCached },
+        { kMenuFiltersOnBackground, "filtersOnBackground", mFiltersOnBackground },
+    };
+    for (const auto& f : flags)
+        viewMan->addMenuItem(0, paneMenuCommand(f.item), f.text, 0,
+            kMenuCheckable | (f.set ? uint32_t(kMenuChecked) : 0u), nullptr);
+    viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+    viewMan->addMenuItem(0, paneMenuCommand(kMenuResize), "resize", 0, 0, nullptr);
+    viewMan->addMenuItem(0, paneMenuCommand(kMenuUncache), "un-cache", 0, 0, nullptr);
+    return show ? viewMan->showMenu(0) : true;
+}
+
+bool KT_View_Pane::performMenu(
+    const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
+{
+    if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
+        && (item->command & 0xFFFF) == kMenuGroup) {
+        switch (int32_t(uint32_t(item->command) >> 16)) {
+        case kMenuKeepCached:
+            mKeepOffscreenCached = !mKeepOffscreenCached;
+            break;
+        case kMenuFiltersOnBackground:
+            mFiltersOnBackground = !mFiltersOnBackground;
+            break;
+        case kMenuResize:
+            boundsChanged();
+            if (getOffscreenContext() == nullptr)
+                KT_STD::debugPrint("getOffScreenContext() == NULL");
+            break;
+        case kMenuUncache:
+            break;
+        default:
+            return KT_ViewControl::performMenu(point, menuId, index, item);
+        }
+        redrawSelf(); // drops the cached image too
+        return true;
+    }
+    return KT_ViewControl::performMenu(point, menuId, index, item);
 }
 
 // ---- copies and script lines --------------------------------------------------------------

@@ -16,8 +16,21 @@
  *
  * A pane without background colour or graphic paints the editor's own panel look (the root
  * pane paints the editor's background), so pages of a skin without pane colours stay framed.
- * Offscreen drawing ("useOffscreen") draws directly into the window's context for now (so do
- * the surfaces among its children, `KT_View_Surface`).
+ *
+ * Offscreen drawing ("useOffscreen"): outside edit mode the pane draws its background (with
+ * "filtersOnBackground", else straight onto the outer context) and its children into a context
+ * of its own (made by the view manager, on the outer context's pixel grid) and copies that onto
+ * the outer context with the pane's blend mode. Children flagged as filters (`kObjFilter`) or
+ * lights (`kObjLight`) work on that context (`getOffscreenContext`); after the last of them the
+ * image is copied and the children that follow draw live onto the outer context. Surfaces
+ * (`KT_View_Surface`) among the children switch the blend mode, give the siblings after them a
+ * buffer of their own, or start live drawing early. With "keepOffscreenCached" the image is kept:
+ * later redraws copy it again without drawing the children that went into it, until the pane
+ * redraws itself, changes size or scale, or one of those children changes what the pane can see
+ * of it (position, size, visibility, flags, port values and data, text, colour and graphic
+ * slots, a pane's layer). A change a control keeps to itself (a hover look, data behind the same
+ * pointer) does not reach the pane: such children belong after the last filter, or the pane
+ * keeps no cache. A pane without "useOffscreen" has no offscreen context and draws as before.
  *
  * A "RoundedPane" draws its background with the shared rounded-rectangle shape
  * "defaultRoundRect" in graphic slot 0: the skin's GRAPHIC of that name when there is one (its
@@ -35,6 +48,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+class KT_View_Surface;
 
 class KT_View_Pane : public KT_ViewControl {
 public:
@@ -87,9 +103,40 @@ public:
     /** The graphic of layer n (slot 0 for layer 0), or null. */
     KT_Graphic* getLayerGraphic(int32_t n) const;
     void makeCollapsible();
-    /** The offscreen context of "useOffscreen": logged; none is made until blits between
-     *  contexts exist, so the pane draws directly. */
+    /** Asks the view manager for the offscreen context of the pane's bounds (logged; a second
+     *  one replaces the first, logged as an alert). A refused context leaves the one there was
+     *  (or none: the pane then draws directly until its bounds change). The cache is invalid. */
     void createOffscreenContext();
+    /** "useOffscreen", and whether the offscreen image is kept as it is for the next redraw. */
+    bool usesOffscreen() const { return mUseOffscreen; }
+    bool isCacheValid() const { return mCacheValid; }
+
+    /** Items of the pane's own group in the edit menu (command `kMenuGroup`, item number in the
+     *  high 16 bits). */
+    static constexpr int32_t kMenuGroup = 5;
+    enum : int32_t {
+        kMenuKeepCached = 10,
+        kMenuFiltersOnBackground = 12,
+        kMenuResize = 13,
+        kMenuUncache = 14,
+    };
+
+    /** Where an offscreen image of `bounds` lies in device pixels at `scale`: from the pixel
+     *  holding the top-left corner to the one holding the bottom-right, so that the image shares
+     *  the pixel grid of the context it is copied into. */
+    struct DeviceBox {
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        /** At least one pixel and at most 16384 a side. */
+        bool usable() const { return w >= 1 && h >= 1 && w <= 16384 && h <= 16384; }
+    };
+    static DeviceBox deviceBox(const KT_Rect& bounds, float scale);
+    /** Gives `context` the scale, the size of `deviceBox` and the origin that puts the box's
+     *  corner on pixel (0, 0). Answers -1 when the box is not usable (nothing changes), 1 when
+     *  the scale or size changed (the pixels are cleared), else 0. */
+    static int fitOffscreenContext(KT_Context& context, const KT_Rect& bounds, float scale);
 
     bool isCollapsible() const { return mCollapsible; }
     bool isCollapsed() const { return mCollapsed; }
@@ -113,9 +160,25 @@ public:
     void setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo) override;
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
     void draw(KT_Context& context) override;
+    /** Offscreen drawing as described above; edit mode and panes without "useOffscreen" draw
+     *  directly. */
     void drawTree(KT_Context& context, const KT_Rect& clip, bool content, bool overlays,
         bool siblingsToo) override;
     using KT_ViewControl::drawTree;
+    /** The pane's offscreen context, or null. */
+    KT_Context* getOffscreenContext() const override { return mOffscreenContext.get(); }
+    /** With "useOffscreen": makes the offscreen context when missing, else fits it to the new
+     *  bounds; the cache is invalid. */
+    void boundsChanged() override;
+    /** Its own redraws invalidate the cached image. */
+    void redrawSelf() override;
+    /** The base edit menu, then "keepOffscreenCached" and "filtersOnBackground" (ticked),
+     *  "resize" and "un-cache". */
+    bool buildEditMenu(const KT_Point& point, bool show) override;
+    /** The items above: the ticked ones toggle; "resize" fits the offscreen context again (logs
+     *  "getOffScreenContext() == NULL" when there is none); "un-cache" drops the cached image. */
+    bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
     void drawAsPriority(KT_Context& context, const KT_Rect& area) override;
     bool coversRect(const KT_Rect& area) const override;
     KT_ViewControl* clone(bool siblingsToo, KT_ViewControl* newParent, float dx, float dy) override;
@@ -148,6 +211,14 @@ private:
         KT_NamedColour* background, KT_NamedColour* border);
     /** The rounded panes' shared shape: the view's "defaultRoundRect", made when missing. */
     static KT_Graphic* sharedRoundRect(KT_ViewMan* viewMan);
+    /** The offscreen part of `drawTree` for a shown pane meeting the clip. */
+    void drawOffscreen(KT_Context& context, const KT_Rect& clip, bool overlays, int compositeMode);
+    /** A pending "offscreen buffer" surface copies its buffer into `target` (none: nothing);
+     *  a buffer `drawn` in this pass becomes its cache when the surface keeps one. */
+    void completeSurface(
+        KT_View_Surface* surface, bool drawn, KT_Context* target, const DeviceBox& box);
+    /** A fingerprint of what the children that go into the cached image show. */
+    uint64_t cachedChildrenStamp() const;
 
     /** Which of the three skin types made the pane. */
     enum class Kind : uint8_t { kPlain, kRounded, kCollapsible };
@@ -176,6 +247,11 @@ private:
     int32_t mRegisteredZLayer = 0;
     bool mDrawingAsPriority = false;
     bool mDisableStandardMenu = false;
+    std::unique_ptr<KT_Context> mOffscreenContext;
+    /** The view manager refused the context for these bounds: not asked again on each redraw. */
+    bool mOffscreenRefused = false;
+    /** `cachedChildrenStamp` when the cached image was drawn. */
+    uint64_t mCacheStamp = 0;
     /** Set while `selectVisibleLayer` shows the pane: the one way a hideOnInit pane shows. */
     bool mDirectShow = false;
     KT_Point mPressPoint {};

@@ -1,7 +1,10 @@
 #include "KT_Editor/KT_View_Surface.h"
 
+#include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_PropertyInterface.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Pane.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -54,19 +57,41 @@ void KT_View_Surface::draw(KT_Context& context)
 
 void KT_View_Surface::boundsChanged()
 {
-    if (mCompositing == kOffscreenBuffer && getOffscreenContext() == nullptr)
-        addOffScreenContext();
+    if (mCompositing != kOffscreenBuffer)
+        return;
+    const KT_ViewControl* parent = getParentControl();
+    if (parent == nullptr)
+        return;
+    if (mOffscreenContext == nullptr) {
+        // Only a pane that draws offscreen composites its surfaces; others need no buffer.
+        if (parent->getOffscreenContext() != nullptr)
+            addOffScreenContext();
+        return;
+    }
+    KT_View_Pane::fitOffscreenContext(
+        *mOffscreenContext, parent->getBounds(), mOffscreenContext->getScale());
+    mCacheValid = false;
 }
 
 void KT_View_Surface::addOffScreenContext()
 {
-    if (getParentControl() == nullptr) {
+    const KT_ViewControl* parent = getParentControl();
+    if (parent == nullptr) {
         KT_STD::debugPrint("KT_View_Surface::addOffScreenContext() with parent NULL");
         return;
     }
     KT_STD::debugPrint("%s adding OffscreenContext", getName());
-    // Blits between contexts come later: the pane draws what follows directly.
+    if (mOffscreenContext != nullptr)
+        KT_STD::debugPrint("ALERT! - There's a context already");
     mCacheValid = false;
+    if (mViewMan == nullptr)
+        return;
+    std::unique_ptr<KT_AGG_Context> made = mViewMan->createOffscreenContext(parent->getBounds());
+    if (made == nullptr)
+        return;
+    mOffscreenContext = std::move(made);
+    KT_View_Pane::fitOffscreenContext(
+        *mOffscreenContext, parent->getBounds(), mOffscreenContext->getScale());
 }
 
 int32_t KT_View_Surface::getPropertyDescriptors(KT_PropertyDescriptor* array)

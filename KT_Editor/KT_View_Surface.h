@@ -6,16 +6,18 @@
  * them straight onto the window. Its effect covers its parent's bounds, and it draws its graphic
  * "SurfaceBackground" over them.
  *
- * Compositing through offscreen contexts needs blits between contexts, which do not exist yet:
- * until then a pane draws its children, surfaces included, directly into the window's context,
- * and `addOffScreenContext` only logs. The properties are kept and written all the same, so a
- * skin keeps its settings.
+ * The compositing works inside a pane that draws offscreen ("useOffscreen"); a pane that draws
+ * directly draws every child, surfaces included, straight into the outer context. An "offscreen
+ * buffer" surface owns a context of its parent's size, which the pane fills and copies with the
+ * surface's blend mode; with "keepOffscreenCached" the pane may copy it again without drawing
+ * what went into it while its own image is kept too.
  *
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
+#include <memory>
 
 class KT_View_Surface : public KT_ViewControl {
 public:
@@ -34,12 +36,18 @@ public:
     KT_Rect getEffectBounds() const override;
     /** Graphic 0 over the parent's bounds. */
     void draw(KT_Context& context) override;
-    KT_Context* getOffscreenContext() const override { return nullptr; }
-    /** An "offscreen buffer" surface asks for its context again. */
+    /** The surface's buffer, or null. */
+    KT_Context* getOffscreenContext() const override { return mOffscreenContext.get(); }
+    /** An "offscreen buffer" surface fits its context to the parent's bounds, or makes it when
+     *  missing and the parent draws offscreen; its cache is invalid. */
     void boundsChanged() override;
-    /** The context of the parent's size an "offscreen buffer" surface draws into; without a
-     *  parent it logs and makes nothing (for now it always only logs). */
+    /** Asks the view manager for the context of the parent's bounds (logged; a second one
+     *  replaces the first, logged as an alert; a refused one leaves what there was). Without a
+     *  parent it logs and makes nothing. */
     void addOffScreenContext();
+    /** Whether the buffer holds what the siblings after the surface drew last time. */
+    bool isCacheValid() const { return mCacheValid; }
+    void setCacheValid(bool valid) { mCacheValid = valid; }
     /** "BlendMode", "compositing" and "keepOffscreenCached". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
 
@@ -52,4 +60,5 @@ private:
     int32_t mBlendMode = 0;
     bool mCacheValid = false;
     bool mKeepOffscreenCached = true;
+    std::unique_ptr<KT_Context> mOffscreenContext;
 };

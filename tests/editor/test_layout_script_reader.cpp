@@ -632,16 +632,16 @@ BOOST_AUTO_TEST_CASE(graphic_lines_reach_graphics_of_the_list)
                "GR_PROPERTY graphic='Dial' name='scalable' id='0' value='no'\n"
                "GR_PROPERTY graphic='Missing' name='height' id='0' value='1'\n"
                "GR_PROPERTY name='height' id='0' value='2'\n"
-               "GRAPHIC name='Group' path='1' type='comp'\n"
+               "GRAPHIC name='Group' path='1' type='stack'\n"
                "GRAPHIC name='Photo' path='1' type='png'\n"
                "GRAPHIC name='Ring' path='3' type='circ'");
     BOOST_TEST(dial->getWidth() == 64.f);
     BOOST_TEST(dial->getHeight() == 256.f);
     BOOST_TEST(!dial->isScalable());
-    // Composites have no class yet and images come from the image folders: nothing is made.
+    // Stacks have no class yet and images come from the image folders: nothing is made.
     BOOST_TEST(view.viewMan.findGraphic("Group") == nullptr);
     BOOST_TEST(view.viewMan.findGraphic("Photo") == nullptr);
-    BOOST_TEST(log.contains("GRAPHIC Group: graphics of type 'comp' cannot be made yet"));
+    BOOST_TEST(log.contains("GRAPHIC Group: graphics of type 'stack' cannot be made yet"));
     // A shape type makes its shape, named and filed by the line, after the graphics there were.
     KT_Graphic* ring = view.viewMan.findGraphic("Ring");
     BOOST_REQUIRE(ring != nullptr);
