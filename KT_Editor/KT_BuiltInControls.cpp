@@ -1,5 +1,7 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 
+#include "KT_Editor/KT_CompositeView.h"
+#include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
@@ -16,6 +18,7 @@
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
+#include "KT_Editor/KT_View_Wire.h"
 
 #include <array>
 #include <cstring>
@@ -137,6 +140,10 @@ constexpr RealControl kRealControls[] = {
     { "RoundedPane", &KT_View_Pane::createRounded, int32_t(sizeof(KT_View_Pane)) },
     { "CollPane", &KT_View_Pane::createCollapsible, int32_t(sizeof(KT_View_Pane)) },
     { "Surface", &KT_View_Surface::create, int32_t(sizeof(KT_View_Surface)) },
+    { "StandardFilter", &KT_View_StandardFilter::create, int32_t(sizeof(KT_View_StandardFilter)) },
+    { "Shadow", &KT_View_Shadow::create, int32_t(sizeof(KT_View_Shadow)) },
+    { "PNoise", &KT_View_PNoise::create, int32_t(sizeof(KT_View_PNoise)) },
+    { "BumpFilter", &KT_View_BumpFilter::create, int32_t(sizeof(KT_View_BumpFilter)) },
     { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
     { "EditMenus", &KT_View_EditMenus::create, int32_t(sizeof(KT_View_EditMenus)) },
@@ -148,6 +155,9 @@ constexpr RealControl kRealControls[] = {
     { "Display", &KT_View_Display::create, int32_t(sizeof(KT_View_Display)) },
     { "ValueDisplay", &KT_View_ValueDisplay::create, int32_t(sizeof(KT_View_ValueDisplay)) },
     { "Rec_Knob", &KT_View_Rec_Knob::create, int32_t(sizeof(KT_View_Rec_Knob)) },
+    { "Wire Out", &KT_View_WireOut::create, int32_t(sizeof(KT_View_WireOut)) },
+    { "Wire In", &KT_View_WireIn::create, int32_t(sizeof(KT_View_WireIn)) },
+    { "CompositeView", &KT_CompositeView::create, int32_t(sizeof(KT_CompositeView)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

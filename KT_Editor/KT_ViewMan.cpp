@@ -10,6 +10,7 @@
 #include "KT_Editor/KT_ValueToString.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/KT_WirePaint.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
@@ -400,6 +401,8 @@ void KT_ViewMan::shutdown()
     }
     releaseInstanceRecord();
 
+    // No queued wire painting may outlive this editor's plugs.
+    KT_WireCache::dropJobsOfOwner(this);
     // Nothing may point into the tree once it is gone.
     mTimerChain = nullptr;
     mFocusControl = nullptr;

@@ -292,7 +292,9 @@ void KT_ViewMan::drawPriorityControls(const KT_Rect& area, bool fromDirtySlot)
         return;
     for (int32_t i = 0; i < kPriorityCapacity && mPriorityControls[i] != nullptr; ++i) {
         KT_ViewControl* control = mPriorityControls[i];
-        if (!control->getBounds().touches(area) && !(control->isInEditMode() && !fromDirtySlot))
+        // Their effect bounds: a cable reaches far beyond its plug.
+        if (!control->getEffectBounds().touches(area)
+            && !(control->isInEditMode() && !fromDirtySlot))
             continue;
         mContext->setClipRect(area);
         control->drawAsPriority(*mContext, area);

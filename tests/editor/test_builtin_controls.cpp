@@ -4,7 +4,9 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_BuiltInControls.h"
+#include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Pane.h"
@@ -20,6 +22,7 @@
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
+#include "KT_Editor/KT_View_Wire.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -253,6 +256,13 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Rec_Knob"                      ? sizeof(KT_View_Rec_Knob)
                 : name == "KeyboardV2"                    ? sizeof(KT_View_KeyboardV2)
                 : name == "Scale4"                        ? sizeof(KT_View_Scale4)
+                : name == "Wire In"                       ? sizeof(KT_View_WireIn)
+                : name == "Wire Out"                      ? sizeof(KT_View_WireOut)
+                : name == "CompositeView"                 ? sizeof(KT_CompositeView)
+                : name == "StandardFilter"                ? sizeof(KT_View_StandardFilter)
+                : name == "Shadow"                        ? sizeof(KT_View_Shadow)
+                : name == "PNoise"                        ? sizeof(KT_View_PNoise)
+                : name == "BumpFilter"                    ? sizeof(KT_View_BumpFilter)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -310,6 +320,35 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(std::string(control->getName()).rfind("Surface ", 0) == 0);
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(control->getNumGraphicSlots() == 1);
+                continue;
+            }
+            if (std::string(e.name) == "Wire In" || std::string(e.name) == "Wire Out") {
+                // The cable plugs: the target binds a source selector and the boss's two texts,
+                // the source has no port.
+                const bool target = std::string(e.name) == "Wire In";
+                BOOST_TEST(type
+                    == (target ? &KT_View_WireIn::typeInfo() : &KT_View_WireOut::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind(target ? "WireIn " : "WireOut ", 0)
+                    == 0);
+                BOOST_TEST(control->getNumPorts() == (target ? 3 : 0));
+                if (target) {
+                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                    BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Wire Param");
+                }
+                continue;
+            }
+            if (std::string(e.name) == "CompositeView") {
+                // The image designer: one port whose values it ignores, on the timer.
+                BOOST_TEST(type == &KT_CompositeView::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("CompositeView ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 1);
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
+            if (dynamic_cast<KT_GraphicFilter*>(control.get()) != nullptr) {
+                // The graphic filters: no port, the filter flag.
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST((control->getFlags() & kObjFilter) != 0);
                 continue;
             }
             if (std::string(e.name) == "EditMenus") {
