@@ -4,6 +4,8 @@
 #include "tools/pluginhost/XTestDriver.h"
 #include "tools/zarn_editor_host_menu.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -467,6 +469,110 @@ void checkKnobMenu(Rig& rig)
         line);
 }
 
+// ---- patch cables ----------------------------------------------------------------------------
+
+/** Alt with a letter, as a person presses it (the editor's commands: alt+u undoes). */
+bool altKey(Rig& rig, unsigned long letter)
+{
+    Display* d = static_cast<Display*>(rig.display.nativeDisplay());
+    const KeyCode alt = XKeysymToKeycode(d, XK_Alt_L);
+    const KeyCode key = XKeysymToKeycode(d, KeySym(letter));
+    if (alt == 0 || key == 0)
+        return false;
+    for (const auto& [code, down] :
+        { std::pair { alt, true }, { key, true }, { key, false }, { alt, false } }) {
+        XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+        XSync(d, False);
+        rig.host.pump(0.03);
+    }
+    return true;
+}
+
+/** Whether `edits` hold a perform of `id`. */
+bool performs(const std::vector<EditRecord>& edits, uint32_t id)
+{
+    return std::any_of(edits.begin(), edits.end(),
+        [id](const EditRecord& e) { return e.kind == EditRecord::Kind::kPerform && e.id == id; });
+}
+
+/** A cable dragged from the LFO 1 source plug onto the target plug of the low-pass filter's
+    first FM source selects LFO 1 there (the host sees the edit, the state text has it); a double
+    click on the target pulls the cable (source 0, "none"); one undo (alt+u) plugs it back. */
+void checkCable(Rig& rig)
+{
+    // The instrument's number of the source LFO 1 (the selectors' shared list of sources).
+    constexpr int kLfo1 = 16;
+    const char* module = "VCF1";
+    const char* name = "FMSrc";
+    uint32_t id = 0;
+    int sx = 0;
+    int sy = 0;
+    int tx = 0;
+    int ty = 0;
+    if (!rig.parameter(module, name, "FreqModSrc", id) || !rig.centre("Wire@LFO1", sx, sy)
+        || !rig.centre("VCF1_FMSrc_Wire", tx, ty))
+        return;
+    struct Seen {
+        double plain = -1.0;
+        bool known = false;
+        std::string text;
+        std::vector<EditRecord> edits;
+    };
+    auto look = [&rig, id, module, name](double seconds) {
+        rig.host.pump(seconds);
+        Seen seen;
+        seen.known = rig.host.plain(id, seen.plain);
+        std::string bytes;
+        seen.text = rig.host.state(bytes) ? stateValue(bytes, module, name) : "(no state)";
+        seen.edits = rig.host.takeEdits();
+        return seen;
+    };
+    auto holds = [](const Seen& seen, int value) {
+        return seen.text == std::to_string(value)
+            && (!seen.known || std::fabs(seen.plain - double(value)) < 1e-6);
+    };
+    const Seen before = look(0.05);
+
+    // The drag: pressed on the source plug, moved in steps (the cable follows), let go on the
+    // target plug.
+    rig.driver.moveTo(rig.window, sx, sy);
+    rig.driver.button(1, true);
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        rig.driver.moveTo(
+            rig.window, sx + (tx - sx) * step / kSteps, sy + (ty - sy) * step / kSteps);
+    rig.driver.button(1, false);
+    const Seen plugged = look(0.1);
+
+    // Two clicks within the double-click time, on the same point.
+    rig.driver.click(1);
+    rig.driver.click(1);
+    const Seen pulled = look(0.1);
+
+    // The editor's undo: alt+u, with the keyboard's focus on the editor.
+    rig.driver.moveTo(rig.window, tx + 40, ty + 40);
+    rig.driver.focus(rig.editor);
+    const bool pressed = altKey(rig, XK_u);
+    const Seen undone = look(0.1);
+    // A second undo takes the cable's drop back too: the patch's own source again, for the
+    // checks that follow (the keyboard's pitch and level).
+    const bool pressedAgain = altKey(rig, XK_u);
+    const Seen restored = look(0.1);
+
+    char line[1024];
+    std::snprintf(line, sizeof line,
+        "cable from Wire@LFO1 (%d,%d) to VCF1_FMSrc_Wire (%d,%d): %s %s %s -> %s (edits: %s); "
+        "double click: %s (edits: %s); alt+u%s: %s (edits: %s); alt+u again: %s",
+        sx, sy, tx, ty, module, name, before.text.c_str(), plugged.text.c_str(),
+        describe(plugged.edits).c_str(), pulled.text.c_str(), describe(pulled.edits).c_str(),
+        pressed ? "" : " (no such keys)", undone.text.c_str(), describe(undone.edits).c_str(),
+        restored.text.c_str());
+    rig.report(!holds(before, kLfo1) && holds(plugged, kLfo1) && performs(plugged.edits, id)
+            && holds(pulled, 0) && performs(pulled.edits, id) && pressed && holds(undone, kLfo1)
+            && pressedAgain && restored.text == before.text,
+        line);
+}
+
 // ---- the on-screen keyboard ---------------------------------------------------------------------
 
 /** The skin's first on-screen keyboard and the size of its plain white key's picture. */
@@ -748,6 +854,7 @@ bool runInteractChecks(
     checkWheel(rig);
     checkTyping(rig);
     checkKnobMenu(rig);
+    checkCable(rig);
     checkKeyboard(rig, skinPath);
     return rig.good;
 }

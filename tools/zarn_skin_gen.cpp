@@ -4,14 +4,17 @@
 //   zarn-skin-gen --list            every parameter and where the skin shows it
 // The skin is laid out from the recipe (zarn_skin_recipe.h): a header strip, bands of titled
 // panels of sections and rows, an effect slot's layers switched by its selector, the keyboard
-// along the bottom. Sizes come from the recipe's look and from the texts themselves (a display
-// is as wide as its longest value name, a cell as its label), measured with the editor's font,
-// so no text is cut. The view manager's whole-skin writer writes it. Its knobs and buttons show
-// the pictures zarn-image-gen draws into the build's image folder, which the skin is built with.
-// The text depends on nothing but the instrument, the recipe and the editor's code: the same text
-// comes out on every run and machine. A recipe that leaves an automatable parameter without a
-// control, or names a parameter the instrument lacks, is refused. Exit codes: 0 written (or the
-// same), 1 a difference or a failure, 2 usage.
+// along the bottom. Every modulation-source selector has a patch-cable plug beside its display,
+// and the recipe's source panel a row of source plugs, one per source the selectors name (the
+// plug a cable from a target runs to is found by its name, "Wire@" and the source's text). Sizes
+// come from the recipe's look and from the texts themselves (a display is as wide as its longest
+// value name, a cell as its label), measured with the editor's font, so no text is cut. The view
+// manager's whole-skin writer writes it. Its knobs and buttons show the pictures zarn-image-gen
+// draws into the build's image folder, which the skin is built with. The text depends on nothing
+// but the instrument, the recipe and the editor's code: the same text comes out on every run and
+// machine. A recipe that leaves an automatable parameter without a control, or names a parameter
+// the instrument lacks, is refused. Exit codes: 0 written (or the same), 1 a difference or a
+// failure, 2 usage.
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Graphic.h"
@@ -23,6 +26,7 @@
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_View/KT_CustomMenus.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -104,6 +108,22 @@ KT_Rect subtreeBounds(KT_ViewControl* control)
     return bounds;
 }
 
+/**
+ * A selector the skin shows as a choice of modulation sources: it gets a target plug. A plug
+ * pulled empty sets its selector to 0, which in a full list of sources is "none"; a reduced list
+ * (flag 0x400000: a few sources of its own numbering, such as the amp's gate or envelope) starts
+ * with a source, so it has no empty state a cable could show and keeps its display alone.
+ */
+bool isWireTarget(const ParameterInfo& info, const char* type)
+{
+    return std::strcmp(type, "Display") == 0 && (info.type & 0xFF) == KT_PARAM_DISCRETE
+        && (info.flags & KT_PF_ModSource) != 0 && (info.flags & KT_PF_ReducedSources) == 0
+        && info.maxValue >= 1.f;
+}
+
+/** The prefix of a source plug's name; the rest is the source's value text. */
+constexpr const char* kSourcePlugPrefix = "Wire@";
+
 /** The size of what a layout step made: its controls lie in (0, 0, w, h) of its origin. */
 struct Extent {
     float w = 0.f;
@@ -154,6 +174,15 @@ private:
     void stretchPanel(KT_ViewControl* panel, float width, float height);
     /** Knobs show the value-arc strip, on/off buttons their two pictures and text colours. */
     void dress(KT_ViewControl* control);
+    /** A plug's colour slots by name: socket, rims, and the first cable colour. */
+    void dressPlug(KT_ViewControl* plug);
+    /** Notes the sources a selector names (its value texts above 0) for the source plugs. */
+    void noteSources(const ParameterInfo& info);
+    /** The height the row of source plugs takes at the bottom of its panel. */
+    static float sourceRowHeight();
+    /** The row of source plugs along the bottom of `panel` (its final size), in the groups and
+     *  order of the instrument's source menu. */
+    void laySourcePlugs(KT_ViewControl* panel);
     /** A meter as a lamp of the parameter's range. */
     void makeLamp(KT_ViewControl& meter, const ParameterInfo& info);
     KT_NamedColour* colour(const char* name);
@@ -171,6 +200,21 @@ private:
     std::map<int32_t, std::string> mPlaced;
     /** Each panel's columns of sections: the panel's children in each. */
     std::map<KT_ViewControl*, std::vector<std::vector<KT_ViewControl*>>> mColumns;
+    /** The sources the selectors name: text -> the lowest value that selects it in a full list
+     *  of sources (the instrument's source numbers, which its menu uses), else in a reduced one
+     *  (flag 0x400000: a short list of its own numbering). */
+    struct SourceValue {
+        bool reduced;
+        int32_t value;
+        bool operator<(const SourceValue& other) const
+        {
+            return reduced != other.reduced ? !reduced : value < other.value;
+        }
+    };
+    std::map<std::string, SourceValue> mSources;
+    /** The panel with the source plugs (null until laid) and whether the plugs are made. */
+    KT_ViewControl* mSourcePanel = nullptr;
+    bool mSourcesLaid = false;
     bool mFailed = false;
 };
 
@@ -317,6 +361,164 @@ void SkinBuilder::dress(KT_ViewControl* control)
     }
 }
 
+void SkinBuilder::dressPlug(KT_ViewControl* plug)
+{
+    static constexpr struct {
+        const char* slot;
+        const char* colour;
+    } kPlugColours[] = { { "Ring", "zPlugRing" }, { "Inner", "zPlugInner" },
+        { "Outer", "zPlugOuter" }, { "Wire", "WireC1" } };
+    for (int32_t n = 0; n < plug->getNumColourSlots(); ++n)
+        for (const auto& c : kPlugColours)
+            if (const char* slot = plug->getColourSlotName(n);
+                slot != nullptr && std::strcmp(slot, c.slot) == 0)
+                plug->setColour(colour(c.colour), n);
+}
+
+void SkinBuilder::noteSources(const ParameterInfo& info)
+{
+    mView.buildValueTexts(&info);
+    int32_t count = 0;
+    const KT_ValueText* texts = mView.getValueTexts(&count);
+    // Value 0 selects no source: it needs no plug.
+    for (int32_t value = 1; texts != nullptr && value < count; ++value) {
+        const std::string text = texts[value].text;
+        const std::string name = kSourcePlugPrefix + text;
+        if (text.empty() || name.size() > kNameRoom || !KT_isScriptSafeName(name.c_str())) {
+            fail("the source '" + text + "' (value " + std::to_string(value) + " of "
+                + info.shortName + ") cannot name a plug");
+            continue;
+        }
+        const SourceValue here { (info.flags & KT_PF_ReducedSources) != 0, value };
+        const auto known = mSources.find(text);
+        if (known == mSources.end() && mSourcesLaid)
+            fail(std::string(info.shortName) + " names the source '" + text
+                + "' after the source plugs were laid out");
+        else if (known == mSources.end() || here < known->second)
+            mSources[text] = here;
+    }
+}
+
+float SkinBuilder::sourceRowHeight()
+{
+    // A rule across the panel, then the plugs' labels and the plugs.
+    return kLook.rowGap + 1.f + kLook.rowGap + kLook.plug + kLook.labelGap + kLook.labelHeight;
+}
+
+void SkinBuilder::laySourcePlugs(KT_ViewControl* panel)
+{
+    mSourcesLaid = true;
+    // The groups of the source menu, in its order ("-" starts the next group); sources it does
+    // not list follow by value. A plug is labelled with its menu entry's text, as the selectors'
+    // displays show the source.
+    std::vector<std::vector<std::string>> groups(1);
+    std::map<std::string, std::string> labels;
+    if (const KT_CustomMenu* menu = KT_CustomMenus::findMenu(ZarnSkin::kWireSourceMenu, "")) {
+        for (const KT_CustomMenuEntry& entry : menu->entries) {
+            if (entry.text == "-" && !groups.back().empty())
+                groups.emplace_back();
+            for (const auto& [text, source] : mSources)
+                if (entry.number > 0 && !source.reduced && source.value == entry.number
+                    && labels.emplace(text, entry.text).second)
+                    groups.back().push_back(text);
+        }
+    } else {
+        fail(std::string("the instrument has no menu '") + ZarnSkin::kWireSourceMenu + "'");
+    }
+    std::vector<std::pair<SourceValue, std::string>> rest;
+    for (const auto& [text, source] : mSources)
+        if (labels.emplace(text, text).second)
+            rest.emplace_back(source, text);
+    std::sort(rest.begin(), rest.end());
+    groups.emplace_back();
+    for (const auto& [source, text] : rest)
+        groups.back().push_back(text);
+    groups.erase(std::remove_if(groups.begin(), groups.end(),
+                     [](const std::vector<std::string>& g) { return g.empty(); }),
+        groups.end());
+    if (groups.empty())
+        return;
+
+    // One row along the panel's bottom under a rule, the title at its left; each plug is as
+    // wide as its label, the room left over spread between them (a little at most). The labels
+    // stand above the plugs: a cable sags below its lower end, so it reaches a source plug from
+    // below and leaves the labels readable.
+    const KT_Rect own = panel->getBounds();
+    const float pad = kLook.groupPadding;
+    const float plugY = own.h - pad - kLook.plug;
+    const float labelY = plugY - kLook.labelGap - kLook.labelHeight;
+    const float ruleY = labelY - kLook.rowGap - 1.f;
+    if (KT_ViewControl* rule = make("Pane", panel, { pad, ruleY, own.w - 2.f * pad, 1.f },
+            std::string(panel->getName()) + "_SourceRule"))
+        rule->setColour(colour("zPanelRim"), KT_View_Pane::kBackground);
+    const float titleWidth = textWidth(ZarnSkin::kWireSourcesTitle, kLook.sectionTitleFont) + 8.f;
+    makeLabel(panel,
+        { pad, labelY + std::floor((kLook.labelHeight - kLook.sectionTitleHeight) / 2.f),
+            titleWidth, kLook.sectionTitleHeight },
+        std::string(panel->getName()) + "_" + ZarnSkin::kWireSourcesTitle,
+        ZarnSkin::kWireSourcesTitle, kLook.sectionTitleFont, "zSection", 0);
+    const float left = pad + titleWidth + kLook.cellGap;
+    const float room = own.w - pad - left;
+    std::map<std::string, float> widths;
+    float natural = kLook.sourceGroupGap * float(groups.size() - 1);
+    size_t count = 0;
+    for (const std::vector<std::string>& group : groups) {
+        natural += kLook.sourcePitch * float(group.size() - 1);
+        for (const std::string& text : group) {
+            widths[text]
+                = std::max(kLook.plug, textWidth(labels[text].c_str(), kLook.labelFont) + 4.f);
+            natural += widths[text];
+        }
+        count += group.size();
+    }
+    if (natural > room) {
+        fail("the " + std::to_string(count) + " source plugs need " + std::to_string(int(natural))
+            + " units, their panel has " + std::to_string(int(room)));
+        return;
+    }
+    const float spread
+        = count > 1 ? std::min((room - natural) / float(count - 1), 2.f * kLook.plug) : 0.f;
+    float at = left;
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) {
+            // A thin rule halfway between two groups.
+            const float x = std::floor(at + (kLook.sourceGroupGap + spread) / 2.f);
+            if (KT_ViewControl* rule = make("Pane", panel, { x, labelY, 1.f, own.h - pad - labelY },
+                    std::string(panel->getName()) + "_SourceRule"))
+                rule->setColour(colour("zPanelRim"), KT_View_Pane::kBackground);
+            at += kLook.sourceGroupGap + spread;
+        }
+        for (size_t k = 0; k < groups[g].size(); ++k) {
+            const std::string& text = groups[g][k];
+            const float width = widths[text];
+            if (k > 0)
+                at += kLook.sourcePitch + spread;
+            // The plug's name is what a target's cable looks for: exactly the prefix and text.
+            const std::string name = kSourcePlugPrefix + text;
+            const KT_Rect rect { std::floor(at + (width - kLook.plug) / 2.f), plugY, kLook.plug,
+                kLook.plug };
+            at += width;
+            if (mNames.count(name) != 0) {
+                fail("two controls would be named '" + name + "'");
+                continue;
+            }
+            KT_ViewControl* plug = mViewMan.createControl("Wire Out", &rect);
+            if (plug == nullptr) {
+                fail("the editor makes no 'Wire Out'");
+                return;
+            }
+            plug->setName(name.c_str());
+            mNames.insert(name);
+            panel->addChildControl(plug, kAllLayers, true);
+            dressPlug(plug);
+            makeLabel(plug,
+                { std::floor((kLook.plug - width) / 2.f), labelY - plugY, width,
+                    kLook.labelHeight },
+                name + "_Label", labels[text].c_str(), kLook.labelFont, "zLabel", 1);
+        }
+    }
+}
+
 void SkinBuilder::makeLamp(KT_ViewControl& meter, const ParameterInfo& info)
 {
     // A lamp lit while the value stands in the upper half of its range.
@@ -338,6 +540,7 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         const char* type;
         KT_Point size;
         float width;
+        bool plug; ///< a target plug left of the control
     };
     std::vector<Cell> cells;
     float tallest = 0.f;
@@ -357,17 +560,22 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         KT_Point size = sizeOf(*info, type);
         if (c.kind == Kind::kLight)
             size = { kLook.light, kLook.light };
+        const bool plug = isWireTarget(*info, type);
+        const float unit = size.x + (plug ? kLook.plug + kLook.plugGap : 0.f);
         const float label = textWidth(c.label, kLook.labelFont) + 6.f;
         const float least = c.kind == Kind::kLight ? kLook.lightCell : kLook.cellMinWidth;
-        const float width = std::ceil(std::max({ size.x, label, least }));
-        cells.push_back({ &c, info, type, size, width });
+        const float width = std::ceil(std::max({ unit, label, least }));
+        cells.push_back({ &c, info, type, size, width, plug });
         tallest = std::max(tallest, size.y);
     }
     float at = x;
     for (const Cell& cell : cells) {
-        // Controls stand on one line, so their labels share a baseline.
-        const KT_Rect rect { std::floor(at + (cell.width - cell.size.x) / 2.f),
-            y + tallest - cell.size.y, cell.size.x, cell.size.y };
+        // Controls stand on one line, so their labels share a baseline. A target plug stands
+        // left of its selector, the two centred in the cell together.
+        const float plugRoom = cell.plug ? kLook.plug + kLook.plugGap : 0.f;
+        const float unitLeft = std::floor(at + (cell.width - cell.size.x - plugRoom) / 2.f);
+        const KT_Rect rect { unitLeft + plugRoom, y + tallest - cell.size.y, cell.size.x,
+            cell.size.y };
         const std::string name = std::string(mView.getModuleInfo(cell.info->moduleID)->shortName)
             + "_" + cell.info->shortName;
         KT_ViewControl* control = make(cell.type, parent, rect, name, layers);
@@ -378,12 +586,26 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         dress(control);
         if (cell.recipe->kind == Kind::kLight)
             makeLamp(*control, *cell.info);
-        const KT_Rect labelRect { std::floor((cell.size.x - cell.width) / 2.f),
-            cell.size.y + kLook.labelGap, cell.width, kLook.labelHeight };
+        // The label is centred under the cell (under plug and selector together).
+        const float labelX = cell.plug ? at - rect.x : std::floor((cell.size.x - cell.width) / 2.f);
+        const KT_Rect labelRect { labelX, cell.size.y + kLook.labelGap, cell.width,
+            kLook.labelHeight };
         makeLabel(control, labelRect, std::string(control->getName()) + "_Label",
             cell.recipe->label, kLook.labelFont, "zLabel", 1);
         mPlaced[cell.info->ParamID]
             = std::string("'") + cell.recipe->label + "' (" + cell.type + ")";
+        if (cell.plug) {
+            const KT_Rect plugRect { unitLeft,
+                rect.y + std::floor((cell.size.y - kLook.plug) / 2.f), kLook.plug, kLook.plug };
+            KT_ViewControl* plug = make("Wire In", parent, plugRect, name + "_Wire", layers);
+            if (plug != nullptr) {
+                if (!plug->connectParameterPort(0, cell.info))
+                    fail(name + ": its plug takes no such parameter");
+                dressPlug(plug);
+                noteSources(*cell.info);
+                mPlaced[cell.info->ParamID] += ", a cable plug";
+            }
+        }
         at += cell.width + kLook.cellGap;
     }
     if (cells.empty())
@@ -524,6 +746,11 @@ KT_ViewControl* SkinBuilder::layGroup(KT_ViewControl* backdrop, const ZarnSkin::
         height = std::max(height, columnBottom - top);
     }
     x += columnWidth;
+    // The source plugs' row is laid once the panel has its final width (laySourcePlugs).
+    if (std::strcmp(group.name, ZarnSkin::kWireSources) == 0) {
+        mSourcePanel = panel;
+        height += sourceRowHeight();
+    }
     panel->setBounds({ panel->getBounds().x, panel->getBounds().y, x + pad, top + height + pad });
     return panel;
 }
@@ -540,10 +767,11 @@ void SkinBuilder::stretchPanel(KT_ViewControl* panel, float width, float height)
         }
     const std::vector<std::vector<KT_ViewControl*>>& columns = mColumns[panel];
     const float extra = width - own.w;
-    if (columns.size() < 2 || extra <= 0.f)
+    if (columns.size() < 2)
         return;
-    // The first column stays at the left, the last reaches the right padding.
-    for (size_t k = 1; k < columns.size(); ++k) {
+    // The first column stays at the left, the last reaches the right padding (the widest
+    // panel has no room to spread, but its columns get their rules all the same).
+    for (size_t k = 1; k < columns.size() && extra > 0.f; ++k) {
         const float dx = std::floor(extra * float(k) / float(columns.size() - 1));
         for (KT_ViewControl* child : columns[k])
             child->moveBy(dx, 0.f, false);
@@ -560,11 +788,13 @@ void SkinBuilder::stretchPanel(KT_ViewControl* panel, float width, float height)
         return std::pair { left, right };
     };
     const float top = kLook.groupTitleHeight + 6.f;
+    // The rules end above the source plugs' row.
+    const float bottom
+        = height - kLook.groupPadding - (panel == mSourcePanel ? sourceRowHeight() : 0.f);
     for (size_t k = 1; k < columns.size(); ++k) {
         const float x = std::floor((edges(columns[k - 1]).second + edges(columns[k]).first) / 2.f);
-        KT_ViewControl* rule
-            = make("Pane", panel, { x - own.x, top, 1.f, height - top - kLook.groupPadding },
-                std::string(panel->getName()) + "_Rule");
+        KT_ViewControl* rule = make("Pane", panel, { x - own.x, top, 1.f, bottom - top },
+            std::string(panel->getName()) + "_Rule");
         if (rule != nullptr)
             rule->setColour(colour("zPanelRim"), KT_View_Pane::kBackground);
     }
@@ -572,8 +802,11 @@ void SkinBuilder::stretchPanel(KT_ViewControl* panel, float width, float height)
 
 bool SkinBuilder::build()
 {
+    // The skin's colours; one the editor already has (a cable colour) takes the skin's value.
     for (const ZarnSkin::NamedColour& c : ZarnSkin::kColours)
-        if (mViewMan.findColour(c.name) == nullptr)
+        if (KT_NamedColour* known = mViewMan.findColour(c.name))
+            known->setPacked(c.rgba);
+        else
             mViewMan.addColour(new KT_NamedColour(&mViewMan, c.name, c.rgba));
     if (mViewMan.findGraphic(kKnobPicture) == nullptr
         || mViewMan.findGraphic(kButtonOnPicture) == nullptr
@@ -650,6 +883,11 @@ bool SkinBuilder::build()
         }
         y += tallest + kLook.bandGap;
     }
+    if (mSourcePanel != nullptr)
+        laySourcePlugs(mSourcePanel);
+    else
+        fail(std::string("the recipe has no panel '") + ZarnSkin::kWireSources
+            + "' for the source plugs");
 
     // The keyboard strip: the wheels, the keys and the voices' lamps, centred together.
     KT_ViewControl* strip = make("Pane", backdrop, { 0.f, y, editorWidth, 100.f }, "KeyStrip");

@@ -11,6 +11,11 @@
 // a choice or a modulation source, a meter for a meter). An effect slot is a section whose lower
 // part is a pane with one layer per effect, switched by the slot's effect selector.
 //
+// Modulation routings show as patch cables: every modulation-source selector (a choice of
+// sources) has a target plug beside its display, and the panel named by `kWireSources` ends in a
+// row of source plugs, one for each source the selectors name, in the order and groups of the
+// instrument's source menu. A cable from a source plug to a target plug selects that source.
+//
 // zarn-skin-gen refuses a recipe that leaves an automatable parameter without a control or names
 // a parameter the instrument does not have, so the recipe and the instrument stay in step.
 
@@ -77,6 +82,17 @@ constexpr NamedColour kColours[] = {
     { "zBrand", 0xF2F2F2FFu }, // the product name
     { "zButtonText", 0xC0C0C0FFu }, // light text on the dark off state
     { "zButtonLitText", 0x202020FFu }, // dark text on the lit on state
+    { "zPlugRing", 0x0E1014FFu }, // a plug's socket
+    { "zPlugInner", 0x7D8696FFu }, // its rim
+    { "zPlugOuter", 0x3E4552FFu }, // a target plug's outer rim
+    // The cables' colours, as the plugs name them (the editor's own six are replaced): new
+    // cables take them in turn, so neighbours differ in hue.
+    { "WireC1", 0xE04B3FFFu }, // red
+    { "WireC2", 0xE8C232FFu }, // yellow
+    { "WireC3", 0x52C266FFu }, // green
+    { "WireC4", 0x4A90E8FFu }, // blue
+    { "WireC5", 0xE060B0FFu }, // magenta
+    { "WireC6", 0x40C8D0FFu }, // cyan
 };
 
 struct Look {
@@ -90,6 +106,10 @@ struct Look {
     float meterWidth = 80.f;
     float meterHeight = 10.f;
     float light = 10.f;
+    float plug = 14.f; ///< a patch-cable plug, source or target
+    float plugGap = 3.f; ///< between a target plug and its selector's display
+    float sourcePitch = 8.f; ///< the least room between two source plugs' labels
+    float sourceGroupGap = 24.f; ///< between the groups of the source menu in the plugs' row
     float lightCell = 20.f; ///< a lamp's cell: lamps sit close
     float labelHeight = 12.f;
     float labelGap = 1.f; ///< between a control and its label
@@ -160,6 +180,16 @@ constexpr SlotPicture kKeyboardPictures[] = { { 0, "KeyboardBackground" }, { 3, 
     { 4, "key_cp" }, { 5, "key_csp" }, { 6, "key_dp" }, { 7, "key_dsp" }, { 8, "key_ep" },
     { 9, "key_fp" }, { 10, "key_fsp" }, { 11, "key_gp" }, { 12, "key_gsp" }, { 13, "key_ap" },
     { 14, "key_asp" }, { 15, "key_hp" } };
+
+// ---- patch cables -------------------------------------------------------------------------
+
+/** The panel whose bottom holds the row of source plugs. */
+constexpr const char* kWireSources = "Modulation";
+/** The row's title, at its left. */
+constexpr const char* kWireSourcesTitle = "Sources";
+/** The instrument's custom menu whose order and groups (separated by "-") the source plugs
+ *  follow; a source the menu does not list goes at the end. */
+constexpr const char* kWireSourceMenu = "ModulationMenu";
 
 // ---- the panels ----------------------------------------------------------------------------
 

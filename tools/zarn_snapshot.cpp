@@ -1,7 +1,7 @@
 // zarn-snapshot: builds the editor of a real Zarn instance from the shipped skin, draws it
 // offscreen (no X display needed) and writes it as a PNG.
 //   zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N] [--ui-size TEXT]
-//                 [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER]
+//                 [--scale S] [--size WIDTHxHEIGHT] [--fonts FOLDER] [--wire-weight W]
 // The editor is built as a plug-in builds it: the skin script of the data folder's Scripts
 // folder (--data; by default the build's own Zarn.data/Data), sized by the skin and the GUI
 // scale, drawn by the same view manager and drawing context a host window shows. The PNG is the
@@ -17,12 +17,15 @@
 //                   "save-preset" (the Save Preset dialog)
 //   --menu NAME     right-clicks the control NAME: its menu is drawn over the editor at the
 //                   control's centre, as the popup window shows it (nothing is chosen)
+//   --wire-weight W the patch cables' weight, the preference a player picks in a cable plug's
+//                   menu: thick, slim, line, hair or natural
 // It prints the picture's size ("... (W x H pixels; ...").
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_PopupMenu.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Wire.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -36,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -53,9 +57,18 @@ int usage(const char* message)
         "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
         "[--fonts FOLDER]\n"
-        "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME]\n");
+        "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME]\n"
+        "                     [--wire-weight thick|slim|line|hair|natural]\n");
     return 2;
 }
+
+/** The cable weights in the order of the plugs' weight index, as the preference stores them. */
+constexpr const char* kWireWeights[] = { "thick", "slim", "line", "hair", "natural" };
+/** Where the cable plugs keep their preferences. */
+constexpr const char* kWireSection = "Wire In";
+constexpr const char* kWireWeightKey = "WireWeight";
+constexpr int32_t kWirePreferenceScope = 1;
+constexpr int32_t kWirePreferenceKind = 1;
 
 struct Options {
     std::string out;
@@ -65,6 +78,7 @@ struct Options {
     std::string page;
     std::string box;
     std::string menu;
+    int wireWeight = -1; ///< an index of kWireWeights; -1 leaves the preference alone
     bool edit = false;
     bool hasGuiScale = false;
     int guiScale = 0;
@@ -99,6 +113,12 @@ std::string parse(int argc, char** argv, Options& o)
                 return "--box takes base-latency or save-preset";
         } else if (arg == "--menu") {
             o.menu = value;
+        } else if (arg == "--wire-weight") {
+            const auto* found = std::find_if(std::begin(kWireWeights), std::end(kWireWeights),
+                [value](const char* name) { return std::strcmp(name, value) == 0; });
+            if (found == std::end(kWireWeights))
+                return "--wire-weight takes thick, slim, line, hair or natural";
+            o.wireWeight = int(found - std::begin(kWireWeights));
         } else if (arg == "--ui-size") {
             o.uiSize = value;
         } else if (arg == "--gscale") {
@@ -291,6 +311,10 @@ int main(int argc, char** argv)
             options.fonts.empty() ? (data + "Fonts/").c_str() : options.fonts.c_str());
         if (!options.uiSize.empty())
             viewMan.setPreference("AllViews", "DefaultUISize", options.uiSize.c_str(), 0, 0, false);
+        // The plugs read their weight when the skin has loaded, as they do in a player's editor.
+        if (options.wireWeight >= 0)
+            viewMan.setPreference(kWireSection, kWireWeightKey, kWireWeights[options.wireWeight],
+                kWirePreferenceScope, kWirePreferenceKind, false);
         KT_Rect area { 0.f, 0.f, 0.f, 0.f };
         const bool built = viewMan.initialize(area);
         // Another size or scale than the skin's: the window context follows the scale's setter.
@@ -344,6 +368,12 @@ int main(int argc, char** argv)
             // The editor tells what went wrong (no skin, an empty one): no picture of it.
             std::fprintf(stderr, "zarn-snapshot: %s (data folder %s)\n",
                 viewMan.getLastMessage().c_str(), data.c_str());
+            status = 1;
+        } else if (options.wireWeight >= 0
+            && KT_View_WireIn::getWireWeight() != options.wireWeight) {
+            // A picture of another weight than asked for would mislead whoever shows it.
+            std::fprintf(stderr, "zarn-snapshot: the cables took weight %d, not '%s'\n",
+                int(KT_View_WireIn::getWireWeight()), kWireWeights[options.wireWeight]);
             status = 1;
         } else if (!options.page.empty()
             && findControlByName(viewMan.getRootControl(), options.page.c_str()) == nullptr) {
