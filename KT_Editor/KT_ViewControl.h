@@ -726,9 +726,11 @@ protected:
     static char gTypedText[16];
     static bool gTyping;
 
-private:
-    /** Opens (true) or closes the edit state of the automatable bound ports. */
+    /** Opens (true) or closes the edit state of the automatable bound ports: a change made
+        outside the control's own press (a cable dropped on it) frames itself with it. */
     void setEditStates(bool editing);
+
+private:
     /** One record per bound port, named `name` ("preset" for a state parameter). */
     void pushParameterUndo(const char* name, bool stateRecords);
     /** The menu answers (43, 45, 46, 47, 48) and the rename check (61); true when taken. */

@@ -440,16 +440,29 @@ void KT_View_WireIn::pushSelectorUndo()
 void KT_View_WireIn::changeSelector(int32_t value)
 {
     const float v = float(value);
-    if (isPortBound(kSelectorPort))
-        changeParameterValue(kSelectorPort, &v);
-    else
+    if (!isPortBound(kSelectorPort)) {
         setParameterValue(kSelectorPort, &v);
+        return;
+    }
+    // The same source again tells the host nothing new.
+    if (value == mValue)
+        return;
+    // A cable dropped here ends another plug's gesture, and a menu choice has none: the host
+    // sees the change framed, so that it records automation.
+    const bool ownGesture = !isGestureActive();
+    if (ownGesture)
+        setEditStates(true);
+    changeParameterValue(kSelectorPort, &v);
+    if (ownGesture)
+        setEditStates(false);
 }
 
 void KT_View_WireIn::disconnect()
 {
-    pushSelectorUndo();
-    changeSelector(0);
+    if (mValue != 0) {
+        pushSelectorUndo();
+        changeSelector(0);
+    }
     setProperty("WireColor", 0, nullptr);
 }
 
@@ -462,8 +475,11 @@ void KT_View_WireIn::setProperty(const char* name, int32_t id, const char* value
             for (size_t i = 0; i < mValueTexts.size(); ++i) {
                 if (std::strcmp(mValueTexts[i].data(), text) != 0)
                     continue;
-                pushSelectorUndo();
-                changeSelector(int32_t(int64_t(mMinValue) + int64_t(i)));
+                const auto value = int32_t(int64_t(mMinValue) + int64_t(i));
+                if (value != mValue) {
+                    pushSelectorUndo();
+                    changeSelector(value);
+                }
                 break;
             }
         }

@@ -453,10 +453,19 @@ struct CacheState {
     std::atomic<bool> quiet { false };
 };
 
-/** Never destroyed: the worker may still use it while the process exits. */
+/** Made on first use and deleted by the reaper below once the worker has ended, so that a
+ *  library unloaded without ever painting a cable makes none. */
+std::atomic<CacheState*> gCacheState { nullptr };
+
 CacheState& cache()
 {
-    static CacheState* state = new CacheState;
+    CacheState* state = gCacheState.load(std::memory_order_acquire);
+    if (state != nullptr)
+        return *state;
+    auto made = std::make_unique<CacheState>();
+    if (gCacheState.compare_exchange_strong(
+            state, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
     return *state;
 }
 
@@ -570,10 +579,15 @@ void stopWorkerLocked(CacheState& state, bool log)
 struct WorkerReaper {
     ~WorkerReaper()
     {
-        CacheState& state = cache();
-        boost::lock_guard<boost::mutex> guard(state.lifecycle);
-        // No log: the log may already be gone.
-        stopWorkerLocked(state, false);
+        CacheState* state = gCacheState.exchange(nullptr, std::memory_order_acq_rel);
+        if (state == nullptr)
+            return;
+        {
+            boost::lock_guard<boost::mutex> guard(state->lifecycle);
+            // No log: the log may already be gone.
+            stopWorkerLocked(*state, false);
+        }
+        delete state;
     }
 };
 WorkerReaper sWorkerReaper;

@@ -136,8 +136,14 @@ BOOST_AUTO_TEST_CASE(a_cable_dragged_from_a_source_onto_a_target_connects_it_wit
     e.load(WireRig::standardSkin(false));
     KT_View_WireIn* b = e.in("InB");
     KT_View_WireOut* lfo2 = e.out("Wire@LFO2");
+    e.view.events.clear();
     e.dragFromTo(WireEditor::centre(lfo2), WireEditor::centre(b));
     BOOST_TEST(e.value(e.src[1]) == 2.f);
+    // The host sees the change inside an edit gesture of the selector, so that it records it.
+    const std::string index = std::to_string(e.src[1]);
+    const std::vector<std::string> framed { "begin " + index, "perform " + index + " 2",
+        "end " + index };
+    BOOST_TEST(e.view.events == framed, boost::test_tools::per_element());
     BOOST_TEST(b->getSource() == lfo2);
     BOOST_TEST(b->getColourIndex() == lfo2->getWireColour());
     BOOST_TEST(!KT_View_WireIn::isCableDragging());
