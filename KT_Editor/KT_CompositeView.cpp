@@ -1,4 +1,5 @@
 #include "KT_Editor/KT_CompositeView.h"
+#include "KT_Editor/KT_TextUtil.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
@@ -43,22 +44,10 @@ const char* const kCompFlagNames[KT_CompositeView::kNumFlags]
 /** The eye field's texts: shown, hidden. */
 const KT_ChoiceName kCompEyeNames[] = { "*", "-", "" };
 
-/** Where a UTF-8 text may be cut at or before `limit` bytes without splitting a character. */
-size_t compCutAt(const char* text, size_t limit)
-{
-    const size_t length = strnlen(text, limit + 1);
-    if (length <= limit)
-        return length;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
 void compCopyName(char* target, const char* source)
 {
     const char* text = source != nullptr ? source : "";
-    const size_t count = compCutAt(text, size_t(KT_CompositeView::kNameSize) - 1);
+    const size_t count = KT_utf8CutAt(text, size_t(KT_CompositeView::kNameSize) - 1);
     std::memcpy(target, text, count);
     target[count] = '\0';
 }

@@ -63,3 +63,14 @@ void KT_copyBounded(char* target, size_t size, const char* text)
         std::memcpy(target, text, length);
     target[length] = '\0';
 }
+
+size_t KT_utf8CutAt(const char* text, size_t limit)
+{
+    const size_t length = strnlen(text, limit + 1);
+    if (length <= limit)
+        return length;
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}

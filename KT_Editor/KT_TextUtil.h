@@ -25,3 +25,6 @@ std::vector<std::string> splitByRegex(const std::string& text, const std::string
 /** Copies `text` (null: nothing) into `target` of `size` bytes, cut to fit and always ended by a
  *  zero; nothing for a size of 0. */
 void KT_copyBounded(char* target, size_t size, const char* text);
+
+/** The length of `text` cut to at most `limit` bytes without splitting a UTF-8 character. */
+size_t KT_utf8CutAt(const char* text, size_t limit);

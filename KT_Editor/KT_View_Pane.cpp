@@ -1,4 +1,5 @@
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_TextUtil.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Colour.h"
@@ -52,18 +53,6 @@ uint32_t paneLayerBit(int32_t layer)
 bool paneIsYes(const char* value)
 {
     return value != nullptr && strcasecmp(value, "YES") == 0;
-}
-
-/** Where a UTF-8 text may be cut at or before `limit` bytes without splitting a character. */
-size_t paneCutAt(const char* text, size_t limit)
-{
-    const size_t length = strnlen(text, limit + 1);
-    if (length <= limit)
-        return length;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
 }
 
 void paneFrame(KT_Context& context, const KT_Rect& r)
@@ -262,7 +251,7 @@ bool KT_View_Pane::setLayerName(int32_t n, const char* name)
     }
     const char* source = name != nullptr ? name : "";
     char* target = mLayerNames[size_t(n)].data();
-    const size_t count = paneCutAt(source, size_t(kLayerNameSize) - 1);
+    const size_t count = KT_utf8CutAt(source, size_t(kLayerNameSize) - 1);
     std::memcpy(target, source, count);
     target[count] = '\0';
     if (n == mCurrentLayer)
@@ -1110,7 +1099,7 @@ void KT_View_Pane::setProperty(const char* name, int32_t id, const char* value)
             return;
         }
         mNumLayers = std::max(mNumLayers, id + 1);
-        const size_t count = paneCutAt(value, size_t(kLayerNameSize) - 1);
+        const size_t count = KT_utf8CutAt(value, size_t(kLayerNameSize) - 1);
         char* target = mLayerNames[size_t(id)].data();
         std::memcpy(target, value, count);
         target[count] = '\0';

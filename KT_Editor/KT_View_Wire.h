@@ -47,6 +47,10 @@ struct PreferenceDescriptor;
 class KT_SerializableDictionary;
 class KT_View_WireIn;
 
+/** A plug's face, the same for both kinds: its graphic, filled with colour slot 0 ("Ring") and
+ *  framed with slot 1 ("Inner"). */
+void KT_drawWirePlugFace(KT_ViewControl& plug, KT_Context& context);
+
 /** One entry of the boss's plug table: a three-character name and its plug. */
 struct KT_WirePlugEntry {
     char name[8] {};

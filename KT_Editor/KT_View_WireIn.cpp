@@ -691,17 +691,7 @@ void KT_View_WireIn::paintShaded(KT_Context& context)
 
 void KT_View_WireIn::draw(KT_Context& context)
 {
-    if (KT_Graphic* graphic = getSlotGraphic(0))
-        graphic->draw(&context, mBounds, 1.f, 0.f, 1.f, nullptr, nullptr);
-    if (KT_NamedColour* ring = getSlotColour(kRing)) {
-        context.setPaint(ring);
-        context.fillRect(mBounds);
-    }
-    if (KT_NamedColour* inner = getSlotColour(kInner)) {
-        context.setPaint(inner);
-        context.frameRect(
-            { mBounds.x + 0.5f, mBounds.y + 0.5f, mBounds.w - 1.f, mBounds.h - 1.f }, 1.f);
-    }
+    KT_drawWirePlugFace(*this, context);
 }
 
 void KT_View_WireIn::drawAsPriority(KT_Context& context, const KT_Rect& area)

@@ -230,19 +230,24 @@ bool KT_View_WireOut::performMenu(
     return KT_ViewControl::performMenu(point, menuId, index, item);
 }
 
+void KT_drawWirePlugFace(KT_ViewControl& plug, KT_Context& context)
+{
+    const KT_Rect& b = plug.getBounds();
+    if (KT_Graphic* graphic = plug.getSlotGraphic(0))
+        graphic->draw(&context, b, 1.f, 0.f, 1.f, nullptr, nullptr);
+    if (KT_NamedColour* ring = plug.getSlotColour(KT_View_WireOut::kRing)) {
+        context.setPaint(ring);
+        context.fillRect(b);
+    }
+    if (KT_NamedColour* inner = plug.getSlotColour(KT_View_WireOut::kInner)) {
+        context.setPaint(inner);
+        context.frameRect({ b.x + 0.5f, b.y + 0.5f, b.w - 1.f, b.h - 1.f }, 1.f);
+    }
+}
+
 void KT_View_WireOut::draw(KT_Context& context)
 {
-    if (KT_Graphic* graphic = getSlotGraphic(0))
-        graphic->draw(&context, mBounds, 1.f, 0.f, 1.f, nullptr, nullptr);
-    if (KT_NamedColour* ring = getSlotColour(kRing)) {
-        context.setPaint(ring);
-        context.fillRect(mBounds);
-    }
-    if (KT_NamedColour* inner = getSlotColour(kInner)) {
-        context.setPaint(inner);
-        context.frameRect(
-            { mBounds.x + 0.5f, mBounds.y + 0.5f, mBounds.w - 1.f, mBounds.h - 1.f }, 1.f);
-    }
+    KT_drawWirePlugFace(*this, context);
 }
 
 void KT_View_WireOut::drawAsPriority(KT_Context& context, const KT_Rect& area)

@@ -14,6 +14,7 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_View/KT_CustomMenus.h"
+#include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -128,20 +129,6 @@ struct DisplayTestEditor {
     int32_t model = 0, steps = 0, fine = 0, flat = 0, cutoff = 0, resonance = 0, drive = 0,
             rate = 0, hiddenTarget = 0, dest = 0;
 };
-
-/** The process's "ModulationMenu" (this test binary holds no product that registers one):
- *  "off" 0, a separator, "LFO1" 3, "LFO2" 5, a hidden entry, "ModWheel" 9. */
-const KT_CustomMenu& displayTestSourceMenu()
-{
-    static const KT_CustomMenu& menu = []() -> const KT_CustomMenu& {
-        if (const KT_CustomMenu* found = KT_CustomMenus::findMenu("ModulationMenu", ""))
-            return *found;
-        return KT_CustomMenus::registerMenu("ModulationMenu",
-            { { 0, "off" }, { -1, "-" }, { 3, "LFO1" }, { 5, "LFO2" }, { -1, "#hidden" },
-                { 9, "ModWheel" } });
-    }();
-    return menu;
-}
 
 } // namespace
 
@@ -470,7 +457,7 @@ BOOST_AUTO_TEST_CASE(a_value_strip_shows_the_frame_of_the_value_or_of_the_meter)
 
 BOOST_AUTO_TEST_CASE(a_wide_source_selector_shows_and_steps_through_the_modulation_menu)
 {
-    const KT_CustomMenu& menu = displayTestSourceMenu();
+    const KT_CustomMenu& menu = ViewManTest::testModulationMenu();
     BOOST_REQUIRE(menu.entries.size() == 6u);
     DisplayTestEditor e;
     const int32_t source

@@ -10,6 +10,7 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Wire.h"
 #include "KT_View/KT_CustomMenus.h"
+#include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/editor/WireTestRig.h"
 #include "tests/support/TestLog.h"
@@ -36,19 +37,6 @@ int64_t gFakeMicros = 0;
 int64_t fakeClock()
 {
     return gFakeMicros;
-}
-
-/** The process's "ModulationMenu" (the same entries as the display tests register). */
-const KT_CustomMenu& sourceMenu()
-{
-    static const KT_CustomMenu& menu = []() -> const KT_CustomMenu& {
-        if (const KT_CustomMenu* found = KT_CustomMenus::findMenu("ModulationMenu", ""))
-            return *found;
-        return KT_CustomMenus::registerMenu("ModulationMenu",
-            { { 0, "off" }, { -1, "-" }, { 3, "LFO1" }, { 5, "LFO2" }, { -1, "#hidden" },
-                { 9, "ModWheel" } });
-    }();
-    return menu;
 }
 
 /** The colour name in a plug's "Wire" slot ("" when empty). */
@@ -346,7 +334,7 @@ BOOST_AUTO_TEST_CASE(
         int32_t flags;
         int expectedItems;
     };
-    sourceMenu();
+    ViewManTest::testModulationMenu();
     const Case cases[] = {
         { "twenty values are listed", 20, KT_PF_Automatable, 20 },
         { "twenty-one values list no source", 21, KT_PF_Automatable, 0 },
