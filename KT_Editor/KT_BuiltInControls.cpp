@@ -3,20 +3,26 @@
 #include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_Display.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Header.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Meter.h"
 #include "KT_Editor/KT_View_MultiKnob.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_PresetViews.h"
+#include "KT_Editor/KT_View_Rack.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_Surface.h"
+#include "KT_Editor/KT_View_TextInput.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_View_Wire.h"
 
@@ -158,6 +164,17 @@ constexpr RealControl kRealControls[] = {
     { "Wire Out", &KT_View_WireOut::create, int32_t(sizeof(KT_View_WireOut)) },
     { "Wire In", &KT_View_WireIn::create, int32_t(sizeof(KT_View_WireIn)) },
     { "CompositeView", &KT_CompositeView::create, int32_t(sizeof(KT_CompositeView)) },
+    { "PresetManager", &KT_View_PresetManager::create, int32_t(sizeof(KT_View_PresetManager)) },
+    { "PresetSelector", &KT_View_PresetSelector::create, int32_t(sizeof(KT_View_PresetSelector)) },
+    { "PresetSaver", &KT_View_PresetSaver::create, int32_t(sizeof(KT_View_PresetSaver)) },
+    { "PresetBrowser", &KT_View_PresetBrowser::create, int32_t(sizeof(KT_View_PresetBrowser)) },
+    { "Rack", &KT_View_Rack::create, int32_t(sizeof(KT_View_Rack)) },
+    { "Layout-Stack", &KT_Layout::Stack::create, int32_t(sizeof(KT_Layout::Stack)) },
+    { "Layout-LineFlow", &KT_Layout::LineFlow::create, int32_t(sizeof(KT_Layout::LineFlow)) },
+    { "Layout-Spacer", &KT_Layout::Spacer::create, int32_t(sizeof(KT_Layout::Spacer)) },
+    { "Header", &KT_View_Header::create, int32_t(sizeof(KT_View_Header)) },
+    { "StateButton", &KT_StateButton::Control::create, int32_t(sizeof(KT_StateButton::Control)) },
+    { "TextInput", &KT_View_TextInput::create, int32_t(sizeof(KT_View_TextInput)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -34,6 +34,7 @@
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GuiObject.h"
 #include "KT_Editor/KT_ParameterPort.h"
+#include "KT_View/KT_DragDropType.h"
 #include "KT_View/KT_Rect.h"
 
 #include <cstddef>
@@ -410,6 +411,31 @@ public:
     virtual void mouseDrag(const KT_Point& point, uint32_t modifiers) { }
     virtual void mouseUp(const KT_Point& point, uint32_t modifiers) { }
     virtual void mouseDoubleClick(const KT_Point& point, uint32_t modifiers) { }
+
+    // ---- drag and drop (the view manager routes them: KT_ViewManDrag.cpp) --------------------
+    /** Drop answers: none, copy, move, link (`dragOver`); any other value shows "none". */
+    enum DropAnswer : int32_t { kDropNone = 1, kDropCopy = 2, kDropMove = 3, kDropLink = 4 };
+    /** A drag of `kind` data is over `point` (view units): the drop answer. The base accepts
+     *  nothing. */
+    virtual int32_t dragOver(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind)
+    {
+        return kDropNone;
+    }
+    /** The drag left the control, ended over it, or was dropped on it. */
+    virtual void dragLeave() { }
+    /** Data dropped on the control: `size` bytes at `data`, checked by the view manager (a text
+     *  or path ends with a terminator inside `size`; a preset path lies in a preset folder). The
+     *  data lives for the call only. */
+    virtual void dropData(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind,
+        int32_t size, const void* data)
+    {
+    }
+    /** The data a drag started on this control carries instead of the caller's; false (none)
+     *  in the base. The data must live until the drag ends. */
+    virtual bool getDragData(KT_DragDropType kind, const void*& data, int32_t& size)
+    {
+        return false;
+    }
 
     /**
      * Adds an edit record for this control to the view manager's pending group: kind 0 a

@@ -26,6 +26,7 @@
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_UndoObject.h"
 #include "KT_Editor/KT_View_MessageBox.h"
+#include "KT_View/KT_DragDropType.h"
 #include "KT_View/KT_Rect.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_IPreferencesStorage.h"
@@ -52,6 +53,7 @@ struct PreferenceDescriptor;
 struct ParameterInfo;
 class KT_ValueToStringObject;
 class KT_Clipboard;
+class KT_DragTracker;
 class KT_MenuPresenter;
 class KT_ViewControl;
 class KT_View_Interface;
@@ -715,6 +717,50 @@ public:
     void setClipboard(KT_Clipboard* clipboard) { mClipboard = clipboard; }
     KT_Clipboard* getClipboard() const { return mClipboard; }
 
+    // ---- drag and drop inside the process (KT_ViewManDrag.cpp) ----
+    // A control starts a drag from its own drag handler (`startDrag`); a `KT_DragTracker` follows
+    // the pointer until the button is released or Escape is pressed: the window's X11 follower
+    // (our own connection, as menus), or a scripted one (tests, tools). Each position goes to
+    // `handleDragOver`, a release inside the window to `handleDrop`. Points are window pixels.
+    /**
+     * A drag of `kind` over a window point: the control under it answers
+     * (`KT_ViewControl::dragOver`), the control the drag left before gets `dragLeave`. Kind
+     * `Unknown` or the point (-1, -1): the drag left the window. Answers the drop answer (0 over
+     * nothing), which `setDropEffect` stores.
+     */
+    int32_t handleDragOver(const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind);
+    /** Dropped data at a window point: checked (`KT_checkDropData`: ends inside `size`, preset
+     *  paths inside `getPresetRoots`, MIDI data capped), then given to the control under it
+     *  (`dropData`), which then gets `dragLeave`. True when a control got it. */
+    bool handleDrop(const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind,
+        int32_t size, const void* data);
+    /** A dropped file: a ".mid" file (any letter case) is read up to the MIDI cap and dropped as
+     *  MIDI data; other files are ignored. True when a control got it. */
+    bool handleDroppedFile(const KT_Point& windowPoint, uint32_t modifiers, const char* path);
+    /** The answer of the last `handleDragOver` (2 copy, 3 move, 4 link, else none). */
+    virtual void setDropEffect(int32_t answer) { mDropEffect = answer; }
+    int32_t getDropEffect() const { return mDropEffect; }
+    /**
+     * Runs a drag of `size` bytes started on `control` (its `getDragData` replaces them when it
+     * gives some) to its end; MIDI data is also written to the private drag file
+     * (`KT_writeDragMidiFile`). Afterwards the press that started it ends. True when the
+     * pointer moved more than 5 pixels during the drag (a drag, not a click).
+     */
+    virtual bool startDrag(
+        KT_ViewControl* control, KT_DragDropType kind, int32_t size, const void* data);
+    /** Who follows the pointer during a drag; null: the window's X11 follower when the context
+     *  has a window, else nothing (logged). Not owned. */
+    void setDragTracker(KT_DragTracker* tracker) { mDragTracker = tracker; }
+    KT_DragTracker* getDragTracker() const { return mDragTracker; }
+    bool isDragging() const { return mDragging; }
+    /** The folders a dropped preset path must lie in: the presets folders of the data folder
+     *  and of the user folder for this product. */
+    virtual std::vector<std::string> getPresetRoots() const;
+    /** The folder the private drag folder is made in (empty: TMPDIR, else /tmp). */
+    void setDragFileBase(const std::string& folder) { mDragFileBase = folder; }
+    /** The MIDI file the last MIDI drag wrote (empty when none). */
+    const std::string& getDragFilePath() const { return mDragFilePath; }
+
 protected:
     /** The value {index, command} to "PCore"/"MidiC"; nothing without that parameter. */
     void sendMidiLearnRequest(int32_t index, int32_t command);
@@ -736,6 +782,11 @@ protected:
     int32_t mMidiLearnCount = 0;
     KT_Clipboard* mClipboard = nullptr;
     std::string mLocalClipboard;
+    KT_DragTracker* mDragTracker = nullptr;
+    int32_t mDropEffect = 0;
+    bool mDragging = false;
+    std::string mDragFileBase;
+    std::string mDragFilePath;
     /** Presets the timer still steps ('nepr' with alt: 100 more, one a tick). */
     int32_t mPresetStepCount = 0;
 

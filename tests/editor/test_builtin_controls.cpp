@@ -10,6 +10,8 @@
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_PresetViews.h"
+#include "KT_Editor/KT_View_Rack.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
@@ -22,6 +24,10 @@
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
+#include "KT_Editor/KT_ViewLayout.h"
+#include "KT_Editor/KT_View_Header.h"
+#include "KT_Editor/KT_View_StateButton.h"
+#include "KT_Editor/KT_View_TextInput.h"
 #include "KT_Editor/KT_View_Wire.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -259,10 +265,21 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Wire In"                       ? sizeof(KT_View_WireIn)
                 : name == "Wire Out"                      ? sizeof(KT_View_WireOut)
                 : name == "CompositeView"                 ? sizeof(KT_CompositeView)
+                : name == "PresetManager"                 ? sizeof(KT_View_PresetManager)
+                : name == "PresetSelector"                ? sizeof(KT_View_PresetSelector)
+                : name == "PresetSaver"                   ? sizeof(KT_View_PresetSaver)
+                : name == "PresetBrowser"                 ? sizeof(KT_View_PresetBrowser)
+                : name == "Rack"                          ? sizeof(KT_View_Rack)
                 : name == "StandardFilter"                ? sizeof(KT_View_StandardFilter)
                 : name == "Shadow"                        ? sizeof(KT_View_Shadow)
                 : name == "PNoise"                        ? sizeof(KT_View_PNoise)
                 : name == "BumpFilter"                    ? sizeof(KT_View_BumpFilter)
+                : name == "Layout-Stack"                  ? sizeof(KT_Layout::Stack)
+                : name == "Layout-LineFlow"               ? sizeof(KT_Layout::LineFlow)
+                : name == "Layout-Spacer"                 ? sizeof(KT_Layout::Spacer)
+                : name == "Header"                        ? sizeof(KT_View_Header)
+                : name == "StateButton"                   ? sizeof(KT_StateButton::Control)
+                : name == "TextInput"                     ? sizeof(KT_View_TextInput)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -335,6 +352,28 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                     BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                     BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Wire Param");
                 }
+                continue;
+            }
+            if (std::string(e.name) == "Rack") {
+                // The rack: no ports, four colour slots and its background graphic, a container
+                // on the timer.
+                BOOST_TEST(type == &KT_View_Rack::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("Rack ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumColourSlots() == 4);
+                BOOST_TEST(control->isContainer());
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
+            if (const auto* view = dynamic_cast<KT_View_PresetView*>(control.get())) {
+                // The preset views: no ports, six colour slots, the "Presets" list by default;
+                // the folder tree counts on the timer.
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumColourSlots() == KT_View_PresetView::kNumColourSlots);
+                BOOST_TEST(std::string(view->getModuleName()) == "Presets");
+                BOOST_TEST(control->isTimerEnabled() == (std::string(e.name) == "PresetManager"));
                 continue;
             }
             if (std::string(e.name) == "CompositeView") {
@@ -425,6 +464,16 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 }
                 continue;
             }
+            if (std::string(e.name).rfind("Layout-", 0) == 0 || std::string(e.name) == "Header"
+                || std::string(e.name) == "StateButton" || std::string(e.name) == "TextInput") {
+                // The layouts and the controls they size: no port, named after their type, a
+                // resize policy.
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(dynamic_cast<KT_Layout::ResizeSetable*>(control.get()) != nullptr);
+                continue;
+            }
             if (std::string(e.name) == "CollPane")
                 BOOST_TEST(std::string(control->getName()).rfind("Pane ", 0) == 0);
             else
@@ -512,7 +561,14 @@ BOOST_AUTO_TEST_CASE(every_placeholder_draws_inside_its_bounds_and_nowhere_else)
                 context.beginDraw();
                 control->drawTree(context, { 0.f, 0.f, 736.f, 416.f }, false);
                 context.endDraw();
-                const Changed changed = changedPixels(context, bounds);
+                // The line flow and the header take their height from their content (none
+                // here): they keep to the bounds they took, with the edit frame's unit around.
+                KT_Rect drawnIn = bounds;
+                if (std::string(e.name) == "Layout-LineFlow" || std::string(e.name) == "Header") {
+                    const KT_Rect& took = control->getBounds();
+                    drawnIn = { took.x - 1.f, took.y - 1.f, took.w + 2.f, took.h + 2.f };
+                }
+                const Changed changed = changedPixels(context, drawnIn);
                 BOOST_TEST((changed.inside > 0) != surface);
                 BOOST_TEST(changed.outside == 0);
             }

@@ -96,6 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (findControlByName(root, kOutsideName) != nullptr)
         __builtin_trap();
     KT_AGG_Context picture(48, 48);
+    // Drawing runs what the lines set up: layouts, composite layers, filters, offscreen panes.
+    picture.beginDraw();
+    root->drawTree(picture, { 0.f, 0.f, 48.f, 48.f }, false);
     int32_t drawn = 0;
     for (KT_Tree* node = viewMan.getGraphics(); node != nullptr && drawn < 64;
          node = node->getNextSibling(), ++drawn) {

@@ -1,0 +1,106 @@
+// The save button: opens the "Save Preset" box for its list with the name the list proposes;
+// the box saves through the list (KT_View_PresetDialogs.cpp).
+
+#include "KT_Editor/KT_View_PresetViews.h"
+
+#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <string>
+
+namespace {
+
+constexpr KT_SlotName kSaverColourSlots[]
+    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
+
+constexpr uint32_t kSaverFill = 0x2C333DFFu;
+constexpr uint32_t kSaverPressed = 0xE08A2CFFu;
+constexpr uint32_t kSaverText = 0xE6E6E6FFu;
+constexpr uint32_t kSaverPressedText = 0x1A1C20FFu;
+
+} // namespace
+
+const KT_ControlTypeInfo& KT_View_PresetSaver::typeInfo()
+{
+    static const KT_ControlTypeInfo record
+        = KT_makeControlTypeInfo("PresetSaver", 26.f, 12.f, 23, &KT_View_PresetSaver::create);
+    return record;
+}
+
+KT_ViewControl* KT_View_PresetSaver::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    return new KT_View_PresetSaver(viewMan, bounds);
+}
+
+KT_View_PresetSaver::KT_View_PresetSaver(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    : KT_View_PresetView(viewMan, bounds)
+{
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kSaverColourSlots, 0, nullptr, false);
+    setCreator(&KT_View_PresetSaver::create);
+    char name[32];
+    KT_STD::sprintv(name, "PresetSaver %d", getObjectId());
+    setName(name);
+}
+
+bool KT_View_PresetSaver::openSaveDialog()
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr)
+        return false;
+    // The list proposes the current preset's name, numbered on under "Generational Save"; the
+    // box shows "untitled" without one.
+    std::string name;
+    if (ModulePresetList* list = presetList()) {
+        guarded(
+            "proposing a name", [&] { name = list->makeSaveName(list->getGenerationalSave()); });
+        if (name == "...")
+            name.clear();
+    } else {
+        KT_STD::debugPrint("%s: no preset list '%s' to save into", getName(), mModule);
+    }
+    viewMan->openSavePresetDialog(mModule, name.c_str(), 0);
+    return true;
+}
+
+bool KT_View_PresetSaver::mouseDown(const KT_Point&, uint32_t modifiers)
+{
+    if ((modifiers & 2u) != 0)
+        return false;
+    mPressed = true;
+    redrawSelf();
+    return true;
+}
+
+void KT_View_PresetSaver::mouseUp(const KT_Point& point, uint32_t)
+{
+    if (!mPressed)
+        return;
+    mPressed = false;
+    redrawSelf();
+    // Released outside: no save, as with any button.
+    const KT_Rect& r = mBounds;
+    if (point.x >= r.x && point.x <= r.x + r.w && point.y >= r.y && point.y <= r.y + r.h)
+        openSaveDialog();
+}
+
+void KT_View_PresetSaver::draw(KT_Context& context)
+{
+    const KT_Rect& r = mBounds;
+    if (r.w <= 0.f || r.h <= 0.f)
+        return;
+    context.pushClip();
+    context.intersectClipRect(r);
+    paint(context, mPressed ? kSelection : kBackground, mPressed ? kSaverPressed : kSaverFill);
+    context.fillRect(r);
+    drawFrame(context);
+    context.setFont(mFont);
+    context.setFontSize(mFontSize);
+    paint(context, mPressed ? kSelectedText : kText, mPressed ? kSaverPressedText : kSaverText);
+    fitFontSize(context, kButtonText, r.w - 4.f);
+    context.drawText(
+        kButtonText, { r.x + 2.f, r.y + mFontVOffset + 2.f, r.w - 4.f, r.h }, mFontAlignment, 1);
+    context.popClip();
+}

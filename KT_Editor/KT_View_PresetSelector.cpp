@@ -1,0 +1,174 @@
+// The preset list: the listed presets of the list's current folder, the current one marked; a
+// click loads one.
+
+#include "KT_Editor/KT_View_PresetViews.h"
+
+#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KT_Files/Presets/PresetListItem.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr KT_SlotName kSelectorColourSlots[]
+    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
+
+constexpr uint32_t kSelText = 0xE6E6E6FFu;
+constexpr uint32_t kSelSelection = 0x3A414CFFu;
+constexpr uint32_t kSelSelectedText = 0xFFFFFFFFu;
+constexpr uint32_t kSelMark = 0xE08A2CFFu;
+/** Room of the current preset's mark at the left of a row. */
+constexpr float kSelMarkRoom = 12.f;
+
+/** Arrow keys of the editor's key codes. */
+constexpr int32_t kSelKeyUp = 30;
+constexpr int32_t kSelKeyDown = 31;
+
+} // namespace
+
+const KT_ControlTypeInfo& KT_View_PresetSelector::typeInfo()
+{
+    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
+        "PresetSelector", 400.f, 400.f, 0, &KT_View_PresetSelector::create);
+    return record;
+}
+
+KT_ViewControl* KT_View_PresetSelector::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
+{
+    return new KT_View_PresetSelector(viewMan, bounds);
+}
+
+KT_View_PresetSelector::KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    : KT_View_PresetRows(viewMan, bounds)
+{
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kSelectorColourSlots, 0, nullptr, false);
+    setCreator(&KT_View_PresetSelector::create);
+    char name[32];
+    KT_STD::sprintv(name, "PresetSelector %d", getObjectId());
+    setName(name);
+}
+
+int32_t KT_View_PresetSelector::countRows() const
+{
+    const ModulePresetList* list = presetList();
+    return list != nullptr ? int32_t(std::min(list->getPresetCount(), size_t(INT32_MAX))) : 0;
+}
+
+int32_t KT_View_PresetSelector::getCurrentRow() const
+{
+    ModulePresetList* list = presetList();
+    if (list == nullptr)
+        return -1;
+    int64_t index = -1;
+    guarded("finding the current preset", [&] { index = list->findCurrentPreset().second; });
+    return index >= 0 && index < int64_t(countRows()) ? int32_t(index) : -1;
+}
+
+void KT_View_PresetSelector::choosePreset(int32_t index)
+{
+    ModulePresetList* list = presetList();
+    if (list == nullptr || index < 0 || index >= countRows())
+        return;
+    PresetListItem* item = list->getPreset(size_t(index));
+    if (item == nullptr)
+        return;
+    guarded("loading a preset", [&] { list->selectPreset(item); });
+    redrawSelf();
+}
+
+bool KT_View_PresetSelector::mouseDown(const KT_Point& point, uint32_t modifiers)
+{
+    // A context click offers nothing here (the parameter items belong to value controls).
+    if ((modifiers & 2u) != 0)
+        return false;
+    const int32_t rows = countRows();
+    if (onScrollBar(point, rows)) {
+        mDraggingBar = true;
+        dragScrollBar(point, rows);
+        return true;
+    }
+    const int32_t index = rowAt(point);
+    if (index < 0)
+        return false;
+    choosePreset(index);
+    return true;
+}
+
+bool KT_View_PresetSelector::keyDown(int32_t key, uint32_t modifiers)
+{
+    if (key != kSelKeyUp && key != kSelKeyDown)
+        return KT_View_PresetRows::keyDown(key, modifiers);
+    const int32_t rows = countRows();
+    if (rows == 0)
+        return true;
+    const int32_t current = getCurrentRow();
+    const int32_t next
+        = current < 0 ? 0 : std::clamp(current + (key == kSelKeyUp ? -1 : 1), 0, rows - 1);
+    if (next != current)
+        choosePreset(next);
+    if (next < mFirstRow)
+        scrollTo(next);
+    else if (next >= mFirstRow + getVisibleRowCount())
+        scrollTo(next - getVisibleRowCount() + 1);
+    return true;
+}
+
+void KT_View_PresetSelector::receiveMessage(
+    KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    switch (code) {
+    case ModulePresetList::kMessageCurrentFolderChanged:
+        // Another folder's presets: from the top.
+        if (isOwnModule(pointer)) {
+            mFirstRow = 0;
+            redrawSelf();
+        }
+        break;
+    case ModulePresetList::kMessagePresetsChanged:
+    case ModulePresetList::kMessagePresetListChanged:
+    case ModulePresetList::kMessageDatabaseReady:
+        if (isOwnModule(pointer))
+            redrawSelf();
+        break;
+    case ModulePresetList::kMessagePresetName:
+        // Sent with the preset's name, not the module's: the "Presets" list's current preset.
+        if (std::string(mModule) == kDefaultPresetsModuleName)
+            redrawSelf();
+        break;
+    default:
+        break;
+    }
+    KT_View_PresetRows::receiveMessage(sender, code, argument, pointer);
+}
+
+void KT_View_PresetSelector::draw(KT_Context& context)
+{
+    mDrawnCurrent = getCurrentRow();
+    drawRows(context, countRows());
+}
+
+void KT_View_PresetSelector::drawRow(KT_Context& context, int32_t index, const KT_Rect& r)
+{
+    ModulePresetList* list = presetList();
+    PresetListItem* item = list != nullptr ? list->getPreset(size_t(index)) : nullptr;
+    if (item == nullptr || !item->hasDescription())
+        return;
+    const bool selected = list->isSelected(item);
+    if (selected) {
+        paint(context, kSelection, kSelSelection);
+        context.fillRect(r);
+    }
+    if (index == mDrawnCurrent) {
+        // The current preset: a small bar at the left.
+        paint(context, kMark, kSelMark);
+        context.fillRect({ r.x + 3.f, r.y + r.h * 0.25f, 4.f, r.h * 0.5f });
+    }
+    const std::string& name = item->getDisplayName();
+    drawRowText(context, name.c_str(), { r.x + kSelMarkRoom, r.y, r.w - kSelMarkRoom - 2.f, r.h },
+        selected ? kSelectedText : kText, selected ? kSelSelectedText : kSelText, 0);
+}

@@ -1,0 +1,292 @@
+#pragma once
+/**
+ * The preset browser's views over a module preset list (by default the instrument's list
+ * "Presets"; the text property "module" names another). They reach the list through the view
+ * interface (`KT_View_Interface::findModulePresetList`) each time they need it and keep no folder
+ * or preset pointer between calls: the list rebuilds its tree and its presets whenever the
+ * library changes.
+ *
+ * - `KT_View_PresetManager` (skin type "PresetManager", 400 x 400): the folder tree, one row per
+ *   folder the list shows (`ModulePresetList::getFolderRows`): indented by depth, an open mark
+ *   for a folder with children, the name and, for a directory folder, its number of presets at
+ *   the right. When a folder other than the root is selected, its own row comes first (indent
+ *   0). Drawing a row sets the folder's shown flag, so that the list counts only what is seen;
+ *   the timer lets the list count the shown folders in slices. A click on the open mark opens or
+ *   closes the folder; a click on the row selects the folder (a directory folder becomes the
+ *   selected folder and opens) and lists its presets. A right click opens the folder's menu:
+ *   "New Folder", "Rename" and "Delete" as the folder allows, then the folder's own entries.
+ * - `KT_View_PresetSelector` ("PresetSelector", 400 x 400): the listed presets, one row each,
+ *   the current preset marked at the left and the selected ones highlighted; a click loads the
+ *   preset (`ModulePresetList::selectPreset`).
+ * - `KT_View_PresetSaver` ("PresetSaver", 26 x 12): a button that opens the "Save Preset" box
+ *   for the list with the name the list proposes; the box saves through the list.
+ * - `KT_View_PresetBrowser` ("PresetBrowser", 200 x 100): shows the listed folder and the current
+ *   preset, keeps the list's restore record while shown, and acts on the broadcasts 103 (folder
+ *   up), 104 (clear folder: the whole library again), 105 (restore the preset kept when the
+ *   browser was shown), 113 (show the listed folder's directory with "xdg-open", started through
+ *   an argument vector, only for an existing directory inside one of the library's top
+ *   folders) and 114 (show the searches in the tree), each sent with the module name as text.
+ *
+ * The lists, menus and scroll positions take outside data (file and folder names of the user's
+ * library); anything a list operation throws is logged and the view goes on.
+ *
+ * Look: colour slots "Background", "Border", "Text", "Selection", "SelectedText", "Mark"; a slot
+ * the skin leaves empty takes the editor's own palette. Rows are `getRowHeight` high (from the
+ * font size); the mouse wheel scrolls by rows, and a list longer than the view gets a scroll bar
+ * at the right that a press or drag moves.
+ *
+ * Thread contract: UI thread only.
+ */
+#include "KT_Editor/KT_FontControl.h"
+#include "KT_Editor/KT_ViewDelegates.h"
+#include "KT_Files/KT_Path.h"
+#include "Platform/KT_PlatformShell.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ModulePresetList;
+class PresetFolder;
+class PresetListItem;
+
+/** What the four views share: the list they show, their colours and the "module" property. */
+class KT_View_PresetView : public KT_FontControl {
+public:
+    /** Colour slots. */
+    enum : int32_t { kBackground = 0, kBorder, kText, kSelection, kSelectedText, kMark };
+    static constexpr int32_t kNumColourSlots = 6;
+    /** The browser's broadcasts (pointer: the module name). */
+    enum : int32_t {
+        kMsgFolderUp = 103,
+        kMsgClearFolder = 104,
+        kMsgRestorePreset = 105,
+        kMsgShowDirectory = 113,
+        kMsgShowSearch = 114,
+    };
+    /** Room of the module name, terminator included. */
+    static constexpr int32_t kModuleBytes = 32;
+
+    KT_View_PresetView(KT_ViewMan* viewMan, const KT_Rect& bounds);
+
+    /** The module whose list the view shows ("Presets" unless set). */
+    const char* getModuleName() const { return mModule; }
+    void setModuleName(const char* module);
+    /** The list, or null (no view interface, or no list of that module). */
+    ModulePresetList* presetList() const;
+
+    /** The font control's four, then the text "module". */
+    int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
+
+protected:
+    /** Whether a message's pointer names this view's module (null: no). */
+    bool isOwnModule(const void* pointer) const;
+    /** Runs a list operation; anything it throws is logged with `what`. False then. */
+    bool guarded(const char* what, const std::function<void()>& operation) const;
+    /** The slot's colour as the paint, else the palette's. */
+    void paint(KT_Context& context, int32_t slot, uint32_t fallback) const;
+    void drawFrame(KT_Context& context) const;
+
+    char mModule[kModuleBytes] = "Presets";
+};
+
+/** A view of rows that scrolls (the folder tree and the preset list). */
+class KT_View_PresetRows : public KT_View_PresetView {
+public:
+    /** Width of the scroll bar. */
+    static constexpr float kScrollBarWidth = 6.f;
+
+    KT_View_PresetRows(KT_ViewMan* viewMan, const KT_Rect& bounds);
+
+    float getRowHeight() const;
+    /** Whole rows the view shows (at least 1). */
+    int32_t getVisibleRowCount() const;
+    int32_t getFirstRow() const { return mFirstRow; }
+    /** Scrolls so that `row` is the first shown, held to the rows there are. */
+    void scrollTo(int32_t row);
+    /** The rectangle of row `index` (its place now; may lie outside the view). */
+    KT_Rect getRowRect(int32_t index) const;
+    /** The row at a point of the view, or -1. */
+    int32_t rowAt(const KT_Point& point) const;
+    /** How many rows there are now. */
+    virtual int32_t countRows() const = 0;
+
+    void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    void mouseDrag(const KT_Point& point, uint32_t modifiers) override;
+    void mouseUp(const KT_Point& point, uint32_t modifiers) override;
+
+protected:
+    /** Whether the point is on the scroll bar (shown only when the rows do not fit). */
+    bool onScrollBar(const KT_Point& point, int32_t rows) const;
+    /** Scrolls so that the bar follows the pointer's height. */
+    void dragScrollBar(const KT_Point& point, int32_t rows);
+    /** Background, then the rows `drawRow` draws (clipped to the view), the bar and the frame. */
+    void drawRows(KT_Context& context, int32_t rows);
+    virtual void drawRow(KT_Context& context, int32_t index, const KT_Rect& r) = 0;
+    /** Text in a row, clipped to `room`. */
+    void drawRowText(KT_Context& context, const char* text, const KT_Rect& room, int32_t slot,
+        uint32_t fallback, int32_t alignment) const;
+
+    int32_t mFirstRow = 0;
+    bool mDraggingBar = false;
+};
+
+class KT_View_PresetManager : public KT_View_PresetRows, public KT_View_MenuDelegate {
+public:
+    /** Units of indent per level, and the open mark's box. */
+    static constexpr float kIndentWidth = 12.f;
+    static constexpr float kMarkWidth = 10.f;
+    /** The menu's commands (an own entry of the folder is kFolderEntry + its index). */
+    enum : int32_t { kCmdNewFolder = 1, kCmdRename = 2, kCmdDelete = 3, kCmdFolderEntry = 100 };
+    /** The menu texts. */
+    static constexpr const char* kNewFolderText = "New Folder";
+    static constexpr const char* kRenameText = "Rename";
+    static constexpr const char* kDeleteText = "Delete";
+    /** Bytes a new folder name may take (the list's limit and the terminator). */
+    static constexpr int32_t kNameBytes = 59;
+
+    struct Row {
+        int32_t indent = 0;
+        PresetFolder* folder = nullptr;
+    };
+
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static const KT_ControlTypeInfo& typeInfo();
+
+    KT_View_PresetManager(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
+
+    /** The rows as the list gives them now (pointers valid until the list changes). */
+    std::vector<Row> getRows() const;
+    int32_t countRows() const override;
+    /** The number a directory folder's row shows; none for other folders. */
+    std::optional<int32_t> getShownCount(PresetFolder* folder);
+    /** Whether the folder's row offers the open mark. */
+    static bool hasOpenMark(const PresetFolder* folder);
+    /** The open mark's box in row `index`. */
+    KT_Rect getMarkRect(int32_t index) const;
+
+    /** What a click on a folder's row does: selects it and lists its presets. */
+    void chooseFolder(PresetFolder* folder);
+    /** Opens or closes the folder. */
+    void toggleFolder(PresetFolder* folder);
+    /** The folder's menu at `point`, shown at once; false without a view manager or list. */
+    bool openFolderMenu(PresetFolder* folder, const KT_Point& point);
+
+    /** A right click on one of this tree's rows: the folder's menu (taken, `handled` set);
+     *  clicks of other controls are left to them. */
+    bool controlMenu(
+        KT_ViewControl& control, const KT_Point& point, uint32_t modifiers, bool& handled) override;
+    bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
+    void mouseDoubleClick(const KT_Point& point, uint32_t modifiers) override;
+    bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
+    void timer() override;
+    void draw(KT_Context& context) override;
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+
+protected:
+    void drawRow(KT_Context& context, int32_t index, const KT_Rect& r) override;
+
+private:
+    /** The folder of the list's tree at a tree path, or null. */
+    PresetFolder* folderAt(const path& treePath) const;
+    void forgetCounts() { mCounts.clear(); }
+
+    /** Rows while drawing (the draw's own copy). */
+    std::vector<Row> mDrawnRows;
+    /** Preset counts of directory folders by tree path (UTF-8). */
+    std::map<std::string, int32_t> mCounts;
+    /** The folder the open menu or name input is for, and the folder's own menu entries. */
+    path mMenuFolderPath;
+    std::vector<std::string> mMenuEntries;
+    char mNameBuffer[kNameBytes] {};
+    /** Set while the inline field renames the menu's folder. */
+    bool mRenaming = false;
+};
+
+class KT_View_PresetSelector : public KT_View_PresetRows {
+public:
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static const KT_ControlTypeInfo& typeInfo();
+
+    KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
+
+    int32_t countRows() const override;
+    /** The row of the current preset, or -1 when it is not listed. */
+    int32_t getCurrentRow() const;
+    /** Loads the preset of row `index` (nothing outside the rows). */
+    void choosePreset(int32_t index);
+
+    bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
+    bool keyDown(int32_t key, uint32_t modifiers) override;
+    void draw(KT_Context& context) override;
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+
+protected:
+    void drawRow(KT_Context& context, int32_t index, const KT_Rect& r) override;
+
+private:
+    /** The current row while drawing. */
+    int32_t mDrawnCurrent = -1;
+};
+
+class KT_View_PresetSaver : public KT_View_PresetView {
+public:
+    static constexpr const char* kButtonText = "Save";
+
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static const KT_ControlTypeInfo& typeInfo();
+
+    KT_View_PresetSaver(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
+
+    /** Opens the "Save Preset" box for the module with the list's proposed name; false without
+     *  a view manager. */
+    bool openSaveDialog();
+
+    bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
+    void mouseUp(const KT_Point& point, uint32_t modifiers) override;
+    void draw(KT_Context& context) override;
+
+private:
+    bool mPressed = false;
+};
+
+class KT_View_PresetBrowser : public KT_View_PresetView {
+public:
+    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    static const KT_ControlTypeInfo& typeInfo();
+
+    KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect& bounds);
+    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
+
+    /** What starts the desktop's folder view; empty: `KT_Platform::launchDetached`. */
+    void setLauncher(KT_Platform::Launcher launcher) { mLauncher = std::move(launcher); }
+    /**
+     * The directory "show directory" opens: the listed folder's, else the selected folder's;
+     * only an existing directory that lies (after links are resolved) inside the directory of
+     * one of the tree's top folders. Empty when there is none (logged).
+     */
+    std::string findShownDirectory() const;
+
+    /** The broadcasts 103, 104, 105, 113 and 114; true when acted on. */
+    bool folderUp();
+    bool clearFolder();
+    bool restorePreset();
+    bool showDirectory();
+    bool showSearch();
+
+    /** Shown: the list keeps the state to restore; hidden: it forgets it. */
+    void setLayerVisible(bool visible, uint32_t layerMask, bool siblingsToo) override;
+    void draw(KT_Context& context) override;
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+
+private:
+    KT_Platform::Launcher mLauncher;
+};

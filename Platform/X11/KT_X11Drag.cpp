@@ -1,0 +1,182 @@
+#include "Platform/X11/KT_X11Drag.h"
+
+#include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Window.h"
+
+#include <X11/Xlib.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <thread>
+
+namespace KT_X11 {
+
+namespace {
+
+constexpr int kDragTickMs = 25;
+constexpr int kDragGrabTries = 40;
+constexpr unsigned kDragPointerEvents = ButtonReleaseMask | PointerMotionMask;
+
+class DragLoop {
+public:
+    DragLoop(Display* display, DragClient& client, Window window)
+        : mDisplay(display)
+        , mClient(client)
+        , mWindow(window)
+    {
+        const unsigned shapes[] = { XC_X_cursor, XC_plus, XC_fleur, XC_hand2 };
+        for (int i = 0; i < 4; ++i)
+            mCursors[i] = XCreateFontCursor(mDisplay, shapes[i]);
+    }
+    ~DragLoop()
+    {
+        XUngrabKeyboard(mDisplay, CurrentTime);
+        XUngrabPointer(mDisplay, CurrentTime);
+        for (::Cursor cursor : mCursors)
+            XFreeCursor(mDisplay, cursor);
+        XSync(mDisplay, False);
+    }
+    DragLoop(const DragLoop&) = delete;
+    DragLoop& operator=(const DragLoop&) = delete;
+
+    bool grab()
+    {
+        for (int i = 0; i < kDragGrabTries; ++i) {
+            if (XGrabPointer(mDisplay, mWindow, False, kDragPointerEvents, GrabModeAsync,
+                    GrabModeAsync, None, mCursors[0], CurrentTime)
+                == GrabSuccess)
+                break;
+            if (i + 1 == kDragGrabTries) {
+                KT_STD::debugPrint("drag: the pointer could not be held");
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Without the keyboard the drag still ends with the button; Escape just does not cancel.
+        for (int i = 0; i < kDragGrabTries; ++i) {
+            if (XGrabKeyboard(mDisplay, mWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime)
+                == GrabSuccess)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    void run()
+    {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned state = 0;
+        if (XQueryPointer(mDisplay, mWindow, &root, &child, &rootX, &rootY, &x, &y, &state))
+            show(mClient.move(x, y, inside(x, y), modifiersFromState(state)));
+        if ((state & Button1Mask) == 0) {
+            // The button went up before the pointer was held: that is the drop.
+            mClient.release(x, y, inside(x, y), modifiersFromState(state));
+            return;
+        }
+        const int fd = ConnectionNumber(mDisplay);
+        auto lastTick = std::chrono::steady_clock::now();
+        for (;;) {
+            while (XPending(mDisplay) > 0) {
+                XEvent event;
+                XNextEvent(mDisplay, &event);
+                if (handle(event))
+                    return;
+            }
+            pollfd entry { fd, POLLIN, 0 };
+            ::poll(&entry, 1, kDragTickMs);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastTick >= std::chrono::milliseconds(kDragTickMs)) {
+                lastTick = now;
+                mClient.idle();
+            }
+        }
+    }
+
+private:
+    bool inside(int x, int y)
+    {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(mDisplay, mWindow, &attributes))
+            return false;
+        return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
+    }
+
+    void show(DragCursor cursor)
+    {
+        const int index = static_cast<int>(cursor);
+        if (index == mShown)
+            return;
+        mShown = index;
+        XChangeActivePointerGrab(mDisplay, kDragPointerEvents, mCursors[index], CurrentTime);
+        XFlush(mDisplay);
+    }
+
+    /** True when the drag ended. */
+    bool handle(XEvent& event)
+    {
+        switch (event.type) {
+        case MotionNotify: {
+            // Only the newest position of a burst is asked about.
+            while (XCheckTypedEvent(mDisplay, MotionNotify, &event)) { }
+            const XMotionEvent& m = event.xmotion;
+            show(mClient.move(m.x, m.y, inside(m.x, m.y), modifiersFromState(m.state)));
+            return false;
+        }
+        case ButtonRelease: {
+            if (event.xbutton.button != Button1)
+                return false;
+            const XButtonEvent& b = event.xbutton;
+            mClient.release(b.x, b.y, inside(b.x, b.y), modifiersFromState(b.state));
+            return true;
+        }
+        case KeyPress:
+            if (XLookupKeysym(&event.xkey, 0) == XK_Escape) {
+                mClient.cancel();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    Display* mDisplay;
+    DragClient& mClient;
+    Window mWindow;
+    ::Cursor mCursors[4] {};
+    int mShown = 0;
+};
+
+} // namespace
+
+bool runDrag(DragClient& client, unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        KT_STD::debugPrint("drag: no display");
+        client.cancel();
+        return false;
+    }
+    bool ran = false;
+    {
+        DragLoop loop(display, client, Window(window));
+        if (loop.grab()) {
+            loop.run();
+            ran = true;
+        } else {
+            client.cancel();
+        }
+    }
+    XCloseDisplay(display);
+    return ran;
+}
+
+} // namespace KT_X11
