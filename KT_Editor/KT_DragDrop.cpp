@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_TextUtil.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/KT_PlatformShell.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -59,20 +60,6 @@ fs::path dropResolved(const std::string& text)
 std::string dropShort(const std::string& text)
 {
     return text.substr(0, KT_utf8CutAt(text.c_str(), 300));
-}
-
-bool dropWriteAll(int fd, const char* data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -273,7 +260,7 @@ bool KT_writeDragMidiFile(
         ::close(dir);
         return false;
     }
-    const bool written = dropWriteAll(fd, static_cast<const char*>(data), size);
+    const bool written = KT_Platform::writeAll(fd, static_cast<const char*>(data), size);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         KT_STD::debugPrint("drag file: %.0f bytes could not all be written", double(size));

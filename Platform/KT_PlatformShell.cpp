@@ -90,20 +90,6 @@ std::string escapeForTrashInfo(const std::string& path)
     return out;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 bool launchDetached(const std::vector<std::string>& argv)
@@ -245,7 +231,7 @@ int moveToTrash(const std::string& path, std::string* trashedPath)
             ::unlink(infoPath.c_str());
             continue;
         }
-        const bool written = writeAll(fd, record);
+        const bool written = writeAll(fd, record.data(), record.size());
         const int closeResult = ::close(fd);
         if (!written || closeResult != 0) {
             const int error = errno != 0 ? errno : EIO;
@@ -262,6 +248,20 @@ int moveToTrash(const std::string& path, std::string* trashedPath)
         return 0;
     }
     return EEXIST;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
 }
 
 } // namespace KT_Platform

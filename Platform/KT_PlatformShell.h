@@ -54,4 +54,8 @@ bool openWebPage(const std::string& url);
  */
 int moveToTrash(const std::string& path, std::string* trashedPath = nullptr);
 
+/** Writes all `size` bytes to the descriptor, again after an interruption; false on an error
+ *  or a write that takes nothing. */
+bool writeAll(int fd, const char* data, size_t size);
+
 } // namespace KT_Platform

@@ -1,6 +1,7 @@
 #include "Platform/X11/KT_X11Drag.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Grab.h"
 #include "Platform/X11/KT_X11Window.h"
 
 #include <X11/Xlib.h>
@@ -44,25 +45,9 @@ public:
 
     bool grab()
     {
-        for (int i = 0; i < kDragGrabTries; ++i) {
-            if (XGrabPointer(mDisplay, mWindow, False, kDragPointerEvents, GrabModeAsync,
-                    GrabModeAsync, None, mCursors[0], CurrentTime)
-                == GrabSuccess)
-                break;
-            if (i + 1 == kDragGrabTries) {
-                KT_STD::debugPrint("drag: the pointer could not be held");
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
         // Without the keyboard the drag still ends with the button; Escape just does not cancel.
-        for (int i = 0; i < kDragGrabTries; ++i) {
-            if (XGrabKeyboard(mDisplay, mWindow, False, GrabModeAsync, GrabModeAsync, CurrentTime)
-                == GrabSuccess)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return KT_X11::grabPointerAndKeyboard(
+            mDisplay, mWindow, False, kDragPointerEvents, mCursors[0], kDragGrabTries, "drag");
     }
 
     void run()

@@ -1,6 +1,7 @@
 #include "Platform/X11/KT_X11Popup.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Grab.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -105,25 +106,11 @@ public:
         XMapRaised(mDisplay, mWindow);
         XSync(mDisplay, False);
         gPopupWindow = mWindow;
-        for (int i = 0; i < kPopupGrabTries; ++i) {
-            if (XGrabPointer(mDisplay, mWindow, True,
-                    ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                    GrabModeAsync, None, None, CurrentTime)
-                == GrabSuccess)
-                break;
-            if (i + 1 == kPopupGrabTries) {
-                KT_STD::debugPrint("popup menu: the pointer could not be held");
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
         // Without the keyboard the menu still works with the pointer.
-        for (int i = 0; i < kPopupGrabTries; ++i) {
-            if (XGrabKeyboard(mDisplay, mWindow, True, GrabModeAsync, GrabModeAsync, CurrentTime)
-                == GrabSuccess)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (!KT_X11::grabPointerAndKeyboard(mDisplay, mWindow, True,
+                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, None, kPopupGrabTries,
+                "popup menu"))
+            return false;
         mOpened = std::chrono::steady_clock::now();
         return true;
     }
