@@ -518,14 +518,7 @@ void KT_View_PresetManager::receiveMessage(
             ModulePresetList* list = presetList();
             if (argument == 0 && list != nullptr && folder != nullptr && folder->canRename()
                 && !name.empty() && name != folder->getName())
-                guarded("renaming a folder", [&] {
-                    // A directory is renamed by the list (on the disk and in the database); the
-                    // other kinds (saved searches) rename themselves.
-                    if (folder->asFileFolder() != nullptr)
-                        list->renameFolder(folder, name);
-                    else
-                        folder->rename(name);
-                });
+                guarded("renaming a folder", [&] { folder->rename(name); });
             forgetCounts();
             redrawSelf();
         }

@@ -120,6 +120,12 @@ bool PresetFileFolder::canRename() const
     return mName != "MIDI Programs";
 }
 
+void PresetFileFolder::rename(const std::string& newName)
+{
+    if (ModulePresetList* list = getModulePresetList())
+        list->renameFolder(this, newName);
+}
+
 bool PresetFileFolder::canMove() const
 {
     return mLevel > 1;

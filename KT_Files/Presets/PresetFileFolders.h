@@ -37,6 +37,9 @@ public:
     /** A file folder is copied or moved in; any other folder's presets are copied in. */
     void dropFolder(PresetFolder* folder, bool copy) override;
     bool canRename() const override;
+    /** Renames the directory through the list (on the disk and in the database). The list
+     *  rebuilds the tree, so this folder may be gone when the call returns. */
+    void rename(const std::string& newName) override;
     bool canMove() const override;
     bool canDelete() const override;
     bool canCreateSubFolder() const override;

@@ -268,6 +268,16 @@ BOOST_AUTO_TEST_CASE(folder_renames_carry_the_listed_folder_along)
     }
 }
 
+BOOST_AUTO_TEST_CASE(a_file_folder_renames_its_directory_through_the_list)
+{
+    // What the folder tree's rename entry calls: the folder itself, not the list.
+    OpsFixture f;
+    f.folder("\\Local\\Pad")->rename("Lead");
+    BOOST_TEST(fs::is_directory(f.local / "Lead" / "Inner"));
+    BOOST_TEST(!fs::exists(f.local / "Pad"));
+    BOOST_TEST(f.folder("\\Local\\Lead\\Inner") != nullptr);
+}
+
 BOOST_AUTO_TEST_CASE(a_deleted_preset_lands_in_the_trash)
 {
     OpsFixture f;
