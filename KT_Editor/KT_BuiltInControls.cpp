@@ -14,6 +14,8 @@
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Meter.h"
+#include "KT_Editor/KT_View_MidiLearn.h"
+#include "KT_Editor/KT_View_ModulationTable.h"
 #include "KT_Editor/KT_View_MultiKnob.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
@@ -175,6 +177,10 @@ constexpr RealControl kRealControls[] = {
     { "Header", &KT_View_Header::create, int32_t(sizeof(KT_View_Header)) },
     { "StateButton", &KT_StateButton::Control::create, int32_t(sizeof(KT_StateButton::Control)) },
     { "TextInput", &KT_View_TextInput::create, int32_t(sizeof(KT_View_TextInput)) },
+    { "MidiLearnPane", &KT_View_MidiLearnPane::create, int32_t(sizeof(KT_View_MidiLearnPane)) },
+    { "MidiAssignMenu", &KT_View_MidiAssignMenu::create, int32_t(sizeof(KT_View_MidiAssignMenu)) },
+    { "ModulationTable", &KT_View_ModulationTable::create,
+        int32_t(sizeof(KT_View_ModulationTable)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -295,7 +295,11 @@ bool KT_View_Button::mouseDown(const KT_Point& point, uint32_t modifiers)
     changePort(0, next);
     postValueInfo();
     if (mClientPane != nullptr) {
-        mValue = mClientPane->isVisible() ? 1.f : 0.f;
+        // A bound button's parameter has shown or hidden the pane by now; an unbound one
+        // (a page button) shows it from its own new value.
+        const KT_ParameterPort* port = getPort(0);
+        if (port != nullptr && port->isBound())
+            mValue = mClientPane->isVisible() ? 1.f : 0.f;
         updateClientPane();
     }
     redrawSelf();

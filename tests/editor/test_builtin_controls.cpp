@@ -21,6 +21,9 @@
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Meter.h"
+#include "KT_Editor/KT_View_MidiLearn.h"
+#include "KT_Editor/KT_View_ModulationTable.h"
+#include "KT_Editor/KT_View_Table.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
@@ -280,6 +283,9 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Header"                        ? sizeof(KT_View_Header)
                 : name == "StateButton"                   ? sizeof(KT_StateButton::Control)
                 : name == "TextInput"                     ? sizeof(KT_View_TextInput)
+                : name == "MidiLearnPane"                 ? sizeof(KT_View_MidiLearnPane)
+                : name == "MidiAssignMenu"                ? sizeof(KT_View_MidiAssignMenu)
+                : name == "ModulationTable"               ? sizeof(KT_View_ModulationTable)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -310,7 +316,12 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             const KT_Rect bounds { 3.f, 4.f, e.width, e.height };
             std::unique_ptr<KT_ViewControl> control(KT_builtInControlFactory(i)(nullptr, bounds));
             BOOST_REQUIRE(control != nullptr);
-            BOOST_TEST(sameBounds(control->getBounds(), bounds));
+            // A table sizes itself to its columns and rows; it keeps its place.
+            if (dynamic_cast<KT_View_AbstractTableControl*>(control.get()) != nullptr)
+                BOOST_TEST((control->getBounds().x == bounds.x
+                    && control->getBounds().y == bounds.y));
+            else
+                BOOST_TEST(sameBounds(control->getBounds(), bounds));
             const KT_ControlTypeInfo* type = control->getTypeName();
             BOOST_REQUIRE(type != nullptr);
             BOOST_TEST(std::string(type->typeName) == e.name);
@@ -352,6 +363,23 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                     BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                     BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Wire Param");
                 }
+                continue;
+            }
+            if (std::string(e.name) == "MidiLearnPane" || std::string(e.name) == "MidiAssignMenu"
+                || std::string(e.name) == "ModulationTable") {
+                // The MIDI learn pane (a pane: its layer port) and the two tables (no ports); the
+                // pane and the assign table carry the names their InterCom messages go to.
+                BOOST_TEST(
+                    control->getNumPorts() == (std::string(e.name) == "MidiLearnPane" ? 1 : 0));
+                if (std::string(e.name) == "ModulationTable")
+                    BOOST_TEST(std::string(control->getName()).rfind("ModulationTable ", 0) == 0);
+                else
+                    BOOST_TEST(std::string(control->getName()) == e.name);
+                BOOST_TEST(type
+                    == (std::string(e.name) == "MidiLearnPane" ? &KT_View_MidiLearnPane::typeInfo()
+                            : std::string(e.name) == "MidiAssignMenu"
+                            ? &KT_View_MidiAssignMenu::typeInfo()
+                            : &KT_View_ModulationTable::typeInfo()));
                 continue;
             }
             if (std::string(e.name) == "Rack") {
@@ -562,9 +590,11 @@ BOOST_AUTO_TEST_CASE(every_placeholder_draws_inside_its_bounds_and_nowhere_else)
                 control->drawTree(context, { 0.f, 0.f, 736.f, 416.f }, false);
                 context.endDraw();
                 // The line flow and the header take their height from their content (none
-                // here): they keep to the bounds they took, with the edit frame's unit around.
+                // here), a table its size from its columns: they keep to the bounds they took,
+                // with the edit frame's unit around.
                 KT_Rect drawnIn = bounds;
-                if (std::string(e.name) == "Layout-LineFlow" || std::string(e.name) == "Header") {
+                if (std::string(e.name) == "Layout-LineFlow" || std::string(e.name) == "Header"
+                    || dynamic_cast<KT_View_AbstractTableControl*>(control.get()) != nullptr) {
                     const KT_Rect& took = control->getBounds();
                     drawnIn = { took.x - 1.f, took.y - 1.f, took.w + 2.f, took.h + 2.f };
                 }

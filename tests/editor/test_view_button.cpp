@@ -502,6 +502,23 @@ BOOST_AUTO_TEST_CASE(a_client_pane_follows_its_button)
     }
 }
 
+BOOST_AUTO_TEST_CASE(a_button_without_a_parameter_opens_and_closes_its_client_pane)
+{
+    // A page button needs no setting of the instrument behind it.
+    BtnEditor e;
+    auto* pane = e.add<KT_View_Pane>("Pane", { 200.f, 10.f, 100.f, 100.f }, "Drawer");
+    KT_View_Button* b = e.button({ 10.f, 40.f, 26.f, 12.f }, "Opener", -1);
+    b->attachClientPane(pane);
+    const float closed = 0.f;
+    b->setParameterValue(0, &closed);
+    BOOST_REQUIRE(!pane->isVisible());
+    for (bool shown : { true, false, true }) {
+        e.click({ 20.f, 45.f });
+        BOOST_TEST(pane->isVisible() == shown);
+        BOOST_TEST(b->isPressed() == shown);
+    }
+}
+
 /** A control offering the actions "first" and "second"; each records its name when run. */
 class BtnActProvider : public KT_ViewControl, public View_AbstractButtonActionProvider {
 public:
