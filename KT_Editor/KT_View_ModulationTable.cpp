@@ -387,19 +387,24 @@ bool KT_View_ModulationTable::getDepthRange(
     return true;
 }
 
-void KT_View_ModulationTable::beginDepthGesture(int32_t row)
+const ParameterInfo* KT_View_ModulationTable::partnerRecord(int32_t row)
 {
     const Row* r = getRow(row);
     KT_View_Interface* vi = viewInterface();
-    KT_ViewMan* viewMan = editorViewMan();
-    const ParameterInfo* record = r != nullptr && r->partner >= 0 && vi != nullptr
+    return r != nullptr && r->partner >= 0 && vi != nullptr
         ? vi->getParameterInfo(r->partner, false)
         : nullptr;
+}
+
+void KT_View_ModulationTable::beginDepthGesture(int32_t row)
+{
+    const ParameterInfo* record = partnerRecord(row);
     if (record == nullptr)
         return;
+    KT_View_Interface* vi = viewInterface();
     if ((record->flags & KT_PF_Automatable) != 0)
-        vi->setParameterEditState(r->partner, true);
-    if (viewMan != nullptr)
+        vi->setParameterEditState(getRow(row)->partner, true);
+    if (KT_ViewMan* viewMan = editorViewMan())
         viewMan->addUndoObject(
             std::make_unique<KT_ViewControl_ParameterUndo>("Change Parameter", vi, record, this));
 }
@@ -416,16 +421,11 @@ void KT_View_ModulationTable::setDepth(int32_t row, float value)
 
 void KT_View_ModulationTable::endDepthGesture(int32_t row)
 {
-    const Row* r = getRow(row);
-    KT_View_Interface* vi = viewInterface();
-    KT_ViewMan* viewMan = editorViewMan();
-    const ParameterInfo* record = r != nullptr && r->partner >= 0 && vi != nullptr
-        ? vi->getParameterInfo(r->partner, false)
-        : nullptr;
+    const ParameterInfo* record = partnerRecord(row);
     if (record == nullptr)
         return;
     if ((record->flags & KT_PF_Automatable) != 0)
-        vi->setParameterEditState(r->partner, false);
-    if (viewMan != nullptr)
+        viewInterface()->setParameterEditState(getRow(row)->partner, false);
+    if (KT_ViewMan* viewMan = editorViewMan())
         viewMan->commitUndo();
 }

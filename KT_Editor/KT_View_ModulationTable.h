@@ -59,6 +59,8 @@ public:
 
     /** The row (null outside). */
     const Row* getRow(int32_t row);
+    /** The record of a row's depth partner; null without one. */
+    const ParameterInfo* partnerRecord(int32_t row);
     /** The selector's value as a position in its texts; -1 when unknown. */
     int32_t getSourceIndex(int32_t row);
     /** Sets the selector of `row` to its `index`-th value inside a gesture with one undo step;
