@@ -173,14 +173,15 @@ KT_ViewControl* Base::hitTest(const KT_Point& point, bool relative, KT_ViewContr
 {
     if (!mLayoutEnabled)
         return nullptr;
-    return KT_ViewControl::hitTest(point, relative, candidate);
+    KT_ViewControl* hit = KT_ViewControl::hitTest(point, relative, candidate);
+    return hit == this && !isInEditMode() ? nullptr : hit;
 }
 
-KT_ViewControl* Base::hitChildrenOnly(
-    const KT_Point& point, bool relative, KT_ViewControl* candidate)
+void Base::propertyApplied(const char* name)
 {
-    KT_ViewControl* hit = Base::hitTest(point, relative, candidate);
-    return hit == this && !isInEditMode() ? nullptr : hit;
+    keepSettingsWithin();
+    invalidateLayout();
+    KT_ViewControl::propertyApplied(name);
 }
 
 void Base::placeChild(KT_ViewControl& child, const KT_Rect& bounds)
@@ -194,7 +195,7 @@ void Base::placeChild(KT_ViewControl& child, const KT_Rect& bounds)
         child.setBounds(bounds);
 }
 
-void Base::drawBackground(KT_Context& context)
+void Base::draw(KT_Context& context)
 {
     if (KT_Graphic* graphic = getSlotGraphic(0))
         graphic->drawDefault(&context, mBounds);
@@ -256,13 +257,6 @@ void Stack::keepSettingsWithin()
     keepSetting(mMarginH, 0.f, 99.f, 0.f, getName(), "margin H");
     keepSetting(mMarginV, 0.f, 99.f, 0.f, getName(), "margin V");
     mResizePolicy.keepWeightsWithin(getName());
-}
-
-void Stack::propertyApplied(const char* name)
-{
-    keepSettingsWithin();
-    invalidateLayout();
-    Base::propertyApplied(name);
 }
 
 std::vector<KT_ViewControl*> Stack::shownChildren() const
@@ -382,16 +376,6 @@ void Stack::reposition()
         position(shown, mOrientation == kHorizontal);
 }
 
-void Stack::draw(KT_Context& context)
-{
-    drawBackground(context);
-}
-
-KT_ViewControl* Stack::hitTest(const KT_Point& point, bool relative, KT_ViewControl* candidate)
-{
-    return hitChildrenOnly(point, relative, candidate);
-}
-
 // ---- line flow ----------------------------------------------------------------------------
 
 const KT_ControlTypeInfo& LineFlow::typeInfo()
@@ -443,13 +427,6 @@ void LineFlow::keepSettingsWithin()
     keepSetting(mMarginV, 0.f, 99.f, 0.f, getName(), "margin V");
     keepChoice(mFlowMode, 1, getName(), "line flow mode");
     mResizePolicy.keepWeightsWithin(getName());
-}
-
-void LineFlow::propertyApplied(const char* name)
-{
-    keepSettingsWithin();
-    invalidateLayout();
-    Base::propertyApplied(name);
 }
 
 void LineFlow::doLayout()
@@ -601,16 +578,6 @@ void LineFlow::reposition()
         if (auto* layouter = dynamic_cast<ILayouter*>(child))
             layouter->reposition();
     }
-}
-
-void LineFlow::draw(KT_Context& context)
-{
-    drawBackground(context);
-}
-
-KT_ViewControl* LineFlow::hitTest(const KT_Point& point, bool relative, KT_ViewControl* candidate)
-{
-    return hitChildrenOnly(point, relative, candidate);
 }
 
 // ---- spacer -------------------------------------------------------------------------------

@@ -72,18 +72,20 @@ public:
     bool isFitToContent() const { return mFitToContent; }
     void setFitToContent(bool on) { mFitToContent = on; }
 
+    /** The background graphic, fill and border (graphic slot 0, colour slots 0 and 1). */
+    void draw(KT_Context& context) override;
+    /** Keeps the settings within their ranges and lays out again. */
+    void propertyApplied(const char* name) override;
+
 protected:
-    /** A disabled layout is never hit. */
+    /** A disabled layout is never hit; outside edit mode the layout itself is never hit either
+     *  (its children are). */
     KT_ViewControl* hitTest(
         const KT_Point& point, bool relative, KT_ViewControl* candidate) override;
     /** Moves (with its subtree) and sizes a child when its bounds change. */
     static void placeChild(KT_ViewControl& child, const KT_Rect& bounds);
-    /** The background graphic, fill and border of the stack and the line flow (graphic slot 0,
-     *  colour slots 0 and 1). */
-    void drawBackground(KT_Context& context);
-    /** Outside edit mode the layout itself is never hit (its children are). */
-    KT_ViewControl* hitChildrenOnly(
-        const KT_Point& point, bool relative, KT_ViewControl* candidate);
+    /** Brings every setting read from a skin within its descriptor's range. */
+    virtual void keepSettingsWithin() = 0;
 
     bool mLayoutEnabled = true;
     bool mLayoutDirty = true;
@@ -99,13 +101,11 @@ public:
     ~Stack() override;
 
     const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
-    void draw(KT_Context& context) override;
     void doLayout() override;
     void reposition() override;
     /** "orientation", "align (non orientation)", "spacing", "margin H", "margin V", then the
      *  resize policy's four. */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
-    void propertyApplied(const char* name) override;
 
     enum Orientation : int32_t { kVertical = 0, kHorizontal = 1 };
     void setOrientation(int32_t orientation) { mOrientation = keepWithin(orientation, 0, 1); }
@@ -122,17 +122,13 @@ public:
     float getMarginH() const { return mMarginH; }
     float getMarginV() const { return mMarginV; }
 
-protected:
-    KT_ViewControl* hitTest(
-        const KT_Point& point, bool relative, KT_ViewControl* candidate) override;
-
 private:
     /** Shares the free length out among the Flexible children. */
     void distribute(const std::vector<KT_ViewControl*>& shown, bool horizontal);
     /** Places the shown children; answers the end coordinate + the margin. */
     float position(const std::vector<KT_ViewControl*>& shown, bool horizontal);
     std::vector<KT_ViewControl*> shownChildren() const;
-    void keepSettingsWithin();
+    void keepSettingsWithin() override;
 
     int32_t mOrientation = kVertical;
     float mMarginH = 0.f;
@@ -150,13 +146,11 @@ public:
     ~LineFlow() override;
 
     const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
-    void draw(KT_Context& context) override;
     void doLayout() override;
     void reposition() override;
     /** "line height", "align line", "align item (V)", "item spacing", "margin H", "margin V",
      *  "line flow mode", then the resize policy's four. */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
-    void propertyApplied(const char* name) override;
 
     enum FlowMode : int32_t { kSingle = 0, kPairs = 1 };
     void setLineHeight(float height) { mLineHeight = keepWithin(height, 0.f, 999.f, 16.f); }
@@ -181,14 +175,10 @@ public:
     size_t layoutLinePairs(
         const std::vector<KT_ViewControl*>& children, size_t first, float lineTop);
 
-protected:
-    KT_ViewControl* hitTest(
-        const KT_Point& point, bool relative, KT_ViewControl* candidate) override;
-
 private:
     float lineStart(float lineWidth) const;
     float itemTop(float lineTop, float height) const;
-    void keepSettingsWithin();
+    void keepSettingsWithin() override;
 
     float mLineHeight = 16.f;
     float mMarginH = 0.f;
