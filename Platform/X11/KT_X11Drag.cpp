@@ -8,11 +8,6 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
-#include <poll.h>
-
-#include <chrono>
-#include <thread>
-
 namespace KT_X11 {
 
 namespace {
@@ -66,23 +61,9 @@ public:
             mClient.release(x, y, inside(x, y), modifiersFromState(state));
             return;
         }
-        const int fd = ConnectionNumber(mDisplay);
-        auto lastTick = std::chrono::steady_clock::now();
-        for (;;) {
-            while (XPending(mDisplay) > 0) {
-                XEvent event;
-                XNextEvent(mDisplay, &event);
-                if (handle(event))
-                    return;
-            }
-            pollfd entry { fd, POLLIN, 0 };
-            ::poll(&entry, 1, kDragTickMs);
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastTick >= std::chrono::milliseconds(kDragTickMs)) {
-                lastTick = now;
-                mClient.idle();
-            }
-        }
+        KT_X11::runModalLoop(
+            mDisplay, kDragTickMs, [this](XEvent& event) { return handle(event) ? 1 : 0; },
+            [this] { mClient.idle(); });
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
@@ -28,6 +30,28 @@ bool grabPointerAndKeyboard(Display* display, Window window, Bool ownerEvents,
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+int runModalLoop(Display* display, int tickMs, const std::function<int(XEvent&)>& handle,
+    const std::function<void()>& idle)
+{
+    const int fd = ConnectionNumber(display);
+    auto lastTick = std::chrono::steady_clock::now();
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (const int answer = handle(event); answer != 0)
+                return answer;
+        }
+        pollfd entry { fd, POLLIN, 0 };
+        ::poll(&entry, 1, tickMs);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastTick >= std::chrono::milliseconds(tickMs)) {
+            lastTick = now;
+            idle();
+        }
+    }
 }
 
 } // namespace KT_X11

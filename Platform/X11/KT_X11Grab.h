@@ -1,7 +1,9 @@
 #pragma once
-// Holding the pointer and the keyboard for a popup menu or a drag, on our own connection. Only
-// files of this folder include it (it needs Xlib's types).
+// Holding the pointer and the keyboard for a popup menu or a drag, and the loop that serves them,
+// on our own connection. Only files of this folder include it (it needs Xlib's types).
 #include <X11/Xlib.h>
+
+#include <functional>
 
 namespace KT_X11 {
 
@@ -13,5 +15,13 @@ namespace KT_X11 {
  */
 bool grabPointerAndKeyboard(Display* display, Window window, Bool ownerEvents,
     unsigned int pointerEvents, Cursor cursor, int tries, const char* what);
+
+/**
+ * Hands every event of the connection to `handle` until it answers non-zero, and calls `idle`
+ * every `tickMs` milliseconds meanwhile (the editor keeps drawing under a menu or a drag).
+ * Answers `handle`'s last answer.
+ */
+int runModalLoop(Display* display, int tickMs, const std::function<int(XEvent&)>& handle,
+    const std::function<void()>& idle);
 
 } // namespace KT_X11

@@ -7,12 +7,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <bit>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 namespace KT_X11 {
@@ -118,24 +115,10 @@ public:
     /** Runs until answered: true when a row was chosen. */
     bool run()
     {
-        const int fd = ConnectionNumber(mDisplay);
-        auto lastTick = std::chrono::steady_clock::now();
-        for (;;) {
-            while (XPending(mDisplay) > 0) {
-                XEvent event;
-                XNextEvent(mDisplay, &event);
-                const int answer = handle(event);
-                if (answer != 0)
-                    return answer > 0;
-            }
-            pollfd entry { fd, POLLIN, 0 };
-            ::poll(&entry, 1, kPopupTickMs);
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastTick >= std::chrono::milliseconds(kPopupTickMs)) {
-                lastTick = now;
-                mClient.idle();
-            }
-        }
+        return KT_X11::runModalLoop(
+                   mDisplay, kPopupTickMs, [this](XEvent& event) { return handle(event); },
+                   [this] { mClient.idle(); })
+            > 0;
     }
 
 private:
