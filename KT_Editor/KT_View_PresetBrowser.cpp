@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr KT_SlotName kBrowserColourSlots[]
-    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
-
-constexpr uint32_t kBrowserFill = 0x1B1F25FFu;
-constexpr uint32_t kBrowserText = 0xE6E6E6FFu;
-constexpr uint32_t kBrowserMark = 0xE08A2CFFu;
-
 /** Whether `inner` is `outer` or lies below it, element by element (both resolved). */
 bool browserLiesInside(const fs::path& inner, const fs::path& outer)
 {
@@ -57,7 +50,7 @@ KT_ViewControl* KT_View_PresetBrowser::create(KT_ViewMan* viewMan, const KT_Rect
 KT_View_PresetBrowser::KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetView(viewMan, bounds)
 {
-    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kBrowserColourSlots, 0, nullptr, false);
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
     setCreator(&KT_View_PresetBrowser::create);
     char name[32];
     KT_STD::sprintv(name, "PresetBrowser %d", getObjectId());
@@ -254,7 +247,7 @@ void KT_View_PresetBrowser::draw(KT_Context& context)
         return;
     context.pushClip();
     context.intersectClipRect(r);
-    paint(context, kBackground, kBrowserFill);
+    paint(context, kBackground, KT_PresetViewPalette::kFill);
     context.fillRect(r);
     drawFrame(context);
     ModulePresetList* list = presetList();
@@ -268,10 +261,10 @@ void KT_View_PresetBrowser::draw(KT_Context& context)
         const float line = std::min(r.h * 0.5f, mFontSize * 1.6f + 2.f);
         context.pushClip();
         context.intersectClipRect({ r.x + 3.f, r.y + 1.f, r.w - 6.f, r.h - 2.f });
-        paint(context, kText, kBrowserText);
+        paint(context, kText, KT_PresetViewPalette::kText);
         context.drawText(
             folder.c_str(), { r.x + 4.f, r.y + 2.f + mFontVOffset, r.w - 8.f, line }, 0, 1);
-        paint(context, kMark, kBrowserMark);
+        paint(context, kMark, KT_PresetViewPalette::kAccent);
         context.drawText(
             preset.c_str(), { r.x + 4.f, r.y + 2.f + line + mFontVOffset, r.w - 8.f, line }, 0, 1);
         context.popClip();

@@ -26,20 +26,6 @@
 
 namespace {
 
-constexpr KT_SlotName kPresetViewColourSlots[]
-    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
-
-// The editor's own look (the displays' and the popup menu's palette).
-constexpr uint32_t kPvBackground = 0x1B1F25FFu;
-constexpr uint32_t kPvBorder = 0x56606EFFu;
-constexpr uint32_t kPvText = 0xE6E6E6FFu;
-constexpr uint32_t kPvSelection = 0xE08A2CFFu;
-constexpr uint32_t kPvSelectedText = 0x1A1C20FFu;
-constexpr uint32_t kPvMark = 0xE08A2CFFu;
-constexpr uint32_t kPvCurrentRow = 0x2C333DFFu;
-constexpr uint32_t kPvBar = 0x6C7584FFu;
-constexpr uint32_t kPvGrey = 0x8A919EFFu;
-
 /** Modifier bit of a context click. */
 constexpr uint32_t kPvContextClick = 2;
 /** Room of a count at the right of a folder row. */
@@ -48,6 +34,9 @@ constexpr float kPvCountRoom = 40.f;
 } // namespace
 
 // ---- the shared base ----------------------------------------------------------------------------
+
+const KT_SlotName KT_View_PresetView::kColourSlotNames[KT_View_PresetView::kNumColourSlots]
+    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
 
 KT_View_PresetView::KT_View_PresetView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
@@ -103,7 +92,7 @@ void KT_View_PresetView::paint(KT_Context& context, int32_t slot, uint32_t fallb
 void KT_View_PresetView::drawFrame(KT_Context& context) const
 {
     const KT_Rect& r = mBounds;
-    paint(context, kBorder, kPvBorder);
+    paint(context, kBorder, KT_PresetViewPalette::kBorder);
     context.frameRect({ r.x + 0.5f, r.y + 0.5f, r.w - 1.f, r.h - 1.f }, 1.f);
 }
 
@@ -209,7 +198,7 @@ void KT_View_PresetRows::drawRows(KT_Context& context, int32_t rows)
     mFirstRow = std::clamp(mFirstRow, 0, std::max(0, rows - getVisibleRowCount()));
     context.pushClip();
     context.intersectClipRect(r);
-    paint(context, kBackground, kPvBackground);
+    paint(context, kBackground, KT_PresetViewPalette::kFill);
     context.fillRect(r);
     context.setFont(mFont);
     context.setFontSize(mFontSize);
@@ -226,7 +215,7 @@ void KT_View_PresetRows::drawRows(KT_Context& context, int32_t rows)
         const float track = r.h - 2.f;
         const float share = float(getVisibleRowCount()) / float(rows);
         const float top = track * float(mFirstRow) / float(rows);
-        context.setColour(kPvBar);
+        context.setColour(KT_PresetViewPalette::kBar);
         context.fillRect({ r.x + r.w - 1.f - kScrollBarWidth + 1.f, r.y + 1.f + top,
             kScrollBarWidth - 2.f, std::max(4.f, track * share) });
     }
@@ -251,8 +240,7 @@ KT_ViewControl* KT_View_PresetManager::create(KT_ViewMan* viewMan, const KT_Rect
 KT_View_PresetManager::KT_View_PresetManager(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetRows(viewMan, bounds)
 {
-    setupSlots(
-        0, 0, nullptr, 0, nullptr, kNumColourSlots, kPresetViewColourSlots, 0, nullptr, true);
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, true);
     setCreator(&KT_View_PresetManager::create);
     char name[32];
     KT_STD::sprintv(name, "PresetManager %d", getObjectId());
@@ -549,17 +537,18 @@ void KT_View_PresetManager::drawRow(KT_Context& context, int32_t index, const KT
     ModulePresetList* list = presetList();
     const bool current = list != nullptr && folder->getPath() == list->getCurrentFolderPath();
     if (current) {
-        paint(context, kSelection, kPvSelection);
+        paint(context, kSelection, KT_PresetViewPalette::kAccent);
         context.fillRect(r);
     } else if (row.indent == 0) {
-        context.setColour(kPvCurrentRow);
+        context.setColour(KT_PresetViewPalette::kRaised);
         context.fillRect(r);
     }
     const float indent = float(std::clamp(row.indent, 0, 64)) * kIndentWidth;
     const float markX = r.x + 2.f + indent;
     if (hasOpenMark(folder)) {
         // A small triangle: pointing right when closed, down when open.
-        paint(context, current ? kSelectedText : kMark, current ? kPvSelectedText : kPvMark);
+        paint(context, current ? kSelectedText : kMark,
+            current ? KT_PresetViewPalette::kAccentText : KT_PresetViewPalette::kAccent);
         const float cx = markX + kMarkWidth * 0.5f;
         const float cy = r.y + r.h * 0.5f;
         const float s = std::min(3.5f, r.h * 0.25f);
@@ -580,10 +569,12 @@ void KT_View_PresetManager::drawRow(KT_Context& context, int32_t index, const KT
     const float textX = markX + kMarkWidth + 3.f;
     const std::string name = folder->getDisplayName();
     drawRowText(context, name.c_str(), { textX, r.y, r.x + r.w - textX - countRoom - 2.f, r.h },
-        current ? kSelectedText : kText, current ? kPvSelectedText : kPvText, 0);
+        current ? kSelectedText : kText,
+        current ? KT_PresetViewPalette::kAccentText : KT_PresetViewPalette::kText, 0);
     if (count) {
         const std::string text = std::to_string(*count);
         drawRowText(context, text.c_str(), { r.x + r.w - countRoom - 4.f, r.y, countRoom, r.h },
-            current ? kSelectedText : kMark, current ? kPvSelectedText : kPvGrey, 2);
+            current ? kSelectedText : kMark,
+            current ? KT_PresetViewPalette::kAccentText : KT_PresetViewPalette::kGrey, 2);
     }
 }

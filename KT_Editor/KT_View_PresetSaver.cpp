@@ -13,14 +13,6 @@
 
 namespace {
 
-constexpr KT_SlotName kSaverColourSlots[]
-    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
-
-constexpr uint32_t kSaverFill = 0x2C333DFFu;
-constexpr uint32_t kSaverPressed = 0xE08A2CFFu;
-constexpr uint32_t kSaverText = 0xE6E6E6FFu;
-constexpr uint32_t kSaverPressedText = 0x1A1C20FFu;
-
 } // namespace
 
 const KT_ControlTypeInfo& KT_View_PresetSaver::typeInfo()
@@ -38,7 +30,7 @@ KT_ViewControl* KT_View_PresetSaver::create(KT_ViewMan* viewMan, const KT_Rect& 
 KT_View_PresetSaver::KT_View_PresetSaver(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetView(viewMan, bounds)
 {
-    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kSaverColourSlots, 0, nullptr, false);
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
     setCreator(&KT_View_PresetSaver::create);
     char name[32];
     KT_STD::sprintv(name, "PresetSaver %d", getObjectId());
@@ -93,12 +85,14 @@ void KT_View_PresetSaver::draw(KT_Context& context)
         return;
     context.pushClip();
     context.intersectClipRect(r);
-    paint(context, mPressed ? kSelection : kBackground, mPressed ? kSaverPressed : kSaverFill);
+    paint(context, mPressed ? kSelection : kBackground,
+        mPressed ? KT_PresetViewPalette::kAccent : KT_PresetViewPalette::kRaised);
     context.fillRect(r);
     drawFrame(context);
     context.setFont(mFont);
     context.setFontSize(mFontSize);
-    paint(context, mPressed ? kSelectedText : kText, mPressed ? kSaverPressedText : kSaverText);
+    paint(context, mPressed ? kSelectedText : kText,
+        mPressed ? KT_PresetViewPalette::kAccentText : KT_PresetViewPalette::kText);
     fitFontSize(context, kButtonText, r.w - 4.f);
     context.drawText(
         kButtonText, { r.x + 2.f, r.y + mFontVOffset + 2.f, r.w - 4.f, r.h }, mFontAlignment, 1);

@@ -15,13 +15,8 @@
 
 namespace {
 
-constexpr KT_SlotName kSelectorColourSlots[]
-    = { "Background", "Border", "Text", "Selection", "SelectedText", "Mark" };
-
-constexpr uint32_t kSelText = 0xE6E6E6FFu;
 constexpr uint32_t kSelSelection = 0x3A414CFFu;
 constexpr uint32_t kSelSelectedText = 0xFFFFFFFFu;
-constexpr uint32_t kSelMark = 0xE08A2CFFu;
 /** Room of the current preset's mark at the left of a row. */
 constexpr float kSelMarkRoom = 12.f;
 
@@ -46,7 +41,7 @@ KT_ViewControl* KT_View_PresetSelector::create(KT_ViewMan* viewMan, const KT_Rec
 KT_View_PresetSelector::KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetRows(viewMan, bounds)
 {
-    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kSelectorColourSlots, 0, nullptr, false);
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
     setCreator(&KT_View_PresetSelector::create);
     char name[32];
     KT_STD::sprintv(name, "PresetSelector %d", getObjectId());
@@ -165,10 +160,11 @@ void KT_View_PresetSelector::drawRow(KT_Context& context, int32_t index, const K
     }
     if (index == mDrawnCurrent) {
         // The current preset: a small bar at the left.
-        paint(context, kMark, kSelMark);
+        paint(context, kMark, KT_PresetViewPalette::kAccent);
         context.fillRect({ r.x + 3.f, r.y + r.h * 0.25f, 4.f, r.h * 0.5f });
     }
     const std::string& name = item->getDisplayName();
     drawRowText(context, name.c_str(), { r.x + kSelMarkRoom, r.y, r.w - kSelMarkRoom - 2.f, r.h },
-        selected ? kSelectedText : kText, selected ? kSelSelectedText : kSelText, 0);
+        selected ? kSelectedText : kText, selected ? kSelSelectedText : KT_PresetViewPalette::kText,
+        0);
 }

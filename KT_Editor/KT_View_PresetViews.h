@@ -55,11 +55,27 @@ class PresetFolder;
 class PresetListItem;
 
 /** What the four views share: the list they show, their colours and the "module" property. */
+/** The views' own look where a skin gives no colour: the editor's displays and menus. */
+namespace KT_PresetViewPalette {
+inline constexpr uint32_t kFill = 0x1B1F25FFu;
+inline constexpr uint32_t kBorder = 0x56606EFFu;
+inline constexpr uint32_t kText = 0xE6E6E6FFu;
+inline constexpr uint32_t kAccent = 0xE08A2CFFu;
+/** Text on the accent. */
+inline constexpr uint32_t kAccentText = 0x1A1C20FFu;
+/** The current row, and a button's face. */
+inline constexpr uint32_t kRaised = 0x2C333DFFu;
+inline constexpr uint32_t kBar = 0x6C7584FFu;
+inline constexpr uint32_t kGrey = 0x8A919EFFu;
+} // namespace KT_PresetViewPalette
+
 class KT_View_PresetView : public KT_FontControl {
 public:
     /** Colour slots. */
     enum : int32_t { kBackground = 0, kBorder, kText, kSelection, kSelectedText, kMark };
     static constexpr int32_t kNumColourSlots = 6;
+    /** "Background", "Border", "Text", "Selection", "SelectedText", "Mark". */
+    static const KT_SlotName kColourSlotNames[kNumColourSlots];
     /** The browser's broadcasts (pointer: the module name). */
     enum : int32_t {
         kMsgFolderUp = 103,
