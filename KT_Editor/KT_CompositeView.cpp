@@ -154,8 +154,7 @@ void KT_CompositeGraphic::draw(
     if (context == nullptr || result == nullptr || result == context)
         return;
     const float s = context->getScale();
-    KT_CompositeView::copyInto(
-        *result, *context, { rect.x * s, rect.y * s, rect.w * s, rect.h * s });
+    result->drawInto(context, { rect.x * s, rect.y * s, rect.w * s, rect.h * s }, 0);
 }
 
 // ---- type record and making -----------------------------------------------------------------
@@ -393,7 +392,7 @@ void KT_CompositeView::draw(KT_Context& context)
 {
     mChanged = true;
     if (mResultContext && mResultContext.get() != &context)
-        copyInto(*mResultContext, context, deviceBounds(context));
+        mResultContext->drawInto(&context, deviceBounds(context), 0);
 }
 
 void KT_CompositeView::drawTree(

@@ -215,10 +215,6 @@ public:
     /** Sets the name (cut to 31 bytes) without making the graphic. */
     void setGraphicName(const char* name);
 
-    /** `drawInto` (target's blend mode) with the target's clip taken where it lies on the target's
-     *  pixels, whatever the target's origin. */
-    static void copyInto(KT_Context& source, KT_Context& target, const KT_Rect& deviceRect);
-
     bool hasShadow() const { return mHasShadow; }
     bool isChanged() const { return mChanged; }
     KT_Context* getResultContext() const;

@@ -40,16 +40,10 @@ int compAlphaAt(const KT_Context& context, int x, int y)
     return int(context.getPixels()[size_t(y) * size_t(context.getStride()) + size_t(x)] >> 24);
 }
 
-/** `drawInto` of the whole rectangle (device pixels of the target, its origin added). */
-void compBlit(KT_Context& source, KT_Context& target, const KT_Rect& deviceRect, int mode)
-{
-    source.drawInto(&target, deviceRect, mode);
-}
-
 /** Copies `source` pixel for pixel into `target`, its pixel (0, 0) on the target's pixel (x, y). */
 void compBlitAt(KT_Context& source, KT_Context& target, float x, float y, int mode)
 {
-    compBlit(source, target,
+    source.drawInto(&target,
         { x - target.getOriginX(), y - target.getOriginY(), float(source.getWidth()),
             float(source.getHeight()) },
         mode);
@@ -67,11 +61,6 @@ void compSmoothLine(float* first, int count, ptrdiff_t step, float c)
 }
 
 } // namespace
-
-void KT_CompositeView::copyInto(KT_Context& source, KT_Context& target, const KT_Rect& deviceRect)
-{
-    compBlit(source, target, deviceRect, 0);
-}
 
 KT_Rect KT_CompositeView::deviceBounds(const KT_Context& context) const
 {
