@@ -66,7 +66,11 @@ void KT_copyBounded(char* target, size_t size, const char* text)
 
 size_t KT_utf8CutAt(const char* text, size_t limit)
 {
-    const size_t length = strnlen(text, limit + 1);
+    return KT_utf8CutAt(text, strnlen(text, limit + 1), limit);
+}
+
+size_t KT_utf8CutAt(const char* text, size_t length, size_t limit)
+{
     if (length <= limit)
         return length;
     size_t cut = limit;

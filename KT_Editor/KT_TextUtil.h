@@ -28,3 +28,5 @@ void KT_copyBounded(char* target, size_t size, const char* text);
 
 /** The length of `text` cut to at most `limit` bytes without splitting a UTF-8 character. */
 size_t KT_utf8CutAt(const char* text, size_t limit);
+/** The same for a text of `length` bytes (not necessarily ended by a zero). */
+size_t KT_utf8CutAt(const char* text, size_t length, size_t limit);

@@ -26,18 +26,6 @@ constexpr int32_t kLabelTextParameterTypes[] = { 0x604 & 0xFF };
 constexpr KT_PortDefinition kLabelPorts[] = { { 0, "Text", 1, kLabelTextParameterTypes } };
 const KT_ChoiceName kLabelTruncationChoices[] = { "none", "left", "right", "" };
 
-/** Where a UTF-8 text of `length` bytes may be cut at or before `limit` without splitting a
- *  character. */
-size_t labelCutAt(const char* text, size_t length, size_t limit)
-{
-    if (length <= limit)
-        return length;
-    size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return cut;
-}
-
 bool labelIsYes(const char* value)
 {
     return value != nullptr && std::strcmp(value, "yes") == 0;
@@ -55,7 +43,7 @@ std::string labelMetaText(KT_View_Interface& vi, int32_t index, size_t limit)
     if (text == nullptr)
         return {};
     const size_t length = strnlen(text, limit + 1);
-    return std::string(text, labelCutAt(text, length, limit));
+    return std::string(text, KT_utf8CutAt(text, length, limit));
 }
 
 } // namespace
@@ -108,7 +96,7 @@ void KT_View_Label::setText(const char* text)
     mLines.clear();
     const char* source = text != nullptr ? text : "";
     const size_t length = strnlen(source, kMaxTextLength + 1);
-    mText.assign(source, labelCutAt(source, length, kMaxTextLength));
+    mText.assign(source, KT_utf8CutAt(source, length, kMaxTextLength));
     redrawSelf();
 }
 
@@ -135,11 +123,11 @@ void KT_View_Label::copyParameterText(const char* text, size_t sourceRoom)
         return;
     const size_t length = strnlen(text, sourceRoom);
     if (!usesLongText()) {
-        mText.assign(text, labelCutAt(text, length, kMaxTextLength));
+        mText.assign(text, KT_utf8CutAt(text, length, kMaxTextLength));
         return;
     }
     const size_t room = size_t(mLongTextSize) - 1;
-    const size_t count = labelCutAt(text, length, room);
+    const size_t count = KT_utf8CutAt(text, length, room);
     std::memset(mLongText, 0, size_t(mLongTextSize));
     std::memcpy(mLongText, text, count);
 }
@@ -257,7 +245,7 @@ void KT_View_Label::refreshMetaDisplay()
     }
     if (composed.empty())
         composed = "- no information available -";
-    const size_t count = labelCutAt(composed.c_str(), composed.size(), size_t(kMetaTextSize) - 2);
+    const size_t count = KT_utf8CutAt(composed.c_str(), composed.size(), size_t(kMetaTextSize) - 2);
     std::memcpy(mLongText, composed.data(), count);
     redrawSelf();
 }
@@ -441,7 +429,7 @@ void KT_View_Label::setProperty(const char* name, int32_t id, const char* value)
     if (std::strcmp(name, "labeltext") == 0 || std::strcmp(name, "text") == 0) {
         if (!mTextLocked) {
             const size_t length = strnlen(value, kMaxTextLength + 1);
-            mText.assign(value, labelCutAt(value, length, kMaxTextLength));
+            mText.assign(value, KT_utf8CutAt(value, length, kMaxTextLength));
             redrawSelf();
         }
     } else if (std::strcmp(name, "labelTextAlignment") == 0) {
