@@ -38,8 +38,10 @@
 // VST3 only.
 //
 // The plug-in runs with ZARN_HOME in a fresh temporary folder; on failure the end of its log is
-// printed. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the plug-in made no editor view,
-// 77 no X display (a test skips).
+// printed. With --interact the plug-in is loaded from a copy made of links in that folder, whose
+// data folder has a preset library of its own (a few presets in two folders), so that the checks'
+// presets and saves stay out of the build's. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the
+// plug-in made no editor view, 77 no X display (a test skips).
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
@@ -95,6 +97,8 @@ struct Options {
     bool check = false;
     std::string expectSkin;
     bool interact = false;
+    /** With --interact: the staged plug-in's own preset folder (see `stagePlugin`). */
+    std::string presetFolder;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -767,7 +771,8 @@ int runVst2(const Options& options, HostDisplay& display)
                 good = false;
             Vst2Interact interact(host, display);
             if (good && cycle == 1 && options.interact
-                && !ZarnInteract::runInteractChecks(interact, display, window, options.expectSkin))
+                && !ZarnInteract::runInteractChecks(
+                    interact, display, window, options.expectSkin, options.presetFolder))
                 good = false;
         });
         if (!ran) {
@@ -842,8 +847,8 @@ int run(const Options& options)
                     good = false;
                 if (good && cycle == 1 && options.interact && source.lastHost() != nullptr) {
                     Vst3Interact interact(*source.lastHost(), *display, runLoop);
-                    if (!ZarnInteract::runInteractChecks(
-                            interact, *display, embedded.window(), options.expectSkin))
+                    if (!ZarnInteract::runInteractChecks(interact, *display, embedded.window(),
+                            options.expectSkin, options.presetFolder))
                         good = false;
                 }
             } else if (!shot.empty()) {
@@ -922,5 +927,19 @@ int main(int argc, char** argv)
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.
     XInitThreads();
     ZarnTool::TemporaryHome home("zarn-editor-host");
+    // The checks load and save presets: the plug-in they drive has a library of its own, in the
+    // temporary home.
+    if (options.interact && std::getenv("ZARN_HOME") != nullptr) {
+        const bool bundle = !options.bundle.empty();
+        std::string error;
+        const std::string staged
+            = ZarnInteract::stagePlugin(bundle ? options.bundle : options.vst2Library, bundle,
+                std::getenv("ZARN_HOME"), options.presetFolder, error);
+        if (staged.empty()) {
+            std::fprintf(stderr, "zarn-editor-host: %s\n", error.c_str());
+            return kExitCheck;
+        }
+        (bundle ? options.bundle : options.vst2Library) = staged;
+    }
     return run(options);
 }

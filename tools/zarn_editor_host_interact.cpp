@@ -12,10 +12,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using ZarnPluginHost::EditRecord;
@@ -172,6 +174,8 @@ struct Rig {
     SkinBox all;
     double scale = 1.0;
     bool good = true;
+    /** The staged plug-in's data folder (its assignment file, presets), empty when not staged. */
+    std::string dataFolder;
 
     void report(bool pass, const std::string& what)
     {
@@ -396,12 +400,216 @@ void knobMenuChoice(
     rig.host.pump(0.1);
 }
 
+/** How many pixels of two captures of one box differ. */
+int64_t differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int64_t count = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return a.empty() || a.size() != b.size() ? -1 : count;
+}
+
+/** A table's default layout, as the skin leaves it: the first column 10 units in, columns 100
+    wide and 10 apart, the first row `kTableFirstRow` below the top (the skin's header offset). */
+constexpr float kTableColumnX = 10.f;
+constexpr float kTableColumnPitch = 110.f;
+constexpr float kTableColumnWidth = 100.f;
+constexpr float kTableFirstRow = 20.f;
+
+/** The window point inside the first shown row of the table `box`, in column `column` (0 the
+    first); `inset` units into the column (its middle when negative). */
+void tableCell(const Rig& rig, const SkinBox& box, int column, float inset, int& x, int& y)
+{
+    const float into = inset < 0.f ? kTableColumnWidth / 2.f : inset;
+    x = int(std::lround(
+        box.x + (kTableColumnX + float(column) * kTableColumnPitch + into) * rig.scale));
+    y = int(std::lround(box.y + (kTableFirstRow + 6.f) * rig.scale));
+}
+
+/** The staged assignment file's lines that give controller `controller` to "module:name". */
+int assignLines(const std::string& dataFolder, int controller, const std::string& parameter)
+{
+    std::ifstream in(dataFolder + "/Support/com.k-vz.Zarn.midiassign.txt");
+    int found = 0;
+    const std::string key = ":" + std::to_string(controller) + "=" + parameter + ",";
+    for (std::string line; std::getline(in, line);)
+        found += line.find(key) != std::string::npos ? 1 : 0;
+    return found;
+}
+
+/** With a "MidiLearnPane" in the skin the knobs' menus leave learning to it: the header's "MIDI"
+    button shows the page, a click on VCF1's "Freq" knob there arms learning for its parameter and
+    the next controller (CC 74, or breath in VST3; it moved nothing before) is learned: the
+   assignment file gains the entry and the table of learned controllers shows its row. A later
+   message of it moves the knob on screen and the parameter; the row's delete button removes the
+   assignment again (the controller moves nothing then), and the button hides the page. Everything
+   learned stays in the staged plug-in's own assignment file. */
+void checkLearnPane(Rig& rig, const std::string& dataFolder)
+{
+    // A VST3 host hands the plug-in only the controllers it maps to parameters: before anything
+    // is learned, those are the announced kinds (breath among them), so CC 74 never arrives there.
+    const bool vst3 = std::string(rig.host.label()) == "vst3";
+    const int kController = vst3 ? 2 : 74;
+    uint32_t id = 0;
+    int x = 0;
+    int y = 0;
+    int bx = 0;
+    int by = 0;
+    int tx = 0;
+    int ty = 0;
+    SkinBox knob;
+    SkinBox table;
+    if (!rig.parameter("VCF1", "Freq", "Frequency", id) || !rig.centre("VCF1_Freq", x, y, &knob)
+        || !rig.centre("Open_MidiLearnPane", bx, by)
+        || !rig.centre("MidiAssignMenu", tx, ty, &table))
+        return;
+    auto controller = [&rig, id, kController](uint8_t value) {
+        const std::vector<MidiMessage> message { { 0, { 0xB0, uint8_t(kController), value }, 3 } };
+        rig.host.renderMidi(message);
+        rig.host.pump(0.1);
+        double plain = 0.0;
+        rig.host.plain(id, plain);
+        return plain;
+    };
+    // The table's first row, past its scroll bar's reach.
+    const SkinBox firstRow { table.x, float(table.y + kTableFirstRow * rig.scale),
+        float(5.f * kTableColumnPitch * rig.scale), float(12.f * rig.scale) };
+    double start = 0.0;
+    rig.host.plain(id, start);
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    const double before = controller(100);
+    std::vector<uint32_t> emptyRow;
+    std::vector<uint32_t> learnedRow;
+    captureBox(rig, firstRow, emptyRow);
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    controller(100);
+    rig.host.pump(0.2);
+    const int entries = dataFolder.empty() ? -1 : assignLines(dataFolder, kController, "VCF1:Freq");
+    captureBox(rig, firstRow, learnedRow);
+    const int64_t rowChanged = differing(emptyRow, learnedRow);
+
+    std::vector<uint32_t> knobHigh;
+    std::vector<uint32_t> knobLow;
+    captureBox(rig, knob, knobHigh);
+    const double low = controller(10);
+    captureBox(rig, knob, knobLow);
+    const int64_t knobChanged = differing(knobHigh, knobLow);
+    const double high = controller(120);
+
+    // The delete button: the square after the five columns.
+    int dx = 0;
+    int dy = 0;
+    tableCell(rig, table, 5, 6.f, dx, dy);
+    rig.driver.moveTo(rig.window, dx, dy);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+    const int left = dataFolder.empty() ? -1 : assignLines(dataFolder, kController, "VCF1:Freq");
+    const double afterDelete = controller(10);
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    char line[768];
+    std::snprintf(line, sizeof line,
+        "\"MIDI\" at %d,%d shows the learn page; CC %d moves VCF1 Freq %.4g -> %.4g before; a "
+        "click "
+        "on VCF1_Freq and CC %d: %d assignment line(s), the table's first row %lld pixels changed; "
+        "CC 10 -> %.4g (knob %lld pixels changed), CC 120 -> %.4g; the row's delete at %d,%d: "
+        "%d line(s) left, CC 10 -> %.4g",
+        bx, by, kController, start, before, kController, entries,
+        static_cast<long long>(rowChanged), low, static_cast<long long>(knobChanged), high, dx, dy,
+        left, afterDelete);
+    rig.report(before == start && entries == 1 && rowChanged > 20 && low < high && knobChanged > 20
+            && left == 0 && afterDelete == high,
+        line);
+}
+
+/** The routings table on the MIDI page: scrolled with the wheel to VCF1's filter-modulation
+    source, a click on its source cell opens the source menu, and choosing "Alternate" there sets
+    "FMSrc" in the engine inside one gesture; with the page closed, the cable of VCF1's plug runs
+    to the "Alternate" source plug. */
+void checkRoutingTable(Rig& rig)
+{
+    // VCF1 FMSrc's row among the instrument's source selectors in module order.
+    constexpr int kRow = 26;
+    constexpr const char* kSource = "Alternate";
+    uint32_t id = 0;
+    int bx = 0;
+    int by = 0;
+    int tx = 0;
+    int ty = 0;
+    int px = 0;
+    int py = 0;
+    SkinBox table;
+    SkinBox plug;
+    if (!rig.parameter("VCF1", "FMSrc", "FreqModSrc", id)
+        || !rig.centre("Open_MidiLearnPane", bx, by)
+        || !rig.centre("MidiLearnBox_Routings", tx, ty, &table)
+        || !rig.centre(std::string("Wire@") + kSource, px, py, &plug))
+        return;
+    // The plug and its surroundings, where an arriving cable shows.
+    const SkinBox around { plug.x - plug.w, plug.y - plug.h, 3.f * plug.w, 3.f * plug.h };
+    std::vector<uint32_t> unplugged;
+    std::vector<uint32_t> plugged;
+    captureBox(rig, around, unplugged);
+    const double start = rig.host.normalized(id);
+    std::string bytes;
+    const std::string startText = rig.host.state(bytes) ? stateValue(bytes, "VCF1", "FMSrc") : "";
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    rig.driver.moveTo(rig.window, tx, ty);
+    for (int notch = 0; notch < kRow; ++notch)
+        rig.driver.click(5);
+    rig.host.pump(0.1);
+    rig.host.takeEdits();
+    int cx = 0;
+    int cy = 0;
+    tableCell(rig, table, 2, -1.f, cx, cy);
+    int rootX = 0;
+    int rootY = 0;
+    MenuPerson person;
+    person.openButton = 1;
+    if (rig.driver.toRoot(rig.window, cx, cy, rootX, rootY))
+        knobMenuChoice(rig, rootX, rootY, kSource, false, person);
+    rig.host.pump(0.1);
+    const double chosen = rig.host.normalized(id);
+    const std::vector<EditRecord> edits = rig.host.takeEdits();
+    const std::string chosenText = rig.host.state(bytes) ? stateValue(bytes, "VCF1", "FMSrc") : "";
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.3);
+    captureBox(rig, around, plugged);
+    const int64_t cable = differing(unplugged, plugged);
+
+    char line[768];
+    std::snprintf(line, sizeof line,
+        "routings table scrolled %d rows, source cell at %d,%d: menu %s%s%s; VCF1 FMSrc %s -> %s "
+        "(%.6g; edits: %s); around Wire@%s %lld pixels changed",
+        kRow, cx, cy, person.found ? "shown" : "missing", person.error.empty() ? "" : ": ",
+        person.error.c_str(), startText.c_str(), chosenText.c_str(), chosen,
+        describe(edits).c_str(), kSource, static_cast<long long>(cable));
+    rig.report(person.chose && chosen != start && chosenText != startText
+            && isOneStep(edits, id, chosen) && cable > 20,
+        line);
+}
+
 /** A right-click on a knob opens our menu window above the editor; choosing "MidiLearn" there
     (a click in one format, the keys in the other) has the engine learn the next controller: a
     controller that moved nothing before now moves the knob's parameter, and "MidiUnLearn" ends
     that again (which also leaves the build's assignment file as it was). */
 void checkKnobMenu(Rig& rig)
 {
+    if (rig.lines.count("MidiLearnPane") != 0) {
+        checkLearnPane(rig, rig.dataFolder);
+        return;
+    }
     uint32_t id = 0;
     int x = 0;
     int y = 0;
@@ -817,10 +1025,267 @@ void checkKeyboard(Rig& rig, const std::string& skinPath)
     }
 }
 
+// ---- the preset page -------------------------------------------------------------------------
+
+/** The staged library: a file (folder/name, no ".vzp") and the filter values it sets. */
+struct FixturePreset {
+    const char* file;
+    const char* freq;
+    const char* res;
+};
+constexpr FixturePreset kFixturePresets[] = {
+    { "Interact Leads/Bright Lead", "90.00", "35.00" },
+    { "Interact Pads/Dark Pad", "30.00", "10.00" },
+    { "Interact Pads/Warm Pad", "55.00", "20.00" },
+};
+/** The module the fixture presets set and the name the check saves under. */
+constexpr const char* kFixtureModule = "VCF1";
+constexpr const char* kSavedName = "My Pad";
+/** The skin's preset views' rows (the views' font size 9: floor(9 * 1.6 + 2)). */
+constexpr float kPresetRowHeight = 16.f;
+
+/** The text a fixture preset file holds. */
+std::string fixtureText(const FixturePreset& preset)
+{
+    return std::string("#KT=Zarn\n#Vers=10001\n#cm=") + kFixtureModule + "\nFreq=" + preset.freq
+        + "\nRes=" + preset.res + "\n";
+}
+
+/** Types `text` (letters, digits and blanks) into the window with the focus; capitals with shift.
+ */
+bool typeText(Rig& rig, const std::string& text)
+{
+    Display* d = static_cast<Display*>(rig.display.nativeDisplay());
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    bool typed = shift != 0;
+    for (const char c : text) {
+        const bool upper = c >= 'A' && c <= 'Z';
+        const KeySym sym = c == ' ' ? XK_space : KeySym(upper ? c - 'A' + 'a' : c);
+        if (upper)
+            XTestFakeKeyEvent(d, shift, True, CurrentTime);
+        typed = rig.driver.key(sym) && typed;
+        if (upper)
+            XTestFakeKeyEvent(d, shift, False, CurrentTime);
+        XSync(d, False);
+    }
+    return typed;
+}
+
+/** A click at the centre of row `row` of the preset view `control` (past the folder marks). */
+bool clickRow(Rig& rig, const std::string& control, int row)
+{
+    int x = 0;
+    int y = 0;
+    SkinBox box;
+    if (!rig.centre(control, x, y, &box))
+        return false;
+    const double unit = rig.scale;
+    rig.driver.moveTo(rig.window, int(std::lround(box.x + 80.0 * unit)),
+        int(std::lround(box.y + (1.0 + (row + 0.5) * kPresetRowHeight) * unit)));
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    return true;
+}
+
+/** Where a file of that name lies below `folder` (relative to it), or empty. */
+std::string findPresetFile(const std::filesystem::path& folder, const std::string& file)
+{
+    std::error_code code;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+        if (it->path().filename() == file)
+            return std::filesystem::relative(it->path(), folder, code).string();
+    return {};
+}
+
+/** The patch's name as the state text's first line gives it ("#pgm=NAME", in VST3 after the
+    state's length and with the file's ".vzp"). */
+std::string patchName(const std::string& state)
+{
+    const std::string key = "#pgm=";
+    const size_t at = state.find(key);
+    if (at == std::string::npos || at > 8)
+        return {};
+    const size_t from = at + key.size();
+    const size_t end = state.find_first_of("\r\n", from);
+    std::string name
+        = state.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    const std::string extension = ".vzp";
+    if (name.size() > extension.size()
+        && name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+        name.resize(name.size() - extension.size());
+    return name;
+}
+
+/** The header's "Presets" button shows the preset page over the panels; a click on the staged
+    library's folder "Interact Pads" in the folder tree lists its presets, and a click on the
+    second ("Warm Pad") loads it: the engine holds the preset's values and "PFile" names it. The
+    page's Save button opens the Save Preset box, whose name field takes "My Pad" and whose
+    Return saves it: the file is written and the patch is that preset now. A second click on the
+    button closes the page. */
+void checkPresetPage(Rig& rig, const std::string& presetFolder)
+{
+    int bx = 0;
+    int by = 0;
+    int px = 0;
+    int py = 0;
+    int sx = 0;
+    int sy = 0;
+    SkinBox page;
+    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage", px, py, &page)
+        || !rig.centre("PresetPage_Save", sx, sy))
+        return;
+    // The page's area before and after the click: the page covers the panels.
+    const SkinBox inner { page.x + page.w * 0.45f, page.y + page.h * 0.5f, 40.f, 40.f };
+    std::vector<uint32_t> closed;
+    std::vector<uint32_t> opened;
+    captureBox(rig, inner, closed);
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    captureBox(rig, inner, opened);
+    int64_t changed = 0;
+    for (size_t i = 0; i < std::min(closed.size(), opened.size()); ++i)
+        changed += closed[i] != opened[i] ? 1 : 0;
+    const bool shown = !opened.empty() && changed * 2 > int64_t(opened.size());
+
+    // Local (row 0) lists its folders in name order: Interact Leads, Interact Pads, ...
+    clickRow(rig, "PresetPage_Folders", 2);
+    clickRow(rig, "PresetPage_List", 1);
+    const FixturePreset& chosen = kFixturePresets[2];
+    std::string bytes;
+    const bool read = rig.host.state(bytes);
+    const std::string file = patchName(bytes);
+
+    const std::string freq = stateValue(bytes, kFixtureModule, "Freq");
+    const std::string res = stateValue(bytes, kFixtureModule, "Res");
+    const std::string name
+        = std::string(chosen.file).substr(std::string(chosen.file).find('/') + 1);
+    const bool loaded = read && file == name
+        && std::fabs(std::atof(freq.c_str()) - std::atof(chosen.freq)) < 1e-3
+        && std::fabs(std::atof(res.c_str()) - std::atof(chosen.res)) < 1e-3;
+
+    // The Save Preset box opens with the proposed name selected: typing replaces it.
+    rig.driver.moveTo(rig.window, sx, sy);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    rig.driver.focus(rig.editor);
+    const bool typed = typeText(rig, kSavedName) && rig.driver.key(XK_Return);
+    rig.host.pump(0.15);
+    // The library's top (its local and user folders): a save goes to the folder the list offers.
+    const std::filesystem::path library
+        = std::filesystem::path(presetFolder).parent_path().parent_path();
+    const std::string written = findPresetFile(library, std::string(kSavedName) + ".vzp");
+    std::string after;
+    const std::string savedFile = rig.host.state(after) ? patchName(after) : std::string();
+    const bool current = savedFile == kSavedName;
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    std::vector<uint32_t> again;
+    captureBox(rig, inner, again);
+    int64_t restored = 0;
+    for (size_t i = 0; i < std::min(closed.size(), again.size()); ++i)
+        restored += closed[i] == again[i] ? 1 : 0;
+    const bool hidden = !again.empty() && restored * 2 > int64_t(again.size());
+
+    char line[1024];
+    std::snprintf(line, sizeof line,
+        "\"Presets\" at %d,%d: the page %s (%lld of %zu pixels changed); folder row 2, preset row "
+        "1: the patch is \"%s\", %s Freq=%s Res=%s (the preset: %s, %s); saved \"%s\"%s: %s%s, "
+        "the patch is \"%s\"; "
+        "closed again: %s",
+        bx, by, shown ? "shows" : "does not show", static_cast<long long>(changed), opened.size(),
+        file.c_str(), kFixtureModule, freq.c_str(), res.c_str(), chosen.freq, chosen.res,
+        kSavedName, typed ? "" : " (keys missing)", written.empty() ? "no file" : "written to ",
+        written.c_str(), savedFile.c_str(), hidden ? "yes" : "no");
+    rig.report(shown && loaded && typed && !written.empty() && current && hidden, line);
+}
+
 } // namespace
 
-bool runInteractChecks(
-    InteractHost& host, HostDisplay& display, unsigned long window, const std::string& skinPath)
+std::string stagePlugin(const std::string& path, bool bundle, const std::string& home,
+    std::string& presetFolder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::path source = fs::absolute(fs::path(path), code);
+    if (source.filename().empty())
+        source = source.parent_path();
+    const fs::path stage = fs::path(home) / "plugin";
+    // A data folder of links: its "Data" (skins, pictures, fonts) and the rest the real one has,
+    // but a preset library, database and user folder of its own.
+    auto stageData = [&](const fs::path& from, const fs::path& to) {
+        fs::create_directories(to, code);
+        for (const fs::directory_entry& entry : fs::directory_iterator(from, code)) {
+            const std::string name = entry.path().filename().string();
+            // The preferences and the MIDI-assign file are copied: what the checks learn stays
+            // in the copy.
+            if (name == "Support")
+                fs::copy(entry.path(), to / name, fs::copy_options::recursive, code);
+            else if (name != "Presets" && name != "UserPresets" && name != "PresetDatabase")
+                fs::create_symlink(entry.path(), to / name, code);
+            if (code)
+                return false;
+        }
+        return !code;
+    };
+    fs::path load;
+    fs::path data;
+    std::string product;
+    if (bundle) {
+        load = stage / source.filename();
+        fs::path resources;
+        for (auto it = fs::recursive_directory_iterator(source, code);
+             !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
+            const fs::path relative = fs::relative(it->path(), source, code);
+            const fs::path target = load / relative;
+            if (it->is_directory() && it->path().extension() == ".data"
+                && it->path().parent_path().filename() == "Resources") {
+                data = target;
+                product = it->path().stem().string();
+                if (!stageData(it->path(), target))
+                    break;
+                it.disable_recursion_pending();
+            } else if (it->is_directory()) {
+                fs::create_directories(target, code);
+            } else {
+                fs::create_symlink(it->path(), target, code);
+            }
+        }
+    } else {
+        fs::create_directories(stage, code);
+        load = stage / source.filename();
+        product = source.stem().string();
+        if (!code)
+            fs::create_symlink(source, load, code);
+        const fs::path realData = source.parent_path() / (product + ".data");
+        data = stage / (product + ".data");
+        if (!code && !stageData(realData, data) && !code)
+            code = std::make_error_code(std::errc::io_error);
+    }
+    if (code || data.empty()) {
+        error = "cannot stage " + path + " in " + stage.string()
+            + (code ? ": " + code.message() : ": it has no data folder");
+        return {};
+    }
+    const fs::path folder = data / "Presets" / product;
+    for (const FixturePreset& preset : kFixturePresets) {
+        const fs::path file = folder / (std::string(preset.file) + ".vzp");
+        fs::create_directories(file.parent_path(), code);
+        std::ofstream(file, std::ios::binary) << fixtureText(preset);
+        if (code || !fs::exists(file)) {
+            error = "cannot write " + file.string();
+            return {};
+        }
+    }
+    presetFolder = folder.string();
+    return load.string();
+}
+
+bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long window,
+    const std::string& skinPath, const std::string& presetFolder)
 {
     std::string error;
     std::unique_ptr<XTestDriver> driver = XTestDriver::open(
@@ -834,7 +1299,9 @@ bool runInteractChecks(
         std::fprintf(stderr, "%s interact: the host's window has no editor\n", host.label());
         return false;
     }
-    Rig rig { host, display, *driver, window, children.front(), {}, {} };
+    Rig rig { host, display, *driver, window, children.front(), {}, {}, 1.0, true, {} };
+    if (!presetFolder.empty())
+        rig.dataFolder = std::filesystem::path(presetFolder).parent_path().parent_path().string();
     if (!readSkinLines(skinPath, rig.lines, rig.all)) {
         std::fprintf(
             stderr, "%s interact: no top-level control in %s\n", host.label(), skinPath.c_str());
@@ -856,6 +1323,11 @@ bool runInteractChecks(
     checkKnobMenu(rig);
     checkCable(rig);
     checkKeyboard(rig, skinPath);
+    if (rig.lines.count("MidiLearnPane") != 0)
+        checkRoutingTable(rig);
+    // Last: it loads and saves presets, which changes the patch.
+    if (!presetFolder.empty())
+        checkPresetPage(rig, presetFolder);
     return rig.good;
 }
 

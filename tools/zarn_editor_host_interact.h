@@ -47,8 +47,21 @@ public:
 /**
  * Runs every check on the editor open in `window` (the host's window, the editor its child),
  * built from the skin script `skinPath`; prints one line per check; false when one failed.
+ * `presetFolder`, when not empty, is the instrument's own preset folder holding the library
+ * `stagePlugin` wrote: the preset page's checks run on it.
  */
 bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
-    unsigned long window, const std::string& skinPath);
+    unsigned long window, const std::string& skinPath, const std::string& presetFolder = {});
+
+/**
+ * The plug-in as the checks load it: a copy made of links under `home` (a VST3 bundle when
+ * `bundle`, else a VST2 library), whose data folder links the real one's "Data" but keeps a preset
+ * library, database and user folder of its own, so that the checks' presets and saves never reach
+ * the build's. The library holds two folders of presets. Answers the path to
+ * load and sets `presetFolder` (the instrument's local preset folder); empty with `error` set when
+ * the copy could not be made.
+ */
+std::string stagePlugin(const std::string& path, bool bundle, const std::string& home,
+    std::string& presetFolder, std::string& error);
 
 } // namespace ZarnInteract

@@ -106,8 +106,8 @@ void MenuPerson::run(int rootX, int rootY, std::string wanted, Choose how)
     const Window root = DefaultRootWindow(display);
     XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
     menuPause(display, 30);
-    XTestFakeButtonEvent(display, 3, True, CurrentTime);
-    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XTestFakeButtonEvent(display, unsigned(openButton), True, CurrentTime);
+    XTestFakeButtonEvent(display, unsigned(openButton), False, CurrentTime);
     menuPause(display, 0);
     // The menu: a top-level window with our rows, stacked above the host's.
     Window menu = 0;

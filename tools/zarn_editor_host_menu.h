@@ -25,8 +25,8 @@ public:
     /** How the row is chosen: a click on it, or Down keys and Return. */
     enum class Choose { kClick, kKeys };
 
-    /** Right-clicks at the root point (x, y), waits (bounded) for the menu window and chooses
-        the row named `row`. */
+    /** Clicks `openButton` at the root point (x, y), waits (bounded) for the menu window and
+       chooses the row named `row`. */
     void start(int rootX, int rootY, std::string row, Choose how);
     /** True when the person is through (its waits are bounded). */
     bool done() const { return mDone; }
@@ -43,6 +43,8 @@ public:
     std::string error;
     /** The host window whose top-level the menu must be above. */
     unsigned long hostWindow = 0;
+    /** The mouse button whose click opens the menu (a context menu's, or 1 for a chooser). */
+    int openButton = 3;
 
 private:
     void run(int rootX, int rootY, std::string row, Choose how);

@@ -4,7 +4,10 @@
 //   zarn-skin-gen --list            every parameter and where the skin shows it
 // The skin is laid out from the recipe (zarn_skin_recipe.h): a header strip, bands of titled
 // panels of sections and rows, an effect slot's layers switched by its selector, the keyboard
-// along the bottom. Every modulation-source selector has a patch-cable plug beside its display,
+// along the bottom. Two buttons in the header show pages over the panels: the preset library
+// (folder tree, preset list, current preset, Save) and MIDI learn (a clear pane over the controls
+// with a box of the learned controllers and the patch's modulation routings). Every
+// modulation-source selector has a patch-cable plug beside its display,
 // and the recipe's source panel a row of source plugs, one per source the selectors name (the
 // plug a cable from a target runs to is found by its name, "Wire@" and the source's text). Sizes
 // come from the recipe's look and from the texts themselves (a display is as wide as its longest
@@ -26,6 +29,7 @@
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -183,6 +187,21 @@ private:
     /** The row of source plugs along the bottom of `panel` (its final size), in the groups and
      *  order of the instrument's source menu. */
     void laySourcePlugs(KT_ViewControl* panel);
+    /** A page's pane over the panels, hidden until its button shows it; laid out later. */
+    KT_View_Pane* makePage(KT_ViewControl* backdrop, const ZarnSkin::Page& page);
+    /** The page's button and word at (x, y) of the header; the width they take. */
+    float makePageButton(
+        KT_ViewControl* header, float x, float y, float height, const ZarnSkin::Page& page);
+    /** Sizes a page to `area` (the backdrop's) and gives it its title. */
+    void placePage(KT_View_Pane* page, const KT_Rect& area, const char* title);
+    /** The preset page: the folder tree, the folder's presets, the browser's line, Save. */
+    void layPresetPage(KT_View_Pane* page);
+    /** The MIDI page: the learned controllers' table, then the modulation routings. */
+    void layMidiPage(KT_View_Pane* page, const KT_Rect& box);
+    /** A preset view in the skin's colours. */
+    void dressPresetView(KT_ViewControl* view);
+    /** A section title inside a page at (x, y), `width` wide. */
+    void makePageHeading(KT_ViewControl* page, float x, float y, float width, const char* text);
     /** A meter as a lamp of the parameter's range. */
     void makeLamp(KT_ViewControl& meter, const ParameterInfo& info);
     KT_NamedColour* colour(const char* name);
@@ -215,6 +234,10 @@ private:
     /** The panel with the source plugs (null until laid) and whether the plugs are made. */
     KT_ViewControl* mSourcePanel = nullptr;
     bool mSourcesLaid = false;
+    /** The pages by control name (made before the header, whose buttons show them). */
+    std::map<std::string, KT_View_Pane*> mPages;
+    /** Where the pages lie (the bands, between the header and the keyboard strip). */
+    KT_Rect mPageArea { 0.f, 0.f, 0.f, 0.f };
     bool mFailed = false;
 };
 
@@ -800,6 +823,165 @@ void SkinBuilder::stretchPanel(KT_ViewControl* panel, float width, float height)
     }
 }
 
+KT_View_Pane* SkinBuilder::makePage(KT_ViewControl* backdrop, const ZarnSkin::Page& page)
+{
+    auto* pane = dynamic_cast<KT_View_Pane*>(
+        make(page.type, backdrop, { 0.f, 0.f, 10.f, 10.f }, page.name));
+    if (pane == nullptr) {
+        fail(std::string("the page ") + page.name + " is no pane");
+        return nullptr;
+    }
+    if (&page != &ZarnSkin::kMidiPage) {
+        pane->setColour(colour("zPanel"), KT_View_Pane::kBackground);
+        pane->setColour(colour("zTitle"), KT_View_Pane::kBorder);
+        pane->setProperty("Radius", 0, std::to_string(int(kLook.groupRadius)).c_str());
+    }
+    // Hidden until its button shows it; while shown the cables, drawn above everything else,
+    // stay away (they would cross the page).
+    pane->setProperty("hideOnInit", 0, "YES");
+    pane->setProperty("isAboveOverlays", 0, "YES");
+    mPages[page.name] = pane;
+    return pane;
+}
+
+float SkinBuilder::makePageButton(
+    KT_ViewControl* header, float x, float y, float height, const ZarnSkin::Page& page)
+{
+    const auto found = mPages.find(page.name);
+    auto* button = dynamic_cast<KT_View_Button*>(make("Button On-Off", header,
+        { x, std::floor(y + (height - kLook.buttonHeight) / 2.f), kLook.buttonWidth,
+            kLook.buttonHeight },
+        std::string("Open_") + page.name));
+    const float wordWidth = textWidth(page.word, kLook.pageWordFont) + 6.f;
+    if (button == nullptr || found == mPages.end())
+        return kLook.buttonWidth + 4.f + wordWidth;
+    // Lit while its page is shown; no text on it (the word beside it names it).
+    dress(button);
+    button->attachClientPane(found->second);
+    makeLabel(header,
+        { x + kLook.buttonWidth + 4.f, std::floor(y + (height - kLook.labelHeight) / 2.f),
+            wordWidth, kLook.labelHeight },
+        std::string("Open_") + page.name + "_Word", page.word, kLook.pageWordFont, "zLabel", 0);
+    return kLook.buttonWidth + 4.f + wordWidth;
+}
+
+void SkinBuilder::placePage(KT_View_Pane* page, const KT_Rect& area, const char* title)
+{
+    page->setBounds(area);
+    makeLabel(page,
+        { kLook.groupPadding, 4.f, textWidth(title, kLook.groupTitleFont) + 8.f,
+            kLook.groupTitleHeight - 2.f },
+        std::string(page->getName()) + "_Title", title, kLook.groupTitleFont, "zTitle", 0);
+}
+
+void SkinBuilder::makePageHeading(
+    KT_ViewControl* page, float x, float y, float width, const char* text)
+{
+    makeLabel(page, { x, y, width, kLook.sectionTitleHeight },
+        std::string(page->getName()) + "_Heading", text, kLook.sectionTitleFont + 1.f, "zSection",
+        0);
+}
+
+void SkinBuilder::dressPresetView(KT_ViewControl* view)
+{
+    static constexpr struct {
+        int32_t slot;
+        const char* colour;
+    } kViewColours[] = { { KT_View_PresetView::kBackground, "zInset" },
+        { KT_View_PresetView::kBorder, "zInsetRim" }, { KT_View_PresetView::kText, "zLabel" },
+        { KT_View_PresetView::kSelection, "zTitle" },
+        { KT_View_PresetView::kSelectedText, "zButtonLitText" },
+        { KT_View_PresetView::kMark, "zTitle" } };
+    for (const auto& c : kViewColours)
+        view->setColour(colour(c.colour), c.slot);
+    if (auto* presetView = dynamic_cast<KT_View_PresetView*>(view))
+        presetView->setModuleName(ZarnSkin::kPresetModule);
+}
+
+void SkinBuilder::layPresetPage(KT_View_Pane* page)
+{
+    const KT_Rect own = page->getBounds();
+    const float pad = kLook.groupPadding;
+    const float gap = kLook.sectionGap;
+    const float top = kLook.groupTitleHeight + 6.f;
+    const float viewTop = top + kLook.sectionTitleHeight + 4.f;
+    const float viewHeight = own.h - viewTop - pad;
+    // The folders at the left, the listed presets in the middle, the current preset and the
+    // save button at the right.
+    const float side = kLook.presetSideWidth;
+    const float inner = own.w - 2.f * pad - 2.f * gap - side;
+    const float treeWidth = std::min(std::floor(inner * 0.4f), kLook.presetTreeWidth);
+    const float listWidth = inner - treeWidth;
+    const float listX = pad + treeWidth + gap;
+    const float sideX = listX + listWidth + gap;
+    makePageHeading(page, pad, top, treeWidth, "Folders");
+    makePageHeading(page, listX, top, listWidth, "Presets");
+    makePageHeading(page, sideX, top, side, "Current preset");
+    if (KT_ViewControl* tree = make("PresetManager", page, { pad, viewTop, treeWidth, viewHeight },
+            std::string(page->getName()) + "_Folders"))
+        dressPresetView(tree);
+    if (KT_ViewControl* list = make("PresetSelector", page,
+            { listX, viewTop, listWidth, viewHeight }, std::string(page->getName()) + "_List"))
+        dressPresetView(list);
+    const float browserHeight = 60.f;
+    if (KT_ViewControl* browser = make("PresetBrowser", page,
+            { sideX, viewTop, side, browserHeight }, std::string(page->getName()) + "_Browser"))
+        dressPresetView(browser);
+    const float saveY = viewTop + browserHeight + kLook.rowGap + 4.f;
+    if (KT_ViewControl* saver
+        = make("PresetSaver", page, { sideX, saveY, kLook.saveButtonWidth, kLook.saveButtonHeight },
+            std::string(page->getName()) + "_Save"))
+        dressPresetView(saver);
+    makeLabel(page, { sideX, saveY + kLook.saveButtonHeight + 6.f, side, kLook.labelHeight },
+        std::string(page->getName()) + "_SaveHint", "Saves the patch under a new name",
+        kLook.labelFont, "zLabel", 0);
+}
+
+void SkinBuilder::layMidiPage(KT_View_Pane* page, const KT_Rect& box)
+{
+    // The learn pane itself stays clear: the controls show through with their learn marks.
+    page->setBounds(mPageArea);
+    auto* panel = dynamic_cast<KT_View_Pane*>(make("RoundedPane", page,
+        { box.x - mPageArea.x, box.y - mPageArea.y, box.w, box.h }, "MidiLearnBox"));
+    if (panel == nullptr)
+        return;
+    panel->setColour(colour("zPanel"), KT_View_Pane::kBackground);
+    panel->setColour(colour("zTitle"), KT_View_Pane::kBorder);
+    panel->setProperty("Radius", 0, std::to_string(int(kLook.groupRadius)).c_str());
+    // It covers the bottom band's controls: a drag moves it aside.
+    panel->setProperty("movable", 0, "YES");
+    const float pad = kLook.groupPadding;
+    const float gap = kLook.sectionGap;
+    const char* title = ZarnSkin::kMidiPage.title;
+    makeLabel(panel,
+        { pad, 4.f, textWidth(title, kLook.groupTitleFont) + 8.f, kLook.groupTitleHeight - 2.f },
+        "MidiLearnBox_Title", title, kLook.groupTitleFont, "zTitle", 0);
+    const float hintX = pad + textWidth(title, kLook.groupTitleFont) + 8.f + gap;
+    makeLabel(panel, { hintX, 4.f, box.w - pad - hintX, kLook.groupTitleHeight - 2.f },
+        "MidiLearnBox_Hint", ZarnSkin::kMidiHint, kLook.labelFont + 1.f, "zBrand", 0);
+    const float top = kLook.groupTitleHeight + 6.f;
+    const float half = std::floor((box.w - 2.f * pad - gap) / 2.f);
+    const float rightX = pad + half + gap;
+    makePageHeading(panel, pad, top, half, "Learned controllers");
+    makePageHeading(panel, rightX, top, box.w - pad - rightX, "Modulation routings");
+    const float viewTop = top + kLook.sectionTitleHeight + 4.f;
+    const float viewHeight = box.h - viewTop - pad;
+    // The tables show as many rows as the box has room for, under their column titles and above
+    // their scroll buttons (about two rows).
+    const int32_t rows = std::max(
+        1, int32_t(std::floor((viewHeight - kLook.tableHeaderOffset) / kLook.tableRowPitch)) - 2);
+    for (KT_ViewControl* table :
+        { make(ZarnSkin::kMidiAssignTable, panel, { pad, viewTop, half, viewHeight },
+              ZarnSkin::kMidiAssignTable),
+            make("ModulationTable", panel, { rightX, viewTop, box.w - pad - rightX, viewHeight },
+                "MidiLearnBox_Routings") })
+        if (table != nullptr) {
+            table->setProperty("maxDisplayedRows", 0, std::to_string(rows).c_str());
+            table->setProperty(
+                "headerOffsetY", 0, std::to_string(int(kLook.tableHeaderOffset)).c_str());
+        }
+}
+
 bool SkinBuilder::build()
 {
     // The skin's colours; one the editor already has (a cable colour) takes the skin's value.
@@ -835,6 +1017,11 @@ bool SkinBuilder::build()
         width = std::max(width, w - kLook.bandGap);
     }
 
+    // The pages lie over the panels (after them, so they are drawn and asked first) and before
+    // the header, whose buttons name them.
+    KT_View_Pane* presetPage = makePage(backdrop, ZarnSkin::kPresetPage);
+    KT_View_Pane* midiPage = makePage(backdrop, ZarnSkin::kMidiPage);
+
     // The header strip: the name, the size switch, the header's controls. The switch stands at
     // the left, beside the name: at a size larger than the screen the window's right part lies
     // outside it, and the way back must stay in reach.
@@ -860,10 +1047,15 @@ bool SkinBuilder::build()
     if (const ParameterInfo* info = find("", ZarnSkin::kPatchName, 0);
         info != nullptr && patchName != nullptr && !patchName->connectParameterPort(0, info))
         fail(std::string("the header's label takes no ") + ZarnSkin::kPatchName);
-    width = std::max(width, rowX + headerRow.w + kLook.patchNameWidth + 120.f);
+    // The pages' buttons after the name.
+    float pageX = nameX + kLook.patchNameWidth + 16.f;
+    for (const ZarnSkin::Page* page : { &ZarnSkin::kPresetPage, &ZarnSkin::kMidiPage })
+        pageX += makePageButton(header, pageX, 0.f, headerHeight, *page) + 14.f;
+    width = std::max(width, std::max(rowX + headerRow.w + kLook.patchNameWidth + 120.f, pageX));
     const float editorWidth = width + 2.f * kLook.margin;
 
     // The bands below it, each panel's height the band's, the last panel reaching the right.
+    KT_Rect lastBand { 0.f, 0.f, 0.f, 0.f };
     float y = headerHeight + kLook.bandGap;
     for (const auto& [band, panels] : bands) {
         float natural = 0.f;
@@ -881,6 +1073,7 @@ bool SkinBuilder::build()
             stretchPanel(p, p == panels.back() ? kLook.margin + width - x : w, tallest);
             x += w + kLook.bandGap;
         }
+        lastBand = { kLook.margin, y, width, tallest };
         y += tallest + kLook.bandGap;
     }
     if (mSourcePanel != nullptr)
@@ -943,6 +1136,16 @@ bool SkinBuilder::build()
     makeLabel(header,
         { switchX + kLook.switchSize + 4.f, switchY + 2.f, wordWidth, kLook.switchSize - 4.f },
         "SizeSwitch_Word", ZarnSkin::kSwitchWord, kLook.labelFont, "zLabel", 0);
+    // The pages cover the bands, between the header and the keyboard strip.
+    const float pagesTop = headerHeight + kLook.bandGap;
+    const KT_Rect pageArea { kLook.margin, pagesTop, width, y - kLook.bandGap - pagesTop };
+    if (presetPage != nullptr) {
+        placePage(presetPage, pageArea, ZarnSkin::kPresetPage.title);
+        layPresetPage(presetPage);
+    }
+    mPageArea = pageArea;
+    if (midiPage != nullptr)
+        layMidiPage(midiPage, lastBand);
     backdrop->setBounds({ 0.f, 0.f, editorWidth, y + stripHeight });
     backdrop->setLayerVisible(true, kAllLayers, true);
 

@@ -133,6 +133,14 @@ struct Look {
     float patchNameWidth = 280.f;
     float switchSize = 16.f;
     float keyboardHeight = 100.f; ///< its width follows the picture's proportions
+    float pageWordFont = 10.f; ///< the words beside the pages' buttons
+    float presetSideWidth = 240.f; ///< the preset page's right column
+    float presetTreeWidth = 360.f; ///< the most the folder tree takes (its counts stay near)
+    float tableHeaderOffset = 20.f; ///< a table's first row below its column titles
+    float tableRowPitch
+        = 18.5f; ///< a table row's pitch at the tables' font (device rounding included)
+    float saveButtonWidth = 90.f;
+    float saveButtonHeight = 20.f;
 };
 constexpr Look kLook {};
 
@@ -180,6 +188,29 @@ constexpr SlotPicture kKeyboardPictures[] = { { 0, "KeyboardBackground" }, { 3, 
     { 4, "key_cp" }, { 5, "key_csp" }, { 6, "key_dp" }, { 7, "key_dsp" }, { 8, "key_ep" },
     { 9, "key_fp" }, { 10, "key_fsp" }, { 11, "key_gp" }, { 12, "key_gsp" }, { 13, "key_ap" },
     { 14, "key_asp" }, { 15, "key_hp" } };
+
+// ---- pages over the panels -----------------------------------------------------------------
+
+/** A page over the panels while its header button is lit. The button is bound to no
+ *  parameter: it shows and hides its page itself, so loading a preset never closes a page. */
+struct Page {
+    const char* name; ///< the page's control name
+    const char* type; ///< its control type
+    const char* title;
+    const char* word; ///< the word beside its button in the header
+};
+/** The preset library: the folder tree, the folder's presets, the save button. */
+constexpr Page kPresetPage = { "PresetPage", "RoundedPane", "PRESETS", "Presets" };
+/** MIDI learn: a clear pane over the panels (a click on a control arms learning for it, the
+ *  controls show their learn marks) with a box that can be dragged aside, holding the learned
+ *  controllers and the patch's modulation routings. The learn pane and its table go by the
+ *  names the editor's messages address. */
+constexpr Page kMidiPage = { "MidiLearnPane", "MidiLearnPane", "MIDI LEARN", "MIDI" };
+constexpr const char* kMidiAssignTable = "MidiAssignMenu";
+/** The preset list's module (the instrument's own list). */
+constexpr const char* kPresetModule = "Presets";
+/** The MIDI page's instruction above the controller table. */
+constexpr const char* kMidiHint = "Click a control, then move a controller";
 
 // ---- patch cables -------------------------------------------------------------------------
 

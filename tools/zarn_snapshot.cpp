@@ -17,6 +17,9 @@
 //                   "save-preset" (the Save Preset dialog)
 //   --menu NAME     right-clicks the control NAME: its menu is drawn over the editor at the
 //                   control's centre, as the popup window shows it (nothing is chosen)
+//   --open NAME     clicks the button NAME first, as a player does (the page it opens shows)
+//   --library DIR   the instrument's local preset folder starts as a copy of DIR (folders and
+//                   presets), so that a picture of the preset page shows a library
 //   --wire-weight W the patch cables' weight, the preference a player picks in a cable plug's
 //                   menu: thick, slim, line, hair or natural
 // It prints the picture's size ("... (W x H pixels; ...").
@@ -25,7 +28,12 @@
 #include "KT_Editor/KT_PopupMenu.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_Wire.h"
+#include "KT_Files/KT_DirectoryManager.h"
+#include "KT_Files/KT_String.h"
+#include "KT_Files/Presets/KT_PresetManager.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
@@ -39,8 +47,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifndef ZARN_BUILD_DATA_FOLDER
@@ -58,6 +68,7 @@ int usage(const char* message)
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
         "[--fonts FOLDER]\n"
         "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME]\n"
+        "                     [--open NAME] [--library DIR]\n"
         "                     [--wire-weight thick|slim|line|hair|natural]\n");
     return 2;
 }
@@ -78,6 +89,8 @@ struct Options {
     std::string page;
     std::string box;
     std::string menu;
+    std::string open;
+    std::string library;
     int wireWeight = -1; ///< an index of kWireWeights; -1 leaves the preference alone
     bool edit = false;
     bool hasGuiScale = false;
@@ -113,6 +126,10 @@ std::string parse(int argc, char** argv, Options& o)
                 return "--box takes base-latency or save-preset";
         } else if (arg == "--menu") {
             o.menu = value;
+        } else if (arg == "--open") {
+            o.open = value;
+        } else if (arg == "--library") {
+            o.library = value;
         } else if (arg == "--wire-weight") {
             const auto* found = std::find_if(std::begin(kWireWeights), std::end(kWireWeights),
                 [value](const char* name) { return std::strcmp(name, value) == 0; });
@@ -287,6 +304,25 @@ int main(int argc, char** argv)
     ZarnTool::TemporaryHome home("zarn-snapshot");
     // Nothing ticks in the background: the picture is drawn once.
     KT_TimerService::get().setBackgroundThreadAllowed(false);
+    if (!options.library.empty()) {
+        // The folder the instrument's local presets live in (the temporary home's), filled
+        // before the instance lists it.
+        const std::string local
+            = KT_String(KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
+                            KT_PresetManager::kDomainLocal, u"k-vz", u"Zarn", u"Zarn"))
+                  .toUtf8();
+        std::error_code code;
+        if (!local.empty())
+            std::filesystem::copy(options.library, local,
+                std::filesystem::copy_options::recursive
+                    | std::filesystem::copy_options::overwrite_existing,
+                code);
+        if (local.empty() || code) {
+            std::fprintf(stderr, "zarn-snapshot: cannot copy %s into the preset folder %s\n",
+                options.library.c_str(), local.c_str());
+            return 1;
+        }
+    }
     Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
     audioMan.engage();
     if (options.hasGuiScale
@@ -326,6 +362,25 @@ int main(int argc, char** argv)
             viewMan.reportBaseLatencyEmergency();
         else if (built && options.box == "save-preset")
             viewMan.openSavePresetDialog("Presets", "Warm Pad", 0);
+        // A left click on the button, as the window delivers it (device pixels); the parameter
+        // it switches comes back to the editor on the next idle, as a host echoes it.
+        bool openFailed = false;
+        KT_ViewControl* opener = options.open.empty()
+            ? nullptr
+            : findControlByName(viewMan.getRootControl(), options.open.c_str());
+        if (built && opener != nullptr && viewMan.getContext() != nullptr) {
+            const KT_Rect r = opener->getBounds();
+            const float scale = viewMan.getContext()->getScale();
+            const KT_Point device { std::round((r.x + r.w * 0.5f) * scale),
+                std::round((r.y + r.h * 0.5f) * scale) };
+            viewMan.handleMouseDown(device, 0);
+            viewMan.handleMouseUp(device);
+            view.refreshAllParameters();
+            // A button whose page stays hidden would give a picture of something else.
+            if (auto* button = dynamic_cast<KT_View_Button*>(opener); button != nullptr
+                && button->getClientPane() != nullptr && !button->getClientPane()->isVisible())
+                openFailed = true;
+        }
         // A queued box shows on the editor's next tick.
         viewMan.tickMessageBoxes();
         viewMan.redrawAll();
@@ -379,6 +434,14 @@ int main(int argc, char** argv)
             && findControlByName(viewMan.getRootControl(), options.page.c_str()) == nullptr) {
             std::fprintf(
                 stderr, "zarn-snapshot: the skin has no control '%s'\n", options.page.c_str());
+            status = 1;
+        } else if (!options.open.empty() && opener == nullptr) {
+            std::fprintf(
+                stderr, "zarn-snapshot: the skin has no control '%s'\n", options.open.c_str());
+            status = 1;
+        } else if (openFailed) {
+            std::fprintf(
+                stderr, "zarn-snapshot: the click on '%s' showed nothing\n", options.open.c_str());
             status = 1;
         } else if (!options.menu.empty() && menu.picture.empty()) {
             std::fprintf(

@@ -332,9 +332,24 @@ bool ShipSkin_holds(const KT_ViewControl* outer, const KT_ViewControl* inner)
     return false;
 }
 
-/** Whether two controls can show at once: not on different layers of one pane. */
+/** The outermost page (a pane hidden until a button shows it) a control lies in, or null. */
+const KT_View_Pane* ShipSkin_page(const ShipSkin_Placed& p)
+{
+    for (const auto& [pane, bits] : p.panes)
+        if (pane->isHideOnInit())
+            return pane;
+    return dynamic_cast<const KT_View_Pane*>(p.control) != nullptr
+            && static_cast<const KT_View_Pane*>(p.control)->isHideOnInit()
+        ? static_cast<const KT_View_Pane*>(p.control)
+        : nullptr;
+}
+
+/** Whether two controls are laid out side by side: not on different layers of one pane, and
+ *  not one on a page that covers the other (a page is drawn over the panels on purpose). */
 bool ShipSkin_canShowTogether(const ShipSkin_Placed& a, const ShipSkin_Placed& b)
 {
+    if (ShipSkin_page(a) != ShipSkin_page(b))
+        return false;
     for (const auto& [paneA, bitsA] : a.panes)
         for (const auto& [paneB, bitsB] : b.panes)
             if (paneA == paneB && (bitsA & bitsB) == 0)
