@@ -1120,9 +1120,10 @@ std::string patchName(const std::string& state)
 /** The header's "Presets" button shows the preset page over the panels; a click on the staged
     library's folder "Interact Pads" in the folder tree lists its presets, and a click on the
     second ("Warm Pad") loads it: the engine holds the preset's values and "PFile" names it. The
-    page's Save button opens the Save Preset box, whose name field takes "My Pad" and whose
-    Return saves it: the file is written and the patch is that preset now. A second click on the
-    button closes the page. */
+    tree now shows that folder's branch only; "Up" climbs back to Local, whose first folder's
+    preset loads next. The page's Save button opens the Save Preset box, whose name field takes "My
+   Pad" and whose Return saves it: the file is written and the patch is that preset now. A second
+   click on the button closes the page. */
 void checkPresetPage(Rig& rig, const std::string& presetFolder)
 {
     int bx = 0;
@@ -1165,6 +1166,23 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
         && std::fabs(std::atof(freq.c_str()) - std::atof(chosen.freq)) < 1e-3
         && std::fabs(std::atof(res.c_str()) - std::atof(chosen.res)) < 1e-3;
 
+    // The tree shows only the chosen folder's branch now; "Up" brings back Local with its
+    // folders, whose first ("Interact Leads") lists the lead.
+    int ux = 0;
+    int uy = 0;
+    std::string climbed;
+    if (rig.centre("PresetPage_Up", ux, uy)) {
+        rig.driver.moveTo(rig.window, ux, uy);
+        rig.driver.click(1);
+        rig.host.pump(0.1);
+        clickRow(rig, "PresetPage_Folders", 1);
+        clickRow(rig, "PresetPage_List", 0);
+        std::string upState;
+        climbed = rig.host.state(upState) ? patchName(upState) : std::string();
+    }
+    const std::string lead = std::string(kFixturePresets[0].file)
+                                 .substr(std::string(kFixturePresets[0].file).find('/') + 1);
+
     // The Save Preset box opens with the proposed name selected: typing replaces it.
     rig.driver.moveTo(rig.window, sx, sy);
     rig.driver.click(1);
@@ -1193,14 +1211,17 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     char line[1024];
     std::snprintf(line, sizeof line,
         "\"Presets\" at %d,%d: the page %s (%lld of %zu pixels changed); folder row 2, preset row "
-        "1: the patch is \"%s\", %s Freq=%s Res=%s (the preset: %s, %s); saved \"%s\"%s: %s%s, "
+        "1: the patch is \"%s\", %s Freq=%s Res=%s (the preset: %s, %s); \"Up\", folder row 1, "
+        "preset row 0: \"%s\"; saved \"%s\"%s: %s%s, "
         "the patch is \"%s\"; "
         "closed again: %s",
         bx, by, shown ? "shows" : "does not show", static_cast<long long>(changed), opened.size(),
         file.c_str(), kFixtureModule, freq.c_str(), res.c_str(), chosen.freq, chosen.res,
-        kSavedName, typed ? "" : " (keys missing)", written.empty() ? "no file" : "written to ",
-        written.c_str(), savedFile.c_str(), hidden ? "yes" : "no");
-    rig.report(shown && loaded && typed && !written.empty() && current && hidden, line);
+        climbed.c_str(), kSavedName, typed ? "" : " (keys missing)",
+        written.empty() ? "no file" : "written to ", written.c_str(), savedFile.c_str(),
+        hidden ? "yes" : "no");
+    rig.report(
+        shown && loaded && climbed == lead && typed && !written.empty() && current && hidden, line);
 }
 
 } // namespace

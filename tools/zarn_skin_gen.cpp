@@ -914,7 +914,34 @@ void SkinBuilder::layPresetPage(KT_View_Pane* page)
     const float listWidth = inner - treeWidth;
     const float listX = pad + treeWidth + gap;
     const float sideX = listX + listWidth + gap;
-    makePageHeading(page, pad, top, treeWidth, "Folders");
+    // Choosing a folder shows only its own branch: "Up" climbs one level, "All" shows the whole
+    // library again. Each is a push button with its word beside it.
+    const struct {
+        const char* word;
+        const char* command; ///< the view command the button sends
+        const char* name;
+    } kTreeButtons[] = { { "Up", "folU", "_Up" }, { "All", "cleF", "_All" } };
+    float buttonsWidth = 0.f;
+    for (const auto& b : kTreeButtons)
+        buttonsWidth += kLook.buttonWidth + 4.f + textWidth(b.word, kLook.pageWordFont) + 10.f;
+    makePageHeading(page, pad, top, treeWidth - buttonsWidth, "Folders");
+    float buttonX = pad + treeWidth - buttonsWidth + 4.f;
+    for (const auto& b : kTreeButtons) {
+        const std::string name = std::string(page->getName()) + b.name;
+        auto* button = dynamic_cast<KT_View_Button*>(make(
+            "Button On-Off", page, { buttonX, top, kLook.buttonWidth, kLook.buttonHeight }, name));
+        if (button != nullptr) {
+            dress(button);
+            const uint32_t code = (uint32_t(uint8_t(b.command[0])) << 24)
+                | (uint32_t(uint8_t(b.command[1])) << 16) | (uint32_t(uint8_t(b.command[2])) << 8)
+                | uint32_t(uint8_t(b.command[3]));
+            button->configureAction(code, b.word, true);
+        }
+        const float wordWidth = textWidth(b.word, kLook.pageWordFont) + 6.f;
+        makeLabel(page, { buttonX + kLook.buttonWidth + 4.f, top, wordWidth, kLook.buttonHeight },
+            name + "_Word", b.word, kLook.pageWordFont, "zLabel", 0);
+        buttonX += kLook.buttonWidth + 4.f + wordWidth + 4.f;
+    }
     makePageHeading(page, listX, top, listWidth, "Presets");
     makePageHeading(page, sideX, top, side, "Current preset");
     if (KT_ViewControl* tree = make("PresetManager", page, { pad, viewTop, treeWidth, viewHeight },
