@@ -1174,9 +1174,11 @@ protected:
     void drawRect(const KT_Rect& area, bool fromDirtySlot);
     /** One band beside the excluded rectangle: clipped to it exactly, drawn and put. */
     void drawBand(const KT_Rect& band);
-    /** Draws the priority controls that touch `area` (while the list exists and nothing is
-     *  busy). */
+    /** Draws the priority controls that touch `area` and `drawsAsPriority`. */
     void drawPriorityControls(const KT_Rect& area, bool fromDirtySlot);
+    /** Whether a priority control is drawn now: always the editor's own (immutable) ones, the
+     *  skin's only while nothing is busy. */
+    bool drawsAsPriority(const KT_ViewControl& control) const;
     /** Copies the rectangle to the window and counts its device pixels. */
     void putRect(const KT_Rect& area);
     /** The root control's bounds, or the editor's without a root. */

@@ -270,10 +270,11 @@ void KT_ViewMan::drawAndPut(const KT_Rect& area, bool fromDirtySlot)
     mContext->pushClip();
     mContext->setClipRect(aligned);
     bool covered = false;
-    if (mPriorityControls != nullptr && mBusyCount == 0) {
+    if (mPriorityControls != nullptr) {
         for (int32_t i = 0; i < kPriorityCapacity && mPriorityControls[i] != nullptr; ++i) {
             KT_ViewControl* control = mPriorityControls[i];
-            if (control->getBounds().touches(aligned) && control->coversRect(aligned)) {
+            if (drawsAsPriority(*control) && control->getBounds().touches(aligned)
+                && control->coversRect(aligned)) {
                 covered = true;
                 break;
             }
@@ -286,12 +287,22 @@ void KT_ViewMan::drawAndPut(const KT_Rect& area, bool fromDirtySlot)
     mContext->popClip();
 }
 
+bool KT_ViewMan::drawsAsPriority(const KT_ViewControl& control) const
+{
+    // A pane shown above the overlays keeps the skin's priority controls (cables) off it; the
+    // editor's own boxes (messages, the Save Preset box, text fields) must show over it, or they
+    // would take keys unseen.
+    return mBusyCount == 0 || !control.isMutable();
+}
+
 void KT_ViewMan::drawPriorityControls(const KT_Rect& area, bool fromDirtySlot)
 {
-    if (mPriorityControls == nullptr || mBusyCount != 0)
+    if (mPriorityControls == nullptr)
         return;
     for (int32_t i = 0; i < kPriorityCapacity && mPriorityControls[i] != nullptr; ++i) {
         KT_ViewControl* control = mPriorityControls[i];
+        if (!drawsAsPriority(*control))
+            continue;
         // Their effect bounds: a cable reaches far beyond its plug.
         if (!control->getEffectBounds().touches(area)
             && !(control->isInEditMode() && !fromDirtySlot))

@@ -1183,10 +1183,18 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     const std::string lead = std::string(kFixturePresets[0].file)
                                  .substr(std::string(kFixturePresets[0].file).find('/') + 1);
 
-    // The Save Preset box opens with the proposed name selected: typing replaces it.
+    // The Save Preset box opens with the proposed name selected: typing replaces it. It shows
+    // over the page, around the window's middle.
+    const SkinBox middle { float(rig.all.w * rig.scale * 0.5 - 150.0),
+        float(rig.all.h * rig.scale * 0.5 - 75.0), 300.f, 150.f };
+    std::vector<uint32_t> withoutBox;
+    std::vector<uint32_t> withBox;
+    captureBox(rig, middle, withoutBox);
     rig.driver.moveTo(rig.window, sx, sy);
     rig.driver.click(1);
     rig.host.pump(0.1);
+    captureBox(rig, middle, withBox);
+    const int64_t boxPixels = differing(withoutBox, withBox);
     rig.driver.focus(rig.editor);
     const bool typed = typeText(rig, kSavedName) && rig.driver.key(XK_Return);
     rig.host.pump(0.15);
@@ -1212,16 +1220,17 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     std::snprintf(line, sizeof line,
         "\"Presets\" at %d,%d: the page %s (%lld of %zu pixels changed); folder row 2, preset row "
         "1: the patch is \"%s\", %s Freq=%s Res=%s (the preset: %s, %s); \"Up\", folder row 1, "
-        "preset row 0: \"%s\"; saved \"%s\"%s: %s%s, "
+        "preset row 0: \"%s\"; the Save Preset box changed %lld pixels; saved \"%s\"%s: %s%s, "
         "the patch is \"%s\"; "
         "closed again: %s",
         bx, by, shown ? "shows" : "does not show", static_cast<long long>(changed), opened.size(),
         file.c_str(), kFixtureModule, freq.c_str(), res.c_str(), chosen.freq, chosen.res,
-        climbed.c_str(), kSavedName, typed ? "" : " (keys missing)",
-        written.empty() ? "no file" : "written to ", written.c_str(), savedFile.c_str(),
-        hidden ? "yes" : "no");
-    rig.report(
-        shown && loaded && climbed == lead && typed && !written.empty() && current && hidden, line);
+        climbed.c_str(), static_cast<long long>(boxPixels), kSavedName,
+        typed ? "" : " (keys missing)", written.empty() ? "no file" : "written to ",
+        written.c_str(), savedFile.c_str(), hidden ? "yes" : "no");
+    rig.report(shown && loaded && climbed == lead && boxPixels > 1000 && typed && !written.empty()
+            && current && hidden,
+        line);
 }
 
 } // namespace

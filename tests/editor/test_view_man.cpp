@@ -461,6 +461,35 @@ BOOST_AUTO_TEST_CASE(while_busy_no_priority_control_draws_and_idle_again_all_is_
     BOOST_TEST(probe.priorityDraws == 3);
 }
 
+BOOST_AUTO_TEST_CASE(while_busy_the_editors_own_boxes_still_draw_over_the_skin)
+{
+    // A page shown above the overlays makes the editor busy: the skin's priority controls (its
+    // cables) stay off it, but a message box or the Save Preset box must still be seen.
+    KT_ViewMan viewMan(nullptr);
+    KT_Rect area {};
+    viewMan.initialize(area);
+    viewMan.onTimer();
+    const KT_Rect box { 100.f, 100.f, 50.f, 50.f };
+    ProbeControl skin(&viewMan, box, 0);
+    ProbeControl own(&viewMan, box, 40);
+    own.setObjectFlags(false, true, false);
+    viewMan.registerPriorityControl(&skin, true, 0);
+    viewMan.registerPriorityControl(&own, true, 0);
+    viewMan.changeBusyCount(true);
+    const int32_t skinBefore = skin.priorityDraws;
+    const int32_t ownBefore = own.priorityDraws;
+    viewMan.invalidateRect(&box);
+    viewMan.onTimer();
+    BOOST_TEST(skin.priorityDraws == skinBefore);
+    BOOST_TEST(own.priorityDraws == ownBefore + 1);
+    // Idle again: the whole editor is drawn, the skin's control with it.
+    viewMan.changeBusyCount(false);
+    BOOST_TEST(skin.priorityDraws == skinBefore + 1);
+    BOOST_TEST(own.priorityDraws == ownBefore + 2);
+    viewMan.unregisterPriorityControl(&own);
+    viewMan.unregisterPriorityControl(&skin);
+}
+
 BOOST_AUTO_TEST_CASE(the_timer_chain_runs_controls_out_of_edit_mode_and_stops_at_a_loop)
 {
     ZarnTest::LogCountScope counts;
