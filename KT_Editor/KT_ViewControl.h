@@ -65,6 +65,9 @@ enum KT_ControlFlag : uint32_t {
     kCtlEditMouse = 0x800000,
     kCtlDisposed = 0x1000000,
     kCtlHidden = 0x2000000,
+    /** The editor's own box (a message box, a text field): drawn even over a page that keeps
+     *  the skin's priority controls off it. Never written to a skin. */
+    kCtlEditorBox = 0x4000000,
 };
 
 /** The name of a colour or graphic slot in a class table (31 characters and the terminator). */

@@ -1176,8 +1176,8 @@ protected:
     void drawBand(const KT_Rect& band);
     /** Draws the priority controls that touch `area` and `drawsAsPriority`. */
     void drawPriorityControls(const KT_Rect& area, bool fromDirtySlot);
-    /** Whether a priority control is drawn now: always the editor's own (immutable) ones, the
-     *  skin's only while nothing is busy. */
+    /** Whether a priority control is drawn now: always the editor's own boxes
+     *  (`kCtlEditorBox`), the skin's only while nothing is busy. */
     bool drawsAsPriority(const KT_ViewControl& control) const;
     /** Copies the rectangle to the window and counts its device pixels. */
     void putRect(const KT_Rect& area);

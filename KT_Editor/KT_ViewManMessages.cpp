@@ -137,6 +137,7 @@ KT_ViewControl* KT_ViewMan::createOverlayPane()
     pane->setEditFlag(false);
     pane->setProperty("hideOnInit", 0, "YES");
     pane->setPriority(kMsgBlockerPriority);
+    pane->setControlFlags(pane->getControlFlags() | kCtlEditorBox);
     pane->setName(KT_View_BaseModalMessageBox::kBlockerPane);
     mRootControl->addChildControl(pane, kMsgAllLayers, false);
     pane->setLayerVisible(false, kMsgAllLayers, false);

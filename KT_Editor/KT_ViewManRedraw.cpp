@@ -292,7 +292,7 @@ bool KT_ViewMan::drawsAsPriority(const KT_ViewControl& control) const
     // A pane shown above the overlays keeps the skin's priority controls (cables) off it; the
     // editor's own boxes (messages, the Save Preset box, text fields) must show over it, or they
     // would take keys unseen.
-    return mBusyCount == 0 || !control.isMutable();
+    return mBusyCount == 0 || (control.getControlFlags() & kCtlEditorBox) != 0;
 }
 
 void KT_ViewMan::drawPriorityControls(const KT_Rect& area, bool fromDirtySlot)

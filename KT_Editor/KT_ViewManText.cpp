@@ -132,6 +132,7 @@ void KT_ViewMan::openTextField(
     field->setMultiLine(multiLine);
     field->editor().setText(text);
     field->setPriority(kTextFieldPriority);
+    field->setControlFlags(field->getControlFlags() | kCtlEditorBox);
     mRootControl->addChildControl(field, kTextAllLayers, false);
     field->setLayerVisible(true, kTextAllLayers, false);
     field->setObjectFlags(false, true, false);

@@ -1145,6 +1145,13 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     rig.driver.click(1);
     rig.host.pump(0.1);
     captureBox(rig, inner, opened);
+    // The empty lower part of the preset list: nothing else (no cable) may show there while
+    // the page is open, before or after the Save Preset box.
+    const SkinBox emptyList { page.x + page.w * 0.3f, page.y + page.h * 0.6f, page.w * 0.3f,
+        page.h * 0.3f };
+    std::vector<uint32_t> emptyBefore;
+    std::vector<uint32_t> emptyAfter;
+    captureBox(rig, emptyList, emptyBefore);
     int64_t changed = 0;
     for (size_t i = 0; i < std::min(closed.size(), opened.size()); ++i)
         changed += closed[i] != opened[i] ? 1 : 0;
@@ -1205,6 +1212,8 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     std::string after;
     const std::string savedFile = rig.host.state(after) ? patchName(after) : std::string();
     const bool current = savedFile == kSavedName;
+    captureBox(rig, emptyList, emptyAfter);
+    const int64_t crossing = differing(emptyBefore, emptyAfter);
 
     rig.driver.moveTo(rig.window, bx, by);
     rig.driver.click(1);
@@ -1220,16 +1229,18 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     std::snprintf(line, sizeof line,
         "\"Presets\" at %d,%d: the page %s (%lld of %zu pixels changed); folder row 2, preset row "
         "1: the patch is \"%s\", %s Freq=%s Res=%s (the preset: %s, %s); \"Up\", folder row 1, "
-        "preset row 0: \"%s\"; the Save Preset box changed %lld pixels; saved \"%s\"%s: %s%s, "
+        "preset row 0: \"%s\"; the Save Preset box changed %lld pixels; saved \"%s\"%s: %s%s "
+        "(%lld pixels of the empty list changed), "
         "the patch is \"%s\"; "
         "closed again: %s",
         bx, by, shown ? "shows" : "does not show", static_cast<long long>(changed), opened.size(),
         file.c_str(), kFixtureModule, freq.c_str(), res.c_str(), chosen.freq, chosen.res,
         climbed.c_str(), static_cast<long long>(boxPixels), kSavedName,
         typed ? "" : " (keys missing)", written.empty() ? "no file" : "written to ",
-        written.c_str(), savedFile.c_str(), hidden ? "yes" : "no");
-    rig.report(shown && loaded && climbed == lead && boxPixels > 1000 && typed && !written.empty()
-            && current && hidden,
+        written.c_str(), static_cast<long long>(crossing), savedFile.c_str(),
+        hidden ? "yes" : "no");
+    rig.report(shown && loaded && climbed == lead && boxPixels > 1000 && crossing == 0 && typed
+            && !written.empty() && current && hidden,
         line);
 }
 

@@ -472,7 +472,9 @@ BOOST_AUTO_TEST_CASE(while_busy_the_editors_own_boxes_still_draw_over_the_skin)
     const KT_Rect box { 100.f, 100.f, 50.f, 50.f };
     ProbeControl skin(&viewMan, box, 0);
     ProbeControl own(&viewMan, box, 40);
-    own.setObjectFlags(false, true, false);
+    own.setControlFlags(own.getControlFlags() | kCtlEditorBox);
+    // A skin loaded for playing is immutable as a whole: that is no reason to draw it.
+    skin.setObjectFlags(false, true, false);
     viewMan.registerPriorityControl(&skin, true, 0);
     viewMan.registerPriorityControl(&own, true, 0);
     viewMan.changeBusyCount(true);
