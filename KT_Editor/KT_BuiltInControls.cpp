@@ -6,13 +6,17 @@
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
+#include "KT_Editor/KT_View_ControlLink.h"
 #include "KT_Editor/KT_View_Display.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
 #include "KT_Editor/KT_View_Header.h"
+#include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_MetaRange.h"
+#include "KT_Editor/KT_View_MetaXY.h"
 #include "KT_Editor/KT_View_Meter.h"
 #include "KT_Editor/KT_View_MidiLearn.h"
 #include "KT_Editor/KT_View_ModulationTable.h"
@@ -20,8 +24,10 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
+#include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_Slider.h"
 #include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_TextInput.h"
@@ -181,6 +187,14 @@ constexpr RealControl kRealControls[] = {
     { "MidiAssignMenu", &KT_View_MidiAssignMenu::create, int32_t(sizeof(KT_View_MidiAssignMenu)) },
     { "ModulationTable", &KT_View_ModulationTable::create,
         int32_t(sizeof(KT_View_ModulationTable)) },
+    { "RangeSlider", &KT_View_RangeSlider::create, int32_t(sizeof(KT_View_RangeSlider)) },
+    { "ControlLink", &KT_View_ControlLink::create, int32_t(sizeof(KT_View_ControlLink)) },
+    { "InfoDisplay", &KT_View_InfoDisplay::create, int32_t(sizeof(KT_View_InfoDisplay)) },
+    { "Slider", &KT_View_Slider::create, int32_t(sizeof(KT_View_Slider)) },
+    { "FaderBox16", &KT_View_FaderBox::create, int32_t(sizeof(KT_View_FaderBox)) },
+    { "MetaXY", &KT_View_MetaXY::create, int32_t(sizeof(KT_View_MetaXY)) },
+    { "MetaRange", &KT_View_MetaRange::create, int32_t(sizeof(KT_View_MetaRange)) },
+    { "XY", &KT_View_XY::create, int32_t(sizeof(KT_View_XY)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -548,7 +548,7 @@ public:
     };
     /** Over a control with MIDI-learnable parameters: its mark, filled with "CC set" when one is
      *  assigned, framed with "CC select" when one is picked, else with "CC unset". */
-    void drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query);
+    virtual void drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query);
     /** Whether parameter `record` can be MIDI-learned. */
     static bool isMidiLearnable(const ParameterInfo& record);
     /** Round controls draw their marks as discs. */
@@ -599,7 +599,10 @@ public:
     /** Only the MIDI learn items of the learnable parameters. */
     virtual void buildMidiLearnMenu(int32_t menu);
     /** Appends the learnable parameters of the ports (at most `kMenuPorts` in all). */
-    void collectLearnableParameters(std::vector<const ParameterInfo*>& list) const;
+    virtual void collectLearnableParameters(std::vector<const ParameterInfo*>& list) const;
+    /** Whether a double click in edit mode goes to the control instead of opening the rename
+     *  field (a control whose edit-mode double click is an input of its own). */
+    virtual bool takesEditDoubleClick() const { return false; }
     /** Whether a parameter can be locked (not a meter, not per instance, open to keys). */
     static bool isLockable(const ParameterInfo& record);
     /**

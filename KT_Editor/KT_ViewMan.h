@@ -190,6 +190,8 @@ public:
     /** Up or down by one (never below 0); crossing 0 draws the whole root at once. */
     void changeBusyCount(bool up);
     int32_t getBusyCount() const { return mBusyCount; }
+    /** The version text `setPluginInfo` was given (empty before). */
+    const std::string& getVersionText() const { return mVersionText; }
     void requestTimerChainRebuild() { mTimerChainRebuildRequested = true; }
     void rebuildTimerChain();
     KT_ViewControl* getTimerChain() const { return mTimerChain; }

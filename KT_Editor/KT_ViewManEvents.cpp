@@ -413,7 +413,7 @@ void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifie
     if (hit != nullptr) {
         const KT_ControlTypeInfo* type = hit->getTypeName();
         const bool label = type != nullptr && std::strcmp(type->typeName, "Label") == 0;
-        if (!hit->isInEditMode() || label) {
+        if (!hit->isInEditMode() || label || hit->takesEditDoubleClick()) {
             if (KT_ViewControl* events = evtOf(hit))
                 events->handleDoubleClick(p, modifiers);
         } else {

@@ -3,7 +3,10 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_ControlLink.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -133,6 +136,21 @@ void KT_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
         return;
     const bool fine = (modifiers & kFineModifier) != 0;
     sendClamped(getValue(0) + float(delta) * kKnobPixelsPerNotch * getDragStep(fine));
+}
+
+void KT_View_Knob::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (code == KT_View_ControlLink::kMsgListLinkable && viewMan != nullptr && !isDisposed()) {
+        const bool current
+            = pointer == static_cast<const void*>(static_cast<KT_ViewControl*>(this));
+        viewMan->addMenuItem(argument,
+            int32_t((uint32_t(argument) << 16) | uint32_t(KT_View_ControlLink::kControlItemGroup)),
+            getName(), int64_t(reinterpret_cast<intptr_t>(static_cast<KT_ViewControl*>(this))),
+            kMenuCopiedText | kMenuCheckable | (current ? uint32_t(kMenuChecked) : 0u), nullptr);
+        return;
+    }
+    KT_ViewControl::receiveMessage(sender, code, argument, pointer);
 }
 
 // ---- drawing --------------------------------------------------------------------------------

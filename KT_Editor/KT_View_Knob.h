@@ -69,6 +69,9 @@ public:
     void mouseUp(const KT_Point& point, uint32_t modifiers) override;
     void mouseDoubleClick(const KT_Point& point, uint32_t modifiers) override;
     void mouseWheel(int32_t delta, uint32_t modifiers) override;
+    /** A control link's listing (`KT_View_ControlLink::kMsgListLinkable`): the knob adds itself
+     *  to the link's sub-menu unless it is being deleted. */
+    void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
 private:
     /** Sends `value`, held inside port 0's range, when it differs from the port's value. */

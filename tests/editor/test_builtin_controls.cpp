@@ -12,6 +12,8 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
+#include "KT_Editor/KT_View_ControlLink.h"
+#include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
@@ -21,14 +23,18 @@
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Meter.h"
+#include "KT_Editor/KT_View_MetaRange.h"
+#include "KT_Editor/KT_View_MetaXY.h"
 #include "KT_Editor/KT_View_MidiLearn.h"
 #include "KT_Editor/KT_View_ModulationTable.h"
 #include "KT_Editor/KT_View_Table.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_Slider.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Header.h"
+#include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_TextInput.h"
 #include "KT_Editor/KT_View_Wire.h"
@@ -286,6 +292,14 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "MidiLearnPane"                 ? sizeof(KT_View_MidiLearnPane)
                 : name == "MidiAssignMenu"                ? sizeof(KT_View_MidiAssignMenu)
                 : name == "ModulationTable"               ? sizeof(KT_View_ModulationTable)
+                : name == "MetaXY"                        ? sizeof(KT_View_MetaXY)
+                : name == "MetaRange"                     ? sizeof(KT_View_MetaRange)
+                : name == "XY"                            ? sizeof(KT_View_XY)
+                : name == "RangeSlider"                   ? sizeof(KT_View_RangeSlider)
+                : name == "ControlLink"                   ? sizeof(KT_View_ControlLink)
+                : name == "InfoDisplay"                   ? sizeof(KT_View_InfoDisplay)
+                : name == "Slider"                        ? sizeof(KT_View_Slider)
+                : name == "FaderBox16"                    ? sizeof(KT_View_FaderBox)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -418,6 +432,59 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST((control->getFlags() & kObjFilter) != 0);
                 continue;
             }
+            if (std::string(e.name) == "Slider" || std::string(e.name) == "FaderBox16") {
+                // The slider ("Slider Value", "Feedback") and the fader box ("Hilite Step",
+                // "Value 1" .. "Value 16", on the timer).
+                const bool slider = std::string(e.name) == "Slider";
+                BOOST_TEST(type
+                    == (slider ? &KT_View_Slider::typeInfo() : &KT_View_FaderBox::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind(slider ? "Slider " : "FaderBox ", 0)
+                    == 0);
+                BOOST_TEST(control->getNumPorts() == (slider ? 2 : 17));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (slider ? "Slider Value" : "Hilite Step"));
+                BOOST_TEST(control->isTimerEnabled() == !slider);
+                BOOST_TEST(control->isValueControl() == slider);
+                continue;
+            }
+            if (std::string(e.name) == "RangeSlider" || std::string(e.name) == "ControlLink") {
+                // The range slider ("Min Value", "Max Value": continuous only) and the control
+                // link (a discrete "dummyParam" it ignores, on the timer for its active state).
+                const bool range = std::string(e.name) == "RangeSlider";
+                BOOST_TEST(type
+                    == (range ? &KT_View_RangeSlider::typeInfo()
+                              : &KT_View_ControlLink::typeInfo()));
+                BOOST_TEST(control->getNumPorts() == (range ? 2 : 1));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (range ? "Min Value" : "dummyParam"));
+                BOOST_TEST(control->getNumGraphicSlots() == (range ? 3 : 2));
+                BOOST_TEST(control->isTimerEnabled() == !range);
+                BOOST_TEST(
+                    control->getPortDefinition(0)->acceptsType(KT_PARAM_CONTINUOUS) == range);
+                continue;
+            }
+            if (std::string(e.name) == "MetaXY" || std::string(e.name) == "MetaRange"
+                || std::string(e.name) == "XY") {
+                // The meta pad (four X and four Y ports, on the timer), the meta range ("Upper",
+                // "Lower" and the target "Param", on the timer) and the XY pad ("X Value",
+                // "Y Value"), each named after its type.
+                const std::string name = e.name;
+                BOOST_TEST(type
+                    == (name == "MetaXY"       ? &KT_View_MetaXY::typeInfo()
+                            : name == "XY" ? &KT_View_XY::typeInfo()
+                                           : &KT_View_MetaRange::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind(name + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == (name == "MetaXY" ? 8 : name == "XY" ? 2 : 3));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (name == "MetaXY" ? "MetaX Value1" : name == "XY" ? "X Value" : "Upper"));
+                BOOST_TEST(control->isTimerEnabled() == (name != "XY"));
+                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+                BOOST_TEST(control->getValue(0) == 64.f);
+                continue;
+            }
             if (std::string(e.name) == "EditMenus") {
                 // The real edit-mode field: "EditMenu %d", no port, four colour slots, a timer.
                 BOOST_TEST(type == &KT_View_EditMenus::typeInfo());
@@ -476,6 +543,22 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "RecStep");
                 BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
                 BOOST_TEST(control->getValue(0) == 64.f);
+                continue;
+            }
+            if (std::string(e.name) == "InfoDisplay") {
+                // The info line: the mode port and the three it binds itself, on the timer, in
+                // the info-line chain, with its two button actions.
+                BOOST_TEST(type == &KT_View_InfoDisplay::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("InfoDisplay ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 4);
+                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Display PAGES");
+                BOOST_TEST(control->isTimerEnabled());
+                BOOST_TEST((control->getFlags() & kObjDisplay) != 0);
+                BOOST_REQUIRE(control->getButtonActionProvider() != nullptr);
+                std::vector<View_ButtonAction*> actions;
+                control->getButtonActionProvider()->collectActions(actions);
+                BOOST_TEST(actions.size() == 2u);
                 continue;
             }
             if (std::string(e.name) == "Display" || std::string(e.name) == "ValueDisplay") {
