@@ -628,11 +628,20 @@ void KT_View_XY::draw(KT_Context& context)
         return;
     }
     if (KT_NamedColour* value = getSlotColour(kValue)) {
+        // Without a puck picture: faint cross-hairs through the point and a dot on it, kept a
+        // dot's radius inside the pad.
+        constexpr float kDot = 3.5f;
         const float nx = shareOf(mXValue, mXMin, mXMax);
         const float ny = shareOf(mYValue, mYMin, mYMax);
+        const KT_Point at { b.x + kDot + 1.f + (b.w - 2.f * (kDot + 1.f)) * nx,
+            b.y + kDot + 1.f + (b.h - 2.f * (kDot + 1.f)) * (1.f - ny) };
+        KT_Colour faint;
+        faint.copyColour(*value);
+        context.setColourRGBA(
+            faint.getRed(), faint.getGreen(), faint.getBlue(), faint.getAlpha() * 0.35f);
+        context.drawLine({ b.x + 1.f, at.y }, { b.x + b.w - 1.f, at.y }, 1.f);
+        context.drawLine({ at.x, b.y + 1.f }, { at.x, b.y + b.h - 1.f }, 1.f);
         context.setColourAt(value, 0.f);
-        context.frameRect({ b.x + (b.w - kRangeTrackLess) * nx + 0.5f,
-                              b.y + (b.h - kRangeTrackLess) * (1.f - ny) + 0.5f, 6.f, 6.f },
-            kRangeLineWidth);
+        context.fillCircle(at, kDot);
     }
 }

@@ -25,9 +25,11 @@
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Interface.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/KT_View_MetaRange.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_View/KT_CustomMenus.h"
@@ -335,6 +337,8 @@ const char* SkinBuilder::typeOf(const ParameterInfo& info, Kind kind) const
     case Kind::kMeter:
     case Kind::kLight:
         return "Meter";
+    case Kind::kXY:
+        return "XY";
     case Kind::kAuto:
         break;
     }
@@ -376,6 +380,10 @@ void SkinBuilder::dress(KT_ViewControl* control)
 {
     if (auto* knob = dynamic_cast<KT_View_Knob*>(control)) {
         knob->setGraphic(mViewMan.findGraphic(kKnobPicture), KT_View_Knob::kBackgroundGraphic);
+    } else if (auto* pad = dynamic_cast<KT_View_XY*>(control)) {
+        pad->setColour(colour("zInset"), KT_View_XY::kBackground);
+        pad->setColour(colour("zInsetRim"), KT_View_XY::kBorder);
+        pad->setColour(colour("zPuck"), KT_View_XY::kValue);
     } else if (auto* button = dynamic_cast<KT_View_Button*>(control)) {
         button->setGraphic(mViewMan.findGraphic(kButtonOnPicture), KT_View_Button::kGraphicOn);
         button->setGraphic(mViewMan.findGraphic(kButtonOffPicture), KT_View_Button::kGraphicOff);
@@ -564,6 +572,7 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         KT_Point size;
         float width;
         bool plug; ///< a target plug left of the control
+        const ParameterInfo* vertical = nullptr; ///< a pad's second parameter
     };
     std::vector<Cell> cells;
     float tallest = 0.f;
@@ -571,6 +580,21 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         const ParameterInfo* info = find(module, c.parameter, slot);
         if (info == nullptr)
             continue;
+        if (c.kind == Kind::kXY) {
+            // A pad moves two parameters that have controls of their own: it is placed beside
+            // them, not instead of them.
+            const ParameterInfo* up
+                = c.vertical != nullptr ? find(module, c.vertical, slot) : nullptr;
+            if (up == nullptr) {
+                fail(std::string("the pad of ") + c.parameter + " has no second parameter");
+                continue;
+            }
+            const float label = textWidth(c.label, kLook.labelFont) + 6.f;
+            cells.push_back({ &c, info, "XY", { kLook.xyPad, kLook.xyPad },
+                std::ceil(std::max({ kLook.xyPad, label, kLook.cellMinWidth })), false, up });
+            tallest = std::max(tallest, kLook.xyPad);
+            continue;
+        }
         if (mPlaced.count(info->ParamID) != 0
             || std::any_of(
                 cells.begin(), cells.end(), [&](const Cell& cell) { return cell.info == info; })) {
@@ -600,11 +624,12 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
         const KT_Rect rect { unitLeft + plugRoom, y + tallest - cell.size.y, cell.size.x,
             cell.size.y };
         const std::string name = std::string(mView.getModuleInfo(cell.info->moduleID)->shortName)
-            + "_" + cell.info->shortName;
+            + "_" + cell.info->shortName + (cell.vertical != nullptr ? "_XY" : "");
         KT_ViewControl* control = make(cell.type, parent, rect, name, layers);
         if (control == nullptr)
             continue;
-        if (!control->connectParameterPort(0, cell.info))
+        if (!control->connectParameterPort(0, cell.info)
+            || (cell.vertical != nullptr && !control->connectParameterPort(1, cell.vertical)))
             fail(name + ": its control takes no such parameter");
         dress(control);
         if (cell.recipe->kind == Kind::kLight)
@@ -615,6 +640,10 @@ Extent SkinBuilder::layRow(KT_ViewControl* parent, float x, float y, const ZarnS
             kLook.labelHeight };
         makeLabel(control, labelRect, std::string(control->getName()) + "_Label",
             cell.recipe->label, kLook.labelFont, "zLabel", 1);
+        if (cell.vertical != nullptr) {
+            at += cell.width + kLook.cellGap;
+            continue;
+        }
         mPlaced[cell.info->ParamID]
             = std::string("'") + cell.recipe->label + "' (" + cell.type + ")";
         if (cell.plug) {
@@ -1063,17 +1092,17 @@ bool SkinBuilder::build()
     const Extent headerRow = layRow(header, rowX, 5.f, *ZarnSkin::kHeader.rows.begin(),
         ZarnSkin::kHeader.module, 0, kAllLayers);
     const float headerHeight = std::max(kLook.headerHeight, headerRow.h + 9.f);
-    // The patch's name after the header's controls: a label that shows the text parameter.
+    // The info line after the header's controls: the preset's name, and while a control is
+    // touched its module, parameter and value; a click lists the folder's presets and "init".
     const float nameX = rowX + headerRow.w + 32.f;
-    // A name of more than 32 bytes is drawn from the label's top: the label is one line high.
-    const float nameHeight = std::ceil(kLook.patchNameFont * 1.5f);
-    KT_ViewControl* patchName = makeLabel(header,
-        { nameX, std::floor((headerHeight - nameHeight) / 2.f) + 2.f, kLook.patchNameWidth,
-            nameHeight },
-        "Header_Patch", "", kLook.patchNameFont, "zBrand", 0);
-    if (const ParameterInfo* info = find("", ZarnSkin::kPatchName, 0);
-        info != nullptr && patchName != nullptr && !patchName->connectParameterPort(0, info))
-        fail(std::string("the header's label takes no ") + ZarnSkin::kPatchName);
+    auto* infoLine = dynamic_cast<KT_View_InfoDisplay*>(make("InfoDisplay", header,
+        { nameX, 4.f, kLook.patchNameWidth, headerHeight - 8.f }, "Header_Info"));
+    if (infoLine == nullptr) {
+        fail("the header has no info line");
+    } else {
+        infoLine->setColour(colour("zBrand"), KT_View_InfoDisplay::kText);
+        infoLine->setFontSize(kLook.infoFont);
+    }
     // The pages' buttons after the name.
     float pageX = nameX + kLook.patchNameWidth + 16.f;
     for (const ZarnSkin::Page* page : { &ZarnSkin::kPresetPage, &ZarnSkin::kMidiPage })
@@ -1155,7 +1184,7 @@ bool SkinBuilder::build()
 
     header->setBounds({ 0.f, 0.f, editorWidth, headerHeight });
     for (KT_Tree* node = header->getFirstChild(); node != nullptr; node = node->getNextSibling())
-        if (auto* c = dynamic_cast<KT_View_Label*>(node); c != nullptr && c != patchName)
+        if (auto* c = dynamic_cast<KT_View_Label*>(node))
             c->setBounds({ c->getBounds().x, 0.f, c->getBounds().w, headerHeight });
     // The size switch beside the name, named by a word to its right.
     const float switchY = std::floor((headerHeight - kLook.switchSize) / 2.f);

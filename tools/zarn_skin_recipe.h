@@ -31,6 +31,7 @@ enum class Kind : uint8_t {
     kDisplay,
     kMeter, ///< a level bar
     kLight, ///< a small meter: a lamp
+    kXY, ///< a pad: the parameter across, `vertical` up (both keep their own controls too)
 };
 
 /** One control: parameter ("Name" of the section's module or "Module:Name"), label, kind. */
@@ -38,6 +39,8 @@ struct Control {
     const char* parameter;
     const char* label;
     Kind kind = Kind::kAuto;
+    /** A pad's second parameter (up), of the same module. */
+    const char* vertical = nullptr;
 };
 
 using Row = std::initializer_list<Control>;
@@ -85,6 +88,7 @@ constexpr NamedColour kColours[] = {
     { "zPlugRing", 0x0E1014FFu }, // a plug's socket
     { "zPlugInner", 0x7D8696FFu }, // its rim
     { "zPlugOuter", 0x3E4552FFu }, // a target plug's outer rim
+    { "zPuck", 0xE08A2CFFu }, // an XY pad's point: the knob arc's orange
     // The cables' colours, as the plugs name them (the editor's own six are replaced): new
     // cables take them in turn, so neighbours differ in hue.
     { "WireC1", 0xE04B3FFFu }, // red
@@ -129,7 +133,8 @@ struct Look {
     float margin = 8.f;
     float headerHeight = 38.f;
     float brandFont = 18.f;
-    float patchNameFont = 12.f;
+    float xyPad = 44.f; ///< an XY pad's side
+    float infoFont = 9.f; ///< the info line's small texts (the preset's name is 2.4 times that)
     float patchNameWidth = 280.f;
     float switchSize = 16.f;
     float keyboardHeight = 100.f; ///< its width follows the picture's proportions
@@ -152,9 +157,6 @@ constexpr Section kHeader = { "main", "",
         { "PCore:outPeak", "Peak", Kind::kMeter }, { "Out:Clip", "Clip", Kind::kLight },
         { "PCore:MidiLed", "MIDI", Kind::kLight }, { "PCore:CPU", "CPU", Kind::kMeter },
         { "RnDm", "Random" }, { "RnDmB", "Randomize" } } } };
-
-/** The patch's name in the header, after its controls. */
-constexpr const char* kPatchName = "PCore:PFile";
 
 /** The word beside the size switch (it opens the editor's size and look menu). */
 constexpr const char* kSwitchWord = "Size";
@@ -282,7 +284,7 @@ constexpr Group kGroups[] = {
                         { "FFM", "Filter FM" } },
                     { { "Fback", "Feedback" }, { "ShpMix", "Shape" }, { "SvfMode", "SVF" },
                         { "SkRev", "Revision" } },
-                    { { "BpFenw", "Bandpass" } } } },
+                    { { "BpFenw", "Bandpass" }, { "Freq", "Cutoff / Reso", Kind::kXY, "Res" } } } },
         } },
     { "Envelopes", "ENVELOPES", 2,
         {

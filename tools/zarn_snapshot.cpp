@@ -381,6 +381,10 @@ int main(int argc, char** argv)
                 && button->getClientPane() != nullptr && !button->getClientPane()->isVisible())
                 openFailed = true;
         }
+        // An editor shown for a moment: the controls' start-up countdowns (the info line shows
+        // the preset's name after its first ticks) have run.
+        for (int tick = 0; tick < 12; ++tick)
+            viewMan.onTimer();
         // A queued box shows on the editor's next tick.
         viewMan.tickMessageBoxes();
         viewMan.redrawAll();
