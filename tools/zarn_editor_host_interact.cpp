@@ -1244,6 +1244,116 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
         line);
 }
 
+// ---- the info line and the XY pad -------------------------------------------------------------
+
+/** A drag of `steps` equal moves from (x0, y0) to (x1, y1) with button 1 held. */
+void dragFromTo(Rig& rig, int x0, int y0, int x1, int y1, int steps)
+{
+    rig.driver.moveTo(rig.window, x0, y0);
+    rig.driver.button(1, true);
+    for (int step = 1; step <= steps; ++step)
+        rig.driver.moveTo(rig.window, x0 + (x1 - x0) * step / steps, y0 + (y1 - y0) * step / steps);
+    rig.driver.button(1, false);
+    rig.host.pump(0.1);
+}
+
+/** The info line in the header: a click lists the current folder's presets, and choosing one
+    ("Dark Pad" of the staged library) loads it and shows its name there. A drag on a knob shows
+    that knob's value instead; hovering over the line brings the very same name picture back. */
+void checkInfoLine(Rig& rig)
+{
+    constexpr const char* kChosen = "Dark Pad";
+    int ix = 0;
+    int iy = 0;
+    int kx = 0;
+    int ky = 0;
+    SkinBox line;
+    if (!rig.centre("Header_Info", ix, iy, &line) || !rig.centre("VCF1_Fback", kx, ky))
+        return;
+    std::vector<uint32_t> before;
+    std::vector<uint32_t> named;
+    std::vector<uint32_t> touched;
+    std::vector<uint32_t> back;
+    rig.host.pump(0.3);
+    captureBox(rig, line, before);
+    int rootX = 0;
+    int rootY = 0;
+    MenuPerson person;
+    person.openButton = 1;
+    if (rig.driver.toRoot(rig.window, ix, iy, rootX, rootY))
+        knobMenuChoice(rig, rootX, rootY, kChosen, false, person);
+    // Past the line's hold-off after a load.
+    rig.host.pump(0.6);
+    std::string bytes;
+    const std::string loaded = rig.host.state(bytes) ? patchName(bytes) : std::string();
+    captureBox(rig, line, named);
+    dragFromTo(rig, kx, ky, kx, ky - 12, 4);
+    captureBox(rig, line, touched);
+    rig.driver.moveTo(rig.window, ix, iy);
+    rig.host.pump(0.2);
+    captureBox(rig, line, back);
+    const int64_t shown = differing(before, named);
+    const int64_t value = differing(named, touched);
+    const int64_t again = differing(named, back);
+    char text[768];
+    std::snprintf(text, sizeof text,
+        "info line at %d,%d: menu %s%s%s; chose \"%s\": the patch is \"%s\", %lld pixels of the "
+        "line changed; a drag on VCF1_Fback changed %lld; hovering over the line: %lld differ "
+        "from the name",
+        ix, iy, person.found ? "shown" : "missing", person.error.empty() ? "" : ": ",
+        person.error.c_str(), kChosen, loaded.c_str(), static_cast<long long>(shown),
+        static_cast<long long>(value), static_cast<long long>(again));
+    rig.report(person.chose && loaded == kChosen && shown > 20 && value > 20 && again == 0, text);
+}
+
+/** The XY pad of the low-pass filter: one drag from its lower left to past its upper right
+    corner takes both "Freq" (across) and "Res" (up) to their tops in the engine, each inside its
+    own edit gesture. */
+void checkXYPad(Rig& rig)
+{
+    uint32_t freq = 0;
+    uint32_t res = 0;
+    int x = 0;
+    int y = 0;
+    SkinBox pad;
+    if (!rig.parameter("VCF1", "Freq", "Frequency", freq)
+        || !rig.parameter("VCF1", "Res", "Resonance", res)
+        || !rig.centre("VCF1_Freq_XY", x, y, &pad))
+        return;
+    rig.host.pump(0.05);
+    rig.host.takeEdits();
+    const double freqBefore = rig.host.normalized(freq);
+    const double resBefore = rig.host.normalized(res);
+    const int x0 = int(std::lround(pad.x + pad.w * 0.2f));
+    const int y0 = int(std::lround(pad.y + pad.h * 0.8f));
+    // Past the upper right corner: the pad holds both at their tops.
+    const int x1 = int(std::lround(pad.x + pad.w + 6.f));
+    const int y1 = int(std::lround(pad.y - 6.f));
+    dragFromTo(rig, x0, y0, x1, y1, 6);
+    const double freqAfter = rig.host.normalized(freq);
+    const double resAfter = rig.host.normalized(res);
+    const std::vector<EditRecord> edits = rig.host.takeEdits();
+    int begins = 0;
+    int ends = 0;
+    bool freqMoved = false;
+    bool resMoved = false;
+    for (const EditRecord& e : edits) {
+        begins += e.kind == EditRecord::Kind::kBegin ? 1 : 0;
+        ends += e.kind == EditRecord::Kind::kEnd ? 1 : 0;
+        freqMoved = freqMoved || (e.kind == EditRecord::Kind::kPerform && e.id == freq);
+        resMoved = resMoved || (e.kind == EditRecord::Kind::kPerform && e.id == res);
+    }
+    char text[512];
+    std::snprintf(text, sizeof text,
+        "drag across VCF1_Freq_XY (%d,%d -> %d,%d): Freq %.4g -> %.4g, Res %.4g -> %.4g; %d "
+        "begin, %d end, both performed: %s",
+        x0, y0, x1, y1, freqBefore, freqAfter, resBefore, resAfter, begins, ends,
+        freqMoved && resMoved ? "yes" : "no");
+    rig.report(std::fabs(freqAfter - 1.0) < 1e-3 && std::fabs(resAfter - 1.0) < 1e-3
+            && resAfter > resBefore && freqMoved && resMoved && begins == 2 && ends == 2,
+        text);
+}
+
 } // namespace
 
 std::string stagePlugin(const std::string& path, bool bundle, const std::string& home,
@@ -1366,6 +1476,11 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     checkKeyboard(rig, skinPath);
     if (rig.lines.count("MidiLearnPane") != 0)
         checkRoutingTable(rig);
+    if (rig.lines.count("VCF1_Freq_XY") != 0)
+        checkXYPad(rig);
+    // It loads a preset of the staged library.
+    if (rig.lines.count("Header_Info") != 0 && !presetFolder.empty())
+        checkInfoLine(rig);
     // Last: it loads and saves presets, which changes the patch.
     if (!presetFolder.empty())
         checkPresetPage(rig, presetFolder);
