@@ -9,8 +9,6 @@
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_MessageBox.h"
-#include "KT_Files/KT_DirectoryManager.h"
-#include "KT_Files/KT_String.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -18,6 +16,7 @@
 #include "ObjectLibrary/KT_PreferencesView.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
+#include "tests/support/PresetFolders.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -142,16 +141,10 @@ struct InfoRig {
         cutoff = audio.add(opt, "Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64);
 
         if (presets) {
-            const std::u16string wide(product.begin(), product.end());
-            std::string local = KT_String(
-                KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
-                    KT_PresetManager::kDomainLocal, u"k-vz", wide, wide))
-                                    .toUtf8();
-            while (local.size() > 1 && local.back() == '/')
-                local.pop_back();
+            const fs::path local = ZarnTest::localPresetFolder(product);
             for (const char* name : { "Bass", "Lead", "Pad" }) {
                 fs::create_directories(local);
-                std::ofstream(fs::path(local) / (std::string(name) + ".vzp"), std::ios::binary)
+                std::ofstream(local / (std::string(name) + ".vzp"), std::ios::binary)
                     << stateText(name);
             }
         }

@@ -10,8 +10,6 @@
 #include "KT_Editor/KT_View_PresetDialogs.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_TextField.h"
-#include "KT_Files/KT_DirectoryManager.h"
-#include "KT_Files/KT_String.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
@@ -19,6 +17,7 @@
 #include "KT_Files/Presets/PresetListItem.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
+#include "tests/support/PresetFolders.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -102,14 +101,7 @@ struct PvRig {
         addText(core, "PFold");
         addText(core, "DFold");
 
-        const std::u16string wide(product.begin(), product.end());
-        std::string local
-            = KT_String(KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
-                            KT_PresetManager::kDomainLocal, u"k-vz", wide, wide))
-                  .toUtf8();
-        while (local.size() > 1 && local.back() == '/')
-            local.pop_back();
-        localDirectory = local;
+        localDirectory = ZarnTest::localPresetFolder(product);
         for (const char* name :
             { "Bass", "Leads/Saw Lead", "Pads/Warm Pad", "Pads/Soft Pad", "Pads/Deep/Low Pad" })
             pvWrite(localDirectory / (std::string(name) + ".vzp"), stateText(name));

@@ -3,8 +3,6 @@
 // These instances are made in this process (not through the loaded library), so that the test
 // reaches the view interface and its preset list.
 
-#include "KT_Files/KT_DirectoryManager.h"
-#include "KT_Files/KT_String.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFolder.h"
@@ -12,6 +10,7 @@
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 #include "tests/presets/PresetFileFixtures.h"
+#include "tests/support/PresetFolders.h"
 #include "tests/support/TestLog.h"
 #include "tests/vst3/Vst3LocalInstance.h"
 #include "tools/pluginhost/Vst3HostObjects.h"
@@ -40,13 +39,7 @@ public:
 /** The product's "Local" preset folder on disk. */
 fs::path localPresetFolder()
 {
-    std::string utf8
-        = KT_String(KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
-                        KT_PresetManager::kDomainLocal, u"k-vz", u"Zarn", u"Zarn"))
-              .toUtf8();
-    while (utf8.size() > 1 && utf8.back() == '/')
-        utf8.pop_back();
-    return fs::path(utf8);
+    return ZarnTest::localPresetFolder("Zarn");
 }
 
 /** The listed item of that name and suffix in the list's current folder, or null. */
