@@ -21,6 +21,9 @@
 #include "KT_Editor/KT_View_MidiLearn.h"
 #include "KT_Editor/KT_View_ModulationTable.h"
 #include "KT_Editor/KT_View_MultiKnob.h"
+#include "KT_Editor/KT_View_MultiOrder.h"
+#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/KT_View_MultiStage.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
@@ -28,9 +31,11 @@
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_Slider.h"
+#include "KT_Editor/KT_View_SplineWave.h"
 #include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_TextInput.h"
+#include "KT_Editor/KT_View_UnoSplineWave.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_View_Wire.h"
 
@@ -195,6 +200,12 @@ constexpr RealControl kRealControls[] = {
     { "MetaXY", &KT_View_MetaXY::create, int32_t(sizeof(KT_View_MetaXY)) },
     { "MetaRange", &KT_View_MetaRange::create, int32_t(sizeof(KT_View_MetaRange)) },
     { "XY", &KT_View_XY::create, int32_t(sizeof(KT_View_XY)) },
+    { "MultiPoint", &KT_View_Multipoint::create, int32_t(sizeof(KT_View_Multipoint)) },
+    { "MultiOrder", &KT_View_MultiOrder::create, int32_t(sizeof(KT_View_MultiOrder)) },
+    { "SplineWave", &KT_SplineWaveEditor::create, int32_t(sizeof(KT_SplineWaveEditor)) },
+    { "UnoSplineWave", &KT_UnorderedSplineEditor::create,
+        int32_t(sizeof(KT_UnorderedSplineEditor)) },
+    { "MultiStage", &KT_View_MultiStage::create, int32_t(sizeof(KT_View_MultiStage)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -27,10 +27,15 @@
 #include "KT_Editor/KT_View_MetaXY.h"
 #include "KT_Editor/KT_View_MidiLearn.h"
 #include "KT_Editor/KT_View_ModulationTable.h"
+#include "KT_Editor/KT_View_MultiOrder.h"
+#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/KT_View_MultiStage.h"
 #include "KT_Editor/KT_View_Table.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
 #include "KT_Editor/KT_View_Slider.h"
+#include "KT_Editor/KT_View_SplineWave.h"
+#include "KT_Editor/KT_View_UnoSplineWave.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Header.h"
@@ -300,6 +305,11 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "InfoDisplay"                   ? sizeof(KT_View_InfoDisplay)
                 : name == "Slider"                        ? sizeof(KT_View_Slider)
                 : name == "FaderBox16"                    ? sizeof(KT_View_FaderBox)
+                : name == "SplineWave"                    ? sizeof(KT_SplineWaveEditor)
+                : name == "UnoSplineWave"                 ? sizeof(KT_UnorderedSplineEditor)
+                : name == "MultiPoint"                    ? sizeof(KT_View_Multipoint)
+                : name == "MultiOrder"                    ? sizeof(KT_View_MultiOrder)
+                : name == "MultiStage"                    ? sizeof(KT_View_MultiStage)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -416,6 +426,22 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->getNumColourSlots() == KT_View_PresetView::kNumColourSlots);
                 BOOST_TEST(std::string(view->getModuleName()) == "Presets");
                 BOOST_TEST(control->isTimerEnabled() == (std::string(e.name) == "PresetManager"));
+                continue;
+            }
+            if (std::string(e.name) == "MultiPoint" || std::string(e.name) == "MultiOrder") {
+                // The wave-set editor ("Curve", "Wavetables", "Select", "Mode") and its order
+                // strip ("Curve", "Cluster", "Select", "Mode", on the timer).
+                const bool editor = std::string(e.name) == "MultiPoint";
+                BOOST_TEST(type
+                    == (editor ? &KT_View_Multipoint::typeInfo()
+                               : &KT_View_MultiOrder::typeInfo()));
+                const char* prefix = editor ? "Multipoint " : "MultiOrder ";
+                BOOST_TEST(std::string(control->getName()).rfind(prefix, 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 4);
+                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(1)->name)
+                    == (editor ? "Wavetables" : "Cluster"));
+                BOOST_TEST(control->isTimerEnabled() == !editor);
                 continue;
             }
             if (std::string(e.name) == "CompositeView") {
@@ -545,6 +571,20 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->getValue(0) == 64.f);
                 continue;
             }
+            if (std::string(e.name) == "MultiStage") {
+                // The envelope editor: eight block ports and eight phase ports, on the timer.
+                BOOST_TEST(type == &KT_View_MultiStage::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("MultiStage ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 16);
+                BOOST_REQUIRE(control->getPortDefinition(12) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(8)->name) == "MSEG5");
+                BOOST_TEST(std::string(control->getPortDefinition(12)->name) == "Phase5");
+                BOOST_TEST(control->getPortDefinition(8)->acceptsType(KT_PARAM_COMPLEX_GRID));
+                BOOST_TEST(!control->getPortDefinition(8)->acceptsType(KT_PARAM_CONTINUOUS));
+                BOOST_TEST(control->getPortDefinition(12)->acceptsType(KT_PARAM_METER));
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
             if (std::string(e.name) == "InfoDisplay") {
                 // The info line: the mode port and the three it binds itself, on the timer, in
                 // the info-line chain, with its two button actions.
@@ -573,6 +613,19 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                     BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                     BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "integer");
                 }
+                continue;
+            }
+            if (std::string(e.name) == "SplineWave" || std::string(e.name) == "UnoSplineWave") {
+                // The spline editors: their own records, both named "SplineWave %d", with the
+                // ports "Spline" and "ZoomX".
+                const bool uno = std::string(e.name) == "UnoSplineWave";
+                BOOST_TEST(type
+                    == (uno ? &KT_UnorderedSplineEditor::typeInfo()
+                            : &KT_SplineWaveEditor::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind("SplineWave ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 2);
+                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "ZoomX");
                 continue;
             }
             if (std::string(e.name).rfind("Layout-", 0) == 0 || std::string(e.name) == "Header"
