@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/KT_ViewMan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,18 @@ uint32_t KT_slotColourOr(const KT_ViewControl& control, int32_t slot, uint32_t f
 {
     const KT_NamedColour* colour = control.getSlotColour(slot);
     return colour != nullptr ? colour->colour().getPacked() : fallback;
+}
+
+bool KT_setSlotOrNamedColour(KT_Context& context, const KT_ViewControl& control, int32_t slot,
+    KT_ViewMan* viewMan, const char* fallback)
+{
+    KT_NamedColour* colour = control.getSlotColour(slot);
+    if (colour == nullptr && fallback != nullptr && viewMan != nullptr)
+        colour = viewMan->findColour(fallback);
+    if (colour == nullptr)
+        return false;
+    context.setColourAt(colour, 0.f);
+    return true;
 }
 
 bool KT_hasSkinBody(const KT_ViewControl& control, int32_t background, int32_t border,

@@ -14,9 +14,15 @@ class KT_Context;
 class KT_Graphic;
 class KT_NamedColour;
 class KT_ViewControl;
+class KT_ViewMan;
 
 /** The packed colour of `control`'s colour slot `slot`, `fallback` when the slot is empty. */
 uint32_t KT_slotColourOr(const KT_ViewControl& control, int32_t slot, uint32_t fallback);
+
+/** Sets the colour of `control`'s slot `slot` on `context`, else `viewMan`'s colour named
+ *  `fallback` (when both are given); false, and nothing set, when neither exists. */
+bool KT_setSlotOrNamedColour(KT_Context& context, const KT_ViewControl& control, int32_t slot,
+    KT_ViewMan* viewMan, const char* fallback);
 
 /** Whether the skin gives `control` a body: a colour in slot `background` or `border`, or a
  *  picture in graphic slot `picture` or `valuePicture`. */

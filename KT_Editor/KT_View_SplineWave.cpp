@@ -1,5 +1,8 @@
 #include "KT_Editor/KT_View_SplineWave.h"
 
+#include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_SplineDrawing.h"
+
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
@@ -509,15 +512,7 @@ void KT_SplineWaveEditor::moveSelection(const KT_Point& d)
 bool KT_SplineWaveEditor::setSlotOrNamedColour(
     KT_Context& context, int32_t slot, const char* fallback)
 {
-    KT_NamedColour* colour = getSlotColour(slot);
-    if (colour == nullptr && fallback != nullptr) {
-        if (KT_ViewMan* viewMan = editorViewMan())
-            colour = viewMan->findColour(fallback);
-    }
-    if (colour == nullptr)
-        return false;
-    context.setColourAt(colour, 0.f);
-    return true;
+    return KT_setSlotOrNamedColour(context, *this, slot, editorViewMan(), fallback);
 }
 
 void KT_SplineWaveEditor::draw(KT_Context& context)
@@ -539,35 +534,6 @@ void KT_SplineWaveEditor::draw(KT_Context& context)
     if (!setSlotOrNamedColour(context, kDot, nullptr))
         context.setColourRGBA(0.f, 1.f, 0.f, 1.f);
     drawPoints(0, context);
-}
-
-void KT_SplineWaveEditor::samplePolyline(const SplineSegment& seg, float left, float right)
-{
-    mPolyline.clear();
-    const float startX = seg.start.x;
-    const float width = seg.end.x - startX;
-    if (!std::isfinite(width) || !std::isfinite(startX))
-        return;
-    if (startX >= left)
-        mPolyline.push_back(seg.start);
-    // Only the whole pixels inside [left, right] are sampled, so the work and the buffer stay
-    // bounded by the rectangle's width however far the segment reaches past it.
-    const float first = std::max(1.f, std::ceil(left - startX));
-    const float last = std::min(std::floor(width) - 1.f, std::floor(right - startX));
-    if (first <= last && last - first < 1.0e6f) {
-        const int32_t from = int32_t(first);
-        const int32_t to = int32_t(last);
-        if (mPolyline.capacity() < size_t(to - from + 3))
-            mPolyline.reserve(size_t(to - from + 3));
-        for (int32_t k = from; k <= to; ++k) {
-            const float x = startX + float(k);
-            if (x > right)
-                break;
-            mPolyline.push_back(seg.getPoint(seg.solveTForX(x, -1.f)));
-        }
-    }
-    if (seg.end.x <= right)
-        mPolyline.push_back(seg.end);
 }
 
 void KT_SplineWaveEditor::strokePolyline(KT_Context& context)
@@ -593,7 +559,7 @@ void KT_SplineWaveEditor::drawCurve(int32_t curve, KT_Context& context)
             continue;
         const float w = std::trunc(v.end.x - v.start.x);
         if (w > 1.f) {
-            samplePolyline(v, r.x, r.x + r.w);
+            KT_sampleSplineAcross(v, r.x, r.x + r.w, mPolyline);
             strokePolyline(context);
         } else {
             context.drawLine(v.start, v.end, lineWidth);
@@ -658,6 +624,6 @@ void KT_SplineWaveEditor::drawSegmentPolyline(
         return KT_Point { rect.x + p.x * rect.w, rect.y + (1.f - p.y) * rect.h };
     };
     const SplineSegment v = mapped(segment, map);
-    samplePolyline(v, rect.x, rect.x + rect.w);
+    KT_sampleSplineAcross(v, rect.x, rect.x + rect.w, mPolyline);
     strokePolyline(context);
 }

@@ -104,8 +104,6 @@ private:
     void removeSlot(int32_t slot);
     /** Strokes `mPolyline` (view units) when it holds at least two points. */
     void strokePolyline(KT_Context& context);
-    /** Samples `seg` (view units) at every whole pixel of x inside [left, right]. */
-    void samplePolyline(const SplineSegment& seg, float left, float right);
     /** The colour of slot n, else the view manager's colour `fallback`, set on the context;
      *  false when neither exists. */
     bool setSlotOrNamedColour(KT_Context& context, int32_t slot, const char* fallback);

@@ -1,5 +1,8 @@
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 
+#include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_SplineDrawing.h"
+
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
@@ -865,14 +868,7 @@ void KT_UnorderedSplineEditor::applyToolOnDrag(const KT_Point& d, int32_t idA, i
 bool KT_UnorderedSplineEditor::setSlotOrNamedColour(
     KT_Context& context, int32_t slot, const char* fallback)
 {
-    KT_NamedColour* colour = getSlotColour(slot);
-    if (colour == nullptr && fallback != nullptr)
-        if (KT_ViewMan* viewMan = editorViewMan())
-            colour = viewMan->findColour(fallback);
-    if (colour == nullptr)
-        return false;
-    context.setColourAt(colour, 0.f);
-    return true;
+    return KT_setSlotOrNamedColour(context, *this, slot, editorViewMan(), fallback);
 }
 
 void KT_UnorderedSplineEditor::draw(KT_Context& context)
@@ -905,30 +901,6 @@ void KT_UnorderedSplineEditor::drawBody(KT_Context& context)
     }
 }
 
-void KT_UnorderedSplineEditor::samplePolyline(const SplineSegment& seg, float left, float right)
-{
-    mPolyline.clear();
-    const float startX = seg.start.x;
-    const float width = seg.end.x - startX;
-    if (!std::isfinite(width) || !std::isfinite(startX))
-        return;
-    if (startX >= left)
-        mPolyline.push_back(seg.start);
-    // Only whole pixels inside [left, right]: the work and the buffer stay bounded by the
-    // rectangle's width however far the segment reaches past it.
-    const float first = std::max(1.f, std::ceil(left - startX));
-    const float last = std::min(std::floor(width) - 1.f, std::floor(right - startX));
-    if (first <= last && last - first < 1.0e6f) {
-        const int32_t from = int32_t(first);
-        const int32_t to = int32_t(last);
-        mPolyline.reserve(size_t(to - from + 3));
-        for (int32_t k = from; k <= to; ++k)
-            mPolyline.push_back(seg.getPoint(seg.solveTForX(startX + float(k), -1.f)));
-    }
-    if (seg.end.x <= right)
-        mPolyline.push_back(seg.end);
-}
-
 void KT_UnorderedSplineEditor::drawCurves(KT_Context& context)
 {
     const int32_t n = count();
@@ -951,7 +923,7 @@ void KT_UnorderedSplineEditor::drawCurves(KT_Context& context)
         else
             setSlotOrNamedColour(context, kLine, "green");
         if (std::trunc(v.end.x - v.start.x) > 1.f) {
-            samplePolyline(v, r.x, r.x + r.w);
+            KT_sampleSplineAcross(v, r.x, r.x + r.w, mPolyline);
             if (mPolyline.size() >= 2)
                 context.strokePolyline(mPolyline.data(), int(mPolyline.size()), lineWidth, false);
         } else {

@@ -190,8 +190,6 @@ private:
     void sortedIndices(std::vector<int32_t>& out) const;
     void clearSelection();
     bool setSlotOrNamedColour(KT_Context& context, int32_t slot, const char* fallback);
-    /** Samples `seg` (view units) per whole pixel inside [left, right] into `mPolyline`. */
-    void samplePolyline(const SplineSegment& seg, float left, float right);
 
     std::vector<KT_Point> mPolyline;
     std::vector<int32_t> mOrder;
