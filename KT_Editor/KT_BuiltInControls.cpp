@@ -1,15 +1,20 @@
 #include "KT_Editor/KT_BuiltInControls.h"
 
 #include "KT_Editor/KT_CompositeView.h"
+#include "KT_Editor/KT_GenericEQ_View.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_ControlLink.h"
+#include "KT_Editor/KT_View_DataGraph.h"
 #include "KT_Editor/KT_View_Display.h"
+#include "KT_Editor/KT_View_EQ6_View.h"
+#include "KT_Editor/KT_View_EQView.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Grid.h"
 #include "KT_Editor/KT_View_Header.h"
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Keyboard.h"
@@ -20,6 +25,7 @@
 #include "KT_Editor/KT_View_Meter.h"
 #include "KT_Editor/KT_View_MidiLearn.h"
 #include "KT_Editor/KT_View_ModulationTable.h"
+#include "KT_Editor/KT_View_MultiDataGraph.h"
 #include "KT_Editor/KT_View_MultiKnob.h"
 #include "KT_Editor/KT_View_MultiOrder.h"
 #include "KT_Editor/KT_View_MultiPoint.h"
@@ -27,6 +33,7 @@
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
+#include "KT_Editor/KT_View_RadiusDial.h"
 #include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
@@ -206,6 +213,13 @@ constexpr RealControl kRealControls[] = {
     { "UnoSplineWave", &KT_UnorderedSplineEditor::create,
         int32_t(sizeof(KT_UnorderedSplineEditor)) },
     { "MultiStage", &KT_View_MultiStage::create, int32_t(sizeof(KT_View_MultiStage)) },
+    { "Grid", &KT_View_Grid::create, int32_t(sizeof(KT_View_Grid)) },
+    { "EQView", &KT_View_EQView::create, int32_t(sizeof(KT_View_EQView)) },
+    { "EQ6_View", &KT_View_EQ6_View::create, int32_t(sizeof(KT_View_EQ6_View)) },
+    { "GenericEQ_View", &KT_View_GenericEQ_View::create, int32_t(sizeof(KT_View_GenericEQ_View)) },
+    { "DataGraph", &KT_View_DataGraph::create, int32_t(sizeof(KT_View_DataGraph)) },
+    { "MultiDataGraph", &KT_View_MultiDataGraph::create, int32_t(sizeof(KT_View_MultiDataGraph)) },
+    { "RadiusDial", &KT_View_RadiusDial::create, int32_t(sizeof(KT_View_RadiusDial)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_BuiltInControls.h"
 #include "KT_Editor/KT_CompositeView.h"
+#include "KT_Editor/KT_GenericEQ_View.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
@@ -13,13 +14,18 @@
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
 #include "KT_Editor/KT_View_ControlLink.h"
+#include "KT_Editor/KT_View_DataGraph.h"
+#include "KT_Editor/KT_View_MultiDataGraph.h"
+#include "KT_Editor/KT_View_RadiusDial.h"
 #include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_Display.h"
+#include "KT_Editor/KT_View_EQ6_View.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_Grid.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_Meter.h"
@@ -310,6 +316,13 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "MultiPoint"                    ? sizeof(KT_View_Multipoint)
                 : name == "MultiOrder"                    ? sizeof(KT_View_MultiOrder)
                 : name == "MultiStage"                    ? sizeof(KT_View_MultiStage)
+                : name == "Grid"                          ? sizeof(KT_View_Grid)
+                : name == "EQView"                        ? sizeof(KT_View_EQView)
+                : name == "EQ6_View"                      ? sizeof(KT_View_EQ6_View)
+                : name == "GenericEQ_View"                ? sizeof(KT_View_GenericEQ_View)
+                : name == "DataGraph"                     ? sizeof(KT_View_DataGraph)
+                : name == "MultiDataGraph"                ? sizeof(KT_View_MultiDataGraph)
+                : name == "RadiusDial"                    ? sizeof(KT_View_RadiusDial)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -585,6 +598,17 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->isTimerEnabled());
                 continue;
             }
+            if (std::string(e.name) == "DataGraph") {
+                // The data graph: eight ports, the spectrum a data block, on the timer.
+                BOOST_TEST(type == &KT_View_DataGraph::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("DataGraph ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 8);
+                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Plain Spectrum");
+                BOOST_TEST(control->getPortDefinition(3)->acceptsType(KT_PARAM_COMPLEX_DATA));
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
             if (std::string(e.name) == "InfoDisplay") {
                 // The info line: the mode port and the three it binds itself, on the timer, in
                 // the info-line chain, with its two button actions.
@@ -638,6 +662,42 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(dynamic_cast<KT_Layout::ResizeSetable*>(control.get()) != nullptr);
                 continue;
             }
+            if (std::string(e.name) == "EQView" || std::string(e.name) == "EQ6_View") {
+                // The fixed equaliser views: their own records, named after their type, with
+                // set, meter and mode ports.
+                const bool six = std::string(e.name) == "EQ6_View";
+                BOOST_TEST(
+                    type == (six ? &KT_View_EQ6_View::typeInfo() : &KT_View_EQView::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == (six ? 39 : 27));
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Freq LowShelf");
+                continue;
+            }
+            if (std::string(e.name) == "GenericEQ_View") {
+                // The configurable equaliser view: its own record and instance name, 51 ports.
+                BOOST_TEST(type == &KT_View_GenericEQ_View::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("EQ_Generic_View ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == KT_View_GenericEQ_View::kNumPorts);
+                continue;
+            }
+            if (std::string(e.name) == "MultiDataGraph" || std::string(e.name) == "RadiusDial") {
+                // The multi-curve graph and the radius dial: their own records, named after their
+                // type, four ports each.
+                const bool graph = std::string(e.name) == "MultiDataGraph";
+                BOOST_TEST(type
+                    == (graph ? &KT_View_MultiDataGraph::typeInfo()
+                              : &KT_View_RadiusDial::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 4);
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                    == (graph ? "RenderData" : "RadiusDial Angle"));
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
             if (std::string(e.name) == "CollPane")
                 BOOST_TEST(std::string(control->getName()).rfind("Pane ", 0) == 0);
             else
@@ -669,6 +729,14 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Knob Value");
                 BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
                 BOOST_TEST(control->getValue(0) == 64.f);
+                continue;
+            }
+            if (std::string(e.name) == "Grid") {
+                // The routing grid: one port, for the grid-structure block.
+                BOOST_TEST(type == &KT_View_Grid::typeInfo());
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Grid Structure");
+                BOOST_TEST(control->getPortDefinition(0)->acceptsType(KT_PARAM_COMPLEX_GRID));
                 continue;
             }
             BOOST_TEST(type == KT_PlaceholderControl::typeInfo(i));
@@ -746,10 +814,10 @@ BOOST_AUTO_TEST_CASE(the_value_bar_shows_where_the_value_sits_in_its_range)
 {
     Panel panel;
     KT_AGG_Context context(140, 140);
-    // A "DataGraph": 128 x 128, its bar track 124 wide on row 124.
+    // A "GraphicsScene" placeholder at 128 x 128: its bar track 124 wide on row 124.
     std::unique_ptr<KT_ViewControl> graph(
-        KT_builtInControlFactory(15)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
-    BOOST_REQUIRE(std::string(graph->getTypeName()->typeName) == "DataGraph");
+        KT_builtInControlFactory(19)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+    BOOST_REQUIRE(std::string(graph->getTypeName()->typeName) == "GraphicsScene");
     graph->connectParameterPort(0, panel.cutoff, panel.bare);
     struct Case {
         float value;
@@ -772,7 +840,7 @@ BOOST_AUTO_TEST_CASE(the_value_bar_shows_where_the_value_sits_in_its_range)
     }
     // A free port has no bar.
     std::unique_ptr<KT_ViewControl> free(
-        KT_builtInControlFactory(15)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+        KT_builtInControlFactory(19)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
     context.clear();
     free->draw(context);
     int accent = 0;

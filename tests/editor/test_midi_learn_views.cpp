@@ -5,6 +5,7 @@
 // audio preferences and come back as the map's new state; the pane marks assigned controls.
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_MenuPresenter.h"
 #include "KT_Editor/KT_Base_View_Interface.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
