@@ -1025,6 +1025,93 @@ void checkKeyboard(Rig& rig, const std::string& skinPath)
     }
 }
 
+// ---- the scope ------------------------------------------------------------------------------
+
+/** For each column of a captured box (`width` pixels a row), the row of its brightest pixel. */
+std::vector<int> brightestRows(const std::vector<uint32_t>& pixels, int width)
+{
+    std::vector<int> rows;
+    if (width <= 0)
+        return rows;
+    const int height = int(pixels.size()) / width;
+    for (int x = 0; x < width; ++x) {
+        int best = 0;
+        uint32_t bestLevel = 0;
+        for (int y = 0; y < height; ++y) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            const uint32_t level = ((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu);
+            if (level > bestLevel) {
+                bestLevel = level;
+                best = y;
+            }
+        }
+        rows.push_back(best);
+    }
+    return rows;
+}
+
+/** While a note is held, the scope beside the voices' lamps draws what the instrument plays: a
+    trace that leaves the flat line it shows in silence. The note plays for a counted number of
+    rendered blocks, the editor served between them. */
+void checkScope(Rig& rig)
+{
+    const std::string name = "ScopeTrace";
+    if (rig.lines.count(name) == 0) {
+        std::printf("%s interact: skipped: the skin has no scope trace\n", rig.host.label());
+        return;
+    }
+    int cx = 0;
+    int cy = 0;
+    SkinBox box;
+    if (!rig.centre(name, cx, cy, &box))
+        return;
+    // Inside the frame; the pointer away from it.
+    const SkinBox inner { std::ceil(box.x) + 3.f, std::ceil(box.y) + 3.f, std::floor(box.w) - 6.f,
+        std::floor(box.h) - 6.f };
+    const int width = int(inner.w);
+    rig.driver.moveTo(rig.window, 2, 2);
+    renderFrames(rig.host, int32_t(kKeyboardRate * 0.5));
+    for (int step = 0; step < 20; ++step) {
+        renderFrames(rig.host, 512);
+        rig.host.pump(0.03);
+    }
+    std::vector<uint32_t> silent;
+    const bool capturedSilent = captureBox(rig, inner, silent);
+    const std::vector<int> rest = brightestRows(silent, width);
+
+    const std::vector<MidiMessage> on { { 0, { 0x90, 48, 110 }, 3 } };
+    rig.host.renderMidi(on);
+    constexpr int kPlayedSteps = 60;
+    for (int step = 0; step < kPlayedSteps; ++step) {
+        renderFrames(rig.host, 512);
+        rig.host.pump(0.03);
+    }
+    std::vector<uint32_t> playing;
+    const bool capturedPlaying = captureBox(rig, inner, playing);
+    const std::vector<MidiMessage> off { { 0, { 0x80, 48, 0 }, 3 } };
+    rig.host.renderMidi(off);
+    renderFrames(rig.host, int32_t(kKeyboardRate * 0.5));
+
+    const std::vector<int> played = brightestRows(playing, width);
+    auto spread = [](const std::vector<int>& rows) {
+        return rows.empty() ? 0
+                            : *std::max_element(rows.begin(), rows.end())
+                - *std::min_element(rows.begin(), rows.end());
+    };
+    int moved = 0;
+    for (size_t x = 0; x < std::min(rest.size(), played.size()); ++x)
+        moved += std::abs(played[x] - rest[x]) >= 3 ? 1 : 0;
+    char line[512];
+    std::snprintf(line, sizeof line,
+        "%s at %.0f,%.0f (%.0f x %.0f): silent trace spans %d rows; after %d blocks of a held "
+        "note it spans %d rows, %d of %d columns moved 3 or more rows",
+        name.c_str(), double(box.x), double(box.y), double(box.w), double(box.h), spread(rest),
+        kPlayedSteps, spread(played), moved, width);
+    rig.report(capturedSilent && capturedPlaying && spread(rest) <= 2 && spread(played) > 6
+            && moved * 10 >= width,
+        line);
+}
+
 // ---- the preset page -------------------------------------------------------------------------
 
 /** The staged library: a file (folder/name, no ".vzp") and the filter values it sets. */
@@ -1474,6 +1561,7 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     checkKnobMenu(rig);
     checkCable(rig);
     checkKeyboard(rig, skinPath);
+    checkScope(rig);
     if (rig.lines.count("MidiLearnPane") != 0)
         checkRoutingTable(rig);
     if (rig.lines.count("VCF1_Freq_XY") != 0)

@@ -25,6 +25,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Button.h"
+#include "KT_Editor/KT_View_DataGraph.h"
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Interface.h"
 #include "KT_Editor/KT_View_Knob.h"
@@ -172,6 +173,8 @@ private:
     /** A section's rows (and title when it has one) at (x, y); its extent. */
     Extent laySection(KT_ViewControl* parent, float x, float y, const Section& section,
         int32_t slot, uint32_t layers);
+    /** The scope's trace and its knobs at (x, y) of the keyboard strip; their extent. */
+    Extent layScope(KT_ViewControl* parent, float x, float y);
     /** An effect slot: its rows, then an inset pane with one layer per effect. */
     Extent layEffectSlot(KT_ViewControl* parent, float x, float y, const Section& section);
     /** A titled panel of sections side by side; made at the backdrop's origin. */
@@ -692,6 +695,44 @@ Extent SkinBuilder::laySection(
     return extent;
 }
 
+Extent SkinBuilder::layScope(KT_ViewControl* parent, float x, float y)
+{
+    const ZarnSkin::ScopeView& view = ZarnSkin::kScopeView;
+    const float titleWidth = textWidth(view.title, kLook.sectionTitleFont) + 8.f;
+    makeLabel(parent, { x, y, titleWidth, kLook.sectionTitleHeight },
+        std::string(parent->getName()) + "_" + view.title, view.title, kLook.sectionTitleFont,
+        "zSection", 0);
+    const float top = y + kLook.sectionTitleHeight + 2.f;
+    // The frame is the edge of a pane that holds the graph: a frame drawn into the graph's own
+    // layer would age with the trace and glow.
+    KT_ViewControl* screen
+        = make("Pane", parent, { x, top, view.width, view.height }, "ScopeScreen");
+    if (screen == nullptr)
+        return {};
+    screen->setColour(colour(view.frame), KT_View_Pane::kBackground);
+    KT_ViewControl* graph = make(
+        "DataGraph", screen, { 1.f, 1.f, view.width - 2.f, view.height - 2.f }, "ScopeTrace");
+    if (graph == nullptr)
+        return {};
+    graph->setColour(colour(view.background), KT_View_DataGraph::kBackground);
+    graph->setColour(colour(view.line), KT_View_DataGraph::kValue);
+    const std::pair<int32_t, const char*> ports[] = {
+        { KT_View_DataGraph::kPortScope, view.trace },
+        { KT_View_DataGraph::kPortDoUpdate, view.update },
+    };
+    for (const auto& [port, parameter] : ports) {
+        const ParameterInfo* info = find("", parameter, 0);
+        if (info != nullptr && graph->connectParameterPort(port, info))
+            mPlaced[info->ParamID] = "the scope's trace";
+        else
+            fail(std::string("the scope's trace takes no ") + parameter);
+    }
+    // The knobs start level with the title: two rows of knobs fit the strip so.
+    const Extent knobs
+        = laySection(parent, x + view.width + 12.f, y, ZarnSkin::kScopeKnobs, 0, kAllLayers);
+    return { view.width + 12.f + knobs.w, std::max(top + view.height, y + knobs.h) - y };
+}
+
 Extent SkinBuilder::layEffectSlot(KT_ViewControl* parent, float x, float y, const Section& section)
 {
     const int32_t slot = section.effectSlot;
@@ -1156,7 +1197,9 @@ bool SkinBuilder::build()
     const float keysLeft = wheels.w + 16.f;
     const Extent lights = laySection(
         strip, keysLeft + keysSize.x + 24.f, 10.f, ZarnSkin::kVoiceLights, 0, kAllLayers);
-    const float unit = keysLeft + keysSize.x + 24.f + lights.w;
+    const float scopeLeft = keysLeft + keysSize.x + 24.f + lights.w + 32.f;
+    const Extent scope = layScope(strip, scopeLeft, 10.f);
+    const float unit = scopeLeft + scope.w;
     const float left = std::floor((editorWidth - unit) / 2.f);
     for (KT_Tree* node = strip->getFirstChild(); node != nullptr; node = node->getNextSibling())
         if (auto* c = dynamic_cast<KT_ViewControl*>(node))

@@ -173,6 +173,23 @@ constexpr Section kVoiceLights = { "OPT", "Voices",
             { "V11Led", "11", Kind::kLight }, { "V12Led", "12", Kind::kLight },
             { "V13Led", "13", Kind::kLight }, { "V14Led", "14", Kind::kLight },
             { "V15Led", "15", Kind::kLight }, { "V16Led", "16", Kind::kLight } } } };
+/** Right of the lamps: what the instrument plays, as a trace that glows as it fades, with the
+ *  scope's own knobs beside it. The graph reads the trace (the first 512 bytes of the plot: the
+ *  column averages) and redraws while the update meter moves. */
+struct ScopeView {
+    const char* title;
+    const char* trace; ///< the graph's "Oscilloscope" port
+    const char* update; ///< its "DoUpdate" port
+    float width;
+    float height;
+    const char* background;
+    const char* frame;
+    const char* line;
+};
+constexpr ScopeView kScopeView
+    = { "Scope", "Scope1:Plot", "Scope1:upd", 168.f, 82.f, "zInset", "zInsetRim", "zTitle" };
+/** The scope's knobs, one above the other right of the trace. */
+constexpr Section kScopeKnobs = { "Scope1", "", { { { "frq", "Freq" } }, { { "scl", "Scale" } } } };
 /** The keyboard's ports: the key, the velocity (0 releases), the keys the engine holds. */
 struct PortBinding {
     int32_t port;
@@ -372,8 +389,7 @@ constexpr Group kGroups[] = {
                 { { { "Acc", "Quality" }, { "OffAcc", "Offline" } },
                     { { "TransM", "Transients" }, { "PCore:LED", "LED" } },
                     { { "PCore:CtrlA", "Control A" }, { "PCore:CtrlB", "Control B" } },
-                    { { "PCore:ChLay", "Channels" }, { "PCore:SurrO", "Surround" } },
-                    { { "Scope1:frq", "Scope Freq" }, { "Scope1:scl", "Scope Scale" } } } },
+                    { { "PCore:ChLay", "Channels" }, { "PCore:SurrO", "Surround" } } } },
         } },
 };
 
