@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -807,6 +808,33 @@ KT_ViewControl* firstControlFrom(KT_Tree* node)
 KT_ViewControl* nextControlAfter(const KT_Tree* node)
 {
     return firstControlFrom(node->getNextSibling());
+}
+
+bool isInSameTree(const KT_Tree* node, const KT_Tree* control)
+{
+    constexpr int32_t kVisitBudget = 1 << 20;
+    if (node == nullptr || control == nullptr)
+        return false;
+    // The top of the tree, then the first of that level: the root and the controls put beside it.
+    const KT_Tree* top = node;
+    int32_t steps = 0;
+    while (top->getParent() != nullptr && steps++ < kVisitBudget)
+        top = top->getParent();
+    while (top->getPrevSibling() != nullptr && steps++ < kVisitBudget)
+        top = top->getPrevSibling();
+    std::vector<const KT_Tree*> pending { top };
+    int32_t visits = 0;
+    while (!pending.empty() && visits++ < kVisitBudget) {
+        const KT_Tree* at = pending.back();
+        pending.pop_back();
+        if (at == control)
+            return true;
+        if (const KT_Tree* next = at->getNextSibling())
+            pending.push_back(next);
+        if (const KT_Tree* child = at->getFirstChild())
+            pending.push_back(child);
+    }
+    return false;
 }
 
 KT_ViewControl* findControlByName(KT_Tree* start, const char* inName, int64_t* visitBudget)

@@ -782,6 +782,10 @@ private:
 KT_ViewControl* firstControlFrom(KT_Tree* node);
 /** The first control among the later siblings of `node`, or null. */
 KT_ViewControl* nextControlAfter(const KT_Tree* node);
+/** Whether `control` hangs in the same GUI tree as `node` (the top of that tree and the nodes put
+ *  beside it included): a control remembered by pointer may have been deleted or unlinked since.
+ *  The walk is bounded, so a damaged tree cannot hang the editor. */
+bool isInSameTree(const KT_Tree* node, const KT_Tree* control);
 /** As `findGuiObjectByName`, counting controls only. */
 KT_ViewControl* findControlByName(
     KT_Tree* start, const char* inName, int64_t* visitBudget = nullptr);

@@ -29,8 +29,6 @@ constexpr const char* kLinkPropertyNames[KT_View_ControlLink::kLinks]
     = { "linkedControl1", "linkedControl2" };
 constexpr const char* kLinkMenuNames[KT_View_ControlLink::kLinks]
     = { "Linked Control 1", "Linked Control 2" };
-/** Nodes the own-tree check looks at before it gives up. */
-constexpr int32_t kLinkTreeVisitBudget = 1 << 20;
 
 // The editor's own look, where the skin gives no graphic: the panel palette and the knob's accent.
 constexpr uint32_t kLinkBody = 0x262B32FFu;
@@ -90,29 +88,7 @@ int32_t KT_View_ControlLink::getPropertyDescriptors(KT_PropertyDescriptor* array
 
 bool KT_View_ControlLink::isInOwnTree(const KT_ViewControl* control) const
 {
-    if (control == nullptr)
-        return false;
-    // The top of the link's own tree, then the first of that level: the root and the controls
-    // put beside it.
-    const KT_Tree* top = this;
-    int32_t steps = 0;
-    while (top->getParent() != nullptr && steps++ < kLinkTreeVisitBudget)
-        top = top->getParent();
-    while (top->getPrevSibling() != nullptr && steps++ < kLinkTreeVisitBudget)
-        top = top->getPrevSibling();
-    std::vector<const KT_Tree*> pending { top };
-    int32_t visits = 0;
-    while (!pending.empty() && visits++ < kLinkTreeVisitBudget) {
-        const KT_Tree* node = pending.back();
-        pending.pop_back();
-        if (node == control)
-            return true;
-        if (const KT_Tree* next = node->getNextSibling())
-            pending.push_back(next);
-        if (const KT_Tree* child = node->getFirstChild())
-            pending.push_back(child);
-    }
-    return false;
+    return isInSameTree(this, control);
 }
 
 bool KT_View_ControlLink::setLinkedControl(int32_t index, KT_ViewControl* control)

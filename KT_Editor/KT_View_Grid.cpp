@@ -31,8 +31,6 @@ constexpr KT_SlotName kGridGraphicSlots[] = { "Background", "ModuleBG", "ModuleB
 constexpr const char* kInputTexts[] = { "Input 1", "Input 2", "Input 3", "Input 4" };
 constexpr const char* kSideChainTexts[]
     = { "SideChain 1", "SideChain 2", "SideChain 3", "SideChain 4" };
-/** Bound on the tree walk that checks a client still stands in the editor. */
-constexpr int32_t kGridTreeVisitBudget = 1 << 20;
 /** The longest block the grid sends for a parameter that declares more than a structure. */
 constexpr size_t kMaxSentBlock = 1 << 20;
 
@@ -243,27 +241,7 @@ void KT_View_Grid::cellAt(const KT_Point& point, int32_t& column, int32_t& row) 
 
 bool KT_View_Grid::isInOwnTree(const KT_ViewControl* control) const
 {
-    if (control == nullptr)
-        return false;
-    const KT_Tree* top = this;
-    int32_t steps = 0;
-    while (top->getParent() != nullptr && steps++ < kGridTreeVisitBudget)
-        top = top->getParent();
-    while (top->getPrevSibling() != nullptr && steps++ < kGridTreeVisitBudget)
-        top = top->getPrevSibling();
-    std::vector<const KT_Tree*> pending { top };
-    int32_t visits = 0;
-    while (!pending.empty() && visits++ < kGridTreeVisitBudget) {
-        const KT_Tree* node = pending.back();
-        pending.pop_back();
-        if (node == control)
-            return true;
-        if (const KT_Tree* next = node->getNextSibling())
-            pending.push_back(next);
-        if (const KT_Tree* child = node->getFirstChild())
-            pending.push_back(child);
-    }
-    return false;
+    return isInSameTree(this, control);
 }
 
 KT_ViewControl* KT_View_Grid::linkedControl(ClientLink& link) const
