@@ -72,11 +72,16 @@ public:
     }
     void* getParameterDataPointer(int32_t index) override
     {
+        if (const auto live = records.find(index); live != records.end())
+            return live->second;
         const auto it = data.find(index);
         return it != data.end() ? it->second.data() : nullptr;
     }
 
     std::vector<KT_ObjectInfoRow> modules;
+    /** Data parameters that answer the address of a live record (a curve list, a configuration)
+     *  rather than a block of bytes; looked up before `data`. */
+    std::map<int32_t, void*> records;
     std::map<int32_t, std::vector<KT_ValueText>> valueLists;
     std::map<int32_t, std::vector<char>> data;
 };

@@ -103,13 +103,6 @@ public:
         addDial();
         addGrid();
     }
-    void* getParameterDataPointer(int32_t index) override
-    {
-        const auto it = records.find(index);
-        return it != records.end() ? it->second : RigAudioMan::getParameterDataPointer(index);
-    }
-
-    std::map<int32_t, void*> records;
     Plot::GraphList curves;
     const Plot::GraphList* curvesAddress = &curves;
     Plot::RenderConfig axes;

@@ -29,17 +29,6 @@ namespace MultiDataGraphTests {
 namespace tt = boost::test_tools;
 using Plot::Graph_XY;
 
-/** An audio manager whose data parameters can answer the address of a live record. */
-class PlotAudioMan : public ViewRig::RigAudioMan {
-public:
-    void* getParameterDataPointer(int32_t index) override
-    {
-        const auto it = records.find(index);
-        return it != records.end() ? it->second : RigAudioMan::getParameterDataPointer(index);
-    }
-    std::map<int32_t, void*> records;
-};
-
 /** A graph of `width` x `height` at (x, y) in play mode; its ports are bound on request. */
 struct GraphRig {
     GraphRig(float x = 0.f, float y = 0.f, float width = 128.f, float height = 128.f)
@@ -102,7 +91,7 @@ struct GraphRig {
         return layer->getPixels()[ptrdiff_t(y) * layer->getStride() + x];
     }
 
-    PlotAudioMan audio;
+    ViewRig::RigAudioMan audio;
     ViewRig::RigView view { audio };
     ViewRig::RigViewMan viewMan { &view };
     KT_ScriptedMenuChoice script;

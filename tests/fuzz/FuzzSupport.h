@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace ZarnFuzz {
@@ -35,6 +36,16 @@ public:
     {
     }
     uint8_t byte() { return mPosition < mSize ? mData[mPosition++] : 0; }
+    /** Four bytes, little-endian, as the bits of a float (NaN and infinities included). */
+    float float32()
+    {
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= uint32_t(byte()) << (8 * i);
+        float v = 0.f;
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+    }
     bool empty() const { return mPosition >= mSize; }
     /** The bytes not read yet, as they are (no terminator). */
     std::string rest()

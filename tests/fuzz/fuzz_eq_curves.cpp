@@ -25,14 +25,6 @@ namespace {
     __builtin_trap();
 }
 
-float floatFrom(ZarnFuzz::ByteReader& in)
-{
-    uint8_t bytes[4] = { in.byte(), in.byte(), in.byte(), in.byte() };
-    float value = 0.f;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 bool sane(float v, float limit)
 {
     return std::isfinite(v) && std::abs(v) <= limit;
@@ -43,8 +35,8 @@ void runShape(int32_t op, ZarnFuzz::ByteReader& in)
     constexpr int32_t kGuard = 4;
     constexpr float kGuardValue = 12345.f;
     const int32_t count = int32_t(in.byte()) + int32_t(in.byte() & 1) * 256;
-    const float p = floatFrom(in), g = floatFrom(in), q = floatFrom(in);
-    const float sx = floatFrom(in), sy = floatFrom(in);
+    const float p = in.float32(), g = in.float32(), q = in.float32();
+    const float sx = in.float32(), sy = in.float32();
     std::vector<KT_Point> buffer(size_t(count + 2 * kGuard), { kGuardValue, kGuardValue });
     KT_Point* pts = buffer.data() + kGuard;
     KT_EQCurves::resetCurve(pts, count, 0.f, 0.f);
@@ -102,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         KT_View_EQBands& view = (op & 1) != 0 ? static_cast<KT_View_EQBands&>(six) : four;
         const int32_t port = int32_t(in.byte()) - 8;
-        const float value = floatFrom(in);
-        const KT_Point point { floatFrom(in), floatFrom(in) };
+        const float value = in.float32();
+        const KT_Point point { in.float32(), in.float32() };
         switch ((op >> 1) % 6) {
         case 0:
             view.setParameterValue(port, &value);

@@ -25,16 +25,6 @@ using View = KT_View_GenericEQ_View;
     __builtin_trap();
 }
 
-float floatFrom(ZarnFuzz::ByteReader& in)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= uint32_t(in.byte()) << (8 * i);
-    float v = 0.f;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 std::string textFrom(ZarnFuzz::ByteReader& in, size_t limit)
 {
     std::string text;
@@ -82,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (in.byte() % 8) {
         case 0: {
             const int32_t port = int32_t(in.byte() % View::kNumPorts);
-            const float v = floatFrom(in);
+            const float v = in.float32();
             eq.setParameterValue(port, &v);
             break;
         }

@@ -27,27 +27,6 @@ namespace {
 
 using Graph = KT_View_MultiDataGraph;
 
-/** An audio manager whose data parameters answer the addresses of live records. */
-class PlotAudioMan : public ViewRig::RigAudioMan {
-public:
-    void* getParameterDataPointer(int32_t index) override
-    {
-        const auto it = records.find(index);
-        return it != records.end() ? it->second : RigAudioMan::getParameterDataPointer(index);
-    }
-    std::map<int32_t, void*> records;
-};
-
-float readFloat(ZarnFuzz::ByteReader& in)
-{
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= uint32_t(in.byte()) << (8 * i);
-    float v = 0.f;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 /** Marks from the input's bytes; an endless source repeats them for ever. */
 class ByteMarks : public Plot::MarkSource {
 public:
@@ -108,17 +87,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const float height = 1.f + float(in.byte()) * 2.f;
 
     Plot::RenderConfig config;
-    config.yMin = readFloat(in);
-    config.yMax = readFloat(in);
-    config.xMin = readFloat(in);
-    config.xMax = readFloat(in);
+    config.yMin = in.float32();
+    config.yMax = in.float32();
+    config.xMin = in.float32();
+    config.xMax = in.float32();
     const uint8_t logs = in.byte();
     config.logX = logs & 1;
     config.logY = (logs >> 1) & 1;
     const bool endless = (mode & 0x20) != 0;
     std::vector<float> markValues;
     for (int i = in.byte() % 8; i > 0; --i)
-        markValues.push_back(readFloat(in));
+        markValues.push_back(in.float32());
     if ((logs & 4) != 0)
         config.xMarks = std::make_shared<ByteMarks>(markValues, endless);
     if ((logs & 8) != 0)
@@ -139,14 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t n = count == 255 ? 20000u : size_t(count);
         curve->points.resize(n);
         for (Plot::Graph_XY::Point& p : curve->points) {
-            p.x = in.empty() ? float(&p - curve->points.data()) : readFloat(in);
-            p.y = in.empty() ? 0.5f : readFloat(in);
+            p.x = in.empty() ? float(&p - curve->points.data()) : in.float32();
+            p.y = in.empty() ? 0.5f : in.float32();
         }
         list.push_back(std::move(curve));
     }
     const Plot::GraphList* listPointer = &list;
 
-    PlotAudioMan audio;
+    ViewRig::RigAudioMan audio;
     ViewRig::RigView view { audio };
     ViewRig::RigViewMan viewMan { &view };
     KT_PluginInfo info;
