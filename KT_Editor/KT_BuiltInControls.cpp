@@ -3,19 +3,24 @@
 #include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_GenericEQ_View.h"
 #include "KT_Editor/KT_GraphicFilters.h"
+#include "KT_Editor/KT_LitPrimitives.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
+#include "KT_Editor/KT_ViewGraphicControl.h"
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
 #include "KT_Editor/KT_View_ControlLink.h"
 #include "KT_Editor/KT_View_DataGraph.h"
 #include "KT_Editor/KT_View_Display.h"
+#include "KT_Editor/KT_View_Draggable.h"
 #include "KT_Editor/KT_View_EQ6_View.h"
 #include "KT_Editor/KT_View_EQView.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_GraphicsScene.h"
 #include "KT_Editor/KT_View_Grid.h"
 #include "KT_Editor/KT_View_Header.h"
+#include "KT_Editor/KT_View_Hotspot.h"
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
@@ -30,6 +35,8 @@
 #include "KT_Editor/KT_View_MultiOrder.h"
 #include "KT_Editor/KT_View_MultiPoint.h"
 #include "KT_Editor/KT_View_MultiStage.h"
+#include "KT_Editor/KT_View_NodeView.h"
+#include "KT_Editor/KT_View_Palette.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
@@ -37,11 +44,13 @@
 #include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_ShapeView.h"
 #include "KT_Editor/KT_View_Slider.h"
 #include "KT_Editor/KT_View_SplineWave.h"
 #include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_TextInput.h"
+#include "KT_Editor/KT_View_TreeGraph.h"
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_View_Wire.h"
@@ -170,10 +179,15 @@ constexpr RealControl kRealControls[] = {
     { "Shadow", &KT_View_Shadow::create, int32_t(sizeof(KT_View_Shadow)) },
     { "PNoise", &KT_View_PNoise::create, int32_t(sizeof(KT_View_PNoise)) },
     { "BumpFilter", &KT_View_BumpFilter::create, int32_t(sizeof(KT_View_BumpFilter)) },
+    { "ViewPrimitive", &KT_ViewPrimitive::create, int32_t(sizeof(KT_ViewPrimitive)) },
+    { "ViewLight", &KT_ViewLight::create, int32_t(sizeof(KT_ViewLight)) },
+    { "GraphicsScene", &KT_View_GraphicsPlotter::create, int32_t(sizeof(KT_View_GraphicsPlotter)) },
     { "Button On-Off", &KT_View_Button::create, int32_t(sizeof(KT_View_Button)) },
     { "Radio/Buttongroup", &KT_View_Radio::create, int32_t(sizeof(KT_View_Radio)) },
     { "EditMenus", &KT_View_EditMenus::create, int32_t(sizeof(KT_View_EditMenus)) },
     { "ColourView", &KT_View_ColourView::create, int32_t(sizeof(KT_View_ColourView)) },
+    { "GraphicControl", &KT_ViewGraphicControl::create, int32_t(sizeof(KT_ViewGraphicControl)) },
+    { "NodeView", &KT_View_NodeView::create, int32_t(sizeof(KT_View_NodeView)) },
     { "GSwitch", &KT_View_GSwitch::create, int32_t(sizeof(KT_View_GSwitch)) },
     { "Meter", &KT_View_Meter::create, int32_t(sizeof(KT_View_Meter)) },
     { "KeyboardV2", &KT_View_KeyboardV2::create, int32_t(sizeof(KT_View_KeyboardV2)) },
@@ -220,6 +234,11 @@ constexpr RealControl kRealControls[] = {
     { "DataGraph", &KT_View_DataGraph::create, int32_t(sizeof(KT_View_DataGraph)) },
     { "MultiDataGraph", &KT_View_MultiDataGraph::create, int32_t(sizeof(KT_View_MultiDataGraph)) },
     { "RadiusDial", &KT_View_RadiusDial::create, int32_t(sizeof(KT_View_RadiusDial)) },
+    { "Hotspot", &KT_View_Hotspot::create, int32_t(sizeof(KT_View_Hotspot)) },
+    { "TreeGraph", &KT_View_TreeGraph::create, int32_t(sizeof(KT_View_TreeGraph)) },
+    { "Dragable", &KT_View_Draggable::create, int32_t(sizeof(KT_View_Draggable)) },
+    { "ShapeEditView", &KT_View_ShapeView::create, int32_t(sizeof(KT_View_ShapeView)) },
+    { "Palette", &KT_View_Palette::create, int32_t(sizeof(KT_View_Palette)) },
 };
 
 constexpr const RealControl* realControlOf(int32_t index)

@@ -6,6 +6,7 @@
 
 #include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_GraphicStack.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_Shape.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -145,9 +146,9 @@ KT_ParameterPort* findPortByParameterName(const KT_ViewControl& control, const c
 
 /**
  * A new graphic of a GRAPHIC line's type, or null. Image graphics ("png", "multi") come from the
- * image folders, never from a line; the vector shapes and the composite views' graphics are made
- * here; stacks have no class in this editor yet, which is said rather than standing in something
- * else.
+ * image folders, never from a line; the vector shapes, the composite views' graphics, graphic
+ * stacks and the stacks' adjustment layers ("blur", "hsv", which the stack editor writes) are
+ * made here.
  */
 KT_Graphic* createGraphicOfType(KT_ViewMan& view, const char* type, const char* name)
 {
@@ -155,13 +156,12 @@ KT_Graphic* createGraphicOfType(KT_ViewMan& view, const char* type, const char* 
         return shape;
     if (std::strcmp(type, "comp") == 0)
         return new KT_CompositeGraphic(&view, view.getThemeId());
-    static const char* const kDrawnTypes[] = { "stack" };
-    for (const char* drawn : kDrawnTypes) {
-        if (std::strcmp(type, drawn) == 0) {
-            KT_STD::debugPrint("GRAPHIC %s: graphics of type '%s' cannot be made yet", name, type);
-            break;
-        }
-    }
+    if (std::strcmp(type, "stack") == 0)
+        return new KT_View_StackGraphic(&view, view.getThemeId());
+    if (std::strcmp(type, "blur") == 0)
+        return new KT_View_StackBlur(&view, view.getThemeId());
+    if (std::strcmp(type, "hsv") == 0)
+        return new KT_View_StackHSV(&view, view.getThemeId());
     return nullptr;
 }
 

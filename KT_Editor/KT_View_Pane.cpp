@@ -696,12 +696,23 @@ void KT_View_Pane::drawOffscreen(
             continue;
         ++compositing;
         const KT_ControlTypeInfo* type = child->getTypeName();
-        if (fromCache || (child->getFlags() & kObjLight) == 0 || type == nullptr)
+        if ((child->getFlags() & kObjLight) == 0 || type == nullptr)
             continue;
-        if (std::strcmp(type->typeName, "ViewLight") == 0)
-            KT_STD::debugPrint("%s adds Light %s", getName(), child->getName());
-        else if (std::strcmp(type->typeName, "ViewPrimitive") == 0)
-            KT_STD::debugPrint("%s adds Primitive %s", getName(), child->getName());
+        // The shown lights and primitives of this frame light and make up the pane's image;
+        // registering prepares them, so changed settings take effect now.
+        const bool shown = child->isVisible();
+        if (std::strcmp(type->typeName, "ViewLight") == 0) {
+            if (!fromCache)
+                KT_STD::debugPrint("%s adds Light %s", getName(), child->getName());
+            if (auto* light = dynamic_cast<KT_ContextLight*>(child); light != nullptr && shown)
+                offscreen.addLight(light);
+        } else if (std::strcmp(type->typeName, "ViewPrimitive") == 0) {
+            if (!fromCache)
+                KT_STD::debugPrint("%s adds Primitive %s", getName(), child->getName());
+            if (auto* primitive = dynamic_cast<KT_ContextPrimitive*>(child);
+                primitive != nullptr && shown)
+                offscreen.addPrimitive(primitive);
+        }
     }
 
     if (!mFiltersOnBackground) {

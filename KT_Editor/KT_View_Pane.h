@@ -21,7 +21,9 @@
  * "filtersOnBackground", else straight onto the outer context) and its children into a context
  * of its own (made by the view manager, on the outer context's pixel grid) and copies that onto
  * the outer context with the pane's blend mode. Children flagged as filters (`kObjFilter`) or
- * lights (`kObjLight`) work on that context (`getOffscreenContext`); after the last of them the
+ * lights (`kObjLight`) work on that context (`getOffscreenContext`); for each frame the context
+ * holds the outer context's lights and the pane's shown "ViewLight" and "ViewPrimitive"
+ * children (registered in child order, before any child draws). After the last of them the
  * image is copied and the children that follow draw live onto the outer context. Surfaces
  * (`KT_View_Surface`) among the children switch the blend mode, give the siblings after them a
  * buffer of their own, or start live drawing early. With "keepOffscreenCached" the image is kept:

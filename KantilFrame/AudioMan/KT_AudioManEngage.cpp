@@ -22,6 +22,7 @@
 #include "KantilFrame/Parameters/KT_StandAloneParams.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -151,6 +152,10 @@ void KT_AudioMan::engage()
     mEngageState = 1;
     const KT_PluginDefinition* row = findPluginDefinitionByName(mPluginInfo.productName);
     mPluginInfo.mHasControlAB = row != nullptr && row->flags == 0;
+    // A skin designer's opt-in: the editor opens its skin editable. Off unless asked for.
+    if (const char* editing = std::getenv("ZARN_SKIN_EDITING");
+        editing != nullptr && std::strcmp(editing, "1") == 0)
+        mPluginInfo.mSkinEditing = true;
 
     // The parameter manager is the first module under the root; InterCom and the stand-alone
     // parameters hang below it.

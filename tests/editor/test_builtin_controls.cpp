@@ -8,6 +8,7 @@
 #include "KT_Editor/KT_GenericEQ_View.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_GraphicFilters.h"
+#include "KT_Editor/KT_LitPrimitives.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Knob.h"
 #include "KT_Editor/KT_View_Pane.h"
@@ -21,10 +22,14 @@
 #include "KT_Editor/KT_View_Surface.h"
 #include "KT_Editor/KT_View_Button.h"
 #include "KT_Editor/KT_View_ColourView.h"
+#include "KT_Editor/KT_ViewGraphicControl.h"
+#include "KT_Editor/KT_View_NodeView.h"
 #include "KT_Editor/KT_View_Display.h"
+#include "KT_Editor/KT_View_Draggable.h"
 #include "KT_Editor/KT_View_EQ6_View.h"
 #include "KT_Editor/KT_View_EditField.h"
 #include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/KT_View_GraphicsScene.h"
 #include "KT_Editor/KT_View_Grid.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Label.h"
@@ -36,18 +41,22 @@
 #include "KT_Editor/KT_View_MultiOrder.h"
 #include "KT_Editor/KT_View_MultiPoint.h"
 #include "KT_Editor/KT_View_MultiStage.h"
+#include "KT_Editor/KT_View_Palette.h"
 #include "KT_Editor/KT_View_Table.h"
 #include "KT_Editor/KT_View_RecKnob.h"
 #include "KT_Editor/KT_View_Scale4.h"
+#include "KT_Editor/KT_View_ShapeView.h"
 #include "KT_Editor/KT_View_Slider.h"
 #include "KT_Editor/KT_View_SplineWave.h"
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 #include "KT_Editor/KT_View_ValueDisplay.h"
 #include "KT_Editor/KT_ViewLayout.h"
 #include "KT_Editor/KT_View_Header.h"
+#include "KT_Editor/KT_View_Hotspot.h"
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_StateButton.h"
 #include "KT_Editor/KT_View_TextInput.h"
+#include "KT_Editor/KT_View_TreeGraph.h"
 #include "KT_Editor/KT_View_Wire.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -275,6 +284,8 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Radio/Buttongroup"             ? sizeof(KT_View_Radio)
                 : name == "EditMenus"                     ? sizeof(KT_View_EditMenus)
                 : name == "ColourView"                    ? sizeof(KT_View_ColourView)
+                : name == "GraphicControl"                ? sizeof(KT_ViewGraphicControl)
+                : name == "NodeView"                      ? sizeof(KT_View_NodeView)
                 : name == "GSwitch"                       ? sizeof(KT_View_GSwitch)
                 : name == "Meter"                         ? sizeof(KT_View_Meter)
                 : name == "Display"                       ? sizeof(KT_View_Display)
@@ -294,6 +305,9 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Shadow"                        ? sizeof(KT_View_Shadow)
                 : name == "PNoise"                        ? sizeof(KT_View_PNoise)
                 : name == "BumpFilter"                    ? sizeof(KT_View_BumpFilter)
+                : name == "ViewPrimitive"                 ? sizeof(KT_ViewPrimitive)
+                : name == "ViewLight"                     ? sizeof(KT_ViewLight)
+                : name == "GraphicsScene"                 ? sizeof(KT_View_GraphicsPlotter)
                 : name == "Layout-Stack"                  ? sizeof(KT_Layout::Stack)
                 : name == "Layout-LineFlow"               ? sizeof(KT_Layout::LineFlow)
                 : name == "Layout-Spacer"                 ? sizeof(KT_Layout::Spacer)
@@ -323,6 +337,11 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "DataGraph"                     ? sizeof(KT_View_DataGraph)
                 : name == "MultiDataGraph"                ? sizeof(KT_View_MultiDataGraph)
                 : name == "RadiusDial"                    ? sizeof(KT_View_RadiusDial)
+                : name == "Dragable"                      ? sizeof(KT_View_Draggable)
+                : name == "ShapeEditView"                 ? sizeof(KT_View_ShapeView)
+                : name == "Palette"                       ? sizeof(KT_View_Palette)
+                : name == "Hotspot"                       ? sizeof(KT_View_Hotspot)
+                : name == "TreeGraph"                     ? sizeof(KT_View_TreeGraph)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -465,6 +484,22 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->isTimerEnabled());
                 continue;
             }
+            if (std::string(e.name) == "ViewPrimitive" || std::string(e.name) == "ViewLight"
+                || std::string(e.name) == "GraphicsScene") {
+                // The lit primitive ("Value", the light flag), the light (no port, the light
+                // flag) and the graphics scene ("Scene", twenty graphic slots).
+                const bool light = std::string(e.name) == "ViewLight";
+                const bool scene = std::string(e.name) == "GraphicsScene";
+                BOOST_TEST(control->getNumPorts() == (light ? 0 : 1));
+                BOOST_TEST(((control->getFlags() & kObjLight) != 0) == !scene);
+                if (!light) {
+                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                    BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                        == (scene ? "Scene" : "Value"));
+                }
+                BOOST_TEST(control->getNumGraphicSlots() == (scene ? 20 : light ? 0 : 2));
+                continue;
+            }
             if (dynamic_cast<KT_GraphicFilter*>(control.get()) != nullptr) {
                 // The graphic filters: no port, the filter flag.
                 BOOST_TEST(control->getNumPorts() == 0);
@@ -531,6 +566,30 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(control->getNumColourSlots() == 4);
                 BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
+            if (std::string(e.name) == "ShapeEditView" || std::string(e.name) == "Palette") {
+                // The shape lab ("ShapeView %d", three listener ports) and the tool palette
+                // ("Palette %d", no client): no parameter port.
+                const bool shape = std::string(e.name) == "ShapeEditView";
+                BOOST_TEST(type
+                    == (shape ? &KT_View_ShapeView::typeInfo() : &KT_View_Palette::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(shape ? "ShapeView " : "Palette ", 0)
+                    == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumListenerPorts() == (shape ? 3 : 0));
+                continue;
+            }
+            if (std::string(e.name) == "GraphicControl" || std::string(e.name) == "NodeView") {
+                // The stack workbench (a colour and two graphic slots, no stack) and its tree
+                // list (showing nothing), each named after its type, without ports.
+                const bool bench = std::string(e.name) == "GraphicControl";
+                BOOST_TEST(type
+                    == (bench ? &KT_ViewGraphicControl::typeInfo() : &KT_View_NodeView::typeInfo()));
+                BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumGraphicSlots() == (bench ? 2 : 0));
                 continue;
             }
             if (std::string(e.name) == "ColourView") {
@@ -698,6 +757,29 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(control->isTimerEnabled());
                 continue;
             }
+            if (std::string(e.name) == "Hotspot" || std::string(e.name) == "TreeGraph") {
+                // The edit tools: no port; the hotspot's one picture slot, the tree graph's
+                // five colours.
+                const bool hotspot = std::string(e.name) == "Hotspot";
+                BOOST_TEST(type
+                    == (hotspot ? &KT_View_Hotspot::typeInfo() : &KT_View_TreeGraph::typeInfo()));
+                BOOST_TEST(
+                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 0);
+                BOOST_TEST(control->getNumGraphicSlots() == (hotspot ? 1 : 0));
+                BOOST_TEST(control->getNumColourSlots() == (hotspot ? 0 : 5));
+                continue;
+            }
+            if (std::string(e.name) == "Dragable") {
+                // The drag source: its data and command ports, on the timer for its resets.
+                BOOST_TEST(type == &KT_View_Draggable::typeInfo());
+                BOOST_TEST(std::string(control->getName()).rfind("Dragable ", 0) == 0);
+                BOOST_TEST(control->getNumPorts() == 2);
+                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "Commands");
+                BOOST_TEST(control->isTimerEnabled());
+                continue;
+            }
             if (std::string(e.name) == "CollPane")
                 BOOST_TEST(std::string(control->getName()).rfind("Pane ", 0) == 0);
             else
@@ -814,10 +896,13 @@ BOOST_AUTO_TEST_CASE(the_value_bar_shows_where_the_value_sits_in_its_range)
 {
     Panel panel;
     KT_AGG_Context context(140, 140);
-    // A "GraphicsScene" placeholder at 128 x 128: its bar track 124 wide on row 124.
+    // A "SnapshotDial" placeholder at 128 x 128: its bar track 124 wide on row 124.
+    const KT_BuiltInControlType* dial = KT_findBuiltInControlType("SnapshotDial");
+    BOOST_REQUIRE(dial != nullptr);
+    const int32_t dialIndex = int32_t(dial - KT_builtInControlType(0));
     std::unique_ptr<KT_ViewControl> graph(
-        KT_builtInControlFactory(19)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
-    BOOST_REQUIRE(std::string(graph->getTypeName()->typeName) == "GraphicsScene");
+        KT_builtInControlFactory(dialIndex)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+    BOOST_REQUIRE(dynamic_cast<KT_PlaceholderControl*>(graph.get()) != nullptr);
     graph->connectParameterPort(0, panel.cutoff, panel.bare);
     struct Case {
         float value;
@@ -840,7 +925,7 @@ BOOST_AUTO_TEST_CASE(the_value_bar_shows_where_the_value_sits_in_its_range)
     }
     // A free port has no bar.
     std::unique_ptr<KT_ViewControl> free(
-        KT_builtInControlFactory(19)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
+        KT_builtInControlFactory(dialIndex)(nullptr, { 0.f, 0.f, 128.f, 128.f }));
     context.clear();
     free->draw(context);
     int accent = 0;

@@ -638,17 +638,20 @@ BOOST_AUTO_TEST_CASE(graphic_lines_reach_graphics_of_the_list)
     BOOST_TEST(dial->getWidth() == 64.f);
     BOOST_TEST(dial->getHeight() == 256.f);
     BOOST_TEST(!dial->isScalable());
-    // Stacks have no class yet and images come from the image folders: nothing is made.
-    BOOST_TEST(view.viewMan.findGraphic("Group") == nullptr);
+    // A stack is made from its line; images come from the image folders: nothing is made.
+    KT_Graphic* group = view.viewMan.findGraphic("Group");
+    BOOST_REQUIRE(group != nullptr);
+    BOOST_TEST(std::string(group->getTypeName()) == "stack");
+    BOOST_TEST(group->getPathIndex() == 1);
     BOOST_TEST(view.viewMan.findGraphic("Photo") == nullptr);
-    BOOST_TEST(log.contains("GRAPHIC Group: graphics of type 'stack' cannot be made yet"));
     // A shape type makes its shape, named and filed by the line, after the graphics there were.
     KT_Graphic* ring = view.viewMan.findGraphic("Ring");
     BOOST_REQUIRE(ring != nullptr);
     BOOST_TEST(std::string(ring->getTypeName()) == "circ");
     BOOST_TEST(ring->getPathIndex() == 3);
     BOOST_TEST(view.viewMan.getGraphics() == dial);
-    BOOST_TEST(dial->getNextSibling() == ring);
+    BOOST_TEST(dial->getNextSibling() == group);
+    BOOST_TEST(group->getNextSibling() == ring);
 }
 
 BOOST_AUTO_TEST_CASE(controls_nest_at_most_64_deep)
