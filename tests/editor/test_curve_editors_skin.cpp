@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_View_MultiStage.h"
 #include "KT_Editor/KT_View_SplineWave.h"
 #include "KT_Editor/KT_View_UnoSplineWave.h"
+#include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -26,38 +27,13 @@ using ViewRig::RigViewMan;
 /** The skin the curve editors' picture is made from (its data folder's script). */
 std::string skinText()
 {
-    std::ifstream in(
-        std::string(ZARN_GOLDEN_FOLDER) + "/../skins/curve-editors/Scripts/Zarn.txt");
+    std::ifstream in(std::string(ZARN_GOLDEN_FOLDER) + "/../skins/curve-editors/Scripts/Zarn.txt");
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-struct Rig {
-    Rig()
-    {
-        viewMan = std::make_unique<RigViewMan>(&view);
-        view.initializeConnections(viewMan.get());
-        viewMan->registerBuiltIns();
-        viewMan->clearControls();
-    }
-    ~Rig()
-    {
-        viewMan->shutdown();
-        view.releaseConnections();
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    template <typename T> T* find(const char* name) const
-    {
-        return dynamic_cast<T*>(findControlByName(viewMan->getRootControl(), name));
-    }
-
-    RigAudioMan audio;
-    RigView view { audio };
-    std::unique_ptr<RigViewMan> viewMan;
-};
+using Rig = ViewRig::SkinRig<>;
 
 } // namespace CurveEditorsSkin
 

@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Draggable.h"
+#include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -30,31 +31,7 @@ std::string readText(const std::string& path)
     return text.str();
 }
 
-struct Rig {
-    Rig()
-    {
-        viewMan = std::make_unique<RigViewMan>(&view);
-        view.initializeConnections(viewMan.get());
-        viewMan->registerBuiltIns();
-        viewMan->clearControls();
-    }
-    ~Rig()
-    {
-        viewMan->shutdown();
-        view.releaseConnections();
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    KT_ViewControl* find(const char* name) const
-    {
-        return findControlByName(viewMan->getRootControl(), name);
-    }
-
-    RigAudioMan audio;
-    RigView view { audio };
-    std::unique_ptr<RigViewMan> viewMan;
-};
+using Rig = ViewRig::SkinRig<>;
 
 /** The controls of `script` (CONTROL lines) that were made as placeholders or not at all. */
 std::vector<std::string> notReal(const Rig& rig, const std::string& script)

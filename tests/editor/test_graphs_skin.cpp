@@ -18,6 +18,7 @@
 #include "KT_Editor/KT_View_MultiDataGraph.h"
 #include "KT_Editor/KT_View_RadiusDial.h"
 #include "KT_View/KT_Plot.h"
+#include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 #include "tools/PngWriter.h"
@@ -267,31 +268,7 @@ private:
     }
 };
 
-struct Rig {
-    Rig()
-    {
-        viewMan = std::make_unique<ViewRig::RigViewMan>(&view);
-        view.initializeConnections(viewMan.get());
-        viewMan->registerBuiltIns();
-        viewMan->clearControls();
-    }
-    ~Rig()
-    {
-        viewMan->shutdown();
-        view.releaseConnections();
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    template <typename T> T* find(const char* name) const
-    {
-        return dynamic_cast<T*>(findControlByName(viewMan->getRootControl(), name));
-    }
-
-    GraphsAudioMan audio;
-    ViewRig::RigView view { audio };
-    std::unique_ptr<ViewRig::RigViewMan> viewMan;
-};
+using Rig = ViewRig::SkinRig<GraphsAudioMan>;
 
 /** Each control of the skin: its name, type line and whether it is the real control. */
 struct Expected {

@@ -8,6 +8,7 @@
 #include "KT_Editor/KT_View_MetaXY.h"
 #include "KT_Editor/KT_View_RangeSlider.h"
 #include "KT_Editor/KT_View_Slider.h"
+#include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -22,36 +23,7 @@ using ViewRig::RigAudioMan;
 using ViewRig::RigView;
 using ViewRig::RigViewMan;
 
-struct Rig {
-    Rig()
-    {
-        viewMan = std::make_unique<RigViewMan>(&view);
-        view.initializeConnections(viewMan.get());
-        viewMan->registerBuiltIns();
-        viewMan->clearControls();
-    }
-    ~Rig()
-    {
-        viewMan->shutdown();
-        view.releaseConnections();
-    }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    std::string readAndWrite(const std::string& skin)
-    {
-        viewMan->parseScriptText(skin.c_str(), 1, nullptr);
-        return viewMan->writeSetupWithResources();
-    }
-    template <typename T> T* find(const char* name) const
-    {
-        return dynamic_cast<T*>(findControlByName(viewMan->getRootControl(), name));
-    }
-
-    RigAudioMan audio;
-    RigView view { audio };
-    std::unique_ptr<RigViewMan> viewMan;
-};
+using Rig = ViewRig::SkinRig<>;
 
 // Every setting differs from a new control's, so a setting lost on the way shows.
 constexpr const char* kSkin = R"(
@@ -102,17 +74,16 @@ BOOST_AUTO_TEST_CASE(a_skin_of_every_value_control_writes_what_it_read_and_reads
         BOOST_REQUIRE(rig.find<KT_View_MetaXY>("VcMeta") != nullptr);
         BOOST_TEST(rig.find<KT_View_MetaXY>("VcMeta")->getDisplayMode() == 2);
     }
-    for (const char* line :
-        { "CONTROL type='InfoDisplay' name='VcInfo'", "CONTROL type='Slider' name='VcSlider'",
-            "CONTROL type='FaderBox16' name='VcFaders'",
-            "CONTROL type='RangeSlider' name='VcRange'", "CONTROL type='MetaXY' name='VcMeta'",
-            "CONTROL type='MetaRange' name='VcMetaRange'", "CONTROL type='XY' name='VcXY'",
-            "CONTROL type='ControlLink' name='VcLink'",
-            "PROPERTY control='VcInfo' name='bigFontScale' id='0' value='3.00'",
-            "PROPERTY control='VcInfo' name='bottomOffset' id='0' value='0.40'",
-            "PROPERTY control='VcRange' name='Glue Distance' id='0' value='8.00'",
-            "PROPERTY control='VcLink' name='linkedControl1' id='1' value='VcKnobA'",
-            "PROPERTY control='VcLink' name='linkedControl2' id='1' value='VcKnobB'" })
+    for (const char* line : { "CONTROL type='InfoDisplay' name='VcInfo'",
+             "CONTROL type='Slider' name='VcSlider'", "CONTROL type='FaderBox16' name='VcFaders'",
+             "CONTROL type='RangeSlider' name='VcRange'", "CONTROL type='MetaXY' name='VcMeta'",
+             "CONTROL type='MetaRange' name='VcMetaRange'", "CONTROL type='XY' name='VcXY'",
+             "CONTROL type='ControlLink' name='VcLink'",
+             "PROPERTY control='VcInfo' name='bigFontScale' id='0' value='3.00'",
+             "PROPERTY control='VcInfo' name='bottomOffset' id='0' value='0.40'",
+             "PROPERTY control='VcRange' name='Glue Distance' id='0' value='8.00'",
+             "PROPERTY control='VcLink' name='linkedControl1' id='1' value='VcKnobA'",
+             "PROPERTY control='VcLink' name='linkedControl2' id='1' value='VcKnobB'" })
         BOOST_TEST(first.find(line) != std::string::npos, "written: " << line);
     std::string second;
     {
