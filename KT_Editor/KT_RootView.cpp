@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_RootView.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -34,6 +36,27 @@ constexpr uint32_t kGridMajorLine = 0xA080FF80;
 float gridRemainder(float v, int32_t spacing)
 {
     return v - float(int32_t(v / float(spacing))) * float(spacing);
+}
+
+/** The edit menu's key items: their text and the key each stands for. The minus key's item is
+ *  not named "-": menus take that text for a separator, which nobody can choose. */
+struct RootKeyItem {
+    const char* text;
+    const char* key;
+};
+const RootKeyItem kRootToolItems[] = { { "Inspector", "i" }, { "ColurLab", "c" },
+    { "TreeView", "t" }, { "Transform", "x" }, { "ShapeLab", "s" } };
+const RootKeyItem kRootEditItems[] = { { "Undo", "@u" }, { "Redo", "@r" },
+    { "Delete Selection", "\b" }, { "+", "+" }, { "minus", "-" } };
+
+int64_t rootMenuData(const void* pointer)
+{
+    return int64_t(reinterpret_cast<intptr_t>(pointer));
+}
+
+uint32_t rootTick(bool on)
+{
+    return kMenuCheckable | (on ? uint32_t(kMenuChecked) : 0u);
 }
 
 } // namespace
@@ -81,6 +104,100 @@ void KT_RootView::receiveMessage(KT_Object* sender, int32_t code, int32_t argume
         redrawSelf();
     }
     KT_ViewControl::receiveMessage(sender, code, argument, pointer);
+}
+
+bool KT_RootView::buildEditMenu(const KT_Point& point, bool show)
+{
+    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    if (viewMan == nullptr)
+        return false;
+    KT_ViewControl::buildEditMenu(point, false);
+    auto separator = [viewMan] { viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr); };
+    separator();
+    viewMan->addMenuItem(0, kRootMenuShowGrid, "show Grid", 0, rootTick(mShowGrid != 0), nullptr);
+    const int32_t spacing = viewMan->addSubMenu(0, "Grid Spacing", 0, false);
+    for (const GridChoice* c = kGridChoices; c->value >= 0; ++c)
+        viewMan->addMenuItem(spacing, kRootMenuGridSpacing, c->label, c->value,
+            rootTick(c->value == mGridSpacing), nullptr);
+    viewMan->addMenuItem(0, kRootMenuHistory, "Construction History", 0,
+        rootTick(viewMan->getConstructionHistory()), nullptr);
+    viewMan->addMenuItem(
+        0, kRootMenuLiveScale, "Live Scale", 0, rootTick(viewMan->getLiveScale()), nullptr);
+    viewMan->addMenuItem(
+        0, kRootMenuFirstClick, "First Click", 0, rootTick(viewMan->getFirstClick()), nullptr);
+    separator();
+    const int32_t cloning = viewMan->addSubMenu(0, "Cloning", 0, false);
+    for (int32_t n = 0; n < kNumCloneModes; ++n)
+        viewMan->addMenuItem(
+            cloning, kRootMenuCloneMode, kCloneModeNames[n], n, rootTick(n == mCloneMode), nullptr);
+    separator();
+    if (viewMan->isEditMode()) {
+        viewMan->addMenuItem(0, kRootMenuSaveChanges, "save changes", 0, 0, nullptr);
+        separator();
+        viewMan->addMenuItem(0, kRootMenuCheckOut, "check out", 0, 0, nullptr);
+    } else {
+        viewMan->addMenuItem(0, kRootMenuCheckOut, "back to edit", 0, 0, nullptr);
+    }
+    separator();
+    for (const RootKeyItem& k : kRootToolItems)
+        viewMan->addMenuItem(0, kRootMenuKey, k.text, rootMenuData(k.key), 0, nullptr);
+    separator();
+    for (const RootKeyItem& k : kRootEditItems)
+        viewMan->addMenuItem(0, kRootMenuKey, k.text, rootMenuData(k.key), 0, nullptr);
+    return show ? viewMan->showMenu(0) : true;
+}
+
+bool KT_RootView::performMenu(
+    const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
+{
+    if (index == 0 || item == nullptr)
+        return true;
+    KT_ViewMan* viewMan = editorViewMan();
+    if (menuId != KT_ViewMan::kMenuEdit || viewMan == nullptr)
+        return KT_ViewControl::performMenu(point, menuId, index, item);
+    switch (item->command) {
+    case kRootMenuShowGrid:
+        mShowGrid = mShowGrid != 0 ? 0 : 1;
+        redrawSelf();
+        return true;
+    case kRootMenuGridSpacing:
+        setGridSpacing(int32_t(item->data));
+        return true;
+    case kRootMenuSaveChanges:
+        return viewMan->saveSetupWithResources();
+    case kRootMenuCheckOut:
+        viewMan->setEditingActive(!viewMan->isEditingActive());
+        return true;
+    case kRootMenuCloneMode:
+        setCloneMode(int32_t(item->data));
+        return true;
+    case kRootMenuHistory:
+        viewMan->setConstructionHistory(!viewMan->getConstructionHistory());
+        return true;
+    case kRootMenuLiveScale:
+        viewMan->setLiveScale(!viewMan->getLiveScale());
+        return true;
+    case kRootMenuFirstClick:
+        viewMan->setFirstClick(!viewMan->getFirstClick());
+        return true;
+    case kRootMenuKey: {
+        const char* key = reinterpret_cast<const char*>(intptr_t(item->data));
+        if (key == nullptr)
+            return false;
+        if (std::strcmp(key, "i") == 0)
+            KT_STD::debugPrint("fake inspector i pressed");
+        sendMessage(0, kMsgFakeKey, 0, const_cast<char*>(key));
+        // The view manager takes the item as the key it names, so each item does what its key
+        // does ("@u" is Alt+u).
+        if (key[0] == '@' && key[1] != '\0')
+            viewMan->pressEditKey(int32_t(uint8_t(key[1])), 8u);
+        else if (key[0] != '\0')
+            viewMan->pressEditKey(int32_t(uint8_t(key[0])), 0u);
+        return true;
+    }
+    default:
+        return KT_ViewControl::performMenu(point, menuId, index, item);
+    }
 }
 
 void KT_RootView::listenerValueChanged(int32_t listenerPort, const void* value)

@@ -59,6 +59,33 @@ public:
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
     /** A followed value changed: the root redraws. */
     void listenerValueChanged(int32_t listenerPort, const void* value) override;
+    /**
+     * The edit menu: after the base items (and the title "root" when shown) the grid switch and
+     * spacing, the view manager's construction-history, live-scale and first-click switches,
+     * the cloning modes, "save changes" and "check out" (or "back to edit" outside edit mode),
+     * the tool keys and the undo, redo, delete and order keys.
+     */
+    bool buildEditMenu(const KT_Point& point, bool show) override;
+    /** The root's own items of the edit menu (the rest go to the base). */
+    bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
+
+    /** The edit-menu commands of the root, apart from the base's (which stay below 0x100). */
+    enum RootMenuCommand : int32_t {
+        kRootMenuShowGrid = 0x7001,
+        kRootMenuGridSpacing = 0x7002,
+        kRootMenuSaveChanges = 0x7003,
+        kRootMenuCheckOut = 0x7005,
+        kRootMenuCloneMode = 0x7006,
+        kRootMenuHistory = 0x7007,
+        kRootMenuLiveScale = 0x7008,
+        kRootMenuFirstClick = 0x7009,
+        kRootMenuKey = 0x700A,
+    };
+    /** Message the key items send to every object, with the key's text as pointer: as if that
+     *  key had been pressed. */
+    static constexpr int32_t kMsgFakeKey = 69;
+
     /** Edit mode: the background (224, 224, 224) and a translucent blue frame. */
     void drawEditOverlay(KT_Context& context) override;
     /** Edit mode with the grid shown: the grid lines, over the children (no lock mark). */

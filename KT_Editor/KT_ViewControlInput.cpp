@@ -26,6 +26,7 @@ constexpr int32_t kCtlInNoUndoFlag = 0x20000000;
 constexpr uint32_t kCtlInShift = 1;
 constexpr uint32_t kCtlInContext = 2;
 constexpr uint32_t kCtlInControl = 4;
+constexpr uint32_t kCtlInAlt = 8;
 /** Typed characters kept at most. */
 constexpr size_t kCtlInMaxTyped = 10;
 /** The message that asks a container to show the layer of a child (after undo). */
@@ -546,7 +547,13 @@ bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
     if (isInEditMode()) {
         mControlFlags &= ~uint32_t(kDragBits);
         if ((modifiers & kCtlInContext) != 0) {
-            buildEditMenu(point, true);
+            // With Alt the context click opens the root's menu (grid, cloning, "save changes")
+            // from anywhere: a skin's panes may cover the whole root.
+            KT_ViewControl* root = viewMan != nullptr ? viewMan->getRootPane() : nullptr;
+            if ((modifiers & kCtlInAlt) != 0 && root != nullptr)
+                root->buildEditMenu(point, true);
+            else
+                buildEditMenu(point, true);
             return false;
         }
         if ((mControlFlags & kCtlEditMouse) != 0)

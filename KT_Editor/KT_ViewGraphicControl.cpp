@@ -260,12 +260,17 @@ void KT_ViewGraphicControl::adjustDescriptorValue(const KT_PropertyDescriptor& d
 
 namespace {
 
+constexpr uint32_t kCellTextColour = 0xC8CDD6FFu;
+
 void drawCells(
     KT_Context& context, const KT_PropertyDescriptor* cells, int32_t n, float x, float y, float w)
 {
     if (n <= 0)
         return;
     const float cw = w / float(n);
+    // The cells' own light grey: the paint left by whatever drew before (a stack's layers, the
+    // skin's labels) may be transparent or match the background.
+    context.setColour(kCellTextColour);
     for (int32_t i = 0; i < n; ++i) {
         const KT_PropertyDescriptor& d = cells[i];
         const KT_Rect cell { x + float(i) * cw, y, cw, 20.f };

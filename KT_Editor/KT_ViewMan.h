@@ -375,6 +375,10 @@ public:
     virtual void handleMouseHover(const KT_Point& p);
     /** True when the key was taken; a key not taken goes back to the host. */
     virtual bool handleKeyEvent(int32_t keyCode, uint32_t modifiers);
+    /** An edit-mode key pressed by a menu item that stands for it (the root's tool items): taken
+     *  even inside the mouse event that chose the item, where `handleKeyEvent` refuses keys.
+     *  Alt+u and Alt+r undo and redo; other keys only while skin editing is available. */
+    bool pressEditKey(int32_t keyCode, uint32_t modifiers);
     /** While a text input is open: Enter (13) commits, Escape (27) aborts (true); else false. */
     virtual bool handleTextInputKey(int32_t keyCode, uint32_t modifiers);
     /** The focus control's own key handler; false without a focus control. */

@@ -570,6 +570,25 @@ bool KT_ViewMan::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
     return events != nullptr && events->keyDown(keyCode, modifiers);
 }
 
+bool KT_ViewMan::pressEditKey(int32_t keyCode, uint32_t modifiers)
+{
+    if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
+        if (keyCode == 'u')
+            undo();
+        else
+            redo();
+        return true;
+    }
+    if (!mSkinEditingAvailable)
+        return false;
+    const bool taken = handleEditModeKey(keyCode, modifiers);
+    if (!mKeyMoveDeferred)
+        commitPendingUndo();
+    if (mHasDirty)
+        redraw(nullptr);
+    return taken;
+}
+
 bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
 {
     mLastKeyCode = keyCode;

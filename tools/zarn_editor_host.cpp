@@ -37,6 +37,13 @@
 // colours, not the host's background) and the parameter reads back changed. --instances is
 // VST3 only.
 //
+// --designer PREFIX (VST2 only) opens the editor twice with skin editing on, on a staged copy
+// whose script folder is its own (its skin moved right by a strip where the root shows): the first
+// time it builds a graphic stack on the designer page through XTest and saves the skin from the
+// root's edit menu; the second time (the saved skin read again) it fails unless the stack editor's
+// area looks the same, per channel within a small tolerance. The pictures go to PREFIX-built.png
+// and PREFIX-reloaded.png.
+//
 // The plug-in runs with ZARN_HOME in a fresh temporary folder; on failure the end of its log is
 // printed. With --interact the plug-in is loaded from a copy made of links in that folder, whose
 // data folder has a preset library of its own (a few presets in two folders), so that the checks'
@@ -45,7 +52,7 @@
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
-//                         [--expect-skin SKIN.txt] [--interact]
+//                         [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]
 
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
@@ -99,6 +106,10 @@ struct Options {
     bool interact = false;
     /** With --interact: the staged plug-in's own preset folder (see `stagePlugin`). */
     std::string presetFolder;
+    /** --designer: where its pictures go. */
+    std::string designer;
+    /** The designer check's state, carried from the first opening to the second. */
+    mutable ZarnInteract::DesignerState designerState;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -126,12 +137,16 @@ bool parse(int argc, char** argv, Options& options)
             options.expectSkin = argv[++i];
         else if (arg == "--interact")
             options.interact = true;
+        else if (arg == "--designer" && hasValue)
+            options.designer = argv[++i];
         else
             return false;
     }
     const int views
         = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
     if (options.interact && (options.fakeView || options.expectSkin.empty()))
+        return false;
+    if (!options.designer.empty() && (options.vst2Library.empty() || options.interact))
         return false;
     return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
         && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
@@ -770,6 +785,12 @@ int runVst2(const Options& options, HostDisplay& display)
             if (!checkVst2Shown(host, display, window, label, shot, options.check))
                 good = false;
             Vst2Interact interact(host, display);
+            if (good && !options.designer.empty()) {
+                ZarnInteract::DesignerState& state = options.designerState;
+                good = cycle == 1
+                    ? ZarnInteract::runDesignerBuild(interact, display, window, state)
+                    : ZarnInteract::runDesignerCompare(interact, display, window, state);
+            }
             if (good && cycle == 1 && options.interact
                 && !ZarnInteract::runInteractChecks(
                     interact, display, window, options.expectSkin, options.presetFolder))
@@ -921,7 +942,7 @@ int main(int argc, char** argv)
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
-            "                        [--expect-skin SKIN.txt] [--interact]\n");
+            "                        [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]\n");
         return kExitUsage;
     }
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.
@@ -940,6 +961,27 @@ int main(int argc, char** argv)
             return kExitCheck;
         }
         (bundle ? options.bundle : options.vst2Library) = staged;
+    }
+    if (!options.designer.empty()) {
+        const char* home = std::getenv("ZARN_HOME");
+        std::string error;
+        std::string presets;
+        std::string staged = home != nullptr
+            ? ZarnInteract::stagePlugin(options.vst2Library, false, home, presets, error)
+            : std::string();
+        const std::string scripts
+            = staged.empty() ? std::string() : ZarnInteract::stageOwnScripts(presets, error);
+        if (scripts.empty()) {
+            std::fprintf(stderr, "zarn-editor-host: %s\n",
+                home == nullptr ? "no temporary home" : error.c_str());
+            return kExitCheck;
+        }
+        options.vst2Library = staged;
+        options.designerState.scripts = scripts;
+        options.designerState.picturePrefix = options.designer;
+        // The editor opens editable: what a skin designer opts into.
+        setenv("ZARN_SKIN_EDITING", "1", 1);
+        options.cycles = std::max(options.cycles, 2);
     }
     return run(options);
 }

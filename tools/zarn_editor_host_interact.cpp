@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -1573,6 +1574,358 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     if (!presetFolder.empty())
         checkPresetPage(rig, presetFolder);
     return rig.good;
+}
+
+} // namespace ZarnInteract
+
+// ---- the designer page: a stack built, saved, and read back ----------------------------------
+
+namespace ZarnInteract {
+
+namespace {
+
+/** The picture the check puts in its stack: one the shipped skin has, at the top of "Add
+ *  Graphic" (its pictures have no category). */
+constexpr const char* kDesignerImage = "KeyboardBackground";
+/** Per channel: what drawing the same stack twice may differ by. */
+constexpr int kDesignerTolerance = 8;
+
+/** How far the staged skin's top-level controls move right, to leave the root free there. */
+constexpr float kDesignerRootStrip = 24.f;
+
+/** A designer step's line. */
+void designerReport(InteractHost& host, bool& good, bool pass, const std::string& what)
+{
+    std::printf("%s designer: %s: %s\n", host.label(), pass ? "ok" : "FAILED", what.c_str());
+    std::fflush(stdout);
+    good = good && pass;
+}
+
+/** Where the designer's controls are in the window: the editor opens at GUI scale 1, and the
+ *  edit tools hang below the editor's own root, at the window's corner. */
+struct DesignerPlaces {
+    std::map<std::string, SkinLine> setup;
+
+    bool read(const std::string& scripts)
+    {
+        SkinBox unused;
+        readSkinLines(scripts + "/EditorSetup.txt", setup, unused);
+        setup["editRootControl"] = SkinLine { "root", {} };
+        return setup.count("DsStackEditor") != 0;
+    }
+    bool box(const std::string& name, SkinBox& out) const
+    {
+        return windowBox(setup, SkinBox {}, name, out);
+    }
+};
+
+/** The rectangle `box` of `picture` (clipped). */
+Picture designerCut(const Picture& picture, const SkinBox& box)
+{
+    Picture out;
+    const int x0 = std::max(0, int(box.x));
+    const int y0 = std::max(0, int(box.y));
+    const int x1 = std::min(picture.width, int(box.x + box.w));
+    const int y1 = std::min(picture.height, int(box.y + box.h));
+    if (x1 <= x0 || y1 <= y0)
+        return out;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            out.pixels.push_back(picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)]);
+    return out;
+}
+
+/** Pixels whose red, green or blue differ by more than `tolerance`; -1 when the sizes differ. */
+int64_t designerDiffering(const Picture& a, const Picture& b, int tolerance)
+{
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
+        return -1;
+    int64_t count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        for (const int shift : { 0, 8, 16 }) {
+            const int pa = int((a.pixels[i] >> shift) & 0xFFu);
+            const int pb = int((b.pixels[i] >> shift) & 0xFFu);
+            if (std::abs(pa - pb) > tolerance) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+/** A right-click at (x, y) of `window` and the menu rows of `path` chosen by a person. */
+bool designerMenu(InteractHost& host, XTestDriver& driver, unsigned long window, int x, int y,
+    const std::vector<std::string>& path, std::string& said, std::vector<MenuRow>* firstRows)
+{
+    int rootX = 0;
+    int rootY = 0;
+    if (!driver.toRoot(window, x, y, rootX, rootY)) {
+        said = "the point is off the screen";
+        return false;
+    }
+    MenuPerson person;
+    person.hostWindow = window;
+    person.startPath(rootX, rootY, path, MenuPerson::Choose::kClick);
+    for (int wait = 0; wait < 1200 && !person.done(); ++wait)
+        host.pump(0.025);
+    person.finish();
+    host.pump(0.2);
+    if (firstRows != nullptr)
+        *firstRows = person.firstRows;
+    said.clear();
+    for (const std::string& row : person.walked)
+        said += (said.empty() ? "" : " > ") + row;
+    if (!person.error.empty()) {
+        said += (said.empty() ? "" : "; ") + person.error + "; rows:";
+        for (const MenuRow& row : person.rows)
+            said += " '" + row.text + "'";
+    }
+    return person.chose && person.error.empty();
+}
+
+bool designerShow(XTestDriver& driver, InteractHost& host, unsigned long editor)
+{
+    driver.focus(editor);
+    // F3 is the editor's key for the designer page ("s").
+    const bool typed = driver.key(XK_F3);
+    host.pump(0.3);
+    return typed;
+}
+
+bool designerCapture(HostDisplay& display, unsigned long window, const DesignerPlaces& places,
+    Picture& whole, Picture& area)
+{
+    SkinBox box;
+    if (!display.capture(window, whole) || !places.box("DsStackEditor", box))
+        return false;
+    area = designerCut(whole, box);
+    return area.width > 0;
+}
+
+void designerSave(const Picture& picture, const std::string& path)
+{
+    std::string error;
+    if (writePng(picture, path, error))
+        std::printf("designer picture: %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+std::string designerReadText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+/** The plug-in's log next to the pictures: what the editor said while it was driven. */
+void designerKeepLog(const DesignerState& state)
+{
+    const char* home = std::getenv("ZARN_HOME");
+    std::error_code code;
+    if (home != nullptr)
+        std::filesystem::copy_file(std::string(home) + "/Desktop/Zarn.log",
+            state.picturePrefix + "-plugin.log", std::filesystem::copy_options::overwrite_existing,
+            code);
+}
+
+} // namespace
+
+std::string stageOwnScripts(const std::string& presetFolder, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::path data = fs::path(presetFolder).parent_path().parent_path() / "Data";
+    const fs::path real = fs::read_symlink(data, code);
+    if (code) {
+        error = data.string() + " is no link to the plug-in's data: " + code.message();
+        return {};
+    }
+    fs::remove(data, code);
+    fs::create_directories(data, code);
+    for (const fs::directory_entry& entry : fs::directory_iterator(real, code)) {
+        const fs::path to = data / entry.path().filename();
+        if (entry.path().filename() == "Scripts")
+            fs::copy(entry.path(), to, fs::copy_options::recursive, code);
+        else
+            fs::create_symlink(entry.path(), to, code);
+        if (code)
+            break;
+    }
+    if (code || !fs::is_regular_file(data / "Scripts" / "EditorSetup.txt")) {
+        error = "cannot give " + data.string() + " scripts of its own"
+            + (code ? ": " + code.message() : std::string());
+        return {};
+    }
+    // The shipped skin covers the whole root with its top-level pane, so no click reaches the
+    // root's edit menu (where "save changes" is). The copy moves the top-level controls right by
+    // a strip and anchors the skin's corner with a dot, so that the strip shows the root.
+    const fs::path skin = data / "Scripts" / "Zarn.txt";
+    std::ifstream in(skin);
+    std::string text;
+    bool moved = false;
+    for (std::string line; std::getline(in, line);) {
+        SkinBox b;
+        if (line.rfind("CONTROL ", 0) == 0 && quotedField(line, "parent") == "root"
+            && std::sscanf(
+                   quotedField(line, "bounds").c_str(), "%f %f %f %f", &b.x, &b.y, &b.w, &b.h)
+                == 4) {
+            const std::string old = "bounds='" + quotedField(line, "bounds") + "'";
+            char bounds[128];
+            std::snprintf(bounds, sizeof bounds, "bounds='%.2f %.2f %.2f %.2f'",
+                double(b.x + kDesignerRootStrip), double(b.y), double(b.w), double(b.h));
+            line.replace(line.find(old), old.size(), bounds);
+            moved = true;
+        }
+        text += line + "\n";
+    }
+    in.close();
+    text += "CONTROL type='Label' name='DesignerCheckAnchor' bounds='0.00 0.00 1.00 1.00' "
+            "parent='root' layerMask='ffffffff'\n";
+    std::ofstream(skin, std::ios::binary | std::ios::trunc) << text;
+    if (!moved) {
+        error = skin.string() + " has no top-level control";
+        return {};
+    }
+    return (data / "Scripts").string();
+}
+
+bool runDesignerBuild(
+    InteractHost& host, HostDisplay& display, unsigned long window, DesignerState& state)
+{
+    bool good = true;
+    std::string error;
+    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
+        display, [&host] { host.pump(0.03); }, error);
+    const std::vector<unsigned long> children = display.children(window);
+    if (!driver || children.empty()) {
+        designerReport(host, good, false, driver ? "the host's window has no editor" : error);
+        return false;
+    }
+    display.raiseWindow(window);
+    host.pump(0.2);
+    Picture whole;
+    DesignerPlaces places;
+    SkinBox editor;
+    if (!display.capture(window, whole) || !places.read(state.scripts)
+        || !places.box("DsStackEditor", editor)) {
+        designerReport(host, good, false, "no designer page in " + state.scripts);
+        return false;
+    }
+    Picture hidden;
+    Picture area;
+    designerCapture(display, window, places, whole, hidden);
+    designerShow(*driver, host, children.front());
+    designerCapture(display, window, places, whole, area);
+    const int64_t shown = designerDiffering(hidden, area, 8);
+    designerReport(host, good, shown > 0,
+        "F3 shows the designer page (" + std::to_string(shown) + " pixels changed)");
+    if (!good)
+        return false;
+
+    // A stack, an image layer in it, and the layer made wider.
+    const int cx = int(editor.x + editor.w * 0.5f);
+    const int cy = int(editor.y + editor.h * 0.5f);
+    std::string said;
+    const bool made = designerMenu(host, *driver, window, cx, cy, { "New Stack" }, said, nullptr);
+    designerReport(host, good, made, "stack editor menu: " + said);
+    std::vector<MenuRow> top;
+    const bool added = made
+        && designerMenu(
+            host, *driver, window, cx, cy, { "Add Graphic", kDesignerImage }, said, &top);
+    designerReport(host, good, added, "stack editor menu: " + said);
+    // The stack's name: the ticked row after "New Stack" (the edited one).
+    for (size_t i = 0; i + 1 < top.size(); ++i)
+        if (top[i].text == "New Stack")
+            state.stack = top[i + 1].text;
+    designerCapture(display, window, places, whole, area);
+    const Picture withLayer = area;
+    // The top row's third cell of five is the selection's width: a drag upward widens it.
+    const float cellWidth = editor.w / 5.f;
+    const int wx = int(editor.x + cellWidth * 2.5f);
+    const int wy = int(editor.y + 20.f);
+    driver->moveTo(window, wx, wy);
+    driver->button(1, true);
+    for (int step = 1; step <= 10; ++step)
+        driver->moveTo(window, wx, wy - step * 4);
+    driver->button(1, false);
+    host.pump(0.3);
+    designerCapture(display, window, places, whole, area);
+    const int64_t widened = designerDiffering(withLayer, area, 8);
+    designerReport(host, good, added && widened > 0,
+        "a drag on the w cell changes the stack editor (" + std::to_string(widened) + " pixels)");
+    state.built = area;
+    designerSave(whole, state.picturePrefix + "-built.png");
+
+    // The skin saved from the root's edit menu: a context click in the strip the staged skin
+    // leaves free, left of the designer page.
+    const int rx = int(kDesignerRootStrip / 2.f);
+    const int ry = int(editor.y + editor.h * 0.5f);
+    std::vector<MenuRow> rootRows;
+    state.saved = designerMenu(host, *driver, window, rx, ry, { "save changes" }, said, &rootRows);
+    const std::string title = rootRows.empty() ? std::string("no menu") : rootRows.front().text;
+    designerReport(host, good, state.saved,
+        "the edit menu at " + std::to_string(rx) + "," + std::to_string(ry) + " (" + title
+            + "): " + said);
+    designerKeepLog(state);
+    return good;
+}
+
+/** The middle of the layer tree's second row (the image layer under its folder). */
+constexpr float kDesignerLayerRowY = 23.f;
+
+bool runDesignerCompare(
+    InteractHost& host, HostDisplay& display, unsigned long window, DesignerState& state)
+{
+    bool good = true;
+    std::string error;
+    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
+        display, [&host] { host.pump(0.03); }, error);
+    const std::vector<unsigned long> children = display.children(window);
+    Picture whole;
+    DesignerPlaces places;
+    SkinBox editor;
+    if (!driver || children.empty() || !display.capture(window, whole)
+        || !places.read(state.scripts) || !places.box("DsStackEditor", editor)) {
+        designerReport(host, good, false, "the reopened editor cannot be driven");
+        return false;
+    }
+    display.raiseWindow(window);
+    host.pump(0.2);
+    designerShow(*driver, host, children.front());
+    // The saved skin holds the stack: it is not only the memory of the first opening.
+    const std::string saved = designerReadText(state.scripts + "/Zarn.txt");
+    designerReport(host, good,
+        !state.stack.empty() && saved.find("'" + state.stack + "'") != std::string::npos
+            && saved.find(kDesignerImage) != std::string::npos,
+        "the saved skin names the stack '" + state.stack + "' and its picture");
+    // The stack editor starts empty: the designer picks the saved stack again.
+    std::string said;
+    const int cx = int(editor.x + editor.w * 0.5f);
+    const int cy = int(editor.y + editor.h * 0.5f);
+    const bool picked = !state.stack.empty()
+        && designerMenu(host, *driver, window, cx, cy, { state.stack }, said, nullptr);
+    designerReport(host, good, picked, "the saved stack '" + state.stack + "' chosen: " + said);
+    // Nothing is selected after a reload ("selected" is not saved): the designer clicks the
+    // image layer's row in the layer tree, so the cells show its bounds again, widened or not.
+    SkinBox tree;
+    if (picked && places.box("DsNodeView", tree)) {
+        driver->moveTo(window, int(tree.x + 40.f), int(tree.y + kDesignerLayerRowY));
+        driver->click(1);
+        host.pump(0.3);
+        if (!display.capture(window, whole))
+            designerReport(host, good, false, "the reopened editor cannot be captured");
+    }
+    Picture area;
+    designerCapture(display, window, places, whole, area);
+    designerSave(whole, state.picturePrefix + "-reloaded.png");
+    const int64_t differing = designerDiffering(state.built, area, kDesignerTolerance);
+    designerReport(host, good, differing == 0,
+        "the stack editor's area as saved and read again: " + std::to_string(differing)
+            + " pixels differ by more than " + std::to_string(kDesignerTolerance));
+    designerKeepLog(state);
+    return good;
 }
 
 } // namespace ZarnInteract

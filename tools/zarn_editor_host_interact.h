@@ -6,6 +6,7 @@
 //
 // Thread contract: the host's UI thread.
 
+#include "tools/pluginhost/EditorHost.h"
 #include "tools/pluginhost/PluginHost.h"
 
 #include <cstdint>
@@ -63,5 +64,43 @@ bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
  */
 std::string stagePlugin(const std::string& path, bool bundle, const std::string& home,
     std::string& presetFolder, std::string& error);
+
+/**
+ * Gives the staged plug-in whose preset folder is `presetFolder` (see `stagePlugin`) a script
+ * folder of its own: a copy, so that a skin the editor saves never reaches the build's. In the
+ * copy the skin's top-level controls move right by a strip where the root shows (the shipped
+ * skin covers the whole root, so no click would reach the root's edit menu). Answers that
+ * folder; empty with `error` set when it could not be made.
+ */
+std::string stageOwnScripts(const std::string& presetFolder, std::string& error);
+
+/** What the designer check keeps between the editor's two openings. */
+struct DesignerState {
+    /** The script folder the editor reads and saves (the staged copy). */
+    std::string scripts;
+    /** Where the pictures go: "<prefix>-built.png" and "<prefix>-reloaded.png". */
+    std::string picturePrefix;
+    /** The stack editor's area as built, before the save. */
+    ZarnPluginHost::Picture built;
+    /** The stack's name, to choose it again after the reload. */
+    std::string stack;
+    bool saved = false;
+};
+
+/**
+ * The first opening, in edit mode: the designer page shown (F3, the window's key for 's'), a
+ * stack made in its stack editor ("New Stack"), a picture layer added through "Add Graphic" (the
+ * shipped skin's pictures have no category: they sit at that menu's top), the selection's width
+ * dragged, and the skin saved from the root's edit menu ("save changes"). Prints one line per
+ * step; false when one failed.
+ */
+bool runDesignerBuild(InteractHost& host, ZarnPluginHost::HostDisplay& display,
+    unsigned long window, DesignerState& state);
+
+/** The second opening (the saved skin read again): the saved file names the stack, the designer
+ *  page is shown, the stack chosen again in the stack editor, and its area compared with the one
+ *  built, per channel within a small tolerance. */
+bool runDesignerCompare(InteractHost& host, ZarnPluginHost::HostDisplay& display,
+    unsigned long window, DesignerState& state);
 
 } // namespace ZarnInteract

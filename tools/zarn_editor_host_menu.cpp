@@ -84,9 +84,14 @@ Window menuTopLevel(Display* display, Window window)
 
 void MenuPerson::start(int rootX, int rootY, std::string row, Choose how)
 {
+    startPath(rootX, rootY, { std::move(row) }, how);
+}
+
+void MenuPerson::startPath(int rootX, int rootY, std::vector<std::string> path, Choose how)
+{
     mDone = false;
     mThread = std::thread(
-        [this, rootX, rootY, row = std::move(row), how] { run(rootX, rootY, row, how); });
+        [this, rootX, rootY, path = std::move(path), how] { run(rootX, rootY, path, how); });
 }
 
 void MenuPerson::finish()
@@ -95,7 +100,7 @@ void MenuPerson::finish()
         mThread.join();
 }
 
-void MenuPerson::run(int rootX, int rootY, std::string wanted, Choose how)
+void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path, Choose how)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -134,6 +139,7 @@ void MenuPerson::run(int rootX, int rootY, std::string wanted, Choose how)
                 overrideRedirect = attributes.override_redirect != 0;
                 above = hostAt >= 0; // children come bottom first
                 rows = menuRows(text);
+                firstRows = rows;
             }
         }
         if (children != nullptr)
@@ -148,47 +154,68 @@ void MenuPerson::run(int rootX, int rootY, std::string wanted, Choose how)
         mDone = true;
         return;
     }
-    int index = -1;
-    int enabledBefore = 0;
-    for (size_t i = 0; i < rows.size() && index < 0; ++i) {
-        if (rows[i].text == wanted && rows[i].enabled)
-            index = int(i);
-        else if (rows[i].enabled)
-            ++enabledBefore;
-    }
-    if (index < 0) {
-        error = "the menu has no enabled row '" + wanted + "'";
-        // Escape closes it, so the host goes on.
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
-        menuPause(display, 0);
-        XCloseDisplay(display);
-        mDone = true;
-        return;
-    }
-    // A person looks before choosing; the menu also ignores a release right after it opened.
-    menuPause(display, 400);
-    const MenuRow& row = rows[size_t(index)];
-    if (how == Choose::kClick) {
-        Window child = 0;
-        int x = 0;
-        int y = 0;
-        XTranslateCoordinates(display, menu, root, 30, row.top + row.height / 2, &x, &y, &child);
-        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-        menuPause(display, 30);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        menuPause(display, 30);
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    } else {
-        const KeyCode down = XKeysymToKeycode(display, XK_Down);
-        const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-        for (int i = 0; i <= enabledBefore; ++i) {
-            XTestFakeKeyEvent(display, down, True, CurrentTime);
-            XTestFakeKeyEvent(display, down, False, CurrentTime);
-            menuPause(display, 30);
+    std::string shown = menuProperty(display, menu, "_ZARN_MENU_ROWS");
+    for (size_t step = 0; step < path.size(); ++step) {
+        const std::string& wanted = path[step];
+        if (step > 0) {
+            // The sub-menu replaces the rows of the same window.
+            const auto changed = std::chrono::steady_clock::now() + kMenuWaitLimit;
+            std::string now = menuProperty(display, menu, "_ZARN_MENU_ROWS");
+            while (now == shown && std::chrono::steady_clock::now() < changed) {
+                std::this_thread::sleep_for(kMenuPoll);
+                now = menuProperty(display, menu, "_ZARN_MENU_ROWS");
+            }
+            shown = now;
+            rows = menuRows(now);
         }
-        XTestFakeKeyEvent(display, enter, True, CurrentTime);
-        XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        int index = -1;
+        int enabledBefore = 0;
+        for (size_t i = 0; i < rows.size() && index < 0; ++i) {
+            const bool any = wanted == "*" && rows[i].text != "<" && rows[i].text != "-";
+            if ((rows[i].text == wanted || any) && rows[i].enabled)
+                index = int(i);
+            else if (rows[i].enabled)
+                ++enabledBefore;
+        }
+        if (index < 0) {
+            error = "the menu has no enabled row '" + wanted + "'";
+            // Escape closes it, so the host goes on; in a sub-menu it first leads back.
+            for (size_t level = 0; level <= step; ++level) {
+                XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+                XTestFakeKeyEvent(
+                    display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+                menuPause(display, 50);
+            }
+            XCloseDisplay(display);
+            mDone = true;
+            return;
+        }
+        // A person looks before choosing; the menu also ignores a release right after it opened.
+        menuPause(display, 400);
+        const MenuRow& row = rows[size_t(index)];
+        walked.push_back(row.text);
+        if (how == Choose::kClick) {
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            XTranslateCoordinates(
+                display, menu, root, 30, row.top + row.height / 2, &x, &y, &child);
+            XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+            menuPause(display, 30);
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            menuPause(display, 30);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        } else {
+            const KeyCode down = XKeysymToKeycode(display, XK_Down);
+            const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+            for (int i = 0; i <= enabledBefore; ++i) {
+                XTestFakeKeyEvent(display, down, True, CurrentTime);
+                XTestFakeKeyEvent(display, down, False, CurrentTime);
+                menuPause(display, 30);
+            }
+            XTestFakeKeyEvent(display, enter, True, CurrentTime);
+            XTestFakeKeyEvent(display, enter, False, CurrentTime);
+        }
     }
     menuPause(display, 0);
     chose = true;

@@ -28,6 +28,9 @@ public:
     /** Clicks `openButton` at the root point (x, y), waits (bounded) for the menu window and
        chooses the row named `row`. */
     void start(int rootX, int rootY, std::string row, Choose how);
+    /** As `start`, walking into sub-menus: each row of `path` but the last opens one; a row
+        "*" is the first enabled one of its menu. */
+    void startPath(int rootX, int rootY, std::vector<std::string> path, Choose how);
     /** True when the person is through (its waits are bounded). */
     bool done() const { return mDone; }
     /** Joins the thread. */
@@ -40,6 +43,10 @@ public:
     bool above = false;
     bool chose = false;
     std::vector<MenuRow> rows;
+    /** The rows of the menu first shown (its title first). */
+    std::vector<MenuRow> firstRows;
+    /** The rows chosen, one per menu walked. */
+    std::vector<std::string> walked;
     std::string error;
     /** The host window whose top-level the menu must be above. */
     unsigned long hostWindow = 0;
@@ -47,7 +54,7 @@ public:
     int openButton = 3;
 
 private:
-    void run(int rootX, int rootY, std::string row, Choose how);
+    void run(int rootX, int rootY, const std::vector<std::string>& path, Choose how);
     std::thread mThread;
     std::atomic<bool> mDone { false };
 };
