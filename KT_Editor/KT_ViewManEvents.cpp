@@ -615,21 +615,8 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
         KT_STD::debugPrint("no key events while mousing please!");
         return false;
     }
-    if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
-        if (keyCode == 'u')
-            undo();
-        else
-            redo();
-        return true;
-    }
-    if (mSkinEditingAvailable) {
-        const bool taken = handleEditModeKey(keyCode, modifiers);
-        if (!mKeyMoveDeferred)
-            commitPendingUndo();
-        if (mHasDirty)
-            redraw(nullptr);
-        return taken;
-    }
+    if (((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) || mSkinEditingAvailable)
+        return pressEditKey(keyCode, modifiers);
     if (mTrackedControl == nullptr)
         return sendKeyToFocus(keyCode, modifiers);
     if (KT_ViewControl* events = evtOf(mTrackedControl))
