@@ -382,6 +382,29 @@ struct PictureChange {
     int64_t boxArea() const { return pixels == 0 ? 0 : int64_t(x1 - x0 + 1) * (y1 - y0 + 1); }
 };
 
+/** Areas of the window that change by themselves (the scope's live trace), left out when a
+    change is looked for; in window pixels. */
+struct LiveArea {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = -1;
+    int y1 = -1;
+    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+std::vector<LiveArea> gLiveAreas;
+
+/** The live areas of the skin at `skinPath` (its scope), with a margin for its glow. */
+void readLiveAreas(const std::string& skinPath)
+{
+    gLiveAreas.clear();
+    float x = 0.f;
+    float y = 0.f;
+    float w = 0.f;
+    float h = 0.f;
+    if (!skinPath.empty() && ZarnInteract::skinControlBox(skinPath, "ScopeTrace", x, y, w, h))
+        gLiveAreas.push_back({ int(x) - 2, int(y) - 2, int(x + w) + 2, int(y + h) + 2 });
+}
+
 PictureChange comparePictures(const Picture& before, const Picture& after)
 {
     PictureChange change;
@@ -391,6 +414,9 @@ PictureChange comparePictures(const Picture& before, const Picture& after)
         for (int x = 0; x < after.width; ++x) {
             const size_t at = size_t(y) * size_t(after.width) + size_t(x);
             if (before.pixels[at] == after.pixels[at])
+                continue;
+            if (std::any_of(gLiveAreas.begin(), gLiveAreas.end(),
+                    [x, y](const LiveArea& area) { return area.contains(x, y); }))
                 continue;
             change.x0 = change.pixels == 0 ? x : std::min(change.x0, x);
             change.y0 = change.pixels == 0 ? y : std::min(change.y0, y);
@@ -945,6 +971,7 @@ int main(int argc, char** argv)
             "                        [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]\n");
         return kExitUsage;
     }
+    readLiveAreas(options.expectSkin);
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.
     XInitThreads();
     ZarnTool::TemporaryHome home("zarn-editor-host");

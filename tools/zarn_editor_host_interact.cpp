@@ -1576,6 +1576,21 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     return rig.good;
 }
 
+bool skinControlBox(
+    const std::string& skinPath, const std::string& name, float& x, float& y, float& w, float& h)
+{
+    std::map<std::string, SkinLine> lines;
+    SkinBox all;
+    SkinBox box;
+    if (!readSkinLines(skinPath, lines, all) || !windowBox(lines, all, name, box))
+        return false;
+    x = box.x;
+    y = box.y;
+    w = box.w;
+    h = box.h;
+    return true;
+}
+
 } // namespace ZarnInteract
 
 // ---- the designer page: a stack built, saved, and read back ----------------------------------

@@ -51,6 +51,11 @@ public:
  * `presetFolder`, when not empty, is the instrument's own preset folder holding the library
  * `stagePlugin` wrote: the preset page's checks run on it.
  */
+/** The window box (view units, window origin) of the control `name` of the skin at
+ *  `skinPath`; false when the skin or the control is missing. */
+bool skinControlBox(
+    const std::string& skinPath, const std::string& name, float& x, float& y, float& w, float& h);
+
 bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
     unsigned long window, const std::string& skinPath, const std::string& presetFolder = {});
 

@@ -82,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t to = audio.add(module, "To", "To", KT_PARAM_COMPLEX, 0.f, targetSize, 0.f);
     // The modules' blocks hold what they declare.
     audio.data[from].assign(roomFor(sourceSize), 0);
-    std::memcpy(
-        audio.data[from].data(), payload.data(), std::min(payload.size(), audio.data[from].size()));
+    if (!audio.data[from].empty() && !payload.empty())
+        std::memcpy(audio.data[from].data(), payload.data(),
+            std::min(payload.size(), audio.data[from].size()));
     audio.data[to].assign(roomFor(targetSize), 'Z');
 
     view.initializeConnections(&viewMan);
