@@ -272,12 +272,17 @@ BOOST_AUTO_TEST_CASE(save_changes_writes_the_skin_that_reads_back)
     BOOST_TEST(saved == e.viewMan.writeSetupWithResources());
 
     e.viewMan.clearControls();
+    // Clearing makes a new root.
+    e.root = dynamic_cast<KT_RootView*>(e.viewMan.getRootPane());
+    BOOST_REQUIRE(e.root != nullptr);
     BOOST_REQUIRE(findControlByName(e.viewMan.getRootControl(), "KeptKnob") == nullptr);
     BOOST_REQUIRE(e.viewMan.loadScript(path.c_str(), 1, nullptr));
     const KT_ViewControl* knob = findControlByName(e.viewMan.getRootControl(), "KeptKnob");
     BOOST_REQUIRE(knob != nullptr);
     BOOST_TEST(knob->getBounds().x == 12.f);
     BOOST_TEST(knob->getBounds().y == 14.f);
+    e.root = dynamic_cast<KT_RootView*>(e.viewMan.getRootPane());
+    BOOST_REQUIRE(e.root != nullptr);
 
     // A path that cannot be written leaves nothing behind and says so.
     const std::string missing = folder + "/Missing/Saved.txt";
