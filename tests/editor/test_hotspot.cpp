@@ -172,6 +172,7 @@ BOOST_AUTO_TEST_CASE(the_picture_is_named_after_the_parents_graphic_else_the_hot
 
     // Without a parent: its own size and name, and the head alone (no broadcast answers).
     HotspotEditor lone({ 0.f, 0.f, 300.f, 200.f });
+    lone.open(); // the editor owns its pane (an empty one here)
     KT_View_Hotspot orphan(&lone.editor.viewMan, { 5.f, 6.f, 40.5f, 20.f });
     orphan.setName("Orphan");
     orphan.setEditFlag(false);
