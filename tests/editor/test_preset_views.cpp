@@ -327,7 +327,10 @@ BOOST_AUTO_TEST_CASE(the_timer_counts_the_shown_counted_folders)
 
     rig.draw(*rig.manager);
     BOOST_TEST(first->isShown());
-    rig.manager->timer();
+    // Each tick counts for a slice of time: on a loaded machine the folders before this one may
+    // use up the first slices, so the ticks are counted, not the time.
+    for (int tick = 0; tick < 100 && first->isCountPending(); ++tick)
+        rig.manager->timer();
     BOOST_TEST(!first->isCountPending());
     const std::string name = first->getDisplayName();
     BOOST_TEST(name.find("(*)") == std::string::npos);
