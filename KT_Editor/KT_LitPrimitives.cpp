@@ -673,13 +673,13 @@ void KT_ViewPrimitive::renderBall(KT_Context& context, float cx, float cy, float
             if (covered == 0)
                 continue;
             const float v = float(covered);
-            const float spec = specularSum * mSpecDepth / v;
+            const float specularLevel = specularSum * mSpecDepth / v;
             const uint32_t alpha = uint32_t(v * 255.f * 0.25f);
             uint32_t& pixel = row[j];
             uint32_t result = 0;
             // Bytes blue, green, red in the pixel word's low, middle and high colour bytes.
             for (int c = 0; c < 3; ++c) {
-                const float value = unit(specular[c] * spec
+                const float value = unit(specular[c] * specularLevel
                     + diffuse[c] * (mDiffuse * diffuseSum[c] / v) + mAmbient * ambient[c]);
                 const uint32_t source = uint32_t(value * float(alpha));
                 const int shift = 16 - 8 * c;
