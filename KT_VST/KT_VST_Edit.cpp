@@ -96,8 +96,11 @@ KT_VST_Edit::KT_VST_Edit(KT_Vst::HostCallback host, int32_t pluginID)
 KT_VST_Edit::~KT_VST_Edit()
 {
     // The marks below go with this object: the engine's news stops here, before the base goes.
-    if (KT_VstAudioMan* audioMan = getAudioMan())
+    // The timer stops first: a tick under way may still be calling the host through it.
+    if (KT_VstAudioMan* audioMan = getAudioMan()) {
+        audioMan->shutdown();
         audioMan->setHostCallback(nullptr, nullptr);
+    }
 }
 
 int32_t KT_VST_Edit::canDo(const char* text)

@@ -108,11 +108,12 @@ KT_VST_base::~KT_VST_base()
     // An editor left open goes before the instrument it shows.
     mEditor.reset();
     if (mAudioMan != nullptr) {
-        // Nothing may call back into this object while it goes.
+        // The timer stops first (waiting for a tick under way): its tick calls the host through
+        // the callback cleared next. Nothing may call back into this object while it goes.
+        mAudioMan->shutdown();
         mAudioMan->setHostCallback(nullptr, nullptr);
         if (mAudioMan->getInstanceCount() == 1)
             mAudioMan->midiInput().writeMidiAssignFile();
-        mAudioMan->shutdown();
         mAudioMan.reset();
     }
     KT_STD::debugPrint("done KT_VST_base::~KT_VST_base () %s", "Zarn");

@@ -51,6 +51,8 @@ void KT_VST_base::processReplacing7114(float** inputs, float** outputs, int32_t 
     KT_VstProjectLoad::countProcessCall();
     if (mAudioMan == nullptr || frames <= 0 || outputs == nullptr)
         return;
+    // Values the host sets during this call are written at once.
+    KT_AudioMan::AudioThreadScope audioThread(*mAudioMan);
     // The render-mode change and the transport come before the render entry marks the thread.
     KT_RTLog::RealTimeScope realTime;
     KT_RenderIO* io = mAudioMan->getIORecord();

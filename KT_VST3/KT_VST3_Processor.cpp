@@ -203,13 +203,14 @@ void KT_VST3_Processor::destroyAudioMan()
 {
     if (mAudioMan == nullptr)
         return;
-    // Nothing may call back into this object while it goes.
+    // The timer stops first (waiting for a tick under way): its tick calls the host through the
+    // callback cleared next. Nothing may call back into this object while it goes.
+    mAudioMan->shutdown();
     mAudioMan->setHostCallback(nullptr, nullptr);
     if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
         paraMan->setParameterChangeListener(nullptr);
     if (mAudioMan->getInstanceCount() == 1)
         mAudioMan->midiInput().writeMidiAssignFile();
-    mAudioMan->shutdown();
     mAudioMan.reset();
 }
 

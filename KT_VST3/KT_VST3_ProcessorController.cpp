@@ -148,7 +148,7 @@ tresult KT_VST3_Processor::getParamStringByValue(ParamID id, ParamValue value, S
             return kInvalidArgument;
         const ::ParameterInfo& record = parameter->record();
         parameter->toString(value, result, sizeof result);
-        if ((record.type & 0xff) == 0) {
+        if ((record.type & 0xff) == KT_PARAM_DISCRETE) {
             KT_ValueText* list = nullptr;
             const int32_t count = mAudioMan->getValueList(record.ParamID, &list, false);
             const double position = std::trunc(parameter->toPlain(value) - record.minValue);
@@ -172,15 +172,44 @@ tresult KT_VST3_Processor::getParamValueByString(ParamID id, TChar* text, ParamV
         long number = 0;
         if (!readInteger(utf8, number))
             return kInvalidArgument;
-        value = double(number) / 127.0;
+        // A number past the MIDI range is its nearest end.
+        value = double(std::clamp(number, 0L, 127L)) / 127.0;
         return kResultOk;
     }
     const auto parameter = asParameter(engineRecord(id));
     if (!parameter)
         return kInvalidArgument;
-    // A text without a number leaves the value as it was.
-    parameter->fromString(utf8, value);
-    return kResultOk;
+    const ::ParameterInfo& record = parameter->record();
+    // The caller's value changes only with an answer of ok, and then to a normalised value: a
+    // number beyond the range is its nearest end, one too large for the engine is refused.
+    auto take = [&value](double read) {
+        if (!std::isfinite(read))
+            return kResultFalse;
+        value = std::clamp(read, 0.0, 1.0);
+        return kResultOk;
+    };
+    double read = value;
+    if ((record.type & 0xff) == KT_PARAM_DISCRETE) {
+        // A stepped parameter with a list reads its entries' texts, as `getParamStringByValue`
+        // writes them; a number is its plain value, and a text that is neither answers false.
+        KT_ValueText* list = nullptr;
+        const int32_t count = mAudioMan->getValueList(record.ParamID, &list, false);
+        // Only the entries within the parameter's range: a longer list has no value for more.
+        const int32_t positions = std::min(count, int32_t(record.maxValue - record.minValue) + 1);
+        if (list != nullptr && positions > 0) {
+            const size_t typed = std::strlen(utf8);
+            for (int32_t i = 0; i < positions; ++i) {
+                const size_t length = strnlen(list[i].text, sizeof list[i].text);
+                if (length > 0 && typed == length && std::memcmp(utf8, list[i].text, length) == 0)
+                    return take(parameter->toNormalized(double(record.minValue) + double(i)));
+            }
+            return parameter->fromString(utf8, read) ? take(read) : kResultFalse;
+        }
+    }
+    // A continuous parameter's text without a number leaves the value as it was.
+    if (!parameter->fromString(utf8, read))
+        return kResultOk;
+    return take(read);
 }
 
 ParamValue KT_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue value)

@@ -56,6 +56,8 @@ tresult KT_VST3_Processor::process7114(ProcessData& data)
     KT_DenormalGuard flush;
     if (mAudioMan == nullptr || mAudioMan->getIORecord() == nullptr)
         return kResultOk;
+    // The automation points between the render's pieces are written at once.
+    KT_AudioMan::AudioThreadScope audioThread(*mAudioMan);
     const int32_t frames = std::max(0, data.numSamples);
     drainUiMidi();
     const int32_t points = collectParameterChanges(data, frames);

@@ -52,15 +52,69 @@ const char* KT_AudioMan::getName() const
 
 void KT_AudioMan::setHostCallback(KT_HostCallback callback, void* userData)
 {
-    mHostCallback = callback;
-    mHostCallbackData = userData;
+    // The timer may tick already: it never finds a callback without its data.
+    if (callback == nullptr)
+        mHostCallback.store(nullptr, std::memory_order_release);
+    mHostCallbackData.store(userData, std::memory_order_release);
+    mHostCallback.store(callback, std::memory_order_release);
 }
 
 int32_t KT_AudioMan::callHost(int32_t code, int32_t value)
 {
-    if (mHostCallback == nullptr || mEngageState != 2)
+    if (mEngageState.load() != 2)
         return 0;
-    return mHostCallback(code, value, mHostCallbackData);
+    return callHostAnyState(code, value);
+}
+
+int32_t KT_AudioMan::callHostAnyState(int32_t code, int32_t value)
+{
+    const KT_HostCallback callback = mHostCallback.load(std::memory_order_acquire);
+    if (callback == nullptr)
+        return 0;
+    return callback(code, value, mHostCallbackData.load(std::memory_order_acquire));
+}
+
+// ---- the audio thread ----------------------------------------------------------------------
+
+namespace {
+
+/** The instance whose process call runs on this thread, if any. */
+thread_local const KT_AudioMan* tAudioThreadOwner = nullptr;
+/** One byte per thread: its address tells threads apart without asking the system. */
+thread_local char tThreadToken = 0;
+
+/** A second: longer than any block a host plays, short enough for a stopped host. */
+constexpr int64_t kStreamingWindowNs = 1000000000;
+
+} // namespace
+
+KT_AudioMan::AudioThreadScope::AudioThreadScope(const KT_AudioMan& owner)
+    : mPrevious(tAudioThreadOwner)
+{
+    tAudioThreadOwner = &owner;
+}
+
+KT_AudioMan::AudioThreadScope::~AudioThreadScope()
+{
+    tAudioThreadOwner = mPrevious;
+}
+
+bool KT_AudioMan::isAudioThread() const
+{
+    return tAudioThreadOwner == this
+        || mLastRenderThread.load(std::memory_order_relaxed) == &tThreadToken;
+}
+
+bool KT_AudioMan::isStreaming() const
+{
+    const int64_t last = mLastRenderNs.load(std::memory_order_relaxed);
+    return last != 0 && KT_TimerService::nowNs() - last < kStreamingWindowNs;
+}
+
+void KT_AudioMan::noteRenderStart()
+{
+    mLastRenderThread.store(&tThreadToken, std::memory_order_relaxed);
+    mLastRenderNs.store(KT_TimerService::nowNs(), std::memory_order_relaxed);
 }
 
 void KT_AudioMan::routingChanged(KT_CircuitObject* circuit, int32_t value, KT_ActivePair* pairs) { }

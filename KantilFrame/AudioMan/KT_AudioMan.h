@@ -104,6 +104,8 @@ public:
     virtual void setHostCallback(KT_HostCallback callback, void* userData);
     /** Calls the host callback while engaged (state 2); 0 otherwise. */
     int32_t callHost(int32_t code, int32_t value) override;
+    /** The host callback, also while engaging; 0 without one. Any thread. */
+    int32_t callHostAnyState(int32_t code, int32_t value);
     /** Logs "HOST '%s'" and keeps the name (at most 127 characters). UI thread, before engage. */
     void setHostName(const char* name);
     /** Logs "API '%s'" and keeps the plug-in API name (at most 127 characters). UI thread. */
@@ -137,7 +139,10 @@ public:
     virtual void engage();
     /** 0 constructed, 1 engaging, 2 engaged. */
     int32_t getEngageState() const { return mEngageState; }
-    /** Stops the timer for good. UI thread. */
+    /**
+     * Stops the timer for good and waits for a tick under way: after it returns no tick runs,
+     * so the host callback may be cleared and the instance torn down. UI thread.
+     */
     virtual void shutdown();
     /** Resets buffers, module tree and output gain once between two blocks. Any thread. */
     virtual void reset();
@@ -149,11 +154,38 @@ public:
     static void timerProcedure(uint32_t handle);
     /** Joins rendering, state loading, reset and engage. */
     std::recursive_mutex& getRenderLock() { return mRenderLock; }
+
+    /**
+     * Marks the calling thread as this instance's audio thread for one process call (the host
+     * adapters' process entries, the render entry); nests. Audio thread.
+     */
+    class AudioThreadScope {
+    public:
+        explicit AudioThreadScope(const KT_AudioMan& owner);
+        ~AudioThreadScope();
+        AudioThreadScope(const AudioThreadScope&) = delete;
+        AudioThreadScope& operator=(const AudioThreadScope&) = delete;
+
+    private:
+        const KT_AudioMan* mPrevious;
+    };
+    /**
+     * Whether the calling thread renders this instance: inside a process call, or the thread
+     * that started the last block (a host sets values on it between blocks). Any thread.
+     */
+    bool isAudioThread() const;
+    /**
+     * Whether the host is rendering: a block started within the last second (hosts call at
+     * least that often while they play, whatever the block length). Any thread.
+     */
+    bool isStreaming() const;
+    /** The render entry's note of a block's start. Audio thread. */
+    void noteRenderStart();
     KT_AudioObject* getRoot() const final { return mRoot; }
     KT_StopWatch* getStopWatch() const { return mStopWatch; }
     /** The timer's handle; 0 before engage, after shutdown and for a plain instance. */
     uint32_t getTimerID() const { return mTimerID; }
-    bool isShutDown() const { return mShutDown; }
+    bool isShutDown() const { return mShutDown.load(); }
     int32_t getBlockSize() const { return mBlockSize; }
     float* getStagingRows() const { return mStagingRows; }
     /** Installs the render record; done by `engage`, which owns the record's memory block. */
@@ -294,11 +326,13 @@ protected:
 
     /** The host this manager made for itself (null when it joined a given one). */
     KT_ObjectHost* mOwnHost = nullptr;
-    int32_t mEngageState = 0;
+    /** Read by the render and the timer beside the engaging thread. */
+    std::atomic<int32_t> mEngageState { 0 };
     int32_t mNumBuses = 0;
     int32_t mNumModulatedSlots = 0;
-    KT_HostCallback mHostCallback = nullptr;
-    void* mHostCallbackData = nullptr;
+    /** Set by the adapter while the timer may already tick; the data goes in first. */
+    std::atomic<KT_HostCallback> mHostCallback { nullptr };
+    std::atomic<void*> mHostCallbackData { nullptr };
     KT_ParaMan* mParaMan = nullptr;
     KT_ParaMan* mParaManLoader = nullptr;
     int32_t mParaManConfigA = 0;
@@ -330,6 +364,10 @@ protected:
     float* mStagingRows = nullptr;
     int32_t mBlockSize = 0;
     uint32_t mTimerID = 0;
-    bool mShutDown = false;
+    /** Read by the timer's tick on its own thread. */
+    std::atomic<bool> mShutDown { false };
     int64_t mLastTickNs = 0;
+    /** The thread (its token) that started the last block, and when (monotonic ns). */
+    std::atomic<const void*> mLastRenderThread { nullptr };
+    std::atomic<int64_t> mLastRenderNs { 0 };
 };

@@ -7,6 +7,7 @@
 #include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_InstanceRecs.h"
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/AudioMan/KT_StopWatch.h"
 #include "KantilFrame/Base/KT_RTLog.h"
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -315,8 +317,15 @@ void KT_AudioMan::timerTick()
         KT_STD::debugPrint("ALERT: Render longer than 2 sec. Crash?");
     // Lines the renders posted: process-wide, so no instance lock is needed to write them out.
     KT_RTLog::drain();
-    if (mShutDown)
+    if (mShutDown.load())
         return;
+    // Values a host thread set while the host rendered, and the host stopped since: nothing
+    // renders, so the tick writes them (never waiting for the lock).
+    if (!isStreaming()) {
+        std::unique_lock<std::recursive_mutex> lock(mRenderLock, std::try_to_lock);
+        if (lock.owns_lock())
+            mParameterAccess->applyDeferredChanges();
+    }
     mMidiInput->serviceMidiFromTimer();
     mRenderEntry->serviceRenderFromTimer();
     mRenderEntry->serviceLatencyFromTimer();
@@ -329,7 +338,8 @@ void KT_AudioMan::timerTick()
 
 void KT_AudioMan::shutdown()
 {
-    mShutDown = true;
+    mShutDown.store(true);
+    // killTimer waits for a tick under way, and none follows.
     if (mTimerID != 0) {
         KT_TimerService::get().killTimer(mTimerID);
         mTimerID = 0;

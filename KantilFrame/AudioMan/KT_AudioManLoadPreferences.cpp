@@ -14,6 +14,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -31,18 +33,26 @@ void KT_AudioMan::attachAudioPreferences()
     KT_InstanceRecord* record = getInstanceRecord();
     if (record == nullptr)
         return;
-    if (record->preferences == nullptr) {
-        KT_PreferencesAudio* preferences
-            = KT_PreferencesAudio::getInstance(productOf(mPluginInfo), mPluginInfo.mHasControlAB);
-        // The object lives in the preferences' own table; the record releases it through there.
-        if (preferences != nullptr)
-            record->preferences.reset(
-                preferences, [](KT_PreferencesAudio* p) { KT_PreferencesAudio::destroy(p); });
+    // Instances of one ID may start on several threads at once: the record's owner is tested
+    // and installed under the records' lock, so the process holds one owner of the object.
+    std::shared_ptr<KT_PreferencesAudio> preferences;
+    {
+        std::lock_guard<std::recursive_mutex> lock(KT_InstanceRecs::mutex());
+        if (record->preferences == nullptr) {
+            KT_PreferencesAudio* created = KT_PreferencesAudio::getInstance(
+                productOf(mPluginInfo), mPluginInfo.mHasControlAB);
+            // The object lives in the preferences' own table; the record releases it through
+            // there.
+            if (created != nullptr)
+                record->preferences.reset(
+                    created, [](KT_PreferencesAudio* p) { KT_PreferencesAudio::destroy(p); });
+        }
+        preferences = record->preferences;
     }
-    if (record->preferences != nullptr) {
-        record->preferences->loadPreferences();
+    if (preferences != nullptr) {
+        preferences->loadPreferences();
         // InterCom messages addressed to "Preferences" reach the shared object.
-        mServices->setPreferencesReceiver(record->preferences.get());
+        mServices->setPreferencesReceiver(preferences.get());
     } else
         KT_STD::debugPrint("AudioMan::engage: No preferences yet?!?");
 }
@@ -56,22 +66,33 @@ void KT_AudioMan::loadPreferences()
         "Plugin must call createFilesystem() in it's constructor!");
 
     KT_InstanceRecord* record = getInstanceRecord();
+    // Instances may start on several threads at once: exactly one of them fills the shared parts,
+    // and the others wait here until the published-parameter table they take is complete. The
+    // MIDI-assign map's lock is never taken inside this one (a map's holder may look up the
+    // records), so its file is read after.
+    std::unique_lock<std::recursive_mutex> recordLock(KT_InstanceRecs::mutex());
     KT_PreferencesAudio* preferences = record != nullptr ? record->preferences.get() : nullptr;
     // Program changes and MIDI learn find the shared program list and MIDI-assign map without
     // the records' lock.
     mMidiInput->prepareMidiRealTime();
-    if (getInstanceCount() == 1) {
+    const bool first = record != nullptr && !record->sharedPartsLoaded;
+    if (first) {
+        record->sharedPartsLoaded = true;
         mProgramBanks->readMidiBankCache();
         createMidiPrograms();
-        if (record != nullptr && record->customParamTable == nullptr)
+        if (record->customParamTable == nullptr)
             record->customParamTable = createCustomParamTable();
+    }
+    mCustomParamTable = record != nullptr ? record->customParamTable : nullptr;
+    recordLock.unlock();
+
+    if (first && preferences != nullptr) {
         char fileName[160];
         std::snprintf(fileName, sizeof(fileName), "com.%s.%s.midiassign.txt", mPluginInfo.vendor,
             mPluginInfo.productName);
         KT_STD::debugPrint("getMidiAssignPath(): %s", fileName);
-        if (preferences != nullptr)
-            preferences->loadMidiAssignMap(
-                *mFilesystem, path(std::string("/support/") + fileName), this);
+        preferences->loadMidiAssignMap(
+            *mFilesystem, path(std::string("/support/") + fileName), this);
     }
 
     // Options bound to preferences take effect in every instance.
@@ -82,7 +103,6 @@ void KT_AudioMan::loadPreferences()
         }
     }
 
-    mCustomParamTable = record != nullptr ? record->customParamTable : nullptr;
     if (mCustomParamTable != nullptr)
         mParaMan->applyCustomParameterTable(mCustomParamTable.get());
     else

@@ -54,6 +54,8 @@ int32_t KT_InstanceRecs::unregisterInstance(uint32_t id)
         return 0;
     if (gRecords[index].numInstances > 0)
         --gRecords[index].numInstances;
+    if (gRecords[index].numInstances == 0)
+        gRecords[index].sharedPartsLoaded = false;
     return gRecords[index].numInstances;
 }
 

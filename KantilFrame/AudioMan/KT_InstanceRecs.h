@@ -10,7 +10,9 @@
  * hold are released at process exit.
  *
  * Thread contract: any thread; one process-wide mutex guards the table. The contents of a
- * record are filled and read on the UI thread (engage and preferences).
+ * record are filled and replaced only under that mutex (instances may start on several host
+ * threads at once); a shared part, once installed, stays while instances live, so a reader that
+ * took it under the mutex may keep using it.
  */
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 
@@ -32,6 +34,12 @@ struct KT_InstanceRecord {
     std::shared_ptr<KT_MidiProgramList> midiProgramListing;
     /** The MIDI program bank: the program list with each program's data. */
     std::shared_ptr<KT_MidiProgramBank> midiPrograms;
+    /**
+     * Whether the shared parts (MIDI programs, published-parameter table, MIDI-assign map) were
+     * loaded for the live instances; cleared when the last instance goes, so the next first
+     * instance loads them afresh.
+     */
+    bool sharedPartsLoaded = false;
     /** Whether the first instance found the MIDI bank cache file up to date. */
     bool midiBankCacheUpToDate = false;
     /** The product's audio preferences (released through their own table at exit). */

@@ -307,7 +307,7 @@ void KT_MidiInput::applyAssignment(MidiAssignEntry& e, int32_t controller, int32
     if (nv == v)
         return;
     mOwner.setParameterValue(target, nv, false);
-    if (mOwner.mHostCallback != nullptr)
+    if (mOwner.mHostCallback.load() != nullptr)
         mOwner.callHost(1, target);
     else
         KT_RTLog::post("No Host-Callback!");

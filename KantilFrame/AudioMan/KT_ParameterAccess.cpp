@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 using KT_ParaManDetail::load;
 
@@ -333,10 +334,38 @@ KT_ParameterAccess::Gate KT_ParameterAccess::passGate(
     // when the parameter already sits at that end.
     if (plain == paraMan->getParameterValue(index, false) || kind == KT_PARAM_COMPLEX)
         return Gate::Unchanged;
-    const KT_RenderIO* io = mOwner.getIORecord();
-    const float sampleRate = io != nullptr && io->mSampleRate > 0.f ? io->mSampleRate : 44100.f;
-    paraMan->writeParam(index, paraMan->clampToRange(index, plain), sampleRate, false);
+    writeOrDefer(*paraMan, index, paraMan->clampToRange(index, plain));
     return Gate::Written;
+}
+
+float KT_ParameterAccess::sampleRate() const
+{
+    const KT_RenderIO* io = mOwner.getIORecord();
+    return io != nullptr && io->mSampleRate > 0.f ? io->mSampleRate : 44100.f;
+}
+
+void KT_ParameterAccess::writeOrDefer(KT_ParaMan& paraMan, int32_t index, float value)
+{
+    // A write sets off render state (render selections, module resets, circuit messages): it
+    // runs only where no render can run beside it. Nobody waits for the lock here: the audio
+    // thread must not, and a host thread that found it busy leaves the value to the render.
+    if (mOwner.isAudioThread() || !mOwner.isStreaming()) {
+        std::unique_lock<std::recursive_mutex> lock(mOwner.mRenderLock, std::try_to_lock);
+        if (lock.owns_lock()) {
+            // Values recorded earlier go first, so the last value set wins.
+            applyDeferredChanges();
+            paraMan.writeParam(index, value, sampleRate(), false);
+            return;
+        }
+    }
+    paraMan.deferWrite(index, value);
+}
+
+void KT_ParameterAccess::applyDeferredChanges()
+{
+    KT_ParaMan* paraMan = mOwner.mParaMan;
+    if (paraMan != nullptr && paraMan->hasDeferredWrites())
+        paraMan->applyDeferredWrites(sampleRate());
 }
 
 void KT_ParameterAccess::setParameterValueComplex(int32_t index, const void* data, int32_t size)

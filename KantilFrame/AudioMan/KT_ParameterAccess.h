@@ -18,7 +18,11 @@
  *   `findParameterID`, `findModule`, `getModuleOfParameter` and `getValueForValueString` log
  *   through the log file: UI thread. `findParameterRealTime` is their audio-thread form.
  * - The gate: the UI thread (editor, the VST3 controller) or the audio thread (host automation,
- *   MIDI assignments); it allocates nothing, takes no lock and logs through the real-time log.
+ *   MIDI assignments); it allocates nothing, never waits for a lock and logs through the
+ *   real-time log. On the audio thread it writes at once (with the render lock taken by
+ *   try-lock); on another thread it writes at once only while the host renders nothing and the
+ *   render lock is free, else it only records the value, which the render writes at the start
+ *   of its next block (`applyDeferredChanges`) and the getters answer meanwhile.
  * - `setParameterValueComplex` and the set-up services: UI thread (the product's
  *   `setupParameters` during engage for the set-up services).
  * - `setCurrentPage`: UI thread, or the audio thread when a MIDI assignment turns the page.
@@ -32,6 +36,7 @@
 
 class KT_AudioMan;
 class KT_AudioObject;
+class KT_ParaMan;
 struct KT_ObjectInfoRow;
 
 class KT_ParameterAccess {
@@ -117,7 +122,8 @@ public:
      * refused (logged once per instance: "type = k_meter!"); a discrete or target value is
      * rounded half up; the index becomes the last one set; a value equal to the current one
      * stops here; the value is held to the record's range (`KT_ParaMan::clampToRange`, which
-     * logs a value outside it) and written (`KT_ParaMan::writeParam`, not immediate).
+     * logs a value outside it) and written (`KT_ParaMan::writeParam`, not immediate) or
+     * recorded for the render (see the thread contract).
      */
     Gate setParameterValue(int32_t index, float value, bool published);
     /**
@@ -128,6 +134,11 @@ public:
     Gate setParameterNormalized(int32_t index, double value, bool published);
     /** Forwards a text or binary value to the parameter manager. */
     void setParameterValueComplex(int32_t index, const void* data, int32_t size);
+    /**
+     * Writes the values the gate recorded for the render (the sample rate as the extra value).
+     * With the render excluded: the audio thread at a block's start, or under the render lock.
+     */
+    void applyDeferredChanges();
     /** Index of the parameter last given to the gate; -1 before. Any thread. */
     int32_t getLastParameterSet() const { return mLastParameterSet.load(); }
 
@@ -191,6 +202,10 @@ private:
     ParameterInfo* findInModule(int32_t moduleID, const char* name);
     /** The gate of both value forms; normalized: value is a host's 0..1. */
     Gate passGate(int32_t index, double value, bool published, bool normalized);
+    /** The gate's last step: writes value now where that is safe, else records it. */
+    void writeOrDefer(KT_ParaMan& paraMan, int32_t index, float value);
+    /** The render record's sample rate, 44100 before one is set. */
+    float sampleRate() const;
 
     KT_AudioMan& mOwner;
     std::atomic<int32_t> mLastParameterSet { -1 };

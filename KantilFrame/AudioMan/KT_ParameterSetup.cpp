@@ -307,8 +307,6 @@ void KT_ParameterAccess::setCurrentPage(int32_t page)
     const int32_t index = info->ParamID;
     setParameterValue(index, float(page), false);
     // Straight to the host, also while engaging: the host's page display follows at once.
-    if (mOwner.mHostCallback != nullptr) {
-        mOwner.mHostCallback(1, index, mOwner.mHostCallbackData);
-        mOwner.mHostCallback(0, page, mOwner.mHostCallbackData);
-    }
+    mOwner.callHostAnyState(1, index);
+    mOwner.callHostAnyState(0, page);
 }

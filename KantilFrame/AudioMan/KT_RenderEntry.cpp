@@ -284,6 +284,8 @@ void KT_RenderEntry::render()
     // The whole call, every path, computes with subnormals flushed: the effects' tails and the
     // resamplers would otherwise decay into them while the instrument idles.
     KT_DenormalGuard flush;
+    KT_AudioMan::AudioThreadScope audioThread(mOwner);
+    mOwner.noteRenderStart();
     KT_RenderIO* io = mOwner.getIORecord();
     if (io == nullptr)
         return;
@@ -306,6 +308,8 @@ void KT_RenderEntry::render()
     try {
         if (mOwner.stateExchange().isStateChangeInProgress())
             mRenderNotices.raise(KT_RenderNotices::kRenderInterruptsPreset);
+        // Values a host thread set while the last block ran: written before this one.
+        mOwner.parameterAccess().applyDeferredChanges();
         if (mOwner.multiChannelMode > 1) {
             renderMultiChannel();
         } else {

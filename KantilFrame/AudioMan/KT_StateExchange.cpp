@@ -3,6 +3,7 @@
 
 #include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -100,15 +101,10 @@ void KT_StateExchange::setStateInfo(const char* state, int32_t size, int32_t mod
         KT_STD::debugPrint("ALERT! setStateInfo refused a state of %d bytes", int(size));
         return;
     }
-    std::lock_guard<std::recursive_mutex> lock(mOwner.mRenderLock);
-    // Under the lock these can only be this thread's own load or render, re-entered.
-    if (mInSetStateInfo.load())
-        KT_STD::debugPrint("ALERT: setStateInfo interrupts setStateInfo");
-    StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
-    if (mRendering.load())
-        KT_STD::debugPrint("ALERT PRESET INTERRUPTS RENDER");
     // A read that stops early must not leave a half-loaded patch: keep the current one to put
-    // back. (UI thread: the copy may allocate.)
+    // back. This is a whole save, the larger part of a load's work; it reads what a host's save
+    // reads and takes no lock, so the render keeps playing meanwhile. (UI thread: the copy may
+    // allocate.)
     std::vector<char> previous;
     if (loader == mOwner.mParaMan) {
         int32_t previousSize = 0;
@@ -118,6 +114,16 @@ void KT_StateExchange::setStateInfo(const char* state, int32_t size, int32_t mod
                 previous.assign(text, text + previousSize);
         });
     }
+    // From here to the reset the render is skipped: only the read itself and its follow-ups.
+    std::lock_guard<std::recursive_mutex> lock(mOwner.mRenderLock);
+    // Under the lock these can only be this thread's own load or render, re-entered.
+    if (mInSetStateInfo.load())
+        KT_STD::debugPrint("ALERT: setStateInfo interrupts setStateInfo");
+    StateChangeScope scope(mInSetStateInfo, mStateChangeCount);
+    if (mRendering.load())
+        KT_STD::debugPrint("ALERT PRESET INTERRUPTS RENDER");
+    // Values a host thread set before the load go in first: the loaded state wins over them.
+    mOwner.parameterAccess().applyDeferredChanges();
     bool completed = false;
     guarded("readSetting", [&] {
         loader->readSetting(state, size, mode);

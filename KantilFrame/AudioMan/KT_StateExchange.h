@@ -1,9 +1,10 @@
 #pragma once
 /**
  * `KT_StateExchange`: the state hand-over of one audio manager. It applies a state text under
- * the render lock, counting the state change so the render entry stays silent meanwhile and
- * cleans up a block it overlapped; it hands out the current state and the state cache the host
- * adapters fetch from, and keeps the preset file name in "PCore" "PFile".
+ * the render lock (the save of the state to put back happens before, outside it), counting the
+ * state change so the render entry stays silent meanwhile and cleans up a block it overlapped; it
+ * hands out the current state and the state cache the host adapters fetch from, and keeps the
+ * preset file name in "PCore" "PFile".
  *
  * Thread contract: `setStateInfo`, `getStateInfo`, the state cache, the preset file name and
  * `importStateInfo` on the UI thread. The state-change count, the in-progress flag and the
@@ -23,11 +24,12 @@ public:
     KT_StateExchange& operator=(const KT_StateExchange&) = delete;
 
     /**
-     * Applies a state text under the render lock: counts the state change (odd while it runs),
-     * has the parameter manager read it (mode 0 preset, 1 saved state, 2 module preset), clears
-     * the bus rows and, with the count even again, calls the owner's `reset`. A null text or a
-     * size below 1 is refused (logged) and the patch stays. The in-progress flag and the count
-     * are restored on every exit path. UI thread.
+     * Applies a state text. First, without the render lock (the render plays on), it saves the
+     * current state, to put back after a read that stops early. Then, under the render lock, it
+     * counts the state change (odd while it runs), has the parameter manager read it (mode 0
+     * preset, 1 saved state, 2 module preset), clears the bus rows and, with the count even again,
+     * calls the owner's `reset`. A null text or a size below 1 is refused (logged) and the patch
+     * stays. The in-progress flag and the count are restored on every exit path. UI thread.
      */
     void setStateInfo(const char* state, int32_t size, int32_t mode = 0);
     /** The parameter manager's current state text; null (size 0) before engage. UI thread. */

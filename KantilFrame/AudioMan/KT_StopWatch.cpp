@@ -48,50 +48,58 @@ void KT_StopWatch::measure(int32_t mode, int32_t frames, double sampleRate)
 
 void KT_StopWatch::measureAt(int32_t mode, int32_t frames, double sampleRate, int64_t now)
 {
+    using KT_Relaxed::store;
     KT_StopWatch& w = root();
     if (mode == 0) {
         if (w.mRunning) {
             KT_RTLog::post("StopWatch %s started while running", w.getName());
             return;
         }
-        w.mStartNs = now;
-        w.mRunning = 1;
+        store(w.mStartNs, now);
+        store(w.mRunning, uint8_t(1));
         return;
     }
     if (!w.mRunning) {
         KT_RTLog::post("StopWatch %s stopped while idle", w.getName());
         return;
     }
-    w.mStopNs = now;
-    w.mRunning = 0;
+    store(w.mStopNs, now);
+    store(w.mRunning, uint8_t(0));
+    uint64_t totalNs = w.mTotalNs;
+    uint64_t totalFrames = w.mTotalFrames;
     if (frames > 0) {
         // A measurement of b frames takes ceil(b / 64) slots; all but the last stay cleared.
         const int32_t slots = (frames + kFramesPerSlot - 1) / kFramesPerSlot;
         for (int32_t i = 0; i < slots; ++i) {
             w.mSlot = (w.mSlot + 1) % kSlots;
-            w.mTotalNs -= uint64_t(w.mDurations[w.mSlot]);
-            w.mTotalFrames -= w.mFrames[w.mSlot];
+            totalNs -= uint64_t(w.mDurations[w.mSlot]);
+            totalFrames -= w.mFrames[w.mSlot];
             w.mDurations[w.mSlot] = 0;
             w.mFrames[w.mSlot] = 0;
         }
     }
-    const int64_t duration = w.mStopNs - w.mStartNs;
+    const int64_t duration = now - w.mStartNs;
     w.mDurations[w.mSlot] = duration;
     w.mFrames[w.mSlot] = uint64_t(frames > 0 ? frames : 0);
-    w.mTotalNs += uint64_t(duration);
-    w.mTotalFrames += w.mFrames[w.mSlot];
-    if (w.mTotalFrames == 0)
+    totalNs += uint64_t(duration);
+    totalFrames += w.mFrames[w.mSlot];
+    store(w.mTotalNs, totalNs);
+    store(w.mTotalFrames, totalFrames);
+    if (totalFrames == 0)
         return;
-    const uint64_t microsPerFrame = w.mTotalNs / (w.mTotalFrames * 1000u);
-    w.mLoad = sampleRate * 100.0 * double(microsPerFrame) / 1000000.0;
-    if (w.mLoad > w.mMaxLoad)
-        w.mMaxLoad = w.mLoad;
+    const uint64_t microsPerFrame = totalNs / (totalFrames * 1000u);
+    const double load = sampleRate * 100.0 * double(microsPerFrame) / 1000000.0;
+    store(w.mLoad, load);
+    if (load > w.mMaxLoad)
+        store(w.mMaxLoad, load);
 }
 
 int64_t KT_StopWatch::getElapsedNs()
 {
+    using KT_Relaxed::load;
     KT_StopWatch& w = root();
-    return w.mRunning ? nowNs() - w.mStartNs : w.mStopNs - w.mStartNs;
+    const int64_t start = load(w.mStartNs);
+    return load(w.mRunning) != 0 ? nowNs() - start : load(w.mStopNs) - start;
 }
 
 void KT_StopWatch::process(

@@ -8,8 +8,10 @@
  * figures of their parent (the root watch). The figures cover the last 1000 slots of 64 frames.
  *
  * Thread contract: `measure` and `process` on the audio thread (no allocation, no lock); the
- * figures may be read from any thread as a snapshot (a torn read only shows a stale load).
+ * figures may be read from any thread as a snapshot (the timer's watchdog does): each figure is
+ * written and read as one relaxed atomic access, so a reader may only see a stale one.
  */
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdint>
@@ -40,11 +42,11 @@ public:
     /** While running: now - start; otherwise stop - start (on the root). */
     int64_t getElapsedNs();
 
-    double getLoad() { return root().mLoad; }
-    double getMaxLoad() { return root().mMaxLoad; }
-    bool isRunning() { return root().mRunning != 0; }
-    uint64_t getTotalNs() { return root().mTotalNs; }
-    uint64_t getTotalFrames() { return root().mTotalFrames; }
+    double getLoad() { return KT_Relaxed::load(root().mLoad); }
+    double getMaxLoad() { return KT_Relaxed::load(root().mMaxLoad); }
+    bool isRunning() { return KT_Relaxed::load(root().mRunning) != 0; }
+    uint64_t getTotalNs() { return KT_Relaxed::load(root().mTotalNs); }
+    uint64_t getTotalFrames() { return KT_Relaxed::load(root().mTotalFrames); }
 
     int32_t mMode = 0;
     KT_StopWatch* mParent = nullptr;

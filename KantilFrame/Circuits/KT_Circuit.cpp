@@ -4,6 +4,7 @@
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_Instance.h"
@@ -451,7 +452,7 @@ int32_t KT_CircuitObject::buildFrames(KT_RenderIO* context)
             frame.inputBus = uint8_t(input + mChannelOffset);
             frame.outputBus = uint8_t(output + mChannelOffset);
             frame.built = 1;
-            frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+            KT_Relaxed::store(frame.frameFlags, int32_t(KT_FRAME_Active | KT_FRAME_Built));
             block->runList[made] = made;
             ++made;
         }
@@ -527,7 +528,7 @@ bool KT_CircuitObject::isOutputInUse(int32_t moduleID)
     for (int32_t i = 0; block != nullptr && i < block->numFrames; ++i) {
         const KT_ProcessFrame& frame = block->frames[i];
         if (frame.module != nullptr && frame.module->mModuleID == moduleID)
-            return (frame.frameFlags & KT_FRAME_Active) != 0;
+            return (KT_Relaxed::load(frame.frameFlags) & KT_FRAME_Active) != 0;
     }
     return false;
 }

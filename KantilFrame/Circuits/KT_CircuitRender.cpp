@@ -4,6 +4,7 @@
 #include "KantilFrame/Circuits/KT_Circuit.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Circuits/KT_CircuitModulator.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -382,5 +383,7 @@ void KT_CircuitObject::processBypassed(
             }
         }
     }
-    frame->frameFlags = (frame->frameFlags & ~kRampMask) | (remaining << kRampShift);
+    // A state save asks whether the module is active beside the render (`isOutputInUse`).
+    KT_Relaxed::store(
+        frame->frameFlags, (frame->frameFlags & ~kRampMask) | (remaining << kRampShift));
 }

@@ -38,11 +38,16 @@
  * with atomic accesses (relaxed): a writer on another thread may lose a ramp against the render,
  * never corrupt state.
  * Snapshot and preset loading are serialised with rendering by the audio manager's render lock.
+ * A value that arrives on a host thread while the render runs is only recorded
+ * (`deferWrite`): the render writes it at the start of its next block (`applyDeferredWrites`),
+ * since what a write sets off (a render selection, a module reset, a circuit message) is render
+ * state.
  */
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_AudioObject.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -205,6 +210,24 @@ public:
      */
     float getParameterValue(int32_t index, bool byOrder);
     using KT_AudioObject::getParameterValue;
+
+    // ---- values handed to the render (KT_ParaManDeferred.cpp) -----------------------------
+    /**
+     * Records a checked value of parameter index (what `writeParam` takes) for the render to
+     * write; a later value of the same parameter replaces an earlier one. `getParameterValue`
+     * answers it at once. Any thread: lock-free, allocates nothing. False outside the table.
+     */
+    bool deferWrite(int32_t index, float value);
+    /** Whether a recorded value waits. Any thread. */
+    bool hasDeferredWrites() const { return mAnyDeferred.load(std::memory_order_acquire); }
+    /**
+     * Writes every recorded value (`writeParam`, not immediate, with extra) that differs from
+     * the current one, in index order. Only with the render excluded: the audio thread at the
+     * start of a block, or a thread holding the render lock.
+     */
+    void applyDeferredWrites(float extra);
+    /** Drops every recorded value (a state load replaces them). Same threads as above. */
+    void discardDeferredWrites();
     /** Storage address of a parameter by global index, or null. Any thread. */
     void* getParameterStorage(int32_t index);
     /** Replaces the storage address of a parameter. Engaging thread. */
@@ -394,6 +417,10 @@ private:
         return mMetaCount + 3 * mMetaCount * mTargetsPerMeta + 2 + 5 * mMatrixRows;
     }
     KT_AudioObject* moduleOf(int32_t moduleID) const;
+    /** The current value of table index without a recorded one (`getParameterValue`'s body). */
+    float storedValue(int32_t index);
+    /** The recorded value of table index, when one waits. */
+    bool deferredValue(int32_t index, float& value) const;
     /**
      * Puts into chunk (the copy of complex parameter index's size bytes at data) the values that
      * the text lines of the module's later continuous parameters sharing those bytes read back.
@@ -438,6 +465,12 @@ private:
     int32_t mVoiceBytes = 0;
 
     int32_t mNumPublished = 0;
+
+    // values recorded for the render: one bit per table parameter, set after its value
+    std::unique_ptr<std::atomic<float>[]> mDeferredValues;
+    std::unique_ptr<std::atomic<uint64_t>[]> mDeferredBits;
+    int32_t mDeferredWords = 0;
+    std::atomic<bool> mAnyDeferred { false };
     int32_t mFirstXYParameter = 0;
     ParameterInfo* mInfos = nullptr;
     KT_ParaManHeader* mHeader = nullptr;

@@ -140,6 +140,9 @@ void KT_ParaMan::buildParameterTable(KT_RenderIO* io)
     layOutHeader(io);
     mInfos = new ParameterInfo[size_t(mNumTableParameters > 0 ? mNumTableParameters : 1)];
     mHeader->infos = mInfos;
+    mDeferredWords = (mNumTableParameters + 63) / 64;
+    mDeferredValues = std::make_unique<std::atomic<float>[]>(size_t(mNumTableParameters + 1));
+    mDeferredBits = std::make_unique<std::atomic<uint64_t>[]>(size_t(mDeferredWords + 1));
 
     collectModSources(io);
     copyRecords(io);

@@ -8,6 +8,7 @@
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "KantilFrame/Parameters/KT_ParaManDetail.h"
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
+#include "KantilFrame/Parameters/KT_PresetReader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -183,6 +184,13 @@ int32_t KT_ParaMan::writeBinaryChunks(uint8_t* buffer, int32_t capacity)
         std::memcpy(header + 4, &size, 4);
         std::memcpy(header + 8, &info.minValue, 4);
         std::memcpy(header + 12, &info.defaultValue, 4);
+        if (KT_isLiveRenderData(*this, info)) {
+            // The render writes this one while it plays: the chunk keeps its place (the text
+            // names chunks by number) and carries the default, never the running bytes.
+            std::memset(header + 16, 0, size_t(size));
+            position += 16 + size;
+            continue;
+        }
         const void* data = mAudioMan->getParameterDataPointer(i);
         if (data == nullptr) {
             KT_STD::debugPrint("dataPtr == NULL");

@@ -6,6 +6,7 @@
  *
  * Thread contract: any thread; every access is a single relaxed atomic load or store.
  */
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <atomic>
@@ -14,15 +15,8 @@
 
 namespace KT_ParaManDetail {
 
-template <typename T> inline T load(const T& field)
-{
-    return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
-}
-
-template <typename T> inline void store(T& field, T value)
-{
-    std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
-}
+using KT_Relaxed::load;
+using KT_Relaxed::store;
 
 /** The kind of a type code: its low byte (4 for every complex type). */
 inline int32_t kindOf(int32_t type)

@@ -316,6 +316,9 @@ void KT_PresetReader::setComplex(int32_t index, const ParameterInfo& info, const
                 .fetch_or(KT_PF_FromPreset, std::memory_order_relaxed);
         return;
     }
+    // The render's own counter is no part of a patch: a state's bytes for it are skipped.
+    if (KT_isLiveRenderData(pm, info))
+        return;
     pm.setParameterValueComplex(index, payload, size);
 }
 

@@ -242,6 +242,16 @@ float KT_ParaMan::getParameterValue(int32_t index, bool byOrder)
     }
     if (index < 0 || index >= mNumTableParameters)
         return 0.f;
+    // A value waiting for the render is the value the caller set.
+    float deferred = 0.f;
+    if (deferredValue(index, deferred))
+        return deferred;
+    return storedValue(index);
+}
+
+float KT_ParaMan::storedValue(int32_t index)
+{
+    KT_ParaManHeader* h = mHeader;
     const ParameterInfo& info = mInfos[index];
     const int32_t kind = kindOf(info.type);
     const int32_t s = h->slotOf[index];

@@ -18,11 +18,24 @@
  * Thread contract: the thread that loads the state, inside the audio manager's instance lock.
  */
 #include "KantilFrame/Parameters/KT_ParaMan.h"
+#include "KantilFrame/Parameters/KT_ParaManTables.h"
 
 #include <cstdint>
 #include <vector>
 
 class PresetAdapter;
+
+/**
+ * Whether the data parameter is the render's own running state rather than a part of the patch:
+ * the manager's "Slice" shows the low bytes of the render's sub-block counter. A save carries its
+ * default (zeros) in its place, so two saves of an unchanged patch are the same bytes and a save
+ * never reads what the render writes meanwhile; a read leaves the counter alone.
+ */
+inline bool KT_isLiveRenderData(KT_ParaMan& manager, const ParameterInfo& info)
+{
+    return info.moduleID == manager.getID()
+        && info.moduleParamIndex == manager.getGlobalParameterLocalIndex(kPM_Slice);
+}
 
 class KT_PresetReader {
 public:

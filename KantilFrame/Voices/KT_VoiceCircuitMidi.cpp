@@ -4,6 +4,7 @@
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Voices/KT_NoteScheduler.h"
 
 #include <algorithm>
@@ -81,11 +82,12 @@ void KT_VoiceCircuit::receiveMidiEvent(
         break;
     case KT_EVENT_PitchBend:
         channel.controllers[1] = field2;
-        mWheels[3] = field2 * 100.f;
+        // The wheels are meters: a host thread reads them beside the render.
+        KT_Relaxed::store(mWheels[3], field2 * 100.f);
         break;
     case KT_EVENT_ModWheel:
         channel.controllers[0] = field2;
-        mWheels[1] = field2 * 100.f;
+        KT_Relaxed::store(mWheels[1], field2 * 100.f);
         break;
     case KT_EVENT_Pressure:
         mShared.lastPressure = field2;

@@ -25,7 +25,6 @@ struct GroupedVoice {
 /** What the grouped child saw: the voices of each group call, and the single calls. */
 struct GroupLog {
     std::vector<std::vector<int32_t>> groups;
-    int32_t singles = 0;
 };
 GroupLog gGroupLog;
 
@@ -56,7 +55,6 @@ void groupedRender(
 void groupedSingle(
     int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* frame, KT_RenderIO* io)
 {
-    ++gGroupLog.singles;
     groupedRender(firstSubBlock, numSubBlocks, frame, io);
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,13 +83,24 @@ intptr_t hostCallback(
 /** Everything the plug-in logged so far. */
 std::string pluginLogText();
 
+/** Tag for an instance that shares the host record with instances on other threads. */
+struct SharedHost { };
+
 /** One plug-in instance at 48 kHz with blocks of up to `kMaxBlock` frames, resumed. */
 class Instance {
 public:
     static constexpr int32_t kMaxBlock = 512;
     static constexpr float kRate = 48000.f;
 
+    /** Resets the host record; made on the test's own thread. */
     Instance();
+    /**
+     * An instance for tests that make, play and end instances on several threads: it leaves the
+     * host record as the test's thread set it (`resetHost` before the threads start), makes no
+     * test assertion (`effect()` is null when the plug-in gave none) and keeps a transport of its
+     * own, which its renders advance and the plug-in's time requests answer.
+     */
+    explicit Instance(SharedHost);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -122,8 +134,8 @@ public:
     };
     void send(EventList& list) { dispatch(KT_Vst::kEffProcessEvents, 0, 0, list.events()); }
     /** Renders `frames` into `left` and `right` (appended), in blocks of `block`. */
-    void render(int64_t frames, std::vector<float>& left, std::vector<float>& right,
-        int32_t block = 64);
+    void render(
+        int64_t frames, std::vector<float>& left, std::vector<float>& right, int32_t block = 64);
 
     /** The bank (or program) chunk as bytes. */
     std::string chunk(bool program = false);
@@ -133,7 +145,11 @@ public:
     std::string programName();
 
 private:
+    void start();
+
     KT_Vst::Effect* mEffect = nullptr;
+    /** The transport of a `SharedHost` instance, else null (the host record's is used). */
+    std::unique_ptr<KT_Vst::TimeInfo> mTime;
 };
 
 /** The published parameters' values, in their order. */

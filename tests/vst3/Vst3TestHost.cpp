@@ -128,35 +128,69 @@ std::string framed(const std::string& text)
 Instance::Instance(const std::string& hostName)
     : mApplication(hostName)
 {
+    open();
+    if (!mError.empty()) {
+        close();
+        BOOST_FAIL(mError);
+    }
+}
+
+Instance::Instance(Quiet, const std::string& hostName)
+    : mApplication(hostName)
+{
+    open();
+}
+
+void Instance::open()
+{
     static const Uid kClassId { 0x5A61526E, 0x6B2D767A, 0x5A61726E, 0x56535433 };
+    auto fail = [this](const char* step) { mError = step; };
     void* object = nullptr;
-    BOOST_REQUIRE(factory()->createInstance(kClassId.data(), kIID_IComponent.data(), &object) == kResultOk);
+    if (factory()->createInstance(kClassId.data(), kIID_IComponent.data(), &object) != kResultOk
+        || object == nullptr)
+        return fail("createInstance");
     mComponent = static_cast<IComponent*>(object);
-    BOOST_REQUIRE(mComponent->initialize(&mApplication) == kResultOk);
+    if (mComponent->initialize(&mApplication) != kResultOk)
+        return fail("initialize");
     mProcessor = query<IAudioProcessor>(mComponent, kIID_IAudioProcessor);
     mController = query<IEditController>(mComponent, kIID_IEditController);
     mMidiMapping = query<IMidiMapping>(mComponent, kIID_IMidiMapping);
     mUnits = query<IUnitInfo>(mComponent, kIID_IUnitInfo);
-    BOOST_REQUIRE(mProcessor != nullptr && mController != nullptr && mMidiMapping != nullptr
-        && mUnits != nullptr);
-    BOOST_REQUIRE(mController->setComponentHandler(&mHandler) == kResultOk);
+    if (mProcessor == nullptr || mController == nullptr || mMidiMapping == nullptr
+        || mUnits == nullptr)
+        return fail("queryInterface");
+    if (mController->setComponentHandler(&mHandler) != kResultOk)
+        return fail("setComponentHandler");
     SpeakerArrangement in = kArrangementStereo;
     SpeakerArrangement out = kArrangementStereo;
-    BOOST_REQUIRE(mProcessor->setBusArrangements(&in, 1, &out, 1) == kResultOk);
+    if (mProcessor->setBusArrangements(&in, 1, &out, 1) != kResultOk)
+        return fail("setBusArrangements");
     ProcessSetup setup { kRealtime, kSample32, kMaxBlock, kRate };
-    BOOST_REQUIRE(mProcessor->setupProcessing(setup) == kResultOk);
-    BOOST_REQUIRE(mComponent->setActive(1) == kResultOk);
+    if (mProcessor->setupProcessing(setup) != kResultOk)
+        return fail("setupProcessing");
+    if (mComponent->setActive(1) != kResultOk)
+        return fail("setActive");
+}
+
+void Instance::close()
+{
+    if (mComponent == nullptr)
+        return;
+    if (mError.empty())
+        mComponent->setActive(0);
+    mComponent->terminate();
+    for (FUnknown* face : { static_cast<FUnknown*>(mUnits), static_cast<FUnknown*>(mMidiMapping),
+             static_cast<FUnknown*>(mController), static_cast<FUnknown*>(mProcessor) }) {
+        if (face != nullptr)
+            face->release();
+    }
+    mComponent->release();
+    mComponent = nullptr;
 }
 
 Instance::~Instance()
 {
-    mComponent->setActive(0);
-    mComponent->terminate();
-    mUnits->release();
-    mMidiMapping->release();
-    mController->release();
-    mProcessor->release();
-    mComponent->release();
+    close();
 }
 
 KT_VST3_Processor* Instance::object() const

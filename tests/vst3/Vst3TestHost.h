@@ -47,7 +47,16 @@ public:
     static constexpr double kRate = 48000.0;
 
     explicit Instance(const std::string& hostName = "Zarn Test Host");
+    /** Tag for an instance made on a worker thread. */
+    struct Quiet { };
+    /**
+     * The same set-up without test assertions (Boost.Test's record belongs to the test's own
+     * thread): `error()` names the first step that failed, and the instance is then unusable.
+     */
+    Instance(Quiet, const std::string& hostName = "Zarn Test Host");
     ~Instance();
+    /** Empty when the set-up succeeded. */
+    const std::string& error() const { return mError; }
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
 
@@ -76,6 +85,12 @@ public:
     std::string controllerState();
 
 private:
+    /** Makes and sets up the instance; the first failure in `mError`. */
+    void open();
+    /** Lets go of whatever `open` made. */
+    void close();
+
+    std::string mError;
     HostApplication mApplication;
     ComponentHandler mHandler;
     KT_Vst3::IComponent* mComponent = nullptr;

@@ -1,0 +1,371 @@
+// A host's threads at once: instances made together on several threads, instances ended while
+// notes sound and the plug-in's timer ticks, parameters and states changed on a second thread
+// while the audio thread renders. The output stays finite and at its pitch, and a state saved
+// while a chord plays reads back to the same parameters. Built with ThreadSanitizer
+// (scripts/tsan.sh), the same cases show any data race between those threads.
+//
+// Worker threads make no test assertion (Boost.Test's record belongs to the test's own thread):
+// they note what they saw and the test checks it after joining them.
+
+#include "tests/vst2/VstTestHost.h"
+
+#include "tests/support/SignalMeasure.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A namespace of its own: the unity build puts this file beside others with helpers of the same
+// names, and the names it takes in stay here.
+namespace Vst2ThreadCases {
+
+using namespace Vst2Test;
+using namespace KT_Vst;
+
+namespace {
+
+constexpr double kRate = Instance::kRate;
+constexpr int32_t kBlock = 64;
+const uint8_t kChord[] = { 48, 55, 60, 64, 67 };
+
+/** What a stretch of output was like. */
+struct Sound {
+    bool finite = true;
+    double level = 0.0;
+};
+
+Sound soundOf(const std::vector<float>& left, const std::vector<float>& right)
+{
+    Sound sound;
+    for (size_t i = 0; i < left.size(); ++i)
+        sound.finite = sound.finite && std::isfinite(left[i]) && std::isfinite(right[i]);
+    sound.level = sound.finite ? ZarnTest::rms(left, 0, left.size()) : 0.0;
+    return sound;
+}
+
+std::vector<Instance::Midi> chordOn()
+{
+    std::vector<Instance::Midi> messages;
+    for (uint8_t key : kChord)
+        messages.push_back({ 0x90, key, 100, 0 });
+    return messages;
+}
+
+std::vector<Instance::Midi> chordOff()
+{
+    std::vector<Instance::Midi> messages;
+    for (uint8_t key : kChord)
+        messages.push_back({ 0x80, key, 0, 0 });
+    return messages;
+}
+
+/** The host record set once on the test's thread, and the library loaded there. */
+void prepareHost()
+{
+    resetHost();
+    BOOST_REQUIRE(library() != nullptr);
+}
+
+/**
+ * Renders blocks with the chord held until `done` is set (at least `minimum` frames), then stops
+ * the chord. The audio thread's part of the cases with a second thread.
+ */
+void renderUntil(Instance& instance, const std::atomic<bool>& done, int64_t minimum,
+    std::vector<float>& left, std::vector<float>& right, std::atomic<int64_t>* blocks = nullptr)
+{
+    instance.send(chordOn());
+    int64_t frames = 0;
+    while (!done.load() || frames < minimum) {
+        instance.render(kBlock, left, right, kBlock);
+        frames += kBlock;
+        if (blocks != nullptr)
+            ++*blocks;
+    }
+    instance.send(chordOff());
+}
+
+/** A value across the range for parameter `index` in pass `pass`: ends, middle, and between. */
+float sweepValue(int32_t index, int32_t pass)
+{
+    const float fixed[] = { 0.f, 1.f, 0.5f };
+    if (pass < 3)
+        return fixed[pass];
+    return float(std::fmod(0.618034 * (index + 1) * (pass - 2), 1.0));
+}
+
+/** A bank chunk up to its binary section: the parameters' text. */
+std::string parameterText(const std::string& chunk)
+{
+    return chunk.substr(0, chunk.find("$$$$"));
+}
+
+/** The measured pitch of key 69 on the instance after a reset (as a host's stop and start). */
+double pitchOfA(Instance& instance)
+{
+    instance.dispatch(kEffStopProcess);
+    instance.dispatch(kEffMainsChanged, 0, 0);
+    instance.dispatch(kEffMainsChanged, 0, 1);
+    instance.dispatch(kEffStartProcess);
+    std::vector<float> left, right;
+    instance.send({ { 0x90, 69, 100, 0 } });
+    instance.render(int64_t(kRate * 0.6), left, right);
+    instance.send({ { 0x80, 69, 0, 0 } });
+    return ZarnTest::measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2), kRate);
+}
+
+/** The instance's published values are `expected`; a difference names its parameter. */
+void checkValues(Instance& instance, const std::vector<float>& expected)
+{
+    const std::vector<float> values = publishedValues(instance);
+    BOOST_REQUIRE(values.size() == expected.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        BOOST_TEST(values[i] == expected[i],
+            "parameter " << i << " \"" << instance.text(kEffGetParamName, int32_t(i)).second
+                         << "\" is " << values[i] << ", not " << expected[i]);
+    }
+}
+
+/**
+ * The parameters a state does not carry (the instance's options): on a fresh instance, moved
+ * away from their values, they stay where they were moved when `state` loads.
+ */
+std::vector<int32_t> notCarried(const std::string& state)
+{
+    Instance probe { SharedHost {} };
+    BOOST_REQUIRE(probe.effect() != nullptr);
+    const std::vector<float> before = publishedValues(probe);
+    for (size_t i = 0; i < before.size(); ++i)
+        probe.set(int32_t(i), before[i] < 0.5f ? 1.f : 0.f);
+    const std::vector<float> moved = publishedValues(probe);
+    BOOST_REQUIRE(probe.setChunk(state) == 1);
+    const std::vector<float> after = publishedValues(probe);
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (moved[i] != before[i] && after[i] == moved[i])
+            indices.push_back(int32_t(i));
+    }
+    return indices;
+}
+
+/** The values an instance shows after `state` loads into it fresh. */
+std::vector<float> loadedValues(const std::string& state)
+{
+    Instance reference { SharedHost {} };
+    BOOST_REQUIRE(reference.effect() != nullptr);
+    BOOST_REQUIRE(reference.setChunk(state) == 1);
+    return publishedValues(reference);
+}
+
+/** Cents from the nearest octave of 440 Hz (the initial patch sounds A at an octave of it). */
+double centsFromAnA(double hz)
+{
+    const double octaves = std::log2(hz / 440.0);
+    return 1200.0 * (octaves - std::round(octaves));
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(Vst2Threads)
+
+BOOST_AUTO_TEST_CASE(eight_instances_made_at_once_each_play)
+{
+    prepareHost();
+    constexpr int32_t kThreads = 8;
+    std::latch start(kThreads);
+    // One element per thread (not std::vector<bool>, whose elements share words).
+    std::vector<char> made(kThreads, 0);
+    std::vector<Sound> sounds(kThreads);
+    std::vector<std::thread> threads;
+    for (int32_t k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            start.arrive_and_wait();
+            Instance instance { SharedHost {} };
+            if (instance.effect() == nullptr)
+                return;
+            made[size_t(k)] = 1;
+            std::vector<float> left, right;
+            instance.send({ { 0x90, uint8_t(48 + 3 * k), 100, 0 } });
+            instance.render(int64_t(kRate * 0.1), left, right);
+            sounds[size_t(k)] = soundOf(left, right);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t k = 0; k < kThreads; ++k) {
+        BOOST_TEST_CONTEXT("thread " << k)
+        {
+            BOOST_TEST(made[size_t(k)] == 1);
+            BOOST_TEST(sounds[size_t(k)].finite);
+            BOOST_TEST(sounds[size_t(k)].level > 1e-3);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(instances_end_while_notes_sound_and_the_timer_ticks)
+{
+    // Each instance lives through at least two of its timer's 50 ms ticks, rendering all the
+    // while, and ends with its chord still held; the instances of a round end one after the
+    // other, so that the timer thread ticks the ones left while the first are taken down.
+    prepareHost();
+    constexpr int32_t kRounds = 3;
+    constexpr int32_t kInstances = 3;
+    const auto lifetime = std::chrono::milliseconds(120);
+    for (int32_t round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Instance>> instances;
+        for (int32_t k = 0; k < kInstances; ++k) {
+            instances.push_back(std::make_unique<Instance>(SharedHost {}));
+            BOOST_REQUIRE(instances.back()->effect() != nullptr);
+            instances.back()->send(chordOn());
+        }
+        std::vector<std::vector<float>> left(kInstances), right(kInstances);
+        const auto until = std::chrono::steady_clock::now() + lifetime;
+        while (std::chrono::steady_clock::now() < until) {
+            for (int32_t k = 0; k < kInstances; ++k)
+                instances[size_t(k)]->render(kBlock, left[size_t(k)], right[size_t(k)], kBlock);
+        }
+        for (int32_t k = 0; k < kInstances; ++k) {
+            BOOST_TEST_CONTEXT("round " << round << ", instance " << k)
+            {
+                const Sound sound = soundOf(left[size_t(k)], right[size_t(k)]);
+                BOOST_TEST(sound.finite);
+                BOOST_TEST(sound.level > 1e-3);
+            }
+            // The last block just rendered: the notes still sound as it ends.
+            instances[size_t(k)].reset();
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(parameters_set_on_a_second_thread_while_a_chord_plays)
+{
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    const std::string initial = instance.chunk();
+    const std::vector<float> initialValues = publishedValues(instance);
+    const int32_t count = instance.effect()->numParams;
+    BOOST_REQUIRE(count > 0);
+
+    // The second thread notes values it read back outside 0..1 and parameters it found no
+    // display text for.
+    std::atomic<bool> done { false };
+    std::vector<std::string> faults;
+    std::thread editor([&] {
+        for (int32_t pass = 0; pass < 5; ++pass) {
+            for (int32_t i = 0; i < count; ++i) {
+                instance.set(i, sweepValue(i, pass));
+                const float value = instance.get(i);
+                if (!(value >= 0.f && value <= 1.f))
+                    faults.push_back("value " + std::to_string(value) + " of " + std::to_string(i));
+                if (instance.text(kEffGetParamDisplay, i).second.empty())
+                    faults.push_back("no display text for " + std::to_string(i));
+                instance.text(kEffGetParamName, i);
+            }
+        }
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, int64_t(kRate * 0.1), left, right);
+    editor.join();
+
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(soundOf(left, right).finite);
+
+    // Back to the initial patch (the options, which a state does not carry, set back one by
+    // one), the instance plays in tune.
+    BOOST_TEST(instance.setChunk(initial) == 1);
+    for (int32_t index : notCarried(initial))
+        instance.set(index, initialValues[size_t(index)]);
+    checkValues(instance, initialValues);
+    const double pitch = pitchOfA(instance);
+    BOOST_TEST(std::fabs(centsFromAnA(pitch)) < 10.0, "A measured " << pitch << " Hz");
+}
+
+BOOST_AUTO_TEST_CASE(states_saved_and_loaded_on_a_second_thread_while_a_chord_plays)
+{
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    // A patch away from the initial one, so that a load of the wrong state shows.
+    for (int32_t i = 0; i < instance.effect()->numParams; i += 7)
+        instance.set(i, sweepValue(i, 4));
+    const std::string patch = instance.chunk();
+    // The values as a load leaves them (a state holds them to the precision of its text).
+    BOOST_REQUIRE(instance.setChunk(patch) == 1);
+    const std::vector<float> values = publishedValues(instance);
+
+    // The second thread saves, loads what it saved and the patch in turn; the first save is the
+    // one made while the chord plays.
+    std::atomic<bool> done { false };
+    std::string whilePlaying;
+    std::vector<intptr_t> loads;
+    std::thread states([&] {
+        for (int32_t round = 0; round < 4; ++round) {
+            const std::string saved = instance.chunk();
+            if (round == 0)
+                whilePlaying = saved;
+            loads.push_back(instance.setChunk(round % 2 == 0 ? saved : patch));
+        }
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, int64_t(kRate * 0.1), left, right);
+    states.join();
+
+    BOOST_TEST(soundOf(left, right).finite);
+    for (size_t k = 0; k < loads.size(); ++k)
+        BOOST_TEST(loads[k] == 1, "load " << k);
+    checkValues(instance, values);
+
+    // The save made while the chord played, in a fresh instance and saved again.
+    Instance fresh { SharedHost {} };
+    BOOST_REQUIRE(fresh.effect() != nullptr);
+    BOOST_TEST(fresh.setChunk(whilePlaying) == 1);
+    checkValues(fresh, loadedValues(patch));
+    BOOST_TEST(parameterText(fresh.chunk()) == parameterText(whilePlaying));
+}
+
+BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
+{
+    // Between the two saves the audio thread renders on (blocks counted), but nothing changes
+    // a parameter: the saved bytes must not follow the render.
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    std::atomic<bool> done { false };
+    std::atomic<int64_t> blocks { 0 };
+    std::string first, second;
+    std::thread saver([&] {
+        while (blocks.load() < 16)
+            std::this_thread::yield();
+        first = instance.chunk();
+        const int64_t after = blocks.load() + 32;
+        while (blocks.load() < after)
+            std::this_thread::yield();
+        second = instance.chunk();
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, 0, left, right, &blocks);
+    saver.join();
+
+    BOOST_TEST(soundOf(left, right).finite);
+    BOOST_REQUIRE(!first.empty());
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    BOOST_TEST(first == second,
+        "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+} // namespace Vst2ThreadCases

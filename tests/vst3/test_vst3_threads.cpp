@@ -1,0 +1,417 @@
+// A host's threads at once: instances made together on several threads, instances ended while
+// notes sound and the plug-in's timer ticks, parameters and states changed on a second thread
+// while the audio thread renders. The output stays finite and at its pitch, and a state saved
+// while a chord plays reads back to the same parameters. Built with ThreadSanitizer
+// (scripts/tsan.sh), the same cases show any data race between those threads.
+//
+// Worker threads make no test assertion (Boost.Test's record belongs to the test's own thread):
+// they note what they saw and the test checks it after joining them.
+
+#include "tests/vst3/Vst3TestHost.h"
+
+#include "tests/support/SignalMeasure.h"
+
+#include <boost/test/unit_test.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+// A namespace of its own: the unity build puts this file beside others with helpers of the same
+// names, and the names it takes in stay here.
+namespace Vst3ThreadCases {
+
+using namespace KT_Vst3;
+using namespace Vst3Test;
+
+namespace {
+
+constexpr double kRate = Instance::kRate;
+constexpr int32_t kBlock = 64;
+/** Frames after which a change a host made outside the render has taken effect. */
+constexpr int64_t kSettle = 2048;
+const int32_t kChord[] = { 48, 55, 60, 64, 67 };
+
+/** What a stretch of output was like. */
+struct Sound {
+    bool finite = true;
+    double level = 0.0;
+};
+
+Sound soundOf(const std::vector<float>& left, const std::vector<float>& right)
+{
+    Sound sound;
+    for (size_t i = 0; i < left.size(); ++i)
+        sound.finite = sound.finite && std::isfinite(left[i]) && std::isfinite(right[i]);
+    sound.level = sound.finite ? ZarnTest::rms(left, 0, left.size()) : 0.0;
+    return sound;
+}
+
+/** Renders one block with the chord starting (`on`) or ending. */
+void chord(Instance& instance, bool on, std::vector<float>& left, std::vector<float>& right)
+{
+    EventList events;
+    for (int32_t key : kChord) {
+        if (on)
+            events.noteOn(0, key);
+        else
+            events.noteOff(0, key);
+    }
+    instance.render(kBlock, left, right, &events, kBlock);
+}
+
+/**
+ * Renders blocks with the chord held until `done` is set (at least `minimum` frames), then stops
+ * the chord. The audio thread's part of the cases with a second thread.
+ */
+void renderUntil(Instance& instance, const std::atomic<bool>& done, int64_t minimum,
+    std::vector<float>& left, std::vector<float>& right, std::atomic<int64_t>* blocks = nullptr)
+{
+    chord(instance, true, left, right);
+    int64_t frames = kBlock;
+    while (!done.load() || frames < minimum) {
+        instance.render(kBlock, left, right, nullptr, kBlock);
+        frames += kBlock;
+        if (blocks != nullptr)
+            ++*blocks;
+    }
+    chord(instance, false, left, right);
+}
+
+/** The parameters a host may set: not read-only and not the program change. */
+std::vector<ParamID> settableParameters(Instance& instance)
+{
+    std::vector<ParamID> ids;
+    for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
+        ParameterInfo info {};
+        BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
+        if ((info.flags & (kParamIsReadOnly | kParamIsProgramChange)) == 0)
+            ids.push_back(info.id);
+    }
+    return ids;
+}
+
+/** Every parameter's normalized value, in the controller's order. */
+std::vector<double> values(Instance& instance)
+{
+    std::vector<double> all;
+    for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
+        ParameterInfo info {};
+        BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
+        all.push_back(instance.controller()->getParamNormalized(info.id));
+    }
+    return all;
+}
+
+/** A value across the range for the `index`th parameter in pass `pass`: ends, middle, between. */
+double sweepValue(size_t index, int32_t pass)
+{
+    const double fixed[] = { 0.0, 1.0, 0.5 };
+    if (pass < 3)
+        return fixed[pass];
+    return std::fmod(0.618034 * double(index + 1) * (pass - 2), 1.0);
+}
+
+/** The component state without test assertions, for the second thread; empty when refused. */
+std::string savedState(Instance& instance)
+{
+    MemoryStream stream;
+    return instance.component()->getState(&stream) == kResultOk ? stream.data : std::string();
+}
+
+/** A state stream up to its binary section: the parameters' text. */
+std::string parameterText(const std::string& state)
+{
+    return state.substr(0, state.find("$$$$"));
+}
+
+/** The measured pitch of key 69 on the instance after a reset (as a host's stop and start). */
+double pitchOfA(Instance& instance)
+{
+    BOOST_REQUIRE(instance.component()->setActive(0) == kResultOk);
+    BOOST_REQUIRE(instance.component()->setActive(1) == kResultOk);
+    std::vector<float> left, right;
+    EventList events;
+    events.noteOn(0, 69);
+    instance.render(int64_t(kRate * 0.6), left, right, &events, kBlock);
+    return ZarnTest::measuredPitch(left, size_t(kRate * 0.3), size_t(kRate * 0.2), kRate);
+}
+
+/** The ids of all parameters, in the controller's order. */
+std::vector<ParamID> allParameters(Instance& instance)
+{
+    std::vector<ParamID> ids;
+    for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
+        ParameterInfo info {};
+        BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
+        ids.push_back(info.id);
+    }
+    return ids;
+}
+
+/** The instance's values are `expected` (in the controller's order); a difference names its
+ *  parameter. */
+void checkValues(Instance& instance, const std::vector<double>& expected)
+{
+    const std::vector<double> found = values(instance);
+    BOOST_REQUIRE(found.size() == expected.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        ParameterInfo info {};
+        instance.controller()->getParameterInfo(int32_t(i), info);
+        BOOST_TEST(found[i] == expected[i],
+            "parameter " << info.id << " \"" << utf8(info.title) << "\" is " << found[i] << ", not "
+                         << expected[i]);
+    }
+}
+
+/**
+ * The positions of the parameters a state does not carry (the options and the MIDI controller
+ * parameters): on a fresh instance, moved away from their values, they stay where they were
+ * moved when `state` loads.
+ */
+std::vector<size_t> notCarried(const std::string& state)
+{
+    Instance probe;
+    const std::vector<ParamID> ids = allParameters(probe);
+    const std::vector<double> before = values(probe);
+    // Blocks after each step: a controller takes effect in the render.
+    std::vector<float> left, right;
+    for (size_t i = 0; i < ids.size(); ++i)
+        probe.controller()->setParamNormalized(ids[i], before[i] < 0.5 ? 1.0 : 0.0);
+    probe.render(kSettle, left, right, nullptr, kBlock);
+    const std::vector<double> moved = values(probe);
+    BOOST_REQUIRE(probe.setState(state) == kResultOk);
+    probe.render(kSettle, left, right, nullptr, kBlock);
+    const std::vector<double> after = values(probe);
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (moved[i] != before[i] && after[i] == moved[i])
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+/** The values an instance shows after `state` loads into it fresh. */
+std::vector<double> loadedValues(const std::string& state)
+{
+    Instance reference;
+    BOOST_REQUIRE(reference.setState(state) == kResultOk);
+    return values(reference);
+}
+
+/** Cents from the nearest octave of 440 Hz (the initial patch sounds A at an octave of it). */
+double centsFromAnA(double hz)
+{
+    const double octaves = std::log2(hz / 440.0);
+    return 1200.0 * (octaves - std::round(octaves));
+}
+
+} // namespace
+
+BOOST_AUTO_TEST_SUITE(Vst3Threads)
+
+BOOST_AUTO_TEST_CASE(eight_instances_made_at_once_each_play)
+{
+    BOOST_REQUIRE(factory() != nullptr); // the library is loaded on the test's thread
+    constexpr int32_t kThreads = 8;
+    std::latch start(kThreads);
+    std::vector<std::string> errors(kThreads);
+    std::vector<Sound> sounds(kThreads);
+    std::vector<std::thread> threads;
+    for (int32_t k = 0; k < kThreads; ++k) {
+        threads.emplace_back([&, k] {
+            start.arrive_and_wait();
+            Instance instance { Instance::Quiet {} };
+            errors[size_t(k)] = instance.error();
+            if (!instance.error().empty())
+                return;
+            std::vector<float> left, right;
+            EventList events;
+            events.noteOn(0, 48 + 3 * k);
+            instance.render(int64_t(kRate * 0.1), left, right, &events, kBlock);
+            sounds[size_t(k)] = soundOf(left, right);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int32_t k = 0; k < kThreads; ++k) {
+        BOOST_TEST_CONTEXT("thread " << k)
+        {
+            BOOST_TEST(errors[size_t(k)] == "");
+            BOOST_TEST(sounds[size_t(k)].finite);
+            BOOST_TEST(sounds[size_t(k)].level > 1e-3);
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(instances_end_while_notes_sound_and_the_timer_ticks)
+{
+    // Each instance lives through at least two of its timer's 50 ms ticks, rendering all the
+    // while, and ends with its chord still held; the instances of a round end one after the
+    // other, so that the timer thread ticks the ones left while the first are taken down.
+    constexpr int32_t kRounds = 3;
+    constexpr int32_t kInstances = 3;
+    const auto lifetime = std::chrono::milliseconds(120);
+    for (int32_t round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Instance>> instances;
+        std::vector<std::vector<float>> left(kInstances), right(kInstances);
+        for (int32_t k = 0; k < kInstances; ++k) {
+            instances.push_back(std::make_unique<Instance>());
+            chord(*instances.back(), true, left[size_t(k)], right[size_t(k)]);
+        }
+        const auto until = std::chrono::steady_clock::now() + lifetime;
+        while (std::chrono::steady_clock::now() < until) {
+            for (int32_t k = 0; k < kInstances; ++k)
+                instances[size_t(k)]->render(
+                    kBlock, left[size_t(k)], right[size_t(k)], nullptr, kBlock);
+        }
+        for (int32_t k = 0; k < kInstances; ++k) {
+            BOOST_TEST_CONTEXT("round " << round << ", instance " << k)
+            {
+                const Sound sound = soundOf(left[size_t(k)], right[size_t(k)]);
+                BOOST_TEST(sound.finite);
+                BOOST_TEST(sound.level > 1e-3);
+            }
+            // The last block just rendered: the notes still sound as it ends.
+            instances[size_t(k)].reset();
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(parameters_set_on_a_second_thread_while_a_chord_plays)
+{
+    Instance instance;
+    const std::string initial = instance.state();
+    const std::vector<double> initialValues = values(instance);
+    const std::vector<ParamID> ids = settableParameters(instance);
+    BOOST_REQUIRE(!ids.empty());
+
+    // The second thread notes values it read back outside 0..1 and parameters it found no
+    // text for.
+    std::atomic<bool> done { false };
+    std::vector<std::string> faults;
+    std::thread editor([&] {
+        IEditController* controller = instance.controller();
+        for (int32_t pass = 0; pass < 5; ++pass) {
+            for (size_t i = 0; i < ids.size(); ++i) {
+                controller->setParamNormalized(ids[i], sweepValue(i, pass));
+                const double value = controller->getParamNormalized(ids[i]);
+                if (!(value >= 0.0 && value <= 1.0))
+                    faults.push_back(
+                        "value " + std::to_string(value) + " of " + std::to_string(ids[i]));
+                String128 text {};
+                if (controller->getParamStringByValue(ids[i], value, text) != kResultOk)
+                    faults.push_back("no text for " + std::to_string(ids[i]));
+            }
+        }
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, int64_t(kRate * 0.1), left, right);
+    editor.join();
+
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(soundOf(left, right).finite);
+
+    // Back to the initial patch (the parameters a state does not carry set back one by one),
+    // the instance plays in tune.
+    BOOST_TEST(instance.setState(initial) == kResultOk);
+    const std::vector<ParamID> all = allParameters(instance);
+    for (size_t position : notCarried(initial))
+        instance.controller()->setParamNormalized(all[position], initialValues[position]);
+    left.clear();
+    right.clear();
+    instance.render(kSettle, left, right, nullptr, kBlock);
+    checkValues(instance, initialValues);
+    const double pitch = pitchOfA(instance);
+    BOOST_TEST(std::fabs(centsFromAnA(pitch)) < 10.0, "A measured " << pitch << " Hz");
+}
+
+BOOST_AUTO_TEST_CASE(states_saved_and_loaded_on_a_second_thread_while_a_chord_plays)
+{
+    Instance instance;
+    // A patch away from the initial one, so that a load of the wrong state shows: every
+    // seventh of the parameters a state carries.
+    const std::vector<ParamID> ids = allParameters(instance);
+    std::vector<bool> carried(ids.size(), true);
+    for (size_t position : notCarried(instance.state()))
+        carried[position] = false;
+    for (size_t i = 0; i < ids.size(); i += 7) {
+        if (carried[i])
+            instance.controller()->setParamNormalized(ids[i], sweepValue(i, 4));
+    }
+    const std::string patch = instance.state();
+    // The values as a load leaves them (a state holds them to the precision of its text).
+    BOOST_REQUIRE(instance.setState(patch) == kResultOk);
+    const std::vector<double> patchValues = values(instance);
+
+    // The second thread saves, loads what it saved and the patch in turn; the first save is the
+    // one made while the chord plays.
+    std::atomic<bool> done { false };
+    std::string whilePlaying;
+    std::vector<tresult> loads;
+    std::thread states([&] {
+        for (int32_t round = 0; round < 4; ++round) {
+            const std::string saved = savedState(instance);
+            if (round == 0)
+                whilePlaying = saved;
+            loads.push_back(instance.setState(round % 2 == 0 ? saved : patch));
+        }
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, int64_t(kRate * 0.1), left, right);
+    states.join();
+
+    BOOST_TEST(soundOf(left, right).finite);
+    for (size_t k = 0; k < loads.size(); ++k)
+        BOOST_TEST(loads[k] == kResultOk, "load " << k);
+    checkValues(instance, patchValues);
+
+    // The save made while the chord played, in a fresh instance and saved again.
+    Instance fresh;
+    BOOST_TEST(fresh.setState(whilePlaying) == kResultOk);
+    checkValues(fresh, loadedValues(patch));
+    BOOST_TEST(parameterText(fresh.state()) == parameterText(whilePlaying));
+}
+
+BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
+{
+    // Between the two saves the audio thread renders on (blocks counted), but nothing changes
+    // a parameter: the saved bytes must not follow the render.
+    Instance instance;
+    std::atomic<bool> done { false };
+    std::atomic<int64_t> blocks { 0 };
+    std::string first, second;
+    std::thread saver([&] {
+        while (blocks.load() < 16)
+            std::this_thread::yield();
+        first = savedState(instance);
+        const int64_t after = blocks.load() + 32;
+        while (blocks.load() < after)
+            std::this_thread::yield();
+        second = savedState(instance);
+        done = true;
+    });
+    std::vector<float> left, right;
+    renderUntil(instance, done, 0, left, right, &blocks);
+    saver.join();
+
+    BOOST_TEST(soundOf(left, right).finite);
+    BOOST_REQUIRE(!first.empty());
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    BOOST_TEST(first == second,
+        "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+} // namespace Vst3ThreadCases
