@@ -7,6 +7,7 @@
 #include "Platform/KT_Platform.h"
 #include "tests/support/TestLog.h"
 #include "tests/tools/RenderToolRun.h"
+#include "tools/pluginhost/PluginStateFile.h"
 
 #include <cmath>
 #include <filesystem>
@@ -143,9 +144,31 @@ BOOST_DATA_TEST_CASE(SavedStateRestoresToTheSameBytes, bdata::make(kPlugins), pl
     BOOST_TEST(played.compare(0, 8, "ZarnStat") == 0);
     BOOST_TEST(played.find("#KT=Zarn") != std::string::npos);
     BOOST_TEST((restored == played));
-    // A fresh instance saves another state: the restore did carry the played one.
+    // Playing changes no patch value, so the played state is the fresh one; a state with one
+    // value changed shows that the restore carries what it is given.
     runRender({ "--plugin", plugin.path, "--state-only", "--state-out", "fresh.state" });
-    BOOST_TEST((readWhole(workFolder() + "/fresh.state") != played));
+    const std::string fresh = readWhole(workFolder() + "/fresh.state");
+    BOOST_TEST((fresh == played));
+    namespace StateFile = ZarnPluginHost::StateFile;
+    const std::string format = played.substr(12, 4);
+    std::string text;
+    std::string error;
+    BOOST_TEST_REQUIRE(StateFile::decode(played, format, played.size(), text, error), error);
+    const size_t swing = text.find("\nSwing=0.00\n");
+    BOOST_TEST_REQUIRE(swing != std::string::npos);
+    text.replace(swing, 12, "\nSwing=25.00");
+    std::string writeError;
+    BOOST_TEST_REQUIRE(StateFile::writeReplacing(workFolder() + "/edited.state",
+                           StateFile::encode(format, text), writeError),
+        writeError);
+    const Run edited = runRender({ "--plugin", plugin.path, "--state-in", "edited.state",
+        "--state-only", "--state-out", "edited-restored.state" });
+    BOOST_TEST_REQUIRE(edited.code == 0, edited.messages);
+    std::string restoredText;
+    BOOST_TEST_REQUIRE(StateFile::decode(readWhole(workFolder() + "/edited-restored.state"), format,
+                           fresh.size() * 2, restoredText, error),
+        error);
+    BOOST_TEST(restoredText.find("\nSwing=25.00\n") != std::string::npos);
 }
 
 struct RefusedState {
