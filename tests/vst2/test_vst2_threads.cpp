@@ -10,6 +10,7 @@
 #include "tests/vst2/VstTestHost.h"
 
 #include "tests/support/SignalMeasure.h"
+#include "tests/support/ThreadCaseSupport.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -29,26 +30,13 @@ namespace Vst2ThreadCases {
 using namespace Vst2Test;
 using namespace KT_Vst;
 
+using namespace ZarnTest::ThreadCases;
+
 namespace {
 
 constexpr double kRate = Instance::kRate;
 constexpr int32_t kBlock = 64;
 const uint8_t kChord[] = { 48, 55, 60, 64, 67 };
-
-/** What a stretch of output was like. */
-struct Sound {
-    bool finite = true;
-    double level = 0.0;
-};
-
-Sound soundOf(const std::vector<float>& left, const std::vector<float>& right)
-{
-    Sound sound;
-    for (size_t i = 0; i < left.size(); ++i)
-        sound.finite = sound.finite && std::isfinite(left[i]) && std::isfinite(right[i]);
-    sound.level = sound.finite ? ZarnTest::rms(left, 0, left.size()) : 0.0;
-    return sound;
-}
 
 std::vector<Instance::Midi> chordOn()
 {
@@ -89,15 +77,6 @@ void renderUntil(Instance& instance, const std::atomic<bool>& done, int64_t mini
             ++*blocks;
     }
     instance.send(chordOff());
-}
-
-/** A value across the range for parameter `index` in pass `pass`: ends, middle, and between. */
-float sweepValue(int32_t index, int32_t pass)
-{
-    const float fixed[] = { 0.f, 1.f, 0.5f };
-    if (pass < 3)
-        return fixed[pass];
-    return float(std::fmod(0.618034 * (index + 1) * (pass - 2), 1.0));
 }
 
 /** A bank chunk up to its binary section: the parameters' text. */
@@ -161,13 +140,6 @@ std::vector<float> loadedValues(const std::string& state)
     BOOST_REQUIRE(reference.effect() != nullptr);
     BOOST_REQUIRE(reference.setChunk(state) == 1);
     return publishedValues(reference);
-}
-
-/** Cents from the nearest octave of 440 Hz (the initial patch sounds A at an octave of it). */
-double centsFromAnA(double hz)
-{
-    const double octaves = std::log2(hz / 440.0);
-    return 1200.0 * (octaves - std::round(octaves));
 }
 
 } // namespace
@@ -260,7 +232,7 @@ BOOST_AUTO_TEST_CASE(parameters_set_on_a_second_thread_while_a_chord_plays)
     std::thread editor([&] {
         for (int32_t pass = 0; pass < 5; ++pass) {
             for (int32_t i = 0; i < count; ++i) {
-                instance.set(i, sweepValue(i, pass));
+                instance.set(i, float(sweepValue(size_t(i), pass)));
                 const float value = instance.get(i);
                 if (!(value >= 0.f && value <= 1.f))
                     faults.push_back("value " + std::to_string(value) + " of " + std::to_string(i));
@@ -296,7 +268,7 @@ BOOST_AUTO_TEST_CASE(states_saved_and_loaded_on_a_second_thread_while_a_chord_pl
     BOOST_REQUIRE(instance.effect() != nullptr);
     // A patch away from the initial one, so that a load of the wrong state shows.
     for (int32_t i = 0; i < instance.effect()->numParams; i += 7)
-        instance.set(i, sweepValue(i, 4));
+        instance.set(i, float(sweepValue(size_t(i), 4)));
     const std::string patch = instance.chunk();
     // The values as a load leaves them (a state holds them to the precision of its text).
     BOOST_REQUIRE(instance.setChunk(patch) == 1);
@@ -359,9 +331,7 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
 
     BOOST_TEST(soundOf(left, right).finite);
     BOOST_REQUIRE(!first.empty());
-    size_t at = 0;
-    while (at < first.size() && at < second.size() && first[at] == second[at])
-        ++at;
+    const size_t at = firstDifference(first, second);
     BOOST_TEST(first == second,
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
 }

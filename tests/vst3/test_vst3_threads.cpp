@@ -10,6 +10,7 @@
 #include "tests/vst3/Vst3TestHost.h"
 
 #include "tests/support/SignalMeasure.h"
+#include "tests/support/ThreadCaseSupport.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -29,6 +30,8 @@ namespace Vst3ThreadCases {
 using namespace KT_Vst3;
 using namespace Vst3Test;
 
+using namespace ZarnTest::ThreadCases;
+
 namespace {
 
 constexpr double kRate = Instance::kRate;
@@ -36,21 +39,6 @@ constexpr int32_t kBlock = 64;
 /** Frames after which a change a host made outside the render has taken effect. */
 constexpr int64_t kSettle = 2048;
 const int32_t kChord[] = { 48, 55, 60, 64, 67 };
-
-/** What a stretch of output was like. */
-struct Sound {
-    bool finite = true;
-    double level = 0.0;
-};
-
-Sound soundOf(const std::vector<float>& left, const std::vector<float>& right)
-{
-    Sound sound;
-    for (size_t i = 0; i < left.size(); ++i)
-        sound.finite = sound.finite && std::isfinite(left[i]) && std::isfinite(right[i]);
-    sound.level = sound.finite ? ZarnTest::rms(left, 0, left.size()) : 0.0;
-    return sound;
-}
 
 /** Renders one block with the chord starting (`on`) or ending. */
 void chord(Instance& instance, bool on, std::vector<float>& left, std::vector<float>& right)
@@ -106,15 +94,6 @@ std::vector<double> values(Instance& instance)
         all.push_back(instance.controller()->getParamNormalized(info.id));
     }
     return all;
-}
-
-/** A value across the range for the `index`th parameter in pass `pass`: ends, middle, between. */
-double sweepValue(size_t index, int32_t pass)
-{
-    const double fixed[] = { 0.0, 1.0, 0.5 };
-    if (pass < 3)
-        return fixed[pass];
-    return std::fmod(0.618034 * double(index + 1) * (pass - 2), 1.0);
 }
 
 /** The component state without test assertions, for the second thread; empty when refused. */
@@ -202,13 +181,6 @@ std::vector<double> loadedValues(const std::string& state)
     Instance reference;
     BOOST_REQUIRE(reference.setState(state) == kResultOk);
     return values(reference);
-}
-
-/** Cents from the nearest octave of 440 Hz (the initial patch sounds A at an octave of it). */
-double centsFromAnA(double hz)
-{
-    const double octaves = std::log2(hz / 440.0);
-    return 1200.0 * (octaves - std::round(octaves));
 }
 
 } // namespace
@@ -405,9 +377,7 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
 
     BOOST_TEST(soundOf(left, right).finite);
     BOOST_REQUIRE(!first.empty());
-    size_t at = 0;
-    while (at < first.size() && at < second.size() && first[at] == second[at])
-        ++at;
+    const size_t at = firstDifference(first, second);
     BOOST_TEST(first == second,
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
 }
