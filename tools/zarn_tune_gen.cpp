@@ -31,8 +31,8 @@
 //
 // How the data is made, for each quality set (1: quality 0, 2: quality 1, 4: qualities 2 and 3,
 // measured at quality 2) and each measured rate (44100, 48000, 96000 Hz as published, and 8000,
-// the lowest rate the product accepts, 88200, 176400 and 192000 Hz; the tables take the curves
-// of the measured rate nearest to the host's):
+// the lowest rate the product accepts, 88200, 176400, 192000, 22050, 32000 and 64000 Hz; the
+// tables take the curves of the measured rate nearest to the host's):
 // 1. Measuring a pitch (`LPFVoiceRenderRig::measurePitch`, SelfOscillation.h). One voice
 //    (resonance 100, no voice mixer) starts from a zeroed voice block and gets one input
 //    impulse; the frame's input noise alone also starts the oscillation, the impulse only makes
@@ -90,7 +90,13 @@
 // kHz at 48 kHz (note 132). Near its reach the measured pitch moves by a few cents with the noise
 // that starts it, and the curve's last rows before the hold fall 15 to 35 cents short. At 44.1 kHz
 // the published rows at notes 147 and 150 lie beyond the reach, so revision 2's notes 145 to 147 no
-// longer oscillate at their pitch.
+// longer oscillate at their pitch. At 22.05 and 32 kHz the locking at 2x starts lower, from about
+// note 127 and 133 (quality 0: up to 22 and 28 cents for the Ladder, 25 and 64 for the Cascade, 18
+// and 29 for the Fenwie, which also locks at quality 1, up to 18 and 17 cents), and the Fenwie at
+// quality 0 and 64 kHz locks from about note 140 (up to 34 cents). The BITE at quality 0 reaches
+// about 5.2 kHz (revision 2, note 123) and 8.4 kHz (revision 1, note 132) at 22.05 kHz, 8.2 and
+// 12.0 kHz (notes 131 and 138) at 32 kHz; at 64 kHz revision 2 reaches about 17.5 kHz (note 144)
+// and locks from note 138 (up to 14 cents), revision 1 stays within 11 cents to note 147.
 //
 // The groups run on threads of their own, at most --threads at a time (3 by default). Every
 // measurement starts its voice's input noise afresh from a sequence of its own, so the curves
@@ -102,9 +108,13 @@
 //        zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]
 //            (no measurement: each held curve refitted to rise row by row, as close as it can be
 //            to the table rows it gives now, and written again)
-//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--verbose]
-//            (no measurement of the curves: the tuned pitch error of the held rows; --at
-//            renders at any host rate, with the tables the library builds for it)
+//        zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE] [--quality Q]
+//                              [--notes FROM TO STEP] [--kick K] [--verbose]
+//            (no measurement of the curves: the tuned pitch error of the held rows, the largest
+//            and its note; --at renders at any host rate, with the tables the library builds for
+//            it; --quality renders the set of quality Q at Q (quality 3: set 4 at 3); --notes
+//            renders every STEPth note from FROM to TO only; --kick 0 starts each note from the
+//            voice's own input noise alone, as the instrument does)
 //        zarn-tune-gen --probe NAME SET RATE NOTE... [--kick K] (the pitch at coefficient notes;
 //            a note written tN is rendered through the tuned table, every row made from N)
 //   NAME is a row of the table (ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1,
@@ -144,7 +154,7 @@ constexpr int32_t kSets[3] = { 1, 2, 4 };
 constexpr int32_t kFamilies = ZarnFilterTuningCurves::kFamilies;
 /** The measured rate of each family (44.1, 48 and 96 kHz first, as published). */
 constexpr double kRates[kFamilies]
-    = { 44100.0, 48000.0, 96000.0, 8000.0, 88200.0, 176400.0, 192000.0 };
+    = { 44100.0, 48000.0, 96000.0, 8000.0, 88200.0, 176400.0, 192000.0, 22050.0, 32000.0, 64000.0 };
 constexpr int32_t kTellingRows[6] = { 0, 40, 80, 100, 117, 120 };
 /** The highest row the renders read (note 147: the frame keeps the cutoff within 30..147). */
 constexpr int32_t kLastUsedRow = 117;
@@ -362,8 +372,24 @@ std::array<double, kRows> fitRisingCurve(const std::array<double, kRows>& wanted
 std::mutex gPrintLock;
 /** --verbose: the pitch error of every row in the last check. */
 bool gVerbose = false;
-/** --kick: the input impulse of every measurement instead of the row's (0: the row's). */
-float gKick = 0.0f;
+/**
+ * --kick: the input impulse of every measurement instead of the row's (negative: the row's; 0:
+ * none, the voice's own input noise alone starts the oscillation, as in the instrument).
+ */
+float gKick = -1.0f;
+
+/** --notes: the set notes --check renders (every `step`th from `from` to `to`; step 0: all). */
+struct CheckedNotes {
+    int32_t from = 0;
+    int32_t to = 0;
+    int32_t step = 0;
+
+    bool has(int32_t note) const
+    {
+        return step <= 0 || (note >= from && note <= to && (note - from) % step == 0);
+    }
+};
+CheckedNotes gCheckedNotes;
 
 template <class... Args> void say(const char* format, Args... args)
 {
@@ -385,14 +411,19 @@ double targetHz(double note)
 /** One measured group: a quality set at one rate family. */
 class Group {
 public:
-    /** `rate` 0: the family's measured rate (--check may name any rate instead). */
-    Group(const TunedCurve& model, int32_t set, int32_t family, double rate = 0.0)
+    /**
+     * `rate` 0: the family's measured rate (--check may name any rate instead); `quality` -1:
+     * the set's measured quality (--check may name quality 3 of set 4 instead).
+     */
+    Group(const TunedCurve& model, int32_t set, int32_t family, double rate = 0.0,
+        int32_t quality = -1)
         : mModel(model)
         , mSet(set)
         , mFamily(family)
         , mRate(rate > 0.0 ? rate : kRates[family])
-        , mUntuned(mRate, model.switches.model, qualityOfSet(set), false)
-        , mTuned(mRate, model.switches.model, qualityOfSet(set), true)
+        , mQuality(quality >= 0 ? quality : qualityOfSet(set))
+        , mUntuned(mRate, model.switches.model, mQuality, false)
+        , mTuned(mRate, model.switches.model, mQuality, true)
     {
         for (LPFVoiceRenderRig* rig : { &mUntuned, &mTuned }) {
             rig->params().Res = 100.0f;
@@ -451,7 +482,7 @@ public:
         mLastMeasured = 0;
         while (mLastMeasured + 1 < kRows && measurable(mLastMeasured + 1))
             ++mLastMeasured;
-        mFinalError = verify();
+        mFinalError = verify(true);
     }
 
     /**
@@ -511,10 +542,104 @@ private:
     }
     float period() const { return float(1.0 / mRate); }
 
-    /** The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`). */
+    /**
+     * The voice's pitch from a fresh start (see `LPFVoiceRenderRig::measurePitch`); with --kick 0
+     * from its own input noise alone (see `measureFromNoise`).
+     */
     double measure(LPFVoiceRenderRig& rig, double expectedHz)
     {
+        if (gKick == 0.0f)
+            return measureFromNoise(rig, expectedHz);
+        mSteadyAfter = 0.0;
+        mNoisePeak = false;
         return rig.measurePitch(expectedHz, gKick > 0.0f ? gKick : mModel.kick).hz;
+    }
+
+    /**
+     * The pitch of a voice that its own input noise alone starts, as in the instrument: rendered
+     * window by window, as `ZarnTest::measureFilterPitch` renders, until its oscillation is
+     * steady, for at most `kNoiseSeconds`. Unlike a kicked start, a level that falls on the way
+     * is not a decay (the noise has no impulse response to measure), so the rendering goes on.
+     * `mSteadyAfter` gets the time the oscillation was found steady. Where it never is, the pitch
+     * is the peak of the output's spectrum averaged over the render (`noisePeakHz`; `mNoisePeak`
+     * tells), 0 where that finds none: the filter only peaks (the noise it passes stays faint),
+     * or its oscillation never settles at one pitch (`mUnsteady`: its level reaches 1e-3).
+     */
+    double measureFromNoise(LPFVoiceRenderRig& rig, double expectedHz)
+    {
+        static constexpr double kNoiseSeconds = 8.0;
+        rig.freshVoice();
+        mNoisePeak = false;
+        const double rate = double(rig.record().mSampleRate);
+        const double window = std::max(0.15, 16.0 / std::max(expectedHz, 1.0));
+        const size_t windowFrames = size_t(window * rate);
+        std::vector<float> out = rig.render(int32_t(windowFrames + size_t(0.2 * rate)));
+        double lastHz = 0.0;
+        while (double(out.size()) < kNoiseSeconds * rate) {
+            const ZarnTest::SelfOscillation m
+                = ZarnTest::measureSelfOscillation(out, rate, out.size() - windowFrames);
+            const bool steady = m.steady(1e-3, 0.02);
+            if (steady && lastHz > 0.0 && std::fabs(std::log2(m.hz / lastHz)) < 0.2 / 1200.0) {
+                mSteadyAfter = double(out.size()) / rate;
+                return m.hz;
+            }
+            lastHz = steady ? m.hz : 0.0;
+            const std::vector<float> more = rig.render(int32_t(windowFrames / 2));
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        mSteadyAfter = kNoiseSeconds;
+        mNoisePeak = true;
+        mUnsteady
+            = ZarnTest::measureSelfOscillation(out, rate, out.size() - windowFrames).rms >= 1e-3;
+        return noisePeakHz(out, rate, expectedHz);
+    }
+
+    /**
+     * The peak of the power spectrum of `out` (after its first half second), averaged over
+     * Hann-windowed segments of a second that overlap by half, near `expectedHz` (within three
+     * semitones): where the filter only peaks, the noise it passes shows its resonance. The input
+     * noise's own slope (a one-pole low-pass, corner 1 or 5 kHz) is not divided out, so a broad
+     * peak above the corner reads a little low.
+     */
+    static double noisePeakHz(const std::vector<float>& out, double rate, double expectedHz)
+    {
+        const size_t skip = size_t(0.5 * rate);
+        const size_t length = std::min(size_t(rate), out.size() > skip ? out.size() - skip : 0);
+        if (length < 512)
+            return 0.0;
+        const std::vector<double> window = ZarnTest::SelfOscillationDetail::hannWindow(length);
+        std::vector<std::vector<double>> segments;
+        for (size_t from = skip; from + length <= out.size(); from += length / 2) {
+            double mean = 0.0;
+            for (size_t i = 0; i < length; ++i)
+                mean += out[from + i];
+            mean /= double(length);
+            std::vector<double> segment(length);
+            for (size_t i = 0; i < length; ++i)
+                segment[i] = window[i] * (double(out[from + i]) - mean);
+            segments.push_back(std::move(segment));
+        }
+        auto powerAt = [&](double hz) {
+            double sum = 0.0;
+            for (const std::vector<double>& s : segments)
+                sum += ZarnTest::SelfOscillationDetail::power(s, hz, rate);
+            return sum;
+        };
+        double best = 0.0, bestPower = 0.0;
+        for (double cents = -300.0; cents <= 300.0; cents += 2.0) {
+            const double hz = expectedHz * std::exp2(cents / 1200.0);
+            if (hz >= 0.5 * rate)
+                break;
+            const double p = powerAt(hz);
+            if (p > bestPower) {
+                bestPower = p;
+                best = hz;
+            }
+        }
+        if (!(bestPower > 0.0))
+            return 0.0;
+        const double h = best * (std::exp2(1.0 / 1200.0) - 1.0);
+        return ZarnTest::SelfOscillationDetail::refinePeak(powerAt, best, h, 2.0 * h, 1e-7 * best);
     }
 
     /**
@@ -705,12 +830,17 @@ private:
                 period(), mRows + stride() * i);
     }
 
-    /** Pitch error in cents of the tuned render at set note x (0 where not measurable). */
-    double tunedError(int32_t row)
+    /**
+     * Pitch error in cents of the tuned render at set note x (0 where not measurable, and then
+     * `silent`, when given, is set).
+     */
+    double tunedError(int32_t row, bool* silent = nullptr)
     {
         const double x = 30.0 + row;
         mTuned.params().Freq = float(x);
         const double hz = measure(mTuned, targetHz(x));
+        if (silent != nullptr)
+            *silent = !(hz > 0.0);
         return hz > 0.0 ? ZarnTest::centsBetween(hz, targetHz(x)) : 0.0;
     }
 
@@ -787,18 +917,63 @@ private:
         solveCurve();
     }
 
-    double verify()
+    /** The largest tuned error of the rows (with `checking`, only the notes --notes names). */
+    double verify(bool checking = false)
     {
         double worst = 0.0;
+        double worstSigned = 0.0;
+        int32_t worstNote = 0;
+        int32_t first = -1;
+        int32_t lastChecked = -1;
+        double slowest = 0.0;
+        int32_t slowestNote = 0;
+        std::string silent;
+        std::string peaks;
+        std::string unsteady;
         const int32_t last = std::min(mLastMeasured, lastUsedRow());
         for (int32_t i = 0; i <= last; ++i) {
-            const double cents = tunedError(i);
+            if (checking && !gCheckedNotes.has(30 + i))
+                continue;
+            first = first < 0 ? i : first;
+            lastChecked = i;
+            bool none = false;
+            const double cents = tunedError(i, &none);
+            if (mNoisePeak && mUnsteady)
+                unsteady += " " + std::to_string(30 + i);
+            else if (mNoisePeak)
+                peaks += " " + std::to_string(30 + i);
+            else if (mSteadyAfter > slowest) {
+                slowest = mSteadyAfter;
+                slowestNote = 30 + i;
+            }
             if (gVerbose)
-                say("  x %d: %+.2f cents (y %.3f)\n", 30 + i, cents, mCurve[size_t(i)]);
-            worst = std::max(worst, std::fabs(cents));
+                say("  %s set %d quality %d rate %.0f x %d: %+.2f cents (y %.3f)%s\n", mModel.name,
+                    mSet, mQuality, mRate, 30 + i, cents, mCurve[size_t(i)],
+                    none ? " no pitch" : (mNoisePeak ? (mUnsteady ? " unsteady" : " peak") : ""));
+            if (none)
+                silent += " " + std::to_string(30 + i);
+            if (std::fabs(cents) > worst) {
+                worst = std::fabs(cents);
+                worstSigned = cents;
+                worstNote = 30 + i;
+            }
         }
-        say("%s set %d rate %.0f: final largest error %.2f cents (notes 30..%d)\n", mModel.name,
-            mSet, mRate, worst, 30 + last);
+        std::string start;
+        if (slowest > 0.0) {
+            char text[64];
+            std::snprintf(text, sizeof(text), "; slowest steady start %.2f s (note %d)", slowest,
+                slowestNote);
+            start = text;
+        }
+        if (!peaks.empty())
+            start += "; only a peak (no oscillation) at" + peaks;
+        if (!unsteady.empty())
+            start += "; no steady oscillation at" + unsteady;
+        say("%s set %d quality %d rate %.0f: final largest error %+.2f cents at note %d (notes "
+            "%d..%d)%s%s%s\n",
+            mModel.name, mSet, mQuality, mRate, worstSigned, worstNote, 30 + std::max(first, 0),
+            30 + std::max(lastChecked, 0), start.c_str(), silent.empty() ? "" : "; no pitch at",
+            silent.c_str());
         return worst;
     }
 
@@ -806,6 +981,7 @@ private:
     int32_t mSet;
     int32_t mFamily;
     double mRate;
+    int32_t mQuality;
     LPFVoiceRenderRig mUntuned;
     LPFVoiceRenderRig mTuned;
     float* mRows = nullptr;
@@ -817,6 +993,12 @@ private:
     std::array<double, kRows> mCurve {};
 
     int32_t mLastMeasured = 0;
+    /** When the last measurement from the input noise alone found its oscillation steady, s. */
+    double mSteadyAfter = 0.0;
+    /** Whether the last measurement from the noise alone found no oscillation, only a peak. */
+    bool mNoisePeak = false;
+    /** Whether that render's last window oscillated nonetheless, without settling. */
+    bool mUnsteady = false;
     /** The highest pitch the sweep reached where it ended on a falling pitch (0: none). */
     double mTopHz = 0.0;
     /** Whether the rows above `mLastMeasured` hold it (out of reach) rather than run on. */
@@ -848,8 +1030,8 @@ std::string dataText(const std::vector<Group*>& groups, const char* dataName)
     for (const TunedCurve& m : kTunedCurves) {
         if (std::strcmp(m.dataName, dataName) != 0)
             continue;
-        std::snprintf(
-            line, sizeof(line), "const float %s::%s[3][7][121] = {\n", dataName, m.arrayName);
+        std::snprintf(line, sizeof(line), "const float %s::%s[3][%d][121] = {\n", dataName,
+            m.arrayName, int(kFamilies));
         text += line;
         for (int32_t s = 0; s < 3; ++s) {
             std::snprintf(line, sizeof(line), "    { // set %d\n", kSets[s]);
@@ -899,6 +1081,7 @@ int usage()
         "                     [--only SET RATE] [--threads N] [--verbose]\n"
         "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
         "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
+        "                             [--quality Q] [--notes FROM TO STEP] [--kick K]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
         "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1, multimode, fenwie\n");
@@ -939,6 +1122,7 @@ int main(int argc, char** argv)
     bool checkOnly = false;
     std::vector<double> rates;
     double checkRate = 0.0;
+    int32_t checkQuality = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
             outDir = argv[++i];
@@ -956,7 +1140,13 @@ int main(int argc, char** argv)
             checkOnly = true;
         else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
             checkRate = std::atof(argv[++i]);
-        else if (std::strcmp(argv[i], "--reshape") == 0)
+        else if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc)
+            checkQuality = std::clamp(std::atoi(argv[++i]), 0, 3);
+        else if (std::strcmp(argv[i], "--notes") == 0 && i + 3 < argc) {
+            gCheckedNotes.from = std::atoi(argv[++i]);
+            gCheckedNotes.to = std::atoi(argv[++i]);
+            gCheckedNotes.step = std::max(std::atoi(argv[++i]), 1);
+        } else if (std::strcmp(argv[i], "--reshape") == 0)
             reshapeOnly = true;
         else if (std::strcmp(argv[i], "--passes") == 0 && i + 1 < argc)
             passes = std::clamp(std::atoi(argv[++i]), 0, 10);
@@ -989,9 +1179,10 @@ int main(int argc, char** argv)
                     && (onlySet == 0 || (onlySet == kSets[s] && onlyRate == kRates[f]))
                     && (rates.empty()
                         || std::find(rates.begin(), rates.end(), kRates[f]) != rates.end())
-                    && (checkRate <= 0.0
-                        || f == ZarnFilterTuningCurves::familyOf(float(checkRate))))
-                    groups.push_back(new Group(m, kSets[s], f, checkRate));
+                    && (checkRate <= 0.0 || f == ZarnFilterTuningCurves::familyOf(float(checkRate)))
+                    && (checkQuality < 0
+                        || kSets[s] == ZarnFilterTuning::setOfQuality(checkQuality)))
+                    groups.push_back(new Group(m, kSets[s], f, checkRate, checkQuality));
     for (const Group* g : groups) {
         if (!g->checkRowFormula()) {
             std::fprintf(stderr,

@@ -201,12 +201,13 @@ std::ostream& operator<<(std::ostream& out, const FamilyCase& c)
 }
 
 // The family of a rate is the measured rate nearest to it by ratio: the published 44.1, 48 and
-// 96 kHz, 8 kHz, 88.2, 176.4 and 192 kHz.
+// 96 kHz, 8 kHz, 88.2, 176.4 and 192 kHz, and 22.05, 32 and 64 kHz.
 BOOST_DATA_TEST_CASE(RateFamilies,
-    boost::unit_test::data::make(std::vector<FamilyCase> { { 22050.f, 0 }, { 44100.f, 0 },
-        { 44100.5f, 0 }, { 48000.f, 1 }, { 48001.f, 1 }, { 96000.f, 2 }, { 192000.f, 6 },
-        { 8000.f, 3 }, { 11025.f, 3 }, { 32000.f, 0 }, { 64000.f, 1 }, { 70000.f, 4 },
-        { 88200.f, 4 }, { 93000.f, 2 }, { 176400.f, 5 }, { 186000.f, 6 }, { 384000.f, 6 } }),
+    boost::unit_test::data::make(
+        std::vector<FamilyCase> { { 22050.f, 7 }, { 44100.f, 0 }, { 44100.5f, 0 }, { 48000.f, 1 },
+            { 48001.f, 1 }, { 96000.f, 2 }, { 192000.f, 6 }, { 8000.f, 3 }, { 11025.f, 3 },
+            { 16000.f, 7 }, { 32000.f, 8 }, { 64000.f, 9 }, { 70000.f, 9 }, { 88200.f, 4 },
+            { 93000.f, 2 }, { 176400.f, 5 }, { 186000.f, 6 }, { 384000.f, 6 } }),
     c)
 {
     BOOST_TEST(ZarnFilterTuningCurves::familyOf(c.rate) == c.family);

@@ -158,9 +158,12 @@ const TunedModel kTunedModels[] = {
  * reachable row there. The notes up to `lastInTune` stay within 10 cents; the tested notes above
  * it are held to `heldCents`, the largest deviation measured there with a few cents to spare.
  *
- * The Fenwie at quality 0 (2x, its node solved to 2^-9) and 44.1 or 48 kHz is held the same way
- * for another reason: above note 128 (about 10 samples a period) its oscillation locks onto whole
- * fractions of the oversampled rate, and where it settles depends on the input noise.
+ * A model whose oscillation, at the top notes, has only a few samples of its oversampled rate a
+ * period is held the same way for another reason: there the pitch locks onto whole fractions of
+ * that rate, so some pitches are skipped, and where it settles depends on the input noise. The
+ * Fenwie at quality 0 (2x, its node solved to 2^-9) locks so from about 10 samples a period; the
+ * Ladder at quality 0 (2x) from about 6, at 22.05 and 32 kHz inside the tested notes; the BITE at
+ * quality 0 (1x) from about 5, at 64 kHz close below its reach (about 17.5 kHz, note 144).
  */
 struct ReachLimit {
     const char* name;
@@ -186,16 +189,69 @@ const ReachLimit kReachLimits[] = {
     { "Fenwie band-pass", 0, 44100.0, 128, 600.0 },
     { "Fenwie", 0, 48000.0, 128, 600.0 },
     { "Fenwie band-pass", 0, 48000.0, 128, 600.0 },
+    // Top pitch about 5.2 kHz (note 123); measured at 122: +8 cents, at 123: -30, at 128: -480,
+    // at 134: -1080.
+    { "BITE revision 2", 0, 22050.0, 121, 1100.0 },
+    // Top pitch about 8.2 kHz (note 131); measured at 129: +8 cents, at 131: -33, at 135: -381,
+    // at 140: -881.
+    { "BITE revision 2", 0, 32000.0, 130, 900.0 },
+    // Locks from note 138 (5.4 samples a period), between -13 and +14 cents up to note 144, close
+    // below its top pitch (about 17.5 kHz); measured at 140: -13 cents.
+    { "BITE revision 2", 0, 64000.0, 135, 20.0 },
+    // Top pitch about 8.4 kHz (note 132); measured at 130: +8 cents, at 131: -15, at 134: -271.
+    { "BITE revision 1", 0, 22050.0, 128, 290.0 },
+    // Top pitch about 12.0 kHz (note 138); measured at 138: -17 cents, at 140: -176.
+    { "BITE revision 1", 0, 32000.0, 135, 190.0 },
+    // Locks from about note 128 (6 samples a period at 44.1 kHz): measured at 130: -14 cents, at
+    // 132: +22, at 134: +11.
+    { "Ladder", 0, 22050.0, 128, 20.0 },
+    // Locks from about note 136 (6 samples a period at 64 kHz): measured at 139: +28 cents, at
+    // 140: -15.
+    { "Ladder", 0, 32000.0, 135, 25.0 },
+    // Locks from about note 128 (10 samples a period at 64 kHz): measured at 127: +7 cents, at
+    // 128: +18, at 133: +29, at 135: +9.
+    { "Fenwie", 0, 32000.0, 127, 30.0 },
+    { "Fenwie band-pass", 0, 32000.0, 127, 30.0 },
+    // Locks from about note 140 (10 samples a period at 128 kHz): measured at 140: +20 cents, at
+    // 141: +34.
+    { "Fenwie", 0, 64000.0, 139, 30.0 },
+    { "Fenwie band-pass", 0, 64000.0, 139, 30.0 },
+};
+
+/**
+ * A tested rate and its notes: every `step`th note from 30 up to 114, where the curves run
+ * smoothly; every seventh above it, where they bend and the oscillation of the oversampled loop
+ * nears a few samples a period; and `top`, the highest tested note. The host rates of the
+ * published and most common families take every seventh note throughout; the rates in between
+ * take fewer in the smooth middle, which keeps the sweep's cost down. At 22.05 kHz the top is note
+ * 134 (9.3 kHz): note 140 (13.2 kHz) lies above the Nyquist frequency.
+ */
+struct TestedRate {
+    double rate;
+    int32_t step;
+    int32_t top;
+};
+
+const TestedRate kTestedRates[] = {
+    { 22050.0, 21, 134 },
+    { 32000.0, 21, 140 },
+    { 44100.0, 7, 140 },
+    { 48000.0, 7, 140 },
+    { 64000.0, 21, 140 },
+    { 88200.0, 7, 140 },
+    { 96000.0, 7, 140 },
+    { 176400.0, 7, 140 },
+    { 192000.0, 7, 140 },
 };
 
 struct TuningCase {
     TunedModel model;
-    double rate;
+    TestedRate rate;
     int32_t quality;
 };
 std::ostream& operator<<(std::ostream& out, const TuningCase& c)
 {
-    return out << c.model.name << " at " << c.rate << " Hz, quality " << c.quality;
+    return out << c.model.name << " at " << c.rate.rate << " Hz, quality " << c.quality;
 }
 
 /** Every tested rate and quality of the tuned models of one Model value (and mode, if given). */
@@ -204,7 +260,7 @@ std::vector<TuningCase> tuningCasesOf(int32_t modelValue, int32_t mode = -1)
     std::vector<TuningCase> cases;
     for (const TunedModel& model : kTunedModels)
         if (model.switches.model == modelValue && (mode < 0 || model.switches.mode == mode))
-            for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+            for (const TestedRate& rate : kTestedRates)
                 for (int32_t quality = 0; quality < 4; ++quality)
                     cases.push_back({ model, rate, quality });
     return cases;
@@ -223,28 +279,31 @@ const ReachLimit* reachLimitOf(const TuningCase& c)
 {
     for (const ReachLimit& limit : kReachLimits)
         if (std::string_view(limit.name) == c.model.name && limit.quality == c.quality
-            && limit.rate == c.rate)
+            && limit.rate == c.rate.rate)
             return &limit;
     return nullptr;
 }
 
-/** Every seventh note from 30, and 140, the top of the tested range. */
-std::vector<int32_t> testedNotes()
+/** The tested notes of a rate (see `TestedRate`). */
+std::vector<int32_t> testedNotes(const TestedRate& rate)
 {
     std::vector<int32_t> notes;
-    for (int32_t note = 30; note < 140; note += 7)
+    int32_t note = 30;
+    for (; note <= 114; note += rate.step)
         notes.push_back(note);
-    notes.push_back(140);
+    for (note = notes.back() + 7; note < rate.top; note += 7)
+        notes.push_back(note);
+    notes.push_back(rate.top);
     return notes;
 }
 
 /** The tuned pitch at the tested notes of one case, within 10 cents or its reach limit. */
 void checkTuning(const TuningCase& c)
 {
-    LPFVoiceRenderRig rig(c.rate, c.model.switches.model, c.quality, true);
+    LPFVoiceRenderRig rig(c.rate.rate, c.model.switches.model, c.quality, true);
     playModel(rig, c.model);
     const ReachLimit* limit = reachLimitOf(c);
-    std::vector<int32_t> notes = testedNotes();
+    std::vector<int32_t> notes = testedNotes(c.rate);
     if (limit != nullptr)
         notes.push_back(limit->lastInTune);
     for (const int32_t note : notes) {
@@ -351,34 +410,58 @@ BOOST_AUTO_TEST_SUITE_END()
 // The pitch sweeps, one top-level suite per Model value: each is a test entry of its own, so the
 // models measure in parallel.
 BOOST_AUTO_TEST_SUITE(LowPassTuningLadder)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(0), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(0), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningCascade)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(1), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(1), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 // The Multimode's four modes are the longest measurements: an entry each.
 BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeLP24)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 0), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 0), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeLP12)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 1), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 1), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeHP)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 2), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 2), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningMultimodeBP)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 3), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(2, 3), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningBite)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(3), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(3), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(LowPassTuningFenwie)
-BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(4), c) { checkTuning(c); }
+BOOST_DATA_TEST_CASE(TheTunedPitchFollowsTheNote, tuningCasesOf(4), c)
+{
+    checkTuning(c);
+}
 BOOST_AUTO_TEST_SUITE_END()

@@ -2,12 +2,12 @@
 /**
  * The measured correction curves behind the filter tuning tables.
  *
- * Twenty-one groups (three quality sets times seven measured rates: the published families
- * 44100, 48000 and 96000 Hz, then 8000 Hz, the lowest rate the product accepts, and the common
- * rates 88200, 176400 and 192000 Hz), seven curves each, in the order c0 Fenwie, c1 BITE revision
- * 2, c2 BITE revision 1, c3 Multimode, c4 Cascade clean, c5 Cascade rough, c6 Ladder. A curve is
- * 121 pairs (x, y): x is the set note 30 + i, y the note at which the model's coefficient formula
- * has to be evaluated.
+ * Thirty groups (three quality sets times ten measured rates: the published families 44100,
+ * 48000 and 96000 Hz, then 8000 Hz, the lowest rate the product accepts, and the common rates
+ * 88200, 176400, 192000, 22050, 32000 and 64000 Hz), seven curves each, in the order c0 Fenwie, c1
+ * BITE revision 2, c2 BITE revision 1, c3 Multimode, c4 Cascade clean, c5 Cascade rough, c6 Ladder.
+ * A curve is 121 pairs (x, y): x is the set note 30 + i, y the note at which the model's
+ * coefficient formula has to be evaluated.
  *
  * The Ladder's curves (c6), the Cascade's (c4, c5), the Multimode's (c3) and the BITE's (c1, c2)
  * are measured row by row for every group by the generator tools/zarn_tune_gen.cpp
@@ -25,10 +25,15 @@
 struct ZarnFilterTuningCurves {
     static constexpr int32_t kRows = 121;
     static constexpr int32_t kCurves = 7;
-    static constexpr int32_t kFamilies = 7;
-    /** The measured rate of each family. */
-    static constexpr float kFamilyRates[kFamilies]
-        = { 44100.0f, 48000.0f, 96000.0f, 8000.0f, 88200.0f, 176400.0f, 192000.0f };
+    static constexpr int32_t kFamilies = 10;
+    /**
+     * The measured rate of each family. Joined by log rate between neighbouring families, the
+     * curves would miss the measured ones by far more than 10 cents (the Ladder's at quality 0 by
+     * 126 cents at 32 kHz between 8 and 44.1 kHz, by 31 at 64 kHz between 48 and 88.2 kHz), so
+     * every rate a host commonly offers has a family of its own.
+     */
+    static constexpr float kFamilyRates[kFamilies] = { 44100.0f, 48000.0f, 96000.0f, 8000.0f,
+        88200.0f, 176400.0f, 192000.0f, 22050.0f, 32000.0f, 64000.0f };
     /** Quality sets 1, 2 and 4, in that order. */
     static constexpr int32_t kSets = 3;
 
@@ -45,6 +50,6 @@ struct ZarnFilterTuningCurves {
      * tie takes the lower rate), since the corrections depend on the exact rate.
      */
     static int32_t familyOf(float sampleRate);
-    /** Curve c (0..6) of a set (1, 2, 4) and family (0..6). */
+    /** Curve c (0..6) of a set (1, 2, 4) and family (0..9). */
     static const Curve& get(int32_t set, int32_t family, int32_t curve);
 };

@@ -8,5 +8,5 @@
  * Thread contract: constant data, read from any thread.
  */
 struct ZarnFilterTuningFenwieData {
-    static const float kNotes[3][7][121];
+    static const float kNotes[3][10][121];
 };
