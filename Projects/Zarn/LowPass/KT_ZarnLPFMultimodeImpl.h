@@ -13,7 +13,9 @@
  *   the output scale 4.
  * Quality 0 feeds each section its output of the previous sample; qualities 1 to 3 solve each
  * section's loop within the sample with the bracketing solver, to the tolerances of
- * `kZarnMultimodeTolerance`. Tuned members read sub-table 3 of their quality's tuning set.
+ * `kZarnMultimodeTolerance` (LP 12 dB's tuned member at quality 1, where its loop oscillates by
+ * itself, also to a part of the loop's level: see its core). Tuned members read sub-table 3 of
+ * their quality's tuning set.
  *
  * Only the Multimode instance files include this header; they instantiate the members
  * explicitly.
@@ -26,6 +28,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPFFrameImpl.h"
 #include "Projects/Zarn/LowPass/KT_ZarnMultimodeCore.h"
 
+#include <cmath>
 #include <type_traits>
 
 /** The Multimode sub-table of the tuning sets. */
@@ -144,12 +147,49 @@ template <int32_t SvfMode, int32_t Quality, bool Tuned> struct KT_ZarnMultimodeM
     }
 };
 
-/** The one-section LP 12 dB core, in the common frame. */
+/**
+ * The one-section LP 12 dB core, in the common frame.
+ *
+ * The tuned member of quality 1 solves a loop that oscillates by itself (damping below 0) to a
+ * bracket that also shrinks with the loop's level. Its fixed tolerance, 2^-15 (3e-5), is about
+ * 1/64 of the section's level in a full oscillation, but the oscillation starts from the input
+ * noise, some 1e-5 in the section. There a bracket of 2^-15 is as wide as the signal, the band
+ * integrator takes about the solver's guess (the parabola through the history) instead of the
+ * loop's value, and at the top cutoffs at 2x of 44.1 or 48 kHz (six to eight samples a period,
+ * where that guess misses by half the level or more) the loop so driven does not grow: it stayed
+ * near the noise for seconds. A bracket no wider than 1/64 of the level keeps the solved loop's
+ * growth at every level. From the level where 1/64 of it reaches 2^-15 on (the full oscillation
+ * at every cutoff from note 56 up) the tolerance is 2^-15 as before, so the oscillation itself
+ * does not change. Elsewhere the tolerance stays fixed: where the damping is 0 or more (the loop
+ * does not grow by itself), and in the untuned member, whose coarser 2^-11 is a sizeable part
+ * of its oscillation's level and sets its pitch. At four times the rate (qualities 2 and 3) the
+ * loops start at once as they are.
+ */
 template <int32_t Quality, bool Tuned> struct KT_ZarnMultimodeLP12Model {
     static constexpr int32_t kStateCount = 2;
     static constexpr float kOutputScale = 4.0f;
     static constexpr bool kSolved = KT_ZarnLPFQuality<Quality>::kSolved;
     static constexpr float kTolerance = kZarnMultimodeTolerance(kZarnSvfLP12, Quality, Tuned, 1);
+    /** The tolerance follows the loop's level (see above). */
+    static constexpr bool kLevelTolerance = Quality == 1 && Tuned;
+    /** The bracket's width at most, as a part of the level |b| + |y|. */
+    static constexpr float kLevelFraction = 1.0f / 64.0f;
+    /** The finest bracket (2^-30), for a section at exact zero. */
+    static constexpr float kToleranceFloor = 9.31322575e-10f;
+
+    /**
+     * The tolerance of a sample of the self-oscillating loop: kTolerance, or kLevelFraction of
+     * the section's level where that is finer (not below kToleranceFloor). A NaN level keeps
+     * kTolerance.
+     */
+    [[gnu::always_inline]] static float levelTolerance(const KT_FilterCoeffs& state)
+    {
+        const float level = std::fabs(state.c[0]) + std::fabs(state.x0);
+        const float t = level * kLevelFraction;
+        if (!(t < kTolerance))
+            return kTolerance;
+        return t > kToleranceFloor ? t : kToleranceFloor;
+    }
 
     struct Call {
         explicit Call(const KT_ZarnLPFCallContext& /*ctx*/) { }
@@ -177,7 +217,12 @@ template <int32_t Quality, bool Tuned> struct KT_ZarnMultimodeLP12Model {
         if constexpr (!kSolved) {
             M::step<false>(voice.mState, g, c, drive, u);
         } else {
-            KT_ZarnLPFSolver::solveSample(voice, kTolerance,
+            float tolerance = kTolerance;
+            if constexpr (kLevelTolerance) {
+                if (c < 0.0f)
+                    tolerance = levelTolerance(voice.mState);
+            }
+            KT_ZarnLPFSolver::solveSample(voice, tolerance,
                 [&] { return M::SectionLoop4<false>(voice.mState, g, c, drive, u); });
         }
     }
