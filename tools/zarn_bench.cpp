@@ -51,16 +51,26 @@
 //        zarn-bench plain            only the view's plain audio manager
 //        zarn-bench load [repeats]   only the load time
 //        zarn-bench instances [instances] [repeats]  only the memory per instance
+//        zarn-bench plate [runs] [blocks per run]  only the plate's tail
+//
+// Plate tail: the plate reverb alone at its defaults at 44100 Hz, per 64-frame call: while a
+// tail of noise rings, and after the tail has died to exact zero with the silence skip on and
+// off (off: every call computes the network, as before the skip).
 
+#include "support/AlignedBlock.h"
 #include "support/AnalogOscRig.h"
+#include "support/RecordRate.h"
+#include "support/TestModules.h"
 #include "support/VoiceCircuitRig.h"
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_TimerService.h"
+#include "KantilFrame/Math/KT_DenormalGuard.h"
 #include "KantilFrame/Math/KT_FFT.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
+#include "Projects/Zarn/Effects/Zarn_Plate.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 #include "Projects/Zarn/Oscillator/KT_ZarnOscSelection.h"
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
@@ -396,6 +406,101 @@ int32_t argumentOr(int argc, char** argv, int index, int32_t fallback)
     return value >= 1 && value <= 1000000 ? int32_t(value) : fallback;
 }
 
+/** The plate alone, laid out and reset as engage does, its input rows 0/1 and output rows 2/3. */
+struct PlateBench {
+    explicit PlateBench(double rate)
+        : plate(&audioMan, "Plate1: Plate1")
+    {
+        ZarnTest::setRecordRate(audioMan.record, rate);
+        audioMan.record.mAudioRows = rows;
+        audioMan.record.mNumBuses = 4;
+        voice = ZarnTest::alignedZeroed(size_t(plate.sumVoiceMemorySize()));
+        shared = ZarnTest::alignedZeroed(size_t(plate.sumSharedMemorySize()));
+        uint8_t* voiceCursor = voice.get();
+        uint8_t* sharedCursor = shared.get();
+        plate.assignMemory(voiceCursor, sharedCursor, &audioMan.record);
+        plate.setup(&audioMan.record);
+        for (int32_t i = 0; i < plate.getNumParameters(false); ++i)
+            *static_cast<float*>(plate.getParameterPointer(i))
+                = plate.getParameterInfo(i)->defaultValue;
+        plate.reset();
+        frame.myData = plate.getChannelMemory(0);
+        frame.myParams = plate.getSharedMemory();
+        frame.module = &plate;
+        frame.callback = plate.getProcessCallback(&audioMan.record);
+        frame.inputBus = 0;
+        frame.outputBus = 2;
+        frame.built = 1;
+        frame.frameFlags = KT_FRAME_Active | KT_FRAME_Built;
+    }
+
+    /** One call of 64 frames: noise of `level` on the input (0: silence). */
+    void call(float level)
+    {
+        for (int32_t i = 0; i < 128; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rows[i] = level * (float(seed >> 8) / 16777216.f - 0.5f);
+        }
+        int32_t first = 0;
+        int32_t count = 4;
+        frame.callback(&first, &count, &frame, &audioMan.record);
+    }
+
+    ZarnTest::TestAudioMan audioMan;
+    Zarn_Plate plate;
+    ZarnTest::AlignedBytes voice;
+    ZarnTest::AlignedBytes shared;
+    alignas(16) float rows[64 * 4] {};
+    KT_ProcessFrame frame {};
+    uint32_t seed = 1;
+};
+
+void benchPlateTail(int32_t runs, int32_t blocks)
+{
+    constexpr double kRate = 44100.0;
+    std::printf("\nplate tail: the plate at its defaults at %.0f Hz, one call of 64 frames, median "
+                "of %d runs of %d calls\n",
+        kRate, int(runs), int(blocks));
+    // As on the audio thread: tails die to exact zero only with flush to zero.
+    const KT_DenormalGuard flushing;
+    PlateBench bench(kRate);
+    for (int32_t k = 0; k < int32_t(0.5 * kRate / 64.0); ++k)
+        bench.call(0.5f);
+    const double ringing = medianNanosPerPass(
+        [&](int32_t n) {
+            for (int32_t b = 0; b < n; ++b)
+                bench.call(0.f);
+        },
+        runs, blocks);
+    int32_t calls = 0;
+    const int32_t limit = int32_t(300.0 * kRate / 64.0);
+    while (!bench.plate.skippingSilence() && calls < limit) {
+        bench.call(0.f);
+        ++calls;
+    }
+    if (!bench.plate.skippingSilence()) {
+        std::printf("the tail did not come to rest within 300 s\n");
+        return;
+    }
+    auto atRest = [&](bool skip) {
+        bench.plate.setSilenceSkip(skip);
+        return medianNanosPerPass(
+            [&](int32_t n) {
+                for (int32_t b = 0; b < n; ++b)
+                    bench.call(0.f);
+            },
+            runs, blocks);
+    };
+    const double computed = atRest(false);
+    const double skipped = atRest(true);
+    std::printf("%-44s %12s\n", "state", "ns per call");
+    std::printf("%-44s %12.0f\n", "tail ringing (after half a second of noise)", ringing);
+    std::printf(
+        "at rest after %.1f s, silence skip off %15.0f\n", double(calls) * 64.0 / kRate, computed);
+    std::printf(
+        "at rest after %.1f s, silence skip on %16.0f\n", double(calls) * 64.0 / kRate, skipped);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -412,6 +517,7 @@ int main(int argc, char** argv)
     const bool plainOnly = only == "plain";
     const bool loadOnly = only == "load";
     const bool instancesOnly = only == "instances";
+    const bool plateOnly = only == "plate";
     const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
         coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);
@@ -448,6 +554,10 @@ int main(int argc, char** argv)
         benchLoadTime(argumentOr(argc, argv, 2, 9));
         return 0;
     }
+    if (plateOnly) {
+        benchPlateTail(argumentOr(argc, argv, 2, 15), argumentOr(argc, argv, 3, 200));
+        return 0;
+    }
     if (instancesOnly) {
         benchEngageBlock();
         benchInstanceMemory(argumentOr(argc, argv, 2, 8), argumentOr(argc, argv, 3, 5));
@@ -465,6 +575,7 @@ int main(int argc, char** argv)
     benchOscillatorModels(runs, blocks);
     benchDigital(runs, blocks);
     benchLowPass(runs, blocks);
+    benchPlateTail(runs, blocks);
     benchMemory();
     benchPlainAudioMan();
     benchLoadTime(9);

@@ -8,6 +8,7 @@
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -25,6 +26,10 @@ static_assert(Zarn_Plate::kPreDelayBytes
 static_assert(isPower2(Zarn_Plate::kPreDelaySamples) && isPower2(Zarn_Plate::kModulatedSamples)
         && isPower2(Zarn_Plate::kDiffuserSamples) && isPower2(Zarn_Plate::kTankSamples),
     "every line is a power of two long");
+static_assert(Zarn_Plate::kSilentSpan >= Zarn_Plate::kModulatedSamples
+        && Zarn_Plate::kSilentSpan >= Zarn_Plate::kDiffuserSamples
+        && Zarn_Plate::kSilentSpan >= Zarn_Plate::kTankSamples,
+    "the silent span covers every ring");
 
 namespace {
 
@@ -101,6 +106,16 @@ void setLength(KT_SampleDelay& line, int32_t length)
         length = line.mask;
     }
     line.set(length);
+}
+
+/** Every one of the n samples is exactly zero (either sign). */
+bool isSilent(const float* x, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (std::fabs(x[i]) != 0.f)
+            return false;
+    }
+    return true;
 }
 
 /** One step of the first-order allpass interpolator y = a (x - y1) + x1. */
@@ -306,20 +321,95 @@ void Zarn_Plate::render(
     const bool clear = mClearRequest.exchange(false);
     TankCall tank;
     prepareTank(tank, len, t, sr, n, clear);
-    if (clear)
+    if (clear) {
         clearNetwork();
+        mSilentRun = kSilentSpan;
+    }
+
+    const float* inL = io->mAudioRows + 64 * frame->inputBus + 16 * first;
+    float* outL = io->mAudioRows + 64 * frame->outputBus + 16 * first;
+    // Before the output is written: the rows may be the same.
+    const bool silentInput = isSilent(inL, frames) && isSilent(inL + 64, frames);
+    if (silentInput && mSilenceSkip && mSilentRun >= kSilentSpan) {
+        passSilentCall(tank, outL, frames, n);
+        return;
+    }
 
     // To twice the rate, through the network and back.
-    const float* inL = io->mAudioRows + 64 * frame->inputBus + 16 * first;
     KT_Polyphase::upsample2x(mWork, inL, inL + 64, frames, &mUpState, true);
     int32_t taps[14];
     tapsWithinLines(len, taps);
     float energy[2] = { 0.f, 0.f };
     runNetwork(n, gains, tank, taps, energy);
-    float* outL = io->mAudioRows + 64 * frame->outputBus + 16 * first;
     KT_Polyphase::downsample2x(outL, outL + 64, mWork, frames, &mDownState, true);
 
     finishTank(tank, energy, n);
+    if (silentInput && networkAtRest(n))
+        mSilentRun = std::min(mSilentRun, kSilentSpan - n) + n;
+    else
+        mSilentRun = 0;
+}
+
+void Zarn_Plate::passSilentCall(const TankCall& tank, float* outL, int32_t frames, int32_t n)
+{
+    // Zeros in, zeros everywhere: every line writes n zeros over zeros, the filters, DC blockers,
+    // interpolators and resamplers keep their zeros, and the output is silent. What moves is
+    // where the lines stand.
+    std::fill(outL, outL + frames, 0.f);
+    std::fill(outL + 64, outL + 64 + frames, 0.f);
+    mPreDelay->ix = (mPreDelay->ix + n) & mPreDelay->mask;
+    for (std::optional<KT_SampleDelay>& line : mLines)
+        line->ix = (line->ix + n) & line->mask;
+    for (int32_t side = 0; side < 2; ++side) {
+        ModulatedLine& line = mModulated[side];
+        line.readPos = (line.readPos + n) & line.mask;
+        if (tank.moved[side])
+            line.newReadPos = (line.newReadPos + n) & line.mask;
+        line.writePos = (line.writePos + n) & line.mask;
+    }
+    const float energy[2] = { 0.f, 0.f };
+    finishTank(tank, energy, n);
+}
+
+bool Zarn_Plate::networkAtRest(int32_t n) const
+{
+    // Magnitudes: a negative zero is a zero too.
+    auto zero = [](float v) { return std::fabs(v) == 0.f; };
+    // The n samples a ring took last, the newest at `next` - 1: one or two runs of the ring, their
+    // bits (less the sign) or'ed together without an early exit, so that the loop runs in lanes.
+    auto zeroRun = [](const float* memory, int32_t from, int32_t count) {
+        uint32_t bits = 0;
+        for (int32_t k = 0; k < count; ++k)
+            bits |= std::bit_cast<uint32_t>(memory[from + k]);
+        return (bits & 0x7FFFFFFFu) == 0;
+    };
+    auto lastWrites = [&](const float* memory, int32_t mask, int32_t next) {
+        const int32_t start = (next - n) & mask;
+        const int32_t first = std::min(n, mask + 1 - start);
+        return zeroRun(memory, start, first) && zeroRun(memory, 0, n - first);
+    };
+    if (!zero(mBandwidthMemory) || !zero(mDampMemory[0]) || !zero(mDampMemory[1]))
+        return false;
+    for (const ModulatedLine& line : mModulated) {
+        if (!zero(line.dcIn) || !zero(line.dcOut) || !zero(line.x1) || !zero(line.y1)
+            || !lastWrites(line.memory, line.mask, line.writePos))
+            return false;
+    }
+    if (!lastWrites(mPreDelay->buffer, mPreDelay->mask, mPreDelay->ix))
+        return false;
+    for (const std::optional<KT_SampleDelay>& line : mLines) {
+        if (!lastWrites(line->buffer, line->mask, line->ix))
+            return false;
+    }
+    for (const KT_PolyphaseState* state : { &mUpState, &mDownState }) {
+        for (const auto& vector : state->vectors) {
+            for (const float v : vector) {
+                if (!zero(v))
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 inline Zarn_Plate::Gains Zarn_Plate::gainsOf(const Block& p)

@@ -17,6 +17,13 @@
  * Lengths and output taps are clamped to their lines, so no sample rate or Size reads outside
  * a line.
  *
+ * Silence: once every line, memory and resampler state is exactly zero and the input is exactly
+ * zero, the network would only compute zeros, so a call skips it and writes silence; the LFO,
+ * the lengths, the modulated reads and the level limiters still advance as in a full call, so the
+ * first call with input starts from the same state. The network counts as zero after a clear,
+ * or when it has written only zeros into every line for as many samples as the longest ring
+ * holds (`kSilentSpan`), its other memories being zero too.
+ *
  * Thread contract: construction and `setup` on the engaging thread; `reset` on the reset thread
  * or on the audio thread through the module switch (no allocation); `process` on the audio
  * thread (main chain); parameter look-ups from any thread.
@@ -44,6 +51,8 @@ public:
     static constexpr int32_t kModulatedMin = 2;
     /** Oversampled samples of one call at most (four sub-blocks at twice the rate). */
     static constexpr int32_t kMaxOversampled = 128;
+    /** Samples of zeros written into every line after which every ring holds only zeros. */
+    static constexpr int32_t kSilentSpan = kPreDelaySamples;
 
     /** Line numbers of the ten sample delays after the modulated lines. */
     enum Line : int32_t {
@@ -133,6 +142,10 @@ public:
     }
     float bandwidthMemory() const { return mBandwidthMemory; }
     float dampMemory(int32_t side) const { return mDampMemory[side]; }
+    /** True while calls skip the silent network. */
+    bool skippingSilence() const { return mSilenceSkip && mSilentRun >= kSilentSpan; }
+    /** Off: every call runs the network (tests compare the two). Audio thread, between calls. */
+    void setSilenceSkip(bool on) { mSilenceSkip = on; }
 
 private:
     void createLines(uint8_t* block);
@@ -176,6 +189,10 @@ private:
     /** The modulated lines after the call: reads moved, gains reached, levels followed. */
     [[gnu::always_inline]] inline void finishTank(
         const TankCall& tank, const float energy[2], int32_t n);
+    /** A call over a network at rest with silent input: what the network would do, but faster. */
+    void passSilentCall(const TankCall& tank, float* outL, int32_t frames, int32_t n);
+    /** After a full call: whether its last n samples left every line and memory at zero. */
+    bool networkAtRest(int32_t n) const;
 
     uint8_t* mLinesBase = nullptr;
     std::optional<KT_SampleDelay> mPreDelay;
@@ -186,6 +203,9 @@ private:
     double mLfoPhase = 0.0;
     float mBandwidthMemory = 0.f;
     float mDampMemory[2] = { 0.f, 0.f };
+    /** Samples of zeros the network has written into every line (kSilentSpan at most). */
+    int32_t mSilentRun = 0;
+    bool mSilenceSkip = true;
     alignas(16) float mWork[2 * kMaxOversampled];
     KT_PolyphaseState mUpState;
     KT_PolyphaseState mDownState;
