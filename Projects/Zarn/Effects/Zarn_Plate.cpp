@@ -108,14 +108,16 @@ void setLength(KT_SampleDelay& line, int32_t length)
     line.set(length);
 }
 
-/** Every one of the n samples is exactly zero (either sign). */
+/**
+ * Every one of the n samples is exactly zero (either sign). Their bits, less the sign, are or'ed
+ * together without an early exit, so that the loop runs in lanes.
+ */
 bool isSilent(const float* x, int32_t n)
 {
-    for (int32_t i = 0; i < n; ++i) {
-        if (std::fabs(x[i]) != 0.f)
-            return false;
-    }
-    return true;
+    uint32_t bits = 0;
+    for (int32_t i = 0; i < n; ++i)
+        bits |= std::bit_cast<uint32_t>(x[i]);
+    return (bits & 0x7FFFFFFFu) == 0;
 }
 
 /** One step of the first-order allpass interpolator y = a (x - y1) + x1. */
@@ -375,18 +377,11 @@ bool Zarn_Plate::networkAtRest(int32_t n) const
 {
     // Magnitudes: a negative zero is a zero too.
     auto zero = [](float v) { return std::fabs(v) == 0.f; };
-    // The n samples a ring took last, the newest at `next` - 1: one or two runs of the ring, their
-    // bits (less the sign) or'ed together without an early exit, so that the loop runs in lanes.
-    auto zeroRun = [](const float* memory, int32_t from, int32_t count) {
-        uint32_t bits = 0;
-        for (int32_t k = 0; k < count; ++k)
-            bits |= std::bit_cast<uint32_t>(memory[from + k]);
-        return (bits & 0x7FFFFFFFu) == 0;
-    };
+    // The n samples a ring took last, the newest at `next` - 1: one or two runs of the ring.
     auto lastWrites = [&](const float* memory, int32_t mask, int32_t next) {
         const int32_t start = (next - n) & mask;
         const int32_t first = std::min(n, mask + 1 - start);
-        return zeroRun(memory, start, first) && zeroRun(memory, 0, n - first);
+        return isSilent(memory + start, first) && isSilent(memory, n - first);
     };
     if (!zero(mBandwidthMemory) || !zero(mDampMemory[0]) || !zero(mDampMemory[1]))
         return false;
@@ -401,15 +396,10 @@ bool Zarn_Plate::networkAtRest(int32_t n) const
         if (!lastWrites(line->buffer, line->mask, line->ix))
             return false;
     }
-    for (const KT_PolyphaseState* state : { &mUpState, &mDownState }) {
-        for (const auto& vector : state->vectors) {
-            for (const float v : vector) {
-                if (!zero(v))
-                    return false;
-            }
-        }
-    }
-    return true;
+    constexpr int32_t kResamplerFloats
+        = int32_t(sizeof(KT_PolyphaseState::vectors) / sizeof(float));
+    return isSilent(&mUpState.vectors[0][0], kResamplerFloats)
+        && isSilent(&mDownState.vectors[0][0], kResamplerFloats);
 }
 
 inline Zarn_Plate::Gains Zarn_Plate::gainsOf(const Block& p)
