@@ -226,8 +226,6 @@ public:
      * start of a block, or a thread holding the render lock.
      */
     void applyDeferredWrites(float extra);
-    /** Drops every recorded value (a state load replaces them). Same threads as above. */
-    void discardDeferredWrites();
     /** Storage address of a parameter by global index, or null. Any thread. */
     void* getParameterStorage(int32_t index);
     /** Replaces the storage address of a parameter. Engaging thread. */

@@ -45,11 +45,3 @@ void KT_ParaMan::applyDeferredWrites(float extra)
         }
     }
 }
-
-void KT_ParaMan::discardDeferredWrites()
-{
-    if (mDeferredBits == nullptr || !mAnyDeferred.exchange(false, std::memory_order_acq_rel))
-        return;
-    for (int32_t w = 0; w < mDeferredWords; ++w)
-        mDeferredBits[size_t(w)].store(0, std::memory_order_release);
-}
