@@ -3,6 +3,7 @@
 // back into a fresh instance as the same patch; a load gives the same patch whether the instance
 // had played before or not.
 
+#include "tests/support/ThreadCaseSupport.h"
 #include "tests/vst2/ChunkData.h"
 #include "tests/vst2/VstTestHost.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,11 +31,7 @@ bool snapshotPlaysFinite(Instance& instance, int64_t frames)
 {
     std::vector<float> left, right;
     instance.render(frames, left, right);
-    for (size_t i = 0; i < left.size(); ++i) {
-        if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
-            return false;
-    }
-    return true;
+    return ZarnTest::ThreadCases::soundOf(left, right).finite;
 }
 
 /**
@@ -111,10 +107,8 @@ BOOST_AUTO_TEST_CASE(saves_while_another_thread_renders_a_chord_are_the_same_byt
         float* outputs[2] = { left.data(), right.data() };
         while (!stop.load()) {
             instance.effect()->processReplacing(instance.effect(), nullptr, outputs, 64);
-            for (size_t i = 0; i < left.size(); ++i) {
-                if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
-                    finite = false;
-            }
+            if (!ZarnTest::ThreadCases::soundOf(left, right).finite)
+                finite = false;
             blocks.fetch_add(1);
         }
     });
