@@ -10,7 +10,8 @@ while [ $# -gt 0 ]; do
   if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
   options+=("$1"); shift
 done
-jobs="$(nproc 2>/dev/null || echo 2)"
+# ZARN_JOBS caps the parallel compile jobs (several builds sharing one machine).
+jobs="${ZARN_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 # ccache (when installed): entries that do not depend on the checkout's folder, so that a clone in
 # another folder (CI's) finds what a build of the same code elsewhere left; precompiled headers
 # are cached too. Settings of the caller's environment win.
