@@ -183,8 +183,11 @@ BOOST_DATA_TEST_CASE(the_ladder_solve_is_within_its_tolerance_of_the_root,
             const float h0 = v.history[0], h1 = v.history[1], h2 = v.history[2];
             const float cc = (h0 - (h1 + h1) + h2) * 0.5f;
             const float guess = ((h1 - h2) - cc) * 3.0f + h2 + cc * 9.0f;
+            // The width follows the loop's level where that is finer than the tolerance.
+            const float width = solveWidth(h0, h1, h2, tolerance);
+            BOOST_TEST_REQUIRE(width <= tolerance);
             const float f = KT_LaneSolve::solve(
-                loop, guess - v.guess.predicted, tolerance * kResidualShare, tolerance);
+                loop, guess - v.guess.predicted, width * kResidualShare, width);
             // The root, by bisection on the same loop from a bracket that surely holds it.
             LadderLoop<float> probe(v.m, c.c[0], c.c[1], c.c[2], x, inGain, k);
             float lo = -8.0f, hi = 8.0f;

@@ -318,22 +318,52 @@ template <class T> struct GuessLanes {
 };
 
 /**
- * The share of the tolerance at which the solve's residual test stops. A residual test ends at
- * the first point within it, on the side the guess came from, so at the whole tolerance it would
- * leave an error of about that size that follows the signal, which moves a high self-oscillation
- * by cents at the coarse tolerance; at a sixteenth the solve lands within a few hundredths of a
- * cent of the root, for a few more evaluations. The bracket still ends at the whole tolerance.
+ * The share of the solve's width (the tolerance, or finer: `solveWidth`) at which its residual
+ * test stops. A residual test ends at the first point within it, on the side the guess came
+ * from, so at the whole tolerance it would leave an error of about that size that follows the
+ * signal, which moves a high self-oscillation by cents at the coarse tolerance; at a sixteenth
+ * the solve lands within a few hundredths of a cent of the root, for a few more evaluations. The
+ * bracket still ends at the whole width.
  */
 constexpr float kResidualShare = 1.0f / 16.0f;
+
+/**
+ * The solve's width as a part of the loop's level, where that is finer than the tolerance. A
+ * self-oscillation starts from the input noise, which puts some 1e-5 into the feedback value:
+ * there a solve to the fixed tolerance (its residual test at a sixteenth of 2^-11, 3e-5) ends at
+ * its start, the parabola through the history, and at the top notes (six to ten samples a period
+ * of the oversampled rate, where that parabola misses by about the signal itself) the loop so
+ * driven does not grow: it stayed at the noise for seconds. A width of a 64th of the level keeps
+ * the solved loop's growth at every level, as the bracketing search it replaced did (its first
+ * bracket followed the guess's misses). From a level of 64 times the tolerance on (some 0.03
+ * at 2^-11, far below a full oscillation's) the tolerance rules as before.
+ */
+constexpr float kLevelShare = 1.0f / 64.0f;
+
+/** The finest width (2^-30), for a loop at exact zero. */
+constexpr float kWidthFloor = 9.31322575e-10f;
+
+/**
+ * The solve's width for the last three feedback values h0, h1, h2: `tolerance`, or a 64th of
+ * the level |h0| + |h1| + |h2| where that is finer (not below `kWidthFloor`; a NaN level keeps
+ * `tolerance`).
+ */
+template <class T> [[gnu::always_inline]] inline T solveWidth(T h0, T h1, T h2, T tolerance)
+{
+    using KT_ZarnLane::magnitude;
+    const T level = magnitude(h0) + magnitude(h1) + magnitude(h2);
+    return KT_ZarnLane::smaller(
+        KT_ZarnLane::larger(KT_ZarnLane::splat<T>(kWidthFloor), level * kLevelShare), tolerance);
+}
 
 /**
  * One sample with the loop solved within the sample, in any lane type: `a`, `b` and `r` are the
  * coefficients, `inGain` the frame's input gain slot, `k` the loop high-pass pole, h0 (newest),
  * h1, h2 the last three feedback values. The start is the parabola through them, one sample on,
- * less the predicted miss; the solve stops where the residual is within a sixteenth of
- * `tolerance` or the bracket within it (either way the candidate is within `tolerance` of the
- * root) and commits Phi of its last candidate as the feedback. Leaves the new feedback and the
- * tap in m.
+ * less the predicted miss. The solve stops where the residual is within a sixteenth of its
+ * width (`solveWidth`) or the bracket within the width (either way the candidate is within the
+ * width of the root) and commits Phi of its last candidate as the feedback. Leaves the new
+ * feedback and the tap in m.
  */
 template <int32_t Mode, class T>
 [[gnu::always_inline]] inline void stepSolvedLanes(LadderLanes<T>& m, GuessLanes<T>& g, T a, T b,
@@ -344,7 +374,8 @@ template <int32_t Mode, class T>
     const T c = (h0 - (h1 + h1) + h2) * 0.5f;
     const T slope = (h1 - h2) - c;
     const T guess = slope * 3.0f + h2 + c * 9.0f;
-    KT_LaneSolve::solve(loop, guess - g.predicted, tolerance * kResidualShare, tolerance);
+    const T width = solveWidth(h0, h1, h2, tolerance);
+    KT_LaneSolve::solve(loop, guess - g.predicted, width * kResidualShare, width);
     commitPass<Mode>(m, loop.pass());
     m.feedback = loop.feedback();
     // The miss of this guess predicts the next one's, linearly.

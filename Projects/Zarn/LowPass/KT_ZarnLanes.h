@@ -16,6 +16,8 @@
 #include "ObjectLibrary/DSP/KT_SoftClip4.h"
 #include "ObjectLibrary/DSP/KT_SoftClipKnee.h"
 
+#include <cmath>
+
 namespace KT_ZarnLane {
 
 /** A constant in every lane. */
@@ -58,6 +60,36 @@ template <class T> [[gnu::always_inline]] inline T splat(float value)
     const VF clipped = softClipCubic4(select(low, y + k, y - k));
     const VF bent = select(low, clipped - k, select(high, clipped + k, y));
     return bent / gain;
+}
+
+/** |x| on every lane. */
+[[gnu::always_inline]] inline float magnitude(float x)
+{
+    return std::fabs(x);
+}
+[[gnu::always_inline]] inline VF magnitude(VF x)
+{
+    return andNot(VF(-0.0f), x);
+}
+
+/** The smaller of a and b with the SSE rule: b where they compare equal or either is NaN. */
+[[gnu::always_inline]] inline float smaller(float a, float b)
+{
+    return a < b ? a : b;
+}
+[[gnu::always_inline]] inline VF smaller(VF a, VF b)
+{
+    return vmin(a, b);
+}
+
+/** The larger of a and b with the SSE rule: b where they compare equal or either is NaN. */
+[[gnu::always_inline]] inline float larger(float a, float b)
+{
+    return a > b ? a : b;
+}
+[[gnu::always_inline]] inline VF larger(VF a, VF b)
+{
+    return vmax(a, b);
 }
 
 } // namespace KT_ZarnLane
