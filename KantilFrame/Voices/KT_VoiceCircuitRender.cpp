@@ -12,9 +12,9 @@
 // record in visiting order, their channel values handed back, and their silence reports applied
 // in voice order. Every render of a voice draws its noise from the voice's own random sequence.
 // So the result is the same, bit for bit, with MultiCore on or off and whatever the threads'
-// timing: the only difference is which thread runs a slot's render. A pass without workers may
-// also render its slots in groups, side by side (KT_VoiceCircuitGroups.cpp): again the same
-// numbers, in the same slots.
+// timing: the only difference is which thread runs a slot's render. A pass may also render its
+// slots in groups, side by side (KT_VoiceCircuitGroups.cpp), each group one job for the workers:
+// again the same numbers, in the same slots.
 //
 // Thread contract: `process`, `runPrePass`, `applyPendingSilence` and the public `renderVoice`
 // on the audio thread inside the render call; `renderVoiceImpl` also on a voice worker. Nothing
@@ -228,8 +228,9 @@ void KT_VoiceCircuit::process(
         }
     }
 
-    mGroupPass = groupsThisPass(*p, io, n, multi);
+    mGroupPass = groupsThisPass(*p, io, n);
     mGroupCount = 0;
+    mGroupsClosed = 0;
     for (int32_t i = 0; i < mNumVoices; ++i) {
         const int32_t v = mVisitOrder[i];
         try {
