@@ -198,7 +198,7 @@ void KT_VoiceCircuit::process(
     }
     resolveControllerRow(io);
 
-    const bool multi = useWorkers(*p, io);
+    bool multi = useWorkers(*p, io);
     mPassUsesWorkers = multi;
     if (multi)
         mPool.followCaller();
@@ -231,6 +231,17 @@ void KT_VoiceCircuit::process(
     mGroupPass = groupsThisPass(*p, io, n);
     mGroupCount = 0;
     mGroupsClosed = 0;
+    if (multi && mGroupPass) {
+        // Voices that fit one group are one job: a worker could only take it whole while the
+        // audio thread waits, so the pass renders them itself (the same samples either way).
+        int32_t sounding = 0;
+        for (int32_t v = 0; v < mNumVoices; ++v)
+            sounding += mVoices[v].playing.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+        if (sounding <= kVoiceGroupSize) {
+            multi = false;
+            mPassUsesWorkers = false;
+        }
+    }
     for (int32_t i = 0; i < mNumVoices; ++i) {
         const int32_t v = mVisitOrder[i];
         try {
