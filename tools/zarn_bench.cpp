@@ -52,6 +52,8 @@
 //        zarn-bench load [repeats]   only the load time
 //        zarn-bench instances [instances] [repeats]  only the memory per instance
 //        zarn-bench plate [runs] [blocks per run]  only the plate's tail
+//        zarn-bench held VOICES QUALITY [on|off] [seconds] [runs]  held voices of the init
+//                                    patch (VOICES a list such as 1,4,16), also for a profiler
 //
 // Plate tail: the plate reverb alone at its defaults at 44100 Hz, per 64-frame call: while a
 // tail of noise rings, and after the tail has died to exact zero with the silence skip on and
@@ -85,6 +87,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
@@ -503,6 +506,36 @@ void benchPlateTail(int32_t runs, int32_t blocks)
 
 } // namespace
 
+/** `zarn-bench held VOICES QUALITY [on|off] [seconds] [runs]`. */
+int runHeldVoices(int argc, char** argv)
+{
+    int32_t voices[16];
+    int32_t counts = 0;
+    const char* list = argc > 2 ? argv[2] : "1,16";
+    for (const char* at = list; *at != '\0' && counts < 16;) {
+        char* end = nullptr;
+        const long value = std::strtol(at, &end, 10);
+        if (end == at || value < 1 || value > 16) {
+            std::fprintf(stderr, "zarn-bench held: VOICES is a list of counts 1 to 16 (1,4,16)\n");
+            return 2;
+        }
+        voices[counts++] = int32_t(value);
+        at = *end == ',' ? end + 1 : end;
+    }
+    const int32_t quality
+        = argc > 3 ? std::clamp(int32_t(std::strtol(argv[3], nullptr, 10)), 0, 3) : 1;
+    const bool workers = argc > 4 && std::strcmp(argv[4], "on") == 0;
+    const double seconds = argc > 5 ? std::clamp(std::atof(argv[5]), 0.05, 60.0) : 2.0;
+    const int32_t runs = argumentOr(argc, argv, 6, 5);
+    ZarnTool::TemporaryHome home("zarn-bench");
+    if (!home.ok()) {
+        std::fprintf(stderr, "zarn-bench: cannot make a temporary folder\n");
+        return 1;
+    }
+    benchHeldVoices(voices, counts, quality, workers, seconds, runs);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     // The load and memory cases run in fresh copies of this program.
@@ -518,6 +551,8 @@ int main(int argc, char** argv)
     const bool loadOnly = only == "load";
     const bool instancesOnly = only == "instances";
     const bool plateOnly = only == "plate";
+    if (only == "held")
+        return runHeldVoices(argc, argv);
     const int32_t runs = argumentOr(argc, argv, coresOnly || thresholdOnly || lowPassOnly ? 2 : 1,
         coresOnly ? 7 : (thresholdOnly ? 5 : 15));
     const int32_t blocks = argumentOr(argc, argv, lowPassOnly ? 3 : 2, 200);

@@ -224,6 +224,39 @@ void benchInstrument(double seconds)
     benchMemoryOfInstance();
 }
 
+void benchHeldVoices(const int32_t* voices, int32_t counts, int32_t quality, bool workers,
+    double seconds, int32_t runs)
+{
+    constexpr int32_t kMaxCounts = 16;
+    counts = std::clamp(counts, 1, kMaxCounts);
+    runs = std::max(runs, 1);
+    std::printf("\nheld voices: init patch, quality %d, workers %s, %d runs of %.1f s at %.0f Hz "
+                "in %d-frame blocks (runs interleaved over the counts)\n",
+        int(quality), workers ? "on" : "off", int(runs), seconds, kRate, int(kBlock));
+    std::vector<double> shares[kMaxCounts];
+    for (int32_t r = 0; r < runs; ++r) {
+        for (int32_t c = 0; c < counts; ++c)
+            shares[c].push_back(measure(voices[c], quality, workers, seconds).cpuShare);
+    }
+    double least[kMaxCounts] = {};
+    double median[kMaxCounts] = {};
+    std::printf("%-7s %16s %16s\n", "voices", "CPU % min", "CPU % median");
+    for (int32_t c = 0; c < counts; ++c) {
+        std::sort(shares[c].begin(), shares[c].end());
+        least[c] = shares[c].front();
+        median[c] = shares[c][shares[c].size() / 2];
+        std::printf("%-7d %16.3f %16.3f\n", int(voices[c]), least[c], median[c]);
+    }
+    for (int32_t c = 1; c < counts; ++c) {
+        const double span = double(voices[c] - voices[0]);
+        if (span <= 0.0)
+            continue;
+        std::printf("per voice, slope from %d to %d voices: min %.3f %%, median %.3f %%\n",
+            int(voices[0]), int(voices[c]), (least[c] - least[0]) / span,
+            (median[c] - median[0]) / span);
+    }
+}
+
 void benchInstrumentCores(double seconds, int32_t runs)
 {
     constexpr int32_t kVoices = 16;

@@ -10,6 +10,13 @@
  * the memory of an engaged instance.
  */
 void benchInstrument(double seconds);
+/**
+ * Held voices of the init patch at one quality, workers on or off: for each count in `voices`
+ * (`counts` of them) `runs` runs of `seconds`, the CPU share of one core (min and median) and the
+ * per-voice slopes from the first count to each other. One count and one run suit a profiler.
+ */
+void benchHeldVoices(const int32_t* voices, int32_t counts, int32_t quality, bool workers,
+    double seconds, int32_t runs);
 /** Resident set of the process in bytes (0 when /proc cannot be read). */
 int64_t residentBytes();
 

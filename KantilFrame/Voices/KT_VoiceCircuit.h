@@ -425,12 +425,17 @@ protected:
      * Whether this pass renders its sounding voices in groups, side by side, module by module
      * (see KT_VoiceCircuitRender.cpp). Audio thread.
      */
-    bool groupsThisPass(const KT_VoiceParams& p, const KT_RenderIO* io, int32_t n, bool multi);
+    bool groupsThisPass(const KT_VoiceParams& p, const KT_RenderIO* io, int32_t n);
     /** Prepares voice v's slot as `renderInSlot` does and queues it; a full group renders. */
     void queueGroupVoice(int32_t voice, int32_t first, int32_t n, const KT_ProcessFrame* frame,
         KT_RenderIO* io, bool inactive);
-    /** Renders the queued voices' slots side by side, module by module. Audio thread. */
+    /**
+     * Closes the queued group: posted to the workers when the pass uses them, else rendered at
+     * once. Audio thread.
+     */
     void flushVoiceGroup();
+    /** Renders group g's slots side by side, module by module. Voice worker or audio thread. */
+    void renderGroup(int32_t group);
     /** Child `shared`'s group render, where its frame lets the circuit call it for a group. */
     KT_GroupProcessCallback groupRenderOf(const KT_ProcessFrame& shared) const;
     /** Step 4 of `process` for one voice. Audio thread. */
@@ -448,8 +453,14 @@ protected:
         const KT_RenderIO* io);
     /** Renders slot v's job, with denormals flushed. Voice worker or audio thread. */
     void renderJob(int32_t voice);
-    /** The pool's job function. */
-    static void runJob(void* circuit, int32_t voice);
+    /** The pool's job function: a voice's slot (job < kMaxVoices) or a group (see below). */
+    static void runJob(void* circuit, int32_t job);
+    /** The pool's job number of group g: after the voices'. */
+    static constexpr int32_t kFirstGroupJob = kMaxVoices;
+    /** Groups of one pass at most: every voice in a group of its own. */
+    static constexpr int32_t kMaxGroups = kMaxVoices;
+    static_assert(kFirstGroupJob + kMaxGroups <= KT_VoiceWorkerPool::kMaxJobs,
+        "a job number for every voice and every group of a pass");
     /** Whether this pass hands voices to the workers. Audio thread. */
     bool useWorkers(const KT_VoiceParams& p, const KT_RenderIO* io);
     /** Adds the slots' rows into the render record in visiting order. Audio thread. */
@@ -501,9 +512,14 @@ protected:
     uint8_t mSlotUse[kMaxVoices] {};
     /** Whether the slot's render runs only what an idle voice needs (read by the worker). */
     uint8_t mSlotInactive[kMaxVoices] {};
-    /** This pass renders its voices in groups; the voices queued for the next group. */
+    /**
+     * This pass renders its voices in groups; the groups closed in this pass (their voices, in
+     * visiting order) and the voices queued for the next one.
+     */
     bool mGroupPass = false;
-    int32_t mGroupVoices[kVoiceGroupSize] {};
+    int32_t mGroupVoices[kMaxGroups][kVoiceGroupSize] {};
+    int32_t mGroupSize[kMaxGroups] {};
+    int32_t mGroupsClosed = 0;
     int32_t mGroupCount = 0;
     int32_t mVisitOrder[kMaxVoices] {};
     /** First of the four global controller rows (mod wheel, bend, controllers 16, 17). */

@@ -5,20 +5,26 @@
 //
 // A child with a group render (KT_VoiceGroupRender.h: the low-pass filter runs four voices in the
 // lanes of one register) is cheaper when it gets the voices that sound together in one call. The
-// voices of a pass then render side by side: each voice's slot is prepared as for an inline slot
-// render, and a group of up to four renders child by child, every voice with its own frame copy,
-// record and noise sequence; a child with a group render gets the group in one call, the others
-// one call per voice. Each voice's children run in their order on its own slot, so every voice
-// renders what its own slot render gives (a group render gives each voice what its own call
-// gives), and the merge adds the slots in visiting order as always.
+// voices of a pass then render side by side: each voice's slot is prepared as for a slot render,
+// and a group of up to four renders child by child, every voice with its own frame copy, record
+// and noise sequence; a child with a group render gets the group in one call, the others one call
+// per voice. Each voice's children run in their order on its own slot, so every voice renders
+// what its own slot render gives (a group render gives each voice what its own call gives), and
+// the merge adds the slots in visiting order as always.
 //
-// Only where that order cannot matter: a pass without workers, in a mode that lets voices render
-// side by side (as the workers need), without modulated circuit slots or voice modulators (they
-// write the shared parameter blocks per voice), and without a note event in the pass (an event
-// may change what another voice renders). Other passes render one voice at a time as before.
+// A group is one job: while the pass uses the workers, a full group (and the last, partial one)
+// is posted to them as a whole, so that lanes and threads multiply; otherwise it renders at once
+// on the audio thread. Either way every voice renders in its own slot from its own copies, so
+// the grouping and the thread that runs a group change no sample.
 //
-// Thread contract: everything here on the audio thread inside the render call; nothing allocates
-// or locks.
+// Only where that order cannot matter: a mode that lets voices render side by side (as the
+// workers need), without modulated circuit slots or voice modulators (they write the shared
+// parameter blocks per voice), and without a note event in the pass (an event may change what
+// another voice renders). Other passes render one voice at a time as before.
+//
+// Thread contract: `renderGroup` on a voice worker or the audio thread, for a group posted or
+// closed in the current pass; everything else here on the audio thread inside the render call;
+// nothing allocates or locks.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "KantilFrame/Voices/KT_VoiceRunList.h"
@@ -27,10 +33,9 @@
 
 #include <algorithm>
 
-bool KT_VoiceCircuit::groupsThisPass(
-    const KT_VoiceParams& p, const KT_RenderIO* io, int32_t n, bool multi)
+bool KT_VoiceCircuit::groupsThisPass(const KT_VoiceParams& p, const KT_RenderIO* io, int32_t n)
 {
-    if (multi || !mJobs || mRenderBuffer == nullptr || mModulatorHead != nullptr
+    if (!mJobs || mRenderBuffer == nullptr || mModulatorHead != nullptr
         || !(isPolyphonicMode() || std::clamp(p.voicing, 1, 8) >= 3) || circuitSlotsModulated(io)
         || io->mNumBuses > mSlotAudioRows || io->mNumModBuffers > mSlotModRows)
         return false;
@@ -77,7 +82,12 @@ void KT_VoiceCircuit::queueGroupVoice(int32_t voice, int32_t first, int32_t n,
     mSlotInactive[voice] = inactive ? 1 : 0;
     prepareJob(voice, first, n, &voiceFrame, io);
     mSlotUse[voice] = kSlotInline;
-    mGroupVoices[mGroupCount++] = voice;
+    if (mGroupsClosed >= kMaxGroups) {
+        // Cannot happen (a group closes with at least one voice); the voice renders alone.
+        renderJob(voice);
+        return;
+    }
+    mGroupVoices[mGroupsClosed][mGroupCount++] = voice;
     if (mGroupCount == kVoiceGroupSize)
         flushVoiceGroup();
 }
@@ -99,6 +109,23 @@ void KT_VoiceCircuit::flushVoiceGroup()
 {
     const int32_t count = mGroupCount;
     mGroupCount = 0;
+    if (count <= 0 || mGroupsClosed >= kMaxGroups)
+        return;
+    const int32_t group = mGroupsClosed++;
+    mGroupSize[group] = count;
+    if (mPassUsesWorkers && mPool.post(kFirstGroupJob + group)) {
+        for (int32_t k = 0; k < count; ++k)
+            mSlotUse[mGroupVoices[group][k]] = kSlotPosted;
+        return;
+    }
+    renderGroup(group);
+}
+
+void KT_VoiceCircuit::renderGroup(int32_t group)
+{
+    if (group < 0 || group >= kMaxGroups)
+        return;
+    const int32_t count = std::clamp(mGroupSize[group], 0, kVoiceGroupSize);
     KT_CircuitBlock* block = getBlock();
     if (count <= 0 || block == nullptr)
         return;
@@ -114,7 +141,7 @@ void KT_VoiceCircuit::flushVoiceGroup()
     };
     for (int32_t k = 0; k < count; ++k) {
         GroupMember& m = members[k];
-        m.voice = mGroupVoices[k];
+        m.voice = mGroupVoices[group][k];
         m.inactive = mSlotInactive[m.voice] != 0;
         VoiceAsyncData& job = mJobs[size_t(m.voice)];
         try {

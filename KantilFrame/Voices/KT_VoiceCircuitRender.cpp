@@ -12,9 +12,9 @@
 // record in visiting order, their channel values handed back, and their silence reports applied
 // in voice order. Every render of a voice draws its noise from the voice's own random sequence.
 // So the result is the same, bit for bit, with MultiCore on or off and whatever the threads'
-// timing: the only difference is which thread runs a slot's render. A pass without workers may
-// also render its slots in groups, side by side (KT_VoiceCircuitGroups.cpp): again the same
-// numbers, in the same slots.
+// timing: the only difference is which thread runs a slot's render. A pass may also render its
+// slots in groups, side by side (KT_VoiceCircuitGroups.cpp), each group one job for the workers:
+// again the same numbers, in the same slots.
 //
 // Thread contract: `process`, `runPrePass`, `applyPendingSilence` and the public `renderVoice`
 // on the audio thread inside the render call; `renderVoiceImpl` also on a voice worker. Nothing
@@ -198,7 +198,7 @@ void KT_VoiceCircuit::process(
     }
     resolveControllerRow(io);
 
-    const bool multi = useWorkers(*p, io);
+    bool multi = useWorkers(*p, io);
     mPassUsesWorkers = multi;
     if (multi)
         mPool.followCaller();
@@ -228,8 +228,20 @@ void KT_VoiceCircuit::process(
         }
     }
 
-    mGroupPass = groupsThisPass(*p, io, n, multi);
+    mGroupPass = groupsThisPass(*p, io, n);
     mGroupCount = 0;
+    mGroupsClosed = 0;
+    if (multi && mGroupPass) {
+        // Voices that fit one group are one job: a worker could only take it whole while the
+        // audio thread waits, so the pass renders them itself (the same samples either way).
+        int32_t sounding = 0;
+        for (int32_t v = 0; v < mNumVoices; ++v)
+            sounding += mVoices[v].playing.load(std::memory_order_relaxed) != 0 ? 1 : 0;
+        if (sounding <= kVoiceGroupSize) {
+            multi = false;
+            mPassUsesWorkers = false;
+        }
+    }
     for (int32_t i = 0; i < mNumVoices; ++i) {
         const int32_t v = mVisitOrder[i];
         try {

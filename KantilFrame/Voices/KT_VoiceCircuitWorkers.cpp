@@ -14,10 +14,10 @@
 // read. The channel views are still handed back at the merge, in visiting order.
 //
 // Thread contract: `startWorkers`, `stopWorkers` and `prepareRenderBuffers` on the engaging thread
-// (construction, set-up, destruction) while nothing renders; `renderJob` on a voice worker or the
-// audio thread; everything else on the audio thread inside the render call. A slot belongs to the
-// audio thread until it is posted and again once the pool's `finish` has returned; in between,
-// to whoever claimed it. No lock, no allocation after set-up.
+// (construction, set-up, destruction) while nothing renders; `renderJob` (and through `runJob` a
+// group's render) on a voice worker or the audio thread; everything else on the audio thread inside
+// the render call. A slot belongs to the audio thread until it is posted and again once the pool's
+// `finish` has returned; in between, to whoever claimed it. No lock, no allocation after set-up.
 
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 
@@ -127,9 +127,13 @@ void KT_VoiceCircuit::stopWorkers()
     mSlotStride = 0;
 }
 
-void KT_VoiceCircuit::runJob(void* circuit, int32_t voice)
+void KT_VoiceCircuit::runJob(void* circuit, int32_t job)
 {
-    static_cast<KT_VoiceCircuit*>(circuit)->renderJob(voice);
+    auto* self = static_cast<KT_VoiceCircuit*>(circuit);
+    if (job >= kFirstGroupJob)
+        self->renderGroup(job - kFirstGroupJob);
+    else
+        self->renderJob(job);
 }
 
 void KT_VoiceCircuit::renderJob(int32_t voice)

@@ -7,14 +7,16 @@
  *
  * A group render must give every voice exactly what its own call of the ordinary render would
  * give, whatever voices share the call: the circuit groups only where it is free to, and renders
- * one voice at a time everywhere else (a block with a note event, modulated circuit slots, the
- * voice workers), so a voice's samples never depend on the grouping.
+ * one voice at a time everywhere else (a block with a note event, modulated circuit slots), so a
+ * voice's samples never depend on the grouping. With the voice workers on, a group is one job:
+ * a group render runs on the audio thread or on one voice worker.
  *
  * A module announces its group render by pairing it with its ordinary render
  * (`KT_registerGroupRender`); the circuit looks the pair up by the callback of a child's frame.
  *
  * Thread contract: `KT_registerGroupRender` on the engaging thread (before the render it pairs
- * runs for the first time); `KT_findGroupRender` on any thread.
+ * runs for the first time); `KT_findGroupRender` on any thread; a group render on the audio
+ * thread or a voice worker, as its single render.
  */
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 

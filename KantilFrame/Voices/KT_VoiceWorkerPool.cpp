@@ -30,6 +30,12 @@ namespace {
  * worker that takes longer has most likely lost its processor.
  */
 constexpr uint64_t kSpinNs = 500'000;
+/**
+ * How long a worker that ran a job looks for the next one before it sleeps: the gap between two
+ * passes of one host block (the merge, the effects, the next pre-pass), which is shorter than a
+ * wake takes.
+ */
+constexpr uint64_t kIdleSpinNs = 50'000;
 /** Passes after which `followCaller` reads the caller's scheduling again. */
 constexpr int32_t kSchedulingRecheckPasses = 1024;
 
@@ -242,6 +248,8 @@ void KT_VoiceWorkerPool::workerLoop(int32_t index)
 {
     Worker& me = mWorkers[size_t(index)];
     const uint32_t bit = 1u << index;
+    // Until when the worker looks for the next job before it sleeps (0: it sleeps at once).
+    uint64_t spinUntil = 0;
     for (;;) {
         if (mQuit.load(std::memory_order_acquire))
             return;
@@ -253,8 +261,18 @@ void KT_VoiceWorkerPool::workerLoop(int32_t index)
             KT_RTLog::RealTimeScope realTime;
             ran = runOne(index + 1);
         }
-        if (ran)
+        if (ran) {
+            spinUntil = KT_Platform::monotonicNs() + kIdleSpinNs;
             continue;
+        }
+        if (spinUntil != 0) {
+            for (int32_t i = 0; i < 64 && !hasUnclaimed() && !mQuit.load(std::memory_order_relaxed);
+                 ++i)
+                _mm_pause();
+            if (KT_Platform::monotonicNs() < spinUntil)
+                continue;
+            spinUntil = 0;
+        }
         mIdle.fetch_or(bit, std::memory_order_seq_cst);
         if (hasUnclaimed() || mQuit.load(std::memory_order_seq_cst)) {
             // Work came after all: take the bit back, unless a waker took it (its token is on

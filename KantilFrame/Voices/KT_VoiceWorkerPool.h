@@ -10,9 +10,12 @@
  * first takes the jobs it ran in the last pass and only then others: a voice keeps rendering on
  * the same thread, whose cache still holds its state, as long as the work stays balanced.
  * A worker that finds nothing to claim sleeps on a word of its own (futex) until a post wakes
- * it; a worker never spins. A post wakes at most one sleeping worker, and only while one sleeps,
- * so a pass costs the audio thread at most one wake per worker. The audio thread spins briefly
- * for the last running jobs, then sleeps until the last one ends.
+ * it. Only after a job does it first look for the next one for a short while (50 us): a host
+ * block longer than the engine's pass is rendered as several passes one after the other, and a
+ * wake takes about as long as a group of voices renders, so a worker woken only by the next
+ * pass's posts would find them taken. A post wakes at most one sleeping worker, and only while
+ * one sleeps, so a pass costs the audio thread at most one wake per worker. The audio thread spins
+ * briefly for the last running jobs, then sleeps until the last one ends.
  *
  * The workers follow the scheduling policy and priority of the thread that posts to them (the
  * host's audio thread): `followCaller` reads it when that thread changes and now and then

@@ -1,7 +1,7 @@
 // The voice circuit's group renders: a child paired with a group render gets the sounding voices
-// of a pass without workers and without note events in groups of up to four, every voice on its
-// own record with its own noise sequence; a pass with a note event, or with the workers, renders
-// one voice at a time; and the mix comes out bit for bit the same either way.
+// of a pass without note events in groups of up to four, every voice on its own record with its
+// own noise sequence, with the workers on (a group per job) and off; a pass with a note event
+// renders one voice at a time; and the mix comes out bit for bit the same either way.
 
 #include <boost/test/unit_test.hpp>
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace VoiceGroupTest {
@@ -22,9 +23,21 @@ struct GroupedVoice {
     float phase;
 };
 
-/** What the grouped child saw: the voices of each group call, and the single calls. */
+/** What the grouped child saw: the voices of each group call (workers call it too). */
 struct GroupLog {
+    std::mutex lock;
     std::vector<std::vector<int32_t>> groups;
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        groups.clear();
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return groups.size();
+    }
 };
 GroupLog gGroupLog;
 
@@ -68,6 +81,7 @@ void groupedGroup(KT_VoiceGroupCall* voices, int32_t count)
         KT_RandomSequence::StreamScope noise(*call.noise);
         groupedRender(&call.firstSubBlock, &call.numSubBlocks, call.frame, call.io);
     }
+    std::lock_guard<std::mutex> hold(gGroupLog.lock);
     gGroupLog.groups.push_back(members);
 }
 
@@ -167,49 +181,63 @@ BOOST_AUTO_TEST_SUITE(VoiceCircuitGroups)
 
 BOOST_AUTO_TEST_CASE(voices_without_events_render_in_groups_as_they_would_one_by_one)
 {
-    // Seven notes start at once, then one more later; the same script with the workers (one
-    // voice at a time) and without them (groups where the pass allows).
-    std::vector<float> mixes[2];
-    std::vector<size_t> groupSizes;
-    int32_t groupsInEventPasses = 0;
-    for (const bool workers : { true, false }) {
-        VoiceGroupTest::GroupRig rig(workers);
-        VoiceGroupTest::GroupLog& log = VoiceGroupTest::gGroupLog;
-        log = VoiceGroupTest::GroupLog {};
-        for (int32_t pass = 0; pass < 24; ++pass) {
-            const bool event = pass == 0 || pass == 12;
-            if (pass == 0) {
-                for (int32_t k = 0; k < 7; ++k)
-                    rig.noteOn(48 + 3 * k, 5 * k);
+    // Seven notes start at once, then one more later; the same script with the workers (a group
+    // per job, the audio thread helping or not) and without them.
+    enum class Workers { off, on, onWithoutHelp };
+    constexpr Workers kCases[] = { Workers::off, Workers::on, Workers::onWithoutHelp };
+    std::vector<float> mixes[3];
+    std::vector<size_t> groupSizes[3];
+    for (size_t c = 0; c < 3; ++c) {
+        const Workers workers = kCases[c];
+        BOOST_TEST_CONTEXT("workers " << int(workers))
+        {
+            VoiceGroupTest::GroupRig rig(workers != Workers::off);
+            rig.product->circuit->setAudioThreadHelps(workers != Workers::onWithoutHelp);
+            VoiceGroupTest::GroupLog& log = VoiceGroupTest::gGroupLog;
+            log.clear();
+            int32_t groupsInEventPasses = 0;
+            for (int32_t pass = 0; pass < 24; ++pass) {
+                const bool event = pass == 0 || pass == 12;
+                if (pass == 0) {
+                    for (int32_t k = 0; k < 7; ++k)
+                        rig.noteOn(48 + 3 * k, 5 * k);
+                }
+                if (pass == 12)
+                    rig.noteOn(80, 20);
+                const size_t groupsBefore = log.size();
+                const std::vector<float> mix = rig.render();
+                mixes[c].insert(mixes[c].end(), mix.begin(), mix.end());
+                if (event)
+                    groupsInEventPasses += int32_t(log.size() - groupsBefore);
             }
-            if (pass == 12)
-                rig.noteOn(80, 20);
-            const size_t groupsBefore = log.groups.size();
-            const std::vector<float> mix = rig.render();
-            mixes[workers ? 0 : 1].insert(mixes[workers ? 0 : 1].end(), mix.begin(), mix.end());
-            if (!workers && event)
-                groupsInEventPasses += int32_t(log.groups.size() - groupsBefore);
-        }
-        if (workers) {
-            BOOST_TEST(log.groups.empty());
-        } else {
+            BOOST_TEST(groupsInEventPasses == 0);
             for (const std::vector<int32_t>& g : log.groups)
-                groupSizes.push_back(g.size());
+                groupSizes[c].push_back(g.size());
+            // Seven sounding voices: a group of four and one of three per pass; then eight: two
+            // of four.
+            BOOST_REQUIRE(!groupSizes[c].empty());
+            if (workers == Workers::off)
+                BOOST_TEST(groupSizes[c].front() == 4u);
+            BOOST_TEST(std::count(groupSizes[c].begin(), groupSizes[c].end(), 3u) > 0);
+            BOOST_TEST(std::count(groupSizes[c].begin(), groupSizes[c].end(), 4u) > 10);
+            for (size_t size : groupSizes[c])
+                BOOST_TEST((size >= 2u && size <= 4u));
         }
     }
-    BOOST_TEST(groupsInEventPasses == 0);
-    // Seven sounding voices: a group of four and one of three per pass; then eight: two of four.
-    BOOST_REQUIRE(!groupSizes.empty());
-    BOOST_TEST(groupSizes.front() == 4u);
-    BOOST_TEST(std::count(groupSizes.begin(), groupSizes.end(), 3u) > 0);
-    BOOST_TEST(std::count(groupSizes.begin(), groupSizes.end(), 4u) > 10);
-    for (size_t size : groupSizes)
-        BOOST_TEST((size >= 2u && size <= 4u));
-    // The mix, noise included, bit for bit.
-    BOOST_REQUIRE(mixes[0].size() == mixes[1].size());
-    BOOST_TEST(std::memcmp(mixes[0].data(), mixes[1].data(), mixes[0].size() * sizeof(float)) == 0);
+    // The same groups (in whatever order the threads ran them) and the mix, noise included, bit
+    // for bit.
+    for (size_t c = 1; c < 3; ++c) {
+        std::vector<size_t> sorted = groupSizes[c];
+        std::vector<size_t> expected = groupSizes[0];
+        std::sort(sorted.begin(), sorted.end());
+        std::sort(expected.begin(), expected.end());
+        BOOST_TEST(sorted == expected);
+        BOOST_REQUIRE(mixes[c].size() == mixes[0].size());
+        BOOST_TEST(
+            std::memcmp(mixes[c].data(), mixes[0].data(), mixes[0].size() * sizeof(float)) == 0);
+    }
     float peak = 0.0f;
-    for (float x : mixes[1])
+    for (float x : mixes[0])
         peak = std::fmax(peak, std::fabs(x));
     BOOST_TEST(peak > 0.05f);
 }

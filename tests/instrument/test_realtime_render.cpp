@@ -159,7 +159,8 @@ void holdNote(RealTimeHost& host)
 
 /**
  * The held chord with "MultiCore" on, and the audio thread leaving every posted voice to a
- * worker: it hands over and waits for them in every block.
+ * worker: it hands over and waits for them in every block. Six voices, more than one group of
+ * lanes: voices that fit one group render on the audio thread.
  */
 void holdNoteWithWorkers(RealTimeHost& host)
 {
@@ -168,6 +169,8 @@ void holdNoteWithWorkers(RealTimeHost& host)
     BOOST_REQUIRE(circuit != nullptr);
     BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
     circuit->setAudioThreadHelps(false);
+    for (const int32_t key : { 60, 64, 67, 72 })
+        host.deliver(kNoteOn, uint8_t(key), 100, 0);
     holdNote(host);
 }
 
