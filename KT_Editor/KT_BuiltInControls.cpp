@@ -24,6 +24,7 @@
 #include "KT_Editor/KT_View_InfoDisplay.h"
 #include "KT_Editor/KT_View_Keyboard.h"
 #include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/KT_View_KnobInt.h"
 #include "KT_Editor/KT_View_Label.h"
 #include "KT_Editor/KT_View_MetaRange.h"
 #include "KT_Editor/KT_View_MetaXY.h"
@@ -171,6 +172,7 @@ struct RealControl {
 constexpr RealControl kRealControls[] = {
     { "Label", &KT_View_Label::create, int32_t(sizeof(KT_View_Label)) },
     { "Knob", &KT_View_Knob::create, int32_t(sizeof(KT_View_Knob)) },
+    { "Rotary Switch", &KT_View_KnobInt::create, int32_t(sizeof(KT_View_KnobInt)) },
     { "Pane", &KT_View_Pane::create, int32_t(sizeof(KT_View_Pane)) },
     { "RoundedPane", &KT_View_Pane::createRounded, int32_t(sizeof(KT_View_Pane)) },
     { "CollPane", &KT_View_Pane::createCollapsible, int32_t(sizeof(KT_View_Pane)) },

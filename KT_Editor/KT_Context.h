@@ -169,6 +169,8 @@ public:
     /** One line cut on the left behind "..."; kLeft is the only mode (assertion otherwise). */
     std::string truncateText(const char* text, float maxWidth, KT_TextTruncationMode mode);
     void setTextOffset(float x, float y);
+    /** Smooth text (on in a new context, as the editor's preference is by default) or one-bit
+     *  text; the redraw sets it from the "Text Antialiasing" preference. */
     void setTextAntialiasing(bool on) { mTextAntialiasing = on; }
     bool getTextAntialiasing() const { return mTextAntialiasing; }
     /** `drawText` only when there is no pixel buffer. */
@@ -311,7 +313,7 @@ protected:
     float mScale = 1.f;
     float mTextOffsetX = 0.f;
     float mTextOffsetY = 0.f;
-    bool mTextAntialiasing = false;
+    bool mTextAntialiasing = true;
     /** Whether this class allocated `mPixels` (a subclass may lend its own buffer). */
     bool mOwnsPixels = false;
 

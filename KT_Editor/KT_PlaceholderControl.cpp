@@ -85,7 +85,8 @@ void fitLine(KT_Context& context, const char* text, float width, char* out, size
     }
 }
 
-/** Restores the clip and the text rendering whatever a draw changed. */
+/** Restores the clip and the text rendering whatever a draw changed (the text is drawn as the
+ *  preference says, like every other control's). */
 class DrawScope {
 public:
     DrawScope(KT_Context& context, const KT_Rect& bounds)
@@ -95,7 +96,6 @@ public:
     {
         context.pushClip();
         context.intersectClipRect(bounds);
-        context.setTextAntialiasing(true);
     }
     ~DrawScope()
     {

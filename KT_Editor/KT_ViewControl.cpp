@@ -672,7 +672,11 @@ void KT_ViewControl::drawEditOverlay(KT_Context& context)
     if ((mFlags & (kObjSurface | kObjFilter | kObjLight)) != 0) {
         const float size = context.getFontSize();
         context.setFontSize(kBaseTextSize);
+        // Inside the frame: smooth glyphs reach a pixel beyond their box.
+        context.pushClip();
+        context.intersectClipRect(b);
         context.drawText(getName(), b, 0, 1);
+        context.popClip();
         context.setFontSize(size);
     }
 }

@@ -351,8 +351,12 @@ void KT_ViewGraphicControl::draw(KT_Context& context)
                 mOffscreen.get(), mBounds, mPreviewValue * 0.01f, 0.f, 1.f, nullptr, nullptr);
         mOffscreen->drawInto(&context, mBounds, context.getBlendMode());
     }
+    // The rows' texts stay inside the control (smooth glyphs reach a pixel beyond their box).
+    context.pushClip();
+    context.intersectClipRect(mBounds);
     drawSelectionRow(context);
     drawElementRow(context);
+    context.popClip();
 }
 
 void KT_ViewGraphicControl::boundsChanged()

@@ -835,6 +835,9 @@ public:
         const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener);
     /** Removes every listener this editor registered (their controls are about to go). */
     void unregisterAllPreferenceListeners();
+    /** Whether text is drawn smooth: the "AllViews" preference "Text Antialiasing" says "YES",
+     *  or is not stored (its default). The redraw reads it each time it begins. */
+    bool prefersSmoothText();
     /** Reads the product's preferences file ("com.<maker>.<product>.Preferences.txt", else the
      *  older ".UIprefs.txt") into the records through the storage interface; true when read. */
     bool loadViewPreferences();

@@ -109,6 +109,17 @@ std::string KT_ViewMan::getStringPreference(
     return defaultValue;
 }
 
+bool KT_ViewMan::prefersSmoothText()
+{
+    // Read without the getters: each redraw asks, and an editor without preferences (no
+    // instance record) neither logs that nor stores a default here.
+    KT_PreferencesView* preferences = viewPreferences();
+    const char* value = preferences != nullptr
+        ? preferences->getPreferenceValue("AllViews", "Text Antialiasing", 0)
+        : nullptr;
+    return value == nullptr || std::strcmp(value, "YES") == 0;
+}
+
 // ---- options and listeners
 // -----------------------------------------------------------------------
 

@@ -156,6 +156,7 @@ void KT_ViewMan::redraw(const KT_Rect* rect)
         KT_STD::debugPrint("time since ViewMan started %f", sinceStart());
     mPixelsPutLastTick = 0;
     mPutCount = 0;
+    mContext->setTextAntialiasing(prefersSmoothText());
     mContext->beginDraw();
     if (rect != nullptr) {
         drawRect(*rect, false);
@@ -345,6 +346,8 @@ void KT_ViewMan::drawStandIn(const KT_Rect& area)
     c.fillRect(panel);
     c.setColour(kAccent);
     c.fillRect({ panel.x, panel.y + panel.h - 4.f, panel.w, 4.f });
+    // The stand-in's large name is always smooth; the rest of the pass keeps the preference.
+    const bool smoothText = c.getTextAntialiasing();
     c.setTextAntialiasing(true);
     c.setColour(kNameColour);
     c.setFontSize(56.f);
@@ -363,6 +366,7 @@ void KT_ViewMan::drawStandIn(const KT_Rect& area)
         c.drawText(mLastMessage.c_str(),
             { panel.x + 30.f, panel.y + panel.h + 16.f, panel.w - 60.f, 24.f }, 0, 0);
     }
+    c.setTextAntialiasing(smoothText);
 }
 
 // ---- the tick -----------------------------------------------------------------------------------

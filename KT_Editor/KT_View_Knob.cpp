@@ -140,17 +140,22 @@ void KT_View_Knob::mouseWheel(int32_t delta, uint32_t modifiers)
 
 void KT_View_Knob::receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
-    KT_ViewMan* viewMan = editorViewMan();
-    if (code == KT_View_ControlLink::kMsgListLinkable && viewMan != nullptr && !isDisposed()) {
-        const bool current
-            = pointer == static_cast<const void*>(static_cast<KT_ViewControl*>(this));
-        viewMan->addMenuItem(argument,
-            int32_t((uint32_t(argument) << 16) | uint32_t(KT_View_ControlLink::kControlItemGroup)),
-            getName(), int64_t(reinterpret_cast<intptr_t>(static_cast<KT_ViewControl*>(this))),
-            kMenuCopiedText | kMenuCheckable | (current ? uint32_t(kMenuChecked) : 0u), nullptr);
+    if (listInLink(*this, editorViewMan(), code, argument, pointer))
         return;
-    }
     KT_ViewControl::receiveMessage(sender, code, argument, pointer);
+}
+
+bool KT_View_Knob::listInLink(
+    KT_ViewControl& control, KT_ViewMan* viewMan, int32_t code, int32_t argument, void* pointer)
+{
+    if (code != KT_View_ControlLink::kMsgListLinkable || viewMan == nullptr || control.isDisposed())
+        return false;
+    const bool current = pointer == static_cast<const void*>(&control);
+    viewMan->addMenuItem(argument,
+        int32_t((uint32_t(argument) << 16) | uint32_t(KT_View_ControlLink::kControlItemGroup)),
+        control.getName(), int64_t(reinterpret_cast<intptr_t>(&control)),
+        kMenuCopiedText | kMenuCheckable | (current ? uint32_t(kMenuChecked) : 0u), nullptr);
+    return true;
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -72,6 +72,11 @@ public:
     /** A control link's listing (`KT_View_ControlLink::kMsgListLinkable`): the knob adds itself
      *  to the link's sub-menu unless it is being deleted. */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
+    /** The answer of a knob or a rotary switch to a control link's listing: unless it is being
+     *  deleted, `control` adds itself to the sub-menu `argument` of `viewMan` (ticked when it is
+     *  `pointer`); true when it did. */
+    static bool listInLink(KT_ViewControl& control, KT_ViewMan* viewMan, int32_t code,
+        int32_t argument, void* pointer);
 
 private:
     /** Sends `value`, held inside port 0's range, when it differs from the port's value. */

@@ -183,7 +183,7 @@ const char* boxSavePresetLayout()
 {
     static const std::string text = [] {
         BoxLayoutWriter w;
-        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 130, 40, 380, 340, "1",
+        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 130, 30, 380, 400, "1",
              { { 0, "grey40" } })
             .paneLook();
         w.control("Pane", "Pane 5892", Box::kBoxPane, 0, 0, 380, 34, "1", { { 0, "orange" } })
@@ -197,26 +197,30 @@ const char* boxSavePresetLayout()
                   "Usage - How to use and/or play it. What does MIDI do?" };
         const char* captionNames[4] = { "SavePresetNameCaption", "SavePresetAuthorCaption",
             "SavePresetDescriptionCaption", "SavePresetUsageCaption" };
+        // The description and the usage hold several lines: three show at once.
+        const float fieldHeights[4] = { 22.f, 22.f, 52.f, 52.f };
+        float y = 44.f;
         for (int i = 0; i < 4; ++i) {
-            const float y = 44.f + 48.f * float(i);
             w.control(
                  "Label", captionNames[i], Box::kBoxPane, 15, y, 350, 16, "1", { { 1, "white" } })
                 .property("FontSize", 0, "11")
                 .property("FontAlignment", 0, "0")
                 .property("labeltext", 0, captions[i]);
-            w.control("Pane", Box::kFieldAreas[i], Box::kBoxPane, 15, y + 18.f, 350, 22, "1", {});
+            w.control("Pane", Box::kFieldAreas[i], Box::kBoxPane, 15, y + 18.f, 350,
+                fieldHeights[i], "1", {});
+            y += 26.f + fieldHeights[i];
         }
         w.control(
-             "Label", Box::kMessageLabel, Box::kBoxPane, 15, 238, 350, 34, "1", { { 1, "orange" } })
+             "Label", Box::kMessageLabel, Box::kBoxPane, 15, 298, 350, 34, "1", { { 1, "orange" } })
             .property("FontSize", 0, "11")
             .property("FontAlignment", 0, "0")
             .property("FontVAlignment", 0, "0")
             .property("labeltext", 0, "message");
-        w.control("Button On-Off", Box::kAbortButton, Box::kBoxPane, 15, 290, 160, 34, "1",
+        w.control("Button On-Off", Box::kAbortButton, Box::kBoxPane, 15, 350, 160, 34, "1",
              { { 1, "orange" } })
             .property("ActionID", 1, "6D6D4143");
         w.buttonLabel(Box::kAbortLabel, Box::kAbortButton, 5, 7, 150, 20, "orange", "14", "Cancel");
-        w.control("Button On-Off", Box::kConfirmButton, Box::kBoxPane, 205, 290, 160, 34, "1",
+        w.control("Button On-Off", Box::kConfirmButton, Box::kBoxPane, 205, 350, 160, 34, "1",
              { { 1, "greyA0" } })
             .property("ActionID", 1, "6D6D4343");
         w.buttonLabel(

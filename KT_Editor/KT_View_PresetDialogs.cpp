@@ -101,14 +101,24 @@ private:
 
 KT_View_SavePresetBox::KT_View_SavePresetBox(
     KT_ViewMan* viewMan, std::string module, const Texts& texts)
-    : KT_View_BaseModalMessageBox(
-        kTitle, "Tab moves to the next field.", "OK", kModalSavePreset, viewMan)
+    : KT_View_BaseModalMessageBox(kTitle, "Tab: next field. Return: new line. Ctrl+Return: save.",
+        "OK", kModalSavePreset, viewMan)
     , mModule(std::move(module))
 {
     for (size_t i = 0; i < kFieldCount; ++i) {
         mOpening[i] = saveCut(texts[i], kFieldBytes[i]);
-        mShown[i] = oneLine(mOpening[i]);
+        mShown[i] = shownText(int32_t(i), mOpening[i]);
     }
+}
+
+std::string KT_View_SavePresetBox::shownText(int32_t field, const std::string& text)
+{
+    if (!isMultiLineField(field))
+        return oneLine(text);
+    KT_LineEditor editor(kFieldBytes[size_t(field)]);
+    editor.setMultiLine(true);
+    editor.setText(text.c_str());
+    return editor.text();
 }
 
 std::string KT_View_SavePresetBox::oneLine(const std::string& text)
@@ -157,6 +167,7 @@ void KT_View_SavePresetBox::show()
     // Each field lies in its area (placed now, after the box was centred).
     for (size_t i = 0; i < kFieldCount; ++i) {
         auto* field = new KT_View_TextField(mViewMan, mAreas[i]->getBounds(), kFieldBytes[i]);
+        field->setMultiLine(isMultiLineField(int32_t(i)));
         field->editor().setText(mShown[i].c_str());
         mAreas[i]->addChildControl(field, kSaveAllLayers, false);
         field->setLayerVisible(true, kSaveAllLayers, false);
@@ -210,6 +221,9 @@ bool KT_View_SavePresetBox::handleKey(int32_t keyCode, uint32_t modifiers, const
         setFocus((mFocus + ((modifiers & 1u) != 0 ? kFieldCount - 1 : 1)) % kFieldCount);
         return true;
     case KT_View_TextField::kKeyReturn:
+        if (isMultiLineField(mFocus) && (modifiers & KT_View_TextField::kModControl) == 0
+            && mFields[size_t(mFocus)] != nullptr)
+            return mFields[size_t(mFocus)]->typeKey(keyCode, modifiers, text);
         return mViewMan->answerMessageBox(kConfirmCommand);
     case KT_View_TextField::kKeyEscape:
         return mViewMan->answerMessageBox(kAbortCommand);

@@ -1,10 +1,12 @@
 #pragma once
 /**
- * The "Save Preset" box: four one-line fields (name, author, description, usage) with Cancel and
- * OK, drawn inside the editor from its own layout script like the message boxes.
+ * The "Save Preset" box: the name and the author on one line each, the description and the usage
+ * on several lines, with Cancel and OK, drawn inside the editor from its own layout script like
+ * the message boxes.
  *
- * Tab and shift+Tab move between the fields, a click focuses one, Return confirms and Escape
- * cancels. Confirming checks the name first: a name holding '/', '\', ".." or a control
+ * Tab and shift+Tab move between the fields, a click focuses one, Escape cancels. Return confirms,
+ * except in the description and the usage, where it starts a new line (Ctrl+Return confirms from
+ * any field). Confirming checks the name first: a name holding '/', '\', ".." or a control
  * character is refused with a box that says why, after which the dialog comes back with the
  * texts as they were typed. Otherwise the author (cleaned, at most 127 bytes), description and
  * usage (at most 511 bytes each, all cut on a character boundary) go to the patch's three meta
@@ -48,8 +50,8 @@ public:
     void onAbortButtonClicked() override;
     void onDisagreeButtonClicked() override { }
     bool takesTyping() const override { return !mClosed; }
-    /** Tab moves the focus (shift: back), Return confirms, Escape cancels, the rest goes to the
-     *  focused field. */
+    /** Tab moves the focus (shift: back), Return confirms (a new line in a multi-line field,
+     *  where Ctrl+Return confirms), Escape cancels, the rest goes to the focused field. */
     bool handleKey(int32_t keyCode, uint32_t modifiers, const char* text) override;
 
     /** The field's text now (the opening text before the box is shown). */
@@ -61,11 +63,16 @@ public:
 
     /** Why a typed preset name cannot be used ("it holds '/'", ...), or null when it can. */
     static const char* whyNameRefused(const std::string& name);
+    /** Whether a field holds several lines (the description and the usage). */
+    static bool isMultiLineField(int32_t field) { return field == kDescription || field == kUsage; }
 
 private:
-    /** The text a field shows for an opening text: line ends and other control characters as
-     *  blanks (the fields hold one line). */
+    /** The text a one-line field shows for an opening text: line ends and other control
+     *  characters as blanks. */
     static std::string oneLine(const std::string& text);
+    /** The text a field shows for an opening text: a multi-line field keeps the lines (each
+     *  line end as one line feed), a one-line field shows `oneLine`. */
+    static std::string shownText(int32_t field, const std::string& text);
 
     std::string mModule;
     /** The opening texts, and how their fields showed them: a field left as shown gives its

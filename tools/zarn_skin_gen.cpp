@@ -342,6 +342,8 @@ const char* SkinBuilder::typeOf(const ParameterInfo& info, Kind kind) const
         return "Meter";
     case Kind::kXY:
         return "XY";
+    case Kind::kSwitch:
+        return "Rotary Switch";
     case Kind::kAuto:
         break;
     }
@@ -362,7 +364,7 @@ const char* SkinBuilder::typeOf(const ParameterInfo& info, Kind kind) const
 
 KT_Point SkinBuilder::sizeOf(const ParameterInfo& info, const char* type)
 {
-    if (std::strcmp(type, "Knob") == 0)
+    if (std::strcmp(type, "Knob") == 0 || std::strcmp(type, "Rotary Switch") == 0)
         return { kLook.knob, kLook.knob };
     if (std::strcmp(type, "Button On-Off") == 0)
         return { kLook.buttonWidth, kLook.buttonHeight };

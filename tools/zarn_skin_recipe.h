@@ -32,6 +32,7 @@ enum class Kind : uint8_t {
     kMeter, ///< a level bar
     kLight, ///< a small meter: a lamp
     kXY, ///< a pad: the parameter across, `vertical` up (both keep their own controls too)
+    kSwitch, ///< a rotary switch: a knob that stops at each of a few numbered steps
 };
 
 /** One control: parameter ("Name" of the section's module or "Module:Name"), label, kind. */
@@ -381,7 +382,8 @@ constexpr Group kGroups[] = {
                     { "Strict", "Strict" } } },
                 0, true },
             { "ARP", "Arpeggiator",
-                { { { "OnOff", "Active" }, { "Dir", "Direction" }, { "Oct", "Octaves" } },
+                { { { "OnOff", "Active" }, { "Dir", "Direction" },
+                      { "Oct", "Octaves", Kind::kSwitch } },
                     { { "CDiv", "Multiply" }, { "Rstrt", "Restart" }, { "Order", "Order" } },
                     { { "MOct", "Octave", Kind::kMeter }, { "MBeat", "Beat", Kind::kLight },
                         { "MReset", "Reset", Kind::kLight } } } },

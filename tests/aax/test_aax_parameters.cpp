@@ -131,6 +131,41 @@ protected:
     }
 };
 
+/** The record flag that makes a change refresh every host parameter. */
+constexpr int32_t kAaxParamsRefreshAllFlag = 0x2000;
+/** Where the refreshing product sets that flag, and the published parameter that shows it. */
+constexpr int32_t kAaxParamsRefresherAt = 26;
+constexpr int32_t kAaxParamsWatchedAt = 40;
+
+/** The instrument with the refresh flag on published 26 and off on every other. */
+class AaxParamsRefreshProduct : public Zarn_AudioMan {
+public:
+    using Zarn_AudioMan::Zarn_AudioMan;
+    void loadPreferences() override
+    {
+        Zarn_AudioMan::loadPreferences();
+        for (int32_t p = 0; p < getNumParameters(true); ++p)
+            if (ParameterInfo* record = getParameterInfo(p, true))
+                record->flags &= ~kAaxParamsRefreshAllFlag;
+        if (ParameterInfo* record = getParameterInfo(kAaxParamsRefresherAt, true))
+            record->flags |= kAaxParamsRefreshAllFlag;
+    }
+};
+
+class AaxParamsRefreshEffect : public KT_AAX_Parameters {
+public:
+    AaxParamsRefreshEffect()
+        : KT_AAX_Parameters(0)
+    {
+    }
+
+protected:
+    std::unique_ptr<Zarn_AudioMan> createAudioMan(uint32_t pluginCode) override
+    {
+        return std::make_unique<AaxParamsRefreshProduct>(int32_t(pluginCode));
+    }
+};
+
 /** An effect whose engine cannot be made. */
 class AaxParamsNoEngineEffect : public KT_AAX_Parameters {
 public:
@@ -411,6 +446,46 @@ BOOST_AUTO_TEST_CASE(engine_values_reach_the_host_parameters)
             BOOST_TEST(double(parameter->toReal(parameter->normalized()))
                     == double(audioMan.getParameterValue(p, true)),
                 boost::test_tools::tolerance(1e-4));
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(a_change_of_a_refreshing_parameter_refreshes_every_host_parameter)
+{
+    // Published 40 moves in the engine without a word to the host (as a parameter that sets
+    // others does); only the host's automation of the flagged parameter brings it across.
+    struct Case {
+        int32_t automated;
+        bool refreshes;
+    };
+    const Case cases[] = { { kAaxParamsRefresherAt - 1, false }, { kAaxParamsRefresherAt, true } };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT("automating published " << c.automated)
+        {
+            Instance instance(std::make_unique<AaxParamsRefreshEffect>());
+            Zarn_AudioMan& audioMan = instance.audioMan();
+            KT_AAX_Parameters& effect = instance.effect();
+            const ParameterInfo* flagged = audioMan.getParameterInfo(kAaxParamsRefresherAt, true);
+            const ParameterInfo* automated = audioMan.getParameterInfo(c.automated, true);
+            const ParameterInfo* watched = audioMan.getParameterInfo(kAaxParamsWatchedAt, true);
+            BOOST_REQUIRE(flagged != nullptr);
+            BOOST_REQUIRE(automated != nullptr);
+            BOOST_REQUIRE(watched != nullptr);
+            BOOST_REQUIRE((flagged->flags & kAaxParamsRefreshAllFlag) != 0);
+            BOOST_REQUIRE(watched->maxValue > watched->minValue);
+            const Parameter* shown
+                = effect.parameters().at(effect.positionOfPublished(kAaxParamsWatchedAt));
+            BOOST_REQUIRE(shown != nullptr);
+            const double before = shown->normalized();
+            const float moved = before < 0.5 ? watched->maxValue : watched->minValue;
+            audioMan.setParameterValue(kAaxParamsWatchedAt, moved, true);
+            BOOST_REQUIRE(shown->normalized() == before);
+
+            BOOST_REQUIRE(effect.UpdateParameterNormalizedValue(
+                              KT_AAX_Parameters::parameterIdOf(c.automated), 0.75)
+                == kSuccess);
+            const double expected = c.refreshes ? (before < 0.5 ? 1.0 : 0.0) : before;
+            BOOST_TEST(shown->normalized() == expected);
         }
     }
 }

@@ -307,6 +307,8 @@ BOOST_AUTO_TEST_CASE(alignment_places_the_pen_from_the_measured_width)
 {
     const KT_Rect r { 10, 10, 150, 30 };
     KT_AGG_Context measure(10, 10);
+    // Measured as the ink below is drawn: one-bit.
+    measure.setTextAntialiasing(false);
     measure.setFontSize(12.f);
     const float tw = measure.getTextWidthDevice("Hello");
     BOOST_REQUIRE(tw > 10.f);

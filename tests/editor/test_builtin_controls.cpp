@@ -11,6 +11,7 @@
 #include "KT_Editor/KT_LitPrimitives.h"
 #include "KT_Editor/KT_PlaceholderControl.h"
 #include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/KT_View_KnobInt.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_Rack.h"
@@ -342,6 +343,7 @@ BOOST_AUTO_TEST_CASE(registration_keeps_the_order_and_a_second_one_changes_nothi
                 : name == "Palette"                       ? sizeof(KT_View_Palette)
                 : name == "Hotspot"                       ? sizeof(KT_View_Hotspot)
                 : name == "TreeGraph"                     ? sizeof(KT_View_TreeGraph)
+                : name == "Rotary Switch"                 ? sizeof(KT_View_KnobInt)
                                                           : sizeof(KT_PlaceholderControl);
             BOOST_TEST(t->instanceSize == int32_t(size));
             BOOST_TEST(t->factory == KT_builtInControlFactory(i));
@@ -809,6 +811,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
                 BOOST_TEST(type == &KT_View_Knob::typeInfo());
                 BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
                 BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Knob Value");
+                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+                BOOST_TEST(control->getValue(0) == 64.f);
+                continue;
+            }
+            if (std::string(e.name) == "Rotary Switch") {
+                // The rotary switch: its own record, and a port for stepped or continuous values.
+                BOOST_TEST(type == &KT_View_KnobInt::typeInfo());
+                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Switch Value");
                 BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
                 BOOST_TEST(control->getValue(0) == 64.f);
                 continue;

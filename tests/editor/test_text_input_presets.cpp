@@ -194,8 +194,8 @@ BOOST_AUTO_TEST_CASE(opens_with_the_name_and_the_patch_texts_or_the_remembered_a
             BOOST_TEST(rig.label(Box::kHeadlineLabel) == "Save Preset");
             BOOST_TEST(box->getField(SaveBox::kName)->editor().text() == c.name);
             BOOST_TEST(box->getField(SaveBox::kAuthor)->editor().text() == c.author);
-            // One line each: the line end shows as a blank.
-            BOOST_TEST(box->getField(SaveBox::kDescription)->editor().text() == "bright and wide");
+            // The description and the usage hold lines: the line end stays.
+            BOOST_TEST(box->getField(SaveBox::kDescription)->editor().text() == "bright\nand wide");
             BOOST_TEST(box->getField(SaveBox::kUsage)->editor().text() == "mod wheel opens");
             BOOST_TEST(rig.viewMan->wantsKeyboardFocus());
         }
@@ -224,6 +224,50 @@ BOOST_AUTO_TEST_CASE(ok_writes_the_meta_texts_remembers_the_author_and_saves_the
     BOOST_TEST(rig.list.calls == (Calls { "list Presets", "save Glass Bell", "written Glass Bell" }),
         boost::test_tools::per_element());
     BOOST_TEST(!rig.viewMan->wantsKeyboardFocus());
+}
+
+BOOST_AUTO_TEST_CASE(return_starts_a_line_in_the_description_and_the_usage_and_tab_moves_on)
+{
+    SaveRig rig;
+    rig.setMeta(1, "opened\r\nwith two lines");
+    rig.viewMan->openSavePresetDialog("Presets", "Old", 0);
+    BOOST_REQUIRE(rig.box() != nullptr);
+    for (const int32_t field : { int32_t(SaveBox::kDescription), int32_t(SaveBox::kUsage) })
+        BOOST_TEST(rig.box()->getField(field)->isMultiLine());
+    for (const int32_t field : { int32_t(SaveBox::kName), int32_t(SaveBox::kAuthor) })
+        BOOST_TEST(!rig.box()->getField(field)->isMultiLine());
+    // The opening lines show as lines.
+    BOOST_TEST(rig.box()->getField(SaveBox::kDescription)->editor().text()
+        == "opened\nwith two lines");
+
+    rig.typeInto(SaveBox::kDescription, "Warm pad.");
+    rig.key(KT_View_TextField::kKeyReturn);
+    rig.viewMan->handleTextKey(0, 0, "Slow attack.");
+    BOOST_TEST(rig.box() != nullptr);
+    BOOST_TEST(!rig.box()->isClosed());
+    // Tab still moves on, from the description to the usage.
+    rig.key(KT_View_TextField::kKeyTab);
+    BOOST_TEST(rig.box()->getFocus() == int32_t(SaveBox::kUsage));
+    rig.box()->getField(SaveBox::kUsage)->editor().selectAll();
+    rig.viewMan->handleTextKey(0, 0, "Mod wheel: brightness.");
+    rig.key(KT_View_TextField::kKeyReturn);
+    rig.key(KT_View_TextField::kKeyReturn);
+    rig.viewMan->handleTextKey(0, 0, "Play low.");
+    BOOST_TEST(!rig.box()->isClosed());
+    // Ctrl+Return confirms from a multi-line field.
+    rig.key(KT_View_TextField::kKeyReturn, KT_View_TextField::kModControl);
+    BOOST_TEST(rig.meta(1) == "Warm pad.\nSlow attack.");
+    BOOST_TEST(rig.meta(2) == "Mod wheel: brightness.\n\nPlay low.");
+    BOOST_TEST(rig.list.calls == (Calls { "list Presets", "save Old", "written Old" }),
+        boost::test_tools::per_element());
+
+    // Return in the name confirms as before.
+    rig.viewMan->openSavePresetDialog("Presets", "Again", 0);
+    BOOST_REQUIRE(rig.box() != nullptr);
+    BOOST_TEST(rig.box()->getFocus() == int32_t(SaveBox::kName));
+    rig.key(KT_View_TextField::kKeyReturn);
+    BOOST_TEST(rig.box()->isClosed());
+    BOOST_TEST(rig.meta(2) == "Mod wheel: brightness.\n\nPlay low.");
 }
 
 BOOST_AUTO_TEST_CASE(ok_with_an_empty_name_writes_the_meta_texts_and_saves_nothing)
@@ -325,8 +369,9 @@ BOOST_AUTO_TEST_CASE(meta_texts_are_bounded_by_bytes_on_a_character_boundary)
     longDescription += "\xc3\xa9\xc3\xa9"; // byte 511 falls inside the second é
     rig.viewMan->openSavePresetDialog("Presets", "Pad", 0);
     BOOST_REQUIRE(rig.box() != nullptr);
-    rig.typeInto(SaveBox::kAuthor, typed);
+    // The author last: Return there confirms (in the description it would start a line).
     rig.typeInto(SaveBox::kDescription, longDescription);
+    rig.typeInto(SaveBox::kAuthor, typed);
     rig.key(KT_View_TextField::kKeyReturn);
     const std::string author = rig.meta(0);
     BOOST_TEST(author.size() == 126u); // 42 whole euro signs within 127 bytes

@@ -536,6 +536,8 @@ BOOST_AUTO_TEST_CASE(the_text_row_shows_each_name_in_its_half_and_shrinks_a_long
                 const int size = int(200.f * scale);
                 KT_AGG_Context context(size, size);
                 context.setScale(scale);
+                // The layout is read from whole-pixel ink (smooth glyphs fade a pixel further).
+                context.setTextAntialiasing(false);
                 context.clear();
                 e.knob->draw(context);
                 // The text row: y 121 to 136; halves split at x = 98. The left name keeps off

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <set>
 #include <vector>
@@ -173,6 +174,50 @@ BOOST_DATA_TEST_CASE(every_member_filters_a_saw_alike_with_in_tune_on_and_off,
         sum += double(out[0][i]) * out[0][i];
     BOOST_TEST(std::sqrt(sum / double(out[0].size() - 1024)) > 0.01);
     BOOST_TEST(out[0] == out[1], boost::test_tools::per_element());
+}
+
+/** A revision and quality's level, measured with the output factors 16 (revision 1) and 18.4
+ *  (revision 2): the RMS of a 150 Hz saw through the voice (cutoff 95, resonance 70) after the
+ *  first 1024 frames. */
+struct Model11Level {
+    int32_t revision;
+    int32_t quality;
+    double rms;
+};
+
+std::ostream& operator<<(std::ostream& os, const Model11Level& c)
+{
+    return os << "revision " << c.revision << " quality " << c.quality;
+}
+
+const Model11Level kModel11Levels[] = {
+    { 1, 0, 30.6904 },
+    { 1, 1, 30.6691 },
+    { 1, 2, 30.6609 },
+    { 1, 3, 30.6607 },
+    { 2, 0, 47.9836 },
+    { 2, 1, 50.8863 },
+    { 2, 2, 50.8781 },
+    { 2, 3, 50.8779 },
+};
+
+BOOST_DATA_TEST_CASE(the_rendered_level_of_each_member_stays_as_measured,
+    bdata::make(kModel11Levels), c)
+{
+    // The frame applies the output factor, so a factor changed by 5 % moves the level by 5 %;
+    // the tolerance leaves room only for rounding of the noise and the solvers.
+    KT_RandomSequence fixed;
+    fixed.adder = 0x1234567u;
+    fixed.value = 0x89ABCDEu;
+    KT_RandomSequence::setSharedState(fixed);
+    Model11Voice voice(c.revision, c.quality, 0);
+    const std::vector<float> out = voice.play(8192);
+    double sum = 0.0;
+    for (size_t i = 1024; i < out.size(); ++i)
+        sum += double(out[i]) * out[i];
+    const double rms = std::sqrt(sum / double(out.size() - 1024));
+    BOOST_TEST_MESSAGE(c << " level " << rms);
+    BOOST_TEST(rms == c.rms, boost::test_tools::tolerance(0.01));
 }
 
 BOOST_DATA_TEST_CASE(silence_at_quality_zero_stays_exactly_zero, bdata::make({ 1, 2 }), revision)

@@ -8,7 +8,9 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include <cstring>
 #include <ostream>
+#include <utility>
 #include <string>
 
 namespace bdata = boost::unit_test::data;
@@ -75,6 +77,42 @@ BOOST_DATA_TEST_CASE(RawLineEndsInAMetaTextReadBackToTheSameState, bdata::make(k
     const std::string text = withAuthor(*escaped.am, KT_STD::escapeString(c.value));
     escaped.am->setStateInfo(text.data(), int32_t(text.size()), 1);
     BOOST_CHECK(authorOf(*escaped.am) == author);
+}
+
+BOOST_AUTO_TEST_CASE(MultiLineDescriptionAndUsageGoThroughThePresetFileAndBack)
+{
+    // As the Save Preset box leaves them: lines, an empty line, a quote and a backslash.
+    const std::string description = "Warm pad.\nSlow attack, 'soft' release.";
+    const std::string usage = "Mod wheel: brightness.\n\nPlay low \\ hold.";
+    ZarnTest::EngagedZarn z;
+    KT_ParaMan* pm = z.am->getParaMan();
+    for (const auto& [k, text] : { std::pair<int32_t, const std::string*> { 1, &description },
+             std::pair<int32_t, const std::string*> { 2, &usage } }) {
+        char* meta = pm->getMetaText(k);
+        BOOST_REQUIRE(meta != nullptr);
+        BOOST_REQUIRE(int32_t(text->size()) < pm->getMetaCapacity(k));
+        std::memset(meta, 0, size_t(pm->getMetaCapacity(k)));
+        std::memcpy(meta, text->data(), text->size());
+    }
+    const std::string file = stateOf(*z.am);
+    // Escaped in the header: every value stays on its key's one line.
+    const size_t header = file.find("*/");
+    BOOST_REQUIRE(header != std::string::npos);
+    BOOST_TEST(file.find("Description:\n'Warm pad.\\nSlow attack") != std::string::npos);
+    BOOST_TEST(file.substr(0, header).find("brightness.\n") == std::string::npos);
+
+    // Read back, the same lines (a meta text keeps each line end as carriage return + line
+    // feed, which the box shows as lines again), and saved again the same file.
+    ZarnTest::EngagedZarn loaded;
+    loaded.am->setStateInfo(file.data(), int32_t(file.size()), 1);
+    BOOST_TEST(std::string(loaded.am->getParaMan()->getMetaText(1))
+        == "Warm pad.\r\nSlow attack, 'soft' release.");
+    BOOST_TEST(std::string(loaded.am->getParaMan()->getMetaText(2))
+        == "Mod wheel: brightness.\r\n\r\nPlay low \\ hold.");
+    const std::string again = stateOf(*loaded.am);
+    ZarnTest::EngagedZarn third;
+    third.am->setStateInfo(again.data(), int32_t(again.size()), 1);
+    BOOST_CHECK(stateOf(*third.am) == again);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
