@@ -53,8 +53,8 @@
 // --stress S (VST2 only) times the open editor's idle calls (every 20 ms) with the host's own
 // clock: at rest, then for S seconds while an audio thread renders and a host thread moves four
 // parameters --rate times a second (1000 unless given), with --flood also under a flood of XTest
-// pointer motion over the window, then after state loads. It prints the figures; with --check it
-// fails beyond generous bounds (tools/zarn_editor_host_stress.h).
+// pointer motion over the window (10,000 motions a second), then after state loads. It prints the
+// figures; with --check it fails beyond generous bounds (tools/zarn_editor_host_stress.h).
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]

@@ -96,14 +96,22 @@ struct ScreenBox {
     int h = 0;
 };
 
-/** Pointer motion through XTest on a connection of its own, as fast as the server takes it. */
+/** Pointer motions a second: ten times what a fast mouse reports. Unpaced, the flood saturates
+    the X server itself, and every client's requests (ours too) wait behind it. */
+constexpr int kFloodRate = 10000;
+
+/** Pointer motion through XTest on a connection of its own, `kFloodRate` a second. */
 void floodMotion(const ScreenBox& box, const std::atomic<bool>& running, std::atomic<int64_t>& sent)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return;
     int64_t n = 0;
+    const auto start = Clock::now();
     while (running.load(std::memory_order_relaxed)) {
+        if (n % 64 == 0)
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds(n * 1000000 / kFloodRate));
         // A figure of eight over the window: every motion lands on some control or other.
         const double t = double(n) * 0.013;
         const int x = box.x + int((0.5 + 0.45 * std::sin(t)) * box.w);

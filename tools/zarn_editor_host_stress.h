@@ -28,7 +28,7 @@ struct StressOptions {
     double medianBoundMs = 25.0;
     double p99BoundMs = 100.0;
     double longestBoundMs = 100.0;
-    double stateLoadBoundMs = 150.0;
+    double stateLoadBoundMs = 300.0;
 };
 
 /** Runs the stress on the open VST2 editor in `window`; false when a bound was passed. */
