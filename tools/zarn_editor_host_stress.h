@@ -3,7 +3,9 @@
 // host thread moves parameters as automation playback does, a person (or a stuck mouse) floods
 // the editor's window with pointer motion, and the host's UI thread calls the editor's idle every
 // 20 ms and times each call. The figures (median, 95th and 99th percentile, longest) go to
-// stdout; a check fails only beyond generous bounds, so that a loaded machine does not fail it.
+// stdout; a check fails only beyond generous bounds, so that a loaded machine does not fail it
+// (one call of a shared machine's busy minute may take a scheduler's slice more than the aim of
+// 100 ms; before the flood was mended, the first flooded call never returned).
 //
 // Thread contract: `runVst2Stress` on the host's UI thread; it starts and joins its own threads.
 
@@ -27,7 +29,7 @@ struct StressOptions {
     bool check = false;
     double medianBoundMs = 25.0;
     double p99BoundMs = 100.0;
-    double longestBoundMs = 100.0;
+    double longestBoundMs = 250.0;
     double stateLoadBoundMs = 300.0;
 };
 
