@@ -181,7 +181,8 @@ void KT_Base_View_Interface::nativePresetChanged(const char* name)
     KT_STD::debugPrint(
         "KT_Base_View_Interface::nativePresetChanged( %s )", name != nullptr ? name : "");
     if (mViewMan != nullptr) {
-        mViewMan->requestParameterRefresh();
+        // A preset changes values: the controls whose values changed are drawn again.
+        mViewMan->requestChangedParameterRefresh();
         mViewMan->refreshPresetNameDisplay();
     }
 }
@@ -215,7 +216,7 @@ void KT_Base_View_Interface::presentPresetChanged()
     }
     KT_View_Interface::presentPresetChanged();
     if (mViewMan != nullptr) {
-        mViewMan->requestParameterRefresh();
+        mViewMan->requestChangedParameterRefresh();
         mViewMan->refreshPresetNameDisplay();
     }
 }

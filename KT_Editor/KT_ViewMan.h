@@ -158,7 +158,18 @@ public:
     /** Any thread: the next tick redraws everything. */
     void requestFullRedraw() { mFullRedraw.store(true, std::memory_order_release); }
     /** Any thread: the next tick re-reads every parameter through the view interface. */
-    void requestParameterRefresh() { mParameterRefresh.store(true, std::memory_order_release); }
+    void requestParameterRefresh()
+    {
+        mFullParameterRefresh.store(true, std::memory_order_release);
+        mParameterRefresh.store(true, std::memory_order_release);
+    }
+    /** Any thread: after a preset or state load, the next tick gives the controls every value
+     *  that differs from the one they show (all of them when a changed parameter asks every
+     *  parameter to be refreshed), so a load that changed a few values redraws a few controls. */
+    void requestChangedParameterRefresh()
+    {
+        mParameterRefresh.store(true, std::memory_order_release);
+    }
     /** From a refresh request until the tick has run it. */
     bool isRefreshPending() const { return mParameterRefresh.load(std::memory_order_acquire); }
     /** Invalidated rectangles are first cut to it while its width is positive; null clears. */
@@ -1210,6 +1221,8 @@ protected:
     std::string mFolders[3];
     std::atomic<bool> mFullRedraw { true };
     std::atomic<bool> mParameterRefresh { false };
+    /** The pending refresh gives every parameter's value, changed or not. */
+    std::atomic<bool> mFullParameterRefresh { false };
     int32_t mLastKeyCode = 0;
     int64_t mRedrawCount = 0;
 

@@ -8,6 +8,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +162,22 @@ void KT_ViewMan::redraw(const KT_Rect* rect)
     if (rect != nullptr) {
         drawRect(*rect, false);
     } else {
+        // Never more than the window a tick: slots that together hold more than the root's
+        // area (overlapping unions) are drawn and put as their one union.
+        const KT_Rect root = rootBounds();
+        float total = 0.f;
+        KT_Rect all {};
+        for (const KT_Rect& slot : mDirtyRects) {
+            if (!(areaOf(slot) > 1.f))
+                continue;
+            total += areaOf(slot);
+            all = all.w > 0.f ? unionOf(all, slot) : slot;
+        }
+        if (total > areaOf(root)) {
+            for (KT_Rect& slot : mDirtyRects)
+                slot = {};
+            mDirtyRects[mRedrawRoundRobin] = all;
+        }
         int32_t start = mRedrawRoundRobin;
         for (int32_t pass = 0; pass < kDirtySlots; ++pass) {
             int32_t found = -1;
@@ -183,8 +200,13 @@ void KT_ViewMan::redraw(const KT_Rect* rect)
             [](const KT_Rect& r) { return areaOf(r) >= 1.f; });
     }
     mContext->endDraw();
-    if (mPutCount > 0)
+    if (mPutCount > 0) {
         ++mRedrawCount;
+        // What the server sent while the pictures went out is read now, so its events never
+        // pile up in the socket between our ticks.
+        if (KT_X11::ChildWindow* window = mContext->getWindow())
+            window->readPending();
+    }
     if (firstDraw) {
         mFirstDrawDone = true;
         KT_STD::debugPrint("first draw time since ViewMan started %f", sinceStart());
@@ -386,7 +408,10 @@ void KT_ViewMan::onTimer()
         mViewInterface->applyParameterMarks();
         if (mParameterRefresh.load(std::memory_order_acquire)) {
             // Cleared after the refresh: controls look at the pending mark while it runs.
-            mViewInterface->refreshAllParameters();
+            if (mFullParameterRefresh.exchange(false, std::memory_order_acq_rel))
+                mViewInterface->refreshAllParameters();
+            else
+                mViewInterface->refreshChangedParameters();
             mParameterRefresh.store(false, std::memory_order_release);
         }
     }

@@ -270,7 +270,9 @@ void KT_View_DataGraph::timer()
         redrawSelf();
         return;
     }
-    if (redrawDue)
+    // A graph whose data stood still long enough shows its last picture: an open editor at
+    // rest draws nothing.
+    if (redrawDue && !(isPortBound(kPortDoUpdate) && mUnchangedTicks >= mRedrawsBeforeStandby))
         redrawSelf();
 }
 

@@ -144,6 +144,8 @@ void KT_View_Interface::initializeConnections(KT_ViewMan* viewMan)
     const int32_t n = std::max(getNumAllParameters(), 0);
     mNumConnectionRows = n;
     mConnections.assign(size_t(n) * kPerRow, nullptr);
+    mShownBits.assign(size_t(n), 0u);
+    mShownKnown.assign(size_t(n), 0u);
 
     int32_t highestModule = -1;
     for (const KT_ModuleRecord& module : mModules)
@@ -406,6 +408,7 @@ void KT_View_Interface::extern_setParameter(int32_t index, const void* value, bo
     }
     if (isModulationParameter(record) && mViewMan != nullptr)
         mViewMan->scheduleModulatorActivityUpdate();
+    noteShown(index, *record, value);
 
     if (mViewMan != nullptr) {
         if (index == mLedParameter)
@@ -721,6 +724,8 @@ void KT_View_Interface::releaseConnections()
     clearModulePresetLists();
     mConnections.clear();
     mNumConnectionRows = 0;
+    // The next editor's controls have been shown nothing.
+    mShownKnown.assign(mShownKnown.size(), 0u);
     mViewMan = nullptr;
     attachViewManTarget();
 }
@@ -730,7 +735,7 @@ void KT_View_Interface::applyParameterMarks()
     if (mConnections.empty())
         return; // kept until the rows exist
     if (mMarkedAll.exchange(false, std::memory_order_acq_rel))
-        refreshAllParameters();
+        refreshChangedParameters();
     for (int32_t w = 0; w < mMarkWords; ++w) {
         uint64_t bits = mMarks[size_t(w)].exchange(0, std::memory_order_acq_rel);
         while (bits != 0) {
@@ -742,6 +747,56 @@ void KT_View_Interface::applyParameterMarks()
                 extern_setParameter(index, value, false);
         }
     }
+}
+
+namespace {
+
+/** Parameters whose value is one float: their controls can be told a value is unchanged. */
+bool isSingleValue(const ParameterInfo& record)
+{
+    return record.type == KT_PARAM_DISCRETE || record.type == KT_PARAM_CONTINUOUS
+        || record.type == KT_PARAM_TARGET;
+}
+
+} // namespace
+
+void KT_View_Interface::noteShown(int32_t index, const ParameterInfo& record, const void* value)
+{
+    if (index < 0 || !isSingleValue(record))
+        return;
+    if (size_t(index) >= mShownBits.size()) {
+        const size_t size = std::max(size_t(index) + 1, size_t(getNumAllParameters()));
+        mShownBits.resize(size, 0u);
+        mShownKnown.resize(size, 0u);
+    }
+    std::memcpy(&mShownBits[size_t(index)], value, sizeof(uint32_t));
+    mShownKnown[size_t(index)] = 1;
+}
+
+void KT_View_Interface::refreshChangedParameters()
+{
+    const int32_t n = getNumAllParameters();
+    std::vector<int32_t>& changed = mChangedScratch;
+    changed.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        const ParameterInfo* record = getParameterInfo(i, false);
+        if (record == nullptr || record->type == kMeterType
+            || (record->flags & KT_PF_Internal) != 0)
+            continue;
+        const void* value = getParameterValuePointer(i);
+        if (value == nullptr)
+            continue;
+        if (isSingleValue(*record) && size_t(i) < mShownKnown.size() && mShownKnown[size_t(i)] != 0
+            && std::memcmp(&mShownBits[size_t(i)], value, sizeof(uint32_t)) == 0)
+            continue;
+        if ((record->flags & kRefreshAllFlag) != 0) {
+            refreshAllParameters();
+            return;
+        }
+        changed.push_back(i);
+    }
+    for (const int32_t i : changed)
+        extern_setParameter(i, getParameterValuePointer(i), false);
 }
 
 int32_t KT_View_Interface::wholeOf(float value)

@@ -347,6 +347,10 @@ public:
      *  marks (a mark of all refreshes every parameter). Before `initializeConnections` the marks
      *  are kept. */
     void applyParameterMarks();
+    /** UI thread (a state or preset load): every parameter whose value differs from the one its
+     *  controls were given last goes to them; when one of those asks for a refresh of all
+     *  (record flag 0x2000: other parameters' meaning follows it), every parameter does. */
+    void refreshChangedParameters();
     /**
      * UI thread, before the view manager goes: deletes the module preset lists (they use the
      * view manager's preferences), forgets the connection rows and the view manager, so nothing
@@ -427,4 +431,12 @@ private:
     int32_t mMarkWords = 0;
     /** Set for a mark beyond the set or a mark of all: the next apply refreshes everything. */
     std::atomic<bool> mMarkedAll { false };
+    /** UI thread: the value each single-value parameter's controls were given last (its bits),
+        and whether one was; a mark of all (a state load) passes on only the values that differ,
+        so a load that changed a few parameters redraws a few controls. */
+    std::vector<uint32_t> mShownBits;
+    std::vector<uint8_t> mShownKnown;
+    std::vector<int32_t> mChangedScratch;
+    /** Remembers what `extern_setParameter` gives the controls of parameter `index`. */
+    void noteShown(int32_t index, const ::ParameterInfo& record, const void* value);
 };

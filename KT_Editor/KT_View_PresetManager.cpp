@@ -474,6 +474,9 @@ bool KT_View_PresetManager::performMenu(
 
 void KT_View_PresetManager::timer()
 {
+    // Counting is for folders a person sees: a closed page walks no folder tree every tick.
+    if (!isVisible())
+        return;
     ModulePresetList* list = presetList();
     bool counted = false;
     if (list != nullptr)

@@ -224,6 +224,13 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
 
 // ---- the window -----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kMaxEventsPerCall = 256;
+constexpr auto kEventBudget = std::chrono::milliseconds(10);
+
+} // namespace
+
 KT_WindowsWindow::KT_WindowsWindow(
     int width, int height, KT_ViewMan* viewMan, unsigned long parentWindow)
     : mViewMan(viewMan)
@@ -298,9 +305,15 @@ void KT_WindowsWindow::processEvents()
 {
     if (!mChild)
         return;
+    // A call handles what a person can do between two ticks; a flood (a stuck or synthetic
+    // device) waits for the next call instead of holding the host's thread.
+    const auto until = std::chrono::steady_clock::now() + kEventBudget;
     KT_X11::Event event;
-    while (mChild->nextEvent(event))
+    for (int handled = 0; handled < kMaxEventsPerCall && mChild->nextEvent(event); ++handled) {
         mRouter.dispatch(event);
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
     mChild->flush();
     // Other programs asking for the text we copied are answered here, every tick.
     if (mClipboard)

@@ -427,7 +427,8 @@ void KT_VST3_ViewInterface::presentPresetChanged()
         list->setCurrentPreset(name, suffix);
     }
     if (mOwnedViewMan != nullptr) {
-        mOwnedViewMan->requestFullRedraw();
+        // The controls whose values the preset changed are drawn again, not the whole editor.
+        mOwnedViewMan->requestChangedParameterRefresh();
         mOwnedViewMan->refreshPresetNameDisplay();
     }
 }

@@ -50,9 +50,16 @@
 // presets and saves stay out of the build's. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the
 // plug-in made no editor view, 77 no X display (a test skips).
 //
+// --stress S (VST2 only) times the open editor's idle calls (every 20 ms) with the host's own
+// clock: at rest, then for S seconds while an audio thread renders and a host thread moves four
+// parameters --rate times a second (1000 unless given), with --flood also under a flood of XTest
+// pointer motion over the window (10,000 motions a second), then after state loads. It prints the
+// figures; with --check it fails beyond generous bounds (tools/zarn_editor_host_stress.h).
+//
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 //                         [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]
+//                         [--stress S [--rate N] [--flood]]
 
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
@@ -61,6 +68,7 @@
 #include "tools/pluginhost/Vst2Host.h"
 #include "tools/pluginhost/Vst3Host.h"
 #include "tools/zarn_editor_host_interact.h"
+#include "tools/zarn_editor_host_stress.h"
 
 #include <X11/Xlib.h>
 
@@ -110,6 +118,9 @@ struct Options {
     std::string designer;
     /** The designer check's state, carried from the first opening to the second. */
     mutable ZarnInteract::DesignerState designerState;
+    /** --stress (VST2): the editor timed under automation instead of the other checks. */
+    bool stress = false;
+    ZarnStress::StressOptions stressOptions;
 };
 
 bool parse(int argc, char** argv, Options& options)
@@ -139,6 +150,13 @@ bool parse(int argc, char** argv, Options& options)
             options.interact = true;
         else if (arg == "--designer" && hasValue)
             options.designer = argv[++i];
+        else if (arg == "--stress" && hasValue) {
+            options.stress = true;
+            options.stressOptions.seconds = std::atof(argv[++i]);
+        } else if (arg == "--rate" && hasValue)
+            options.stressOptions.rate = std::atoi(argv[++i]);
+        else if (arg == "--flood")
+            options.stressOptions.flood = true;
         else
             return false;
     }
@@ -147,6 +165,11 @@ bool parse(int argc, char** argv, Options& options)
     if (options.interact && (options.fakeView || options.expectSkin.empty()))
         return false;
     if (!options.designer.empty() && (options.vst2Library.empty() || options.interact))
+        return false;
+    if (options.stress
+        && (options.vst2Library.empty() || options.interact || !options.designer.empty()
+            || !(options.stressOptions.seconds > 0.0 && options.stressOptions.seconds <= 600.0)
+            || options.stressOptions.rate < 1 || options.stressOptions.rate > 100000))
         return false;
     return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
         && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
@@ -808,6 +831,14 @@ int runVst2(const Options& options, HostDisplay& display)
         const double seconds
             = cycle == 1 ? options.seconds : std::min(options.seconds, kRepeatSeconds);
         const bool ran = runVst2Editor(host, display, seconds, error, [&](unsigned long window) {
+            if (options.stress) {
+                if (cycle == 1) {
+                    ZarnStress::StressOptions stress = options.stressOptions;
+                    stress.check = options.check;
+                    good = ZarnStress::runVst2Stress(host, display, window, stress);
+                }
+                return;
+            }
             if (!checkVst2Shown(host, display, window, label, shot, options.check))
                 good = false;
             Vst2Interact interact(host, display);
@@ -968,7 +999,8 @@ int main(int argc, char** argv)
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
-            "                        [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]\n");
+            "                        [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]\n"
+            "                        [--stress S [--rate N] [--flood]]\n");
         return kExitUsage;
     }
     readLiveAreas(options.expectSkin);

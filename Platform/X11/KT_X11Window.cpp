@@ -26,6 +26,9 @@ namespace KT_X11 {
 
 namespace {
 
+/** How many events `nextEvent` hands out between two looks through the queue. */
+constexpr int kEventsPerDestroyCheck = 256;
+
 constexpr long kXembedVersion = 0;
 constexpr long kXembedMapped = 1;
 
@@ -145,6 +148,8 @@ struct ChildWindow::Connection {
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
     std::vector<uint32_t> rows;
+    /** Events taken since the queue was last looked through for our window's end. */
+    int sinceDestroyCheck = 0;
     // The bounds of an expose series not yet reported.
     bool exposing = false;
     int exposeLeft = 0;
@@ -406,10 +411,15 @@ bool ChildWindow::nextEvent(Event& out)
 {
     Connection& c = *mConnection;
     // A host may destroy its window (and ours with it) at any time: once that is known, nothing
-    // more is sent to the window, whatever events are still queued for it.
-    XEvent gone;
-    if (c.window != 0 && XCheckTypedWindowEvent(c.display, c.window, DestroyNotify, &gone))
-        c.window = 0;
+    // more is sent to the window, whatever events are still queued for it. The look through the
+    // queue is made once a drain, not once an event: under a flood of pointer motion the queue
+    // is long, and a look per event made the drain quadratic (the host's idle call never ended).
+    if (c.sinceDestroyCheck == 0) {
+        XEvent gone;
+        if (c.window != 0 && XCheckTypedWindowEvent(c.display, c.window, DestroyNotify, &gone))
+            c.window = 0;
+    }
+    c.sinceDestroyCheck = (c.sinceDestroyCheck + 1) % kEventsPerDestroyCheck;
     while (XPending(c.display) > 0) {
         XEvent e;
         XNextEvent(c.display, &e);
@@ -448,6 +458,16 @@ bool ChildWindow::nextEvent(Event& out)
             return true;
         }
         case MotionNotify:
+            // Only where the pointer is now counts: a run of motions with the same buttons
+            // held is one event.
+            while (XEventsQueued(c.display, QueuedAlready) > 0) {
+                XEvent next;
+                XPeekEvent(c.display, &next);
+                if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window
+                    || next.xmotion.state != e.xmotion.state)
+                    break;
+                XNextEvent(c.display, &e);
+            }
             out.type = Event::Type::kMotion;
             out.x = e.xmotion.x;
             out.y = e.xmotion.y;
@@ -508,7 +528,15 @@ bool ChildWindow::nextEvent(Event& out)
             continue;
         }
     }
+    c.sinceDestroyCheck = 0;
     return false;
+}
+
+void ChildWindow::readPending()
+{
+    // Events the server wrote to us wait in our queue, not in the socket, so the server never
+    // has a full socket of ours on its hands while we send pictures.
+    XEventsQueued(mConnection->display, QueuedAfterFlush);
 }
 
 void ChildWindow::putImage(const uint8_t* pixels, int mapWidth, int mapHeight, int strideBytes,

@@ -106,8 +106,12 @@ public:
     int height() const { return mHeight; }
 
     void resize(int width, int height);
-    /** Takes the next pending event without blocking; false when none is queued. */
+    /** Takes the next pending event without blocking; false when none is queued. A run of
+        pointer motions with the same buttons held comes as its last one. */
     bool nextEvent(Event& event);
+    /** Sends what is buffered and moves what the server sent into the queue, without waiting
+        and without handling it (between the pictures of a tick). */
+    void readPending();
     /** Copies the rectangle (sx, sy, w, h) of a top-down BGRA pixel map of `mapWidth` x
         `mapHeight` pixels (`strideBytes` a row) to (dx, dy) of the window. The rectangle is cut
         to the map and the window; alpha is dropped (the window is opaque). */

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -431,6 +432,39 @@ BOOST_AUTO_TEST_CASE(pages_written_as_a_skin_build_the_editor_where_automation_s
     BOOST_TEST(viewMan.pixelsPutLastTick() > 0);
     BOOST_TEST(viewMan.pixelsPutLastTick() < int64_t(area.w) * int64_t(area.h));
     BOOST_TEST(ViewManTest::pixelsOf(context) == shown);
+
+    // A state load (a host thread marks every parameter) and a preset's refresh redraw only the
+    // controls whose values changed: one value changed, one rectangle; none changed, nothing.
+    const auto markAll = [&view] {
+        std::thread loader([&view] { view.markAllParametersChanged(); });
+        loader.join();
+    };
+    const auto presetRefresh = [&viewMan] { viewMan.requestChangedParameterRefresh(); };
+    const std::function<void()> loads[] = { markAll, presetRefresh };
+    float cutoffValue = 120.f;
+    for (const std::function<void()>& load : loads) {
+        for (const bool changeOne : { true, false }) {
+            BOOST_TEST_CONTEXT((&load == &loads[0] ? "state load" : "preset refresh")
+                << (changeOne ? ", cutoff changed" : ", nothing changed"))
+            {
+                if (changeOne) {
+                    cutoffValue = cutoffValue == 120.f ? 30.f : 120.f;
+                    rig.audio.values[size_t(rig.cutoff)] = cutoffValue;
+                }
+                load();
+                viewMan.onTimer();
+                BOOST_TEST(knob->getValue(0) == cutoffValue);
+                BOOST_TEST(viewMan.getPutCount() == (changeOne ? 1 : 0));
+                if (changeOne && viewMan.getPutCount() == 1) {
+                    const KT_Rect& one = viewMan.getPutRect(0);
+                    BOOST_TEST(one.x == aligned.x);
+                    BOOST_TEST(one.y == aligned.y);
+                    BOOST_TEST(one.w == aligned.w);
+                    BOOST_TEST(one.h == aligned.h);
+                }
+            }
+        }
+    }
     view.releaseConnections();
     viewMan.shutdown();
 }

@@ -1,0 +1,284 @@
+#include "tools/zarn_editor_host_stress.h"
+
+#include "KT_VST/common/KT_VstAbi.h"
+#include "tools/pluginhost/EditorHost.h"
+#include "tools/pluginhost/Vst2Host.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+
+using namespace ZarnPluginHost;
+
+namespace ZarnStress {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kHostIdleInterval = std::chrono::milliseconds(20);
+constexpr int kBlockFrames = 64;
+constexpr double kSampleRate = 48000.0;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+    size_t calls = 0;
+    double median = 0.0;
+    double p95 = 0.0;
+    double p99 = 0.0;
+    double longest = 0.0;
+    double total = 0.0;
+};
+
+Figures figuresOf(std::vector<double> ms)
+{
+    Figures f;
+    f.calls = ms.size();
+    if (ms.empty())
+        return f;
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, size_t(std::floor(q * double(ms.size() - 1) + 0.5)))];
+    };
+    f.median = at(0.5);
+    f.p95 = at(0.95);
+    f.p99 = at(0.99);
+    f.longest = ms.back();
+    for (double v : ms)
+        f.total += v;
+    return f;
+}
+
+void printFigures(const char* label, const Figures& f)
+{
+    std::printf("stress %s: %zu idle calls, median %.3f ms, 95th %.3f ms, 99th %.3f ms, "
+                "longest %.3f ms\n",
+        label, f.calls, f.median, f.p95, f.p99, f.longest);
+}
+
+/** The parameters automation moves: the filters' continuous knobs, as a few automated lanes
+    would; the first ones when the names tell nothing. */
+std::vector<int32_t> automatedParameters(Vst2Host& host)
+{
+    std::vector<int32_t> chosen;
+    const int32_t count = host.effect().numParams;
+    for (int32_t i = 0; i < count && chosen.size() < 4; ++i) {
+        const std::string name = host.text(KT_Vst::kEffGetParamName, i);
+        if (name.rfind("VCF", 0) == 0
+            && (name.find("Freq") != std::string::npos || name.find("Cutoff") != std::string::npos
+                || name.find("Reso") != std::string::npos))
+            chosen.push_back(i);
+    }
+    for (int32_t i = 1; i < count && chosen.size() < 4; ++i)
+        if (std::find(chosen.begin(), chosen.end(), i) == chosen.end())
+            chosen.push_back(i);
+    return chosen;
+}
+
+/** The editor's window on the screen, for the pointer flood. */
+struct ScreenBox {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+/** Pointer motions a second: ten times what a fast mouse reports. Unpaced, the flood saturates
+    the X server itself, and every client's requests (ours too) wait behind it. */
+constexpr int kFloodRate = 10000;
+
+/** Pointer motion through XTest on a connection of its own, `kFloodRate` a second. */
+void floodMotion(const ScreenBox& box, const std::atomic<bool>& running, std::atomic<int64_t>& sent)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    int64_t n = 0;
+    const auto start = Clock::now();
+    while (running.load(std::memory_order_relaxed)) {
+        if (n % 64 == 0)
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds(n * 1000000 / kFloodRate));
+        // A figure of eight over the window: every motion lands on some control or other.
+        const double t = double(n) * 0.013;
+        const int x = box.x + int((0.5 + 0.45 * std::sin(t)) * box.w);
+        const int y = box.y + int((0.5 + 0.45 * std::sin(2.0 * t)) * box.h);
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        ++n;
+        // The flooder's own buffer stays small; the server gets them as fast as it reads.
+        if (n % 64 == 0)
+            XSync(display, False);
+    }
+    XSync(display, False);
+    sent.store(n);
+    XCloseDisplay(display);
+}
+
+} // namespace
+
+bool runVst2Stress(
+    Vst2Host& host, HostDisplay& display, unsigned long window, const StressOptions& options)
+{
+    bool good = true;
+    std::vector<double> times;
+    const auto idleOnce = [&](std::vector<double>* into) {
+        pollfd fd { display.fileDescriptor(), POLLIN, 0 };
+        const auto due = Clock::now() + kHostIdleInterval;
+        ::poll(&fd, 1, 0);
+        display.drain();
+        const auto start = Clock::now();
+        host.dispatch(KT_Vst::kEffEditIdle);
+        const double ms = msSince(start);
+        if (into != nullptr)
+            into->push_back(ms);
+        std::this_thread::sleep_until(due);
+        return ms;
+    };
+    const auto idleFor = [&](double seconds, std::vector<double>* into) {
+        const auto end = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
+        while (Clock::now() < end)
+            idleOnce(into);
+    };
+
+    // Nothing changing: what the open editor costs a host at rest.
+    idleFor(1.0, nullptr);
+    std::vector<double> rest;
+    const auto restStart = Clock::now();
+    idleFor(2.0, &rest);
+    const double restWall = msSince(restStart);
+    const Figures restFigures = figuresOf(rest);
+    printFigures("at rest", restFigures);
+    std::printf("stress at rest: %.3f %% of a core in the idle calls\n",
+        100.0 * restFigures.total / restWall);
+
+    std::string before;
+    std::string error;
+    if (!host.saveState(before, error)) {
+        std::fprintf(stderr, "stress: no state: %s\n", error.c_str());
+        return false;
+    }
+
+    // The audio thread renders in real time; automation moves a few parameters.
+    std::atomic<bool> running { true };
+    std::thread audio([&] {
+        auto next = Clock::now();
+        const auto block
+            = std::chrono::nanoseconds(int64_t(1e9 * double(kBlockFrames) / kSampleRate));
+        while (running.load(std::memory_order_relaxed)) {
+            host.renderBlock(kBlockFrames, nullptr, 0);
+            next += block;
+            if (next < Clock::now())
+                next = Clock::now();
+            std::this_thread::sleep_until(next);
+        }
+    });
+    const std::vector<int32_t> parameters = automatedParameters(host);
+    std::atomic<int64_t> changes { 0 };
+    std::thread automation([&] {
+        const auto step = std::chrono::nanoseconds(int64_t(1e9 / std::max(options.rate, 1)));
+        auto next = Clock::now();
+        int64_t n = 0;
+        while (running.load(std::memory_order_relaxed)) {
+            const int32_t index = parameters[size_t(n) % parameters.size()];
+            const double phase = double(n / int64_t(parameters.size())) * 0.01 + double(index);
+            host.setParameter(index, float(0.5 + 0.4 * std::sin(phase)));
+            ++n;
+            next += step;
+            std::this_thread::sleep_until(next);
+        }
+        changes.store(n);
+    });
+    std::atomic<bool> flooding { options.flood };
+    std::atomic<int64_t> motions { 0 };
+    std::thread flood;
+    if (options.flood) {
+        ScreenBox box;
+        Display* own = static_cast<Display*>(display.nativeDisplay());
+        Window child = 0;
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(own, Window(window), &attributes);
+        XTranslateCoordinates(
+            own, Window(window), DefaultRootWindow(own), 0, 0, &box.x, &box.y, &child);
+        box.w = attributes.width;
+        box.h = attributes.height;
+        flood = std::thread([&flooding, &motions, box] { floodMotion(box, flooding, motions); });
+    }
+
+    const auto runStart = Clock::now();
+    idleFor(options.seconds, &times);
+    const double runMs = msSince(runStart);
+    running = false;
+    flooding = false;
+    automation.join();
+    audio.join();
+    if (flood.joinable())
+        flood.join();
+    const Figures automated = figuresOf(times);
+    std::printf("stress: %lld parameter changes in %.1f s (%.0f a second) on %zu parameters%s\n",
+        static_cast<long long>(changes.load()), runMs / 1000.0,
+        double(changes.load()) * 1000.0 / runMs, parameters.size(),
+        options.flood ? ", with a pointer flood" : "");
+    if (options.flood)
+        std::printf("stress: %lld pointer motions sent (%.0f a second)\n",
+            static_cast<long long>(motions.load()), double(motions.load()) * 1000.0 / runMs);
+    printFigures("under automation", automated);
+
+    // A state load from the UI thread (as hosts load a project or a preset): the next idle
+    // calls show it.
+    idleFor(0.3, nullptr);
+    std::string after;
+    double stateLoad = 0.0;
+    for (int round = 0; round < 2 && good; ++round) {
+        const std::string& bytes = round == 0 ? before : after;
+        if (round == 0 && !host.saveState(after, error))
+            break;
+        if (!host.restoreState(bytes, error)) {
+            std::fprintf(stderr, "stress: the state did not load: %s\n", error.c_str());
+            good = false;
+            break;
+        }
+        // The editor ticks at most every 25 ms: two calls reach its tick.
+        double longest = 0.0;
+        for (int i = 0; i < 3; ++i)
+            longest = std::max(longest, idleOnce(nullptr));
+        stateLoad = std::max(stateLoad, longest);
+        idleFor(0.2, nullptr);
+    }
+    std::printf("stress: a state load's next idle calls take at most %.3f ms\n", stateLoad);
+
+    if (!options.check)
+        return good;
+    if (automated.median > options.medianBoundMs || automated.p99 > options.p99BoundMs) {
+        std::fprintf(stderr,
+            "stress: the idle call is slow under automation (bounds %.0f ms "
+            "median, %.0f ms 99th)\n",
+            options.medianBoundMs, options.p99BoundMs);
+        good = false;
+    }
+    if (automated.longest > options.longestBoundMs) {
+        std::fprintf(stderr, "stress: one idle call blocked the host for %.0f ms (bound %.0f ms)\n",
+            automated.longest, options.longestBoundMs);
+        good = false;
+    }
+    if (stateLoad > options.stateLoadBoundMs) {
+        std::fprintf(stderr, "stress: a state load's idle call took %.0f ms (bound %.0f ms)\n",
+            stateLoad, options.stateLoadBoundMs);
+        good = false;
+    }
+    return good;
+}
+
+} // namespace ZarnStress
