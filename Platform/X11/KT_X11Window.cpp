@@ -1,6 +1,7 @@
 #include "Platform/X11/KT_X11Window.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Dnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -145,6 +146,7 @@ struct ChildWindow::Connection {
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
     std::vector<uint32_t> rows;
+    std::unique_ptr<DropTarget> dropTarget;
     // The bounds of an expose series not yet reported.
     bool exposing = false;
     int exposeLeft = 0;
@@ -500,6 +502,11 @@ bool ChildWindow::nextEvent(Event& out)
         case FocusOut:
             out.type = e.type == FocusIn ? Event::Type::kFocusIn : Event::Type::kFocusOut;
             return true;
+        case ClientMessage:
+        case SelectionNotify:
+            if (c.dropTarget)
+                c.dropTarget->handle(&e);
+            continue;
         case DestroyNotify:
             if (e.xdestroywindow.window == c.window)
                 c.window = 0;
@@ -636,6 +643,14 @@ void ChildWindow::takeFocus()
     ErrorTrap trap(c.display);
     XSetInputFocus(c.display, c.window, RevertToParent, CurrentTime);
     trap.errorAfterSync();
+}
+
+void ChildWindow::setDropClient(DropClient* client)
+{
+    Connection& c = *mConnection;
+    c.dropTarget.reset();
+    if (client != nullptr && c.window != 0)
+        c.dropTarget = std::make_unique<DropTarget>(c.display, c.window, *client);
 }
 
 void ChildWindow::flush()
