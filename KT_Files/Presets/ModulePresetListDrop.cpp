@@ -1,5 +1,6 @@
 // Preset files dropped from another program (see ModulePresetList::dropPresetFiles).
 
+#include "KT_Files/Presets/KT_SimpleRecursiveLock.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "KT_Files/Presets/PresetFolder.h"
@@ -74,11 +75,32 @@ bool ModulePresetList::dropPresetFiles(const std::vector<fs::path>& files)
         return allGood;
     // The copy shows in its folder, then loads (a copy reads as its source did).
     notifyPresetListChangedAll();
-    if (PresetFolder* folder = folderAtPath(target->getPath()))
+    if (PresetFolder* folder = folderAtPath(target->getPath())) {
         selectFolder(folder, true);
-    if (PresetListItem* copy = findPresetByFullPath(*toLoad))
+        updatePresetList(folder, false);
+    }
+    if (PresetListItem* copy = findPresetByFullPath(*toLoad)) {
         selectPreset(copy);
-    else
-        KT_STD::debugPrint("dropped preset copied to '%s' but not listed", toLoad->c_str());
+        return allGood;
+    }
+    // Not listed (yet): loaded from its file all the same, and named the current preset.
+    PresetListItem copy(0, *toLoad, target->getPath(), target);
+    LoadedPreset preset;
+    if (!readPreset(copy, preset))
+        return false;
+    mHost->pushUndoState("preset");
+    bool applied = false;
+    {
+        const KT_SimpleRecursiveLock guard(mLockCount);
+        applied = applyPreset(copy, preset);
+    }
+    if (!applied) {
+        mHost->discardUndoState("preset");
+        return false;
+    }
+    setCurrentPreset(copy.getName(), copy.getSuffix());
+    if (mName == kDefaultPresetsModuleName)
+        sendPresetNameToAudioMan(nullptr, nullptr);
+    notifyPresetChanged();
     return allGood;
 }
