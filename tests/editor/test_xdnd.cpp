@@ -347,7 +347,23 @@ struct DndRig {
     int32_t block = -1;
 };
 
-BOOST_AUTO_TEST_SUITE(XdndDisplay, *boost::unit_test::precondition(HasDisplay()))
+/** One connection held across the suite: an X server resets when its last client leaves, and
+ *  refuses connections while it does, which the next case would meet. */
+struct ServerHeld {
+    ServerHeld()
+        : display(XOpenDisplay(nullptr))
+    {
+    }
+    ~ServerHeld()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+    Display* display;
+};
+
+BOOST_AUTO_TEST_SUITE(XdndDisplay,
+    *boost::unit_test::precondition(HasDisplay()) * boost::unit_test::fixture<ServerHeld>())
 
 BOOST_AUTO_TEST_CASE(drops_of_the_peer_are_taken_or_refused_with_a_message)
 {
