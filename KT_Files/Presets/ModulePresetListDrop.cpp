@@ -7,6 +7,8 @@
 #include "KT_Files/Presets/PresetListItem.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <system_error>
 
@@ -21,6 +23,21 @@ std::set<fs::path> dropFilesIn(const fs::path& directory)
     for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error))
         names.insert(it->path().filename());
     return names;
+}
+
+/** Whether the file lies inside the directory of one of the folders. */
+bool dropIsInLibrary(const fs::path& file, std::initializer_list<PresetFileFolder*> folders)
+{
+    const fs::path normal = file.lexically_normal();
+    for (PresetFileFolder* folder : folders) {
+        if (folder == nullptr)
+            continue;
+        const fs::path relative
+            = normal.lexically_relative(folder->getDirectory().lexically_normal());
+        if (!relative.empty() && *relative.begin() != "..")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -41,10 +58,11 @@ bool ModulePresetList::dropPresetFiles(const std::vector<fs::path>& files)
             continue;
         }
         if (PresetListItem* listed = findPresetByFullPath(file)) {
-            // Already in the library: loaded where it is, nothing copied.
-            if (!toLoad)
+            // Already listed: loaded where it is, nothing copied.
+            if (!toLoad) {
                 selectPreset(listed);
-            toLoad = file;
+                toLoad = file;
+            }
             continue;
         }
         // Read and checked as a load does: a refusal comes with its own message.
@@ -52,6 +70,12 @@ bool ModulePresetList::dropPresetFiles(const std::vector<fs::path>& files)
         LoadedPreset preset;
         if (!readPreset(outside, preset)) {
             allGood = false;
+            continue;
+        }
+        if (dropIsInLibrary(file, { getUserFolder(), getLocalFolder() })) {
+            // A file of the library (not listed now): loaded where it is, nothing copied.
+            if (!toLoad)
+                toLoad = file;
             continue;
         }
         if (target == nullptr) {
@@ -74,8 +98,10 @@ bool ModulePresetList::dropPresetFiles(const std::vector<fs::path>& files)
     if (!toLoad || findPresetByFullPath(*toLoad) != nullptr)
         return allGood;
     // The copy shows in its folder, then loads (a copy reads as its source did).
+    const bool copied = target != nullptr && toLoad->parent_path() == target->getDirectory()
+        && std::find(files.begin(), files.end(), *toLoad) == files.end();
     notifyPresetListChangedAll();
-    if (PresetFolder* folder = folderAtPath(target->getPath())) {
+    if (PresetFolder* folder = copied ? folderAtPath(target->getPath()) : nullptr) {
         selectFolder(folder, true);
         updatePresetList(folder, false);
     }
@@ -84,7 +110,7 @@ bool ModulePresetList::dropPresetFiles(const std::vector<fs::path>& files)
         return allGood;
     }
     // Not listed (yet): loaded from its file all the same, and named the current preset.
-    PresetListItem copy(0, *toLoad, target->getPath(), target);
+    PresetListItem copy(0, *toLoad, target != nullptr ? target->getPath() : path(), target);
     LoadedPreset preset;
     if (!readPreset(copy, preset))
         return false;
