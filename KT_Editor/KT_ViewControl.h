@@ -433,6 +433,13 @@ public:
         int32_t size, const void* data)
     {
     }
+    /** Files dropped from another program: absolute paths, outside input the control checks
+     *  itself. The base takes none (false). */
+    virtual bool dropFiles(
+        const KT_Point& point, uint32_t modifiers, const std::vector<std::string>& paths)
+    {
+        return false;
+    }
     /** The data a drag started on this control carries instead of the caller's; false (none)
      *  in the base. The data must live until the drag ends. */
     virtual bool getDragData(KT_DragDropType kind, const void*& data, int32_t& size)

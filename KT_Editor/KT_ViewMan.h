@@ -754,6 +754,13 @@ public:
     /** A dropped file: a ".mid" file (any letter case) is read up to the MIDI cap and dropped as
      *  MIDI data; other files are ignored. True when a control got it. */
     bool handleDroppedFile(const KT_Point& windowPoint, uint32_t modifiers, const char* path);
+    /** Preset files dropped from another program (absolute paths, not checked yet): the
+     *  control under the point gets them (`KT_ViewControl::dropFiles`). True when it took them. */
+    bool handleDroppedPresetFiles(
+        const KT_Point& windowPoint, uint32_t modifiers, const std::vector<std::string>& paths);
+    /** Set while a drag of another program is over the window (XDND, KT_XdndDrop.h). */
+    void setOutsideDrag(bool on) { mOutsideDrag = on; }
+    bool isOutsideDrag() const { return mOutsideDrag; }
     /** The answer of the last `handleDragOver` (2 copy, 3 move, 4 link, else none). */
     virtual void setDropEffect(int32_t answer) { mDropEffect = answer; }
     int32_t getDropEffect() const { return mDropEffect; }
@@ -802,6 +809,7 @@ protected:
     KT_DragTracker* mDragTracker = nullptr;
     int32_t mDropEffect = 0;
     bool mDragging = false;
+    bool mOutsideDrag = false;
     std::string mDragFileBase;
     std::string mDragFilePath;
     /** Presets the timer still steps ('nepr' with alt: 100 more, one a tick). */

@@ -3,6 +3,7 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_DragDrop.h"
+#include "KT_Editor/KT_UriList.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
@@ -19,9 +20,44 @@ namespace {
 /** The window's side: the session driven by the X11 drag loop. */
 class X11DragClient : public KT_X11::DragClient {
 public:
-    explicit X11DragClient(KT_DragSession& session)
+    X11DragClient(KT_DragSession& session, const std::string& midiFile)
         : mSession(session)
+        , mMidiFile(midiFile)
     {
+    }
+    /** Outside the window the kind's own data and, for files, their URIs: the MIDI file
+     *  written for the drag, or the preset paths (one a line) the data names. */
+    bool outsideOffer(KT_X11::DragOffer& offer) override
+    {
+        const KT_DragDropType kind = mSession.kind();
+        if (kind <= KT_DragDropType::Unknown || kind >= KT_DragDropType::Num)
+            return false;
+        offer.kind = int(kind);
+        const std::vector<char>& data = mSession.data();
+        offer.data.assign(data.begin(), data.end());
+        if (kind == KT_DragDropType::MidiFile) {
+            if (!mMidiFile.empty())
+                offer.uriList = KT_fileUriOf(mMidiFile) + "\r\n";
+        } else if (kind == KT_DragDropType::PresetFile || kind == KT_DragDropType::PresetFolder) {
+            // The paths end at the first terminator; each line is one.
+            const std::string text(offer.data.c_str());
+            size_t begin = 0;
+            while (begin < text.size()) {
+                size_t end = text.find('\n', begin);
+                if (end == std::string::npos)
+                    end = text.size();
+                const std::string uri = KT_fileUriOf(text.substr(begin, end - begin));
+                if (!uri.empty())
+                    offer.uriList += uri + "\r\n";
+                begin = end + 1;
+            }
+        }
+        return true;
+    }
+    void droppedOutside(bool taken) override
+    {
+        KT_STD::debugPrint("drag of kind %d dropped on another program: %s", int(mSession.kind()),
+            taken ? "taken" : "refused");
     }
     KT_X11::DragCursor move(int x, int y, bool inside, unsigned modifiers) override
     {
@@ -46,13 +82,15 @@ public:
 
 private:
     KT_DragSession& mSession;
+    std::string mMidiFile;
 };
 
 /** Follows the pointer over the editor's X11 window. */
 class X11DragTracker : public KT_DragTracker {
 public:
-    explicit X11DragTracker(KT_X11::ChildWindow& window)
+    X11DragTracker(KT_X11::ChildWindow& window, std::string midiFile)
         : mWindow(window)
+        , mMidiFile(std::move(midiFile))
     {
     }
     bool trackDrag(KT_DragSession& session) override
@@ -61,12 +99,13 @@ public:
         // drag loop holds it on its own.
         mWindow.releasePointer();
         mWindow.flush();
-        X11DragClient client(session);
+        X11DragClient client(session, mMidiFile);
         return KT_X11::runDrag(client, mWindow.windowId());
     }
 
 private:
     KT_X11::ChildWindow& mWindow;
+    std::string mMidiFile;
 };
 
 } // namespace
@@ -131,6 +170,27 @@ bool KT_ViewMan::handleDroppedFile(
         windowPoint, modifiers, KT_DragDropType::MidiFile, int32_t(bytes.size()), bytes.data());
 }
 
+bool KT_ViewMan::handleDroppedPresetFiles(
+    const KT_Point& windowPoint, uint32_t modifiers, const std::vector<std::string>& paths)
+{
+    mModifiers = modifiers;
+    KT_ViewControl* hit = paths.empty() ? nullptr : findControlAt(windowPoint);
+    if (mHoverControl != nullptr && mHoverControl != hit) {
+        KT_ViewControl* previous = mHoverControl;
+        mHoverControl = nullptr;
+        previous->dragLeave();
+    }
+    if (hit == nullptr)
+        return false;
+    mHoverControl = hit;
+    const bool taken = hit->dropFiles(toViewPoint(windowPoint), modifiers, paths);
+    if (mHoverControl == hit) {
+        mHoverControl = nullptr;
+        hit->dragLeave();
+    }
+    return taken;
+}
+
 std::vector<std::string> KT_ViewMan::getPresetRoots() const
 {
     std::vector<std::string> roots;
@@ -173,7 +233,8 @@ bool KT_ViewMan::startDrag(
     KT_DragTracker* tracker = mDragTracker;
     std::unique_ptr<X11DragTracker> windowTracker;
     if (tracker == nullptr && mContext != nullptr && mContext->getWindow() != nullptr) {
-        windowTracker = std::make_unique<X11DragTracker>(*mContext->getWindow());
+        windowTracker = std::make_unique<X11DragTracker>(*mContext->getWindow(),
+            kind == KT_DragDropType::MidiFile ? mDragFilePath : std::string());
         tracker = windowTracker.get();
     }
     if (tracker == nullptr) {

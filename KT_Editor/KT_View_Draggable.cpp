@@ -245,10 +245,12 @@ void KT_View_Draggable::timer()
 
 bool KT_View_Draggable::takesDrop(KT_DragDropType kind) const
 {
-    // Only drags running inside this process, never our own, and only with a block to fill.
+    // Only running drags (inside this process or from another program over the window), never
+    // our own, and only with a block to fill.
     const KT_ViewMan* viewMan = editorViewMan();
-    return int32_t(kind) == mDropType && viewMan != nullptr && viewMan->isDragging()
-        && dragSource() != this && dragDataSize() > 0;
+    return int32_t(kind) == mDropType && viewMan != nullptr
+        && (viewMan->isDragging() || viewMan->isOutsideDrag()) && dragSource() != this
+        && dragDataSize() > 0;
 }
 
 int32_t KT_View_Draggable::dragOver(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind)

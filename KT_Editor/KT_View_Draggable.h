@@ -6,7 +6,8 @@
  *
  * - A press starts an in-process drag (`KT_ViewMan::startDrag`) of the "DragData" parameter's
  *   block (its maximum is the block's size) with the "DragDrop Type" kind.
- * - A drop of that kind, from a drag running inside this process and not started here, fills a
+ * - A drop of that kind, from a drag running inside this process and not started here or from
+ *   another program (XDND, KT_XdndDrop.h), fills a
  *   zeroed block of the parameter's size with the start of the dropped data and sends the whole
  *   block; the module checks it as it checks any block it reads.
  * - With "Commands" bound, a context click opens items 1 .. maximum (at most 63); the chosen

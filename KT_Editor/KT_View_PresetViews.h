@@ -98,6 +98,16 @@ public:
     /** The font control's four, then the text "module". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
 
+    // Drops (KT_View_PresetViewsDrop.cpp): preset files answer copy while the view has a list.
+    int32_t dragOver(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind) override;
+    /** Preset paths of the library (checked by the view manager): the first is loaded. */
+    void dropData(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind, int32_t size,
+        const void* data) override;
+    /** Preset files of another program: through `ModulePresetList::dropPresetFiles` (copied
+     *  into the user's folder, checked first; the first one loads). */
+    bool dropFiles(
+        const KT_Point& point, uint32_t modifiers, const std::vector<std::string>& paths) override;
+
 protected:
     /** Whether a message's pointer names this view's module (null: no). */
     bool isOwnModule(const void* pointer) const;

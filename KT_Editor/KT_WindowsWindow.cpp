@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_SystemClipboard.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/KT_XdndDrop.h"
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <chrono>
@@ -255,6 +256,8 @@ KT_WindowsWindow::KT_WindowsWindow(
     mViewMan->setMenuPresenter(mPopupMenu.get());
     mClipboard = std::make_unique<KT_SystemClipboard>();
     mViewMan->setClipboard(mClipboard.get());
+    mDropClient = std::make_unique<KT_XdndDropClient>(*mViewMan);
+    mChild->setDropClient(mDropClient.get());
 }
 
 std::unique_ptr<KT_WindowsWindow> KT_WindowsWindow::create(

@@ -26,6 +26,7 @@
 
 class KT_PopupMenu;
 class KT_SystemClipboard;
+class KT_XdndDropClient;
 class KT_ViewMan;
 
 /** The pointer shapes a control can ask for. Types 1 to 3 have no shape of their own. */
@@ -150,6 +151,8 @@ private:
 
     KT_ViewMan* mViewMan;
     std::unique_ptr<KT_X11::ChildWindow> mChild;
+    /** Drops from other programs (XDND); outlives nothing but the child window. */
+    std::unique_ptr<KT_XdndDropClient> mDropClient;
     /** Shows the view manager's popup menus while the window lives. */
     std::unique_ptr<KT_PopupMenu> mPopupMenu;
     std::unique_ptr<KT_SystemClipboard> mClipboard;

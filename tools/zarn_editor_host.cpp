@@ -27,6 +27,11 @@
 // --expect-skin SKIN.txt also fails unless the host's window is the size of the skin's top-level
 // controls (their union), as a fresh instance opens its editor at GUI scale 1.
 //
+// --xdnd (VST2, with --expect-skin) drops preset files on the preset page's list from a small
+// XDND peer of the tool's own (a second X connection): a good preset file from a folder outside
+// the library is copied into the user folder (the original stays) and loads; a damaged one is
+// refused (the drop reported as not taken), its message logged, and nothing is written.
+//
 // --fake-view embeds a small view of this tool's own (an X11 child window that draws a pattern)
 // in place of a plug-in, to check the host side alone.
 //
@@ -58,7 +63,7 @@
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
-//                         [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]
+//                         [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]
 //                         [--stress S [--rate N] [--flood]]
 
 #include "Platform/X11/KT_X11Window.h"
@@ -112,7 +117,9 @@ struct Options {
     bool check = false;
     std::string expectSkin;
     bool interact = false;
-    /** With --interact: the staged plug-in's own preset folder (see `stagePlugin`). */
+    /** --xdnd: preset files dropped from a small XDND peer of the tool's own (VST2). */
+    bool xdnd = false;
+    /** With --interact or --xdnd: the staged plug-in's own preset folder (see `stagePlugin`). */
     std::string presetFolder;
     /** --designer: where its pictures go. */
     std::string designer;
@@ -148,6 +155,8 @@ bool parse(int argc, char** argv, Options& options)
             options.expectSkin = argv[++i];
         else if (arg == "--interact")
             options.interact = true;
+        else if (arg == "--xdnd")
+            options.xdnd = true;
         else if (arg == "--designer" && hasValue)
             options.designer = argv[++i];
         else if (arg == "--stress" && hasValue) {
@@ -163,6 +172,8 @@ bool parse(int argc, char** argv, Options& options)
     const int views
         = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
     if (options.interact && (options.fakeView || options.expectSkin.empty()))
+        return false;
+    if (options.xdnd && (options.vst2Library.empty() || options.expectSkin.empty()))
         return false;
     if (!options.designer.empty() && (options.vst2Library.empty() || options.interact))
         return false;
@@ -852,6 +863,10 @@ int runVst2(const Options& options, HostDisplay& display)
                 && !ZarnInteract::runInteractChecks(
                     interact, display, window, options.expectSkin, options.presetFolder))
                 good = false;
+            if (good && cycle == 1 && options.xdnd
+                && !ZarnInteract::runXdndChecks(
+                    interact, display, window, options.expectSkin, options.presetFolder))
+                good = false;
         });
         if (!ran) {
             std::fprintf(stderr, "zarn-editor-host: %s: %s\n", label.c_str(), error.c_str());
@@ -1009,7 +1024,7 @@ int main(int argc, char** argv)
     ZarnTool::TemporaryHome home("zarn-editor-host");
     // The checks load and save presets: the plug-in they drive has a library of its own, in the
     // temporary home.
-    if (options.interact && std::getenv("ZARN_HOME") != nullptr) {
+    if ((options.interact || options.xdnd) && std::getenv("ZARN_HOME") != nullptr) {
         const bool bundle = !options.bundle.empty();
         std::string error;
         const std::string staged

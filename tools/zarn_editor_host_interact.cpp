@@ -1576,6 +1576,234 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     return rig.good;
 }
 
+namespace {
+
+/** A small XDND source of the check's own: its connection and a hidden window that owns the
+ *  drag's selection and hands the file list over. */
+class DropPeer {
+public:
+    DropPeer()
+        : mDisplay(XOpenDisplay(nullptr))
+    {
+        if (mDisplay == nullptr)
+            return;
+        mSource
+            = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), -10, -10, 1, 1, 0, 0, 0);
+        XSync(mDisplay, False);
+    }
+    ~DropPeer()
+    {
+        if (mDisplay == nullptr)
+            return;
+        XDestroyWindow(mDisplay, mSource);
+        XCloseDisplay(mDisplay);
+    }
+    DropPeer(const DropPeer&) = delete;
+    DropPeer& operator=(const DropPeer&) = delete;
+    bool valid() const { return mDisplay != nullptr; }
+
+    /** Drops `list` on the editor's window `target` at root point (x, y): whether the editor
+     *  answered it would take it and whether it said it took it; false when it did not answer. */
+    bool drop(InteractHost& host, unsigned long target, int x, int y, const std::string& list,
+        bool& willing, bool& taken)
+    {
+        Display* d = mDisplay;
+        const Atom selection = XInternAtom(d, "XdndSelection", False);
+        const Atom uriList = XInternAtom(d, "text/uri-list", False);
+        const Atom copy = XInternAtom(d, "XdndActionCopy", False);
+        XSetSelectionOwner(d, selection, mSource, CurrentTime);
+        send(target, "XdndEnter", long(mSource), 5L << 24, long(uriList), 0, 0);
+        send(target, "XdndPosition", long(mSource), 0, long(x) << 16 | y, CurrentTime, long(copy));
+        XEvent status {};
+        if (!waitFor(host, "XdndStatus", status, list))
+            return false;
+        willing = (status.xclient.data.l[1] & 1) != 0;
+        send(target, "XdndDrop", long(mSource), 0, CurrentTime, 0, 0);
+        XEvent finished {};
+        if (!waitFor(host, "XdndFinished", finished, list))
+            return false;
+        taken = (finished.xclient.data.l[1] & 1) != 0;
+        return true;
+    }
+
+private:
+    void send(unsigned long to, const char* type, long l0, long l1, long l2, long l3, long l4)
+    {
+        XEvent e {};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = to;
+        e.xclient.message_type = XInternAtom(mDisplay, type, False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = l0;
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(mDisplay, to, False, NoEventMask, &e);
+        XFlush(mDisplay);
+    }
+    /** Pumps the editor and answers its requests for the list until a message of `type`
+     *  reaches the source window (at most 200 rounds). */
+    bool waitFor(InteractHost& host, const char* type, XEvent& out, const std::string& list)
+    {
+        const Atom wanted = XInternAtom(mDisplay, type, False);
+        for (int round = 0; round < 200; ++round) {
+            host.pump(0.02);
+            while (XPending(mDisplay) > 0) {
+                XEvent e;
+                XNextEvent(mDisplay, &e);
+                if (e.type == ClientMessage && e.xclient.window == mSource
+                    && e.xclient.message_type == wanted) {
+                    out = e;
+                    return true;
+                }
+                if (e.type == SelectionRequest)
+                    answer(e.xselectionrequest, list);
+            }
+        }
+        return false;
+    }
+    void answer(const XSelectionRequestEvent& r, const std::string& list)
+    {
+        XSelectionEvent s {};
+        s.type = SelectionNotify;
+        s.requestor = r.requestor;
+        s.selection = r.selection;
+        s.target = r.target;
+        s.time = r.time;
+        s.property = None;
+        if (r.target == XInternAtom(mDisplay, "text/uri-list", False)) {
+            XChangeProperty(mDisplay, r.requestor, r.property, r.target, 8, PropModeReplace,
+                reinterpret_cast<const unsigned char*>(list.data()), int(list.size()));
+            s.property = r.property;
+        }
+        XSendEvent(mDisplay, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&s));
+        XFlush(mDisplay);
+    }
+
+    Display* mDisplay = nullptr;
+    Window mSource = 0;
+};
+
+/** The files under `root` (outside `except`) whose name starts with `prefix`. */
+std::vector<std::string> filesNamed(const std::filesystem::path& root,
+    const std::filesystem::path& except, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().parent_path() == except)
+            continue;
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(it->path().string());
+    }
+    return found;
+}
+
+std::string logText()
+{
+    const char* home = std::getenv("ZARN_HOME");
+    std::ifstream file(std::string(home != nullptr ? home : "") + "/Desktop/Zarn.log");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+bool runXdndChecks(InteractHost& host, HostDisplay& display, unsigned long window,
+    const std::string& skinPath, const std::string& presetFolder)
+{
+    std::string error;
+    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
+        display, [&host] { host.pump(0.03); }, error);
+    const std::vector<unsigned long> children = display.children(window);
+    const char* home = std::getenv("ZARN_HOME");
+    if (!driver || children.empty() || home == nullptr || presetFolder.empty()) {
+        std::fprintf(stderr, "%s xdnd: no XTest, editor, home or staged library\n", host.label());
+        return false;
+    }
+    Rig rig { host, display, *driver, window, children.front(), {}, {}, 1.0, true, {} };
+    if (!readSkinLines(skinPath, rig.lines, rig.all))
+        return false;
+    display.raiseWindow(window);
+    host.pump(0.1);
+    int bx = 0;
+    int by = 0;
+    int lx = 0;
+    int ly = 0;
+    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_List", lx, ly))
+        return false;
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    int rootX = 0;
+    int rootY = 0;
+    DropPeer peer;
+    if (!peer.valid() || !rig.driver.toRoot(rig.window, lx, ly, rootX, rootY)) {
+        rig.report(false, "no peer connection or no list position");
+        return false;
+    }
+    // Files in a folder of another program, outside the library.
+    const std::filesystem::path outside = std::filesystem::path(home) / "xdnd-outside";
+    std::filesystem::create_directories(outside);
+    const FixturePreset dropped { "Dropped Keys", "77.00", "44.00" };
+    const std::filesystem::path good = outside / "Dropped Keys.vzp";
+    const std::filesystem::path broken = outside / "Broken Keys.vzp";
+    std::ofstream(good, std::ios::binary) << fixtureText(dropped);
+    std::ofstream(broken, std::ios::binary) << std::string("\x00\x13\x7f not a preset", 16);
+    auto uri = [](const std::filesystem::path& file) {
+        std::string text = "file://";
+        for (const char c : file.string())
+            text += c == ' ' ? std::string("%20") : std::string(1, c);
+        return text + "\r\n";
+    };
+
+    bool willing = false;
+    bool taken = false;
+    const bool answered
+        = peer.drop(host, children.front(), rootX, rootY, uri(good), willing, taken);
+    host.pump(0.2);
+    std::string bytes;
+    const bool read = host.state(bytes);
+    const std::string name = read ? patchName(bytes) : std::string();
+    const std::string freq = read ? stateValue(bytes, kFixtureModule, "Freq") : std::string();
+    const std::vector<std::string> copies = filesNamed(home, outside, "Dropped Keys");
+    char text[1024];
+    std::snprintf(text, sizeof text,
+        "a preset file dropped on the list from outside: %s, %s, %s; the patch is \"%s\" (Freq "
+        "%s); %d cop%s in the library (%s); the original %s",
+        answered ? "answered" : "no answer", willing ? "welcome" : "refused over the list",
+        taken ? "taken" : "not taken", name.c_str(), freq.c_str(), int(copies.size()),
+        copies.size() == 1 ? "y" : "ies", copies.empty() ? "" : copies.front().c_str(),
+        std::filesystem::exists(good) ? "stays" : "is gone");
+    rig.report(answered && willing && taken && name == "Dropped Keys"
+            && std::fabs(std::atof(freq.c_str()) - 77.0) < 1e-3 && copies.size() == 1
+            && std::filesystem::exists(good),
+        text);
+
+    const size_t logBefore = logText().size();
+    willing = false;
+    taken = true;
+    const bool answeredBroken
+        = peer.drop(host, children.front(), rootX, rootY, uri(broken), willing, taken);
+    host.pump(0.2);
+    const bool readAfter = host.state(bytes);
+    const std::string nameAfter = readAfter ? patchName(bytes) : std::string();
+    const std::vector<std::string> brokenCopies = filesNamed(home, outside, "Broken Keys");
+    const std::string log = logText();
+    const bool told
+        = log.size() > logBefore && log.find("Broken Keys", logBefore) != std::string::npos;
+    std::snprintf(text, sizeof text,
+        "a damaged preset file dropped from outside: %s, %s; the patch is still \"%s\"; %d "
+        "file(s) of its name in the library; the refusal %s",
+        answeredBroken ? "answered" : "no answer", taken ? "taken" : "not taken", nameAfter.c_str(),
+        int(brokenCopies.size()), told ? "logged with its name" : "not told");
+    rig.report(
+        answeredBroken && !taken && nameAfter == "Dropped Keys" && brokenCopies.empty() && told,
+        text);
+    return rig.good;
+}
+
 bool skinControlBox(
     const std::string& skinPath, const std::string& name, float& x, float& y, float& w, float& h)
 {

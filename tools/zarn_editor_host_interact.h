@@ -60,6 +60,14 @@ bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
     unsigned long window, const std::string& skinPath, const std::string& presetFolder = {});
 
 /**
+ * The preset drops from another program (XDND) on the editor open in `window`: a small peer of
+ * the check's own drops files on the preset page's list (see zarn_editor_host.cpp, --xdnd).
+ * Prints one line per check; false when one failed.
+ */
+bool runXdndChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display, unsigned long window,
+    const std::string& skinPath, const std::string& presetFolder);
+
+/**
  * The plug-in as the checks load it: a copy made of links under `home` (a VST3 bundle when
  * `bundle`, else a VST2 library), whose data folder links the real one's "Data" but keeps a preset
  * library, database and user folder of its own, so that the checks' presets and saves never reach

@@ -430,6 +430,15 @@ public:
      */
     bool convertPresetsToNks(
         const std::vector<PresetListItem*>& items, ConversionCount* count = nullptr);
+    /**
+     * Preset files dropped from another program. Each file is read and checked first, as a load
+     * does: a file of another suffix, a damaged or foreign one is refused with its message and
+     * nothing is written for it. A file already in the library is loaded where it is; any other
+     * is copied (never moved) into the save folder (the user's) under the first free name, with
+     * its database row. The folder then shows, and the first good file's copy is loaded. False
+     * when any file was refused or could not be copied.
+     */
+    bool dropPresetFiles(const std::vector<std::filesystem::path>& files);
     /** Copies preset files into a file folder, then tells every list. */
     bool copyPresets(const std::vector<PresetListItem*>& items, PresetFolder* target);
     /** The same without the final notification. */

@@ -8,6 +8,8 @@
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
+#include <memory>
+
 namespace KT_X11 {
 
 namespace {
@@ -41,8 +43,13 @@ public:
     bool grab()
     {
         // Without the keyboard the drag still ends with the button; Escape just does not cancel.
-        return KT_X11::grabPointerAndKeyboard(
-            mDisplay, mWindow, False, kDragPointerEvents, mCursors[0], kDragGrabTries, "drag");
+        if (!KT_X11::grabPointerAndKeyboard(
+                mDisplay, mWindow, False, kDragPointerEvents, mCursors[0], kDragGrabTries, "drag"))
+            return false;
+        DragOffer offer;
+        if (mClient.outsideOffer(offer))
+            mSource = std::make_unique<DragSource>(mDisplay, mWindow, std::move(offer));
+        return true;
     }
 
     void run()
@@ -88,23 +95,38 @@ private:
     /** True when the drag ended. */
     bool handle(XEvent& event)
     {
+        if (mSource && mSource->handle(&event))
+            return false;
         switch (event.type) {
         case MotionNotify: {
             // Only the newest position of a burst is asked about.
             while (XCheckTypedEvent(mDisplay, MotionNotify, &event)) { }
             const XMotionEvent& m = event.xmotion;
-            show(mClient.move(m.x, m.y, inside(m.x, m.y), modifiersFromState(m.state)));
+            const bool in = inside(m.x, m.y);
+            DragCursor cursor = mClient.move(m.x, m.y, in, modifiersFromState(m.state));
+            if (mSource && in) {
+                mSource->leaveOutside();
+            } else if (mSource) {
+                mSource->moveOutside(m.x_root, m.y_root, m.time);
+                cursor = mSource->accepted() ? DragCursor::kCopy : DragCursor::kNone;
+            }
+            show(cursor);
             return false;
         }
         case ButtonRelease: {
             if (event.xbutton.button != Button1)
                 return false;
             const XButtonEvent& b = event.xbutton;
-            mClient.release(b.x, b.y, inside(b.x, b.y), modifiersFromState(b.state));
+            const bool in = inside(b.x, b.y);
+            if (mSource && !in)
+                mClient.droppedOutside(mSource->dropOutside(b.time));
+            mClient.release(b.x, b.y, in, modifiersFromState(b.state));
             return true;
         }
         case KeyPress:
             if (XLookupKeysym(&event.xkey, 0) == XK_Escape) {
+                if (mSource)
+                    mSource->leaveOutside();
                 mClient.cancel();
                 return true;
             }
@@ -117,6 +139,7 @@ private:
     Display* mDisplay;
     DragClient& mClient;
     Window mWindow;
+    std::unique_ptr<DragSource> mSource;
     ::Cursor mCursors[4] {};
     int mShown = 0;
 };

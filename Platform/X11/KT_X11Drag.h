@@ -3,7 +3,10 @@
 // menus have), the pointer and the keyboard held on the editor's window until the button goes up
 // or Escape is pressed. Each position is reported with whether it lies inside the window, and the
 // client's answer picks the cursor. What a position means is the client's business; Xlib stays
-// inside KT_X11Drag.cpp. UI thread only.
+// inside KT_X11Drag.cpp. A drag that carries an offer for other programs becomes an XDND drag
+// while the pointer is outside the window (KT_X11Dnd.h). UI thread only.
+
+#include "Platform/X11/KT_X11Dnd.h"
 
 namespace KT_X11 {
 
@@ -22,6 +25,10 @@ public:
     virtual void cancel() = 0;
     /** Every 25 ms while the drag runs. */
     virtual void idle() = 0;
+    /** What the drag offers other programs' windows outside ours; false (the base): nothing. */
+    virtual bool outsideOffer(DragOffer& offer) { return false; }
+    /** The button went up over another program's window: whether it took the drop. */
+    virtual void droppedOutside(bool taken) { }
 };
 
 /**

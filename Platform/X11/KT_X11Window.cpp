@@ -1,6 +1,7 @@
 #include "Platform/X11/KT_X11Window.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Dnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -150,6 +151,7 @@ struct ChildWindow::Connection {
     std::vector<uint32_t> rows;
     /** Events taken since the queue was last looked through for our window's end. */
     int sinceDestroyCheck = 0;
+    std::unique_ptr<DropTarget> dropTarget;
     // The bounds of an expose series not yet reported.
     bool exposing = false;
     int exposeLeft = 0;
@@ -520,6 +522,11 @@ bool ChildWindow::nextEvent(Event& out)
         case FocusOut:
             out.type = e.type == FocusIn ? Event::Type::kFocusIn : Event::Type::kFocusOut;
             return true;
+        case ClientMessage:
+        case SelectionNotify:
+            if (c.dropTarget)
+                c.dropTarget->handle(&e);
+            continue;
         case DestroyNotify:
             if (e.xdestroywindow.window == c.window)
                 c.window = 0;
@@ -664,6 +671,14 @@ void ChildWindow::takeFocus()
     ErrorTrap trap(c.display);
     XSetInputFocus(c.display, c.window, RevertToParent, CurrentTime);
     trap.errorAfterSync();
+}
+
+void ChildWindow::setDropClient(DropClient* client)
+{
+    Connection& c = *mConnection;
+    c.dropTarget.reset();
+    if (client != nullptr && c.window != 0)
+        c.dropTarget = std::make_unique<DropTarget>(c.display, c.window, *client);
 }
 
 void ChildWindow::flush()

@@ -10,6 +10,8 @@
 
 namespace KT_X11 {
 
+class DropClient;
+
 /** One input or window event, in window pixels. */
 struct Event {
     enum class Type {
@@ -126,6 +128,9 @@ public:
     void takeFocus();
     /** Sends what is buffered to the server. */
     void flush();
+    /** Makes the window an XDND drop target that reports to `client` (KT_X11Dnd.h), which must
+        outlive the window; null stops taking drops. */
+    void setDropClient(DropClient* client);
 
 private:
     ChildWindow() = default;
