@@ -166,6 +166,12 @@ public:
     static void setWireWeight(int32_t weight);
     static void setWireTransparency(int32_t transparency);
     static int32_t getNextWireColourCounter() { return sNextWireColour; }
+    /**
+     * The colour of a cable from the source named `sourceName` ("Wire@<value text>", or the value
+     * text alone) until the user picks another: chosen from the name, so a patch shows the same
+     * colours every time it is opened. 0 for a null name.
+     */
+    static int32_t sourceColour(const char* sourceName);
     static bool isCableDragging() { return sDragging; }
     /** The look every painting copies: weight, transparency and shader settings. */
     static KT_WireLook currentLook();
@@ -212,6 +218,8 @@ public:
     virtual void setWireColour(int32_t colourIndex);
     /** Steps the colour counter and takes its colour. */
     virtual void nextWireColour();
+    /** The colour of a cable from the source the value `value` names (`sourceColour`). */
+    int32_t colourOfValue(int32_t value) const;
     /** Paints the path shaded into a context placed at the effect bounds. */
     virtual void paintShaded(KT_Context& context);
     /** Queues a painting of the natural wire for the cache (plugs with a colour and a source). */

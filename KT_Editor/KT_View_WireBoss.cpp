@@ -236,8 +236,8 @@ void KT_View_WireIn::handleSkinLoaded()
     if (mColourMap != nullptr && mPlugName[0] != '\0' && mColourMap->hasKey(mPlugName)) {
         setProperty("WireColor", 0, mColourMap->get(mPlugName).c_str());
     } else {
-        ++sNextWireColour;
-        mColourIndex = sNextWireColour % kNumWireColours;
+        // Chosen from the source, not from what was opened before: the same every time.
+        mColourIndex = colourOfValue(mValue);
         setWireColour(mColourIndex);
     }
     readPreferences();

@@ -393,8 +393,16 @@ void KT_View_WireIn::setParameterValue(int32_t portNumber, const void* value)
     const KT_ParameterPort* port = getPort(kSelectorPort);
     if (port != nullptr && port->isBound() && KT_isComplexType(port->parameterType()))
         return;
+    const int32_t previous = mValue;
     mValue = roundToInt(*static_cast<const float*>(value));
     mWaitingForSource = false;
+    // A cable that now comes from another source takes that source's colour, unless the boss's
+    // colour map keeps one for this plug (a drag sets the colour it shows right after this).
+    if (mValue != previous && mValue != 0
+        && !(mColourMap != nullptr && mColourMap->hasKey(mPlugName))
+        && !(mBoss != nullptr && mBoss->mColourMap != nullptr
+            && mBoss->mColourMap->hasKey(mPlugName)))
+        mColourIndex = colourOfValue(mValue);
     if (!mValueTexts.empty()) {
         mSource = findSourceFor(mValue);
         if (mSource == nullptr && mValue != 0)
@@ -540,6 +548,24 @@ void KT_View_WireIn::setWireColour(int32_t colourIndex)
     KT_STD::sprintv(name, "WireC%d", slot + 1);
     if (KT_NamedColour* colour = viewMan->findColour(name))
         setColour(colour, kWire);
+}
+
+int32_t KT_View_WireIn::sourceColour(const char* sourceName)
+{
+    if (sourceName == nullptr)
+        return 0;
+    if (std::strncmp(sourceName, "Wire@", 5) == 0)
+        sourceName += 5;
+    // FNV-1a: a fixed function of the name, so that it never depends on what was opened before.
+    uint32_t hash = 2166136261u;
+    for (const char* c = sourceName; *c != '\0'; ++c)
+        hash = (hash ^ uint32_t(static_cast<unsigned char>(*c))) * 16777619u;
+    return int32_t(hash % uint32_t(kNumWireColours));
+}
+
+int32_t KT_View_WireIn::colourOfValue(int32_t value) const
+{
+    return sourceColour(valueTextOf(value));
 }
 
 void KT_View_WireIn::nextWireColour()
@@ -972,7 +998,7 @@ void KT_View_WireIn::mouseUp(const KT_Point& point, uint32_t modifiers)
             = root != nullptr ? root->getControlInPoint(point, false, nullptr) : nullptr;
         char colourText[16];
         if (auto* out = dynamic_cast<KT_View_WireOut*>(under)) {
-            KT_STD::sprintv(colourText, "%d", mColourIndex);
+            KT_STD::sprintv(colourText, "%d", int(sourceColour(out->getName())));
             setProperty("WireUp!", 0, out->getName());
             setProperty("WireColor", 0, colourText);
         } else if (auto* other = dynamic_cast<KT_View_WireIn*>(under); other != nullptr

@@ -143,8 +143,8 @@ bool KT_View_WireOut::mouseDown(const KT_Point& point, uint32_t modifiers)
         mMoveAll = true;
         mPathCount = 0;
     } else {
-        ++KT_View_WireIn::sNextWireColour;
-        setWireColour(KT_View_WireIn::sNextWireColour % KT_View_WireIn::kNumWireColours);
+        // A new cable from here shows this source's colour.
+        setWireColour(KT_View_WireIn::sourceColour(getName()));
         updatePath(true);
         redrawSelf();
     }

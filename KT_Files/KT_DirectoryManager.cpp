@@ -1,6 +1,7 @@
 #include "KT_Files/KT_DirectoryManager.h"
 
 #include "KT_Files/KT_FileErrors.h"
+#include "KT_Files/KT_MessageBox.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_Platform.h"
 
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,6 +95,52 @@ int enterLevel(KT_FileObject& folder, const char* name)
     if (name == nullptr || *name == 0)
         return KT_FileErrors::kInvalidParameter;
     return folder.enterSubDirectory(KT_String(name), true);
+}
+
+/** The fault of a data-folder link, once per link and fault in this process. */
+void reportLinkFault(const std::string& link, const std::string& text)
+{
+    static std::set<std::string> reported; // under stateMutex()
+    if (!reported.insert(link + '\n' + text).second)
+        return;
+    const std::string line = "Zarn: " + text + "\n";
+    // The user must hear of it also without a log file: standard error, the log, the editor.
+    KT_Platform::consoleOutput(line.c_str());
+    KT_MessageBox::showError("Zarn data folder", text);
+}
+
+/**
+ * Checks a "Zarn.data" link beside the library: true when it leads to a folder (reported when
+ * that folder cannot be written: it is used all the same, and saving into it will fail); false
+ * with a report when the link leads nowhere (the search then goes on as without it).
+ */
+bool checkDataFolderLink(const std::string& link)
+{
+    struct stat st { };
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return entryExists(link, true);
+    std::string target;
+    char buffer[kMaxShortcutFileBytes];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+    target.assign(buffer, n > 0 ? size_t(n) : 0);
+    // "Contents/x86_64-linux/../Resources" reads better as "Contents/Resources".
+    const std::string shown = std::filesystem::path(link).lexically_normal().string();
+    const std::string fallback
+        = KT_Platform::dataHomeFolder(false) + "/" + kMakerName + " (the instrument's own folders)";
+    if (::stat(link.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        reportLinkFault(shown,
+            "the data folder link " + shown + " leads to " + target
+                + ", which is not a folder: presets, settings and the skin are looked for in "
+                + fallback + " instead. Install again (scripts/install.sh) to mend the link.");
+        return false;
+    }
+    if (::access(link.c_str(), W_OK | X_OK) != 0)
+        reportLinkFault(shown,
+            "the data folder " + target + " (linked from " + shown
+                + ") cannot be written: presets, preferences and MIDI assignments cannot be "
+                  "saved. Give your user write access to it, or install again "
+                  "(scripts/install.sh).");
+    return true;
 }
 
 void logGoingBack()
@@ -207,11 +255,14 @@ KT_String getAltDirString()
     }
     std::string beside = folder + kDataFolderName;
     // A library inside a VST3 bundle (Contents/<architecture>/) keeps its data folder in the
-    // bundle's Contents/Resources/.
+    // bundle's Contents/Resources/. Either may be a link to the user's shared data folder.
     const std::string resources = folder + "../Resources/" + kDataFolderName;
-    if (!gUseAlternateDir && !entryExists(beside, true) && entryExists(resources, true))
+    bool found = !gUseAlternateDir && checkDataFolderLink(beside);
+    if (!gUseAlternateDir && !found && checkDataFolderLink(resources)) {
         beside = resources;
-    if (!gUseAlternateDir && entryExists(beside, true)) {
+        found = true;
+    }
+    if (!gUseAlternateDir && found) {
         dataFolderText() = KT_String(beside + "/");
         const std::string shown = beside.substr(0, 255);
         KT_STD::debugPrint("ALTERNATE_DIRECTORY, HERE WE GO: %s", shown.c_str());

@@ -41,17 +41,6 @@ bool KT_VstConsole::isDiagnostic(const char* text)
     return false;
 }
 
-void KT_VstConsole::sink(const char* text)
-{
-    if (!isDiagnostic(text))
-        return;
-    std::fputs(text, stderr);
-    // Notes come in pieces without their line end (which, blank, is dropped).
-    const size_t length = std::strlen(text);
-    if (length == 0 || text[length - 1] != '\n')
-        std::fputc('\n', stderr);
-}
-
 void KT_VstConsole::toLog(const char* text, size_t length)
 {
     // In pieces of a line buffer each: no allocation, also on the audio thread.

@@ -217,14 +217,60 @@ void debugBreak()
         std::raise(SIGTRAP);
 }
 
-void debuggerOutput(const char* text)
-{
-    consoleOutput(text);
-}
-
 namespace {
 std::atomic<ConsoleSink> gConsoleSink { nullptr };
+std::atomic<DiagnosticFilter> gDiagnosticFilter { nullptr };
+// The debugger look-up reads a file: its answer is kept for a second.
+constexpr uint32_t kTracerRecheckMs = 1000;
+std::atomic<bool> gTracerKnown { false };
+std::atomic<bool> gTracerAttached { false };
+std::atomic<uint32_t> gTracerCheckedAt { 0 };
+
+bool tracerAttachedRecently()
+{
+    const uint32_t now = tickCountMs();
+    if (!gTracerKnown.load(std::memory_order_acquire)
+        || now - gTracerCheckedAt.load(std::memory_order_relaxed) >= kTracerRecheckMs) {
+        gTracerAttached.store(isTracerAttached(), std::memory_order_relaxed);
+        gTracerCheckedAt.store(now, std::memory_order_relaxed);
+        gTracerKnown.store(true, std::memory_order_release);
+    }
+    return gTracerAttached.load(std::memory_order_relaxed);
+}
 } // namespace
+
+DebuggerOutputMode debuggerOutputMode()
+{
+    const std::string asked = envOrEmpty("ZARN_LOG");
+    if (asked == "stderr")
+        return DebuggerOutputMode::Everything;
+    if (asked == "errors")
+        return DebuggerOutputMode::Diagnostics;
+    return tracerAttachedRecently() ? DebuggerOutputMode::Everything : DebuggerOutputMode::Off;
+}
+
+void setDiagnosticFilter(DiagnosticFilter filter)
+{
+    gDiagnosticFilter.store(filter, std::memory_order_release);
+}
+
+void debuggerOutput(const char* text)
+{
+    if (!text)
+        return;
+    switch (debuggerOutputMode()) {
+    case DebuggerOutputMode::Off:
+        return;
+    case DebuggerOutputMode::Diagnostics:
+        if (const DiagnosticFilter filter = gDiagnosticFilter.load(std::memory_order_acquire);
+            filter && !filter(text))
+            return;
+        break;
+    case DebuggerOutputMode::Everything:
+        break;
+    }
+    std::fputs(text, stderr);
+}
 
 void setConsoleSink(ConsoleSink sink)
 {

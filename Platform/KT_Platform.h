@@ -59,16 +59,35 @@ bool isTracerAttached();
 /** Stops in an attached debugger (SIGTRAP); does nothing when none is attached. */
 void debugBreak();
 
-/** The debugger-output channel: without a debugger window on Linux, the console (below). */
+/** Where the debugger output goes (see `debuggerOutput`). */
+enum class DebuggerOutputMode { Off, Diagnostics, Everything };
+
+/**
+ * The debugger output's destination now: ZARN_LOG=stderr gives `Everything`, ZARN_LOG=errors
+ * `Diagnostics`; otherwise `Everything` while a debugger is attached (looked up at most once a
+ * second), else `Off`. Hosts show a plug-in's standard error to the user or keep it in their
+ * session logs, so nobody's terminal gets the log unless somebody asked for it.
+ */
+DebuggerOutputMode debuggerOutputMode();
+
+/**
+ * The debugger-output channel: written to standard error as the mode says (a diagnostic is what
+ * the filter set with `setDiagnosticFilter` passes; without a filter every text is one), else
+ * dropped. Programs' console sinks do not apply: whoever sets ZARN_LOG wants the lines.
+ */
 void debuggerOutput(const char* text);
+
+/** Tells which debugger-output texts count as warnings or errors (ZARN_LOG=errors). */
+using DiagnosticFilter = bool (*)(const char* text);
+void setDiagnosticFilter(DiagnosticFilter filter);
 
 /** Takes the framework's console text in place of standard error. */
 using ConsoleSink = void (*)(const char* text);
 
 /**
- * Sends the framework's console text (debugger output and its notes about the log file) to
- * `sink` instead of standard error; nullptr restores standard error. A program that keeps
- * standard error for its own messages sets this before the framework first logs.
+ * Sends the framework's console text (the log's notes about its log file, reports of faults the
+ * user must hear of) to `sink` instead of standard error; nullptr restores standard error. A
+ * program that keeps standard error for its own messages sets this before the framework first logs.
  */
 void setConsoleSink(ConsoleSink sink);
 

@@ -4,8 +4,12 @@
 # -D SWEEPS=<entry,entry,...>: entries labelled "sweep" (long measured sweeps that the
 # sanitizer pass leaves to the release pass).
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${EXE} --list_content
+# The listing starts the framework's log: a home of its own keeps it out of the real one.
+set(home "${WORKDIR}/list-home-${NAME}")
+file(MAKE_DIRECTORY "${home}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "ZARN_HOME=${home}" ${EXE} --list_content
   OUTPUT_VARIABLE listed ERROR_VARIABLE listed RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${home}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --list_content failed (${rc}):\n${listed}")
 endif()

@@ -507,7 +507,7 @@ void benchPlateTail(int32_t runs, int32_t blocks)
 } // namespace
 
 /** `zarn-bench held VOICES QUALITY [on|off] [seconds] [runs]`. */
-int runHeldVoices(int argc, char** argv)
+static int runHeldVoices(int argc, char** argv)
 {
     int32_t voices[16];
     int32_t counts = 0;
@@ -536,12 +536,42 @@ int runHeldVoices(int argc, char** argv)
     return 0;
 }
 
+static void printUsage(FILE* to)
+{
+    std::fprintf(to,
+        "usage: zarn-bench [PART [RUNS [BLOCKS]]]\n"
+        "Measures the instrument (48 kHz and 44.1 kHz, 64-frame blocks) and prints tables.\n"
+        "Without PART it runs every part (several minutes). PART is one of:\n"
+        "  instrument          the default patch with 1, 4, 8 and 16 held voices at each quality\n"
+        "  held VOICES QUALITY [on|off] [SECONDS] [RUNS]  held voices for a list of counts (1,4,16)\n"
+        "  cores [RUNS]        the worker threads' speed-up on 2 and 4 processors\n"
+        "  threshold [RUNS]    the workers' gain from one sounding voice on\n"
+        "  lowpass [RUNS [BLOCKS]]  the Ladder filter per voice-second at each quality\n"
+        "  digital             the digital oscillator models\n"
+        "  plain               an audio manager without modules\n"
+        "  plate [RUNS [BLOCKS]]  the plate reverb's tail and rest\n"
+        "  load [RUNS]         the time from a fresh process to an instance's first block\n"
+        "  instances [COUNT [RUNS]]  the memory each further instance takes\n"
+        "  -h, --help          this text\n");
+}
+
 int main(int argc, char** argv)
 {
     // The load and memory cases run in fresh copies of this program.
     if (const int32_t code = runLoadBenchChild(argc, argv); code >= 0)
         return code;
     const std::string only = argc > 1 ? argv[1] : "";
+    if (only == "-h" || only == "--help") {
+        printUsage(stdout);
+        return 0;
+    }
+    static const char* const kParts[] = { "", "cores", "threshold", "instrument", "digital",
+        "lowpass", "plain", "load", "instances", "plate", "held" };
+    if (std::find(std::begin(kParts), std::end(kParts), only) == std::end(kParts)) {
+        std::fprintf(stderr, "zarn-bench: unknown part '%s'\n", only.c_str());
+        printUsage(stderr);
+        return 2;
+    }
     const bool coresOnly = only == "cores";
     const bool thresholdOnly = only == "threshold";
     const bool instrumentOnly = only == "instrument";

@@ -8,6 +8,7 @@
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,8 +71,15 @@ void printTree(KT_Tree* node, int depth)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc > 1) {
+        const bool help = std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0;
+        std::fprintf(help ? stdout : stderr,
+            "usage: zarn-demo\nPrints a small module tree as an instance numbers it at engage; "
+            "takes no options.\n");
+        return help ? 0 : 2;
+    }
     std::puts("Zarn framework demo: a module tree as an instance numbers it at engage.");
     KT_AudioMan audioMan(nullptr, 2, 0);
 

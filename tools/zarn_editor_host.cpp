@@ -1009,14 +1009,16 @@ int run(const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse(argc, argv, options)) {
-        std::fprintf(stderr,
+    const bool help
+        = argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0);
+    if (help || !parse(argc, argv, options)) {
+        std::fprintf(help ? stdout : stderr,
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
-            "                        [--expect-skin SKIN.txt] [--interact] [--designer PREFIX]\n"
+            "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]\n"
             "                        [--stress S [--rate N] [--flood]]\n");
-        return kExitUsage;
+        return help ? 0 : kExitUsage;
     }
     readLiveAreas(options.expectSkin);
     // The host owns the process: it makes Xlib thread-safe before any X call, as toolkits do.

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -459,6 +460,11 @@ bool writeBackground(const std::string& folder)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf("usage: zarn-image-gen OUTPUT_FOLDER\nWrites the editor's pictures into "
+                    "OUTPUT_FOLDER.\n");
+        return 0;
+    }
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: zarn-image-gen OUTPUT_FOLDER\n");
         return 2;

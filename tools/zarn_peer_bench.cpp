@@ -362,11 +362,14 @@ int main(int argc, char** argv)
 {
     Options options;
     std::string error;
+    static const char* const kUsage = "usage: zarn-peer-bench PLUGIN.so [--voices 1,4,8,16] "
+                                      "[--seconds S] [--repeats R] [--no-flush] [--parameters]\n";
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr,
-            "zarn-peer-bench: %s\nusage: zarn-peer-bench PLUGIN.so [--voices 1,4,8,16] "
-            "[--seconds S] [--repeats R] [--no-flush] [--parameters]\n",
-            error.c_str());
+        std::fprintf(stderr, "zarn-peer-bench: %s\n%s", error.c_str(), kUsage);
         return 1;
     }
     // Before the library loads: its initialisers may read the user's folders already.

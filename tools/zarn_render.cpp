@@ -376,6 +376,8 @@ int main(int argc, char** argv)
         verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
     if (!verbose)
         KT_Platform::setConsoleSink(&dropConsoleText);
+    else
+        ::setenv("ZARN_LOG", "stderr", 0); // the whole log, unless the caller chose otherwise
 
     Options options;
     std::string error;

@@ -112,6 +112,16 @@ void removeScratch(const std::string& folder, bool keep)
 int main(int argc, char** argv)
 {
     Options options;
+    if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        std::printf(
+            "usage: zarn-selftest [--library PATH] [--keep] [Boost.Test parameters]\n"
+            "Runs the self-test suite the plug-in library carries (build/Zarn.so, or PATH) in a\n"
+            "fresh scratch folder (its working folder and ZARN_HOME), removed afterwards unless\n"
+            "--keep is given. Other parameters go to Boost.Test: --run_test=NAME, --list_content,\n"
+            "--log_level=LEVEL, --report_level=LEVEL (short unless named). Exit code 0 when every\n"
+            "case passed.\n");
+        return 0;
+    }
     if (!parseOptions(argc, argv, options))
         return 2;
     const std::string library = resolveLibrary(options.library);

@@ -71,7 +71,9 @@ int usage(const char* message)
 {
     if (message != nullptr)
         std::fprintf(stderr, "zarn-skin-gen: %s\n", message);
-    std::fprintf(stderr, "usage: zarn-skin-gen [--out FILE] | --check [FILE] | --list\n");
+    // Help that was asked for goes to standard output, a usage error to standard error.
+    std::fprintf(message != nullptr ? stderr : stdout,
+        "usage: zarn-skin-gen [--out FILE] | --check [FILE] | --list\n");
     return kExitUsage;
 }
 

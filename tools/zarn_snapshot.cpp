@@ -63,7 +63,8 @@ int usage(const char* message)
 {
     if (message != nullptr)
         std::fprintf(stderr, "zarn-snapshot: %s\n", message);
-    std::fprintf(stderr,
+    // Help that was asked for goes to standard output, a usage error to standard error.
+    std::fprintf(message != nullptr ? stderr : stdout,
         "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
         "[--fonts FOLDER]\n"

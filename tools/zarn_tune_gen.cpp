@@ -133,6 +133,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -390,6 +391,8 @@ struct CheckedNotes {
     }
 };
 CheckedNotes gCheckedNotes;
+/** --check without --full or --notes: every this many notes, from the first. */
+constexpr int32_t kSampledNoteStep = 12;
 
 template <class... Args> void say(const char* format, Args... args)
 {
@@ -1074,18 +1077,21 @@ int32_t familyOfRate(double rate)
     return -1;
 }
 
-int usage()
+int usage(FILE* to = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(to,
         "usage: zarn-tune-gen [--model NAME] [--rate RATE] [--out-dir DIR] [--passes N]\n"
         "                     [--only SET RATE] [--threads N] [--verbose]\n"
         "       zarn-tune-gen --reshape [--model NAME] [--out-dir DIR]\n"
-        "       zarn-tune-gen --check [--model NAME] [--only SET RATE] [--at HOSTRATE]\n"
-        "                             [--quality Q] [--notes FROM TO STEP] [--kick K]\n"
+        "       zarn-tune-gen --check [--full | --notes FROM TO STEP] [--model NAME]\n"
+        "                             [--only SET RATE] [--at HOSTRATE] [--quality Q] [--kick K]\n"
         "                             [--verbose]\n"
         "       zarn-tune-gen --probe NAME SET RATE NOTE...\n"
-        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1, multimode, fenwie\n");
-    return 2;
+        "NAME: ladder, cascade-clean, cascade-rough, bite-rev2, bite-rev1, multimode, fenwie\n"
+        "--check measures the curves in the tree at every %dth note (a minute or two on three\n"
+        "threads); --full at every note, about %d times as long (over five minutes).\n",
+        int(kSampledNoteStep), int(kSampledNoteStep));
+    return to == stdout ? 0 : 2;
 }
 
 /** --probe: the pitch at coefficient notes, for checking the measurement by hand. */
@@ -1123,7 +1129,10 @@ int main(int argc, char** argv)
     std::vector<double> rates;
     double checkRate = 0.0;
     int32_t checkQuality = -1;
+    bool fullCheck = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+            return usage(stdout);
         if (std::strcmp(argv[i], "--out-dir") == 0 && i + 1 < argc)
             outDir = argv[++i];
         else if (std::strcmp(argv[i], "--model") == 0 && i + 1 < argc) {
@@ -1138,6 +1147,8 @@ int main(int argc, char** argv)
             rates.push_back(std::atof(argv[++i]));
         else if (std::strcmp(argv[i], "--check") == 0)
             checkOnly = true;
+        else if (std::strcmp(argv[i], "--full") == 0)
+            fullCheck = true;
         else if (std::strcmp(argv[i], "--at") == 0 && i + 1 < argc)
             checkRate = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--quality") == 0 && i + 1 < argc)
@@ -1193,6 +1204,11 @@ int main(int argc, char** argv)
         }
     }
     if (checkOnly) {
+        // A sample of the notes unless the whole check or a set of notes is asked for.
+        const bool sampled = !fullCheck && gCheckedNotes.step <= 0;
+        if (sampled)
+            gCheckedNotes = CheckedNotes { 30, 30 + kRows - 1, kSampledNoteStep };
+        const auto started = std::chrono::steady_clock::now();
         std::atomic<size_t> next { 0 };
         std::vector<std::thread> threads;
         for (int32_t t = 0; t < threadCount; ++t)
@@ -1204,6 +1220,11 @@ int main(int argc, char** argv)
             t.join();
         for (Group* g : groups)
             delete g;
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        say("zarn-tune-gen: checked %zu curves at %s in %.0f s%s\n", groups.size(),
+            sampled ? "a sample of the notes" : "the notes asked for", seconds,
+            sampled ? "; --full checks every note" : "");
         return 0;
     }
     if (reshapeOnly) {

@@ -5,7 +5,7 @@
 //                   KT_VST_base.h's class through the version script).
 // There is no DllMain: the library's folder comes from dladdr when an instance is made, and
 // loading the library runs only static initialisers. No symbol named main is exported: Linux
-// VST2 hosts would take it for the legacy entry. VSTPluginMain sets the console sink
+// VST2 hosts would take it for the legacy entry. VSTPluginMain sets the diagnostic filter
 // (KT_VstConsole); KT_VstStdout.cpp keeps the library's prints off standard output.
 
 #include "KT_VST/KT_VST_Edit.h"
@@ -30,8 +30,8 @@ ZARN_EXPORT KT_Vst::Effect* VSTPluginMain(KT_Vst::HostCallback host)
 {
     if (host == nullptr || host(nullptr, KT_Vst::kHostVersion, 0, 0, nullptr, 0.f) == 0)
         return nullptr;
-    // Before the instance logs: the host's terminal gets warnings and errors, not progress.
-    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
+    // Before the instance logs: ZARN_LOG=errors passes warnings and errors, not progress.
+    KT_Platform::setDiagnosticFilter(&KT_VstConsole::isDiagnostic);
     // Nothing may escape into the host: a failed engage gives no instance.
     try {
         auto* plugin = new (std::nothrow) KT_VST_Edit(host, Zarn_AudioMan::kPluginID);

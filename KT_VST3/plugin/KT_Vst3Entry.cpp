@@ -3,7 +3,7 @@
 //                      with a reference added for the caller);
 //   ModuleEntry, ModuleExit   the Linux module hooks a host calls after loading and before
 //                      unloading the library; entry (and the factory, for hosts that skip
-//                      it) sets the console sink, as the VST2 entry does.
+//                      it) sets the diagnostic filter, as the VST2 entry does.
 //   KT_VST3_Processor::process7114   the process call by its C++ name.
 
 #include "KT_VST/KT_VstConsole.h"
@@ -14,8 +14,8 @@
 
 ZARN_EXPORT KT_Vst3::IPluginFactory* GetPluginFactory()
 {
-    // Before an instance logs: the host's terminal gets warnings and errors, not progress.
-    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
+    // Before an instance logs: ZARN_LOG=errors passes warnings and errors, not progress.
+    KT_Platform::setDiagnosticFilter(&KT_VstConsole::isDiagnostic);
     // The factory keeps one reference of its own; each caller gets one more.
     KT_Vst3Factory& factory = KT_Vst3Factory::get();
     factory.addRef();
@@ -24,7 +24,7 @@ ZARN_EXPORT KT_Vst3::IPluginFactory* GetPluginFactory()
 
 ZARN_EXPORT bool ModuleEntry(void* /*libraryHandle*/)
 {
-    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
+    KT_Platform::setDiagnosticFilter(&KT_VstConsole::isDiagnostic);
     return true;
 }
 

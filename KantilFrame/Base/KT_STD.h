@@ -5,8 +5,10 @@
  * Every part of the system reports through one call, `KT_STD::debugPrint`: printf-style, with a
  * format subset of its own (%d %u %x %X %c %f %.Nf %s %S %v %M %m %R %%). The log writes plain
  * lines without prefix or time stamp, either into "Zarn.log" on the desktop (when the user has
- * placed that file there, or a folder "k-vz-log"), or to the debugger output (standard error on
- * Linux). It goes silent for good after 100001 calls; a thread reading outside input holds a
+ * placed that file there, or a folder "k-vz-log"), or to the debugger output (on Linux standard
+ * error, only while a debugger is attached or ZARN_LOG asks for it; see KT_Platform). The notes
+ * about the log file ("no deskTopFile found" and the path looked at) go to standard error. It goes
+ * silent for good after 100001 calls; a thread reading outside input holds a
  * budget of its own (`KT_LogBudgetScope`), which refuses its calls long before that. On a thread
  * marked real-time (`KT_RTLog::RealTimeScope`) a call formats into the real-time log's queue
  * instead, which a non-real-time thread writes out: the audio thread never writes the log itself.

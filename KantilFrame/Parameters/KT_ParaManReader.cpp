@@ -458,6 +458,10 @@ void KT_PresetReader::takeRawChunks()
     if (offset >= mLength)
         return;
     int32_t count = mLength - offset;
+    // Fewer bytes than one chunk header are the text's own terminating zeros (a text handed
+    // over with them counted), not chunks.
+    if (count < kChunkHeaderBytes)
+        return;
     if (count > kMaxBinaryBytes)
         count = kMaxBinaryBytes;
     uint8_t* buffer = levelBuffer(count);

@@ -52,7 +52,7 @@ public:
     /** The product's four-character plug-in id 'ZaRn'. */
     static constexpr int32_t kPluginID = 0x5A61526E;
     /** Length handed to `setStateInfo` for the init patch: the text and two zero bytes. */
-    static constexpr int32_t kDefaultPatchLength = 4096;
+    static constexpr int32_t kDefaultPatchLength = 4032;
 
     /** Entries of `watchedParameters` / `watchedValues`. */
     enum WatchedEntry : int32_t {

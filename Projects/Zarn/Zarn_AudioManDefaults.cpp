@@ -13,8 +13,10 @@
 
 namespace {
 
-// The init patch in the preset text format. Its binary section is left out: the complex
-// parameters it names (file names, tuning, trim pots) then keep what they hold.
+// The init patch in the preset text format. It carries no binary section, so it names none of
+// the complex parameters (file names, MIDI assignments, tuning, trim pots): a line naming a chunk
+// the text does not hold would be a damaged reference. They take their defaults at the end of
+// the read; the trim pots are the tune spreads, which the OPT lines set.
 constexpr char kDefaultPatch[] = R"zarn(/*@meta
 
 Author:
@@ -62,9 +64,6 @@ SBase=4
 Swing=0.00
 STrig=1
 PSong=0
-PFold=0
-PFile=1
-GFile=2
 GScale=0
 ChLay=0
 SurrO=1
@@ -75,8 +74,6 @@ PagesOn=0
 CoreN=3
 Slice=4
 UI_op=1
-MidiA=5
-MidiP=6
 #cm=CLK
 Mult=100.00
 Base=2
@@ -101,8 +98,6 @@ PB=3
 PBD=7
 Drft=0
 MTunS=0
-MTunN=7
-MTunT=8
 Trsp=-12
 FTun=0.00
 Vc1=0.00
@@ -146,7 +141,6 @@ V6T3=-16.34
 V7T3=-63.51
 V8T3=-65.14
 TSlop=25.00
-TPots=9
 RndC=0
 CSlop=16.00
 RndG=0

@@ -51,9 +51,8 @@ boost::unit_test::test_suite* init_unit_test_suite(int, char**)
  */
 extern "C" __attribute__((visibility("default"))) int UnitTestMain(int argc, char** argv)
 {
-    // As in a host: the terminal gets the library's warnings and errors, not its progress lines,
-    // so the report ends the output (the library's closing lines come after it, at unload).
-    KT_Platform::setConsoleSink(&KT_VstConsole::sink);
+    // As in a host: ZARN_LOG=errors passes the library's warnings and errors, not its progress.
+    KT_Platform::setDiagnosticFilter(&KT_VstConsole::isDiagnostic);
     try {
         return boost::unit_test::unit_test_main(&init_unit_test_suite, argc, argv);
     } catch (...) {

@@ -3,11 +3,13 @@
 
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileErrors.h"
+#include "KT_Files/KT_MessageBox.h"
 #include "Platform/KT_Platform.h"
 #include "tests/base/file_test_support.h"
 #include "tests/support/TestLog.h"
 
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
@@ -134,6 +136,60 @@ BOOST_AUTO_TEST_CASE(a_wrong_shortcut_falls_back)
     ZarnTest::LogCapture log;
     BOOST_CHECK_EQUAL(resolve(DM::kFolderData), userData() + "k-vz/Zarn/Data/");
     BOOST_CHECK(log.contains("WRONG Link " + lib + "/Zarn.data.lnk"));
+}
+
+// A link beside the library (VST2) or in a bundle's Resources (VST3) that leads nowhere, or to
+// a folder the user cannot write: the user hears of it once (standard error, the log, a message
+// box for the editor); a broken link is passed over, an unwritable folder still used.
+struct LinkFaultCase {
+    const char* name;
+    const char* where; // the link, below the scratch folder
+    const char* target;
+    bool used;
+    const char* reported;
+};
+std::ostream& operator<<(std::ostream& s, const LinkFaultCase& c)
+{
+    return s << c.name;
+}
+const LinkFaultCase kLinkFaults[] = {
+    { "broken beside", "lib/Zarn.data", "gone/away", false, "which is not a folder" },
+    { "broken in a bundle", "Resources/Zarn.data", "gone/away", false, "which is not a folder" },
+    { "to a file", "lib/Zarn.data", "a-file", false, "which is not a folder" },
+    { "unwritable", "lib/Zarn.data", "/proc/1", true, "cannot be written" },
+};
+
+BOOST_DATA_TEST_CASE_F(
+    LibraryBeside, a_faulty_data_folder_link_is_reported_once, bdata::make(kLinkFaults), c)
+{
+    writeText(*this / "a-file", "x");
+    const std::string link = *this / c.where;
+    fs::create_directories(fs::path(link).parent_path());
+    const std::string target = c.target[0] == '/' ? std::string(c.target) : *this / c.target;
+    fs::create_symlink(target, link);
+    if (c.used)
+        BOOST_TEST_REQUIRE(::access(target.c_str(), W_OK | X_OK) != 0);
+    KT_MessageBox::takePending();
+    ZarnTest::LogCapture log;
+    std::string found;
+    const std::string printed = ZarnTest::captureStderr([&] {
+        found = DM::getAltDirString().toUtf8();
+        DM::getAltDirString(); // a second search says nothing new
+    });
+    BOOST_TEST(ZarnTest::countOf(printed, "Zarn: ") == 1u);
+    BOOST_TEST(printed.find(c.reported) != std::string::npos);
+    BOOST_TEST(printed.find(link) != std::string::npos);
+    BOOST_TEST(log.contains(c.reported));
+    const std::vector<KT_MessageBox::Box> boxes = KT_MessageBox::takePending();
+    BOOST_TEST_REQUIRE(boxes.size() == 1u);
+    BOOST_TEST(boxes[0].text.find(c.reported) != std::string::npos);
+    BOOST_TEST(DM::isUsingAlternateDir() == c.used);
+    if (c.used) {
+        BOOST_TEST(found == lib + "/Zarn.data/");
+    } else {
+        BOOST_TEST(found.empty());
+        BOOST_TEST(resolve(DM::kFolderData) == userData() + "k-vz/Zarn/Data/");
+    }
 }
 
 BOOST_AUTO_TEST_CASE(the_found_folder_is_kept_when_a_later_search_fails)

@@ -11,6 +11,7 @@
 #include "tests/support/TestNumbers.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -330,10 +331,10 @@ BOOST_AUTO_TEST_CASE(console_sink_takes_the_framework_console_text)
     BOOST_TEST_REQUIRE(KT_Platform::makeDirectories(folder));
     char path[KT_STD::kLogPathSize];
     const auto speak = [&] {
-        KT_Platform::debuggerOutput("to the debugger\n");
+        KT_Platform::consoleOutput("to the console\n");
         BOOST_TEST(KT_STD::openDesktopLogFile(folder.c_str(), path, false) == nullptr);
     };
-    const std::string spoken = "to the debugger\n" + folder + "/Zarn.log \n";
+    const std::string spoken = "to the console\n" + folder + "/Zarn.log \n";
 
     ConsoleSinkGuard guard;
     gConsoleTaken.clear();
@@ -344,6 +345,51 @@ BOOST_AUTO_TEST_CASE(console_sink_takes_the_framework_console_text)
     gConsoleTaken.clear();
     KT_Platform::setConsoleSink(nullptr);
     BOOST_TEST(ZarnTest::captureStderr(speak) == spoken);
+    BOOST_TEST(gConsoleTaken == "");
+}
+
+namespace {
+/** ZARN_LOG for one scope, put back at its end. */
+struct LogModeScope {
+    explicit LogModeScope(const char* mode)
+    {
+        const char* was = std::getenv("ZARN_LOG");
+        hadValue = was != nullptr;
+        saved = was ? was : "";
+        if (mode)
+            ::setenv("ZARN_LOG", mode, 1);
+        else
+            ::unsetenv("ZARN_LOG");
+    }
+    ~LogModeScope()
+    {
+        if (hadValue)
+            ::setenv("ZARN_LOG", saved.c_str(), 1);
+        else
+            ::unsetenv("ZARN_LOG");
+    }
+    bool hadValue = false;
+    std::string saved;
+};
+} // namespace
+
+// The debugger output reaches standard error only when asked for; a console sink set by a
+// program does not take it (whoever set ZARN_LOG wants to read it).
+BOOST_AUTO_TEST_CASE(debugger_output_goes_to_standard_error_only_when_asked)
+{
+    ConsoleSinkGuard guard;
+    gConsoleTaken.clear();
+    KT_Platform::setConsoleSink(&takeConsoleText);
+    const auto written = [](const char* mode) {
+        LogModeScope scope(mode);
+        return ZarnTest::captureStderr([] { KT_Platform::debuggerOutput("to the debugger\n"); });
+    };
+    BOOST_TEST(written("stderr") == "to the debugger\n");
+    BOOST_TEST(written("errors") == "to the debugger\n"); // no filter set: every text counts
+    if (!KT_Platform::isTracerAttached()) {
+        BOOST_TEST(written(nullptr) == "");
+        BOOST_TEST(written("something else") == "");
+    }
     BOOST_TEST(gConsoleTaken == "");
 }
 

@@ -118,6 +118,52 @@ BOOST_AUTO_TEST_CASE(a_skin_makes_the_plugs_and_targets_find_sources_made_after_
     BOOST_TEST(e.viewMan.getPriorityIndex(b) < 0);
 }
 
+// A patch opened again shows its cables in the same colours, whatever the editor did meanwhile:
+// each cable takes its source's colour (two cables of one source share it), until the user picks
+// another for it; a cable given another source by the host takes that one's.
+BOOST_AUTO_TEST_CASE(cable_colours_come_from_their_sources_every_time_a_patch_is_opened)
+{
+    const float patch[4] = { 1.f, 2.f, 1.f, 3.f }; // LFO1, LFO2, LFO1, Env1
+    const char* const plugs[4] = { "InA", "InB", "InC", "Boss" };
+    std::vector<int32_t> first;
+    for (int opening = 0; opening < 3; ++opening) {
+        WireEditor e(false);
+        for (int i = 0; i < 4; ++i)
+            e.audio.values[size_t(e.src[i])] = patch[i];
+        e.load(WireRig::standardSkin(false));
+        std::vector<int32_t> colours;
+        for (int i = 0; i < 4; ++i) {
+            KT_View_WireIn* plug = e.in(plugs[i]);
+            BOOST_REQUIRE(plug != nullptr);
+            BOOST_TEST_REQUIRE(plug->getSource() != nullptr);
+            const std::string source = plug->getSource()->getName();
+            BOOST_TEST(plug->getColourIndex() == KT_View_WireIn::sourceColour(source.c_str()));
+            BOOST_TEST(wireColourName(plug, KT_View_WireIn::kWire)
+                == "WireC" + std::to_string(plug->getColourIndex() + 1));
+            colours.push_back(plug->getColourIndex());
+        }
+        BOOST_TEST(colours[0] == colours[2]);
+        if (opening == 0)
+            first = colours;
+        BOOST_TEST(colours == first, boost::test_tools::per_element());
+        // What happens while it is open: the user picks another colour for InA (a short click
+        // steps it), a new cable is dragged from a source, the host moves InC to another source.
+        KT_View_WireIn* a = e.in("InA");
+        KT_View_WireIn::setClock(&fakeClock); // the editor's destructor puts the clock back
+        gFakeMicros = 5000000;
+        e.viewMan.handleMouseDown(WireEditor::centre(a), 0);
+        gFakeMicros += 1000;
+        e.viewMan.handleMouseUp(WireEditor::centre(a));
+        BOOST_TEST(a->getColourIndex() != first[0]);
+        e.dragFromTo(WireEditor::centre(e.out("Wire@Env1")), WireEditor::centre(e.in("InB")));
+        BOOST_TEST(e.in("InB")->getColourIndex() == KT_View_WireIn::sourceColour("Env1"));
+        e.setValue(e.src[2], 2.f);
+        BOOST_TEST(e.in("InC")->getColourIndex() == KT_View_WireIn::sourceColour("Wire@LFO2"));
+    }
+    // The colours spread over the palette rather than falling together.
+    BOOST_TEST(KT_View_WireIn::sourceColour("LFO1") != KT_View_WireIn::sourceColour("LFO2"));
+}
+
 BOOST_AUTO_TEST_CASE(a_cable_dragged_from_a_source_onto_a_target_connects_it_with_an_undo_step)
 {
     WireEditor e(false);

@@ -436,6 +436,18 @@ BOOST_AUTO_TEST_CASE(a_text_without_binary_data_gives_complex_parameters_their_d
     r.osc->setBlock(PresetRig::Label, "stale");
     r.read(text, 0);
     BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\0'));
+
+    // The same text handed over with its two terminating zeros counted (as the built-in init
+    // patch is): the zeros are no chunks, so nothing is reported damaged.
+    r.osc->resettable = true;
+    r.osc->setBlock(PresetRig::Label, "stale");
+    ZarnTest::LogCapture log;
+    for (size_t extra = 1; extra <= 3; ++extra) {
+        const std::string padded = text + std::string(extra, '\0');
+        r.pm->readSetting(padded.data(), int32_t(padded.size()), 0);
+        BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\x5A'));
+    }
+    BOOST_TEST(!log.contains("FOUND INVALID BINARY CHUNK"));
 }
 
 BOOST_AUTO_TEST_CASE(a_failing_module_does_not_leave_the_instance_loading)

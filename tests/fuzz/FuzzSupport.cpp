@@ -42,6 +42,9 @@ void prepareProcess()
     if (std::getenv("ZARN_FUZZ_LOG") == nullptr
         && ::symlink("/dev/null", (gHome + "/Desktop/Zarn.log").c_str()) != 0)
         std::perror("zarn fuzz: log link");
+    // Without a log file the log goes to standard error only when asked for.
+    if (std::getenv("ZARN_FUZZ_LOG") != nullptr)
+        ::setenv("ZARN_LOG", "stderr", 0);
     KT_STD::setDebugBreakEnabled(false);
     // The log chooses its sink at its first call: now, while the home exists.
     KT_STD::debugPrint("");

@@ -508,7 +508,7 @@ BOOST_AUTO_TEST_CASE(InitPatchTextIsTheBuiltInPreset)
         lines += text[at] == '\n' ? 1 : 0;
         sections += text.compare(at, 4, "#cm=") == 0 ? 1 : 0;
     }
-    BOOST_CHECK_EQUAL(lines, 424u);
+    BOOST_CHECK_EQUAL(lines, 416u);
     BOOST_CHECK_EQUAL(sections, 28u);
     const char* raw = Zarn_AudioMan::getDefaultPatchText();
     BOOST_CHECK_EQUAL(raw[text.size() + 1], '\0');

@@ -1,16 +1,19 @@
 // The adapter's small helpers on their own: the program-name line of a chunk, the project-load
-// window, the speaker layouts by channel count and what the console sink lets through.
+// window, the speaker layouts by channel count and what the debugger output lets through.
 
 #include "KT_VST/KT_VstChunkName.h"
 #include "KT_VST/KT_VstConsole.h"
 #include "KT_VST/KT_VstProjectLoad.h"
 #include "KT_VST/KT_VstSpeakers.h"
+#include "Platform/KT_Platform.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
 #include <climits>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -179,17 +182,41 @@ const ConsoleCase kConsole[] = {
     { "Error! could not get location of .so.\n", true },
 };
 
-BOOST_DATA_TEST_CASE(console_sink_passes_diagnostics_and_drops_chatter, bdata::make(kConsole), c)
+/** Sets ZARN_LOG for one case and the plug-in's filter; both are undone at its end. */
+struct LogModeScope {
+    explicit LogModeScope(const char* mode)
+    {
+        if (const char* was = std::getenv("ZARN_LOG"))
+            saved = was;
+        if (mode)
+            ::setenv("ZARN_LOG", mode, 1);
+        else
+            ::unsetenv("ZARN_LOG");
+        KT_Platform::setDiagnosticFilter(&KT_VstConsole::isDiagnostic);
+    }
+    ~LogModeScope()
+    {
+        KT_Platform::setDiagnosticFilter(nullptr);
+        if (saved)
+            ::setenv("ZARN_LOG", saved->c_str(), 1);
+        else
+            ::unsetenv("ZARN_LOG");
+    }
+    std::optional<std::string> saved;
+};
+
+BOOST_DATA_TEST_CASE(debugger_output_passes_diagnostics_or_everything_as_asked, bdata::make(kConsole), c)
 {
     BOOST_TEST(KT_VstConsole::isDiagnostic(c.text) == c.diagnostic);
-    const std::string printed = ZarnTest::captureStderr([&] { KT_VstConsole::sink(c.text); });
-    if (!c.diagnostic) {
-        BOOST_TEST(printed.empty());
-        return;
-    }
-    // One whole line, whether or not the piece brought its line end.
-    const std::string text = c.text;
-    BOOST_TEST(printed == (text.back() == '\n' ? text : text + "\n"));
+    const auto printed = [&](const char* mode) {
+        LogModeScope scope(mode);
+        return ZarnTest::captureStderr([&] { KT_Platform::debuggerOutput(c.text); });
+    };
+    BOOST_TEST(printed("errors") == (c.diagnostic ? std::string(c.text) : std::string()));
+    BOOST_TEST(printed("stderr") == std::string(c.text));
+    // Unasked, nothing reaches the host's terminal (unless a debugger watches this run).
+    if (!KT_Platform::isTracerAttached())
+        BOOST_TEST(printed(nullptr) == "");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
