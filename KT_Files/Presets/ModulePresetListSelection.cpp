@@ -105,7 +105,9 @@ void ModulePresetList::updatePresetList(PresetFolder* folder, bool notify)
 
 void ModulePresetList::refreshPresetList(bool notify)
 {
-    if (mDB != nullptr && !isReadableState(mDB->getState())) {
+    // A locked database leaves the folders' files listed from the disk (its folders read them).
+    if (mDB != nullptr && !isReadableState(mDB->getState())
+        && mDB->getState() != KT_Presets::State::kBusy) {
         clearPresets();
         mCurrentPresetID.reset();
         return;
