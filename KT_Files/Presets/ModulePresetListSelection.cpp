@@ -9,6 +9,8 @@
 #include "KT_Files/Presets/PresetListItem.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <exception>
+
 namespace {
 
 constexpr const char* kCoreModule = "PCore";
@@ -236,7 +238,14 @@ void ModulePresetList::restoreStoredState()
         mCurrentPresetFolderPath = record.presetFolderPath;
 
     const KT_SimpleRecursiveLock guard(mLockCount);
-    if (!mHost->setStateInfo(record.state.data(), record.state.size(), mName)) {
+    bool applied = false;
+    try {
+        applied = mHost->setStateInfo(record.state.data(), record.state.size(), mName);
+    } catch (const std::exception& e) {
+        // A state the reader refuses as damaged says why.
+        KT_STD::debugPrint("restoreStoredState: %s", e.what());
+    }
+    if (!applied) {
         KT_STD::debugPrint("restoreStoredState: the state of '%s' was refused", mName.c_str());
         mCurrentPresetName = previous.name;
         mCurrentPresetSuffix = previous.suffix;
