@@ -379,8 +379,9 @@ BOOST_AUTO_TEST_CASE(a_whole_skin_cut_short_is_refused_like_a_missing_one_and_le
     {
         SkinLoad_Editor writer("SkinLoadCutWriter");
         writer.viewMan->registerBuiltIns();
-        writer.writeSkin(kSkinLoadTwoPanes);
         writer.open();
+        // Parsed as an edited skin: the writer writes back what may be edited.
+        writer.viewMan->parseScriptText(kSkinLoadTwoPanes, 1, nullptr);
         whole = writer.viewMan->writeSetupWithResources();
     }
     const size_t lastLine = whole.rfind("V_PROPERTY name='ObjectInstance'");
