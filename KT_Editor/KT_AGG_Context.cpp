@@ -50,6 +50,27 @@ int toDeviceInt(double v)
     return int(v);
 }
 
+// Every device coordinate and length handed to AGG is held to +-kDeviceLimit pixels: far beyond
+// any window, and far inside AGG's 24.8 fixed point, whose conversion of a larger value is
+// undefined. The clip box on the rasteriser then keeps its work to the visible part.
+constexpr double kDeviceLimit = 1048576.0;
+
+/** A device coordinate for AGG: not a number or infinite gives 0, a finite one is held. */
+double boundDevice(double v)
+{
+    if (!std::isfinite(v))
+        return 0.0;
+    return v < -kDeviceLimit ? -kDeviceLimit : (v > kDeviceLimit ? kDeviceLimit : v);
+}
+
+/** A device length for AGG (a width, a radius): 0 .. kDeviceLimit, not a number gives 0. */
+double boundLength(double v)
+{
+    if (!(v > 0.0))
+        return 0.0;
+    return v > kDeviceLimit ? kDeviceLimit : v;
+}
+
 constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 } // namespace
@@ -260,10 +281,10 @@ void KT_AGG_Context::blitToWindow(const KT_Rect& r, bool fromPaint)
 
 bool KT_AGG_Context::setClipBox(const KT_Rect& r)
 {
-    const double x1 = double(deviceX(r.x));
-    const double y1 = double(deviceY(r.y));
-    const double x2 = std::ceil(x1 + double(r.w) * mScale);
-    const double y2 = std::ceil(y1 + double(r.h) * mScale);
+    const double x1 = boundDevice(double(deviceX(r.x)));
+    const double y1 = boundDevice(double(deviceY(r.y)));
+    const double x2 = std::ceil(boundDevice(x1 + double(r.w) * mScale));
+    const double y2 = std::ceil(boundDevice(y1 + double(r.h) * mScale));
     const int ix1 = toDeviceInt(std::floor(x1));
     const int iy1 = toDeviceInt(std::floor(y1));
     const int ix2 = toDeviceInt(x2);
@@ -275,7 +296,13 @@ bool KT_AGG_Context::setClipBox(const KT_Rect& r)
         mImpl->base.clip_box(1, 1, 0, 0);
         return false;
     }
-    return mImpl->base.clip_box(ix1, iy1, ix2 - 1, iy2 - 1);
+    if (!mImpl->base.clip_box(ix1, iy1, ix2 - 1, iy2 - 1))
+        return false;
+    // The rasteriser clips too (at the pixel edges of what the renderer keeps): a shape far
+    // larger than the window costs only the cells inside it.
+    const agg::rect_i& box = mImpl->base.clip_box();
+    mImpl->ras.clip_box(double(box.x1), double(box.y1), double(box.x2) + 1.0, double(box.y2) + 1.0);
+    return true;
 }
 
 void KT_AGG_Context::toDeviceRect(const KT_Rect& in, KT_Rect& out) const
@@ -298,10 +325,10 @@ void KT_AGG_Context::drawLine(const KT_Point& a, const KT_Point& b, float width)
         return;
     Impl& im = *mImpl;
     im.path.remove_all();
-    im.path.move_to(deviceX(a.x), deviceY(a.y));
-    im.path.line_to(deviceX(b.x), deviceY(b.y));
+    im.path.move_to(boundDevice(deviceX(a.x)), boundDevice(deviceY(a.y)));
+    im.path.line_to(boundDevice(deviceX(b.x)), boundDevice(deviceY(b.y)));
     agg::conv_stroke<agg::path_storage> stroke(im.path);
-    stroke.width(double(width) * mScale);
+    stroke.width(boundLength(double(width) * mScale));
     im.ras.reset();
     im.ras.add_path(stroke);
     im.render(Impl::colourOf(mColour));
@@ -311,10 +338,10 @@ void KT_AGG_Context::fillRect(const KT_Rect& r)
 {
     if (!mPixels)
         return;
-    const double x1 = deviceX(r.x);
-    const double y1 = deviceY(r.y);
-    const double x2 = x1 + double(mScale) * r.w - 1.0;
-    const double y2 = y1 + double(mScale) * r.h - 1.0;
+    const double x1 = boundDevice(deviceX(r.x));
+    const double y1 = boundDevice(deviceY(r.y));
+    const double x2 = boundDevice(x1 + double(mScale) * r.w - 1.0);
+    const double y2 = boundDevice(y1 + double(mScale) * r.h - 1.0);
     if (!setClipBox(mClipRect))
         return;
     mImpl->base.blend_bar(toDeviceInt(x1), toDeviceInt(y1), toDeviceInt(x2), toDeviceInt(y2),
@@ -323,10 +350,10 @@ void KT_AGG_Context::fillRect(const KT_Rect& r)
 
 float KT_AGG_Context::drawRectOutline(const KT_Rect& r)
 {
-    const double x1 = deviceX(r.x);
-    const double y1 = deviceY(r.y);
-    const double x2 = x1 + double(mScale) * r.w;
-    const double y2 = y1 + double(mScale) * r.h;
+    const double x1 = boundDevice(deviceX(r.x));
+    const double y1 = boundDevice(deviceY(r.y));
+    const double x2 = boundDevice(x1 + double(mScale) * r.w);
+    const double y2 = boundDevice(y1 + double(mScale) * r.h);
     if (!mPixels || !setClipBox(mClipRect))
         return float(y2);
     mImpl->prim.line_color(Impl::colourOf(mColour));
@@ -340,17 +367,20 @@ void KT_AGG_Context::drawArc(
     if (!mPixels || !setClipBox(mClipRect))
         return;
     Impl& im = *mImpl;
-    const double cx = deviceX(centre.x);
-    const double cy = deviceY(centre.y);
-    const double sweep = double(end) - double(start);
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
+    const double cx = boundDevice(deviceX(centre.x));
+    const double cy = boundDevice(deviceY(centre.y));
+    // More than a turn draws the same ring as one turn, in a bounded number of steps.
+    const double sweep = std::fmax(-360.0, std::fmin(360.0, double(end) - double(start)));
     if (innerRadius == 0.f && std::fabs(sweep) >= 359.6) {
-        const int radius = int(double(outerRadius) * mScale);
+        const int radius = int(boundLength(double(outerRadius) * mScale));
         im.prim.fill_color(Impl::colourOf(mColour));
         im.prim.solid_ellipse(int(cx), int(cy), radius, radius);
         return;
     }
-    const double inner = double(innerRadius) * mScale;
-    const double outer = double(outerRadius) * mScale;
+    const double inner = boundLength(double(innerRadius) * mScale);
+    const double outer = boundLength(double(outerRadius) * mScale);
     const int n = int(std::fabs(sweep) * 0.5);
     const double a0 = double(start) * kDegreesToRadians;
     const double step = n > 0 ? sweep * kDegreesToRadians / n : 0.0;
@@ -362,7 +392,9 @@ void KT_AGG_Context::drawArc(
         else
             im.path.line_to(x, y);
     };
-    const double a1 = double(end) * kDegreesToRadians;
+    const double a1 = std::fabs(double(end) - double(start)) <= 360.0
+        ? double(end) * kDegreesToRadians
+        : a0 + sweep * kDegreesToRadians;
     im.path.remove_all();
     at(a0, inner, true);
     at(a0, outer, false);
@@ -526,8 +558,8 @@ void KT_AGG_Context::drawText(const char* text, const KT_Rect& r, int alignment,
     float y = r.y + mFontSize;
     if (flags != 0)
         y = r.y + (mFontSize + r.h) * 0.5f;
-    double penX = double(int(deviceX(x)));
-    double penY = double(int(deviceY(y)));
+    double penX = double(int(boundDevice(deviceX(x))));
+    double penY = double(int(boundDevice(deviceY(y))));
 
     const agg::rgba8 colour = Impl::colourOf(mColour);
     im.solid.color(colour);
@@ -565,7 +597,6 @@ void KT_AGG_Context::drawText(const char* text, const KT_Rect& r, int alignment,
             break;
         case agg::glyph_data_outline:
             im.ras.reset();
-            im.ras.reset_clipping();
             if (std::fabs(mTextWeight) <= 0.01f)
                 im.ras.add_path(im.curves);
             else

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -81,6 +82,32 @@ constexpr const char* kSkinGraphicsTitle = "\n*\t\t\t\t\t Graphics              
 constexpr const char* kSkinControlsTitle = "\n*\t\t\t\t\t Controls                            *";
 constexpr const char* kSkinPartControlsTitle = "\n*\t\t\t\t\t Controls                           *";
 constexpr const char* kSkinPropertiesTitle = "\n*\t\t\t\t\tProperties                           *";
+
+/** The message of a whole skin that stops before its end (a cut or half-copied file). */
+constexpr const char* kGuiScriptCut = "Installation Issue: GUI Script incomplete";
+/** The line a whole skin's writer ends it with. */
+constexpr const char* kSkinLastLine = "V_PROPERTY name='ObjectInstance'";
+
+/**
+ * Whether a skin text that the whole-skin writer made (its section banners tell) stops before
+ * the line the writer ends it with: the reader cannot tell which controls are missing, so such
+ * a text is refused whole. Texts of other writers (hand-made themes, parts) pass.
+ */
+bool skinIsCut(const std::string& text)
+{
+    if (text.find(kSkinControlsTitle) == std::string::npos
+        && text.find(kSkinColoursTitle) == std::string::npos)
+        return false;
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string::npos)
+        return true;
+    const size_t lineStart = text.find_last_of("\r\n", end);
+    const size_t first = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const std::string_view last(text.data() + first, end + 1 - first);
+    // The value's closing quote: a cut inside the last line leaves it open.
+    return last.rfind(kSkinLastLine, 0) != 0 || last.back() != '\''
+        || std::count(last.begin(), last.end(), '\'') % 2 != 0;
+}
 
 void skinAppendBanner(std::string& out, const char* title)
 {
@@ -685,6 +712,11 @@ bool KT_ViewMan::loadScript(const char* path, int32_t editable, const char* pare
         return false;
     default:
         showMessage(kNoGuiResources);
+        return false;
+    }
+    if (parentName == nullptr && skinIsCut(text)) {
+        KT_STD::debugPrint("%s: %s stops before its last line", kGuiScriptCut, file.c_str());
+        showMessage(kGuiScriptCut);
         return false;
     }
     if (parentName == nullptr)

@@ -8,9 +8,11 @@
 #include "KT_Files/KT_FileObject.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "ObjectLibrary/KT_PreferencesView.h"
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -116,6 +119,14 @@ bool KT_ViewPresetHost::setStateInfo(const void* data, size_t size, const std::s
     const bool whole = module.empty() || module == kDefaultPresetsModuleName;
     mView.setStateInfo(
         static_cast<const char*>(data), int32_t(size), whole ? nullptr : module.c_str());
+    // A text the reader refused as damaged left the patch as it was: the list reports why.
+    if (KT_AudioMan* audioMan = mView.getAudioMan()) {
+        const KT_ParaMan* paraMan = audioMan->getParaManLoader() != nullptr
+            ? audioMan->getParaManLoader()
+            : audioMan->getParaMan();
+        if (paraMan != nullptr && !paraMan->lastReadProblem().empty())
+            throw std::runtime_error("the preset is damaged: " + paraMan->lastReadProblem());
+    }
     return true;
 }
 

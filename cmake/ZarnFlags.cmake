@@ -24,6 +24,21 @@ endif()
 set(CMAKE_CXX_FLAGS_RELEASE "-O2")
 set(CMAKE_C_FLAGS_RELEASE "-O2")
 
+# A float converted to an integer it does not fit is undefined behaviour that neither compiler's
+# -fsanitize=undefined checks: both passes ask for it by name where the compiler has it.
+if(ZARN_SANITIZE OR ZARN_FUZZ)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=float-cast-overflow")
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fsanitize=float-cast-overflow")
+  check_cxx_source_compiles("int main(int c, char**) { return int(double(c) * 1.5); }"
+    ZARN_HAS_FLOAT_CAST_CHECK)
+  unset(CMAKE_REQUIRED_FLAGS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  set(ZARN_FLOAT_CAST_CHECK "")
+  if(ZARN_HAS_FLOAT_CAST_CHECK)
+    set(ZARN_FLOAT_CAST_CHECK ",float-cast-overflow")
+  endif()
+endif()
 if(ZARN_SANITIZE)
   # The sanitizer pass looks for memory and undefined-behaviour faults, not speed: -O1 compiles
   # the large render families in about 60 % of the time -O2 takes, and floats round the same.
@@ -31,8 +46,9 @@ if(ZARN_SANITIZE)
   set(CMAKE_C_FLAGS_RELEASE "-O1")
   # Instrumented code makes gcc report false "maybe uninitialized" inside library headers.
   add_compile_options(-Wno-maybe-uninitialized)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined${ZARN_FLOAT_CAST_CHECK} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined${ZARN_FLOAT_CAST_CHECK})
+  add_link_options(-fsanitize=address,undefined${ZARN_FLOAT_CAST_CHECK})
 endif()
 if(ZARN_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
@@ -41,9 +57,10 @@ if(ZARN_FUZZ)
   # Coverage hooks for libFuzzer in every library; the fuzz binaries add the fuzzer's runtime
   # at link time (-fsanitize=fuzzer), the corpus replays link without it. Line tables only, so
   # that findings name their source lines at little build cost.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
-    -fno-omit-frame-pointer -gline-tables-only)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined${ZARN_FLOAT_CAST_CHECK}
+    -fno-sanitize-recover=undefined${ZARN_FLOAT_CAST_CHECK} -fno-omit-frame-pointer
+    -gline-tables-only)
+  add_link_options(-fsanitize=address,undefined${ZARN_FLOAT_CAST_CHECK})
 endif()
 if(ZARN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

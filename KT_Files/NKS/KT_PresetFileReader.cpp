@@ -9,8 +9,11 @@
 #include "KT_Files/NKS/NKS_KeyDefinitions.h"
 #include "KT_Files/NKS/NKS_Reader.h"
 #include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -86,6 +89,33 @@ Result accepted(Format format, const uint8_t* bytes, size_t size)
     return result;
 }
 
+/** "" when the VST2 plug-in id of a program or bank is the product's (or none is asked). */
+std::string foreignId(int32_t id, int32_t pluginMagic)
+{
+    // Id 0 names no plug-in (some writers leave it unset): only another plug-in's id refuses.
+    if (pluginMagic == 0 || id == 0 || id == pluginMagic)
+        return {};
+    return "the file is a preset of another plug-in (id '" + fourCharacters(id) + "', not '"
+        + fourCharacters(pluginMagic) + "')";
+}
+
+/**
+ * Whether a VST3 preset's 32-character class id is the product's: its own class id starts with
+ * the plug-in id in hex, a VST2 wrapper's has it after "565354" ("VST").
+ */
+bool classIdNames(const uint8_t* classId, int32_t pluginMagic)
+{
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08X", unsigned(pluginMagic));
+    auto matchesAt = [&](size_t at) {
+        for (size_t k = 0; k < 8; ++k)
+            if (std::toupper(classId[at + k]) != hex[k])
+                return false;
+        return true;
+    };
+    return matchesAt(0) || (std::memcmp(classId, "565354", 6) == 0 && matchesAt(6));
+}
+
 /** Bytes up to the trailing zero bytes. */
 size_t textLength(const uint8_t* bytes, size_t size)
 {
@@ -109,6 +139,17 @@ bool namesProduct(const uint8_t* bytes, size_t size, const std::string& product)
     return false;
 }
 
+/** Whether a line of the text starts a module section ("#cm="). */
+bool hasModuleSection(const uint8_t* bytes, size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes), size);
+    for (size_t at = text.find("#cm="); at != std::string_view::npos;
+         at = text.find("#cm=", at + 1))
+        if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r')
+            return true;
+    return false;
+}
+
 /**
  * Empty when the bytes are a preset text (no zero byte before the trailing ones; the product's
  * line when a product is given); else the reason. `what` names the bytes in the reason.
@@ -124,6 +165,14 @@ std::string textProblem(
         return std::string(what) + " is not " + kind + " (it holds a zero byte)";
     if (!product.empty() && !namesProduct(bytes, length, product))
         return std::string(what) + " is not " + kind + " (no \"#KT=" + product + "\" line)";
+    const std::string damage
+        = KT_PresetText::findDamage(reinterpret_cast<const char*>(bytes), length);
+    if (!damage.empty())
+        return std::string(what) + " is damaged: " + damage;
+    // A whole patch names its modules: a text of the product without one was cut after its
+    // header lines.
+    if (!product.empty() && !hasModuleSection(bytes, length))
+        return std::string(what) + " is damaged: it holds no module section (the text is cut)";
     return {};
 }
 
@@ -162,6 +211,9 @@ Result readFxp(const uint8_t* bytes, size_t size, const Options& options)
         return refused(kFormat, "the program file holds no state chunk (its type is not \"FPCh\")");
     if (bigEndian32(bytes + 56) != uint64_t(size - kFxpHeaderBytes))
         return refused(kFormat, "the chunk size in the file's header does not match the file");
+    if (std::string problem = foreignId(int32_t(bigEndian32(bytes + 16)), options.pluginMagic);
+        !problem.empty())
+        return refused(kFormat, std::move(problem));
     return containedState(kFormat, bytes + kFxpHeaderBytes, size - kFxpHeaderBytes, options);
 }
 
@@ -179,6 +231,10 @@ Result readVstPreset(
         return refused(kFormat, "the file is shorter than its 48-byte header");
     if (!hasMark(bytes, "VST3"))
         return refused(kFormat, "the file is not a VST3 preset (no \"VST3\" mark)");
+    if (options.pluginMagic != 0 && !classIdNames(bytes + 8, options.pluginMagic))
+        return refused(kFormat,
+            "the file is a preset of another plug-in (class id "
+                + std::string(reinterpret_cast<const char*>(bytes + 8), 32) + ")");
     const uint64_t listAt = littleEndian64(bytes + 40);
     if (listAt < kVst3HeaderBytes || listAt > size || size - listAt < kVst3ListHeadBytes)
         return refused(kFormat, "the file's chunk list lies outside the file");
@@ -224,6 +280,9 @@ Result readVstPreset(
         const uint8_t* bank = data + kWrapperHeaderBytes;
         if (!hasMark(bank, "CcnK") || !hasMark(bank + 8, "FBCh"))
             return refused(kFormat, "the wrapped state is not a VST2 chunk bank");
+        if (std::string problem = foreignId(int32_t(bigEndian32(bank + 16)), options.pluginMagic);
+            !problem.empty())
+            return refused(kFormat, std::move(problem));
         if (bigEndian32(bank + 156) != uint64_t(length - kWrappedStateAt))
             return refused(kFormat, "the wrapped state's chunk size does not match the file");
         return containedState(kFormat, data + kWrappedStateAt, length - kWrappedStateAt, options);

@@ -374,7 +374,27 @@ void KT_PresetManager::buildPresetFolders(ModulePresetList& list, int32_t kind,
     const DatabaseFiles files
         = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
             info.subProductName, moduleFolderName);
-    const std::shared_ptr<KT_Presets::Database> database = getDatabase(files.database);
+    std::shared_ptr<KT_Presets::Database> database;
+    try {
+        database = getDatabase(files.database);
+    } catch (const std::exception& e) {
+        // The database serves tags, favourites and search only: without it the domain folders
+        // list their files straight from the disk, and the page says why.
+        KT_STD::debugPrint("Preset database %s cannot be opened: %s; presets are listed from "
+                           "their folders\n",
+            files.database.c_str(), e.what());
+        list.setDatabaseOpenProblem(e.what());
+        for (std::unique_ptr<PresetDBFolder>* domain : { &local, &user }) {
+            if (*domain == nullptr)
+                continue;
+            PresetFolder* folder = root->addChild(
+                std::make_unique<PresetFSFolder>((*domain)->getName(), (*domain)->getDirectory()));
+            if (domain == &local)
+                list.updatePresetList(folder, true);
+        }
+        list.applyFolderExpansionLevel();
+        return;
+    }
 
     const auto start = std::chrono::steady_clock::now();
     PresetFolder* localFolder = nullptr;

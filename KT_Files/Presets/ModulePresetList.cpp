@@ -241,6 +241,29 @@ KT_Presets::Database* ModulePresetList::getDatabase(TransactionType type) const
     }
 }
 
+std::string ModulePresetList::getDatabaseProblem() const
+{
+    constexpr const char* kListedFromFolders
+        = ": presets are listed from their folders, without tags, favourites and search";
+    if (!mDatabaseOpenProblem.empty())
+        return "The preset database cannot be opened (" + mDatabaseOpenProblem + ")"
+            + kListedFromFolders;
+    if (mDB == nullptr)
+        return {};
+    switch (mDB->getState()) {
+    case KT_Presets::State::kBusy:
+        return std::string("The preset database is locked by another program; it is tried "
+                           "again")
+            + kListedFromFolders;
+    default:
+        break;
+    }
+    if (mDatabaseWriteProblem.empty())
+        return {};
+    return "The preset database cannot be written (" + mDatabaseWriteProblem
+        + "): new presets are not indexed yet";
+}
+
 bool ModulePresetList::isDatabaseIdle() const
 {
     return mDB != nullptr && mDB->getState() == KT_Presets::State::kReady && mDB->isScanIdle();

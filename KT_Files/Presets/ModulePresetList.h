@@ -181,6 +181,14 @@ public:
     const std::shared_ptr<KT_Presets::Database>& getAttachedDatabase() const { return mDB; }
     /** Ready and not scanning. */
     bool isDatabaseIdle() const;
+    /**
+     * One line for the preset page when the database cannot serve the list (it could not be
+     * opened, or it is locked or read-only): why, and that the presets are listed from their
+     * folders without tags, favourites and search. "" while the database serves.
+     */
+    std::string getDatabaseProblem() const;
+    /** Why the database could not be opened at all (the list then reads its folders). */
+    void setDatabaseOpenProblem(const std::string& reason) { mDatabaseOpenProblem = reason; }
     const KT_Tags::Description& getTagDescription() const;
     int32_t getFavouritesCount() const;
 
@@ -555,6 +563,9 @@ private:
     PresetFolder* folderAtPath(const path& treePath) const;
 
     std::string mName;
+    std::string mDatabaseOpenProblem;
+    /** The last reason a save could not index its file ("" once one could). */
+    std::string mDatabaseWriteProblem;
     std::string mPluginName;
     int32_t mKind;
     std::unique_ptr<PresetRootFolder> mRootFolder;

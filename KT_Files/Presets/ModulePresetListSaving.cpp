@@ -25,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSaveFailedTitle = "Saving file failed";
+constexpr const char* kSavedNotIndexedTitle = "Preset saved";
 constexpr const char* kSaveFailedText
     = "Sorry, this didn't work. \nPlease check your permissions or contact k-vz support.";
 /** The largest preset file a backup copies (the loader reads no larger one either). */
@@ -288,16 +289,32 @@ bool ModulePresetList::writePresetFile(const std::string& name, bool withoutAski
     // Written: from here on the list, the audio manager and the database follow the new file.
     const path targetPath = target->getPath();
     std::optional<int64_t> savedID;
+    // The file is saved whatever the database does: a database that cannot take it (locked,
+    // read-only, not open) is said, and its next scan indexes the file.
+    std::string notIndexed;
     if (KT_Presets::Database* db = getDatabase(TransactionType::kReadWrite)) {
-        const std::optional<int64_t> known
-            = existed ? db->findPresetID(name, suffix, targetPath.utf8()) : std::nullopt;
-        if (known) {
-            updatePresetRecord(*known, file);
-            savedID = known;
-        } else {
-            savedID = addPresetToDatabase(file);
+        try {
+            const std::optional<int64_t> known
+                = existed ? db->findPresetID(name, suffix, targetPath.utf8()) : std::nullopt;
+            if (known) {
+                updatePresetRecord(*known, file);
+                savedID = known;
+            } else {
+                savedID = addPresetToDatabase(file);
+            }
+            mDatabaseWriteProblem.clear();
+        } catch (const std::exception& e) {
+            KT_STD::debugPrint("preset '%s' saved, not indexed: %s", name.c_str(), e.what());
+            mDatabaseWriteProblem = e.what();
+            notIndexed = e.what();
         }
+    } else {
+        // A database that is still scanning indexes the file itself: only a failing one is said.
+        notIndexed = getDatabaseProblem();
     }
+    if (!notIndexed.empty())
+        mHost->showMessage(kSavedNotIndexedTitle,
+            "'" + name + suffix + "' is saved. It is not indexed yet: " + notIndexed + ".");
     if (keepList)
         return true;
     mHost->nativePresetChanged(name);

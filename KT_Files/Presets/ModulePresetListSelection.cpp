@@ -9,6 +9,8 @@
 #include "KT_Files/Presets/PresetListItem.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <exception>
+
 namespace {
 
 constexpr const char* kCoreModule = "PCore";
@@ -105,7 +107,9 @@ void ModulePresetList::updatePresetList(PresetFolder* folder, bool notify)
 
 void ModulePresetList::refreshPresetList(bool notify)
 {
-    if (mDB != nullptr && !isReadableState(mDB->getState())) {
+    // A locked database leaves the folders' files listed from the disk (its folders read them).
+    if (mDB != nullptr && !isReadableState(mDB->getState())
+        && mDB->getState() != KT_Presets::State::kBusy) {
         clearPresets();
         mCurrentPresetID.reset();
         return;
@@ -234,7 +238,14 @@ void ModulePresetList::restoreStoredState()
         mCurrentPresetFolderPath = record.presetFolderPath;
 
     const KT_SimpleRecursiveLock guard(mLockCount);
-    if (!mHost->setStateInfo(record.state.data(), record.state.size(), mName)) {
+    bool applied = false;
+    try {
+        applied = mHost->setStateInfo(record.state.data(), record.state.size(), mName);
+    } catch (const std::exception& e) {
+        // A state the reader refuses as damaged says why.
+        KT_STD::debugPrint("restoreStoredState: %s", e.what());
+    }
+    if (!applied) {
         KT_STD::debugPrint("restoreStoredState: the state of '%s' was refused", mName.c_str());
         mCurrentPresetName = previous.name;
         mCurrentPresetSuffix = previous.suffix;

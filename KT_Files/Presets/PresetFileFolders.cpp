@@ -6,6 +6,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -34,6 +35,9 @@ void warnDirectory(const fs::path& directory, const std::error_code& error)
 }
 
 /** The suffixes a list of the module kind shows; null for a kind without files. */
+/** The preset files of the list's kind directly in directory (warned and cut at an error). */
+std::vector<fs::path> presetFilesIn(const ModulePresetList& list, const fs::path& directory);
+
 const std::vector<std::string>* fileFilterForKind(int32_t kind)
 {
     static const std::vector<std::string> instrument
@@ -194,13 +198,20 @@ PresetDBFolder::PresetDBFolder(std::string name, fs::path directory)
 {
 }
 
+bool PresetDBFolder::listsFromDisk(const ModulePresetList* list) const
+{
+    // The database serves tags, favourites and search; while it cannot (locked, not open) a
+    // folder of a directory lists that directory's files.
+    return list != nullptr && mCondition.empty() && !list->getDatabaseProblem().empty();
+}
+
 int32_t PresetDBFolder::getPresetCount()
 {
     ModulePresetList* list = getModulePresetList();
     KT_Presets::Database* database
         = list ? list->getDatabase(ModulePresetList::TransactionType::kRead) : nullptr;
     if (!database)
-        return 0;
+        return listsFromDisk(list) ? int32_t(getPresets().size()) : 0;
     const std::string sql
         = KT_Presets::Database::buildFolderCountQuery(mCondition, list->getShowJunk());
     return int32_t(database->queryCountBound(sql, { KT_Presets::folderPattern(mPath) }));
@@ -212,6 +223,27 @@ PresetList PresetDBFolder::getPresets()
     ModulePresetList* list = getModulePresetList();
     KT_Presets::Database* database
         = list ? list->getDatabase(ModulePresetList::TransactionType::kRead) : nullptr;
+    if (!database && listsFromDisk(list) && list->checkFileExists(mDirectory, true)) {
+        // As the database lists a folder: its files and those of its sub-folders.
+        int64_t index = 0;
+        std::function<void(const fs::path&, const path&, int32_t)> walk =
+            [&](const fs::path& directory, const path& treePath, int32_t depth) {
+                for (const fs::path& file : presetFilesIn(*list, directory))
+                    out.emplace_back(index++, file, treePath, this);
+                std::error_code error;
+                fs::directory_iterator iter(directory, error);
+                for (const fs::directory_iterator end; !error && iter != end && depth < 8;
+                     iter.increment(error)) {
+                    std::error_code kindError;
+                    if (iter->is_directory(kindError) && !iter->is_symlink(kindError))
+                        walk(iter->path(),
+                            treePath / path(presetPathToUtf8(iter->path().filename())), depth + 1);
+                }
+            };
+        walk(mDirectory, mPath, 0);
+        sortPresetListByDisplayName(out);
+        return out;
+    }
     if (!database || !list->checkFileExists(mDirectory, true))
         return out;
     const std::string sql
@@ -279,13 +311,20 @@ PresetFSFolder::PresetFSFolder(std::string name, fs::path directory)
 
 std::vector<fs::path> PresetFSFolder::listPresetFiles() const
 {
+    return presetFilesIn(*getModulePresetList(), mDirectory);
+}
+
+namespace {
+
+std::vector<fs::path> presetFilesIn(const ModulePresetList& list, const fs::path& directory)
+{
     std::vector<fs::path> files;
-    const std::vector<std::string>* filter = fileFilterForKind(getModulePresetList()->getKind());
+    const std::vector<std::string>* filter = fileFilterForKind(list.getKind());
     KT_ASSERT(filter, "fileFilter");
     std::error_code error;
-    fs::directory_iterator iter(mDirectory, error);
+    fs::directory_iterator iter(directory, error);
     if (error) {
-        warnDirectory(mDirectory, error);
+        warnDirectory(directory, error);
         return files;
     }
     for (const fs::directory_iterator end; iter != end;) {
@@ -297,12 +336,14 @@ std::vector<fs::path> PresetFSFolder::listPresetFiles() const
         }
         iter.increment(error);
         if (error) {
-            warnDirectory(mDirectory, error);
+            warnDirectory(directory, error);
             break;
         }
     }
     return files;
 }
+
+} // namespace
 
 int32_t PresetFSFolder::getPresetCount()
 {

@@ -90,6 +90,8 @@ public:
     const std::string& getCondition() const { return mCondition; }
 
 private:
+    /** Whether this directory folder lists its files from the disk (the database cannot serve). */
+    bool listsFromDisk(const ModulePresetList* list) const;
     void buildChildrenFromCache(
         const KT_Presets::DirectoryCacheEntry& entry, int32_t depth, WalkBudget& budget);
 

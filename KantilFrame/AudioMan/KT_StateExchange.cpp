@@ -125,15 +125,24 @@ void KT_StateExchange::setStateInfo(const char* state, int32_t size, int32_t mod
     // Values a host thread set before the load go in first: the loaded state wins over them.
     mOwner.parameterAccess().applyDeferredChanges();
     bool completed = false;
+    bool began = true;
+    std::string problem;
     guarded("readSetting", [&] {
         loader->readSetting(state, size, mode);
         completed = loader->lastReadCompleted();
+        problem = loader->lastReadProblem();
+        // A text refused before its first line changed nothing: there is nothing to put back.
+        began = !problem.empty() ? loader->lastReadBegan() : true;
     });
-    if (!completed && !previous.empty()) {
+    if (!completed && !previous.empty() && began) {
         KT_STD::debugPrint("ALERT! setStateInfo: the state could not be read completely, the "
                            "previous patch is restored");
         guarded("restoring the previous state",
             [&] { loader->readSetting(previous.data(), int32_t(previous.size()), mode); });
+    }
+    if (!problem.empty()) {
+        // The caller learns why the state was refused, also after the previous one came back.
+        guarded("keeping the refusal", [&] { loader->setLastReadProblem(problem); });
     }
     if (KT_RenderIO* io = mOwner.getIORecord(); io != nullptr && io->mAudioRows != nullptr) {
         const size_t rows

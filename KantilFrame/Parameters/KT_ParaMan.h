@@ -50,6 +50,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class KT_Instance;
@@ -311,6 +312,12 @@ public:
     void readSetting(const char* text, int32_t length, int32_t mode) override;
     /** False when the last `readSetting` stopped early (damaged text or a failing module). */
     bool lastReadCompleted() const { return mLastReadCompleted; }
+    /** Why the last `readSetting` refused its text as damaged (naming the line); "" else. */
+    const std::string& lastReadProblem() const { return mLastReadProblem; }
+    /** False when the last `readSetting` refused its text before changing anything. */
+    bool lastReadBegan() const { return mLastReadBegan; }
+    /** Keeps a refusal's reason across the read that puts the previous patch back. */
+    void setLastReadProblem(const std::string& problem) { mLastReadProblem = problem; }
     /** Receives one piece of the preset text (a line, several lines or part of a meta entry). */
     using SettingLineCallback = int32_t (*)(KT_ParaMan* manager, const char* piece, void* context);
     /**
@@ -537,4 +544,6 @@ private:
     KT_PresetScriptRunner* mScriptRunner = nullptr;
     std::unique_ptr<KT_PresetScripts> mPresetScripts;
     bool mLastReadCompleted = true;
+    std::string mLastReadProblem;
+    bool mLastReadBegan = true;
 };

@@ -90,6 +90,8 @@ void KT_ParaMan::readSetting(const char* text, int32_t length, int32_t mode)
     KT_PresetReader reader(*this, text, length, mode);
     reader.run();
     mLastReadCompleted = reader.completed();
+    mLastReadProblem = reader.problem();
+    mLastReadBegan = reader.began();
 }
 
 void KT_ParaMan::readModulePreset(int32_t moduleID, const char* text)
@@ -174,6 +176,24 @@ KT_PresetReader::~KT_PresetReader()
 
 void KT_PresetReader::run()
 {
+    // A damaged text is refused before anything of the patch changes.
+    try {
+        mProblem = findDamage(mText, size_t(mLength));
+    } catch (...) {
+        mProblem = "the text could not be checked";
+    }
+    if (!mProblem.empty()) {
+        KT_STD::debugPrint("ERROR: preset text refused: %s", mProblem.c_str());
+        // The script machine ends every read alike, also one refused before its first line.
+        if (pm.mScriptRunner != nullptr) {
+            try {
+                pm.mScriptRunner->endRead(pm);
+            } catch (...) {
+                KT_STD::debugPrint("ALERT! KT_ParaMan::readSetting could not end its scripts");
+            }
+        }
+        return;
+    }
     try {
         begin();
         mBodyStart = 0;

@@ -223,6 +223,15 @@ void KT_PresetReader::setParameter(int32_t index, char* value)
             "ALERT! preset value of %s is no finite number: '%s'", info.longName, value);
         return;
     }
+    // A value outside the parameter's range is held to it (target references are ids).
+    if (kind != KT_PARAM_TARGET && std::isfinite(info.minValue) && std::isfinite(info.maxValue)
+        && info.minValue < info.maxValue && (result < info.minValue || result > info.maxValue)) {
+        const float held = result < info.minValue ? info.minValue : info.maxValue;
+        KT_STD::debugPrint("preset line %d: %s = %g lies outside %g .. %g, held at %g",
+            int(mLineNumber), info.longName, double(result), double(info.minValue),
+            double(info.maxValue), double(held));
+        result = held;
+    }
     if (result == load(pm.mHeader->values[index]))
         return;
     if (mMode == 2)
@@ -299,6 +308,18 @@ void KT_PresetReader::setComplex(int32_t index, const ParameterInfo& info, const
     if (KT_STD::parseInt(value, &number) == 0) {
         number = -1;
         KT_STD::debugPrint("CHUNK INDEX UNDEFINED - '%s'", value);
+    }
+    if (number >= 0 && mBinary == nullptr) {
+        // Every data line the writer writes adds at least a chunk header to the binary
+        // section: a text that names data and holds none was cut before its section.
+        // The line just read, counted from the text's start as the file shows it.
+        int32_t line = 1;
+        for (int32_t p = 0; p + 1 < mPosition; ++p)
+            line += mText[p] == '\n' ? 1 : 0;
+        mProblem = "line " + std::to_string(line) + " names binary data, but the text holds no "
+            + "binary section (the text is cut)";
+        KT_STD::debugPrint("ERROR: preset text refused: %s", mProblem.c_str());
+        throw "damaged preset text";
     }
     int32_t size = 0;
     const bool keepBytes = (load(info.flags) & KT_PF_ByteData) != 0;

@@ -21,6 +21,7 @@
 #include "KantilFrame/Parameters/KT_ParaManTables.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class PresetAdapter;
@@ -48,6 +49,10 @@ public:
     void run();
     /** True when the whole text was read without stopping early. */
     bool completed() const { return mCompleted; }
+    /** Why the text was refused as damaged (naming the line); "" when it was not. */
+    const std::string& problem() const { return mProblem; }
+    /** False when the text was refused before the read changed anything. */
+    bool began() const { return mBegun; }
 
 private:
     enum class Defaults { Undecided, Apply, None };
@@ -144,6 +149,7 @@ private:
     int32_t mListedMapFill = 0;
     std::vector<int32_t> mModulesEntered;
     bool mScriptsRan = false;
+    std::string mProblem;
 
     // ---- binary data (the reader's own copy) ------------------------------------------------
     uint8_t* mBinary = nullptr;

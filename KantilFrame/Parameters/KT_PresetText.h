@@ -154,6 +154,18 @@ bool matchesShortName(const char* field, size_t size, bool alternatives, const c
  */
 void stripModuleNumber(char* name);
 
+/**
+ * Whether a preset text is whole as far as its form tells, read as the preset reader reads it:
+ * a meta header, comments and script blocks that end, lines of the form "key=value" without
+ * control bytes (a number where the value starts like one, a quoted name that closes, whole
+ * numbers for "#nm" and "#nv", a hex version), a last line with its line end (every writer
+ * ends its lines) and a binary section that decodes (its own checksum). Unknown keys and
+ * parameters pass: other versions and products name other parameters. Answers "" for a
+ * whole text, else the damage in words, naming the line. length bounds the bytes; the text
+ * ends at its first zero byte. Reads only; any thread.
+ */
+std::string findDamage(const char* text, size_t length);
+
 /** value rounded to the nearest whole number, halves away from zero, within int32. */
 int32_t roundHalfAway(float value);
 

@@ -125,6 +125,10 @@ bool Zarn_RenderSession::loadPresetText(
     }
     mAudioMan->setStateInfo(text.c_str(), int32_t(text.size() + 1), 0);
     KT_ParaMan* paraMan = mAudioMan->getParaMan();
+    if (paraMan != nullptr && !paraMan->lastReadProblem().empty()) {
+        error = "preset file '" + name + "' is damaged: " + paraMan->lastReadProblem();
+        return false;
+    }
     if (paraMan != nullptr && !paraMan->lastReadCompleted()) {
         error = "preset file '" + name + "' could not be read completely";
         return false;

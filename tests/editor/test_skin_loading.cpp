@@ -371,6 +371,62 @@ BOOST_AUTO_TEST_CASE(a_missing_or_empty_skin_is_said_and_leaves_an_empty_editor)
     }
 }
 
+BOOST_AUTO_TEST_CASE(a_whole_skin_cut_short_is_refused_like_a_missing_one_and_left_as_it_is)
+{
+    ZarnTest::LogCountScope counts;
+    // A whole skin as the editor writes it back: banners, controls, properties, last line.
+    std::string whole;
+    {
+        SkinLoad_Editor writer("SkinLoadCutWriter");
+        writer.viewMan->registerBuiltIns();
+        writer.open();
+        // Parsed as an edited skin: the writer writes back what may be edited.
+        writer.viewMan->parseScriptText(kSkinLoadTwoPanes, 1, nullptr);
+        whole = writer.viewMan->writeSetupWithResources();
+    }
+    const size_t lastLine = whole.rfind("V_PROPERTY name='ObjectInstance'");
+    BOOST_TEST_REQUIRE(lastLine != std::string::npos);
+    const size_t rightPane = whole.find("name='RightPane'");
+    BOOST_TEST_REQUIRE(rightPane != std::string::npos);
+    struct Case {
+        const char* what;
+        std::string skin;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "whole", whole, false },
+        { "whole with a line end after its last line", whole + "\n", false },
+        { "cut before its last control", whole.substr(0, rightPane), true },
+        { "cut at a half", whole.substr(0, whole.size() / 2), true },
+        { "cut before its last line", whole.substr(0, lastLine), true },
+        { "cut inside its last line", whole.substr(0, whole.size() - 2), true },
+    };
+    int product = 0;
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            SkinLoad_Editor editor("SkinLoadCut" + std::to_string(++product));
+            editor.viewMan->registerBuiltIns();
+            editor.writeSkin(c.skin);
+            ZarnTest::LogCapture log;
+            editor.open();
+            BOOST_REQUIRE(editor.viewMan->getRootPane() != nullptr);
+            if (c.refused) {
+                BOOST_TEST(editor.viewMan->getLastMessage()
+                    == "Installation Issue: GUI Script incomplete");
+                BOOST_TEST(log.contains("Installation Issue: GUI Script incomplete"));
+                // Never a part of the skin: the editor stays empty, as for a missing skin.
+                BOOST_TEST(editor.viewMan->getRootPane()->getFirstChild() == nullptr);
+            } else {
+                BOOST_TEST(editor.find("RightPane") != nullptr);
+                BOOST_TEST(editor.find("LeftKnob") != nullptr);
+            }
+            // Refusing a skin never writes it.
+            BOOST_TEST((editor.folder.read(editor.product + ".txt") == c.skin));
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(the_graphics_gamma_takes_only_its_five_names)
 {
     ZarnTest::LogCountScope counts;

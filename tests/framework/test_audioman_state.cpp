@@ -118,7 +118,7 @@ BOOST_AUTO_TEST_CASE(an_empty_state_is_refused_and_the_patch_stays)
     BOOST_CHECK_EQUAL(product.getStateChangeCount(), count);
 }
 
-BOOST_AUTO_TEST_CASE(truncated_and_corrupted_states_keep_what_the_reader_does_not_reach)
+BOOST_AUTO_TEST_CASE(truncated_and_corrupted_states_are_refused_and_keep_the_patch)
 {
     product.set("OSC1", "Vol", 77.f);
     product.set("VCF1", "Cut", 30.f);
@@ -130,22 +130,24 @@ BOOST_AUTO_TEST_CASE(truncated_and_corrupted_states_keep_what_the_reader_does_no
 
     product.set("OSC1", "Vol", 5.f);
     product.set("VCF1", "Cut", 5.f);
-    const int32_t count = product.getStateChangeCount();
-    // The state ends in the middle of the line before the filter's.
+    // The state ends in the middle of the line before the filter's: a cut state is refused
+    // whole, and the patch stays as it was (never half of the state).
     product.setStateInfo(saved.data(), int32_t(cut - 2), 1);
-    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
-    // A parameter the text never names gets its default: the reader's rule for presets.
-    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 64.f);
-    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 2);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 5.f);
+    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 5.f);
     BOOST_CHECK(!product.isStateChangeInProgress());
 
-    // A state cut inside its binary section still applies its whole text.
+    // So is a state cut inside its binary section.
     const size_t binary = text.find("$$$$");
     BOOST_REQUIRE(binary != std::string::npos);
-    product.set("VCF1", "Cut", 5.f);
     product.setStateInfo(saved.data(), int32_t(binary + 20), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 5.f);
+    BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 5.f);
+
+    // The whole state loads.
+    product.setStateInfo(saved.data(), int32_t(saved.size()), 1);
+    BOOST_CHECK_EQUAL(product.value("OSC1", "Vol"), 77.f);
     BOOST_CHECK_EQUAL(product.value("VCF1", "Cut"), 30.f);
-    BOOST_CHECK_EQUAL(product.getStateChangeCount(), count + 4);
 
     // Bytes that are no preset at all change nothing.
     const char garbage[] = "\x01\x02\xff\xfe garbage without a single line";

@@ -413,11 +413,11 @@ BOOST_AUTO_TEST_CASE(a_chunk_number_beyond_the_section_keeps_the_data)
     BOOST_TEST(log.contains("CHUNK IS NULL - OSC1: Oscillator Label"));
 }
 
-BOOST_AUTO_TEST_CASE(a_text_without_binary_data_gives_complex_parameters_their_defaults)
+BOOST_AUTO_TEST_CASE(a_text_cut_before_its_binary_section_is_refused)
 {
-    // The lines name chunks, but the text ends before its binary section (a cut state, or one
-    // written without data): it carries none of them, so they reset as if their lines were
-    // missing, where a text with a section keeps what a wrong number does not reach (above).
+    // The lines name chunks, but the text ends before its binary section: every data line the
+    // writer writes adds to that section, so the text was cut. It is refused (the state load
+    // puts the previous patch back); its data parameters are neither reset nor cleared.
     PresetRig r;
     r.osc->resettable = true;
     r.osc->setBlock(PresetRig::Label, "stale");
@@ -426,28 +426,35 @@ BOOST_AUTO_TEST_CASE(a_text_without_binary_data_gives_complex_parameters_their_d
     BOOST_REQUIRE(section != std::string::npos);
     BOOST_REQUIRE(text.find("\nLabel=") < section);
     BOOST_REQUIRE(text.find("\nWtbl=") < section);
-    text.resize(section);
-    r.read(text, 0);
-    BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\x5A'));
-    BOOST_TEST(r.osc->block(PresetRig::Wtbl) == std::string(32, '\x5A'));
-
-    // Without a reset of its own a text parameter is cleared.
-    r.osc->resettable = false;
-    r.osc->setBlock(PresetRig::Label, "stale");
-    r.read(text, 0);
-    BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\0'));
-
-    // The same text handed over with its two terminating zeros counted (as the built-in init
-    // patch is): the zeros are no chunks, so nothing is reported damaged.
-    r.osc->resettable = true;
-    r.osc->setBlock(PresetRig::Label, "stale");
-    ZarnTest::LogCapture log;
-    for (size_t extra = 1; extra <= 3; ++extra) {
-        const std::string padded = text + std::string(extra, '\0');
-        r.pm->readSetting(padded.data(), int32_t(padded.size()), 0);
-        BOOST_TEST(r.osc->block(PresetRig::Label) == std::string(16, '\x5A'));
+    text.resize(text.rfind('\n', text.rfind("// Section for")) + 1);
+    for (const bool resettable : { true, false }) {
+        BOOST_TEST_CONTEXT("resettable " << resettable)
+        {
+            r.osc->resettable = resettable;
+            r.osc->setBlock(PresetRig::Label, "stale");
+            ZarnTest::LogCapture log;
+            r.read(text, 0);
+            BOOST_TEST(!r.pm->lastReadCompleted());
+            BOOST_TEST(r.pm->lastReadProblem().find("holds no binary section (the text is cut)")
+                    != std::string::npos,
+                r.pm->lastReadProblem());
+            BOOST_TEST(r.osc->block(PresetRig::Label).c_str() == std::string("stale"));
+            BOOST_TEST(consistent(r));
+        }
     }
-    BOOST_TEST(!log.contains("FOUND INVALID BINARY CHUNK"));
+
+    // A whole text handed over with its terminating zeros counted (as the built-in init patch
+    // is) loads: the zeros are no chunks, so nothing is reported damaged.
+    r.osc->resettable = true;
+    const std::string whole = r.text();
+    ZarnTest::LogCapture padLog;
+    for (size_t extra = 1; extra <= 3; ++extra) {
+        const std::string padded = whole + std::string(extra, '\0');
+        r.pm->readSetting(padded.data(), int32_t(padded.size()), 0);
+        BOOST_TEST(r.pm->lastReadCompleted(), "padded by " << extra);
+    }
+    BOOST_TEST(!padLog.contains("FOUND INVALID BINARY CHUNK"));
+    BOOST_TEST(!padLog.contains("CHUNK IS NULL"));
 }
 
 BOOST_AUTO_TEST_CASE(a_failing_module_does_not_leave_the_instance_loading)
@@ -649,6 +656,93 @@ BOOST_AUTO_TEST_CASE(without_data_the_chunks_are_null)
     int32_t size = -1;
     BOOST_TEST(r.pm->findBinaryChunk(nullptr, 0, 0, &size, false) == nullptr);
     BOOST_TEST(log.contains("Binary Chunks are NULL!"));
+}
+
+BOOST_AUTO_TEST_CASE(a_damaged_text_is_refused_naming_its_line_and_changes_nothing)
+{
+    PresetRig r;
+    dressUp(r);
+    const std::string whole = r.state();
+    const std::string text(whole.c_str());
+    const size_t section = text.find("$$$$");
+    BOOST_TEST_REQUIRE(section != std::string::npos);
+    const size_t lastLineEnd = text.rfind('\n', text.rfind("// Section for"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    };
+    auto overwritten = [&](size_t at, const std::string& with) {
+        std::string bytes = whole;
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    const size_t cutValue = text.find("Cut=");
+    const Case cases[] = {
+        { "cut at 40 bytes", text.substr(0, 40), "the text is cut" },
+        { "cut at a quarter", text.substr(0, text.size() / 4), "line " },
+        { "cut at a half", text.substr(0, text.size() / 2), "line " },
+        { "cut inside the binary section", text.substr(0, section + (text.size() - section) / 2),
+            "binary section that is damaged or cut" },
+        { "cut at the line end before the binary section", text.substr(0, lastLineEnd + 1),
+            "holds no binary section (the text is cut)" },
+        { "a control byte in a value", overwritten(cutValue + 4, "\x07"),
+            "holds a byte no preset text has (0x07)" },
+        { "a letter in a number", overwritten(cutValue + 5, "x"), "is not a number" },
+        { "a line without '='", overwritten(cutValue + 3, "#"), "does not parse" },
+        { "a byte of the binary section", overwritten(section + 40, "!"),
+            "binary section that is damaged or cut" },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            scramble(r);
+            const std::string before = r.state();
+            ZarnTest::LogCapture log;
+            r.read(c.bytes, 0);
+            BOOST_TEST(!r.pm->lastReadCompleted());
+            const std::string& problem = r.pm->lastReadProblem();
+            BOOST_TEST(problem.find(c.says) != std::string::npos, problem);
+            BOOST_TEST(problem.rfind("line ", 0) == 0u, problem);
+            BOOST_TEST(log.contains("ERROR: preset text refused: line "), log.text());
+            // Refused before its first line: nothing of the patch moved, meta texts included.
+            if (std::string(c.what) != "cut at the line end before the binary section")
+                BOOST_TEST((r.state() == before));
+            else
+                BOOST_TEST(consistent(r));
+            BOOST_TEST(r.pm->mReading == 0);
+            BOOST_TEST(r.pm->mLoading == 0);
+        }
+    }
+    // The whole text still reads, and a later read clears the refusal.
+    scramble(r);
+    r.read(whole, 0);
+    BOOST_TEST(r.pm->lastReadCompleted());
+    BOOST_TEST(r.pm->lastReadProblem().empty());
+    BOOST_TEST((r.state() == whole));
+}
+
+BOOST_AUTO_TEST_CASE(a_value_outside_its_range_is_held_to_it_and_logged)
+{
+    PresetRig r;
+    const ParameterInfo& info = r.rig.info(PresetRig::g(r.vcf1, PresetRig::Cut));
+    BOOST_TEST_REQUIRE(info.minValue < info.maxValue);
+    struct Case {
+        std::string value;
+        float held;
+    };
+    const Case cases[] = { { std::to_string(info.maxValue + 100.f), info.maxValue },
+        { std::to_string(info.minValue - 100.f), info.minValue } };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.value)
+        {
+            ZarnTest::LogCapture log;
+            r.read(preset("#cm=VCF1\nCut=" + c.value + "\n"), 0);
+            BOOST_TEST(r.pm->lastReadCompleted());
+            BOOST_TEST(r.value(r.vcf1, PresetRig::Cut) == c.held);
+            BOOST_TEST(log.contains("lies outside"), log.text());
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -129,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (index != to || bytes.size() != roomFor(targetSize))
             __builtin_trap();
         const size_t n = std::min(used, bytes.size());
-        if (std::memcmp(bytes.data(), block.data(), n) != 0)
+        // An empty block has no storage: memcmp must not see its null pointer, even for 0 bytes.
+        if (n > 0 && std::memcmp(bytes.data(), block.data(), n) != 0)
             __builtin_trap();
         for (size_t i = n; i < bytes.size(); ++i)
             if (bytes[i] != 0)

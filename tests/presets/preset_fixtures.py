@@ -16,6 +16,7 @@ Into OUTDIR:
   wrapped.vstpreset   a VST3 preset whose component state is a VST2 wrapper's: "VstW", a 16-byte
                       wrapper header and a 160-byte bank header, then the state
   plain.vstpreset     a VST3 preset whose component state is a 32-bit byte count and the state
+                      (a VST3 preset's 32-character class id starts with the plug-in id in hex)
   both.vstpreset      as plain.vstpreset, with a controller state listed (and stored) first
   sound.nksf          an NKS sound file of the plug-in whose PCHK chunk holds the state
   foreign.nksf        the same for another plug-in ('Abcd')
@@ -28,6 +29,12 @@ damaged:
   unterminated.tun    the tuning text cut in the middle of a line (no line break, no zero byte)
   cut.nksf            the first half of sound.nksf
   random.vzp          512 bytes from a seeded generator
+  cut.vzp             the first half of the state's text
+  overwritten.vzp     the state with 12 bytes of its text replaced by seeded random bytes
+  overwritten.fxp     program.fxp around that state
+  foreign.fxp         program.fxp with another plug-in's id ('Abcd')
+  foreign.vstpreset   plain.vstpreset whose class id starts with another plug-in's id
+  foreign-wrapped.vstpreset  wrapped.vstpreset whose wrapped bank names another plug-in
 
 The C++ tests run it into a temporary folder of their own through PresetFileFixtures::make
 (tests/presets/PresetFileFixtures.h); the interpreter with msgpack and this script's path come
@@ -42,7 +49,12 @@ import sys
 import msgpack
 
 FOREIGN_ID = 0x41626364  # 'Abcd'
-CLASS_ID = b"0123456789ABCDEF0123456789ABCDEF"  # any 32 ASCII characters
+# The rest of a class id after the plug-in id in hex, which a VST3 preset's class id starts with.
+CLASS_ID_TAIL = "6B2D767A5A61726E56535433"
+
+
+def class_id(plugin_id):
+    return ("%08X" % plugin_id + CLASS_ID_TAIL).encode("ascii")
 
 
 def fxp(state, plugin_id):
@@ -53,7 +65,7 @@ def fxp(state, plugin_id):
     return header + state
 
 
-def vstpreset(chunks):
+def vstpreset(chunks, plugin_id):
     """A VST3 preset file of (id, data) chunks: header, data area, chunk list at the end."""
     data = b""
     entries = []
@@ -63,7 +75,7 @@ def vstpreset(chunks):
     listing = struct.pack("<4si", b"List", len(entries))
     for ident, offset, size in entries:
         listing += struct.pack("<4sqq", ident, offset, size)
-    header = struct.pack("<4si32sq", b"VST3", 1, CLASS_ID, 48 + len(data))
+    header = struct.pack("<4si32sq", b"VST3", 1, class_id(plugin_id), 48 + len(data))
     return header + data + listing
 
 
@@ -118,6 +130,18 @@ def aupreset(state):
             % base64.b64encode(state).decode("ascii")).encode("ascii")
 
 
+def overwritten(state):
+    """The state with 12 bytes of its text (before any binary section) replaced by seeded random
+    bytes that are no zero bytes."""
+    text_end = state.find(b"$$$$")
+    text_end = len(state.rstrip(b"\0")) if text_end < 0 else text_end
+    generator = random.Random(88)
+    damaged = bytearray(state)
+    for at in sorted(generator.sample(range(text_end), 12)):
+        damaged[at] = generator.randrange(1, 256)
+    return bytes(damaged)
+
+
 def main():
     if len(sys.argv) not in (3, 4) or len(sys.argv) == 4 and len(sys.argv[3]) != 4:
         sys.exit(__doc__)
@@ -127,7 +151,7 @@ def main():
         state = f.read()
     os.makedirs(out, exist_ok=True)
 
-    plain_preset = vstpreset([(b"Comp", counted(state))])
+    plain_preset = vstpreset([(b"Comp", counted(state))], plugin_id)
     list_at = len(plain_preset) - 28  # 'List', count, one entry
     offset_at = list_at + 8 + 4
     past_end = (plain_preset[:offset_at] + struct.pack("<q", len(plain_preset) + 16)
@@ -138,10 +162,10 @@ def main():
     files = {
         "plain.vzp": state,
         "program.fxp": fxp(state, plugin_id),
-        "wrapped.vstpreset": vstpreset([(b"Comp", wrapped(state, plugin_id))]),
+        "wrapped.vstpreset": vstpreset([(b"Comp", wrapped(state, plugin_id))], plugin_id),
         "plain.vstpreset": plain_preset,
         "both.vstpreset": vstpreset([(b"Cont", counted(b"controller state")),
-                                     (b"Comp", counted(state))]),
+                                     (b"Comp", counted(state))], plugin_id),
         "sound.nksf": sound,
         "foreign.nksf": nksf(state, FOREIGN_ID),
         "scale.tun": text.encode("ascii"),
@@ -152,6 +176,13 @@ def main():
         "unterminated.tun": text[:cut_at].encode("ascii"),
         "cut.nksf": sound[:len(sound) // 2],
         "random.vzp": bytes(random.Random(51).getrandbits(8) for _ in range(512)),
+        "cut.vzp": state[:len(state.rstrip(b"\0")) // 2],
+        "overwritten.vzp": overwritten(state),
+        "overwritten.fxp": fxp(overwritten(state), plugin_id),
+        "foreign.fxp": fxp(state, FOREIGN_ID),
+        "foreign.vstpreset": vstpreset([(b"Comp", counted(state))], FOREIGN_ID),
+        "foreign-wrapped.vstpreset": vstpreset([(b"Comp", wrapped(state, FOREIGN_ID))],
+                                               plugin_id),
     }
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

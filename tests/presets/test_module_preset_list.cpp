@@ -527,23 +527,25 @@ BOOST_AUTO_TEST_CASE(ANestedFillIsIgnored)
     BOOST_TEST(f.library.host->countViewMessages(65) == 1u);
 }
 
-BOOST_AUTO_TEST_CASE(ABusyDatabaseEmptiesTheList)
+BOOST_AUTO_TEST_CASE(ABusyDatabaseLeavesTheFilesListedFromTheirFoldersAndSaysWhy)
 {
     MainListFixture f;
     ModulePresetList& list = *f.list;
     list.selectAll();
     BOOST_REQUIRE(list.getPresetCount() == 3u);
+    BOOST_TEST(list.getDatabaseProblem().empty());
+    const std::vector<std::string> names = presetNames(list);
     f.database().setStateForTesting(KT_Presets::State::kBusy);
     BOOST_TEST(
         f.library.host->getViewMessages() == std::vector<Message>({ { 112, 0, "Presets" } }));
     list.refreshPresetList(true);
-    BOOST_TEST(list.getPresetCount() == 0u);
-    BOOST_TEST(list.getSelection().empty());
-    BOOST_TEST(!list.getCurrentPresetID().has_value());
-    // No notification while busy.
-    BOOST_TEST(f.library.host->getViewMessages().size() == 1u);
+    // The database serves tags and search only: the folder's files stay listed from the disk.
+    BOOST_TEST(presetNames(list) == names);
+    BOOST_TEST(list.getDatabaseProblem().find("locked by another program") != std::string::npos,
+        list.getDatabaseProblem());
     f.database().setStateForTesting(KT_Presets::State::kReady);
     BOOST_TEST(list.getPresetCount() == 3u);
+    BOOST_TEST(list.getDatabaseProblem().empty());
     BOOST_TEST(f.library.host->countViewMessages(110) == 1u);
 }
 

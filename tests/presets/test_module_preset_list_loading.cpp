@@ -59,7 +59,9 @@ struct InstrumentFixture {
         local = library.localDirectory();
         for (const char* name : { "plain.vzp", "program.fxp", "wrapped.vstpreset",
                  "plain.vstpreset", "both.vstpreset", "sound.nksf", "foreign.nksf",
-                 "preset.aupreset", "short.fxp", "past-end.vstpreset", "cut.nksf", "random.vzp" })
+                 "preset.aupreset", "short.fxp", "past-end.vstpreset", "cut.nksf", "random.vzp",
+                 "cut.vzp", "overwritten.vzp", "overwritten.fxp", "foreign.fxp",
+                 "foreign.vstpreset", "foreign-wrapped.vstpreset" })
             fs::copy_file(fixtures / name, local / name);
         writeWhole(local / "other.vzp", loadingState("SomeOtherProduct"));
         list = library.makeList("Presets");
@@ -204,6 +206,13 @@ BOOST_AUTO_TEST_CASE(DamagedForeignAndUnsuitableFilesChangeNothing)
         "preset.aupreset",
         // A whole-patch text of another product.
         "other.vzp",
+        // Cut and overwritten texts, and files of another plug-in.
+        "cut.vzp",
+        "overwritten.vzp",
+        "overwritten.fxp",
+        "foreign.fxp",
+        "foreign.vstpreset",
+        "foreign-wrapped.vstpreset",
     };
     InstrumentFixture f;
     PresetListItem* good = f.listed("plain.vzp");
@@ -223,6 +232,7 @@ BOOST_AUTO_TEST_CASE(DamagedForeignAndUnsuitableFilesChangeNothing)
             PresetListItem* listedItem = f.listed(file);
             PresetListItem made = f.item(file);
             PresetListItem* item = listedItem != nullptr ? listedItem : &made;
+            const std::string bytesBefore = readWhole(f.local / file);
 
             f.host().clearRecords();
             f.list->selectPreset(item);
@@ -249,6 +259,8 @@ BOOST_AUTO_TEST_CASE(DamagedForeignAndUnsuitableFilesChangeNothing)
             BOOST_TEST(f.host().getStateCalls().empty());
             BOOST_TEST(f.host().getParameterWrites().empty());
             BOOST_TEST(f.moduleState() == stateBefore);
+            // Refusing a file never writes it: its bytes are as they were.
+            BOOST_TEST((readWhole(f.local / file) == bytesBefore));
         }
     }
 }

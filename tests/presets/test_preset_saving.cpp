@@ -8,6 +8,7 @@
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "KT_Files/Presets/PresetFolder.h"
 #include "KT_Files/Presets/PresetListItem.h"
+#include "KT_Files/Presets/KT_Sqlite.h"
 #include "tests/presets/PresetListTestSupport.h"
 
 #include <boost/test/unit_test.hpp>
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -27,6 +29,15 @@
 namespace PresetSavingTest {
 
 using namespace PresetListTest;
+
+/** The listed presets' file names, separated by blanks. */
+std::string joinedNames(const ModulePresetList& list)
+{
+    std::string out;
+    for (const std::string& name : presetNames(list))
+        out += (out.empty() ? "" : " ") + name;
+    return out;
+}
 
 std::string savingRead(const fs::path& file)
 {
@@ -420,6 +431,90 @@ BOOST_AUTO_TEST_CASE(keep_list_saves_without_moving_the_current_preset)
     BOOST_TEST(savingRead(f.local / "Keys.vzp") == savingState(f.library, "2"));
     BOOST_TEST(f.list->getCurrentPresetName() == "Bass");
     BOOST_TEST(f.host().getParameterWrites().empty());
+}
+
+BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_and_a_save_said)
+{
+    struct Case {
+        const char* what;
+        /** Spoils the library's database before the list is made; answers what undoes it. */
+        std::function<std::function<void()>(const Library&, const fs::path&)> spoil;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "a folder where the database file goes",
+            [](const Library&, const fs::path& database) {
+                fs::create_directories(database);
+                return std::function<void()>([] {});
+            },
+            "The preset database cannot be opened (" },
+        { "a database locked by another process",
+            [](const Library&, const fs::path& database) {
+                fs::create_directories(database.parent_path());
+                auto blocker = std::make_shared<KT_Sqlite::Connection>(database);
+                blocker->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+                return std::function<void()>([blocker]() mutable { blocker.reset(); });
+            },
+            "The preset database is locked by another program" },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            Library library;
+            auto saving = std::make_unique<SavingHost>(library.dataFolder());
+            saving->pluginInfo() = library.host->pluginInfo();
+            library.host = std::move(saving);
+            SavingHost& host = static_cast<SavingHost&>(*library.host);
+            const fs::path local = library.localDirectory();
+            writeText(local / "Pad.vzp", savingState(library, "1"));
+            writeText(local / "Keys.vzp", savingState(library, "keys"));
+            writeText(library.userDirectory() / "Bass.vzp", savingState(library, "bass"));
+            const std::vector<fs::path> files
+                = { local / "Pad.vzp", local / "Keys.vzp", library.userDirectory() / "Bass.vzp" };
+            std::vector<std::string> before;
+            for (const fs::path& file : files)
+                before.push_back(savingRead(file));
+            const fs::path database
+                = library.databaseFolder() / (library.subProduct() + "_Presets.presetsdb");
+            std::function<void()> undo = c.spoil(library, database);
+            library.host->getPreferences()->setPreferenceValue("PresetBrowser",
+                "Always Save Into User Folder", "NO", 0, 1, nullptr, false, false);
+
+            std::unique_ptr<ModulePresetList> list = library.makeList("Presets");
+            BOOST_REQUIRE(list != nullptr);
+            // One line that says why, and the files listed from their folders.
+            const std::string problem = list->getDatabaseProblem();
+            BOOST_TEST(problem.rfind(c.says, 0) == 0u, problem);
+            BOOST_TEST(problem.find("listed from their folders") != std::string::npos, problem);
+            PresetFolder* localFolder = list->getRootFolder()->findFolderByPath(path("\\Local"), false);
+            BOOST_REQUIRE(localFolder != nullptr);
+            list->updatePresetList(localFolder, true);
+            BOOST_TEST(localFolder->getPresetCount() == 2);
+            BOOST_TEST(joinedNames(*list) == "Keys.vzp Pad.vzp");
+
+            // A save writes its file, says it is not indexed yet, and the list shows it.
+            host.setIntegerSetting(ModulePresetList::kSaveFormatSetting, 1);
+            host.setModuleState("Presets", savingState(library, "2"));
+            host.clearRecords();
+            BOOST_TEST(list->savePreset("Saved", false, false));
+            BOOST_TEST(savingRead(local / "Saved.vzp") == savingState(library, "2"));
+            BOOST_REQUIRE_EQUAL(host.getMessageBoxes().size(), 1u);
+            BOOST_TEST(host.getMessageBoxes()[0].title == "Preset saved");
+            BOOST_TEST(host.getMessageBoxes()[0].text.find("'Saved.vzp' is saved. It is not indexed "
+                                                           "yet: ")
+                == 0u, host.getMessageBoxes()[0].text);
+            BOOST_TEST(host.getMessageBoxes()[0].text.find("cannot be saved by this version")
+                == std::string::npos);
+            list->updatePresetList(localFolder, true);
+            BOOST_TEST(joinedNames(*list) == "Keys.vzp Pad.vzp Saved.vzp");
+
+            // Nothing else was touched.
+            for (size_t k = 0; k < files.size(); ++k)
+                BOOST_TEST(savingRead(files[k]) == before[k], files[k]);
+            list.reset();
+            undo();
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

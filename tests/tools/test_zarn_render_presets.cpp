@@ -2,7 +2,8 @@
 // with another filter cutoff) is written as a .vzp, an .fxp, a .vstpreset with and without a
 // VST2 wrapper's header and an .nksf by tests/presets/preset_fixtures.py; each renders the same
 // samples, which differ from the init patch's. Damaged, foreign and unplayable files end the
-// tool with one line that gives the reason, and no WAV file.
+// tool with one line that gives the reason, and no WAV file (cut or overwritten preset texts and
+// files of another plug-in among them).
 
 #include "Projects/Zarn/Zarn_AudioMan.h"
 #include "tests/presets/PresetFileFixtures.h"
@@ -70,6 +71,12 @@ const RefusedPreset kRefusedPresets[] = {
     { "cut.nksf", "not a readable NKS sound file" },
     { "foreign.nksf", "the sound belongs to another plug-in (id 'Abcd')" },
     { "random.vzp", "is not a Zarn preset" },
+    { "cut.vzp", "the file is damaged: line " },
+    { "overwritten.vzp", "the file is damaged: line " },
+    { "overwritten.fxp", "the state in the file is damaged: line " },
+    { "foreign.fxp", "the file is a preset of another plug-in (id 'Abcd', not 'ZaRn')" },
+    { "foreign.vstpreset", "the file is a preset of another plug-in (class id 41626364" },
+    { "foreign-wrapped.vstpreset", "the file is a preset of another plug-in (id 'Abcd'" },
     { "preset.aupreset",
         "is not a preset file that can be played (.vzp, .fxp, .vstpreset or "
         ".nksf)" },
