@@ -78,19 +78,22 @@ void KT_View_PresetSelector::choosePreset(int32_t index)
 
 bool KT_View_PresetSelector::mouseDown(const KT_Point& point, uint32_t modifiers)
 {
-    // A context click offers nothing here (the parameter items belong to value controls).
-    if ((modifiers & 2u) != 0)
-        return false;
     const int32_t rows = countRows();
+    if ((modifiers & kModContext) != 0) {
+        const int32_t index = rowAt(point);
+        return index >= 0 && index < rows && openPresetMenu(index, point);
+    }
     if (onScrollBar(point, rows)) {
         mDraggingBar = true;
         dragScrollBar(point, rows);
         return true;
     }
     const int32_t index = rowAt(point);
-    if (index < 0)
+    if (index < 0 || index >= rows)
         return false;
-    choosePreset(index);
+    // A press that moves is a drag of the preset; one that does not is a click that loads it.
+    if (!dragPreset(index))
+        choosePreset(index);
     return true;
 }
 
@@ -129,6 +132,11 @@ void KT_View_PresetSelector::receiveMessage(
     case ModulePresetList::kMessageDatabaseReady:
         if (isOwnModule(pointer))
             redrawSelf();
+        break;
+    case KT_ViewMan::kMsgTextInputEnded:
+        // Only the end of this list's own rename (the code is broadcast for other ends too).
+        if (mRenaming && pointer == static_cast<void*>(mNameBuffer))
+            finishRename(argument != 0);
         break;
     case ModulePresetList::kMessagePresetName:
         // Sent with the preset's name, not the module's: the "Presets" list's current preset.

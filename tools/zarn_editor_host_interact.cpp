@@ -1125,6 +1125,9 @@ constexpr FixturePreset kFixturePresets[] = {
     { "Interact Leads/Bright Lead", "90.00", "35.00" },
     { "Interact Pads/Dark Pad", "30.00", "10.00" },
     { "Interact Pads/Warm Pad", "55.00", "20.00" },
+    // The folder the library operations work in (after the others in name order).
+    { "Interact Work/Op Pad", "40.00", "15.00" },
+    { "Interact Work/Other Pad", "45.00", "25.00" },
 };
 /** The module the fixture presets set and the name the check saves under. */
 constexpr const char* kFixtureModule = "VCF1";
@@ -1330,6 +1333,202 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     rig.report(shown && loaded && climbed == lead && boxPixels > 1000 && crossing == 0 && typed
             && !written.empty() && current && hidden,
         line);
+}
+
+// ---- the library's operations from the preset page --------------------------------------------
+
+/** The root point of the row `row` of the preset view `control` (where `clickRow` clicks). */
+bool rowRootPoint(Rig& rig, const std::string& control, int row, int& rootX, int& rootY)
+{
+    int x = 0;
+    int y = 0;
+    SkinBox box;
+    if (!rig.centre(control, x, y, &box))
+        return false;
+    const double unit = rig.scale;
+    return rig.driver.toRoot(rig.window, int(std::lround(box.x + 80.0 * unit)),
+        int(std::lround(box.y + (1.0 + (row + 0.5) * kPresetRowHeight) * unit)), rootX, rootY);
+}
+
+/** A right click on row `row` of the preset view and the menu path chosen by a person; what the
+    person walked (or why not) in `said`. */
+bool rowMenuPath(Rig& rig, const std::string& control, int row,
+    const std::vector<std::string>& path, std::string& said)
+{
+    int rootX = 0;
+    int rootY = 0;
+    if (!rowRootPoint(rig, control, row, rootX, rootY)) {
+        said = "no point for " + control;
+        return false;
+    }
+    MenuPerson person;
+    person.hostWindow = rig.window;
+    person.startPath(rootX, rootY, path, MenuPerson::Choose::kClick);
+    for (int wait = 0; wait < 1200 && !person.done(); ++wait)
+        rig.host.pump(0.025);
+    person.finish();
+    rig.host.pump(0.2);
+    said.clear();
+    for (const std::string& walked : person.walked)
+        said += (said.empty() ? "" : " > ") + walked;
+    if (!person.error.empty())
+        said += (said.empty() ? "" : "; ") + person.error;
+    return person.chose;
+}
+
+/** Replaces the text of the "Enter Text" box (its whole text is selected) and confirms it. */
+bool enterText(Rig& rig, const std::string& text)
+{
+    rig.host.pump(0.1);
+    rig.driver.focus(rig.editor);
+    const bool typed = typeText(rig, text) && rig.driver.key(XK_Return);
+    rig.host.pump(0.2);
+    return typed;
+}
+
+/** A click on the confirming button of the two-button question box (a pane of 290 x 220 laid
+    out at the window's middle, the button at 180, 180, 100 x 30). */
+void confirmQuestion(Rig& rig)
+{
+    rig.host.pump(0.1);
+    const int x = int(std::lround(rig.all.w * rig.scale * 0.5 + (230.0 - 145.0) * rig.scale));
+    const int y = int(std::lround(rig.all.h * rig.scale * 0.5 + (195.0 - 110.0) * rig.scale));
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+}
+
+/** Whether a file in the Trash of the test's home holds `text`. */
+bool trashHolds(const std::string& text)
+{
+    const char* home = std::getenv("ZARN_HOME");
+    if (home == nullptr)
+        return false;
+    std::error_code code;
+    const std::filesystem::path files
+        = std::filesystem::path(home) / ".local" / "share" / "Trash" / "files";
+    for (auto it = std::filesystem::recursive_directory_iterator(files, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code)) {
+        if (!it->is_regular_file())
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string held(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (held == text)
+            return true;
+    }
+    return false;
+}
+
+std::string readWhole(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/** From the preset page alone, as a musician: in the staged folder "Interact Work" (presets "Op
+    Pad" and "Other Pad") a preset is renamed, duplicated, tagged, moved to another folder and
+    deleted to the Trash through the preset list's menu, and the folder itself is renamed and
+    deleted to the Trash through the folder tree's menu. Each step is checked on the disk. */
+void checkPresetOperations(Rig& rig, const std::string& presetFolder)
+{
+    namespace fs = std::filesystem;
+    int bx = 0;
+    int by = 0;
+    int ux = 0;
+    int uy = 0;
+    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
+        return;
+    const fs::path local(presetFolder);
+    const fs::path work = local / "Interact Work";
+    const std::string otherText = readWhole(work / "Other Pad.vzp");
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+    // Up to the top: Local (row 0) with its folders in name order; "Interact Work" is row 3.
+    for (int i = 0; i < 3; ++i) {
+        rig.driver.moveTo(rig.window, ux, uy);
+        rig.driver.click(1);
+        rig.host.pump(0.1);
+    }
+    auto toWork = [&rig, ux, uy](const char* folderName) {
+        for (int i = 0; i < 3; ++i) {
+            rig.driver.moveTo(rig.window, ux, uy);
+            rig.driver.click(1);
+            rig.host.pump(0.1);
+        }
+        (void)folderName;
+        clickRow(rig, "PresetPage_Folders", 3);
+    };
+    toWork("Interact Work");
+
+    struct Step {
+        std::string what;
+        bool pass;
+        std::string said;
+    };
+    std::vector<Step> steps;
+    std::string said;
+
+    // Rename: "Op Pad" (row 0) becomes "Renamed Pad"; the list is then Other Pad, Renamed Pad.
+    bool chose = rowMenuPath(rig, "PresetPage_List", 0, { "Rename" }, said);
+    const bool typed = chose && enterText(rig, "Renamed Pad");
+    steps.push_back({ "rename",
+        typed && fs::exists(work / "Renamed Pad.vzp") && !fs::exists(work / "Op Pad.vzp"), said });
+    const std::string renamedText = readWhole(work / "Renamed Pad.vzp");
+
+    // Duplicate: "Renamed Pad" (row 1) gets "Renamed Pad 2" beside it.
+    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Duplicate" }, said);
+    steps.push_back({ "duplicate",
+        chose && readWhole(work / "Renamed Pad 2.vzp") == renamedText
+            && fs::exists(work / "Renamed Pad.vzp"),
+        said });
+
+    // Tag: "Renamed Pad" gets the category Bass:Acid, written into its meta header.
+    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Tags", "Categories", "Bass", "Acid" }, said);
+    const std::string tagged = readWhole(work / "Renamed Pad.vzp");
+    steps.push_back({ "tag",
+        chose && tagged.find("Bass:Acid") != std::string::npos
+            && tagged.find("Freq=") != std::string::npos,
+        said });
+
+    // Move: "Renamed Pad 2" (row 2) goes to "Interact Leads".
+    chose = rowMenuPath(
+        rig, "PresetPage_List", 2, { "Move to Folder", "Local/Interact Leads" }, said);
+    steps.push_back({ "move",
+        chose && fs::exists(local / "Interact Leads" / "Renamed Pad 2.vzp")
+            && !fs::exists(work / "Renamed Pad 2.vzp"),
+        said });
+
+    // Delete: "Other Pad" (row 0) goes to the Trash after the question.
+    chose = rowMenuPath(rig, "PresetPage_List", 0, { "Delete" }, said);
+    if (chose)
+        confirmQuestion(rig);
+    steps.push_back({ "delete to the Trash",
+        chose && !fs::exists(work / "Other Pad.vzp") && trashHolds(otherText), said });
+
+    // The folder: the tree heads with the listed "Interact Work" (row 0); renamed...
+    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Rename" }, said);
+    const bool named = chose && enterText(rig, "Interact Zone");
+    steps.push_back({ "rename a folder",
+        named && fs::is_directory(local / "Interact Zone") && !fs::exists(work), said });
+    const std::string zoneText = readWhole(local / "Interact Zone" / "Renamed Pad.vzp");
+
+    // ... and deleted to the Trash (row 3 at the top again).
+    toWork("Interact Zone");
+    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Delete" }, said);
+    if (chose)
+        confirmQuestion(rig);
+    steps.push_back({ "delete a folder to the Trash",
+        chose && !fs::exists(local / "Interact Zone") && !zoneText.empty() && trashHolds(zoneText),
+        said });
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    for (const Step& step : steps)
+        rig.report(step.pass,
+            "preset page, " + step.what + (step.said.empty() ? "" : " (" + step.said + ")"));
 }
 
 // ---- the info line and the XY pad -------------------------------------------------------------
@@ -1571,8 +1770,10 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     if (rig.lines.count("Header_Info") != 0 && !presetFolder.empty())
         checkInfoLine(rig);
     // Last: it loads and saves presets, which changes the patch.
-    if (!presetFolder.empty())
+    if (!presetFolder.empty()) {
         checkPresetPage(rig, presetFolder);
+        checkPresetOperations(rig, presetFolder);
+    }
     return rig.good;
 }
 
