@@ -450,9 +450,9 @@ bool KT_View_PresetManager::performMenu(
         });
     } else if (command == kCmdRename && folder->canRename() && viewMan != nullptr) {
         std::snprintf(mNameBuffer, sizeof mNameBuffer, "%s", folder->getName().c_str());
-        // The "Enter Text" box: an inline field would cover the whole tree.
-        mRenaming
-            = viewMan->openTextInput(this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
+        // The "Enter Text" box (an inline field would cover the whole tree) opens on the next
+        // tick: the window's focus changes of the closing menu would end it at once.
+        mRenamePending = true;
     } else if (command == kCmdDelete && folder->canDelete() && viewMan != nullptr) {
         const std::string text
             = "Move the folder '" + folder->getName() + "' with its presets to the Trash?";
@@ -568,6 +568,13 @@ void KT_View_PresetManager::dropData(
 
 void KT_View_PresetManager::timer()
 {
+    if (mRenamePending) {
+        mRenamePending = false;
+        KT_ViewMan* viewMan = editorViewMan();
+        if (viewMan != nullptr && folderAt(mMenuFolderPath) != nullptr)
+            mRenaming = viewMan->openTextInput(
+                this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
+    }
     ModulePresetList* list = presetList();
     bool counted = false;
     if (list != nullptr)

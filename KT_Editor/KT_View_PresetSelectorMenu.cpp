@@ -111,9 +111,8 @@ std::string KT_View_PresetSelector::getConvertText() const
     KT_View_Interface* vi = viewInterface();
     if (list == nullptr)
         return "Convert to .vzp";
-    const int32_t format = vi != nullptr
-        ? vi->getIntegerSetting(KT_View_Interface::kSaveFormat)
-        : int32_t(ModulePresetList::kSaveNative);
+    const int32_t format = vi != nullptr ? vi->getIntegerSetting(KT_View_Interface::kSaveFormat)
+                                         : int32_t(ModulePresetList::kSaveNative);
     return "Convert to " + formatSuffix(*list, format);
 }
 
@@ -135,9 +134,10 @@ void KT_View_PresetSelector::addTagMenu(int32_t menu, const std::vector<PresetLi
         carried.push_back(std::move(ids));
     }
     auto carriedByAll = [&carried](int64_t tagID) {
-        return std::all_of(carried.begin(), carried.end(), [tagID](const std::vector<int64_t>& ids) {
-            return std::find(ids.begin(), ids.end(), tagID) != ids.end();
-        });
+        return std::all_of(
+            carried.begin(), carried.end(), [tagID](const std::vector<int64_t>& ids) {
+                return std::find(ids.begin(), ids.end(), tagID) != ids.end();
+            });
     };
     const KT_Tags::Description& tags = db->getTagDescription();
     const int32_t tagsMenu = viewMan->addSubMenu(menu, kTagsText, 0, false);
@@ -265,8 +265,9 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
         if (items.size() != 1 || !libraryWritable())
             return;
         std::snprintf(mNameBuffer, sizeof mNameBuffer, "%s", items.front()->getName().c_str());
-        mRenaming
-            = viewMan->openTextInput(this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
+        // The "Enter Text" box opens on the next tick: the window's focus changes of the
+        // closing menu would end it at once.
+        mRenamePending = true;
         return;
     }
     if (command == kCmdDelete) {
@@ -276,8 +277,8 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
             ? "Move the preset '" + items.front()->getName() + "' to the Trash?"
             : "Move the " + std::to_string(items.size()) + " presets to the Trash?";
         const std::vector<std::filesystem::path> doomed = mMenuFiles;
-        viewMan->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(viewMan,
-            "Delete Preset", text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
+        viewMan->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(viewMan, "Delete Preset",
+            text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
                 ModulePresetList* target = presetList();
                 if (answer != 1 || target == nullptr || !libraryWritable())
                     return;
@@ -313,9 +314,8 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
         const int64_t tagID = mMenuTags[at];
         // A tag every preset carries is taken off; else every preset gets it.
         if (mMenuTagsSet[at])
-            runOperation("remove a tag", [&] {
-                list->removeTagFromPresets(items, tagID, ModulePresetList::kLevelNotify);
-            });
+            runOperation("remove a tag",
+                [&] { list->removeTagFromPresets(items, tagID, ModulePresetList::kLevelNotify); });
         else
             runOperation("add a tag", [&] { list->setTagOnPresets(items, tagID); });
     } else {
@@ -327,8 +327,8 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
         PresetFolder* folder
             = root != nullptr ? root->findFolderByPath(mMenuFolders[at], true) : nullptr;
         if (folder == nullptr || folder->asFileFolder() == nullptr) {
-            viewMan->showMessageBox(kFailedTitle,
-                "The folder is no longer in the library; nothing was changed.");
+            viewMan->showMessageBox(
+                kFailedTitle, "The folder is no longer in the library; nothing was changed.");
             return;
         }
         if (move)
@@ -336,6 +336,17 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
         else
             runOperation("copy", [&] { list->copyPresets(items, folder); });
     }
+}
+
+void KT_View_PresetSelector::timer()
+{
+    if (!mRenamePending)
+        return;
+    mRenamePending = false;
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan != nullptr && menuItems().size() == 1)
+        mRenaming
+            = viewMan->openTextInput(this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
 }
 
 void KT_View_PresetSelector::finishRename(bool aborted)

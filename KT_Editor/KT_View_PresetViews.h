@@ -249,8 +249,10 @@ private:
     path mMenuFolderPath;
     std::vector<std::string> mMenuEntries;
     char mNameBuffer[kNameBytes] {};
-    /** Set while the inline field renames the menu's folder. */
+    /** Set while the "Enter Text" box renames the menu's folder, and from "Rename" to the tick
+     *  that opens it. */
     bool mRenaming = false;
+    bool mRenamePending = false;
     /** The row a drag of presets is over (-1: none). */
     int32_t mDropRow = -1;
 };
@@ -303,12 +305,19 @@ public:
     /** "Convert to" and the suffix the current save format writes (".vzp", ".nksf", ...). */
     std::string getConvertText() const;
 
-    /** A press on a row starts a drag of its preset (a drop on a tree folder moves it there);
-     *  a press that does not move loads the preset. A context click opens the preset's menu. */
+    /** How far (view units) a press on a row moves before it drags the preset. */
+    static constexpr float kDragDistance = 5.f;
+
+    /** A click on a row loads its preset on the release; a press that moves away drags it (a
+     *  drop on a tree folder moves it there). A context click opens the preset's menu. */
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const KT_Point& point, uint32_t modifiers) override;
+    void mouseUp(const KT_Point& point, uint32_t modifiers) override;
     bool keyDown(int32_t key, uint32_t modifiers) override;
     bool performMenu(
         const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
+    /** Opens the name box of a chosen "Rename". */
+    void timer() override;
     void draw(KT_Context& context) override;
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
@@ -342,10 +351,15 @@ private:
     /** Whether the menu's presets each carry the tag of the same offset. */
     std::vector<bool> mMenuTagsSet;
     char mNameBuffer[kNameBytes] {};
-    /** Set while the "Enter Text" box renames the menu's preset. */
+    /** Set while the "Enter Text" box renames the menu's preset, and from "Rename" to the tick
+     *  that opens it. */
     bool mRenaming = false;
+    bool mRenamePending = false;
     /** What a drag of a preset carries: its file's path and a terminator. */
     std::string mDragData;
+    /** The row a press is on while it may still become a click or a drag (-1: none). */
+    int32_t mPressRow = -1;
+    KT_Point mPressPoint {};
 };
 
 class KT_View_PresetSaver : public KT_View_PresetView {

@@ -1353,7 +1353,7 @@ bool rowRootPoint(Rig& rig, const std::string& control, int row, int& rootX, int
 /** A right click on row `row` of the preset view and the menu path chosen by a person; what the
     person walked (or why not) in `said`. */
 bool rowMenuPath(Rig& rig, const std::string& control, int row,
-    const std::vector<std::string>& path, std::string& said)
+    const std::vector<std::string>& path, std::string& said, const std::string& pictureName = {})
 {
     int rootX = 0;
     int rootY = 0;
@@ -1363,6 +1363,9 @@ bool rowMenuPath(Rig& rig, const std::string& control, int row,
     }
     MenuPerson person;
     person.hostWindow = rig.window;
+    const char* pictures = std::getenv("ZARN_INTERACT_PICTURES");
+    if (pictures != nullptr && !pictureName.empty())
+        person.picture = std::string(pictures) + "/" + pictureName + ".png";
     person.startPath(rootX, rootY, path, MenuPerson::Choose::kClick);
     for (int wait = 0; wait < 1200 && !person.done(); ++wait)
         rig.host.pump(0.025);
@@ -1398,6 +1401,20 @@ void confirmQuestion(Rig& rig)
     rig.host.pump(0.2);
 }
 
+/** With ZARN_INTERACT_PICTURES naming a folder, the window as it is now goes there as
+    "<name>.png" (to see what a step did). */
+void stepPicture(Rig& rig, const std::string& name)
+{
+    const char* folder = std::getenv("ZARN_INTERACT_PICTURES");
+    Picture picture;
+    if (folder == nullptr || !rig.display.capture(rig.window, picture))
+        return;
+    std::string error;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (!writePng(picture, path, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+}
+
 /** Whether a file in the Trash of the test's home holds `text`. */
 bool trashHolds(const std::string& text)
 {
@@ -1426,10 +1443,23 @@ std::string readWhole(const std::filesystem::path& file)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+/** The files below `folder` (recursively) whose content is `text`, relative to it. */
+std::vector<std::string> filesHolding(const std::filesystem::path& folder, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::error_code code;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+        if (it->is_regular_file() && readWhole(it->path()) == text)
+            found.push_back(std::filesystem::relative(it->path(), folder, code).string());
+    return found;
+}
+
 /** From the preset page alone, as a musician: in the staged folder "Interact Work" (presets "Op
-    Pad" and "Other Pad") a preset is renamed, duplicated, tagged, moved to another folder and
-    deleted to the Trash through the preset list's menu, and the folder itself is renamed and
-    deleted to the Trash through the folder tree's menu. Each step is checked on the disk. */
+    Pad" and "Other Pad") a preset is renamed, tagged, moved to another folder, copied to the User
+    folder and deleted to the Trash through the preset list's menu, and the folder itself is
+    renamed and deleted to the Trash through the folder tree's menu. Each step is checked on the
+    disk. */
 void checkPresetOperations(Rig& rig, const std::string& presetFolder)
 {
     namespace fs = std::filesystem;
@@ -1440,27 +1470,25 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
         return;
     const fs::path local(presetFolder);
+    // The library's top: its local and user folders.
+    const fs::path library = local.parent_path().parent_path();
     const fs::path work = local / "Interact Work";
     const std::string otherText = readWhole(work / "Other Pad.vzp");
     rig.driver.moveTo(rig.window, bx, by);
     rig.driver.click(1);
     rig.host.pump(0.2);
-    // Up to the top: Local (row 0) with its folders in name order; "Interact Work" is row 3.
-    for (int i = 0; i < 3; ++i) {
-        rig.driver.moveTo(rig.window, ux, uy);
-        rig.driver.click(1);
-        rig.host.pump(0.1);
-    }
-    auto toWork = [&rig, ux, uy](const char* folderName) {
+    // Up to the top, where Local (row 0) shows its folders in name order: the staged folder is
+    // the third ("Interact Work", row 3); listed, it heads the tree (row 0).
+    auto toFolder = [&rig, ux, uy]() {
         for (int i = 0; i < 3; ++i) {
             rig.driver.moveTo(rig.window, ux, uy);
             rig.driver.click(1);
             rig.host.pump(0.1);
         }
-        (void)folderName;
         clickRow(rig, "PresetPage_Folders", 3);
     };
-    toWork("Interact Work");
+    toFolder();
+    stepPicture(rig, "preset-ops-0-folder");
 
     struct Step {
         std::string what;
@@ -1471,57 +1499,74 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     std::string said;
 
     // Rename: "Op Pad" (row 0) becomes "Renamed Pad"; the list is then Other Pad, Renamed Pad.
-    bool chose = rowMenuPath(rig, "PresetPage_List", 0, { "Rename" }, said);
+    bool chose = rowMenuPath(rig, "PresetPage_List", 0, { "Rename" }, said, "preset-menu");
     const bool typed = chose && enterText(rig, "Renamed Pad");
+    stepPicture(rig, "preset-ops-1-renamed");
     steps.push_back({ "rename",
         typed && fs::exists(work / "Renamed Pad.vzp") && !fs::exists(work / "Op Pad.vzp"), said });
-    const std::string renamedText = readWhole(work / "Renamed Pad.vzp");
 
-    // Duplicate: "Renamed Pad" (row 1) gets "Renamed Pad 2" beside it.
-    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Duplicate" }, said);
-    steps.push_back({ "duplicate",
-        chose && readWhole(work / "Renamed Pad 2.vzp") == renamedText
-            && fs::exists(work / "Renamed Pad.vzp"),
-        said });
-
-    // Tag: "Renamed Pad" gets the category Bass:Acid, written into its meta header.
-    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Tags", "Categories", "Bass", "Acid" }, said);
+    // Tag: "Renamed Pad" (row 1) gets the category Bass:Acid, written into its meta header
+    // before the unchanged body.
+    const std::string untagged = readWhole(work / "Renamed Pad.vzp");
+    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Tags", "Categories", "Bass", "Acid" }, said,
+        "preset-menu-tags");
     const std::string tagged = readWhole(work / "Renamed Pad.vzp");
+    stepPicture(rig, "preset-ops-2-tagged");
+    const size_t body = untagged.find("#KT=");
     steps.push_back({ "tag",
-        chose && tagged.find("Bass:Acid") != std::string::npos
-            && tagged.find("Freq=") != std::string::npos,
+        chose && tagged.find("Bass:Acid") != std::string::npos && body != std::string::npos
+            && tagged.find(untagged.substr(body)) != std::string::npos,
         said });
 
-    // Move: "Renamed Pad 2" (row 2) goes to "Interact Leads".
+    // Move: "Renamed Pad" (row 1) goes to "Interact Leads".
     chose = rowMenuPath(
-        rig, "PresetPage_List", 2, { "Move to Folder", "Local/Interact Leads" }, said);
+        rig, "PresetPage_List", 1, { "Move to Folder", "Local/Interact Leads" }, said);
+    stepPicture(rig, "preset-ops-3-moved");
     steps.push_back({ "move",
-        chose && fs::exists(local / "Interact Leads" / "Renamed Pad 2.vzp")
-            && !fs::exists(work / "Renamed Pad 2.vzp"),
+        chose && !tagged.empty()
+            && readWhole(local / "Interact Leads" / "Renamed Pad.vzp") == tagged
+            && !fs::exists(work / "Renamed Pad.vzp"),
         said });
 
-    // Delete: "Other Pad" (row 0) goes to the Trash after the question.
+    // Duplicate: with "Always Save Into User Folder" on (the default) the copy of "Other Pad"
+    // (row 0) goes to the User folder; the original stays.
+    const size_t copiesBefore = filesHolding(library, otherText).size();
+    chose = rowMenuPath(rig, "PresetPage_List", 0, { "Copy to User Folder" }, said);
+    stepPicture(rig, "preset-ops-4-duplicated");
+    const std::vector<std::string> copies = filesHolding(library, otherText);
+    steps.push_back({ "duplicate",
+        chose && !otherText.empty() && copies.size() == copiesBefore + 1
+            && readWhole(work / "Other Pad.vzp") == otherText,
+        said + (copies.empty() ? "" : "; now in " + copies.back()) });
+
+    // Delete: "Other Pad" (row 0 of the folder again) goes to the Trash after the question.
+    toFolder();
     chose = rowMenuPath(rig, "PresetPage_List", 0, { "Delete" }, said);
+    stepPicture(rig, "preset-ops-5-delete-question");
     if (chose)
         confirmQuestion(rig);
     steps.push_back({ "delete to the Trash",
         chose && !fs::exists(work / "Other Pad.vzp") && trashHolds(otherText), said });
 
-    // The folder: the tree heads with the listed "Interact Work" (row 0); renamed...
-    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Rename" }, said);
+    // The folder, heading the tree (row 0): renamed...
+    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Rename" }, said, "folder-menu");
     const bool named = chose && enterText(rig, "Interact Zone");
+    stepPicture(rig, "preset-ops-6-folder-renamed");
     steps.push_back({ "rename a folder",
         named && fs::is_directory(local / "Interact Zone") && !fs::exists(work), said });
-    const std::string zoneText = readWhole(local / "Interact Zone" / "Renamed Pad.vzp");
 
-    // ... and deleted to the Trash (row 3 at the top again).
-    toWork("Interact Zone");
+    // ... and deleted to the Trash with what it holds (a preset saved into it first).
+    const std::string marker = "#KT=Zarn\n#Vers=10001\n#cm=VCF1\nFreq=12.00\n";
+    {
+        std::ofstream(local / "Interact Zone" / "Kept Pad.vzp", std::ios::binary) << marker;
+    }
+    toFolder();
     chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Delete" }, said);
     if (chose)
         confirmQuestion(rig);
+    stepPicture(rig, "preset-ops-7-folder-deleted");
     steps.push_back({ "delete a folder to the Trash",
-        chose && !fs::exists(local / "Interact Zone") && !zoneText.empty() && trashHolds(zoneText),
-        said });
+        chose && !fs::exists(local / "Interact Zone") && trashHolds(marker), said });
 
     rig.driver.moveTo(rig.window, bx, by);
     rig.driver.click(1);
@@ -1529,6 +1574,15 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     for (const Step& step : steps)
         rig.report(step.pass,
             "preset page, " + step.what + (step.said.empty() ? "" : " (" + step.said + ")"));
+    // Beside the pictures, the plug-in's log of the steps.
+    const char* pictures = std::getenv("ZARN_INTERACT_PICTURES");
+    const char* home = std::getenv("ZARN_HOME");
+    if (pictures != nullptr && home != nullptr) {
+        std::error_code code;
+        fs::copy_file(fs::path(home) / "Desktop" / "Zarn.log",
+            fs::path(pictures) / "preset-ops-plugin.log", fs::copy_options::overwrite_existing,
+            code);
+    }
 }
 
 // ---- the info line and the XY pad -------------------------------------------------------------

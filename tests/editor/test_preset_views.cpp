@@ -595,6 +595,9 @@ BOOST_AUTO_TEST_CASE(a_folder_menu_comes_from_the_folder)
     // "Rename" asks for the name and renames the folder on the disk.
     rig.script.chooseText(KT_View_PresetManager::kRenameText);
     rig.clickRowName(rig.rowOf("\\Local\\Leads"), 2);
+    // The name box opens on the next tick, after the menu's focus changes.
+    BOOST_TEST(rig.viewMan.getTextField() == nullptr);
+    rig.manager->timer();
     BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
     rig.viewMan.getTextField()->editor().setText("Solo Leads");
     rig.viewMan.commitTextInput();
@@ -679,6 +682,8 @@ BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
             [](PvRig& rig) {
                 rig.script.chooseText(KT_View_PresetSelector::kRenameText);
                 rig.contextClickPreset("Warm Pad");
+                // The name box opens on the next tick.
+                rig.selector->timer();
                 BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
                 rig.viewMan.getTextField()->editor().setText("Hot Pad");
                 rig.viewMan.commitTextInput();
@@ -722,8 +727,16 @@ BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
                 drag.moveTo(target.x + 60.f, target.y + target.h * 0.5f);
                 drag.releaseAt(target.x + 60.f, target.y + target.h * 0.5f);
                 rig.viewMan.setDragTracker(&drag);
-                rig.click(*rig.selector, { source.x + 40.f, source.y + source.h * 0.5f });
+                const KT_Point press { source.x + 40.f, source.y + source.h * 0.5f };
+                rig.selector->handleMouseDown(press, 0);
+                // A move of a few units is still a click; further it is a drag.
+                rig.selector->handleMouseDrag({ press.x + 2.f, press.y + 2.f }, 0);
+                BOOST_TEST(drag.answers.empty());
+                rig.selector->handleMouseDrag({ press.x, press.y + 20.f }, 0);
+                rig.selector->handleMouseUp({ press.x, press.y + 20.f }, 0);
                 rig.viewMan.setDragTracker(nullptr);
+                // The drag loaded nothing.
+                BOOST_TEST(rig.view.state == rig.stateText("before"));
                 // Over the folder the drag showed a move.
                 BOOST_TEST(!drag.answers.empty());
                 BOOST_TEST(drag.answers.back() == int32_t(KT_ViewControl::kDropMove));
@@ -778,6 +791,7 @@ BOOST_AUTO_TEST_CASE(a_refused_operation_says_why_and_changes_nothing_on_disk)
         rig.clickRowName(rig.rowOf("\\Local\\Pads"));
         rig.script.chooseText(KT_View_PresetSelector::kRenameText);
         rig.contextClickPreset("Warm Pad");
+        rig.selector->timer();
         BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
         rig.viewMan.getTextField()->editor().setText(name);
         rig.viewMan.commitTextInput();
@@ -785,6 +799,7 @@ BOOST_AUTO_TEST_CASE(a_refused_operation_says_why_and_changes_nothing_on_disk)
     auto renameFolderTo = [](PvRig& rig, const char* name) {
         rig.script.chooseText(KT_View_PresetManager::kRenameText);
         rig.clickRowName(rig.rowOf("\\Local\\Leads"), 2);
+        rig.manager->timer();
         BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
         rig.viewMan.getTextField()->editor().setText(name);
         rig.viewMan.commitTextInput();
