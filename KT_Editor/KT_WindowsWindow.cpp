@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_View_TextField.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <algorithm>
 #include <chrono>
 
 // ---- cursors --------------------------------------------------------------------------------
@@ -299,8 +300,20 @@ void KT_WindowsWindow::processEvents()
     if (!mChild)
         return;
     KT_X11::Event event;
+    std::vector<KT_X11::Event> batch;
     while (mChild->nextEvent(event))
-        mRouter.dispatch(event);
+        batch.push_back(event);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        // The focus lost and got back in one batch (a popup menu's grab, come and gone) is no
+        // loss: a text input opened from the menu stays open.
+        if (batch[i].type == KT_X11::Event::Type::kFocusOut
+            && std::any_of(
+                batch.begin() + std::ptrdiff_t(i) + 1, batch.end(), [](const KT_X11::Event& later) {
+                    return later.type == KT_X11::Event::Type::kFocusIn;
+                }))
+            continue;
+        mRouter.dispatch(batch[i]);
+    }
     mChild->flush();
     // Other programs asking for the text we copied are answered here, every tick.
     if (mClipboard)
