@@ -1534,10 +1534,14 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     chose = rowMenuPath(rig, "PresetPage_List", 0, { "Copy to User Folder" }, said);
     stepPicture(rig, "preset-ops-4-duplicated");
     const std::vector<std::string> copies = filesHolding(library, otherText);
+    std::string copy;
+    for (const std::string& file : copies)
+        if (file.find("Interact Work") == std::string::npos)
+            copy = file;
     steps.push_back({ "duplicate",
         chose && !otherText.empty() && copies.size() == copiesBefore + 1
             && readWhole(work / "Other Pad.vzp") == otherText,
-        said + (copies.empty() ? "" : "; now in " + copies.back()) });
+        said + (copy.empty() ? "" : "; the copy: " + copy) });
 
     // Delete: "Other Pad" (row 0 of the folder again) goes to the Trash after the question.
     toFolder();
