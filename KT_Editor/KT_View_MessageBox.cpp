@@ -395,7 +395,10 @@ KT_View_BaseLatencyEmergencyMessageBox::KT_View_BaseLatencyEmergencyMessageBox(K
 KT_View_QuestionBox::KT_View_QuestionBox(KT_ViewMan* viewMan, const char* title,
     const char* message, const char* confirmText, const char* disagreeText, const char* abortText,
     std::function<void(int32_t)> onAnswer)
-    : KT_View_BaseModalMessageBox(title, message, confirmText, kModalThreeButtons, viewMan)
+    // Without a disagree text the question has two answers: no empty middle button.
+    : KT_View_BaseModalMessageBox(title, message, confirmText,
+        disagreeText != nullptr && disagreeText[0] != '\0' ? kModalThreeButtons : kModalTwoButtons,
+        viewMan)
     , mDisagreeText(disagreeText != nullptr ? disagreeText : "")
     , mAbortText(abortText != nullptr ? abortText : "")
     , mOnAnswer(std::move(onAnswer))

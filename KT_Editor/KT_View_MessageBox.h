@@ -158,9 +158,9 @@ public:
 };
 
 /**
- * A question with three answers, answered asynchronously: the box stays open while the editor
- * keeps running, and the answer goes to `onAnswer` once: 1 for confirm, 2 for disagree, 0 for
- * abort (and for a box closed without an answer, or deleted unshown).
+ * A question with three answers (two without a disagree text), answered asynchronously: the box
+ * stays open while the editor keeps running, and the answer goes to `onAnswer` once: 1 for confirm,
+ * 2 for disagree, 0 for abort (and for a box closed without an answer, or deleted unshown).
  */
 class KT_View_QuestionBox : public KT_View_BaseModalMessageBox {
 public:

@@ -14,6 +14,7 @@
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "KT_Files/Presets/PresetFolder.h"
+#include "KT_Files/Presets/PresetListItem.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -47,6 +48,13 @@ void KT_View_PresetView::setModuleName(const char* module)
 {
     std::snprintf(mModule, sizeof mModule, "%s", module != nullptr ? module : "");
     redrawSelf();
+}
+
+std::vector<std::filesystem::path>& KT_View_PresetView::draggedPresets()
+{
+    // UI thread only, as every view: one drag runs at a time in the process.
+    static std::vector<std::filesystem::path> files;
+    return files;
 }
 
 ModulePresetList* KT_View_PresetView::presetList() const
@@ -442,9 +450,9 @@ bool KT_View_PresetManager::performMenu(
         });
     } else if (command == kCmdRename && folder->canRename() && viewMan != nullptr) {
         std::snprintf(mNameBuffer, sizeof mNameBuffer, "%s", folder->getName().c_str());
-        // The "Enter Text" box: an inline field would cover the whole tree.
-        mRenaming
-            = viewMan->openTextInput(this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
+        // The "Enter Text" box (an inline field would cover the whole tree) opens on the next
+        // tick: the window's focus changes of the closing menu would end it at once.
+        mRenamePending = true;
     } else if (command == kCmdDelete && folder->canDelete() && viewMan != nullptr) {
         const std::string text
             = "Move the folder '" + folder->getName() + "' with its presets to the Trash?";
@@ -472,8 +480,101 @@ bool KT_View_PresetManager::performMenu(
     return true;
 }
 
+int32_t KT_View_PresetManager::dragOver(
+    const KT_Point& point, uint32_t modifiers, KT_DragDropType kind)
+{
+    int32_t answer = kDropNone;
+    int32_t over = -1;
+    ModulePresetList* list = presetList();
+    const std::vector<std::filesystem::path>& files = draggedPresets();
+    const std::vector<Row> rows = getRows();
+    const int32_t index = rowAt(point);
+    if (kind == KT_DragDropType::PresetFile && list != nullptr && !files.empty() && index >= 0
+        && index < int32_t(rows.size()) && rows[size_t(index)].folder != nullptr) {
+        const bool copy = (modifiers & (kModControl | kModAlt)) != 0;
+        guarded("answering a drag", [&] {
+            PresetItemRefs items;
+            for (const std::filesystem::path& file : files)
+                if (PresetListItem* item = list->findPresetByFullPath(file))
+                    items.push_back(item);
+            if (items.empty())
+                return;
+            const int32_t action = rows[size_t(index)].folder->getPresetDropAction(items, copy);
+            if (action == PresetFolder::kDropMove)
+                answer = kDropMove;
+            else if (action != PresetFolder::kDropNone)
+                answer = kDropCopy;
+        });
+        if (answer != kDropNone)
+            over = index;
+    }
+    if (over != mDropRow) {
+        mDropRow = over;
+        redrawSelf();
+    }
+    return answer;
+}
+
+void KT_View_PresetManager::dragLeave()
+{
+    if (mDropRow >= 0) {
+        mDropRow = -1;
+        redrawSelf();
+    }
+}
+
+void KT_View_PresetManager::dropData(
+    const KT_Point& point, uint32_t modifiers, KT_DragDropType kind, int32_t size, const void* data)
+{
+    mDropRow = -1;
+    ModulePresetList* list = presetList();
+    const std::vector<Row> rows = getRows();
+    const int32_t index = rowAt(point);
+    if (kind != KT_DragDropType::PresetFile || list == nullptr || data == nullptr || size <= 0
+        || index < 0 || index >= int32_t(rows.size()) || rows[size_t(index)].folder == nullptr)
+        return;
+    // One path a line, checked by the view manager to lie in the library.
+    const std::string text(
+        static_cast<const char*>(data), strnlen(static_cast<const char*>(data), size_t(size)));
+    const path target = rows[size_t(index)].folder->getPath();
+    const bool copy = (modifiers & (kModControl | kModAlt)) != 0;
+    guarded("dropping presets on a folder", [&] {
+        PresetItemRefs items;
+        size_t from = 0;
+        while (from < text.size()) {
+            size_t end = text.find('\n', from);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = text.substr(from, end - from);
+            from = end + 1;
+            if (line.empty())
+                continue;
+            if (PresetListItem* item = list->findPresetByFullPath(std::filesystem::u8path(line)))
+                items.push_back(item);
+            else
+                KT_STD::debugPrint(
+                    "%s: the dropped preset '%s' is not listed", getName(), line.c_str());
+        }
+        PresetFolder* folder = folderAt(target);
+        if (items.empty() || folder == nullptr
+            || folder->getPresetDropAction(items, copy) == PresetFolder::kDropNone)
+            return;
+        // The list says in a box what could not be moved or copied.
+        folder->dropPresets(items, copy);
+    });
+    forgetCounts();
+    redrawSelf();
+}
+
 void KT_View_PresetManager::timer()
 {
+    if (mRenamePending) {
+        mRenamePending = false;
+        KT_ViewMan* viewMan = editorViewMan();
+        if (viewMan != nullptr && folderAt(mMenuFolderPath) != nullptr)
+            mRenaming = viewMan->openTextInput(
+                this, int32_t(sizeof mNameBuffer), mNameBuffer, mNameBuffer);
+    }
     // Counting is for folders a person sees: a closed page walks no folder tree every tick.
     if (!isVisible())
         return;
@@ -545,6 +646,11 @@ void KT_View_PresetManager::drawRow(KT_Context& context, int32_t index, const KT
     } else if (row.indent == 0) {
         context.setColour(KT_PresetViewPalette::kRaised);
         context.fillRect(r);
+    }
+    if (index == mDropRow) {
+        // The folder a drop would go to: framed in the accent.
+        paint(context, kMark, KT_PresetViewPalette::kAccent);
+        context.frameRect({ r.x + 1.f, r.y, r.w - 2.f, r.h }, 1.5f);
     }
     const float indent = float(std::clamp(row.indent, 0, 64)) * kIndentWidth;
     const float markX = r.x + 2.f + indent;

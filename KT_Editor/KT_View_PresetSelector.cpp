@@ -41,7 +41,7 @@ KT_ViewControl* KT_View_PresetSelector::create(KT_ViewMan* viewMan, const KT_Rec
 KT_View_PresetSelector::KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetRows(viewMan, bounds)
 {
-    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
+    setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, true);
     setCreator(&KT_View_PresetSelector::create);
     char name[32];
     KT_STD::sprintv(name, "PresetSelector %d", getObjectId());
@@ -78,20 +78,49 @@ void KT_View_PresetSelector::choosePreset(int32_t index)
 
 bool KT_View_PresetSelector::mouseDown(const KT_Point& point, uint32_t modifiers)
 {
-    // A context click offers nothing here (the parameter items belong to value controls).
-    if ((modifiers & 2u) != 0)
-        return false;
+    mPressRow = -1;
     const int32_t rows = countRows();
+    if ((modifiers & kModContext) != 0) {
+        const int32_t index = rowAt(point);
+        return index >= 0 && index < rows && openPresetMenu(index, point);
+    }
     if (onScrollBar(point, rows)) {
         mDraggingBar = true;
         dragScrollBar(point, rows);
         return true;
     }
     const int32_t index = rowAt(point);
-    if (index < 0)
+    if (index < 0 || index >= rows)
         return false;
-    choosePreset(index);
+    // The release loads the preset, unless the pointer moved away first: that drags it.
+    mPressRow = index;
+    mPressPoint = point;
     return true;
+}
+
+void KT_View_PresetSelector::mouseDrag(const KT_Point& point, uint32_t modifiers)
+{
+    if (mPressRow < 0) {
+        KT_View_PresetRows::mouseDrag(point, modifiers);
+        return;
+    }
+    const float dx = point.x - mPressPoint.x;
+    const float dy = point.y - mPressPoint.y;
+    if (dx * dx + dy * dy < kDragDistance * kDragDistance)
+        return;
+    const int32_t row = mPressRow;
+    // The drag ends the press (its release goes to the drop): no load after it.
+    mPressRow = -1;
+    dragPreset(row);
+}
+
+void KT_View_PresetSelector::mouseUp(const KT_Point& point, uint32_t modifiers)
+{
+    const int32_t row = mPressRow;
+    mPressRow = -1;
+    KT_View_PresetRows::mouseUp(point, modifiers);
+    if (row >= 0 && rowAt(point) == row)
+        choosePreset(row);
 }
 
 bool KT_View_PresetSelector::keyDown(int32_t key, uint32_t modifiers)
@@ -129,6 +158,11 @@ void KT_View_PresetSelector::receiveMessage(
     case ModulePresetList::kMessageDatabaseReady:
         if (isOwnModule(pointer))
             redrawSelf();
+        break;
+    case KT_ViewMan::kMsgTextInputEnded:
+        // Only the end of this list's own rename (the code is broadcast for other ends too).
+        if (mRenaming && pointer == static_cast<void*>(mNameBuffer))
+            finishRename(argument != 0);
         break;
     case ModulePresetList::kMessagePresetName:
         // Sent with the preset's name, not the module's: the "Presets" list's current preset.

@@ -14,10 +14,19 @@
  *   the timer lets the list count the shown folders in slices. A click on the open mark opens or
  *   closes the folder; a click on the row selects the folder (a directory folder becomes the
  *   selected folder and opens) and lists its presets. A right click opens the folder's menu:
- *   "New Folder", "Rename" and "Delete" as the folder allows, then the folder's own entries.
+ *   "New Folder", "Rename" and "Delete" (to the Trash, after a question) as the folder allows,
+ *   then the folder's own entries (`PresetFolder::getContextMenu`, `PresetFolder::performMenu`).
+ *   A preset dragged from the selector onto a folder row is moved there (copied with Ctrl or
+ *   Alt) through the folder's drop (`PresetFolder::dropPresets`); the row is framed meanwhile.
  * - `KT_View_PresetSelector` ("PresetSelector", 400 x 400): the listed presets, one row each,
  *   the current preset marked at the left and the selected ones highlighted; a click loads the
- *   preset (`ModulePresetList::selectPreset`).
+ *   preset (`ModulePresetList::selectPreset`), a press that moves drags it. A right click opens
+ *   the preset's menu: "Rename", "Duplicate" (or "Copy to User Folder"), "Delete" (to the Trash,
+ *   after a question), "Copy to Folder" and "Move to Folder" (the library's file folders),
+ *   "Convert to" the save format's suffix, "Export as NKS" and "Tags" (the tag groups, each tag
+ *   checked when every preset of the menu carries it; choosing it sets or takes it off). Each
+ *   runs the list's own operation, which writes files by atomic replace and says in a box what
+ *   it refused or could not do; an exception from it is shown in a box as well.
  * - `KT_View_PresetSaver` ("PresetSaver", 26 x 12): a button that opens the "Save Preset" box
  *   for the list with the name the list proposes; the box saves through the list.
  * - `KT_View_PresetBrowser` ("PresetBrowser", 200 x 100): shows the listed folder and the current
@@ -40,10 +49,12 @@
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_ViewDelegates.h"
 #include "KT_Files/KT_Path.h"
+#include "KT_View/KT_DragDropType.h"
 #include "Platform/KT_PlatformShell.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -86,6 +97,12 @@ public:
     };
     /** Room of the module name, terminator included. */
     static constexpr int32_t kModuleBytes = 32;
+    /** Modifier bits of the view's events. */
+    static constexpr uint32_t kModContext = 2;
+    static constexpr uint32_t kModControl = 4;
+    static constexpr uint32_t kModAlt = 8;
+    /** The files of the presets a selector of this process drags now (empty: none). */
+    static std::vector<std::filesystem::path>& draggedPresets();
 
     KT_View_PresetView(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
@@ -215,6 +232,17 @@ public:
     void draw(KT_Context& context) override;
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
+    /** A preset dragged from the selector over a folder row: move (copy with Ctrl or Alt) as
+     *  the folder accepts the presets; anything else: none. */
+    int32_t dragOver(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind) override;
+    void dragLeave() override;
+    /** Preset files dropped on a folder row: the listed presets among them are moved (copied
+     *  with Ctrl or Alt) into the folder through the folder's drop. */
+    void dropData(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind, int32_t size,
+        const void* data) override;
+    /** The row a drag is over now (-1: none). */
+    int32_t getDropRow() const { return mDropRow; }
+
 protected:
     void drawRow(KT_Context& context, int32_t index, const KT_Rect& r) override;
 
@@ -231,12 +259,45 @@ private:
     path mMenuFolderPath;
     std::vector<std::string> mMenuEntries;
     char mNameBuffer[kNameBytes] {};
-    /** Set while the inline field renames the menu's folder. */
+    /** Set while the "Enter Text" box renames the menu's folder, and from "Rename" to the tick
+     *  that opens it. */
     bool mRenaming = false;
+    bool mRenamePending = false;
+    /** The row a drag of presets is over (-1: none). */
+    int32_t mDropRow = -1;
 };
 
 class KT_View_PresetSelector : public KT_View_PresetRows {
 public:
+    /** The preset menu's commands; a folder of "Copy to Folder" is kCmdCopyTo + its index, of
+     *  "Move to Folder" kCmdMoveTo + its index, a tag kCmdTag + its index in the menu's tags. */
+    enum : int32_t {
+        kCmdRename = 1,
+        kCmdDuplicate = 2,
+        kCmdDelete = 3,
+        kCmdConvert = 4,
+        kCmdExportNks = 5,
+        kCmdCopyTo = 1000,
+        kCmdMoveTo = 3000,
+        kCmdTag = 5000,
+    };
+    /** Folders and tags one menu offers at most. */
+    static constexpr int32_t kMaxMenuFolders = 1000;
+    static constexpr int32_t kMaxMenuTags = 2000;
+    /** The menu texts. */
+    static constexpr const char* kRenameText = "Rename";
+    static constexpr const char* kDuplicateText = "Duplicate";
+    static constexpr const char* kCopyToUserText = "Copy to User Folder";
+    static constexpr const char* kDeleteText = "Delete";
+    static constexpr const char* kCopyToText = "Copy to Folder";
+    static constexpr const char* kMoveToText = "Move to Folder";
+    static constexpr const char* kExportNksText = "Export as NKS";
+    static constexpr const char* kTagsText = "Tags";
+    /** Title of the box that says why an operation did not run. */
+    static constexpr const char* kFailedTitle = "Preset operation failed";
+    /** Bytes a new preset name may take (the list's limit and the terminator). */
+    static constexpr int32_t kNameBytes = 59;
+
     static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     static const KT_ControlTypeInfo& typeInfo();
 
@@ -248,9 +309,25 @@ public:
     int32_t getCurrentRow() const;
     /** Loads the preset of row `index` (nothing outside the rows). */
     void choosePreset(int32_t index);
+    /** The menu of the preset in row `index` (selected alone unless it is selected already) at
+     *  `point`, shown at once; false without a view manager, list or preset there. */
+    bool openPresetMenu(int32_t index, const KT_Point& point);
+    /** "Convert to" and the suffix the current save format writes (".vzp", ".nksf", ...). */
+    std::string getConvertText() const;
 
+    /** How far (view units) a press on a row moves before it drags the preset. */
+    static constexpr float kDragDistance = 5.f;
+
+    /** A click on a row loads its preset on the release; a press that moves away drags it (a
+     *  drop on a tree folder moves it there). A context click opens the preset's menu. */
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
+    void mouseDrag(const KT_Point& point, uint32_t modifiers) override;
+    void mouseUp(const KT_Point& point, uint32_t modifiers) override;
     bool keyDown(int32_t key, uint32_t modifiers) override;
+    bool performMenu(
+        const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
+    /** Opens the name box of a chosen "Rename". */
+    void timer() override;
     void draw(KT_Context& context) override;
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 
@@ -258,8 +335,41 @@ protected:
     void drawRow(KT_Context& context, int32_t index, const KT_Rect& r) override;
 
 private:
+    /** The listed items of the menu's presets (found again by their files), in menu order. */
+    std::vector<PresetListItem*> menuItems() const;
+    /** Runs a library operation for the menu; anything it throws is logged and shown in a box
+     *  titled kFailedTitle. False then. */
+    bool runOperation(const char* what, const std::function<void()>& operation);
+    /** False (after a box saying why) while the list's database cannot be written. */
+    bool libraryWritable();
+    /** Adds the tags sub-menu for the menu's presets (checked: every one carries the tag). */
+    void addTagMenu(int32_t menu, const std::vector<PresetListItem*>& items);
+    /** Starts the drag of the preset in row `index`; true when the pointer moved away. */
+    bool dragPreset(int32_t index);
+    /** Acts on a chosen entry (the menu's presets found again first). */
+    void performPresetCommand(int32_t command);
+    /** The "Enter Text" box of "Rename" ended: a new name renames the preset. */
+    void finishRename(bool aborted);
+
     /** The current row while drawing. */
     int32_t mDrawnCurrent = -1;
+    /** The files of the presets the open menu or name input is for. */
+    std::vector<std::filesystem::path> mMenuFiles;
+    /** The tree paths of the menu's target folders and the ids of its tags, by offset. */
+    std::vector<path> mMenuFolders;
+    std::vector<int64_t> mMenuTags;
+    /** Whether the menu's presets each carry the tag of the same offset. */
+    std::vector<bool> mMenuTagsSet;
+    char mNameBuffer[kNameBytes] {};
+    /** Set while the "Enter Text" box renames the menu's preset, and from "Rename" to the tick
+     *  that opens it. */
+    bool mRenaming = false;
+    bool mRenamePending = false;
+    /** What a drag of a preset carries: its file's path and a terminator. */
+    std::string mDragData;
+    /** The row a press is on while it may still become a click or a drag (-1: none). */
+    int32_t mPressRow = -1;
+    KT_Point mPressPoint {};
 };
 
 class KT_View_PresetSaver : public KT_View_PresetView {

@@ -8,6 +8,7 @@
 #include "KT_Editor/KT_XdndDrop.h"
 #include "KantilFrame/Base/KT_STD.h"
 
+#include <algorithm>
 #include <chrono>
 
 // ---- cursors --------------------------------------------------------------------------------
@@ -229,6 +230,8 @@ namespace {
 
 constexpr int kMaxEventsPerCall = 256;
 constexpr auto kEventBudget = std::chrono::milliseconds(10);
+/** Events taken and looked through together (a menu grab's focus out and in arrive close). */
+constexpr size_t kEventBatch = 32;
 
 } // namespace
 
@@ -312,8 +315,25 @@ void KT_WindowsWindow::processEvents()
     // device) waits for the next call instead of holding the host's thread.
     const auto until = std::chrono::steady_clock::now() + kEventBudget;
     KT_X11::Event event;
-    for (int handled = 0; handled < kMaxEventsPerCall && mChild->nextEvent(event); ++handled) {
-        mRouter.dispatch(event);
+    std::vector<KT_X11::Event> batch;
+    for (int handled = 0; handled < kMaxEventsPerCall;) {
+        // Taken in small batches: within one, a focus lost and got back (a popup menu's grab,
+        // come and gone) is no loss, so a text input opened from the menu stays open.
+        batch.clear();
+        while (batch.size() < kEventBatch && mChild->nextEvent(event))
+            batch.push_back(event);
+        if (batch.empty())
+            break;
+        for (size_t i = 0; i < batch.size(); ++i) {
+            if (batch[i].type == KT_X11::Event::Type::kFocusOut
+                && std::any_of(batch.begin() + std::ptrdiff_t(i) + 1, batch.end(),
+                    [](const KT_X11::Event& later) {
+                        return later.type == KT_X11::Event::Type::kFocusIn;
+                    }))
+                continue;
+            mRouter.dispatch(batch[i]);
+        }
+        handled += int(batch.size());
         if (std::chrono::steady_clock::now() >= until)
             break;
     }

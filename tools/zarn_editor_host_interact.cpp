@@ -1125,6 +1125,9 @@ constexpr FixturePreset kFixturePresets[] = {
     { "Interact Leads/Bright Lead", "90.00", "35.00" },
     { "Interact Pads/Dark Pad", "30.00", "10.00" },
     { "Interact Pads/Warm Pad", "55.00", "20.00" },
+    // The folder the library operations work in (after the others in name order).
+    { "Interact Work/Op Pad", "40.00", "15.00" },
+    { "Interact Work/Other Pad", "45.00", "25.00" },
 };
 /** The module the fixture presets set and the name the check saves under. */
 constexpr const char* kFixtureModule = "VCF1";
@@ -1330,6 +1333,260 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     rig.report(shown && loaded && climbed == lead && boxPixels > 1000 && crossing == 0 && typed
             && !written.empty() && current && hidden,
         line);
+}
+
+// ---- the library's operations from the preset page --------------------------------------------
+
+/** The root point of the row `row` of the preset view `control` (where `clickRow` clicks). */
+bool rowRootPoint(Rig& rig, const std::string& control, int row, int& rootX, int& rootY)
+{
+    int x = 0;
+    int y = 0;
+    SkinBox box;
+    if (!rig.centre(control, x, y, &box))
+        return false;
+    const double unit = rig.scale;
+    return rig.driver.toRoot(rig.window, int(std::lround(box.x + 80.0 * unit)),
+        int(std::lround(box.y + (1.0 + (row + 0.5) * kPresetRowHeight) * unit)), rootX, rootY);
+}
+
+/** A right click on row `row` of the preset view and the menu path chosen by a person; what the
+    person walked (or why not) in `said`. */
+bool rowMenuPath(Rig& rig, const std::string& control, int row,
+    const std::vector<std::string>& path, std::string& said, const std::string& pictureName = {})
+{
+    int rootX = 0;
+    int rootY = 0;
+    if (!rowRootPoint(rig, control, row, rootX, rootY)) {
+        said = "no point for " + control;
+        return false;
+    }
+    MenuPerson person;
+    person.hostWindow = rig.window;
+    const char* pictures = std::getenv("ZARN_INTERACT_PICTURES");
+    if (pictures != nullptr && !pictureName.empty())
+        person.picture = std::string(pictures) + "/" + pictureName + ".png";
+    person.startPath(rootX, rootY, path, MenuPerson::Choose::kClick);
+    for (int wait = 0; wait < 1200 && !person.done(); ++wait)
+        rig.host.pump(0.025);
+    person.finish();
+    rig.host.pump(0.2);
+    said.clear();
+    for (const std::string& walked : person.walked)
+        said += (said.empty() ? "" : " > ") + walked;
+    if (!person.error.empty())
+        said += (said.empty() ? "" : "; ") + person.error;
+    return person.chose;
+}
+
+/** Replaces the text of the "Enter Text" box (its whole text is selected) and confirms it. */
+bool enterText(Rig& rig, const std::string& text)
+{
+    rig.host.pump(0.1);
+    rig.driver.focus(rig.editor);
+    const bool typed = typeText(rig, text) && rig.driver.key(XK_Return);
+    rig.host.pump(0.2);
+    return typed;
+}
+
+/** A click on the confirming button of the two-button question box (a pane of 290 x 220 laid
+    out at the window's middle, the button at 180, 180, 100 x 30). */
+void confirmQuestion(Rig& rig)
+{
+    rig.host.pump(0.1);
+    const int x = int(std::lround(rig.all.w * rig.scale * 0.5 + (230.0 - 145.0) * rig.scale));
+    const int y = int(std::lround(rig.all.h * rig.scale * 0.5 + (195.0 - 110.0) * rig.scale));
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+}
+
+/** With ZARN_INTERACT_PICTURES naming a folder, the window as it is now goes there as
+    "<name>.png" (to see what a step did). */
+void stepPicture(Rig& rig, const std::string& name)
+{
+    const char* folder = std::getenv("ZARN_INTERACT_PICTURES");
+    Picture picture;
+    if (folder == nullptr || !rig.display.capture(rig.window, picture))
+        return;
+    std::string error;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    if (!writePng(picture, path, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+}
+
+/** Whether a file in the Trash of the test's home holds `text`. */
+bool trashHolds(const std::string& text)
+{
+    const char* home = std::getenv("ZARN_HOME");
+    if (home == nullptr)
+        return false;
+    std::error_code code;
+    const std::filesystem::path files
+        = std::filesystem::path(home) / ".local" / "share" / "Trash" / "files";
+    for (auto it = std::filesystem::recursive_directory_iterator(files, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code)) {
+        if (!it->is_regular_file())
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string held(
+            (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (held == text)
+            return true;
+    }
+    return false;
+}
+
+std::string readWhole(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+/** The files below `folder` (recursively) whose content is `text`, relative to it. */
+std::vector<std::string> filesHolding(const std::filesystem::path& folder, const std::string& text)
+{
+    std::vector<std::string> found;
+    std::error_code code;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, code);
+         !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+        if (it->is_regular_file() && readWhole(it->path()) == text)
+            found.push_back(std::filesystem::relative(it->path(), folder, code).string());
+    return found;
+}
+
+/** From the preset page alone, as a musician: in the staged folder "Interact Work" (presets "Op
+    Pad" and "Other Pad") a preset is renamed, tagged, moved to another folder, copied to the User
+    folder and deleted to the Trash through the preset list's menu, and the folder itself is
+    renamed and deleted to the Trash through the folder tree's menu. Each step is checked on the
+    disk. */
+void checkPresetOperations(Rig& rig, const std::string& presetFolder)
+{
+    namespace fs = std::filesystem;
+    int bx = 0;
+    int by = 0;
+    int ux = 0;
+    int uy = 0;
+    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
+        return;
+    const fs::path local(presetFolder);
+    // The library's top: its local and user folders.
+    const fs::path library = local.parent_path().parent_path();
+    const fs::path work = local / "Interact Work";
+    const std::string otherText = readWhole(work / "Other Pad.vzp");
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+    // Up to the top, where Local (row 0) shows its folders in name order: the staged folder is
+    // the third ("Interact Work", row 3); listed, it heads the tree (row 0).
+    auto toFolder = [&rig, ux, uy]() {
+        for (int i = 0; i < 3; ++i) {
+            rig.driver.moveTo(rig.window, ux, uy);
+            rig.driver.click(1);
+            rig.host.pump(0.1);
+        }
+        clickRow(rig, "PresetPage_Folders", 3);
+    };
+    toFolder();
+    stepPicture(rig, "preset-ops-0-folder");
+
+    struct Step {
+        std::string what;
+        bool pass;
+        std::string said;
+    };
+    std::vector<Step> steps;
+    std::string said;
+
+    // Rename: "Op Pad" (row 0) becomes "Renamed Pad"; the list is then Other Pad, Renamed Pad.
+    bool chose = rowMenuPath(rig, "PresetPage_List", 0, { "Rename" }, said, "preset-menu");
+    const bool typed = chose && enterText(rig, "Renamed Pad");
+    stepPicture(rig, "preset-ops-1-renamed");
+    steps.push_back({ "rename",
+        typed && fs::exists(work / "Renamed Pad.vzp") && !fs::exists(work / "Op Pad.vzp"), said });
+
+    // Tag: "Renamed Pad" (row 1) gets the category Bass:Acid, written into its meta header
+    // before the unchanged body.
+    const std::string untagged = readWhole(work / "Renamed Pad.vzp");
+    chose = rowMenuPath(rig, "PresetPage_List", 1, { "Tags", "Categories", "Bass", "Acid" }, said,
+        "preset-menu-tags");
+    const std::string tagged = readWhole(work / "Renamed Pad.vzp");
+    stepPicture(rig, "preset-ops-2-tagged");
+    const size_t body = untagged.find("#KT=");
+    steps.push_back({ "tag",
+        chose && tagged.find("Bass:Acid") != std::string::npos && body != std::string::npos
+            && tagged.find(untagged.substr(body)) != std::string::npos,
+        said });
+
+    // Move: "Renamed Pad" (row 1) goes to "Interact Leads".
+    chose = rowMenuPath(
+        rig, "PresetPage_List", 1, { "Move to Folder", "Local/Interact Leads" }, said);
+    stepPicture(rig, "preset-ops-3-moved");
+    steps.push_back({ "move",
+        chose && !tagged.empty()
+            && readWhole(local / "Interact Leads" / "Renamed Pad.vzp") == tagged
+            && !fs::exists(work / "Renamed Pad.vzp"),
+        said });
+
+    // Duplicate: with "Always Save Into User Folder" on (the default) the copy of "Other Pad"
+    // (row 0) goes to the User folder; the original stays.
+    const size_t copiesBefore = filesHolding(library, otherText).size();
+    chose = rowMenuPath(rig, "PresetPage_List", 0, { "Copy to User Folder" }, said);
+    stepPicture(rig, "preset-ops-4-duplicated");
+    const std::vector<std::string> copies = filesHolding(library, otherText);
+    std::string copy;
+    for (const std::string& file : copies)
+        if (file.find("Interact Work") == std::string::npos)
+            copy = file;
+    steps.push_back({ "duplicate",
+        chose && !otherText.empty() && copies.size() == copiesBefore + 1
+            && readWhole(work / "Other Pad.vzp") == otherText,
+        said + (copy.empty() ? "" : "; the copy: " + copy) });
+
+    // Delete: "Other Pad" (row 0 of the folder again) goes to the Trash after the question.
+    toFolder();
+    chose = rowMenuPath(rig, "PresetPage_List", 0, { "Delete" }, said);
+    stepPicture(rig, "preset-ops-5-delete-question");
+    if (chose)
+        confirmQuestion(rig);
+    steps.push_back({ "delete to the Trash",
+        chose && !fs::exists(work / "Other Pad.vzp") && trashHolds(otherText), said });
+
+    // The folder, heading the tree (row 0): renamed...
+    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Rename" }, said, "folder-menu");
+    const bool named = chose && enterText(rig, "Interact Zone");
+    stepPicture(rig, "preset-ops-6-folder-renamed");
+    steps.push_back({ "rename a folder",
+        named && fs::is_directory(local / "Interact Zone") && !fs::exists(work), said });
+
+    // ... and deleted to the Trash with what it holds (a preset saved into it first).
+    const std::string marker = "#KT=Zarn\n#Vers=10001\n#cm=VCF1\nFreq=12.00\n";
+    {
+        std::ofstream(local / "Interact Zone" / "Kept Pad.vzp", std::ios::binary) << marker;
+    }
+    toFolder();
+    chose = rowMenuPath(rig, "PresetPage_Folders", 0, { "Delete" }, said);
+    if (chose)
+        confirmQuestion(rig);
+    stepPicture(rig, "preset-ops-7-folder-deleted");
+    steps.push_back({ "delete a folder to the Trash",
+        chose && !fs::exists(local / "Interact Zone") && trashHolds(marker), said });
+
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    for (const Step& step : steps)
+        rig.report(step.pass,
+            "preset page, " + step.what + (step.said.empty() ? "" : " (" + step.said + ")"));
+    // Beside the pictures, the plug-in's log of the steps.
+    const char* pictures = std::getenv("ZARN_INTERACT_PICTURES");
+    const char* home = std::getenv("ZARN_HOME");
+    if (pictures != nullptr && home != nullptr) {
+        std::error_code code;
+        fs::copy_file(fs::path(home) / "Desktop" / "Zarn.log",
+            fs::path(pictures) / "preset-ops-plugin.log", fs::copy_options::overwrite_existing,
+            code);
+    }
 }
 
 // ---- the info line and the XY pad -------------------------------------------------------------
@@ -1571,8 +1828,10 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
     if (rig.lines.count("Header_Info") != 0 && !presetFolder.empty())
         checkInfoLine(rig);
     // Last: it loads and saves presets, which changes the patch.
-    if (!presetFolder.empty())
+    if (!presetFolder.empty()) {
         checkPresetPage(rig, presetFolder);
+        checkPresetOperations(rig, presetFolder);
+    }
     return rig.good;
 }
 

@@ -1,10 +1,14 @@
 #include "tools/zarn_editor_host_menu.h"
 
+#include "tools/pluginhost/EditorHost.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -12,6 +16,40 @@
 namespace ZarnInteract {
 
 namespace {
+
+/** The screen around `window` (its top-level's box, widened to hold a menu beside it) as a
+    PNG at `path`. */
+void savePicture(Display* display, Window window, const std::string& path)
+{
+    XWindowAttributes attributes {};
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return;
+    const Window root = DefaultRootWindow(display);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+    const int screenW = DisplayWidth(display, DefaultScreen(display));
+    const int screenH = DisplayHeight(display, DefaultScreen(display));
+    const int w = std::min(attributes.width + 300, screenW - std::max(x, 0));
+    const int h = std::min(attributes.height, screenH - std::max(y, 0));
+    XImage* image = XGetImage(display, root, std::max(x, 0), std::max(y, 0), unsigned(w),
+        unsigned(h), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return;
+    ZarnPluginHost::Picture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels.resize(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column)
+            picture.pixels[size_t(row) * size_t(w) + size_t(column)]
+                = uint32_t(XGetPixel(image, column, row)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    std::string error;
+    if (!ZarnPluginHost::writePng(picture, path, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+}
 
 constexpr auto kMenuWaitLimit = std::chrono::seconds(8);
 constexpr auto kMenuPoll = std::chrono::milliseconds(20);
@@ -192,6 +230,8 @@ void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path,
         }
         // A person looks before choosing; the menu also ignores a release right after it opened.
         menuPause(display, 400);
+        if (!picture.empty() && step + 1 == path.size())
+            savePicture(display, host, picture);
         const MenuRow& row = rows[size_t(index)];
         walked.push_back(row.text);
         if (how == Choose::kClick) {

@@ -52,6 +52,9 @@ public:
     unsigned long hostWindow = 0;
     /** The mouse button whose click opens the menu (a context menu's, or 1 for a chooser). */
     int openButton = 3;
+    /** When not empty: a PNG of the screen around the host window with the menu open, taken
+        just before the last row is chosen. */
+    std::string picture;
 
 private:
     void run(int rootX, int rootY, const std::vector<std::string>& path, Choose how);

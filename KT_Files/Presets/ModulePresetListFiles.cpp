@@ -365,8 +365,10 @@ bool ModulePresetList::renameFolder(PresetFolder* folder, const std::string& new
         db->refreshDirectoryCache();
     }
     // The listed folder follows when it is the renamed one or lies inside it ("Pads" beside
-    // "Pad" is neither).
+    // "Pad" is neither); so does the folder selected in the tree, whose branch the tree shows
+    // (left behind, it would name no folder and the tree would show nothing).
     filesCarry(mCurrentFolderPath, oldTree, newTree);
+    filesCarry(mSelectedFolderPath, oldTree, newTree);
     updateFolderList();
     notifyFoldersChangedAll();
     return true;

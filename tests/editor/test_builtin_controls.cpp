@@ -453,13 +453,15 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             }
             if (const auto* view = dynamic_cast<KT_View_PresetView*>(control.get())) {
                 // The preset views: no ports, six colour slots, the "Presets" list by default;
-                // the folder tree counts on the timer.
+                // the folder tree counts on the timer, and both lists open their rename box on it.
                 BOOST_TEST(
                     std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
                 BOOST_TEST(control->getNumPorts() == 0);
                 BOOST_TEST(control->getNumColourSlots() == KT_View_PresetView::kNumColourSlots);
                 BOOST_TEST(std::string(view->getModuleName()) == "Presets");
-                BOOST_TEST(control->isTimerEnabled() == (std::string(e.name) == "PresetManager"));
+                BOOST_TEST(control->isTimerEnabled()
+                    == (std::string(e.name) == "PresetManager"
+                        || std::string(e.name) == "PresetSelector"));
                 continue;
             }
             if (std::string(e.name) == "MultiPoint" || std::string(e.name) == "MultiOrder") {

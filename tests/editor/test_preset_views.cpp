@@ -18,15 +18,20 @@
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/PresetFolders.h"
+#include "Platform/KT_Platform.h"
+#include "KT_Editor/KT_DragDrop.h"
+#include "KT_Files/KT_DirectoryManager.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -89,7 +94,8 @@ public:
  * text naming the product) before its "Presets" list is made; the four views on the root pane.
  */
 struct PvRig {
-    PvRig()
+    /** `tags`: the text of the library's tag definitions (none: only the favourites). */
+    explicit PvRig(const char* tags = nullptr)
     {
         static std::atomic<int32_t> counter { 0 };
         product = "ZarnPresetViews" + std::to_string(++counter);
@@ -106,6 +112,14 @@ struct PvRig {
             { "Bass", "Leads/Saw Lead", "Pads/Warm Pad", "Pads/Soft Pad", "Pads/Deep/Low Pad" })
             pvWrite(localDirectory / (std::string(name) + ".vzp"), stateText(name));
         view.state = stateText("before");
+        if (tags != nullptr) {
+            // Where the editor's preset host looks for the product's data.
+            const std::u16string wide(product.begin(), product.end());
+            const fs::path data
+                = KT_String(KT_DirectoryManager::makeFolderPath(0, 1, u"k-vz", wide, u""))
+                      .toUtf8();
+            pvWrite(data / (product + "_Presets.tags"), tags);
+        }
 
         view.initializeConnections(&viewMan);
         viewMan.registerBuiltIns();
@@ -197,6 +211,54 @@ struct PvRig {
         const KT_Rect r = selector->getRowRect(row);
         click(*selector, { r.x + r.w * 0.5f, r.y + r.h * 0.5f });
     }
+    /** A context click on the listed preset of that name: its menu (answered by the script). */
+    void contextClickPreset(const std::string& name)
+    {
+        const int32_t row = presetRow(name);
+        BOOST_REQUIRE(row >= 0);
+        const KT_Rect r = selector->getRowRect(row);
+        click(*selector, { r.x + r.w * 0.5f, r.y + r.h * 0.5f }, 2);
+    }
+    /** The command of the folder `text` in the last menu's sub-menu `subMenu`, or -1. */
+    int32_t folderCommand(const std::string& subMenu, const std::string& text) const
+    {
+        BOOST_REQUIRE(!script.shown.empty());
+        bool inside = false;
+        for (const std::string& line : script.shown.back()) {
+            if (line.rfind("  ", 0) != 0) {
+                inside = line == subMenu + " >";
+                continue;
+            }
+            const std::string item = line.substr(2);
+            if (inside && item.rfind(text + " (", 0) == 0)
+                return std::stoi(item.substr(text.size() + 2));
+        }
+        return -1;
+    }
+    /** The boxes waiting and shown, each answered with its first button: "title: text". */
+    std::vector<std::string> drainBoxes()
+    {
+        std::vector<std::string> boxes;
+        for (int i = 0; i < 8; ++i) {
+            viewMan.tickMessageBoxes();
+            KT_View_IModalMessageBox* box = viewMan.getCurrentMessageBox();
+            if (box == nullptr)
+                break;
+            boxes.push_back(std::string(box->getTitle()) + ": " + box->getMessage());
+            viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand);
+        }
+        return boxes;
+    }
+    /** Every file below the library's Local folder with its content. */
+    std::map<std::string, std::string> libraryFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(localDirectory))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), localDirectory).string()] = pvRead(entry.path());
+        return files;
+    }
+
     void draw(KT_ViewControl& control)
     {
         KT_AGG_Context context(900, 600);
@@ -533,6 +595,9 @@ BOOST_AUTO_TEST_CASE(a_folder_menu_comes_from_the_folder)
     // "Rename" asks for the name and renames the folder on the disk.
     rig.script.chooseText(KT_View_PresetManager::kRenameText);
     rig.clickRowName(rig.rowOf("\\Local\\Leads"), 2);
+    // The name box opens on the next tick, after the menu's focus changes.
+    BOOST_TEST(rig.viewMan.getTextField() == nullptr);
+    rig.manager->timer();
     BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
     rig.viewMan.getTextField()->editor().setText("Solo Leads");
     rig.viewMan.commitTextInput();
@@ -558,6 +623,279 @@ BOOST_AUTO_TEST_CASE(a_folder_menu_comes_from_the_folder)
     rig.clickRowName(rig.rowOf("\\Local\\Pads"), 2);
     BOOST_TEST(fs::is_directory(rig.localDirectory / "Pads" / "New Folder"));
     BOOST_TEST(rig.rowOf("\\Local\\Pads\\New Folder") >= 0);
+}
+
+BOOST_AUTO_TEST_CASE(a_preset_menu_offers_the_library_operations)
+{
+    PvRig rig;
+    BOOST_REQUIRE(rig.list != nullptr);
+    rig.clickRowName(rig.rowOf("\\Local\\Pads"));
+    rig.script.chooseNothing();
+    rig.contextClickPreset("Warm Pad");
+    BOOST_REQUIRE(!rig.script.shown.empty());
+    const std::vector<std::string>& menu = rig.script.shown.back();
+    // The top entries; the folder sub-menus list the library's file folders from the top.
+    const std::vector<std::string> top(menu.begin(), menu.begin() + 4);
+    BOOST_TEST(top
+            == (std::vector<std::string> {
+                "Rename (1)", "Copy to User Folder (2)", "Delete (3)", "-" }),
+        boost::test_tools::per_element());
+    BOOST_TEST(rig.folderCommand(KT_View_PresetSelector::kCopyToText, "Local/Leads")
+        >= KT_View_PresetSelector::kCmdCopyTo);
+    BOOST_TEST(rig.folderCommand(KT_View_PresetSelector::kMoveToText, "Local/Pads/Deep")
+        >= KT_View_PresetSelector::kCmdMoveTo);
+    BOOST_TEST(std::count(menu.begin(), menu.end(), "Convert to .vzp (4)") == 1);
+    BOOST_TEST(std::count(menu.begin(), menu.end(), "Export as NKS (5)") == 1);
+    // The menu is for the pressed preset, which is selected now; nothing was loaded.
+    BOOST_REQUIRE(rig.list->getSelection().size() == 1);
+    BOOST_TEST(rig.list->getSelection().front()->getName() == "Warm Pad");
+    BOOST_TEST(rig.view.state == rig.stateText("before"));
+}
+
+BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
+{
+    struct OperationCase {
+        const char* what;
+        /** Plays the operation on "Warm Pad" of "Pads". */
+        std::function<void(PvRig&)> play;
+        /** Files of the Local folder that must be there afterwards with the preset's text, and
+         *  those that must be gone. */
+        std::vector<std::string> present;
+        std::vector<std::string> gone;
+        /** The preset's text must reach the Trash. */
+        bool trashed;
+    };
+    auto chooseCommand = [](PvRig& rig, int32_t command) {
+        rig.script.chooseCommand(command);
+        rig.contextClickPreset("Warm Pad");
+    };
+    auto chooseFolder = [](PvRig& rig, const char* subMenu, const char* folder) {
+        rig.script.chooseNothing();
+        rig.contextClickPreset("Warm Pad");
+        const int32_t command = rig.folderCommand(subMenu, folder);
+        BOOST_REQUIRE(command > 0);
+        rig.script.chooseCommand(command);
+        rig.contextClickPreset("Warm Pad");
+    };
+    const OperationCase cases[] = {
+        { "rename",
+            [](PvRig& rig) {
+                rig.script.chooseText(KT_View_PresetSelector::kRenameText);
+                rig.contextClickPreset("Warm Pad");
+                // The name box opens on the next tick.
+                rig.selector->timer();
+                BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
+                rig.viewMan.getTextField()->editor().setText("Hot Pad");
+                rig.viewMan.commitTextInput();
+            },
+            { "Pads/Hot Pad.vzp" }, { "Pads/Warm Pad.vzp" }, false },
+        // "Always Save Into User Folder" is on by default: the copy goes to "User".
+        { "duplicate into the User folder",
+            [&](PvRig& rig) { chooseCommand(rig, KT_View_PresetSelector::kCmdDuplicate); },
+            { "Pads/Warm Pad.vzp", "<User>/Warm Pad 2.vzp" }, {}, false },
+        { "delete to the Trash",
+            [&](PvRig& rig) {
+                chooseCommand(rig, KT_View_PresetSelector::kCmdDelete);
+                rig.viewMan.tickMessageBoxes();
+                BOOST_REQUIRE(rig.viewMan.getCurrentMessageBox() != nullptr);
+                BOOST_TEST(std::string(rig.viewMan.getCurrentMessageBox()->getTitle())
+                    == "Delete Preset");
+                rig.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand);
+            },
+            {}, { "Pads/Warm Pad.vzp" }, true },
+        { "move to a folder",
+            [&](PvRig& rig) {
+                chooseFolder(rig, KT_View_PresetSelector::kMoveToText, "Local/Leads");
+            },
+            { "Leads/Warm Pad.vzp" }, { "Pads/Warm Pad.vzp" }, false },
+        { "copy to a folder",
+            [&](PvRig& rig) {
+                chooseFolder(rig, KT_View_PresetSelector::kCopyToText, "Local/Leads");
+            },
+            { "Pads/Warm Pad.vzp", "Leads/Warm Pad.vzp" }, {}, false },
+        { "drag onto a folder",
+            [](PvRig& rig) {
+                // The tree shows the selected "Pads" with its sub-folder "Deep".
+                KT_ScriptedDrag drag;
+                // Drops are checked against the library of the editor's product.
+                rig.viewMan.setPluginInfo(*rig.audio.getPluginInfo());
+                const int32_t deep = rig.rowOf("\\Local\\Pads\\Deep");
+                BOOST_REQUIRE(deep >= 0);
+                const KT_Rect target = rig.manager->getRowRect(deep);
+                const KT_Rect source = rig.selector->getRowRect(rig.presetRow("Warm Pad"));
+                drag.moveTo(source.x + 40.f, source.y + source.h * 0.5f + 20.f);
+                drag.moveTo(target.x + 60.f, target.y + target.h * 0.5f);
+                drag.releaseAt(target.x + 60.f, target.y + target.h * 0.5f);
+                rig.viewMan.setDragTracker(&drag);
+                const KT_Point press { source.x + 40.f, source.y + source.h * 0.5f };
+                rig.selector->handleMouseDown(press, 0);
+                // A move of a few units is still a click; further it is a drag.
+                rig.selector->handleMouseDrag({ press.x + 2.f, press.y + 2.f }, 0);
+                BOOST_TEST(drag.answers.empty());
+                rig.selector->handleMouseDrag({ press.x, press.y + 20.f }, 0);
+                rig.selector->handleMouseUp({ press.x, press.y + 20.f }, 0);
+                rig.viewMan.setDragTracker(nullptr);
+                // The drag loaded nothing.
+                BOOST_TEST(rig.view.state == rig.stateText("before"));
+                // Over the folder the drag showed a move.
+                BOOST_TEST(!drag.answers.empty());
+                BOOST_TEST(drag.answers.back() == int32_t(KT_ViewControl::kDropMove));
+            },
+            { "Pads/Deep/Warm Pad.vzp" }, { "Pads/Warm Pad.vzp" }, false },
+    };
+    for (const OperationCase& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            PvRig rig;
+            BOOST_REQUIRE(rig.list != nullptr);
+            rig.clickRowName(rig.rowOf("\\Local\\Pads"));
+            const std::string text = pvRead(rig.localDirectory / "Pads" / "Warm Pad.vzp");
+            BOOST_REQUIRE(!text.empty());
+            c.play(rig);
+            const std::vector<std::string> boxes = rig.drainBoxes();
+            BOOST_TEST(boxes.empty(), "boxes: " << (boxes.empty() ? "" : boxes.front()));
+            for (const std::string& file : c.present) {
+                const std::string user = "<User>/";
+                PresetFileFolder* userFolder = rig.list->getUserFolder();
+                BOOST_REQUIRE(userFolder != nullptr);
+                const fs::path where = file.rfind(user, 0) == 0
+                    ? userFolder->getDirectory() / file.substr(user.size())
+                    : rig.localDirectory / file;
+                BOOST_TEST(pvRead(where) == text, file);
+            }
+            for (const std::string& file : c.gone)
+                BOOST_TEST(!fs::exists(rig.localDirectory / file), file);
+            // The other presets are where they were.
+            BOOST_TEST(pvRead(rig.localDirectory / "Pads" / "Soft Pad.vzp")
+                == rig.stateText("Pads/Soft Pad"));
+            if (c.trashed) {
+                bool found = false;
+                const fs::path trash = fs::path(KT_Platform::dataHomeFolder(false)) / "Trash";
+                for (const fs::directory_entry& entry : fs::directory_iterator(trash / "files"))
+                    found = found || pvRead(entry.path()) == text;
+                BOOST_TEST(found);
+            }
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(a_refused_operation_says_why_and_changes_nothing_on_disk)
+{
+    struct RefusalCase {
+        const char* what;
+        std::function<void(PvRig&)> play;
+        /** The title of the box that must say why. */
+        const char* title;
+    };
+    auto renamePresetTo = [](PvRig& rig, const char* name) {
+        rig.clickRowName(rig.rowOf("\\Local\\Pads"));
+        rig.script.chooseText(KT_View_PresetSelector::kRenameText);
+        rig.contextClickPreset("Warm Pad");
+        rig.selector->timer();
+        BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
+        rig.viewMan.getTextField()->editor().setText(name);
+        rig.viewMan.commitTextInput();
+    };
+    auto renameFolderTo = [](PvRig& rig, const char* name) {
+        rig.script.chooseText(KT_View_PresetManager::kRenameText);
+        rig.clickRowName(rig.rowOf("\\Local\\Leads"), 2);
+        rig.manager->timer();
+        BOOST_REQUIRE(rig.viewMan.getTextField() != nullptr);
+        rig.viewMan.getTextField()->editor().setText(name);
+        rig.viewMan.commitTextInput();
+    };
+    const RefusalCase cases[] = {
+        { "a preset renamed to a name that exists",
+            [&](PvRig& rig) { renamePresetTo(rig, "Soft Pad"); }, "Rename Preset Error" },
+        { "a preset name with a slash", [&](PvRig& rig) { renamePresetTo(rig, "../Escaped"); },
+            "Renaming preset failed" },
+        { "a preset name of two dots", [&](PvRig& rig) { renamePresetTo(rig, ".."); },
+            "Renaming preset failed" },
+        { "a folder renamed to a sibling's name",
+            [&](PvRig& rig) { renameFolderTo(rig, "Pads"); }, "Rename Preset Folder Error" },
+        { "a folder name with a slash", [&](PvRig& rig) { renameFolderTo(rig, "a/b"); },
+            "Renaming folder failed" },
+        { "a move onto a preset of the same name",
+            [](PvRig& rig) {
+                rig.clickRowName(rig.rowOf("\\Local\\Pads"));
+                rig.script.chooseNothing();
+                rig.contextClickPreset("Warm Pad");
+                const int32_t command
+                    = rig.folderCommand(KT_View_PresetSelector::kMoveToText, "Local/Leads");
+                BOOST_REQUIRE(command > 0);
+                rig.script.chooseCommand(command);
+                rig.contextClickPreset("Warm Pad");
+            },
+            "Move Presets Error" },
+    };
+    for (const RefusalCase& c : cases) {
+        BOOST_TEST_CONTEXT(c.what)
+        {
+            PvRig rig;
+            BOOST_REQUIRE(rig.list != nullptr);
+            if (std::string(c.what).find("same name") != std::string::npos)
+                pvWrite(rig.localDirectory / "Leads" / "Warm Pad.vzp", "other");
+            const std::map<std::string, std::string> before = rig.libraryFiles();
+            c.play(rig);
+            const std::vector<std::string> boxes = rig.drainBoxes();
+            BOOST_REQUIRE(!boxes.empty());
+            BOOST_TEST(boxes.front().rfind(std::string(c.title) + ": ", 0) == 0, boxes.front());
+            BOOST_TEST(rig.libraryFiles() == before);
+            BOOST_TEST(!fs::exists(rig.localDirectory.parent_path() / "Escaped.vzp"));
+        }
+    }
+}
+
+BOOST_AUTO_TEST_CASE(the_tags_menu_sets_and_takes_off_a_tag_in_the_database_and_the_file)
+{
+    PvRig rig("tagGlobals | NKSKind=0 | displaysGroups=1\n"
+              "group | 1 | Favourites | Favs | - | 0..4 | exclusive\n"
+              "group | 2 | Categories | Category List | - | 20000..29999 | multiple\n"
+              "group | 10 | Pad | Pad | 2 | 20000..20099 | multiple\n"
+              "tag | 20000 | Warm\n"
+              "tag | 20001 | Glassy\n"
+              "group | 3 | Features | Feature List | - | 30000..30099 | multiple\n"
+              "tag | 30000 | Mono\n");
+    BOOST_REQUIRE(rig.list != nullptr);
+    KT_Presets::Database* db
+        = rig.list->getDatabase(ModulePresetList::TransactionType::kReadWrite);
+    BOOST_REQUIRE(db != nullptr);
+    rig.clickRowName(rig.rowOf("\\Local\\Pads"));
+    const fs::path file = rig.localDirectory / "Pads" / "Warm Pad.vzp";
+    const int64_t id = rig.list->getPreset(size_t(rig.presetRow("Warm Pad")))->getPresetID();
+
+    rig.script.chooseNothing();
+    rig.contextClickPreset("Warm Pad");
+    const std::vector<std::string>& menu = rig.script.shown.back();
+    const std::vector<std::string> tags(std::find(menu.begin(), menu.end(), "Tags >"), menu.end());
+    BOOST_TEST(tags
+            == (std::vector<std::string> { "Tags >", "  Category List >", "    Pad >",
+                "      Warm (5000) [ ]", "      Glassy (5001) [ ]", "  Feature List >",
+                "    Mono (5002) [ ]" }),
+        boost::test_tools::per_element());
+
+    auto carries = [&](int64_t tagID) {
+        for (const auto& group : db->getPresetMetaData(id).tags)
+            if (std::find(group.second.begin(), group.second.end(), tagID) != group.second.end())
+                return true;
+        return false;
+    };
+    rig.script.chooseText("Glassy");
+    rig.contextClickPreset("Warm Pad");
+    BOOST_TEST(carries(20001));
+    BOOST_TEST(pvRead(file).find("Pad:Glassy") != std::string::npos);
+    // The body after the header is the preset's own.
+    BOOST_TEST(pvRead(file).find(rig.stateText("Pads/Warm Pad")) != std::string::npos);
+
+    // Checked now; chosen again it comes off.
+    rig.script.chooseText("Glassy");
+    rig.contextClickPreset("Warm Pad");
+    BOOST_TEST(std::count(rig.script.shown.back().begin(), rig.script.shown.back().end(),
+                   "      Glassy (5001) [x]")
+        == 1);
+    BOOST_TEST(!carries(20001));
+    BOOST_TEST(pvRead(file).find("Glassy") == std::string::npos);
+    BOOST_TEST(rig.drainBoxes().empty());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

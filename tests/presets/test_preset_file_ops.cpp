@@ -255,9 +255,12 @@ BOOST_AUTO_TEST_CASE(folder_renames_carry_the_listed_folder_along)
         {
             OpsFixture f;
             f.list->updatePresetList(f.folder(c.listed), true);
+            f.list->selectFolderSilently(f.folder(c.listed));
             f.host().clearRecords();
             BOOST_TEST(f.list->renameFolder(f.folder("\\Local\\Pad"), c.newName) == c.renamed);
             BOOST_TEST((f.list->getCurrentFolderPath() == path(c.listedAfter)));
+            // The tree's selected folder follows the same way.
+            BOOST_TEST((f.list->getSelectedFolderPath() == path(c.listedAfter)));
             BOOST_TEST(fs::is_directory(f.local / (c.renamed ? c.newName : "Pad") / "Inner"));
             BOOST_TEST(f.boxes()
                 == (c.box.empty() ? std::vector<std::string>()
