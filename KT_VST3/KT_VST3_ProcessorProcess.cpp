@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <mutex>
 
 using namespace KT_Vst3;
 
@@ -59,6 +60,7 @@ tresult KT_VST3_Processor::process7114(ProcessData& data)
     // The automation points between the render's pieces are written at once.
     KT_AudioMan::AudioThreadScope audioThread(*mAudioMan);
     const int32_t frames = std::max(0, data.numSamples);
+    takeRequestedProgram();
     drainUiMidi();
     const int32_t points = collectParameterChanges(data, frames);
     processEvents(data.inputEvents, frames);
@@ -189,16 +191,36 @@ void KT_VST3_Processor::sendMidiMapping(ParamID id, double value, int32_t offset
 
 void KT_VST3_Processor::changeProgram(int32_t program, bool fromProcess)
 {
-    const int32_t current = mCurrentProgram.load();
+    const int32_t current = mCurrentProgram.exchange(program);
     if (program == current)
         return;
     KT_RTLog::post("Program %d -> %d", int(current), int(program));
-    mCurrentProgram = program;
+    if (fromProcess) {
+        // A point of the block comes after whatever the controller asked for before it.
+        mRequestedProgram.store(-1);
+        char name[128] {};
+        mAudioMan->setMidiProgram(program, name);
+        noteAllForView();
+        raiseRestart(kParamValuesChanged | kParamTitlesChanged);
+        return;
+    }
+    mRequestedProgram.store(program);
+    if (!mAudioMan->isStreaming()) {
+        // Nobody waits for the lock: a render that holds it takes the program itself.
+        std::unique_lock<std::recursive_mutex> lock(mAudioMan->getRenderLock(), std::try_to_lock);
+        if (lock.owns_lock())
+            takeRequestedProgram();
+    }
+}
+
+void KT_VST3_Processor::takeRequestedProgram()
+{
+    const int32_t program = mRequestedProgram.exchange(-1);
+    if (program < 0)
+        return;
     char name[128] {};
     mAudioMan->setMidiProgram(program, name);
     noteAllForView();
-    if (fromProcess)
-        raiseRestart(kParamValuesChanged | kParamTitlesChanged);
 }
 
 void KT_VST3_Processor::pushUiMidi(int32_t channel, int32_t controller, double value)
