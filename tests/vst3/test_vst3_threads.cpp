@@ -14,6 +14,8 @@
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "tests/support/SignalMeasure.h"
 #include "tests/support/ThreadCaseSupport.h"
@@ -500,6 +502,23 @@ BOOST_AUTO_TEST_CASE(programs_changed_on_a_second_thread_while_midi_plays)
         faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
     BOOST_TEST(finite);
     BOOST_TEST(controller->getParamNormalized(KT_Vst3Ids::kProgramChange) == last);
+}
+
+BOOST_AUTO_TEST_CASE(a_program_from_the_controller_waits_for_the_next_block)
+{
+    // While the host renders, the controller's thread only records the program: the MIDI
+    // activity light, which a program change sets, stays dark until the next block applies it.
+    Instance instance;
+    const float& light = instance.object()->getAudioMan()->getLevelDisplay().midiActivity;
+    std::vector<float> left, right;
+    instance.render(int64_t(kRate * 0.5), left, right, nullptr, kBlock);
+    const float dark = KT_Relaxed::load(light);
+    BOOST_REQUIRE(dark < 0.1f);
+    BOOST_REQUIRE(instance.controller()->setParamNormalized(KT_Vst3Ids::kProgramChange, 5.0 / 127.0)
+        == kResultOk);
+    BOOST_TEST(KT_Relaxed::load(light) == dark);
+    instance.render(kBlock, left, right, nullptr, kBlock);
+    BOOST_TEST(KT_Relaxed::load(light) > 0.5f);
 }
 
 BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
