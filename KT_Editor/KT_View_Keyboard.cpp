@@ -344,9 +344,13 @@ void KT_View_KeyboardV2::timer()
             continue;
         const auto* value
             = static_cast<const float*>(vi->getParameterValuePointer(*port->parameter));
+        if (value == nullptr)
+            continue;
+        // The render writes the meters while the editor reads them (atomically, as here).
+        const float now = KT_Relaxed::load(*value);
         float& held = portNumber == kPortKeyMeter ? mMeterKey : mMeterVelocity;
-        if (value != nullptr && *value != held) {
-            setParameterValue(portNumber, value);
+        if (now != held) {
+            setParameterValue(portNumber, &now);
             changed = true;
         }
     }
