@@ -239,14 +239,12 @@ private:
     void sendMidiMapping(KT_Vst3::ParamID id, double value, int32_t offset);
     /**
      * A program change: on the audio thread (`fromProcess`, a point of the block) it applies at
-     * once; from the controller's thread it is only recorded, and the render applies it at the
-     * start of its next block (`takeRequestedProgram`), or this call does under the render lock
-     * when the host renders nothing: the program's parameters and the MIDI input it reads belong
-     * to the render.
+     * once; from the controller's thread it is only recorded (the getter answers it), and the
+     * audio thread applies it at the start of its next process call (`takeRequestedProgram`):
+     * the program's parameters and the MIDI input it reads belong to the audio thread.
      */
     void changeProgram(int32_t program, bool fromProcess);
-    /** Applies the program the controller recorded, if any. Audio thread, or under the render
-     *  lock. */
+    /** Applies the program the controller recorded, if any. Audio thread. */
     void takeRequestedProgram();
     void flushChanges(KT_Vst3::IParameterChanges* output);
     /** MIDI-mapping values the host set on its UI thread, for the next block. */

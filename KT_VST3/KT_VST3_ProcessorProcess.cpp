@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <mutex>
 
 using namespace KT_Vst3;
 
@@ -204,13 +203,9 @@ void KT_VST3_Processor::changeProgram(int32_t program, bool fromProcess)
         raiseRestart(kParamValuesChanged | kParamTitlesChanged);
         return;
     }
+    // Even while the host renders nothing the program waits: a process call reads the MIDI
+    // input it uses outside the render lock, so only the audio thread may apply it.
     mRequestedProgram.store(program);
-    if (!mAudioMan->isStreaming()) {
-        // Nobody waits for the lock: a render that holds it takes the program itself.
-        std::unique_lock<std::recursive_mutex> lock(mAudioMan->getRenderLock(), std::try_to_lock);
-        if (lock.owns_lock())
-            takeRequestedProgram();
-    }
 }
 
 void KT_VST3_Processor::takeRequestedProgram()
