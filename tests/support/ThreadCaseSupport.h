@@ -62,13 +62,15 @@ struct Setting {
 
 /**
  * The init patch with its voices on the worker threads and modulators that every voice shares:
- * 16 voices, MultiCore on, the first LFO restarted once for all voices ("single") and the second
- * envelope likewise, so that voices on several threads read one LFO's and one envelope's state.
+ * 16 voices, MultiCore on, the first LFO (the extended one, routed to the filter's second FM
+ * input: source 16) and the second envelope restarted once for all voices ("single"), so that
+ * voices on several threads read one LFO's and one envelope's state.
  */
 inline constexpr Setting kSharedModulatorPatch[] = {
     { "VCC", "Voices", 7.f },
     { "VCC", "MuCore", 1.f },
     { "LFO1", "Trig", 2.f },
+    { "VCF1", "FM2Src", 16.f },
     { "ENV2", "Trig", 1.f },
 };
 

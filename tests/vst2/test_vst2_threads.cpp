@@ -384,7 +384,8 @@ BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
         std::vector<float> left[2], right[2];
         first.send(chordOn());
         second.send(chordOn());
-        while (!done.load()) {
+        // At least a tenth of a second: the makers may be through before the players start.
+        for (int64_t frames = 0; !done.load() || frames < int64_t(kRate * 0.1); frames += kBlock) {
             first.render(kBlock, left[0], right[0], kBlock);
             second.render(kBlock, left[1], right[1], kBlock);
         }

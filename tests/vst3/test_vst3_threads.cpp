@@ -428,7 +428,8 @@ BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
         std::vector<float> left[2], right[2];
         chord(first, true, left[0], right[0]);
         chord(second, true, left[1], right[1]);
-        while (!done.load()) {
+        // At least a tenth of a second: the makers may be through before the players start.
+        for (int64_t frames = 0; !done.load() || frames < int64_t(kRate * 0.1); frames += kBlock) {
             first.render(kBlock, left[0], right[0], nullptr, kBlock);
             second.render(kBlock, left[1], right[1], nullptr, kBlock);
         }
