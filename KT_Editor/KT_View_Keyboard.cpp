@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 
@@ -278,8 +279,11 @@ void KT_View_KeyboardV2::storeNoteSet(const void* bytes)
     const float size = record->maxValue;
     const int32_t count
         = std::isfinite(size) ? int32_t(std::clamp(size, 0.f, float(kNoteSetBytes))) : 0;
+    // The render stores the bits while it plays (atomically): each byte is read the same way.
     std::array<uint8_t, kNoteSetBytes> keys {};
-    std::memcpy(keys.data(), bytes, size_t(count));
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    for (int32_t i = 0; i < count; ++i)
+        keys[size_t(i)] = KT_Relaxed::load(from[i]);
     if (keys != mLitKeys) {
         mLitKeys = keys;
         redrawSelf();
@@ -340,9 +344,13 @@ void KT_View_KeyboardV2::timer()
             continue;
         const auto* value
             = static_cast<const float*>(vi->getParameterValuePointer(*port->parameter));
+        if (value == nullptr)
+            continue;
+        // The render writes the meters while the editor reads them (atomically, as here).
+        const float now = KT_Relaxed::load(*value);
         float& held = portNumber == kPortKeyMeter ? mMeterKey : mMeterVelocity;
-        if (value != nullptr && *value != held) {
-            setParameterValue(portNumber, value);
+        if (now != held) {
+            setParameterValue(portNumber, &now);
             changed = true;
         }
     }

@@ -99,7 +99,13 @@ KT_VST_base::KT_VST_base(KT_Vst::HostCallback host, int32_t pluginID)
     KT_STD::debugPrint("done KT_VST_base::suspend ()");
 
     mCreationMs = KT_Platform::tickCountMs();
-    mAudioMan->setHostCallback(&KT_VST_base::engineCallback, this);
+    // The engine's timer already runs: its news waits for `completeInstance`.
+}
+
+void KT_VST_base::completeInstance()
+{
+    if (mAudioMan != nullptr)
+        mAudioMan->setHostCallback(&KT_VST_base::engineCallback, this);
 }
 
 KT_VST_base::~KT_VST_base()

@@ -78,6 +78,14 @@ public:
     KT_VST_base(KT_Vst::HostCallback host, int32_t pluginID);
     ~KT_VST_base() override;
 
+    /**
+     * The object is whole (its most-derived constructor has returned): from now on the engine's
+     * news from its own threads (the 50 ms timer) reaches `onEngineNews`. Until then it goes
+     * nowhere, so that no thread calls a virtual function of an object still being made. Called
+     * once by whoever makes the object, on that thread.
+     */
+    void completeInstance();
+
     /** The audio manager (null only when it could not be made). Any thread. */
     KT_VstAudioMan* getAudioMan() { return mAudioMan.get(); }
 

@@ -180,8 +180,6 @@ bool KT_VST3_Processor::createAudioMan()
         destroyAudioMan();
         return false;
     }
-    if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
-        paraMan->setParameterChangeListener(this);
     char name[64];
     mAudioMan->stateExchange().getPresetFileName(name, sizeof name);
     if (std::strcmp(name, "default") == 0 || std::strcmp(name, "initialize") == 0)
@@ -192,8 +190,12 @@ bool KT_VST3_Processor::createAudioMan()
     mChanged.reset(new (std::nothrow) std::atomic<uint32_t>[size_t(std::max(1, mChangedWords))] {});
     if (mChanged == nullptr)
         mChangedWords = 0;
-    mAudioMan->setHostCallback(&KT_VST3_Processor::engineCallback, this);
     findControllerMeters();
+    // Last, with every member the two read in place: from here on the engine's threads (the
+    // 50 ms timer, the render) call into this object.
+    if (KT_ParaMan* paraMan = mAudioMan->getParaMan())
+        paraMan->setParameterChangeListener(this);
+    mAudioMan->setHostCallback(&KT_VST3_Processor::engineCallback, this);
     KT_STD::debugPrint("Created AudioMan at %d", int(mCreationMs));
     KT_STD::debugPrint("/ INIT AudioProcessor %d", int(mPluginCode));
     return true;

@@ -237,7 +237,15 @@ private:
     void renderPieces(int32_t frames, int32_t points, float** outputs, float** inputs);
     void applyPoint(const Point& point);
     void sendMidiMapping(KT_Vst3::ParamID id, double value, int32_t offset);
+    /**
+     * A program change: on the audio thread (`fromProcess`, a point of the block) it applies at
+     * once; from the controller's thread it is only recorded (the getter answers it), and the
+     * audio thread applies it at the start of its next process call (`takeRequestedProgram`):
+     * the program's parameters and the MIDI input it reads belong to the audio thread.
+     */
     void changeProgram(int32_t program, bool fromProcess);
+    /** Applies the program the controller recorded, if any. Audio thread. */
+    void takeRequestedProgram();
     void flushChanges(KT_Vst3::IParameterChanges* output);
     /** MIDI-mapping values the host set on its UI thread, for the next block. */
     void pushUiMidi(int32_t channel, int32_t controller, double value);
@@ -260,6 +268,8 @@ private:
     std::atomic<KT_VST3_ViewInterface*> mView { nullptr };
     std::atomic<int32_t> mPendingRestartFlags { 0 };
     std::atomic<int32_t> mCurrentProgram { 0 };
+    /** The program the controller asked for and the render has not applied yet, or -1. */
+    std::atomic<int32_t> mRequestedProgram { -1 };
     std::atomic<int32_t> mControllerValues[7] {};
 
     Bus mAudioInputs[2];

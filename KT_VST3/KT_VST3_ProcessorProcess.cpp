@@ -59,6 +59,7 @@ tresult KT_VST3_Processor::process7114(ProcessData& data)
     // The automation points between the render's pieces are written at once.
     KT_AudioMan::AudioThreadScope audioThread(*mAudioMan);
     const int32_t frames = std::max(0, data.numSamples);
+    takeRequestedProgram();
     drainUiMidi();
     const int32_t points = collectParameterChanges(data, frames);
     processEvents(data.inputEvents, frames);
@@ -189,16 +190,32 @@ void KT_VST3_Processor::sendMidiMapping(ParamID id, double value, int32_t offset
 
 void KT_VST3_Processor::changeProgram(int32_t program, bool fromProcess)
 {
-    const int32_t current = mCurrentProgram.load();
+    const int32_t current = mCurrentProgram.exchange(program);
     if (program == current)
         return;
     KT_RTLog::post("Program %d -> %d", int(current), int(program));
-    mCurrentProgram = program;
+    if (fromProcess) {
+        // A point of the block comes after whatever the controller asked for before it.
+        mRequestedProgram.store(-1);
+        char name[128] {};
+        mAudioMan->setMidiProgram(program, name);
+        noteAllForView();
+        raiseRestart(kParamValuesChanged | kParamTitlesChanged);
+        return;
+    }
+    // Even while the host renders nothing the program waits: a process call reads the MIDI
+    // input it uses outside the render lock, so only the audio thread may apply it.
+    mRequestedProgram.store(program);
+}
+
+void KT_VST3_Processor::takeRequestedProgram()
+{
+    const int32_t program = mRequestedProgram.exchange(-1);
+    if (program < 0)
+        return;
     char name[128] {};
     mAudioMan->setMidiProgram(program, name);
     noteAllForView();
-    if (fromProcess)
-        raiseRestart(kParamValuesChanged | kParamTitlesChanged);
 }
 
 void KT_VST3_Processor::pushUiMidi(int32_t channel, int32_t controller, double value)

@@ -3,11 +3,13 @@
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "KT_VST3/KT_Vst3Text.h"
 #include "KantilFrame/Base/KT_ParameterRange.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -30,8 +32,12 @@ template <size_t N> void fieldToUtf16(KT_Vst3::TChar* out, size_t room, const ch
 } // namespace
 
 KT_Vst3Parameter::KT_Vst3Parameter(const ParameterInfo& record)
-    : mRecord(record)
+    : mRecord {}
 {
+    // A state load on another thread sets and clears flags in the record meanwhile (atomically):
+    // the copy reads each word the same way.
+    static_assert(std::is_trivially_copyable_v<ParameterInfo> && sizeof(ParameterInfo) % 4 == 0);
+    KT_Relaxed::copy(&mRecord, &record, sizeof(ParameterInfo));
 }
 
 bool KT_Vst3Parameter::isAutomatable() const

@@ -49,6 +49,13 @@
 // area looks the same, per channel within a small tolerance. The pictures go to PREFIX-built.png
 // and PREFIX-reloaded.png.
 //
+// --busy S (with --expect-skin, VST3 or VST2) keeps the editor open for S more seconds the first
+// time while the host's threads all work at once: an audio thread renders in real time with notes
+// and automation points, a parameter thread sets the published parameters at 2,000 a second, and
+// the UI thread saves and loads the state every 50 ms and clicks the filter's on-off button. It
+// fails when the output goes non-finite or a save or load fails; built with ThreadSanitizer it
+// shows the races between those threads and the editor's (scripts/tsan.sh).
+//
 // The plug-in runs with ZARN_HOME in a fresh temporary folder; on failure the end of its log is
 // printed. With --interact the plug-in is loaded from a copy made of links in that folder, whose
 // data folder has a preset library of its own (a few presets in two folders), so that the checks'
@@ -64,14 +71,16 @@
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 //                         [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]
-//                         [--stress S [--rate N] [--flood]]
+//                         [--stress S [--rate N] [--flood]] [--busy S]
 
+#include "KT_VST3/KT_Vst3ParamIds.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tools/TemporaryHome.h"
 #include "tools/pluginhost/EditorHost.h"
 #include "tools/pluginhost/PluginLibrary.h"
 #include "tools/pluginhost/Vst2Host.h"
 #include "tools/pluginhost/Vst3Host.h"
+#include "tools/zarn_editor_host_busy.h"
 #include "tools/zarn_editor_host_interact.h"
 #include "tools/zarn_editor_host_stress.h"
 
@@ -123,6 +132,8 @@ struct Options {
     std::string presetFolder;
     /** --designer: where its pictures go. */
     std::string designer;
+    /** --busy: seconds of the busy run (0: none). */
+    double busy = 0.0;
     /** The designer check's state, carried from the first opening to the second. */
     mutable ZarnInteract::DesignerState designerState;
     /** --stress (VST2): the editor timed under automation instead of the other checks. */
@@ -166,6 +177,8 @@ bool parse(int argc, char** argv, Options& options)
             options.stressOptions.rate = std::atoi(argv[++i]);
         else if (arg == "--flood")
             options.stressOptions.flood = true;
+        else if (arg == "--busy" && hasValue)
+            options.busy = std::atof(argv[++i]);
         else
             return false;
     }
@@ -174,6 +187,10 @@ bool parse(int argc, char** argv, Options& options)
     if (options.interact && (options.fakeView || options.expectSkin.empty()))
         return false;
     if (options.xdnd && (options.vst2Library.empty() || options.expectSkin.empty()))
+        return false;
+    if (options.busy != 0.0
+        && (options.fakeView || options.expectSkin.empty() || !(options.busy > 0.0)
+            || options.busy > 600.0))
         return false;
     if (!options.designer.empty() && (options.vst2Library.empty() || options.interact))
         return false;
@@ -747,6 +764,26 @@ bool checkShown(HostDisplay& display, RunLoop& runLoop, double seconds, const Em
     return saveScreenshot(picture, screenshot) && good;
 }
 
+/** The busy run on a VST3 editor: the parameter thread through the controller, the audio
+    thread's automation as points of its blocks. */
+bool runVst3Busy(Vst3Host& host, HostDisplay& display, RunLoop& runLoop, unsigned long window,
+    const Options& options)
+{
+    Vst3Interact interact(host, display, runLoop);
+    IEditController* controller = host.controller();
+    ZarnBusy::BusyTarget target { interact, {},
+        [controller](uint32_t id, double value) { controller->setParamNormalized(id, value); },
+        [&host](uint32_t id, double value) { host.automate(id, value); } };
+    for (int32_t i = 0; i < controller->getParameterCount(); ++i) {
+        ParameterInfo info {};
+        if (controller->getParameterInfo(i, info) == kResultOk
+            && (info.flags & (kParamIsReadOnly | kParamIsProgramChange)) == 0
+            && info.id < KT_Vst3Ids::kInternalBase)
+            target.parameters.push_back(info.id);
+    }
+    return ZarnBusy::runBusy(target, display, window, options.expectSkin, options.busy);
+}
+
 // ---- a VST2 editor ---------------------------------------------------------------------------
 
 /** The host's idle loop for `seconds`: its own connection drained, effEditIdle every 25 ms. */
@@ -867,6 +904,16 @@ int runVst2(const Options& options, HostDisplay& display)
                 && !ZarnInteract::runXdndChecks(
                     interact, display, window, options.expectSkin, options.presetFolder))
                 good = false;
+            if (good && cycle == 1 && options.busy > 0.0) {
+                // Host automation: the same setParameter on the parameter and the audio thread.
+                const auto set = [&host](uint32_t index, double value) {
+                    host.setParameter(int32_t(index), float(value));
+                };
+                ZarnBusy::BusyTarget target { interact, {}, set, set };
+                for (int32_t i = 0; i < host.effect().numParams; ++i)
+                    target.parameters.push_back(uint32_t(i));
+                good = ZarnBusy::runBusy(target, display, window, options.expectSkin, options.busy);
+            }
         });
         if (!ran) {
             std::fprintf(stderr, "zarn-editor-host: %s: %s\n", label.c_str(), error.c_str());
@@ -944,6 +991,10 @@ int run(const Options& options)
                             options.expectSkin, options.presetFolder))
                         good = false;
                 }
+                if (good && cycle == 1 && options.busy > 0.0 && source.lastHost() != nullptr
+                    && !runVst3Busy(
+                        *source.lastHost(), *display, runLoop, embedded.window(), options))
+                    good = false;
             } else if (!shot.empty()) {
                 Picture picture;
                 if (!display->capture(embedded.window(), picture)
@@ -1017,7 +1068,7 @@ int main(int argc, char** argv)
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
             "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]\n"
-            "                        [--stress S [--rate N] [--flood]]\n");
+            "                        [--stress S [--rate N] [--flood]] [--busy S]\n");
         return help ? 0 : kExitUsage;
     }
     readLiveAreas(options.expectSkin);

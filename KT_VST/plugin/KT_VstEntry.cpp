@@ -35,7 +35,10 @@ ZARN_EXPORT KT_Vst::Effect* VSTPluginMain(KT_Vst::HostCallback host)
     // Nothing may escape into the host: a failed engage gives no instance.
     try {
         auto* plugin = new (std::nothrow) KT_VST_Edit(host, Zarn_AudioMan::kPluginID);
-        return plugin != nullptr ? plugin->getEffect() : nullptr;
+        if (plugin == nullptr)
+            return nullptr;
+        plugin->completeInstance();
+        return plugin->getEffect();
     } catch (const char* message) {
         KT_STD::debugPrint("VSTPluginMain failed: %s", message);
     } catch (const std::exception& e) {

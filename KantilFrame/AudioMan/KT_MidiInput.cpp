@@ -7,6 +7,7 @@
 #include "KantilFrame/AudioMan/KT_AudioServices.h"
 #include "KantilFrame/AudioMan/KT_ProgramBanks.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Objects/KT_LevelDisplay.h"
@@ -38,7 +39,7 @@ void KT_MidiInput::receiveMidiEvent(
     }
     if (mOwner.mMidiChainNext != nullptr)
         pushEvent(KT_MidiEvent(type, id, field1, field2, timestamp));
-    mOwner.getLevelDisplay().midiActivity = 1.f;
+    KT_Relaxed::store(mOwner.getLevelDisplay().midiActivity, 1.f);
 }
 
 int32_t KT_MidiInput::putMidiEvent(const uint8_t* bytes, int32_t sampleOffset)

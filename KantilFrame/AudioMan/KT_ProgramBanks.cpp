@@ -10,6 +10,7 @@
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Midi/KT_MidiPrograms.h"
 #include "KantilFrame/Objects/KT_LevelDisplay.h"
@@ -58,7 +59,7 @@ bool KT_ProgramBanks::setMidiProgram(int32_t program, char* outText)
 {
     // Program changes arrive on the audio thread: the line goes through the real-time log.
     KT_RTLog::post("KT_AudioMan::setMidiProgram( int inProgram, char* outText )");
-    mOwner.getLevelDisplay().midiActivity = 1.f;
+    KT_Relaxed::store(mOwner.getLevelDisplay().midiActivity, 1.f);
     // Only the bank found at set-up: a program change never looks up the instance records.
     KT_MidiProgramReader reader(mProgramBank.load());
     const KT_MidiProgramList* list = reader.get();

@@ -201,7 +201,7 @@ void KT_RenderEntry::beginRenderMetering(int32_t frames, int32_t channels)
 
 void KT_RenderEntry::endRenderMetering(int32_t frames, int32_t channels, uint32_t rendered)
 {
-    mLevelDisplay.midiActivity *= 0.97f;
+    KT_Relaxed::store(mLevelDisplay.midiActivity, mLevelDisplay.midiActivity * 0.97f);
     requeueEvents(rendered);
     measureLevels(1, channels, frames);
     if (mOwner.mParaMan != nullptr)

@@ -23,6 +23,7 @@
  */
 #include "KantilFrame/AudioMan/KT_MultiChannelRenderer.h"
 #include "KantilFrame/AudioMan/KT_RenderNotices.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Objects/KT_LevelDisplay.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
 
@@ -146,11 +147,20 @@ public:
 
     // ---- levels (KT_RenderEntryLevels.cpp) --------------------------------------------------
     /** Input bank value i (0..15 levels, 16..31 peaks); 0 outside. Any thread. */
-    float getMeterLevel(int32_t i) const { return i >= 0 && i < 32 ? mMeters[0][i] : 0.f; }
+    float getMeterLevel(int32_t i) const
+    {
+        return i >= 0 && i < 32 ? KT_Relaxed::load(mMeters[0][i]) : 0.f;
+    }
     /** Output bank value i. Any thread. */
-    float getMeterLevelB(int32_t i) const { return i >= 0 && i < 32 ? mMeters[1][i] : 0.f; }
+    float getMeterLevelB(int32_t i) const
+    {
+        return i >= 0 && i < 32 ? KT_Relaxed::load(mMeters[1][i]) : 0.f;
+    }
     /** Stands in for a render's metering (bank 0 inputs, 1 outputs): parameter tests. */
-    void setMeterLevel(int32_t bank, int32_t i, float value) { mMeters[bank][i] = value; }
+    void setMeterLevel(int32_t bank, int32_t i, float value)
+    {
+        KT_Relaxed::store(mMeters[bank][i], value);
+    }
     KT_LevelDisplay& getLevelDisplay() { return mLevelDisplay; }
     /**
      * Level metering of one host block: bank 0 the inputs, 1 the outputs of the render record;

@@ -4,6 +4,7 @@
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
 #include <cmath>
@@ -37,8 +38,8 @@ void KT_RenderEntry::measureLevels(int32_t bank, int32_t channels, int32_t frame
         if (io != nullptr)
             buffer = bank == 0 ? io->mInputs[c] : io->mOutputs[c];
         if (buffer == nullptr || frames <= 0) {
-            meters[16 + c] = 0.f;
-            meters[c] = -1.f;
+            KT_Relaxed::store(meters[16 + c], 0.f);
+            KT_Relaxed::store(meters[c], -1.f);
             continue;
         }
         float peak = meters[16 + c];
@@ -58,12 +59,13 @@ void KT_RenderEntry::measureLevels(int32_t bank, int32_t channels, int32_t frame
             level = 0.f;
         if (!std::isfinite(peak))
             peak = 0.f;
-        meters[c] = level;
-        meters[16 + c] = peak;
+        // The meters are display data that other threads read: relaxed atomic stores.
+        KT_Relaxed::store(meters[c], level);
+        KT_Relaxed::store(meters[16 + c], peak);
     }
     for (int32_t c = channels; c < 16; ++c) {
-        meters[16 + c] = 0.f;
-        meters[c] = -1.f;
+        KT_Relaxed::store(meters[16 + c], 0.f);
+        KT_Relaxed::store(meters[c], -1.f);
     }
 
     float largestLevel = -1.f;
@@ -73,12 +75,12 @@ void KT_RenderEntry::measureLevels(int32_t bank, int32_t channels, int32_t frame
         largestPeak = meters[16 + c] > largestPeak ? meters[16 + c] : largestPeak;
     }
     if (bank == 0) {
-        mLevelDisplay.inputVU = fastDecibels(largestLevel);
-        mLevelDisplay.inputPeak = fastDecibels(largestPeak);
+        KT_Relaxed::store(mLevelDisplay.inputVU, fastDecibels(largestLevel));
+        KT_Relaxed::store(mLevelDisplay.inputPeak, fastDecibels(largestPeak));
         return;
     }
-    mLevelDisplay.outputVU = fastDecibels(largestLevel);
-    mLevelDisplay.outputPeak = fastDecibels(largestPeak);
+    KT_Relaxed::store(mLevelDisplay.outputVU, fastDecibels(largestLevel));
+    KT_Relaxed::store(mLevelDisplay.outputPeak, fastDecibels(largestPeak));
     const double secondsPerFrame = io != nullptr ? io->mSampleTimeD : 0.0;
     mPeakHoldSeconds += double(frames > 0 ? frames : 0) * secondsPerFrame;
     if (mPeakHoldSeconds > 4.0 && mPeakHold > 0.00001f)

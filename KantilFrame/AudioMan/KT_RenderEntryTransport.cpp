@@ -9,6 +9,7 @@
 
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 #include "ObjectLibrary/KT_SampleDelay.h"
@@ -72,7 +73,8 @@ SwingResult swingStep(KT_RenderIO* io, double advance, int32_t frames, bool full
     const double amount = io->mSwingAmount;
     const double c = -4.0 * ((0.5 - amount * 0.005) * 0.5 + 0.25 - 0.5);
     const double w = (c * ph + (1.0 - c)) * ph;
-    io->mSwingGate = w > 0.5 ? 1.f : 0.f;
+    // The gate is a parameter's storage too, which the editor reads while the render writes.
+    KT_Relaxed::store(io->mSwingGate, w > 0.5 ? 1.f : 0.f);
     if (full) {
         if (k > io->mSwingStart || !std::isfinite(io->mSwingStart))
             io->mSwingStart = k;
@@ -89,7 +91,7 @@ void straightStep(KT_RenderIO* io, double bpm)
 {
     io->mSwingTempo = bpm;
     io->mSwingStart = io->mQuarter;
-    io->mSwingGate = 1.f;
+    KT_Relaxed::store(io->mSwingGate, 1.f);
     io->mSwingPhase = 0.5;
     io->mSwingShape = 0.5;
 }

@@ -8,6 +8,9 @@
  * fields it is used on (at most 8 bytes, naturally aligned).
  */
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace KT_Relaxed {
 
@@ -19,6 +22,26 @@ template <typename T> inline T load(const T& field)
 template <typename T> inline void store(T& field, T value)
 {
     std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+
+/**
+ * Copies `bytes` from `from` with relaxed atomic loads: whole 4-byte words where both ends are
+ * aligned to them (the fields another thread stores are words: floats, ints, key bits), single
+ * bytes elsewhere. Each word read is one value as its writer stored it, never a torn one.
+ */
+inline void copy(void* to, const void* from, size_t bytes)
+{
+    auto* out = static_cast<uint8_t*>(to);
+    const auto* in = static_cast<const uint8_t*>(from);
+    size_t at = 0;
+    if (reinterpret_cast<uintptr_t>(in) % alignof(uint32_t) == 0) {
+        for (; at + sizeof(uint32_t) <= bytes; at += sizeof(uint32_t)) {
+            const uint32_t word = load(*reinterpret_cast<const uint32_t*>(in + at));
+            std::memcpy(out + at, &word, sizeof word);
+        }
+    }
+    for (; at < bytes; ++at)
+        out[at] = load(in[at]);
 }
 
 } // namespace KT_Relaxed

@@ -258,8 +258,9 @@ void KT_CircuitObject::switchFrames(
         KT_ProcessFrame& frame = block->frames[i];
         if (frame.module != module)
             continue;
-        frame.frameFlags
-            = (frame.frameFlags & ~(kRampMask | KT_FRAME_Active)) | (ramp << kRampShift) | active;
+        // A state save asks whether the module is active beside the render (`isOutputInUse`).
+        KT_Relaxed::store(frame.frameFlags,
+            (frame.frameFlags & ~(kRampMask | KT_FRAME_Active)) | (ramp << kRampShift) | active);
     }
 }
 

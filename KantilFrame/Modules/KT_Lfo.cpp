@@ -131,7 +131,8 @@ void KT_Lfo::setup(KT_RenderIO* context)
         mSmoothK = float(2.0 * std::sin(251.32741928100586 * double(context->mSampleTime)));
     if (VoiceState* state = voiceState(0))
         clearVoice(*state, 0.f, 0.f);
-    mPassStamped = 0;
+    mPassClaimed.store(0);
+    mPassDone.store(0);
 }
 
 void KT_Lfo::reset()
@@ -145,7 +146,8 @@ void KT_Lfo::reset()
         const float current = mAudioMan != nullptr ? mAudioMan->nextRandom(-1.f, 1.f) : 0.f;
         clearVoice(*state, previous, current);
     }
-    mPassStamped = 0;
+    mPassClaimed.store(0);
+    mPassDone.store(0);
 }
 
 namespace {

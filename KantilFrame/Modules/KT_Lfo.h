@@ -18,12 +18,14 @@
  *
  * Thread contract: construction, the set-up operations and `setup` on the engaging thread;
  * `reset` on the thread that resets the instance, under the render lock; callbacks and
- * `voiceEvent` on the audio thread or a voice worker (each on its own voice copy; "single" mode
- * writes the shared copy only from the first voice of a pass, on the audio thread). Callbacks
- * allocate nothing, lock nothing and never throw. Parameter look-ups from any thread.
+ * `voiceEvent` on the audio thread or a voice worker (each on its own voice copy; in "single"
+ * mode the one call that claims a pass computes the shared copy, on whichever thread, and the
+ * pass's other calls wait for its published result without a lock). Callbacks allocate nothing,
+ * lock nothing and never throw. Parameter look-ups from any thread.
  */
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
+#include <atomic>
 #include <cstdint>
 
 class KT_Lfo : public KT_AudioObject {
@@ -164,10 +166,14 @@ public:
     float mDelayOffset = 0.f;
     /** "ValueMeter"; written by the render through an atomic reference. */
     float mLastValue = 0.f;
-    /** Low word of the sub-block counter at the last computed "single" pass. */
-    uint32_t mPassStamp = 0xffffffffu;
+    /**
+     * "Single" mode, where every voice's call reads one shared state: the pass (sub-block
+     * counter + 1; 0 none) that a thread has claimed to compute, by compare-exchange, and the
+     * pass whose result the shared state's cache holds, published with release. The other
+     * calls of a pass, on any thread, wait for that and copy it (KT_LfoRender).
+     */
+    std::atomic<uint64_t> mPassClaimed { 0 };
+    std::atomic<uint64_t> mPassDone { 0 };
     int32_t mKeyDown = 0;
     float mSmoothK = 0.f;
-    /** 1 after a first pass in "single" mode (so that a counter of 0 is not taken as stamped). */
-    int32_t mPassStamped = 0;
 };

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <thread>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -94,22 +96,43 @@ bool prepare(int32_t* firstSubBlock, int32_t* numSubBlocks, KT_ProcessFrame* fra
     return true;
 }
 
-/** True when another voice computed this pass already ("single" mode). */
-bool alreadyComputed(const Call& c)
+/** The pass a "single" call belongs to, as `KT_Lfo::mPassClaimed` counts them. */
+uint64_t passOf(const Call& c)
 {
-    if (!c.single || c.lfo->mPassStamped == 0)
-        return false;
-    const uint32_t stamp = uint32_t(c.io->mSubBlockCounter & 0xffffffffu);
-    return std::atomic_ref<uint32_t>(c.lfo->mPassStamp).load(std::memory_order_relaxed) == stamp;
+    return c.io->mSubBlockCounter + 1;
 }
 
-void stampPass(const Call& c)
+/**
+ * True when another call computes or computed this pass ("single" mode): this one waited until
+ * that call's result was published and may copy it from the shared state. False for the one call
+ * that claims the pass (and for every call of the other modes): it computes and then publishes
+ * (`stampPass`). The voices of a pass may run on several threads at once; the claimer's work is
+ * short and takes no lock, so the wait spins.
+ */
+bool alreadyComputed(const Call& c)
 {
     if (!c.single)
-        return;
-    std::atomic_ref<uint32_t>(c.lfo->mPassStamp)
-        .store(uint32_t(c.io->mSubBlockCounter & 0xffffffffu), std::memory_order_relaxed);
-    c.lfo->mPassStamped = 1;
+        return false;
+    const uint64_t pass = passOf(c);
+    uint64_t claimed = c.lfo->mPassClaimed.load(std::memory_order_relaxed);
+    while (claimed != pass) {
+        if (c.lfo->mPassClaimed.compare_exchange_weak(
+                claimed, pass, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return false;
+    }
+    for (int32_t spins = 1; c.lfo->mPassDone.load(std::memory_order_acquire) != pass; ++spins) {
+        _mm_pause();
+        if ((spins & 63) == 0)
+            std::this_thread::yield();
+    }
+    return true;
+}
+
+/** Publishes the claimed pass's result (the shared cache and meter) to the pass's other calls. */
+void stampPass(const Call& c)
+{
+    if (c.single)
+        c.lfo->mPassDone.store(passOf(c), std::memory_order_release);
 }
 
 void setMeter(const Call& c, float v)

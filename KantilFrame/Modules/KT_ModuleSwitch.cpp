@@ -3,6 +3,7 @@
 #include "KantilFrame/Modules/KT_ModuleSwitch.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Modules/KT_FurtherModuleTables.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
@@ -216,7 +217,7 @@ void KT_ModuleSwitch::reset() { }
 int32_t KT_ModuleSwitch::getSelection() const
 {
     const int32_t* selection = selectionWord();
-    return selection != nullptr ? *selection : 0;
+    return selection != nullptr ? KT_Relaxed::load(*selection) : 0;
 }
 
 KT_AudioObject* KT_ModuleSwitch::getSelectedModule() const
@@ -248,7 +249,8 @@ KT_ProcessFrame* KT_ModuleSwitch::selectedFrame() const
     const int32_t* selection = selectionWord();
     if (block == nullptr || selection == nullptr || block->runList == nullptr)
         return nullptr;
-    const int32_t index = *selection;
+    // The render writes the selection (a parameter's storage) while a state save asks.
+    const int32_t index = KT_Relaxed::load(*selection);
     // The parameter manager clamps the selection; the run list may still be shorter.
     if (index < 0 || index >= block->runLength)
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include "KantilFrame/Objects/KT_AudioObject.h"
 
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_AudioObjectDetail.h"
 #include "KantilFrame/Objects/KT_Instance.h"
@@ -375,7 +376,9 @@ bool KT_AudioObject::isOutputInUse(int32_t moduleID)
         // The two masks carry 23 bits each; a buffer beyond them cannot be shown unused.
         if (buffer > 46)
             return true;
-        const uint32_t mask = floatBits(buffer <= 23 ? io->mModUsage1 : io->mModUsage2);
+        // The render refreshes the masks while a state save asks (atomically, word by word).
+        const uint32_t mask
+            = floatBits(KT_Relaxed::load(buffer <= 23 ? io->mModUsage1 : io->mModUsage2));
         const int32_t bit = buffer <= 23 ? buffer - 1 : buffer - 24;
         if (((mask >> bit) & 1u) != 0)
             return true;

@@ -3,6 +3,7 @@
 
 #include "KT_Files/KT_String.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Parameters/KT_ParaMan.h"
@@ -198,11 +199,14 @@ int32_t KT_ParaMan::writeBinaryChunks(uint8_t* buffer, int32_t capacity)
         }
         // A text's chunk carries the text and zeros: whatever its area holds behind the
         // terminator is no part of the value, and a state read back would not have it.
-        const size_t carried = info.type == KT_PARAM_COMPLEX_TEXT
-            ? strnlen(static_cast<const char*>(data), size_t(size))
-            : size_t(size);
-        std::memcpy(header + 16, data, carried);
-        std::memset(header + 16 + carried, 0, size_t(size) - carried);
+        // The render may write values inside the area meanwhile (each a whole word, atomically):
+        // it is read the same way, into the chunk.
+        KT_Relaxed::copy(header + 16, data, size_t(size));
+        if (info.type == KT_PARAM_COMPLEX_TEXT) {
+            const size_t carried
+                = strnlen(reinterpret_cast<const char*>(header + 16), size_t(size));
+            std::memset(header + 16 + carried, 0, size_t(size) - carried);
+        }
         matchLaterLines(i, data, size, header + 16);
         position += 16 + size;
     }

@@ -1,5 +1,7 @@
 #include "ObjectLibrary/MidiModules/MM_Arpeggiator.h"
 
+#include "KantilFrame/Base/KT_Relaxed.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -223,10 +225,13 @@ void MM_Arpeggiator::writeMeters()
     if (params == nullptr)
         return;
     const int32_t beats = restartBeats(params->restart);
-    params->beatMeter = beats > 0 ? float(state.stepsSinceRestart + 1) / float(beats) : 0.f;
-    params->octaveMeter = phase >= 1.f ? 0.f : float(state.octave + 1);
-    params->resetMeter = ((beats == 0 && state.octave == 0 && state.step == 0)
-                             || (beats > 0 && state.stepsSinceRestart == 0))
-        ? 1.f
-        : 0.f;
+    // The meters are display data that the editor reads on its own thread.
+    KT_Relaxed::store(
+        params->beatMeter, beats > 0 ? float(state.stepsSinceRestart + 1) / float(beats) : 0.f);
+    KT_Relaxed::store(params->octaveMeter, phase >= 1.f ? 0.f : float(state.octave + 1));
+    KT_Relaxed::store(params->resetMeter,
+        ((beats == 0 && state.octave == 0 && state.step == 0)
+            || (beats > 0 && state.stepsSinceRestart == 0))
+            ? 1.f
+            : 0.f);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the plug-in test hosts' threaded cases measure alike in both formats: whether a stretch of
 // output is finite and how loud, the sweep of values a second thread sets, the tuning of an A and
-// where two saved states part.
+// where two saved states part; and the patch with shared modulators on the worker threads.
 
 #include "tests/support/SignalMeasure.h"
 
@@ -52,5 +52,29 @@ inline size_t firstDifference(const std::string& a, const std::string& b)
         ++at;
     return at;
 }
+
+/** One setting of the engine: module and parameter short names, plain value. */
+struct Setting {
+    const char* module;
+    const char* parameter;
+    float value;
+};
+
+/**
+ * The init patch with its voices on the worker threads and modulators that every voice shares:
+ * 16 voices, MultiCore on, the first LFO (the extended one, routed to the filter's second FM
+ * input: source 16) and the second envelope restarted once for all voices ("single"), so that
+ * voices on several threads read one LFO's and one envelope's state.
+ */
+inline constexpr Setting kSharedModulatorPatch[] = {
+    { "VCC", "Voices", 7.f },
+    { "VCC", "MuCore", 1.f },
+    { "LFO1", "Trig", 2.f },
+    { "VCF1", "FM2Src", 16.f },
+    { "ENV2", "Trig", 1.f },
+};
+
+/** Eight keys at once, so that the workers get voices of their own. */
+inline constexpr uint8_t kWideChord[] = { 36, 43, 48, 52, 55, 60, 64, 67 };
 
 } // namespace ZarnTest::ThreadCases

@@ -1,19 +1,24 @@
-// A host's threads at once: instances made together on several threads, instances ended while
-// notes sound and the plug-in's timer ticks, parameters and states changed on a second thread
-// while the audio thread renders. The output stays finite and at its pitch, and a state saved
-// while a chord plays reads back to the same parameters. Built with ThreadSanitizer
-// (scripts/tsan.sh), the same cases show any data race between those threads.
+// A host's threads at once: instances made together on several threads (also while the timer
+// ticks for others), instances ended while notes sound and the plug-in's timer ticks, parameters,
+// programs and states changed on a second thread while the audio thread renders, and voices on
+// the worker threads sharing an LFO and an envelope. The output stays finite and at its pitch,
+// and a state saved while a chord plays reads back to the same parameters. Built with
+// ThreadSanitizer (scripts/tsan.sh), the same cases show any data race between those threads.
 //
 // Worker threads make no test assertion (Boost.Test's record belongs to the test's own thread):
 // they note what they saw and the test checks it after joining them.
 
 #include "tests/vst2/VstTestHost.h"
 
+#include "KT_VST/KT_VST_base.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "tests/support/SignalMeasure.h"
 #include "tests/support/ThreadCaseSupport.h"
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -140,6 +145,33 @@ std::vector<float> loadedValues(const std::string& state)
     BOOST_REQUIRE(reference.effect() != nullptr);
     BOOST_REQUIRE(reference.setChunk(state) == 1);
     return publishedValues(reference);
+}
+
+KT_VstAudioMan& engineOf(Instance& instance)
+{
+    auto* effect = static_cast<KT_VstEffect*>(instance.effect()->object);
+    return *static_cast<KT_VST_base*>(effect)->getAudioMan();
+}
+
+/** Makes, plays and ends `rounds` instances, one after the other; how many gave no effect or
+ *  played no finite sound. For threads that make no test assertion. */
+int32_t makePlayAndEnd(int32_t rounds, uint8_t key)
+{
+    int32_t failures = 0;
+    for (int32_t round = 0; round < rounds; ++round) {
+        Instance instance { SharedHost {} };
+        if (instance.effect() == nullptr) {
+            ++failures;
+            continue;
+        }
+        std::vector<float> left, right;
+        instance.send({ { 0x90, key, 100, 0 } });
+        instance.render(int64_t(kRate * 0.06), left, right);
+        const Sound sound = soundOf(left, right);
+        if (!sound.finite || !(sound.level > 1e-3))
+            ++failures;
+    }
+    return failures;
 }
 
 } // namespace
@@ -334,6 +366,143 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
     const size_t at = firstDifference(first, second);
     BOOST_TEST(first == second,
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
+}
+
+BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
+{
+    // Two instances play on their own thread all the while, so that the plug-in's timer ticks
+    // and calls the host (which answers at once) while four threads make, play and end instances
+    // of their own: none may hear from the timer before it is whole.
+    prepareHost();
+    std::atomic<bool> done { false };
+    std::vector<Sound> players(2);
+    std::thread audio([&] {
+        Instance first { SharedHost {} };
+        Instance second { SharedHost {} };
+        if (first.effect() == nullptr || second.effect() == nullptr)
+            return;
+        std::vector<float> left[2], right[2];
+        first.send(chordOn());
+        second.send(chordOn());
+        // At least a tenth of a second: the makers may be through before the players start.
+        for (int64_t frames = 0; !done.load() || frames < int64_t(kRate * 0.1); frames += kBlock) {
+            first.render(kBlock, left[0], right[0], kBlock);
+            second.render(kBlock, left[1], right[1], kBlock);
+        }
+        players[0] = soundOf(left[0], right[0]);
+        players[1] = soundOf(left[1], right[1]);
+    });
+    constexpr int32_t kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<int32_t> failures(kThreads, 0);
+    std::vector<std::thread> makers;
+    for (int32_t k = 0; k < kThreads; ++k) {
+        makers.emplace_back([&, k] {
+            start.arrive_and_wait();
+            failures[size_t(k)] = makePlayAndEnd(2, uint8_t(50 + 5 * k));
+        });
+    }
+    for (std::thread& maker : makers)
+        maker.join();
+    done = true;
+    audio.join();
+    for (int32_t k = 0; k < kThreads; ++k)
+        BOOST_TEST(failures[size_t(k)] == 0, "thread " << k);
+    for (const Sound& sound : players) {
+        BOOST_TEST(sound.finite);
+        BOOST_TEST(sound.level > 1e-3);
+    }
+}
+
+BOOST_AUTO_TEST_CASE(programs_changed_on_a_second_thread_while_midi_plays)
+{
+    // The audio thread gets notes, bank selects and program changes as MIDI; the second thread
+    // sets, reads and names the host's program meanwhile.
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    const int32_t count = std::max(1, instance.effect()->numPrograms);
+    std::atomic<bool> done { false };
+    std::vector<std::string> faults;
+    std::thread programs([&] {
+        for (int32_t pass = 0; pass < 300; ++pass) {
+            const int32_t program = pass % count;
+            instance.dispatch(kEffSetProgram, 0, program);
+            const intptr_t now = instance.dispatch(kEffGetProgram);
+            if (now != program)
+                faults.push_back("program " + std::to_string(now) + " after setting "
+                    + std::to_string(program));
+            instance.text(kEffGetProgramName);
+        }
+        done = true;
+    });
+    std::vector<float> left, right;
+    int64_t frames = 0;
+    for (int32_t block = 0; !done.load() || frames < int64_t(kRate * 0.1); ++block) {
+        if (block % 8 == 0) {
+            const auto key = uint8_t(48 + (block / 8) % 12);
+            instance.send({ { 0xB0, 0, uint8_t((block / 8) % 2), 0 },
+                { 0xC0, uint8_t((block / 8) % 4), 0, 1 }, { 0x90, key, 100, 2 },
+                { 0x80, uint8_t(key + 11), 0, 3 } });
+        }
+        instance.render(kBlock, left, right, kBlock);
+        frames += kBlock;
+    }
+    programs.join();
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(soundOf(left, right).finite);
+}
+
+BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
+{
+    // Every posted voice goes to a worker: the shared LFO and envelope are asked for by voices on
+    // several threads in the same pass, while a second thread moves the LFO's rate.
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    KT_VstAudioMan& engine = engineOf(instance);
+    for (const Setting& setting : kSharedModulatorPatch) {
+        const ::ParameterInfo* info = engine.findParameter(setting.module, setting.parameter);
+        BOOST_REQUIRE_MESSAGE(info != nullptr, setting.module << " " << setting.parameter);
+        engine.parameterAccess().setParameterValue(info->ParamID, setting.value, false);
+    }
+    auto* circuit = dynamic_cast<KT_VoiceCircuit*>(engine.findModule("VCC"));
+    BOOST_REQUIRE(circuit != nullptr);
+    BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
+    circuit->setAudioThreadHelps(false);
+    const ::ParameterInfo* rate = engine.findParameter("LFO1", "Rate");
+    BOOST_REQUIRE(rate != nullptr);
+    const int32_t rateIndex = rate->hostIndex >= 0 && (rate->flags & KT_PF_Automatable) != 0
+        ? rate->hostIndex
+        : KT_VST_base::kInternalIndexBase + rate->ParamID;
+
+    std::atomic<bool> done { false };
+    std::thread automation([&] {
+        for (int32_t pass = 0; pass < 200; ++pass)
+            instance.set(rateIndex, float(sweepValue(0, pass)));
+        done = true;
+    });
+    std::vector<float> left, right;
+    int64_t frames = 0;
+    for (int32_t block = 0; !done.load() || frames < int64_t(kRate * 0.3); ++block) {
+        // A new chord every 64 blocks, the old one released.
+        if (block % 64 == 0) {
+            std::vector<Instance::Midi> messages;
+            for (uint8_t key : kWideChord) {
+                if (block > 0)
+                    messages.push_back({ 0x80, uint8_t(key + (block / 64 - 1) % 3), 0, 0 });
+                messages.push_back({ 0x90, uint8_t(key + (block / 64) % 3), 100, 0 });
+            }
+            instance.send(messages);
+        }
+        instance.render(kBlock, left, right, kBlock);
+        frames += kBlock;
+    }
+    automation.join();
+    const Sound sound = soundOf(left, right);
+    BOOST_TEST(sound.finite);
+    BOOST_TEST(sound.level > 1e-3);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

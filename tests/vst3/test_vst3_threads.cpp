@@ -1,14 +1,22 @@
-// A host's threads at once: instances made together on several threads, instances ended while
-// notes sound and the plug-in's timer ticks, parameters and states changed on a second thread
-// while the audio thread renders. The output stays finite and at its pitch, and a state saved
-// while a chord plays reads back to the same parameters. Built with ThreadSanitizer
-// (scripts/tsan.sh), the same cases show any data race between those threads.
+// A host's threads at once: instances made together on several threads (also while the timer
+// ticks for others), instances ended while notes sound and the plug-in's timer ticks, parameters,
+// programs and states changed on a second thread while the audio thread renders, and voices on
+// the worker threads sharing an LFO and an envelope. The output stays finite and at its pitch,
+// and a state saved while a chord plays reads back to the same parameters. Built with
+// ThreadSanitizer (scripts/tsan.sh), the same cases show any data race between those threads.
 //
 // Worker threads make no test assertion (Boost.Test's record belongs to the test's own thread):
 // they note what they saw and the test checks it after joining them.
 
 #include "tests/vst3/Vst3TestHost.h"
 
+#include "KT_VST3/KT_VST3_Processor.h"
+#include "KT_VST3/KT_Vst3ParamIds.h"
+#include "KT_VST3/KT_Vst3Parameter.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
+#include "KantilFrame/Objects/KT_LevelDisplay.h"
+#include "KantilFrame/Voices/KT_VoiceCircuit.h"
 #include "tests/support/SignalMeasure.h"
 #include "tests/support/ThreadCaseSupport.h"
 
@@ -76,7 +84,7 @@ std::vector<ParamID> settableParameters(Instance& instance)
 {
     std::vector<ParamID> ids;
     for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
-        ParameterInfo info {};
+        KT_Vst3::ParameterInfo info {};
         BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
         if ((info.flags & (kParamIsReadOnly | kParamIsProgramChange)) == 0)
             ids.push_back(info.id);
@@ -89,7 +97,7 @@ std::vector<double> values(Instance& instance)
 {
     std::vector<double> all;
     for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
-        ParameterInfo info {};
+        KT_Vst3::ParameterInfo info {};
         BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
         all.push_back(instance.controller()->getParamNormalized(info.id));
     }
@@ -126,7 +134,7 @@ std::vector<ParamID> allParameters(Instance& instance)
 {
     std::vector<ParamID> ids;
     for (int32_t i = 0; i < instance.controller()->getParameterCount(); ++i) {
-        ParameterInfo info {};
+        KT_Vst3::ParameterInfo info {};
         BOOST_REQUIRE(instance.controller()->getParameterInfo(i, info) == kResultOk);
         ids.push_back(info.id);
     }
@@ -140,7 +148,7 @@ void checkValues(Instance& instance, const std::vector<double>& expected)
     const std::vector<double> found = values(instance);
     BOOST_REQUIRE(found.size() == expected.size());
     for (size_t i = 0; i < found.size(); ++i) {
-        ParameterInfo info {};
+        KT_Vst3::ParameterInfo info {};
         instance.controller()->getParameterInfo(int32_t(i), info);
         BOOST_TEST(found[i] == expected[i],
             "parameter " << info.id << " \"" << utf8(info.title) << "\" is " << found[i] << ", not "
@@ -181,6 +189,28 @@ std::vector<double> loadedValues(const std::string& state)
     Instance reference;
     BOOST_REQUIRE(reference.setState(state) == kResultOk);
     return values(reference);
+}
+
+/** Makes, plays and ends `rounds` instances, one after the other; how many failed to open or
+ *  played no finite sound. For threads that make no test assertion. */
+int32_t makePlayAndEnd(int32_t rounds, int32_t key)
+{
+    int32_t failures = 0;
+    for (int32_t round = 0; round < rounds; ++round) {
+        Instance instance { Instance::Quiet {} };
+        if (!instance.error().empty()) {
+            ++failures;
+            continue;
+        }
+        std::vector<float> left, right;
+        EventList events;
+        events.noteOn(0, key);
+        instance.render(int64_t(kRate * 0.06), left, right, &events, kBlock);
+        const Sound sound = soundOf(left, right);
+        if (!sound.finite || !(sound.level > 1e-3))
+            ++failures;
+    }
+    return failures;
 }
 
 } // namespace
@@ -380,6 +410,165 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
     const size_t at = firstDifference(first, second);
     BOOST_TEST(first == second,
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
+}
+
+BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
+{
+    // Two instances play on their own thread all the while, so that the plug-in's timer ticks
+    // and calls the host (whose component handler answers at once) while four threads make, play
+    // and end instances of their own: none may hear from the timer before it is whole.
+    BOOST_REQUIRE(factory() != nullptr); // the library is loaded on the test's thread
+    std::atomic<bool> done { false };
+    std::vector<Sound> players(2);
+    std::thread audio([&] {
+        Instance first { Instance::Quiet {} };
+        Instance second { Instance::Quiet {} };
+        if (!first.error().empty() || !second.error().empty())
+            return;
+        std::vector<float> left[2], right[2];
+        chord(first, true, left[0], right[0]);
+        chord(second, true, left[1], right[1]);
+        // At least a tenth of a second: the makers may be through before the players start.
+        for (int64_t frames = 0; !done.load() || frames < int64_t(kRate * 0.1); frames += kBlock) {
+            first.render(kBlock, left[0], right[0], nullptr, kBlock);
+            second.render(kBlock, left[1], right[1], nullptr, kBlock);
+        }
+        players[0] = soundOf(left[0], right[0]);
+        players[1] = soundOf(left[1], right[1]);
+    });
+    constexpr int32_t kThreads = 4;
+    std::latch start(kThreads);
+    std::vector<int32_t> failures(kThreads, 0);
+    std::vector<std::thread> makers;
+    for (int32_t k = 0; k < kThreads; ++k) {
+        makers.emplace_back([&, k] {
+            start.arrive_and_wait();
+            failures[size_t(k)] = makePlayAndEnd(2, 50 + 5 * k);
+        });
+    }
+    for (std::thread& maker : makers)
+        maker.join();
+    done = true;
+    audio.join();
+    for (int32_t k = 0; k < kThreads; ++k)
+        BOOST_TEST(failures[size_t(k)] == 0, "thread " << k);
+    for (const Sound& sound : players) {
+        BOOST_TEST(sound.finite);
+        BOOST_TEST(sound.level > 1e-3);
+    }
+}
+
+BOOST_AUTO_TEST_CASE(programs_changed_on_a_second_thread_while_midi_plays)
+{
+    // The controller's thread changes the program again and again while the audio thread gets
+    // notes and, as MIDI-mapping parameters, bank selects and the mod wheel: the program reads
+    // back at once and reaches the engine with a later block.
+    Instance instance;
+    IEditController* controller = instance.controller();
+    std::atomic<bool> done { false };
+    std::vector<std::string> faults;
+    double last = 0.0;
+    std::thread programs([&] {
+        for (int32_t pass = 0; pass < 300; ++pass) {
+            const double value = double(pass % 9) / 127.0;
+            if (controller->setParamNormalized(KT_Vst3Ids::kProgramChange, value) != kResultOk)
+                faults.push_back("program " + std::to_string(pass % 9) + " refused");
+            const double now = controller->getParamNormalized(KT_Vst3Ids::kProgramChange);
+            if (now != value)
+                faults.push_back("program reads " + std::to_string(now * 127.0) + ", not "
+                    + std::to_string(pass % 9));
+            last = value;
+        }
+        done = true;
+    });
+    std::vector<float> left(kBlock), right(kBlock);
+    bool finite = true;
+    int64_t frames = 0;
+    for (int32_t block = 0; !done.load() || frames < int64_t(kRate * 0.1); ++block) {
+        EventList events;
+        ParameterChanges changes;
+        if (block % 8 == 0) {
+            events.noteOn(0, 48 + (block / 8) % 12);
+            events.noteOff(1, 59 + (block / 8) % 12);
+            changes.add(KT_Vst3Ids::midiId(0, 0), 0, double((block / 8) % 2) / 127.0);
+            changes.add(KT_Vst3Ids::midiId(0, 1), 2, double(block % 128) / 127.0);
+        }
+        instance.process(kBlock, left.data(), right.data(), &events, &changes);
+        finite = finite && soundOf(left, right).finite;
+        frames += kBlock;
+    }
+    programs.join();
+    instance.process(kBlock, left.data(), right.data());
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(finite);
+    BOOST_TEST(controller->getParamNormalized(KT_Vst3Ids::kProgramChange) == last);
+}
+
+BOOST_AUTO_TEST_CASE(a_program_from_the_controller_waits_for_the_next_block)
+{
+    // While the host renders, the controller's thread only records the program: the MIDI
+    // activity light, which a program change sets, stays dark until the next block applies it.
+    Instance instance;
+    const float& light = instance.object()->getAudioMan()->getLevelDisplay().midiActivity;
+    std::vector<float> left, right;
+    instance.render(int64_t(kRate * 0.5), left, right, nullptr, kBlock);
+    const float dark = KT_Relaxed::load(light);
+    BOOST_REQUIRE(dark < 0.1f);
+    BOOST_REQUIRE(instance.controller()->setParamNormalized(KT_Vst3Ids::kProgramChange, 5.0 / 127.0)
+        == kResultOk);
+    BOOST_TEST(KT_Relaxed::load(light) == dark);
+    instance.render(kBlock, left, right, nullptr, kBlock);
+    BOOST_TEST(KT_Relaxed::load(light) > 0.5f);
+}
+
+BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
+{
+    // Every posted voice goes to a worker: the shared LFO and envelope are asked for by voices on
+    // several threads in the same pass, while the controller's thread moves the LFO's rate.
+    Instance instance;
+    KT_Vst3AudioMan& engine = *instance.object()->getAudioMan();
+    for (const Setting& setting : kSharedModulatorPatch) {
+        const ::ParameterInfo* info = engine.findParameter(setting.module, setting.parameter);
+        BOOST_REQUIRE_MESSAGE(info != nullptr, setting.module << " " << setting.parameter);
+        engine.parameterAccess().setParameterValue(info->ParamID, setting.value, false);
+    }
+    auto* circuit = dynamic_cast<KT_VoiceCircuit*>(engine.findModule("VCC"));
+    BOOST_REQUIRE(circuit != nullptr);
+    BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
+    circuit->setAudioThreadHelps(false);
+    const ::ParameterInfo* rate = engine.findParameter("LFO1", "Rate");
+    BOOST_REQUIRE(rate != nullptr);
+    const ParamID rateId = KT_Vst3Parameter(*rate).getId();
+
+    std::atomic<bool> done { false };
+    std::thread automation([&] {
+        for (int32_t pass = 0; pass < 200; ++pass)
+            instance.controller()->setParamNormalized(rateId, sweepValue(0, pass));
+        done = true;
+    });
+    std::vector<float> left(kBlock), right(kBlock);
+    std::vector<float> allLeft, allRight;
+    int64_t frames = 0;
+    for (int32_t block = 0; !done.load() || frames < int64_t(kRate * 0.3); ++block) {
+        // A new chord every 64 blocks, the old one released.
+        EventList events;
+        if (block % 64 == 0) {
+            for (uint8_t key : kWideChord) {
+                if (block > 0)
+                    events.noteOff(0, key + (block / 64 - 1) % 3);
+                events.noteOn(0, key + (block / 64) % 3);
+            }
+        }
+        instance.process(kBlock, left.data(), right.data(), &events);
+        allLeft.insert(allLeft.end(), left.begin(), left.end());
+        allRight.insert(allRight.end(), right.begin(), right.end());
+        frames += kBlock;
+    }
+    automation.join();
+    const Sound sound = soundOf(allLeft, allRight);
+    BOOST_TEST(sound.finite);
+    BOOST_TEST(sound.level > 1e-3);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

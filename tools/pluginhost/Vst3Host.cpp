@@ -317,6 +317,9 @@ void Vst3Host::renderBlock(int32_t frames, const MidiMessage* messages, int32_t 
         return;
     mEvents.events.clear();
     mChanges.clear();
+    for (const auto& [id, value] : mAutomation)
+        mChanges.add(id, 0, value);
+    mAutomation.clear();
     count = messages != nullptr ? std::clamp(count, int32_t(0), kMaxMessagesPerBlock) : 0;
     for (int32_t k = 0; k < count; ++k)
         translate(messages[k], frames);

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarnPluginHost {
@@ -68,6 +69,10 @@ public:
     /** The component handler the controller reports edits to. */
     ComponentHandler& componentHandler() { return mHandler; }
 
+    /** A point of parameter `id` at the start of the next `renderBlock` (host automation).
+     *  Audio thread. */
+    void automate(KT_Vst3::ParamID id, double value) { mAutomation.push_back({ id, value }); }
+
     /** Program changes and controllers the plug-in maps to no parameter count as dropped. */
     int64_t droppedMessages() const override { return mDropped; }
 
@@ -96,6 +101,7 @@ private:
     std::vector<KT_Vst3::AudioBusBuffers> mOutputBusses;
     EventList mEvents;
     ParameterChanges mChanges;
+    std::vector<std::pair<KT_Vst3::ParamID, double>> mAutomation;
     KT_Vst3::ProcessContext mContext {};
     int64_t mDropped = 0;
 };

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,16 @@ public:
         edits.add(EditRecord::Kind::kEnd, id);
         return KT_Vst3::kResultOk;
     }
+    /** From the audio thread (the end of a process call) or any host thread. */
     KT_Vst3::tresult restartComponent(int32_t flags) override
     {
+        const std::lock_guard<std::mutex> lock(restartMutex);
         restarts.push_back(flags);
         return KT_Vst3::kResultOk;
     }
+    /** The requests seen; read them while no other thread calls the plug-in. */
     std::vector<int32_t> restarts;
+    std::mutex restartMutex;
     EditLog edits;
 };
 

@@ -3,6 +3,7 @@
 #include "Projects/Zarn/LowPass/KT_ZarnLPF.h"
 
 #include "KantilFrame/Base/KT_RTLog.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Objects/KT_Instance.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
@@ -108,25 +109,27 @@ void KT_ZarnLPF::parameterChanged(int32_t& index, float& value, float& /*extra*/
     KT_ZarnLPFParams* block = params();
     if (block == nullptr)
         return;
-    // The changed member counts with its new value, its partner with the stored one.
+    // The changed member counts with its new value, its partner with the stored one. The sums
+    // are parameters' storage that a save or the editor reads beside the render: stored
+    // atomically.
     switch (index) {
     case kIndexResSrc:
-        block->RsMod = bothSet(value, block->ResDpt);
+        KT_Relaxed::store(block->RsMod, bothSet(value, block->ResDpt));
         break;
     case kIndexResDpt:
-        block->RsMod = bothSet(static_cast<float>(block->ResSrc), value);
+        KT_Relaxed::store(block->RsMod, bothSet(static_cast<float>(block->ResSrc), value));
         break;
     case kIndexFfmSrc:
-        block->FMMod = bothSet(value, block->FfmDpt);
+        KT_Relaxed::store(block->FMMod, bothSet(value, block->FfmDpt));
         break;
     case kIndexFfmDpt:
-        block->FMMod = bothSet(static_cast<float>(block->FfmSrc), value);
+        KT_Relaxed::store(block->FMMod, bothSet(static_cast<float>(block->FfmSrc), value));
         break;
     case kIndexFbSrc:
-        block->FbMod = bothSet(value, block->FbDpt);
+        KT_Relaxed::store(block->FbMod, bothSet(value, block->FbDpt));
         break;
     case kIndexFbDpt:
-        block->FbMod = bothSet(static_cast<float>(block->FbSrc), value);
+        KT_Relaxed::store(block->FbMod, bothSet(static_cast<float>(block->FbSrc), value));
         break;
     default:
         break;

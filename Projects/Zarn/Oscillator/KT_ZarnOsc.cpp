@@ -2,6 +2,7 @@
 
 #include "Projects/Zarn/Oscillator/KT_ZarnOsc.h"
 
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
@@ -94,19 +95,21 @@ void KT_ZarnOsc::parameterChanged(int32_t& index, float& value, float& /*extra*/
     KT_ZarnOscParams* block = params();
     if (block == nullptr)
         return;
-    // The changed parameter counts with its new value, its partner with the stored one.
+    // The changed parameter counts with its new value, its partner with the stored one. The sums
+    // are parameters' storage that a save or the editor reads beside the render: stored
+    // atomically.
     switch (index) {
     case kIndexFmSrc:
-        block->FMMod = bothSet(value, static_cast<float>(block->FmDpt));
+        KT_Relaxed::store(block->FMMod, bothSet(value, static_cast<float>(block->FmDpt)));
         break;
     case kIndexFmDpt:
-        block->FMMod = bothSet(static_cast<float>(block->FmSrc), value);
+        KT_Relaxed::store(block->FMMod, bothSet(static_cast<float>(block->FmSrc), value));
         break;
     case kIndexNoisSrc:
-        block->NsMod = bothSet(value, block->NoisDpt);
+        KT_Relaxed::store(block->NsMod, bothSet(value, block->NoisDpt));
         break;
     case kIndexNoisDpt:
-        block->NsMod = bothSet(static_cast<float>(block->NoisSrc), value);
+        KT_Relaxed::store(block->NsMod, bothSet(static_cast<float>(block->NoisSrc), value));
         break;
     default:
         break;

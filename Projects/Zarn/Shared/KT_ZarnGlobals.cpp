@@ -1,5 +1,6 @@
 #include "Projects/Zarn/Shared/KT_ZarnGlobals.h"
 
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Math/KT_Random.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
@@ -279,8 +280,9 @@ void KT_ZarnGlobals::scaleVoiceMap(int32_t first, int32_t count, int32_t slop)
         float raw = block->rawSpreads[i];
         // Preset data lands here unchecked; the renders must never see a NaN or a wild spread.
         raw = std::isfinite(raw) ? std::clamp(raw, -100.f, 100.f) : 0.f;
-        block->rawSpreads[i] = raw;
-        block->scaledSpreads[i] = factor * raw / 100.f;
+        // The render rescales while a state save copies the block: whole words, atomically.
+        KT_Relaxed::store(block->rawSpreads[i], raw);
+        KT_Relaxed::store(block->scaledSpreads[i], factor * raw / 100.f);
     }
 }
 
