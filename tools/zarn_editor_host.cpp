@@ -1067,7 +1067,8 @@ int main(int argc, char** argv)
             "usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]\n"
             "                        [--cycles N] [--instances M] [--screenshot OUT.png] "
             "[--check]\n"
-            "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]\n"
+            "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer "
+            "PREFIX]\n"
             "                        [--stress S [--rate N] [--flood]] [--busy S]\n");
         return help ? 0 : kExitUsage;
     }
