@@ -131,13 +131,14 @@ def aupreset(state):
 
 
 def overwritten(state):
-    """The state with 12 bytes of its text (before any binary section) replaced by seeded random
-    bytes that are no zero bytes."""
+    """The state with 12 bytes of its text (after its first line, which names the product, and
+    before any binary section) replaced by seeded random bytes that are no zero bytes."""
     text_end = state.find(b"$$$$")
     text_end = len(state.rstrip(b"\0")) if text_end < 0 else text_end
+    text_start = state.find(b"\n") + 1
     generator = random.Random(88)
     damaged = bytearray(state)
-    for at in sorted(generator.sample(range(text_end), 12)):
+    for at in sorted(generator.sample(range(text_start, text_end), 12)):
         damaged[at] = generator.randrange(1, 256)
     return bytes(damaged)
 

@@ -156,7 +156,7 @@ BOOST_DATA_TEST_CASE(SavedStateRestoresToTheSameBytes, bdata::make(kPlugins), pl
     BOOST_TEST_REQUIRE(StateFile::decode(played, format, played.size(), text, error), error);
     const size_t swing = text.find("\nSwing=0.00\n");
     BOOST_TEST_REQUIRE(swing != std::string::npos);
-    text.replace(swing, 12, "\nSwing=25.00");
+    text.replace(swing, 12, "\nSwing=25.00\n");
     std::string writeError;
     BOOST_TEST_REQUIRE(StateFile::writeReplacing(workFolder() + "/edited.state",
                            StateFile::encode(format, text), writeError),

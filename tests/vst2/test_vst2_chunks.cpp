@@ -237,9 +237,6 @@ std::ostream& operator<<(std::ostream& os, const MissingData& c)
     return os << c.what;
 }
 const MissingData kMissingData[] = {
-    { "no binary section", [](const std::string& chunk, const std::string&) {
-         return textPart(chunk);
-     } },
     { "no line", [](const std::string& chunk, const std::string& key) {
          std::string text = chunk;
          const size_t line = text.find("\n" + key + "=");
@@ -268,6 +265,22 @@ BOOST_DATA_TEST_CASE(a_state_without_a_data_text_gives_it_its_default,
     const std::string expected = reference.chunk();
     BOOST_TEST(ChunkData(written).bytes(key) == ChunkData(expected).bytes(key));
     BOOST_TEST(textPart(written) == textPart(expected));
+}
+
+BOOST_DATA_TEST_CASE(a_state_cut_before_its_binary_section_is_refused_and_keeps_the_patch,
+    bdata::make(kDataTexts), key)
+{
+    // Its lines name data texts, but the section that holds them is missing: every data line the
+    // writer writes adds to that section, so the state was cut. The patch stays as it was.
+    const std::string withText = chunkWithText(key, "...initialize.vzp...");
+    Instance instance;
+    instance.setChunk(withText);
+    const std::string before = instance.chunk();
+    BOOST_REQUIRE(ChunkData(before).bytes(key).substr(0, 5) == "...in");
+    instance.setChunk(textPart(withText));
+    const std::string after = instance.chunk();
+    BOOST_TEST(ChunkData(after).bytes(key) == ChunkData(before).bytes(key));
+    BOOST_TEST(textPart(after) == textPart(before));
 }
 
 BOOST_AUTO_TEST_CASE(a_damaged_binary_section_is_reported_in_the_log_not_on_standard_output)
