@@ -45,11 +45,12 @@ echo "== build and test (address and undefined-behaviour sanitizers)"
 # Warnings are held at zero by the release build; sanitizer instrumentation makes gcc warn
 # falsely inside library headers, so they do not stop this build. No debug information: the
 # reports name functions, and the build takes half the time. Only the tests (and the replays of
-# the fuzz corpora) are built; the long measured sweeps (label "sweep") and the picture goldens
-# (label "golden") run in the release pass only.
+# the fuzz corpora) are built; the long measured sweeps (label "sweep"), the picture goldens
+# (label "golden") and the check of every tool's --help (label "all-tools", it needs every tool)
+# run in the release pass only.
 phase "sanitizer build" bash "$root/scripts/build.sh" build-asan -DZARN_SANITIZE=ON \
   -DZARN_WERROR=OFF -DCMAKE_BUILD_TYPE=Release \
   -- test_base test_framework test_instrument test_sweeps test_tools test_vst2 test_vst3 test_nks \
   test_aax test_presets test_editor zarn-editor-host zarn-selftest fuzz_replay
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-phase "sanitizer tests" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "^(sweep|golden)$"
+phase "sanitizer tests" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "^(sweep|golden|all-tools)$"

@@ -131,14 +131,17 @@ def aupreset(state):
 
 
 def overwritten(state):
-    """The state with 12 bytes of its text (after its first line, which names the product, and
-    before any binary section) replaced by seeded random bytes that are no zero bytes."""
+    """The state with 12 bytes of its text (before any binary section, outside the line that
+    names the product, so that the file still reads as a damaged Zarn preset) replaced by seeded
+    random bytes that are no zero bytes."""
     text_end = state.find(b"$$$$")
     text_end = len(state.rstrip(b"\0")) if text_end < 0 else text_end
-    text_start = state.find(b"\n") + 1
+    product = state.find(b"#KT=")
+    product_end = state.find(b"\n", product) + 1 if product >= 0 else 0
+    places = [at for at in range(text_end) if not product <= at < product_end]
     generator = random.Random(88)
     damaged = bytearray(state)
-    for at in sorted(generator.sample(range(text_start, text_end), 12)):
+    for at in sorted(generator.sample(places, 12)):
         damaged[at] = generator.randrange(1, 256)
     return bytes(damaged)
 
