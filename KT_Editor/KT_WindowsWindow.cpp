@@ -9,6 +9,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 // ---- cursors --------------------------------------------------------------------------------
@@ -315,25 +316,26 @@ void KT_WindowsWindow::processEvents()
     // device) waits for the next call instead of holding the host's thread.
     const auto until = std::chrono::steady_clock::now() + kEventBudget;
     KT_X11::Event event;
-    std::vector<KT_X11::Event> batch;
+    // Taken in small batches (on the stack: an idle tick allocates nothing): within one, a focus
+    // lost and got back (a popup menu's grab, come and gone) is no loss, so a text input opened
+    // from the menu stays open.
+    std::array<KT_X11::Event, kEventBatch> batch;
     for (int handled = 0; handled < kMaxEventsPerCall;) {
-        // Taken in small batches: within one, a focus lost and got back (a popup menu's grab,
-        // come and gone) is no loss, so a text input opened from the menu stays open.
-        batch.clear();
-        while (batch.size() < kEventBatch && mChild->nextEvent(event))
-            batch.push_back(event);
-        if (batch.empty())
+        size_t count = 0;
+        while (count < kEventBatch && mChild->nextEvent(event))
+            batch[count++] = event;
+        if (count == 0)
             break;
-        for (size_t i = 0; i < batch.size(); ++i) {
-            if (batch[i].type == KT_X11::Event::Type::kFocusOut
-                && std::any_of(batch.begin() + std::ptrdiff_t(i) + 1, batch.end(),
-                    [](const KT_X11::Event& later) {
-                        return later.type == KT_X11::Event::Type::kFocusIn;
-                    }))
+        const auto end = batch.begin() + std::ptrdiff_t(count);
+        for (auto at = batch.begin(); at != end; ++at) {
+            if (at->type == KT_X11::Event::Type::kFocusOut
+                && std::any_of(at + 1, end, [](const KT_X11::Event& later) {
+                       return later.type == KT_X11::Event::Type::kFocusIn;
+                   }))
                 continue;
-            mRouter.dispatch(batch[i]);
+            mRouter.dispatch(*at);
         }
-        handled += int(batch.size());
+        handled += int(count);
         if (std::chrono::steady_clock::now() >= until)
             break;
     }
