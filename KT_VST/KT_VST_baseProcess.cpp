@@ -183,7 +183,7 @@ int32_t KT_VST_base::processEvents(Events* events)
     const int32_t count = std::clamp(events->numEvents, int32_t(0), kMaxEventsPerList);
     const int32_t lastFrame = std::max(0, getBlockSize() - 1);
     for (int32_t e = 0; e < count; ++e) {
-        const Event* event = events->events[e];
+        const Event* event = eventAt(events, e);
         if (event == nullptr || event->type != kEventMidi)
             continue;
         const auto* midi = reinterpret_cast<const MidiEvent*>(event);

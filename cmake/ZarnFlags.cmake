@@ -42,10 +42,26 @@ endif()
 if(ZARN_SANITIZE)
   # The sanitizer pass looks for memory and undefined-behaviour faults, not speed: -O1 compiles
   # the large render families in about 60 % of the time -O2 takes, and floats round the same.
+  # scripts/test.sh builds this pass with clang, whose instrumented builds take about half of
+  # gcc's time (and a second compiler reads the code); gcc builds it too.
   set(CMAKE_CXX_FLAGS_RELEASE "-O1")
   set(CMAKE_C_FLAGS_RELEASE "-O1")
-  # Instrumented code makes gcc report false "maybe uninitialized" inside library headers.
-  add_compile_options(-Wno-maybe-uninitialized)
+  # lld links the instrumented executables in about a third of the time of the default linker.
+  find_program(ZARN_LLD ld.lld)
+  if(ZARN_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The plug-in libraries are linked with --no-undefined and are loaded by the test hosts with
+    # dlopen: every binary takes the shared sanitizer runtime, found through its run path.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+      OUTPUT_VARIABLE ZARN_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(ZARN_ASAN_RUNTIME_DIR "${ZARN_ASAN_RUNTIME}" DIRECTORY)
+    add_link_options(-shared-libsan "-Wl,-rpath,${ZARN_ASAN_RUNTIME_DIR}")
+  else()
+    # Instrumented code makes gcc report false "maybe uninitialized" inside library headers.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_compile_options(-fsanitize=address,undefined${ZARN_FLOAT_CAST_CHECK} -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined${ZARN_FLOAT_CAST_CHECK})
   add_link_options(-fsanitize=address,undefined${ZARN_FLOAT_CAST_CHECK})

@@ -3,6 +3,7 @@
 # -D EXE=<executable> -D NAME=<area> -D OUT=<file> -D WORKDIR=<folder>
 # -D SWEEPS=<entry,entry,...>: entries labelled "sweep" (long measured sweeps that the
 # sanitizer pass leaves to the release pass).
+# -D COSTS=<file>: lines "<entry> <seconds>", the entries ctest starts first (tests/test_costs.txt).
 cmake_minimum_required(VERSION 3.25)
 # The listing starts the framework's log: a home of its own keeps it out of the real one.
 set(home "${WORKDIR}/list-home-${NAME}")
@@ -12,6 +13,10 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "ZARN_HOME=${home}" ${EXE} --lis
 file(REMOVE_RECURSE "${home}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${EXE} --list_content failed (${rc}):\n${listed}")
+endif()
+set(costs "")
+if(COSTS AND EXISTS "${COSTS}")
+  file(STRINGS "${COSTS}" costs REGEX "^[^#]")
 endif()
 string(REPLACE "\n" ";" lines "${listed}")
 string(REPLACE "," ";" sweeps "${SWEEPS}")
@@ -25,7 +30,13 @@ foreach(line IN LISTS lines)
     if("${NAME}/${entry}" IN_LIST sweeps)
       string(APPEND labels ";sweep")
     endif()
-    string(APPEND text "set_tests_properties(\"${NAME}/${entry}\" PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" LABELS \"${labels}\")\n")
+    set(cost "")
+    foreach(line IN LISTS costs)
+      if(line MATCHES "^${NAME}/${entry} ([0-9]+)$")
+        set(cost " COST ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    string(APPEND text "set_tests_properties(\"${NAME}/${entry}\" PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\" LABELS \"${labels}\"${cost})\n")
   endif()
 endforeach()
 if(text STREQUAL "")

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config clang-format
+  g++ cmake ninja-build ccache pkg-config clang-format clang lld libclang-rt-dev
   libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libboost-iostreams-dev libboost-locale-dev libboost-test-dev
   libsqlite3-dev zlib1g-dev libpng-dev libfreetype-dev libagg-dev

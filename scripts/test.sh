@@ -42,15 +42,18 @@ phase "release build" bash "$root/scripts/build.sh" build
 phase "release tests" ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 echo "== build and test (address and undefined-behaviour sanitizers)"
-# Warnings are held at zero by the release build; sanitizer instrumentation makes gcc warn
-# falsely inside library headers, so they do not stop this build. No debug information: the
-# reports name functions, and the build takes half the time. Only the tests (and the replays of
-# the fuzz corpora) are built; the long measured sweeps (label "sweep"), the picture goldens
-# (label "golden") and the check of every tool's --help (label "all-tools", it needs every tool)
-# run in the release pass only.
+# Built with clang (the release pass is gcc's): its instrumented build takes about half of gcc's
+# time, and a second compiler reads the code. Warnings are held at zero by the release build;
+# instrumentation makes compilers warn falsely inside library headers, so they do not stop this
+# build. No debug information: the reports name functions, and the build takes half the time.
+# Only the tests (and the replays of the fuzz corpora) are built; the long measured sweeps (label
+# "sweep"), the picture goldens (label "golden") and the check of every tool's --help (label
+# "all-tools", it needs every tool) run in the release pass only. The entries labelled
+# "sanitizer" make a fault of each kind on purpose and pass when it is reported.
 phase "sanitizer build" bash "$root/scripts/build.sh" build-asan -DZARN_SANITIZE=ON \
-  -DZARN_WERROR=OFF -DCMAKE_BUILD_TYPE=Release \
+  -DZARN_WERROR=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ \
   -- test_base test_framework test_instrument test_sweeps test_tools test_vst2 test_vst3 test_nks \
-  test_aax test_presets test_editor zarn-editor-host zarn-selftest fuzz_replay
+  test_aax test_presets test_editor zarn-editor-host zarn-selftest fuzz_replay zarn-sanitizer-proof
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase "sanitizer tests" ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -LE "^(sweep|golden|all-tools)$"

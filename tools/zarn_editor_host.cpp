@@ -66,12 +66,13 @@
 // clock: at rest, then for S seconds while an audio thread renders and a host thread moves four
 // parameters --rate times a second (1000 unless given), with --flood also under a flood of XTest
 // pointer motion over the window (10,000 motions a second), then after state loads. It prints the
-// figures; with --check it fails beyond generous bounds (tools/zarn_editor_host_stress.h).
+// figures; with --check it fails beyond generous bounds (tools/zarn_editor_host_stress.h), which
+// --bound-scale F (1 to 100) multiplies for an instrumented build.
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 //                         [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]
-//                         [--stress S [--rate N] [--flood]] [--busy S]
+//                         [--stress S [--rate N] [--flood] [--bound-scale F]] [--busy S]
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "Platform/X11/KT_X11Window.h"
@@ -177,6 +178,17 @@ bool parse(int argc, char** argv, Options& options)
             options.stressOptions.rate = std::atoi(argv[++i]);
         else if (arg == "--flood")
             options.stressOptions.flood = true;
+        else if (arg == "--bound-scale" && hasValue) {
+            // An instrumented build runs the editor several times slower: its bounds stay those
+            // of a stuck editor, not of a slow one.
+            const double scale = std::atof(argv[++i]);
+            if (!(scale >= 1.0 && scale <= 100.0))
+                return false;
+            options.stressOptions.medianBoundMs *= scale;
+            options.stressOptions.p99BoundMs *= scale;
+            options.stressOptions.longestBoundMs *= scale;
+            options.stressOptions.stateLoadBoundMs *= scale;
+        }
         else if (arg == "--busy" && hasValue)
             options.busy = std::atof(argv[++i]);
         else
@@ -1069,7 +1081,8 @@ int main(int argc, char** argv)
             "[--check]\n"
             "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer "
             "PREFIX]\n"
-            "                        [--stress S [--rate N] [--flood]] [--busy S]\n");
+            "                        [--stress S [--rate N] [--flood] [--bound-scale F]]\n"
+            "                        [--busy S]\n");
         return help ? 0 : kExitUsage;
     }
     readLiveAreas(options.expectSkin);

@@ -26,6 +26,7 @@
  */
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace KT_Vst {
 
@@ -366,6 +367,17 @@ struct Events {
     intptr_t reserved; ///< zero
     Event* events[2];
 };
+
+/** Pointer `i` of a list whose sender made room for `numEvents` of them: read from the record's
+ *  bytes, as the declared array holds only the first two. */
+inline Event* eventAt(const Events* list, int32_t i)
+{
+    Event* event = nullptr;
+    std::memcpy(&event,
+        reinterpret_cast<const char*>(list) + offsetof(Events, events) + size_t(i) * sizeof(Event*),
+        sizeof(Event*));
+    return event;
+}
 
 /** An `Events` record with room for `N` pointers; hand its address where an `Events*` goes. */
 template <size_t N> struct EventList {

@@ -79,7 +79,7 @@ struct ScopeRig {
     }
     std::vector<uint8_t> read()
     {
-        std::vector<uint8_t> out(size_t(Scope::kTraceBytes));
+        std::vector<uint8_t> out(static_cast<size_t>(Scope::kTraceBytes));
         scope->readTrace(out.data());
         return out;
     }
@@ -444,7 +444,7 @@ BOOST_AUTO_TEST_CASE(the_editor_reads_whole_traces_while_the_render_publishes)
     constexpr int kTraces = 20000;
     std::atomic<bool> done { false };
     std::thread writer([&] {
-        std::vector<uint8_t> trace(size_t(Scope::kTraceBytes));
+        std::vector<uint8_t> trace(static_cast<size_t>(Scope::kTraceBytes));
         for (int k = 1; k <= kTraces; ++k) {
             std::fill(trace.begin(), trace.end(), uint8_t(k % 251));
             scope.publishTrace(trace.data());
@@ -452,7 +452,7 @@ BOOST_AUTO_TEST_CASE(the_editor_reads_whole_traces_while_the_render_publishes)
         }
         done.store(true);
     });
-    std::vector<uint8_t> out(size_t(Scope::kTraceBytes));
+    std::vector<uint8_t> out(static_cast<size_t>(Scope::kTraceBytes));
     bool whole = true;
     int reads = 0;
     while (!done.load() || reads == 0) {

@@ -7,6 +7,7 @@
 
 #include "KantilFrame/Parameters/KT_ParamKeyWords.h"
 #include "tests/framework/ScriptRig.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <cmath>
 #include <random>
@@ -17,7 +18,7 @@ using ZarnTest::ScriptRig;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ZARN_SANITIZED_BUILD
 constexpr int kTexts = 1000;
 #else
 constexpr int kTexts = 3000;

@@ -14,8 +14,10 @@ using ZarnTest::PresetRig;
 
 namespace {
 
-/** After any read: nothing loading, nothing marked, every value finite and in its range. */
-void checkConsistent(PresetRig& r, int32_t mode, int32_t selected, const std::string& what)
+/** After any read: nothing loading, nothing marked, every value finite and in its range; a
+ *  whole read leaves the value queue closed (-1), a refused one as it found it. */
+void checkConsistent(PresetRig& r, int32_t mode, int32_t selected, int32_t queueBefore,
+    const std::string& what)
 {
     KT_ParaMan* pm = r.pm;
     BOOST_TEST(pm->mReading == 0, what);
@@ -23,7 +25,9 @@ void checkConsistent(PresetRig& r, int32_t mode, int32_t selected, const std::st
     BOOST_TEST(pm->mReadLevel == -1, what);
     BOOST_TEST(pm->mSelectedModule == selected, what);
     BOOST_TEST(r.noPendingMarks(), what);
-    if (mode != 2)
+    if (!pm->lastReadProblem().empty())
+        BOOST_TEST(pm->getHeader()->queueCount == queueBefore, what);
+    else if (mode != 2)
         BOOST_TEST(pm->getHeader()->queueCount == -1, what);
     for (int32_t i = 0; i < pm->getNumTableParameters(); ++i) {
         const ParameterInfo& info = r.rig.info(i);
@@ -98,19 +102,23 @@ BOOST_AUTO_TEST_CASE(damaged_texts_leave_the_instance_consistent)
             damaged.resize(random() % (damaged.size() + 1));
             break;
         case 1: // a few bytes changed
-            for (int k = 0; k < 1 + int(random() % 8); ++k)
-                damaged[random() % damaged.size()] = char(random());
+            for (int k = 0; k < 1 + int(random() % 8); ++k) {
+                const size_t at = random() % damaged.size();
+                damaged[at] = char(random());
+            }
             break;
         case 2: // syntax characters sprinkled in
-            for (int k = 0; k < 1 + int(random() % 12); ++k)
-                damaged.insert(damaged.begin() + std::ptrdiff_t(random() % damaged.size()),
-                    alphabet[random() % (sizeof(alphabet) - 1)]);
+            for (int k = 0; k < 1 + int(random() % 12); ++k) {
+                const auto at = std::ptrdiff_t(random() % damaged.size());
+                damaged.insert(damaged.begin() + at, alphabet[random() % (sizeof(alphabet) - 1)]);
+            }
             break;
         case 3: { // the encoded section damaged
             const size_t section = damaged.find("$$$$");
-            for (int k = 0; k < 1 + int(random() % 4); ++k)
-                damaged[section + 4 + random() % (damaged.size() - section - 4)]
-                    = alphabet[random() % (sizeof(alphabet) - 1)];
+            for (int k = 0; k < 1 + int(random() % 4); ++k) {
+                const size_t at = section + 4 + random() % (damaged.size() - section - 4);
+                damaged[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+            }
             break;
         }
         case 4: // a section of random chunks in place of the real one
@@ -119,8 +127,10 @@ BOOST_AUTO_TEST_CASE(damaged_texts_leave_the_instance_consistent)
         case 5: { // raw chunks behind the text, the text without its section
             damaged = damaged.substr(0, damaged.find("\n\n// Section"));
             damaged.append(4 - damaged.size() % 4, '\0');
-            for (int k = 0; k < 2 + int(random() % 40); ++k)
-                damaged += char(random() % 3 == 0 ? "cbTKKTbc"[random() % 8] : char(random()));
+            for (int k = 0; k < 2 + int(random() % 40); ++k) {
+                const bool header = random() % 3 == 0;
+                damaged += header ? "cbTKKTbc"[random() % 8] : char(random());
+            }
             break;
         }
         default: { // long lines, huge counts and numbers
@@ -131,7 +141,8 @@ BOOST_AUTO_TEST_CASE(damaged_texts_leave_the_instance_consistent)
                 std::string line = lines[random() % std::size(lines)];
                 if (random() % 4 == 0)
                     line = std::string(300 + random() % 200, 'x') + line;
-                damaged.insert(random() % damaged.size(), line);
+                const size_t at = random() % damaged.size();
+                damaged.insert(at, line);
             }
             break;
         }
@@ -140,8 +151,9 @@ BOOST_AUTO_TEST_CASE(damaged_texts_leave_the_instance_consistent)
         const int32_t selected = mode == 2 && random() % 2 == 0 ? fx : 0;
         const std::string what = "iteration " + std::to_string(iteration) + " kind "
             + std::to_string(kind) + " mode " + std::to_string(mode);
+        const int32_t queueBefore = r.pm->getHeader()->queueCount;
         readExact(r, damaged, mode, selected);
-        checkConsistent(r, mode, 0, what);
+        checkConsistent(r, mode, 0, queueBefore, what);
     }
 
     // The instance still reads and writes its own state (damaged texts may have locked other

@@ -6,6 +6,7 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "tests/support/ProbeHooks.h"
+#include "tests/support/SanitizedBuild.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,7 +18,7 @@ using ZarnTest::ProbeHooks::note;
 
 // Under the address and thread sanitizers their runtime owns malloc and friends: the probe then
 // counts what comes through operator new and the tracked allocator only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ZARN_SANITIZED_BUILD
 #define ZARN_PROBE_INTERPOSES_MALLOC 0
 #else
 #define ZARN_PROBE_INTERPOSES_MALLOC 1
@@ -155,11 +156,14 @@ void operator delete[](void* block) noexcept
 {
     rawFree(block);
 }
-void operator delete(void* block, std::size_t) noexcept
+// clang declares the sized forms in <new> only with -fsized-deallocation: without that
+// declaration they would take the build's hidden visibility, and the libraries' sized deletes
+// would meet another allocator's.
+__attribute__((visibility("default"))) void operator delete(void* block, std::size_t) noexcept
 {
     rawFree(block);
 }
-void operator delete[](void* block, std::size_t) noexcept
+__attribute__((visibility("default"))) void operator delete[](void* block, std::size_t) noexcept
 {
     rawFree(block);
 }
