@@ -12,10 +12,14 @@ namespace ZarnTool {
 /** A temporary ZARN_HOME with the log file on its desktop, removed on exit. */
 class TemporaryHome {
 public:
-    /** `name` goes into the folder's name (/tmp/<name>-XXXXXX). */
+    /** `name` goes into the folder's name (<temporary folder, TMPDIR>/<name>-XXXXXX). */
     explicit TemporaryHome(const char* name)
     {
-        std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
+        std::error_code noTemp;
+        std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp);
+        if (noTemp)
+            temp = "/tmp";
+        std::string pattern = (temp / (std::string(name) + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr)
             return;
         mPath = pattern;

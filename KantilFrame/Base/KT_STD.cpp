@@ -45,7 +45,9 @@ void toStderr(const char* text)
 void chooseSink()
 {
     char path[kLogPathSize];
-    const std::string desktop = KT_Platform::desktopFolder(true);
+    // The log only looks for a file or folder the user made: it never makes the desktop folder
+    // (nor brings back a temporary home its tool has already removed).
+    const std::string desktop = KT_Platform::desktopFolder(false);
     if (desktop.empty())
         return;
     if (FILE* probe = openDesktopLogFile(desktop.c_str(), path, false)) {
@@ -59,10 +61,7 @@ void chooseSink()
         }
         return;
     }
-    const std::string desktopAgain = KT_Platform::desktopFolder(true);
-    if (desktopAgain.empty())
-        return;
-    const std::string folder = desktopAgain + "/" + kLogFolderName;
+    const std::string folder = desktop + "/" + kLogFolderName;
     if (KT_Platform::isDirectory(folder))
         gLogFile = openDesktopLogFile(folder.c_str(), path, true);
     toStderr("no deskTopFile found");

@@ -66,29 +66,58 @@ std::string bytesOf(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-/** A fresh folder for one run of the tool (removed by the fixture). */
-struct GeneratedImages {
+/**
+ * The tool's pictures, made once for the whole suite in a temporary folder (removed at exit):
+ * every case reads the same run. The tool runs with TMPDIR inside that folder, so that what it
+ * leaves behind there can be checked.
+ */
+struct ImageRun {
     fs::path root;
     fs::path folder;
-    GeneratedImages()
+    ImageRun()
     {
         std::string pattern = (fs::temp_directory_path() / "zarn-image-gen-test-XXXXXX").string();
-        BOOST_TEST_REQUIRE(mkdtemp(pattern.data()) != nullptr);
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
         root = pattern;
+        fs::create_directories(root / "tmp");
         folder = run("images");
     }
-    ~GeneratedImages()
+    ~ImageRun()
     {
         std::error_code error;
-        fs::remove_all(root, error);
+        if (!root.empty())
+            fs::remove_all(root, error);
     }
-    /** Runs the tool into root/<name> (a folder it makes itself). */
+    /** Runs the tool into root/<name> (a folder it makes itself); empty when it failed. */
     fs::path run(const std::string& name) const
     {
         const fs::path out = root / name;
-        const std::string command
-            = std::string("'") + ZARN_IMAGE_GEN_PATH + "' '" + out.string() + "' >/dev/null 2>&1";
-        BOOST_TEST_REQUIRE(std::system(command.c_str()) == 0, command);
+        const std::string command = std::string("TMPDIR='") + (root / "tmp").string() + "' '"
+            + ZARN_IMAGE_GEN_PATH + "' '" + out.string() + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? out : fs::path();
+    }
+};
+
+struct GeneratedImages {
+    static ImageRun& shared()
+    {
+        static ImageRun images;
+        return images;
+    }
+    fs::path root;
+    fs::path folder;
+    GeneratedImages()
+        : root(shared().root)
+        , folder(shared().folder)
+    {
+        BOOST_TEST_REQUIRE(!root.empty(), "no temporary folder");
+        BOOST_TEST_REQUIRE(!folder.empty(), "zarn-image-gen failed");
+    }
+    fs::path run(const std::string& name) const
+    {
+        const fs::path out = shared().run(name);
+        BOOST_TEST_REQUIRE(!out.empty(), "zarn-image-gen failed into " << name);
         return out;
     }
     Picture read(const std::string& name) const { return readPng(folder / name); }
@@ -444,6 +473,17 @@ BOOST_AUTO_TEST_CASE(TwoRunsWriteTheSameBytes)
         BOOST_TEST(!bytes.empty(), name);
         BOOST_TEST((second.count(name) == 1 && second[name] == bytes), name << " differs");
     }
+}
+
+// The tool's temporary home is gone when it exits: nothing of it stays in the temporary folder
+// (the log once made its desktop folder again at exit).
+BOOST_AUTO_TEST_CASE(NothingIsLeftInTheTemporaryFolder)
+{
+    run("leaves");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(root / "tmp"))
+        left.push_back(entry.path().filename().string());
+    BOOST_TEST(left.empty(), "left behind: " << (left.empty() ? "" : left.front()));
 }
 
 BOOST_AUTO_TEST_SUITE_END()
