@@ -188,8 +188,7 @@ bool parse(int argc, char** argv, Options& options)
             options.stressOptions.p99BoundMs *= scale;
             options.stressOptions.longestBoundMs *= scale;
             options.stressOptions.stateLoadBoundMs *= scale;
-        }
-        else if (arg == "--busy" && hasValue)
+        } else if (arg == "--busy" && hasValue)
             options.busy = std::atof(argv[++i]);
         else
             return false;
