@@ -3,6 +3,7 @@
 // overflows a signed integer, "float-cast" converts a float no int can hold.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
@@ -13,10 +14,13 @@ int main(int argc, char** argv)
     volatile int big = INT_MAX;
     volatile float huge = 1e30f;
     if (kind == "heap") {
-        int* block = new int[8]();
-        const int value = block[index];
+        // A copy of a length the compiler cannot see is a library call, which only
+        // AddressSanitizer watches (gcc's object-size check would report a plain read first).
+        char* block = new char[16]();
+        char out[64];
+        std::memcpy(out, block, size_t(index) + 16);
         delete[] block;
-        return value;
+        return out[0];
     }
     if (kind == "overflow") {
         const int sum = big + argc;
