@@ -62,6 +62,18 @@
 // presets and saves stay out of the build's. Exit codes: 0 good, 1 a check failed, 2 usage, 3 the
 // plug-in made no editor view, 77 no X display (a test skips).
 //
+// --save-preset NAME (with --expect-skin, VST3 or VST2) types 12.5 into the filter's shape mix
+// knob "VCF1_ShpMix" the first time the editor is open, as --interact does, and saves the patch
+// under NAME (letters, digits and blanks) through the preset page's Save Preset box; it fails
+// unless the file NAME.vzp is written into the plug-in's data folder (its links resolved) with
+// that value and the patch is that preset now. --expect-preset NAME fails unless the preset page
+// lists the preset NAME (the folder tree's first rows chosen in turn from "All", their first
+// presets clicked) and it loads: the engine holds the shape mix of 12.5, which the fresh instance
+// did not, and the file is in the plug-in's data folder. Unlike --interact, both work on the
+// plug-in as given, with the data folder it finds through its own path (ZARN_HOME still the
+// temporary folder): one run saves through one format, a second run finds the preset through
+// the other (tests/tools/test_shared_presets.sh, on an install).
+//
 // --stress S (VST2 only) times the open editor's idle calls (every 20 ms) with the host's own
 // clock: at rest, then for S seconds while an audio thread renders and a host thread moves four
 // parameters --rate times a second (1000 unless given), with --flood also under a flood of XTest
@@ -73,6 +85,7 @@
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 //                         [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]
 //                         [--stress S [--rate N] [--flood] [--bound-scale F]] [--busy S]
+//                         [--save-preset NAME] [--expect-preset NAME]
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
 #include "Platform/X11/KT_X11Window.h"
@@ -140,7 +153,25 @@ struct Options {
     /** --stress (VST2): the editor timed under automation instead of the other checks. */
     bool stress = false;
     ZarnStress::StressOptions stressOptions;
+    /** --save-preset, --expect-preset: the names and the plug-in's data folder. */
+    ZarnInteract::SharedPreset sharedPreset;
 };
+
+/** A name the checks can type (letters, digits, inner blanks) and a file name can hold. */
+bool isTypableName(const std::string& name)
+{
+    if (name.empty() || name.size() > 64 || name.front() == ' ' || name.back() == ' ')
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+            || c == ' ';
+    });
+}
+
+bool hasSharedPreset(const Options& options)
+{
+    return !options.sharedPreset.save.empty() || !options.sharedPreset.expect.empty();
+}
 
 bool parse(int argc, char** argv, Options& options)
 {
@@ -190,9 +221,18 @@ bool parse(int argc, char** argv, Options& options)
             options.stressOptions.stateLoadBoundMs *= scale;
         } else if (arg == "--busy" && hasValue)
             options.busy = std::atof(argv[++i]);
+        else if (arg == "--save-preset" && hasValue && isTypableName(argv[i + 1]))
+            options.sharedPreset.save = argv[++i];
+        else if (arg == "--expect-preset" && hasValue && isTypableName(argv[i + 1]))
+            options.sharedPreset.expect = argv[++i];
         else
             return false;
     }
+    // The shared-preset checks run on the plug-in as given, alone.
+    if (hasSharedPreset(options)
+        && (options.fakeView || options.expectSkin.empty() || options.interact || options.xdnd
+            || !options.designer.empty() || options.stress || options.busy != 0.0))
+        return false;
     const int views
         = int(options.fakeView) + int(!options.bundle.empty()) + int(!options.vst2Library.empty());
     if (options.interact && (options.fakeView || options.expectSkin.empty()))
@@ -915,6 +955,10 @@ int runVst2(const Options& options, HostDisplay& display)
                 && !ZarnInteract::runXdndChecks(
                     interact, display, window, options.expectSkin, options.presetFolder))
                 good = false;
+            if (good && cycle == 1 && hasSharedPreset(options)
+                && !ZarnInteract::runSharedPresetChecks(
+                    interact, display, window, options.expectSkin, options.sharedPreset))
+                good = false;
             if (good && cycle == 1 && options.busy > 0.0) {
                 // Host automation: the same setParameter on the parameter and the audio thread.
                 const auto set = [&host](uint32_t index, double value) {
@@ -1012,6 +1056,12 @@ int run(const Options& options)
                     || !writePng(picture, shot, error))
                     fail("no screenshot: " + error);
             }
+            if (good && cycle == 1 && hasSharedPreset(options) && source.lastHost() != nullptr) {
+                Vst3Interact interact(*source.lastHost(), *display, runLoop);
+                if (!ZarnInteract::runSharedPresetChecks(interact, *display, embedded.window(),
+                        options.expectSkin, options.sharedPreset))
+                    good = false;
+            }
             embedded.remove();
         }
     } else {
@@ -1081,7 +1131,7 @@ int main(int argc, char** argv)
             "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer "
             "PREFIX]\n"
             "                        [--stress S [--rate N] [--flood] [--bound-scale F]]\n"
-            "                        [--busy S]\n");
+            "                        [--busy S] [--save-preset NAME] [--expect-preset NAME]\n");
         return help ? 0 : kExitUsage;
     }
     readLiveAreas(options.expectSkin);
@@ -1101,6 +1151,15 @@ int main(int argc, char** argv)
             return kExitCheck;
         }
         (bundle ? options.bundle : options.vst2Library) = staged;
+    }
+    if (hasSharedPreset(options)) {
+        const bool bundle = !options.bundle.empty();
+        const std::string& plugin = bundle ? options.bundle : options.vst2Library;
+        options.sharedPreset.dataFolder = ZarnInteract::pluginDataFolder(plugin, bundle);
+        if (options.sharedPreset.dataFolder.empty()) {
+            std::fprintf(stderr, "zarn-editor-host: %s has no data folder\n", plugin.c_str());
+            return kExitCheck;
+        }
     }
     if (!options.designer.empty()) {
         const char* home = std::getenv("ZARN_HOME");

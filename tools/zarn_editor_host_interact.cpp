@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -1162,6 +1163,28 @@ bool typeText(Rig& rig, const std::string& text)
     return typed;
 }
 
+/** A click on the preset page's Save button at (x, y): the Save Preset box opens with the
+    proposed name selected, `name` typed replaces it and Return saves. The box shows over the page,
+    around the window's middle: `boxPixels` tells how many pixels there it changed. False when a
+    key could not be sent. */
+bool saveThroughBox(Rig& rig, int x, int y, const std::string& name, int64_t& boxPixels)
+{
+    const SkinBox middle { float(rig.all.w * rig.scale * 0.5 - 150.0),
+        float(rig.all.h * rig.scale * 0.5 - 75.0), 300.f, 150.f };
+    std::vector<uint32_t> withoutBox;
+    std::vector<uint32_t> withBox;
+    captureBox(rig, middle, withoutBox);
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    captureBox(rig, middle, withBox);
+    boxPixels = differing(withoutBox, withBox);
+    rig.driver.focus(rig.editor);
+    const bool typed = typeText(rig, name) && rig.driver.key(XK_Return);
+    rig.host.pump(0.15);
+    return typed;
+}
+
 /** A click at the centre of row `row` of the preset view `control` (past the folder marks). */
 bool clickRow(Rig& rig, const std::string& control, int row)
 {
@@ -1281,21 +1304,8 @@ void checkPresetPage(Rig& rig, const std::string& presetFolder)
     const std::string lead = std::string(kFixturePresets[0].file)
                                  .substr(std::string(kFixturePresets[0].file).find('/') + 1);
 
-    // The Save Preset box opens with the proposed name selected: typing replaces it. It shows
-    // over the page, around the window's middle.
-    const SkinBox middle { float(rig.all.w * rig.scale * 0.5 - 150.0),
-        float(rig.all.h * rig.scale * 0.5 - 75.0), 300.f, 150.f };
-    std::vector<uint32_t> withoutBox;
-    std::vector<uint32_t> withBox;
-    captureBox(rig, middle, withoutBox);
-    rig.driver.moveTo(rig.window, sx, sy);
-    rig.driver.click(1);
-    rig.host.pump(0.1);
-    captureBox(rig, middle, withBox);
-    const int64_t boxPixels = differing(withoutBox, withBox);
-    rig.driver.focus(rig.editor);
-    const bool typed = typeText(rig, kSavedName) && rig.driver.key(XK_Return);
-    rig.host.pump(0.15);
+    int64_t boxPixels = 0;
+    const bool typed = saveThroughBox(rig, sx, sy, kSavedName, boxPixels);
     // The library's top (its local and user folders): a save goes to the folder the list offers.
     const std::filesystem::path library
         = std::filesystem::path(presetFolder).parent_path().parent_path();
@@ -1699,6 +1709,160 @@ void checkXYPad(Rig& rig)
         text);
 }
 
+// ---- a preset shared between runs (--save-preset, --expect-preset) -----------------------------
+
+/** The shape mix `checkTyping` types: the value the shared preset carries. */
+constexpr double kSharedShapeMix = 12.5;
+/** How many of the folder tree's and the preset list's first rows the search goes through. */
+constexpr int kSearchedFolderRows = 8;
+constexpr int kSearchedPresetRows = 4;
+
+/** A click on the centre of the skin's control `control`; false (reported) when it is unknown. */
+bool pressControl(Rig& rig, const char* control)
+{
+    int x = 0;
+    int y = 0;
+    if (!rig.centre(control, x, y))
+        return false;
+    rig.driver.moveTo(rig.window, x, y);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+    return true;
+}
+
+/** The filter's shape mix in `text` (a state text or a preset file), NaN when it holds none. */
+double shapeMixIn(const std::string& text)
+{
+    const std::string value = stateValue(text, "VCF1", "ShpMix");
+    return value.empty() ? std::nan("") : std::atof(value.c_str());
+}
+
+bool isSharedShapeMix(double value)
+{
+    return std::fabs(value - kSharedShapeMix) < 1e-3;
+}
+
+/** The shape mix typed (`checkTyping`), then the patch saved as `name` through the preset page's
+    Save Preset box: the file is written in the plug-in's data folder `dataFolder` with the typed
+    value, and the patch is that preset now. */
+void saveSharedPreset(Rig& rig, const std::string& name, const std::string& dataFolder)
+{
+    const std::string file = name + ".vzp";
+    const std::string earlier = findPresetFile(dataFolder, file);
+    if (!earlier.empty()) {
+        rig.report(false, "a preset \"" + name + "\" is in " + dataFolder + " already: " + earlier);
+        return;
+    }
+    checkTyping(rig);
+    int sx = 0;
+    int sy = 0;
+    if (!pressControl(rig, "Open_PresetPage") || !rig.centre("PresetPage_Save", sx, sy))
+        return;
+    int64_t boxPixels = 0;
+    const bool typed = saveThroughBox(rig, sx, sy, name, boxPixels);
+    const std::string written = findPresetFile(dataFolder, file);
+    const double saved = written.empty()
+        ? std::nan("")
+        : shapeMixIn(readWhole(std::filesystem::path(dataFolder) / written));
+    std::string state;
+    const std::string current = rig.host.state(state) ? patchName(state) : std::string();
+    pressControl(rig, "Open_PresetPage");
+    char line[1024];
+    std::snprintf(line, sizeof line,
+        "saved \"%s\" through the Save Preset box (it changed %lld pixels)%s: %s%s in %s, its "
+        "VCF1 ShpMix %.4g; the patch is \"%s\"",
+        name.c_str(), static_cast<long long>(boxPixels), typed ? "" : " (keys missing)",
+        written.empty() ? "no file" : "written to ", written.c_str(), dataFolder.c_str(), saved,
+        current.c_str());
+    rig.report(
+        typed && boxPixels > 1000 && !written.empty() && isSharedShapeMix(saved) && current == name,
+        line);
+}
+
+/** The preset page lists the preset `name` and it loads: from the whole tree ("All"), each of
+    the folder tree's first rows is chosen in turn and its first presets clicked until the patch
+    is that preset (where the save went is the library's choice); the engine then holds the
+    typed shape mix, which the fresh instance did not, and the file lies in this plug-in's data
+    folder `dataFolder`. */
+void expectSharedPreset(Rig& rig, const std::string& name, const std::string& dataFolder)
+{
+    uint32_t id = 0;
+    if (!rig.parameter("VCF1", "ShpMix", "ShapeMix", id))
+        return;
+    double before = std::nan("");
+    rig.host.plain(id, before);
+    const std::string file = findPresetFile(dataFolder, name + ".vzp");
+    if (!pressControl(rig, "Open_PresetPage"))
+        return;
+    int folderRow = -1;
+    int presetRow = -1;
+    for (int folder = 0; folder < kSearchedFolderRows && folderRow < 0; ++folder) {
+        if (!pressControl(rig, "PresetPage_All"))
+            return;
+        clickRow(rig, "PresetPage_Folders", folder);
+        for (int preset = 0; preset < kSearchedPresetRows && folderRow < 0; ++preset) {
+            clickRow(rig, "PresetPage_List", preset);
+            std::string state;
+            if (rig.host.state(state) && patchName(state) == name) {
+                folderRow = folder;
+                presetRow = preset;
+            }
+        }
+    }
+    rig.host.pump(0.1);
+    double after = std::nan("");
+    const bool read = rig.host.plain(id, after);
+    std::string state;
+    const double held = rig.host.state(state) ? shapeMixIn(state) : std::nan("");
+    pressControl(rig, "Open_PresetPage");
+    char line[1024];
+    std::snprintf(line, sizeof line,
+        "\"%s\" %s on the preset page (folder row %d, preset row %d); VCF1 ShpMix %.4g -> %.4g, "
+        "the state holds %.4g (the preset: %.4g); its file %s%s in %s",
+        name.c_str(), folderRow >= 0 ? "is listed" : "is not listed", folderRow, presetRow, before,
+        after, held, kSharedShapeMix, file.empty() ? "is missing" : "is ", file.c_str(),
+        dataFolder.c_str());
+    rig.report(folderRow >= 0 && !isSharedShapeMix(before) && read && isSharedShapeMix(after)
+            && isSharedShapeMix(held) && !file.empty(),
+        line);
+}
+
+/** The driver and the rig over the editor open in `window`, built from the skin `skinPath`, for
+    `checks`; false when one failed or the editor or the skin is missing (said on stderr). */
+bool withRig(InteractHost& host, HostDisplay& display, unsigned long window,
+    const std::string& skinPath, const std::function<void(Rig&)>& checks)
+{
+    std::string error;
+    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
+        display, [&host] { host.pump(0.03); }, error);
+    if (!driver) {
+        std::fprintf(stderr, "%s interact: %s\n", host.label(), error.c_str());
+        return false;
+    }
+    const std::vector<unsigned long> children = display.children(window);
+    if (children.empty()) {
+        std::fprintf(stderr, "%s interact: the host's window has no editor\n", host.label());
+        return false;
+    }
+    Rig rig { host, display, *driver, window, children.front(), {}, {}, 1.0, true, {} };
+    if (!readSkinLines(skinPath, rig.lines, rig.all)) {
+        std::fprintf(
+            stderr, "%s interact: no top-level control in %s\n", host.label(), skinPath.c_str());
+        return false;
+    }
+    // The editor opens at GUI scale 1; should it not, the window's width tells the scale.
+    Picture picture;
+    if (display.capture(window, picture) && picture.width > 0)
+        rig.scale = double(picture.width) / double(rig.all.w);
+    std::printf("%s interact: window %d x %d, skin %g x %g, scale %.3f\n", host.label(),
+        picture.width, picture.height, double(rig.all.w), double(rig.all.h), rig.scale);
+    // The window comes to the top, so that the pointer's events go to it.
+    display.raiseWindow(window);
+    host.pump(0.1);
+    checks(rig);
+    return rig.good;
+}
+
 } // namespace
 
 std::string stagePlugin(const std::string& path, bool bundle, const std::string& home,
@@ -1783,56 +1947,59 @@ std::string stagePlugin(const std::string& path, bool bundle, const std::string&
 bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long window,
     const std::string& skinPath, const std::string& presetFolder)
 {
-    std::string error;
-    std::unique_ptr<XTestDriver> driver = XTestDriver::open(
-        display, [&host] { host.pump(0.03); }, error);
-    if (!driver) {
-        std::fprintf(stderr, "%s interact: %s\n", host.label(), error.c_str());
-        return false;
-    }
-    const std::vector<unsigned long> children = display.children(window);
-    if (children.empty()) {
-        std::fprintf(stderr, "%s interact: the host's window has no editor\n", host.label());
-        return false;
-    }
-    Rig rig { host, display, *driver, window, children.front(), {}, {}, 1.0, true, {} };
-    if (!presetFolder.empty())
-        rig.dataFolder = std::filesystem::path(presetFolder).parent_path().parent_path().string();
-    if (!readSkinLines(skinPath, rig.lines, rig.all)) {
-        std::fprintf(
-            stderr, "%s interact: no top-level control in %s\n", host.label(), skinPath.c_str());
-        return false;
-    }
-    // The editor opens at GUI scale 1; should it not, the window's width tells the scale.
-    Picture picture;
-    if (display.capture(window, picture) && picture.width > 0)
-        rig.scale = double(picture.width) / double(rig.all.w);
-    std::printf("%s interact: window %d x %d, skin %g x %g, scale %.3f\n", host.label(),
-        picture.width, picture.height, double(rig.all.w), double(rig.all.h), rig.scale);
-    // The window comes to the top, so that the pointer's events go to it.
-    display.raiseWindow(window);
-    host.pump(0.1);
-    checkButton(rig);
-    checkKnobDrag(rig);
-    checkWheel(rig);
-    checkTyping(rig);
-    checkKnobMenu(rig);
-    checkCable(rig);
-    checkKeyboard(rig, skinPath);
-    checkScope(rig);
-    if (rig.lines.count("MidiLearnPane") != 0)
-        checkRoutingTable(rig);
-    if (rig.lines.count("VCF1_Freq_XY") != 0)
-        checkXYPad(rig);
-    // It loads a preset of the staged library.
-    if (rig.lines.count("Header_Info") != 0 && !presetFolder.empty())
-        checkInfoLine(rig);
-    // Last: it loads and saves presets, which changes the patch.
-    if (!presetFolder.empty()) {
-        checkPresetPage(rig, presetFolder);
-        checkPresetOperations(rig, presetFolder);
-    }
-    return rig.good;
+    return withRig(host, display, window, skinPath, [&](Rig& rig) {
+        if (!presetFolder.empty())
+            rig.dataFolder
+                = std::filesystem::path(presetFolder).parent_path().parent_path().string();
+        checkButton(rig);
+        checkKnobDrag(rig);
+        checkWheel(rig);
+        checkTyping(rig);
+        checkKnobMenu(rig);
+        checkCable(rig);
+        checkKeyboard(rig, skinPath);
+        checkScope(rig);
+        if (rig.lines.count("MidiLearnPane") != 0)
+            checkRoutingTable(rig);
+        if (rig.lines.count("VCF1_Freq_XY") != 0)
+            checkXYPad(rig);
+        // It loads a preset of the staged library.
+        if (rig.lines.count("Header_Info") != 0 && !presetFolder.empty())
+            checkInfoLine(rig);
+        // Last: it loads and saves presets, which changes the patch.
+        if (!presetFolder.empty()) {
+            checkPresetPage(rig, presetFolder);
+            checkPresetOperations(rig, presetFolder);
+        }
+    });
+}
+
+bool runSharedPresetChecks(InteractHost& host, HostDisplay& display, unsigned long window,
+    const std::string& skinPath, const SharedPreset& preset)
+{
+    return withRig(host, display, window, skinPath, [&](Rig& rig) {
+        rig.dataFolder = preset.dataFolder;
+        if (!preset.save.empty())
+            saveSharedPreset(rig, preset.save, preset.dataFolder);
+        if (!preset.expect.empty())
+            expectSharedPreset(rig, preset.expect, preset.dataFolder);
+    });
+}
+
+std::string pluginDataFolder(const std::string& path, bool bundle)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    fs::path plugin = fs::absolute(fs::path(path), code);
+    if (plugin.filename().empty())
+        plugin = plugin.parent_path();
+    const std::string product = plugin.stem().string();
+    // The library finds it beside itself or, inside a bundle, in Contents/Resources; either may
+    // be a link to the user's shared folder, which is what the checks look into.
+    const fs::path data = bundle ? plugin / "Contents" / "Resources" / (product + ".data")
+                                 : plugin.parent_path() / (product + ".data");
+    const fs::path resolved = fs::canonical(data, code);
+    return code || !fs::is_directory(resolved, code) ? std::string() : resolved.string();
 }
 
 namespace {

@@ -45,19 +45,47 @@ public:
     virtual ZarnPluginHost::PluginHost& plugin() = 0;
 };
 
+/** The window box (view units, window origin) of the control `name` of the skin at
+ *  `skinPath`; false when the skin or the control is missing. */
+bool skinControlBox(
+    const std::string& skinPath, const std::string& name, float& x, float& y, float& w, float& h);
+
 /**
  * Runs every check on the editor open in `window` (the host's window, the editor its child),
  * built from the skin script `skinPath`; prints one line per check; false when one failed.
  * `presetFolder`, when not empty, is the instrument's own preset folder holding the library
  * `stagePlugin` wrote: the preset page's checks run on it.
  */
-/** The window box (view units, window origin) of the control `name` of the skin at
- *  `skinPath`; false when the skin or the control is missing. */
-bool skinControlBox(
-    const std::string& skinPath, const std::string& name, float& x, float& y, float& w, float& h);
-
 bool runInteractChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
     unsigned long window, const std::string& skinPath, const std::string& presetFolder = {});
+
+/** What --save-preset and --expect-preset ask of the editor: one run saves a preset, another (of
+ *  the other format, say) finds it, in the data folder both reach. */
+struct SharedPreset {
+    /** The name to save under (letters, digits and blanks); empty: no save. */
+    std::string save;
+    /** The name the preset page must list; empty: no search. */
+    std::string expect;
+    /** The plug-in's data folder, its links resolved (see `pluginDataFolder`). */
+    std::string dataFolder;
+};
+
+/**
+ * On the editor open in `window`: with `preset.save`, the filter's shape mix typed to 12.5 (as
+ * the --interact check does) and the patch saved under that name through the preset page's Save
+ * Preset box; the file must land in `preset.dataFolder` holding the value, and the patch be that
+ * preset. With `preset.expect`, the preset page must list that preset (the tree's first folders
+ * chosen in turn, their first presets clicked) and it must load: the engine then holds the shape
+ * mix of 12.5, which the instance did not before. Prints one line per check; false when one
+ * failed.
+ */
+bool runSharedPresetChecks(InteractHost& host, ZarnPluginHost::HostDisplay& display,
+    unsigned long window, const std::string& skinPath, const SharedPreset& preset);
+
+/** The data folder the plug-in at `path` (a VST3 bundle when `bundle`, else a VST2 library)
+ *  reads: beside the library or in the bundle's Contents/Resources, links resolved; empty when
+ *  it has none. */
+std::string pluginDataFolder(const std::string& path, bool bundle);
 
 /**
  * The preset drops from another program (XDND) on the editor open in `window`: a small peer of
