@@ -419,8 +419,10 @@ void KT_ViewMan::onTimer()
         mRepaintCountdown = 0;
         requestFullRedraw();
     }
-    if (mViewInterface != nullptr)
+    if (mViewInterface != nullptr) {
         mViewInterface->pollInterComMessages();
+        mViewInterface->pollPresetDatabases();
+    }
     if (mViewInterface != nullptr && mUpdCplxIndex > 0) {
         // The engine names a complex parameter whose data changed; its controls read it again.
         if (const void* value = mViewInterface->getParameterValuePointer(mUpdCplxIndex)) {

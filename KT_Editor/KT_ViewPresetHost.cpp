@@ -6,6 +6,7 @@
 #include "KT_Editor/KT_View_MessageBox.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
+#include "KT_Files/Presets/KT_PresetDatabase.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
@@ -15,6 +16,7 @@
 #include "KantilFrame/Parameters/KT_ParaMan.h"
 #include "ObjectLibrary/KT_PreferencesView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -381,4 +383,69 @@ void KT_ViewPresetHost::discardUndoState(const char* name)
 {
     KT_STD::debugPrint("KT_ViewPresetHost: no undo entry '%s' to discard (no undo history)",
         name != nullptr ? name : "");
+}
+
+// ---- the timer
+// -----------------------------------------------------------------------------------
+
+void KT_ViewPresetHost::addTimerClient(KT_Presets::Database* database)
+{
+    if (database == nullptr)
+        return;
+    for (auto& [known, count] : mTimerClients)
+        if (known == database) {
+            ++count;
+            return;
+        }
+    mTimerClients.emplace_back(database, 1);
+}
+
+void KT_ViewPresetHost::removeTimerClient(KT_Presets::Database* database)
+{
+    const auto it = std::find_if(mTimerClients.begin(), mTimerClients.end(),
+        [database](const auto& client) { return client.first == database; });
+    if (it == mTimerClients.end())
+        return;
+    if (--it->second <= 0)
+        mTimerClients.erase(it);
+}
+
+std::vector<KT_Presets::Database*> KT_ViewPresetHost::getTimerClients() const
+{
+    std::vector<KT_Presets::Database*> databases;
+    for (const auto& client : mTimerClients)
+        databases.push_back(client.first);
+    return databases;
+}
+
+bool KT_ViewPresetHost::tick(std::chrono::steady_clock::time_point now)
+{
+    if (mLastDatabasePoll && now - *mLastDatabasePoll < kDatabaseRetryInterval)
+        return false;
+    mLastDatabasePoll = now;
+    // A poll tells the lists, which may register or leave (the databases themselves stay with
+    // the preset manager): the registrations are read afresh at each step, and nothing is
+    // allocated on the way.
+    for (size_t i = 0; i < mTimerClients.size(); ++i) {
+        try {
+            mTimerClients[i].first->poll();
+        } catch (const std::exception& e) {
+            KT_STD::debugPrint("preset database poll failed: %s", e.what());
+        } catch (const char* message) {
+            KT_STD::debugPrint("preset database poll failed: %s", message);
+        }
+    }
+    for (size_t i = 0; i < mView.getModulePresetLists().size(); ++i) {
+        ModulePresetList& list = *mView.getModulePresetLists()[i];
+        try {
+            list.retryDatabaseOpen();
+        } catch (const std::exception& e) {
+            KT_STD::debugPrint(
+                "preset database of '%s' not reopened: %s", list.getName().c_str(), e.what());
+        } catch (const char* message) {
+            KT_STD::debugPrint(
+                "preset database of '%s' not reopened: %s", list.getName().c_str(), message);
+        }
+    }
+    return true;
 }

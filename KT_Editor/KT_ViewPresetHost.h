@@ -12,14 +12,18 @@
  * Saving goes through `savePreset`, which finds the module's saver through a lookup. The
  * overwrite question is a box inside the editor and does not block: `askPresetExists` shows it
  * and answers "cancel" at once; once the user answers "Backup + Save" or "Overwrite", the same
- * save runs again and the question is answered from that choice. Undo entries are logged, and
- * there is no timer host for the preset database yet.
+ * save runs again and the question is answered from that choice. Undo entries are logged.
+ *
+ * The host is the lists' timer host: `tick`, called from the editor's timer, polls the
+ * databases the lists registered and retries the opening of a "Presets" list's database that
+ * could not be opened, at most once every `kDatabaseRetryInterval` (a retry waits for no lock).
  *
  * Thread contract: UI thread, like the lists and the view interface.
  */
 #include "KT_Files/Presets/KT_PresetListHost.h"
 #include "ObjectLibrary/KT_Preferences.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +36,7 @@ class KT_ViewMan;
 class KT_View_Interface;
 struct ParameterInfo;
 
-class KT_ViewPresetHost : public KT_PresetListHost {
+class KT_ViewPresetHost : public KT_PresetListHost, public KT_Presets::TimerHost {
 public:
     explicit KT_ViewPresetHost(KT_View_Interface& view);
     ~KT_ViewPresetHost() override;
@@ -100,8 +104,24 @@ public:
     /** Logged: the editor keeps no undo history yet. */
     void pushUndoState(const char* name) override;
     void discardUndoState(const char* name) override;
-    /** None: the editor's tick does not poll the preset databases yet. */
-    KT_Presets::TimerHost* getTimerHost() override { return nullptr; }
+    /** This host: `tick` polls the registered databases. */
+    KT_Presets::TimerHost* getTimerHost() override { return this; }
+
+    // ---- the timer -----------------------------------------------------------------------------
+    /** How long the databases rest between two retries. */
+    static constexpr std::chrono::milliseconds kDatabaseRetryInterval { 2000 };
+    /** Registered once per list that uses the database. */
+    void addTimerClient(KT_Presets::Database* database) override;
+    void removeTimerClient(KT_Presets::Database* database) override;
+    /** The registered databases, each once, in order of registration. */
+    std::vector<KT_Presets::Database*> getTimerClients() const;
+    /**
+     * The editor's tick (UI thread): the first call and then one call each
+     * `kDatabaseRetryInterval` polls every registered database (a locked or unwritable one is
+     * tried again) and lets each list of the view interface retry a database it could not
+     * open. Anything a retry throws is logged. True when it polled.
+     */
+    bool tick(std::chrono::steady_clock::time_point now);
 
     // ---- saving
     // ------------------------------------------------------------------------------------
@@ -142,4 +162,7 @@ private:
     std::optional<std::pair<std::string, std::string>> mRunningSave;
     /** The question's answer for a file name, taken by the next question about it. */
     std::optional<std::pair<std::string, int32_t>> mChosenAnswer;
+    /** The registered databases and how many lists registered each. */
+    std::vector<std::pair<KT_Presets::Database*, int32_t>> mTimerClients;
+    std::optional<std::chrono::steady_clock::time_point> mLastDatabasePoll;
 };

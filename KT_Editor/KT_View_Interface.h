@@ -312,6 +312,9 @@ public:
     virtual void setParameterFromText(const ::ParameterInfo* record, const char* text);
     /** The host of the module preset lists, made on first use; lives as long as this object. */
     KT_ViewPresetHost* getPresetHost();
+    /** The editor's tick: the preset host's timer (`KT_ViewPresetHost::tick`) retries the preset
+     *  databases that cannot serve; nothing before a list was made. UI thread. */
+    void pollPresetDatabases();
     /** The lists, in order of creation. */
     const std::vector<std::unique_ptr<ModulePresetList>>& getModulePresetLists() const
     {

@@ -11,6 +11,7 @@
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,12 @@ std::vector<uint8_t> KT_View_Interface::getStateInfo(const char* module)
     if (text != nullptr && size > 0)
         state.assign(text, text + size);
     return state;
+}
+
+void KT_View_Interface::pollPresetDatabases()
+{
+    if (mPresetHost != nullptr)
+        mPresetHost->tick(std::chrono::steady_clock::now());
 }
 
 KT_ViewPresetHost* KT_View_Interface::getPresetHost()

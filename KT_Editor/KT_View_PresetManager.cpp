@@ -117,9 +117,24 @@ float KT_View_PresetRows::getRowHeight() const
     return std::floor(size * 1.6f + 2.f);
 }
 
+float KT_View_PresetRows::getStatusHeight() const
+{
+    return mStatusLine.empty() ? 0.f : getRowHeight() + 1.f;
+}
+
+void KT_View_PresetRows::setStatusLine(const std::string& line)
+{
+    if (line == mStatusLine)
+        return;
+    mStatusLine = line;
+    // The rows lost or won a line: the scroll position stays inside them.
+    scrollTo(mFirstRow);
+    redrawSelf();
+}
+
 int32_t KT_View_PresetRows::getVisibleRowCount() const
 {
-    const float rows = std::floor((mBounds.h - 2.f) / getRowHeight());
+    const float rows = std::floor((mBounds.h - 2.f - getStatusHeight()) / getRowHeight());
     return rows >= 1.f && std::isfinite(rows) ? int32_t(std::min(rows, 100000.f)) : 1;
 }
 
@@ -144,6 +159,8 @@ int32_t KT_View_PresetRows::rowAt(const KT_Point& point) const
 {
     if (point.x < mBounds.x || point.x >= mBounds.x + mBounds.w || point.y < mBounds.y + 1.f)
         return -1;
+    if (point.y >= mBounds.y + mBounds.h - 1.f - getStatusHeight())
+        return -1;
     const float offset = std::floor((point.y - mBounds.y - 1.f) / getRowHeight());
     if (!(offset >= 0.f) || offset >= float(getVisibleRowCount()))
         return -1;
@@ -155,12 +172,12 @@ bool KT_View_PresetRows::onScrollBar(const KT_Point& point, int32_t rows) const
 {
     return rows > getVisibleRowCount() && point.x >= mBounds.x + mBounds.w - 1.f - kScrollBarWidth
         && point.x <= mBounds.x + mBounds.w && point.y >= mBounds.y
-        && point.y <= mBounds.y + mBounds.h;
+        && point.y <= mBounds.y + mBounds.h - getStatusHeight();
 }
 
 void KT_View_PresetRows::dragScrollBar(const KT_Point& point, int32_t rows)
 {
-    const float track = mBounds.h - 2.f;
+    const float track = mBounds.h - 2.f - getStatusHeight();
     if (track <= 0.f || rows <= 0)
         return;
     const float share = std::clamp((point.y - mBounds.y - 1.f) / track, 0.f, 1.f);
@@ -210,22 +227,34 @@ void KT_View_PresetRows::drawRows(KT_Context& context, int32_t rows)
     context.fillRect(r);
     context.setFont(mFont);
     context.setFontSize(mFontSize);
+    const float status = getStatusHeight();
     context.pushClip();
-    context.intersectClipRect({ r.x + 1.f, r.y + 1.f, r.w - 2.f, r.h - 2.f });
+    context.intersectClipRect({ r.x + 1.f, r.y + 1.f, r.w - 2.f, r.h - 2.f - status });
     // Whole rows and the part of one more that fits; nothing that lies outside is drawn (a row
     // drawn marks its folder as shown).
-    const float partRows = std::ceil((r.h - 2.f) / getRowHeight());
+    const float partRows = std::ceil((r.h - 2.f - status) / getRowHeight());
     const int32_t end = std::min(rows, mFirstRow + int32_t(std::clamp(partRows, 1.f, 100000.f)));
     for (int32_t i = mFirstRow; i < end; ++i)
         drawRow(context, i, getRowRect(i));
     context.popClip();
     if (rows > getVisibleRowCount()) {
-        const float track = r.h - 2.f;
+        const float track = r.h - 2.f - status;
         const float share = float(getVisibleRowCount()) / float(rows);
         const float top = track * float(mFirstRow) / float(rows);
         context.setColour(KT_PresetViewPalette::kBar);
         context.fillRect({ r.x + r.w - 1.f - kScrollBarWidth + 1.f, r.y + 1.f + top,
             kScrollBarWidth - 2.f, std::max(4.f, track * share) });
+    }
+    if (status > 0.f) {
+        // The status line below the rows, on a band of its own with a rule above it.
+        const KT_Rect band { r.x + 1.f, r.y + r.h - 1.f - status, r.w - 2.f, status };
+        context.setColour(KT_PresetViewPalette::kRaised);
+        context.fillRect(band);
+        paint(context, kBorder, KT_PresetViewPalette::kBorder);
+        context.fillRect({ band.x, band.y, band.w, 1.f });
+        drawRowText(context, mStatusLine.c_str(),
+            { band.x + 6.f, band.y + 1.f, band.w - 12.f, band.h - 1.f }, kMark,
+            KT_PresetViewPalette::kAccent, 0);
     }
     drawFrame(context);
     context.popClip();

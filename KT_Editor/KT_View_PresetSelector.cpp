@@ -178,6 +178,9 @@ void KT_View_PresetSelector::receiveMessage(
 void KT_View_PresetSelector::draw(KT_Context& context)
 {
     mDrawnCurrent = getCurrentRow();
+    // The line as the list is now, so a draw between ticks never shows an old one (the rows
+    // are clamped to the room left by drawRows).
+    mStatusLine = databaseProblem();
     drawRows(context, countRows());
 }
 

@@ -98,10 +98,15 @@ bool KT_View_PresetSelector::libraryWritable()
     if (list->getAttachedDatabase() == nullptr
         || list->getDatabase(ModulePresetList::TransactionType::kReadWrite) != nullptr)
         return true;
+    // The real reason: a locked or unopenable database is not "busy indexing".
+    const std::string problem = list->getDatabaseProblem();
     if (KT_ViewMan* viewMan = editorViewMan())
         viewMan->showMessageBox(kFailedTitle,
-            "The preset library is busy (it is being read or indexed). Try again when it is "
-            "ready; nothing was changed.");
+            (problem.empty() ? std::string("The preset library is busy (it is being read or "
+                                           "indexed). Try again when it is ready; nothing was "
+                                           "changed.")
+                             : problem + ". Nothing was changed.")
+                .c_str());
     return false;
 }
 
@@ -338,8 +343,25 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
     }
 }
 
+std::string KT_View_PresetSelector::databaseProblem() const
+{
+    ModulePresetList* list = presetList();
+    std::string line;
+    if (list != nullptr)
+        guarded("asking the database's state", [&] { line = list->getDatabaseProblem(); });
+    return line;
+}
+
+void KT_View_PresetSelector::updateStatusLine()
+{
+    setStatusLine(databaseProblem());
+}
+
 void KT_View_PresetSelector::timer()
 {
+    // The database may have gone or come back since the last tick.
+    if (isVisible())
+        updateStatusLine();
     if (!mRenamePending)
         return;
     mRenamePending = false;

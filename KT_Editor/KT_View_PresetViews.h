@@ -26,7 +26,10 @@
  *   "Convert to" the save format's suffix, "Export as NKS" and "Tags" (the tag groups, each tag
  *   checked when every preset of the menu carries it; choosing it sets or takes it off). Each
  *   runs the list's own operation, which writes files by atomic replace and says in a box what
- *   it refused or could not do; an exception from it is shown in a box as well.
+ *   it refused or could not do; an exception from it is shown in a box as well. While the
+ *   list's database cannot serve (not opened, locked, not writable) one line below the rows says
+ *   why (`ModulePresetList::getDatabaseProblem`), in the "Mark" colour; the timer keeps it
+ *   current and it goes when the database serves again.
  * - `KT_View_PresetSaver` ("PresetSaver", 26 x 12): a button that opens the "Save Preset" box
  *   for the list with the name the list proposes; the box saves through the list.
  * - `KT_View_PresetBrowser` ("PresetBrowser", 200 x 100): shows the listed folder and the current
@@ -146,8 +149,13 @@ public:
     KT_View_PresetRows(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
     float getRowHeight() const;
-    /** Whole rows the view shows (at least 1). */
+    /** Whole rows the view shows above the status line (at least 1). */
     int32_t getVisibleRowCount() const;
+    /** One line below the rows ("": none, and the rows take the whole view). */
+    void setStatusLine(const std::string& line);
+    const std::string& getStatusLine() const { return mStatusLine; }
+    /** The status line's band with its rule (0 without a line). */
+    float getStatusHeight() const;
     int32_t getFirstRow() const { return mFirstRow; }
     /** Scrolls so that `row` is the first shown, held to the rows there are. */
     void scrollTo(int32_t row);
@@ -176,6 +184,7 @@ protected:
 
     int32_t mFirstRow = 0;
     bool mDraggingBar = false;
+    std::string mStatusLine;
 };
 
 class KT_View_PresetManager : public KT_View_PresetRows, public KT_View_MenuDelegate {
@@ -326,8 +335,13 @@ public:
     bool keyDown(int32_t key, uint32_t modifiers) override;
     bool performMenu(
         const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item) override;
-    /** Opens the name box of a chosen "Rename". */
+    /** Opens the name box of a chosen "Rename"; the status line follows the list's database
+     *  problem (`ModulePresetList::getDatabaseProblem`). */
     void timer() override;
+    /** The status line as the list's database problem is now (none without a list). */
+    void updateStatusLine();
+    /** The list's database problem ("" without a list or problem). */
+    std::string databaseProblem() const;
     void draw(KT_Context& context) override;
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
 

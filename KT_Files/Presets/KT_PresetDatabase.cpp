@@ -33,6 +33,13 @@ bool isDamagedCode(int code)
     return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_FORMAT;
 }
 
+/** Codes that say the file cannot take a write now (not a lock, not a fault of the data). */
+bool isWriteFailureCode(int code)
+{
+    return code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_FULL
+        || code == SQLITE_CANTOPEN || code == SQLITE_PERM;
+}
+
 std::string timeStamp()
 {
     const std::time_t now = std::time(nullptr);
@@ -171,6 +178,12 @@ bool Database::openChecked(std::string& why)
             KT_STD::debugPrint(
                 "Preset database: WAL journal not available for %s\n", mFile.c_str());
     }
+    // SQLite quietly opens a file it may not write read-only: it stays readable, and said.
+    if (sqlite3_db_readonly(db.handle(), "main") == 1) {
+        KT_STD::debugPrint("Preset database: %s is read-only\n", mFile.c_str());
+        mWriteProblem = "the file is read-only";
+        mScanPending = true;
+    }
     mDataVersion = db.queryInt64("PRAGMA data_version;");
     return true;
 }
@@ -237,7 +250,8 @@ bool Database::initialize(const std::filesystem::path& tags, const std::filesyst
     mInitialized = true;
     mProfile = profile;
     mSlow = slow;
-    mScanPending = scanOnStartup;
+    // A scan already due (a save nobody could index) stays due.
+    mScanPending = mScanPending || scanOnStartup;
     if (mNewerFile)
         return false;
     if (!mConnection) {
@@ -259,8 +273,11 @@ bool Database::finishOpening()
         }
         KT_STD::debugPrint("Preset database: can't read %s: %s\n", mFile.c_str(), error.what());
     }
-    const bool scanNeeded = mScanPending || mFreshFile || scanStatus(true) != scanStatus(false);
-    mScanPending = false;
+    // A file that cannot be written keeps its scan for the time it can.
+    const bool scanNeeded = mWriteProblem.empty()
+        && (mScanPending || mFreshFile || scanStatus(true) != scanStatus(false));
+    if (mWriteProblem.empty())
+        mScanPending = false;
     mFreshFile = false;
     const bool hadLock = mLockFile >= 0;
     if (scanNeeded && tryLock()) {
@@ -382,6 +399,7 @@ bool Database::scan(bool profile, bool slow)
             handleBusy(error);
             return false;
         }
+        noteWriteFailure(error);
     }
     gScansRunning.fetch_sub(1);
     setState(State::kReady);
@@ -395,9 +413,74 @@ void Database::handleBusy(const KT_Sqlite::Error& error)
     setState(State::kBusy);
 }
 
+void Database::noteWriteFailure(const KT_Sqlite::Error& error)
+{
+    if (!isWriteFailureCode(error.code))
+        return;
+    // SQLite's own words for the code, without the statement around them.
+    mWriteProblem = sqlite3_errstr(error.code);
+    mScanPending = true;
+}
+
+bool Database::probeWritable() const
+{
+    try {
+        // A connection of its own: the main one, opened read-only, stays read-only.
+        KT_Sqlite::Connection probe(mFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+        probe.setBusyTimeout(0);
+        if (sqlite3_db_readonly(probe.handle(), "main") == 1)
+            return false;
+        KT_Sqlite::Transaction transaction(probe);
+        return true;
+    } catch (const KT_Sqlite::Error& error) {
+        KT_STD::debugPrint(
+            "Preset database: %s still cannot be written: %s\n", mFile.c_str(), error.what());
+        return false;
+    }
+}
+
+bool Database::retryWrites()
+{
+    if (!probeWritable())
+        return false;
+    const int saved = mBusyTimeoutMs;
+    mBusyTimeoutMs = 0;
+    const std::string was = mWriteProblem;
+    mWriteProblem.clear();
+    bool opened = false;
+    try {
+        closeConnection();
+        opened = open();
+    } catch (const KT_Sqlite::Error& error) {
+        KT_STD::debugPrint("Preset database: reopening failed: %s\n", error.what());
+        mOpenProblem = error.what();
+    }
+    mBusyTimeoutMs = saved;
+    if (!opened || !mConnection) {
+        if (mWriteProblem.empty())
+            mWriteProblem = was;
+        // Locked now, or not to be opened at all (a later version's file, a vanished folder).
+        setState(mOpenProblem.empty() && !mNewerFile ? State::kBusy : State::kNone);
+        return false;
+    }
+    mConnection->setBusyTimeout(mBusyTimeoutMs);
+    KT_STD::debugPrint("Preset database: %s can be written again\n", mFile.c_str());
+    if (!mInitialized)
+        return true;
+    finishOpening();
+    // The state may not have changed (no scan was due): the lists are told all the same.
+    if (mState == State::kReady)
+        setState(State::kReady, true);
+    return true;
+}
+
 void Database::poll()
 {
-    if (mState != State::kBusy)
+    if (mState == State::kReady && !mWriteProblem.empty() && isScanIdle()) {
+        retryWrites();
+        return;
+    }
+    if (mState != State::kBusy && !(mState == State::kNone && !mOpenProblem.empty()))
         return;
     // One quick try per tick: the UI thread must not wait for the busy timeout.
     const int saved = mBusyTimeoutMs;
@@ -406,12 +489,17 @@ void Database::poll()
     try {
         closeConnection();
         opened = open();
+        mOpenProblem.clear();
     } catch (const KT_Sqlite::Error& error) {
         KT_STD::debugPrint("Preset database: reopening failed: %s\n", error.what());
+        // Not a lock: the lists say the real reason instead of "locked".
+        mOpenProblem = error.what();
     }
     mBusyTimeoutMs = saved;
     if (!opened || !mConnection) {
         if (mNewerFile)
+            setState(State::kNone);
+        else if (!mOpenProblem.empty())
             setState(State::kNone);
         return;
     }

@@ -21,6 +21,10 @@
  *
  * States (what the preset lists can do): 0 none (not initialized), 2 this process scans (read
  * only), 5 the file stayed locked past the busy timeout (nothing; `poll` retries), 6 ready.
+ * A file that can be read but not written (read-only file, full disk) stays ready with its
+ * write problem said (`getWriteProblem`); `poll` tries it again, and a file that could not be
+ * reopened says why (`getOpenProblem`). Whatever was not indexed meanwhile is scanned once the
+ * file can be written again.
  *
  * Thread contract: UI thread. No call here may run on the audio thread.
  */
@@ -86,7 +90,9 @@ public:
     static constexpr int64_t kMaxScanFiles = 20000;
     static constexpr int32_t kMaxScanDepth = 12;
     static constexpr size_t kMaxHeadBytes = 1 << 20;
-    static constexpr int kBusyTimeoutMs = 2000;
+    /** Short: every wait for a lock holds the UI thread (a lock that stays is retried by `poll`).
+     */
+    static constexpr int kBusyTimeoutMs = 250;
     /** The schema this code writes (`PRAGMA user_version`). */
     static constexpr int64_t kSchemaVersion = 1;
     /** Marks that fall outside -1..kMaxMark are clamped when read. */
@@ -114,6 +120,13 @@ public:
     void addRootFolder(const path& treePath, const std::filesystem::path& directory);
 
     State getState() const { return mState; }
+    /** Why the last write failed although the file is not locked (SQLite's own words, "the file
+     *  is read-only" for a file opened read-only); "" once a write succeeds. */
+    const std::string& getWriteProblem() const { return mWriteProblem; }
+    /** Why the last reopening by `poll` failed for another reason than a lock; "" else. */
+    const std::string& getOpenProblem() const { return mOpenProblem; }
+    /** Scans at the next opening or recovery (a preset was saved while nothing could index it). */
+    void requestScan() { mScanPending = true; }
     /** True when the file was written by a later version (and is left alone). */
     bool isFromLaterVersion() const { return mNewerFile; }
     /** True while no scan runs in this process. */
@@ -144,7 +157,11 @@ public:
             delegates.push_back(registration.delegate);
         return delegates;
     }
-    /** Once per editor tick: retries a busy file (state 5 to 6). */
+    /**
+     * On the editor's timer (UI thread): retries a busy file (state 5 to 6) with a busy timeout
+     * of 0, and a file that could not be written (reopened, then a write transaction tried and
+     * rolled back). Once it serves again, the pending scan runs and the lists are told.
+     */
     void poll();
 
     /** Every list; only the calling list while a state notification runs. */
@@ -284,6 +301,12 @@ private:
     /** Sets the state and tells the lists (only on a change, unless notifyAlways). */
     void setState(State state, bool notifyAlways = false);
     void handleBusy(const KT_Sqlite::Error& error);
+    /** Keeps a failed write's reason unless the file was only locked; a scan then comes due. */
+    void noteWriteFailure(const KT_Sqlite::Error& error);
+    /** Whether a fresh read-write connection can begin (and roll back) a write now. */
+    bool probeWritable() const;
+    /** The retry of a file that could not be written; true when it serves again. */
+    bool retryWrites();
     KT_Sqlite::Connection& connection();
     /** Runs fn in a write transaction; an error is logged (a busy file: state 5). */
     void write(const char* what, const std::function<void(KT_Sqlite::Connection&)>& fn);
@@ -317,6 +340,8 @@ private:
     std::shared_ptr<SearchList> mSearchHistory;
     std::shared_ptr<SearchList> mSavedSearches;
     ScanResult mLastScan;
+    std::string mWriteProblem;
+    std::string mOpenProblem;
 };
 
 } // namespace KT_Presets

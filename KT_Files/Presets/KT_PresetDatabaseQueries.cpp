@@ -264,10 +264,13 @@ void Database::write(const char* what, const std::function<void(KT_Sqlite::Conne
         KT_Sqlite::Transaction transaction(db);
         fn(db);
         transaction.commit();
+        mWriteProblem.clear();
     } catch (const KT_Sqlite::Error& error) {
         KT_STD::debugPrint("Preset database: %s failed: %s\n", what, error.what());
         if (error.code == SQLITE_BUSY && mConnection)
             handleBusy(error);
+        else
+            noteWriteFailure(error);
     }
 }
 

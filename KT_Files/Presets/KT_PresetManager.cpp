@@ -32,6 +32,8 @@ int installSqliteLogHook()
 const int gLogHookResult = installSqliteLogHook();
 
 constexpr int kSqliteNoticeRecoverWal = 283;
+/** Why a database is not opened when the directory manager cannot make its folder. */
+constexpr const char* kNoDatabaseFolder = "its folder \"PresetDatabase\" cannot be made";
 constexpr int kSqliteWarningAutoIndex = 284;
 
 struct FormatSuffix {
@@ -277,7 +279,7 @@ std::shared_ptr<KT_Presets::Database> KT_PresetManager::getDatabase(
         // A database that never opened its file (busy at start) has no name from SQLite yet.
         const std::filesystem::path known
             = mainFile.empty() ? database->getFile() : std::filesystem::path(mainFile);
-        if (known == file)
+        if (known == file || database->getFile() == file)
             return database;
     }
     auto database = std::make_shared<KT_Presets::Database>(file);
@@ -349,13 +351,52 @@ void KT_PresetManager::buildModuleFolders(ModulePresetList& list, int32_t kind,
     list.applyFolderExpansionLevel();
 }
 
+int32_t KT_PresetManager::folderKindIndexOf(int32_t kind)
+{
+    return kind == ModulePresetList::kKindModule ? kFolderIndexModules
+        : kind == ModulePresetList::kKindTuning  ? kFolderIndexTuningFiles
+                                                 : kFolderIndexPresets;
+}
+
+bool KT_PresetManager::reopenPresetDatabase(ModulePresetList& list)
+{
+    KT_PresetListHost* host = list.getHost();
+    if (host == nullptr)
+        return false;
+    const KT_PluginInfo info = host->getPluginInfoCopy();
+    const std::string folderName = getModulePresetFolderName(list.getName());
+    const std::u16string databaseFolder
+        = KT_DirectoryManager::makeFolderPath(kFolderIndexPresetDatabase, kDomainUser,
+            toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
+    if (databaseFolder.empty()) {
+        list.setDatabaseOpenProblem(kNoDatabaseFolder);
+        return false;
+    }
+    const std::filesystem::path dataFolder = host->getDataFolder();
+    const DatabaseFiles files
+        = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
+            info.subProductName, folderName);
+    try {
+        // Presets saved while it could not be opened are indexed by the scan of its opening.
+        getDatabase(files.database)->requestScan();
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint(
+            "Preset database %s still cannot be opened: %s\n", files.database.c_str(), e.what());
+        list.setDatabaseOpenProblem(e.what());
+        return false;
+    }
+    KT_STD::debugPrint(
+        "Preset database %s opened: the preset tree is built over it\n", files.database.c_str());
+    list.replaceRootFolderForReopen();
+    buildPresetFolders(list, list.getKind(), folderName, info, dataFolder);
+    return true;
+}
+
 void KT_PresetManager::buildPresetFolders(ModulePresetList& list, int32_t kind,
     const std::string& moduleFolderName, const KT_PluginInfo& info,
     const std::filesystem::path& dataFolder)
 {
-    const int32_t folderKindIndex = kind == ModulePresetList::kKindModule ? kFolderIndexModules
-        : kind == ModulePresetList::kKindTuning                           ? kFolderIndexTuningFiles
-                                                                          : kFolderIndexPresets;
+    const int32_t folderKindIndex = folderKindIndexOf(kind);
     PresetRootFolder* root = list.createRootFolder();
     std::unique_ptr<PresetDBFolder> local
         = createDomainFolder(root, kind, folderKindIndex, kDomainLocal, "Local", info.makerName,
@@ -364,26 +405,13 @@ void KT_PresetManager::buildPresetFolders(ModulePresetList& list, int32_t kind,
         = createDomainFolder(root, kind, folderKindIndex, kDomainUser, "User", info.makerName,
             info.productName, info.subProductName, moduleFolderName);
 
-    const std::u16string databaseFolder
-        = KT_DirectoryManager::makeFolderPath(kFolderIndexPresetDatabase, kDomainUser,
-            toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
-    if (databaseFolder.empty()) {
-        KT_STD::debugPrint("Failed to initialize the database");
-        return;
-    }
-    const DatabaseFiles files
-        = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
-            info.subProductName, moduleFolderName);
-    std::shared_ptr<KT_Presets::Database> database;
-    try {
-        database = getDatabase(files.database);
-    } catch (const std::exception& e) {
-        // The database serves tags, favourites and search only: without it the domain folders
-        // list their files straight from the disk, and the page says why.
-        KT_STD::debugPrint("Preset database %s cannot be opened: %s; presets are listed from "
+    // The database serves tags, favourites and search only: without it the domain folders
+    // list their files straight from the disk, and the page says why.
+    const auto listFromFolders = [&](const std::string& why) {
+        KT_STD::debugPrint("Preset database cannot be opened: %s; presets are listed from "
                            "their folders\n",
-            files.database.c_str(), e.what());
-        list.setDatabaseOpenProblem(e.what());
+            why.c_str());
+        list.setDatabaseOpenProblem(why);
         for (std::unique_ptr<PresetDBFolder>* domain : { &local, &user }) {
             if (*domain == nullptr)
                 continue;
@@ -393,6 +421,22 @@ void KT_PresetManager::buildPresetFolders(ModulePresetList& list, int32_t kind,
                 list.updatePresetList(folder, true);
         }
         list.applyFolderExpansionLevel();
+    };
+    const std::u16string databaseFolder
+        = KT_DirectoryManager::makeFolderPath(kFolderIndexPresetDatabase, kDomainUser,
+            toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
+    if (databaseFolder.empty()) {
+        listFromFolders(kNoDatabaseFolder);
+        return;
+    }
+    const DatabaseFiles files
+        = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
+            info.subProductName, moduleFolderName);
+    std::shared_ptr<KT_Presets::Database> database;
+    try {
+        database = getDatabase(files.database);
+    } catch (const std::exception& e) {
+        listFromFolders(e.what());
         return;
     }
 

@@ -81,6 +81,13 @@ public:
     void buildPresetFolders(ModulePresetList& list, int32_t kind,
         const std::string& moduleFolderName, const KT_PluginInfo& info,
         const std::filesystem::path& dataFolder);
+    /**
+     * The "Presets" list whose database could not be opened, again (the editor's timer, UI
+     * thread): when the file opens now, the list's tree is built anew over it and a scan is due
+     * for what was saved meanwhile; else the list keeps its folders and the new reason. True
+     * when it opened.
+     */
+    bool reopenPresetDatabase(ModulePresetList& list);
     /** Every other list's tree: the root with one directory folder "Local". */
     void buildModuleFolders(ModulePresetList& list, int32_t kind,
         const std::string& moduleFolderName, const KT_PluginInfo& info);
@@ -118,6 +125,8 @@ public:
 
 private:
     KT_PresetManager();
+    /** The directory manager's folder kind of a list kind. */
+    static int32_t folderKindIndexOf(int32_t kind);
 
     std::vector<std::shared_ptr<KT_Presets::Database>> mDatabases;
 };

@@ -2,6 +2,7 @@
 // notifications, the messages to the views and the selection helpers.
 #include "KT_Files/Presets/ModulePresetList.h"
 
+#include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/KT_SearchList.h"
 #include "KT_Files/Presets/KT_Tags.h"
 #include "KT_Files/Presets/PresetCountedFolders.h"
@@ -250,18 +251,42 @@ std::string ModulePresetList::getDatabaseProblem() const
             + kListedFromFolders;
     if (mDB == nullptr)
         return {};
-    switch (mDB->getState()) {
-    case KT_Presets::State::kBusy:
+    if (!mDB->getOpenProblem().empty())
+        return "The preset database cannot be opened (" + mDB->getOpenProblem() + ")"
+            + kListedFromFolders;
+    if (mDB->getState() == KT_Presets::State::kBusy)
         return std::string("The preset database is locked by another program; it is tried "
                            "again")
             + kListedFromFolders;
-    default:
-        break;
-    }
-    if (mDatabaseWriteProblem.empty())
+    const std::string& written
+        = mDB->getWriteProblem().empty() ? mDatabaseWriteProblem : mDB->getWriteProblem();
+    if (written.empty())
         return {};
-    return "The preset database cannot be written (" + mDatabaseWriteProblem
-        + "): new presets are not indexed yet";
+    // It still serves tags, favourites and search; the folders list what it could not index.
+    return "The preset database cannot be written (" + written
+        + "): presets are listed from their folders, new ones are not indexed yet";
+}
+
+bool ModulePresetList::retryDatabaseOpen()
+{
+    if (mDatabaseOpenProblem.empty() || mName != kDefaultPresetsModuleName)
+        return false;
+    if (!KT_PresetManager::getInstance().reopenPresetDatabase(*this))
+        return false;
+    markFolderRowsDirty();
+    onFoldersChanged();
+    return true;
+}
+
+void ModulePresetList::replaceRootFolderForReopen()
+{
+    // The listed items and the cached rows point into the old tree.
+    clearPresets();
+    mCurrentPresetID.reset();
+    mFolderRows.clear();
+    markFolderRowsDirty();
+    mRootFolder.reset();
+    mDatabaseOpenProblem.clear();
 }
 
 bool ModulePresetList::isDatabaseIdle() const
@@ -370,6 +395,9 @@ void ModulePresetList::onDatabaseStateChanged(
         postMessage(kMessageDatabaseBusy, 0);
         break;
     case 6:
+        // A save the database could not take is now its scan's: the reason is gone with it.
+        if (mDB != nullptr && mDB->getWriteProblem().empty())
+            mDatabaseWriteProblem.clear();
         onDatabaseReady(force);
         break;
     default:

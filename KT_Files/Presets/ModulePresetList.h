@@ -189,6 +189,15 @@ public:
     std::string getDatabaseProblem() const;
     /** Why the database could not be opened at all (the list then reads its folders). */
     void setDatabaseOpenProblem(const std::string& reason) { mDatabaseOpenProblem = reason; }
+    /**
+     * On the editor's timer (UI thread), for the "Presets" list whose database could not be
+     * opened: tries to open it again; once it opens, the tree is built anew over it, a scan
+     * indexes what was saved meanwhile, and the views are told. True when it opened.
+     */
+    bool retryDatabaseOpen();
+    /** The preset manager's step of a reopening: the tree, the listed presets and the open
+     *  problem are dropped before the tree is built again. */
+    void replaceRootFolderForReopen();
     const KT_Tags::Description& getTagDescription() const;
     int32_t getFavouritesCount() const;
 

@@ -302,7 +302,12 @@ bool ModulePresetList::writePresetFile(const std::string& name, bool withoutAski
             } else {
                 savedID = addPresetToDatabase(file);
             }
-            mDatabaseWriteProblem.clear();
+            // The database keeps a failed write to itself (logged): asked here, and said.
+            mDatabaseWriteProblem = mDB->getWriteProblem();
+            if (mDB->getState() == KT_Presets::State::kBusy)
+                notIndexed = getDatabaseProblem();
+            else
+                notIndexed = mDatabaseWriteProblem;
         } catch (const std::exception& e) {
             KT_STD::debugPrint("preset '%s' saved, not indexed: %s", name.c_str(), e.what());
             mDatabaseWriteProblem = e.what();
@@ -312,6 +317,8 @@ bool ModulePresetList::writePresetFile(const std::string& name, bool withoutAski
         // A database that is still scanning indexes the file itself: only a failing one is said.
         notIndexed = getDatabaseProblem();
     }
+    if (!notIndexed.empty() && mDB != nullptr)
+        mDB->requestScan();
     if (!notIndexed.empty())
         mHost->showMessage(kSavedNotIndexedTitle,
             "'" + name + suffix + "' is saved. It is not indexed yet: " + notIndexed + ".");

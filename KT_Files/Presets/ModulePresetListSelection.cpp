@@ -107,9 +107,9 @@ void ModulePresetList::updatePresetList(PresetFolder* folder, bool notify)
 
 void ModulePresetList::refreshPresetList(bool notify)
 {
-    // A locked database leaves the folders' files listed from the disk (its folders read them).
-    if (mDB != nullptr && !isReadableState(mDB->getState())
-        && mDB->getState() != KT_Presets::State::kBusy) {
+    // A database that cannot serve (locked, not to be opened again) leaves the folders' files
+    // listed from the disk (its folders read them).
+    if (mDB != nullptr && !isReadableState(mDB->getState()) && getDatabaseProblem().empty()) {
         clearPresets();
         mCurrentPresetID.reset();
         return;

@@ -200,8 +200,8 @@ PresetDBFolder::PresetDBFolder(std::string name, fs::path directory)
 
 bool PresetDBFolder::listsFromDisk(const ModulePresetList* list) const
 {
-    // The database serves tags, favourites and search; while it cannot (locked, not open) a
-    // folder of a directory lists that directory's files.
+    // The database serves tags, favourites and search; while it cannot (locked, not open, not
+    // writable) a folder of a directory lists that directory's files.
     return list != nullptr && mCondition.empty() && !list->getDatabaseProblem().empty();
 }
 
@@ -210,8 +210,10 @@ int32_t PresetDBFolder::getPresetCount()
     ModulePresetList* list = getModulePresetList();
     KT_Presets::Database* database
         = list ? list->getDatabase(ModulePresetList::TransactionType::kRead) : nullptr;
+    if (listsFromDisk(list))
+        return int32_t(getPresets().size());
     if (!database)
-        return listsFromDisk(list) ? int32_t(getPresets().size()) : 0;
+        return 0;
     const std::string sql
         = KT_Presets::Database::buildFolderCountQuery(mCondition, list->getShowJunk());
     return int32_t(database->queryCountBound(sql, { KT_Presets::folderPattern(mPath) }));
@@ -223,7 +225,9 @@ PresetList PresetDBFolder::getPresets()
     ModulePresetList* list = getModulePresetList();
     KT_Presets::Database* database
         = list ? list->getDatabase(ModulePresetList::TransactionType::kRead) : nullptr;
-    if (!database && listsFromDisk(list) && list->checkFileExists(mDirectory, true)) {
+    // A database that cannot serve (not open, locked, or not taking new presets) lists nothing
+    // of what it missed: the directory does.
+    if (listsFromDisk(list) && list->checkFileExists(mDirectory, true)) {
         // As the database lists a folder: its files and those of its sub-folders.
         int64_t index = 0;
         std::function<void(const fs::path&, const path&, int32_t)> walk =

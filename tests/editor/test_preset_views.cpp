@@ -10,7 +10,10 @@
 #include "KT_Editor/KT_View_PresetDialogs.h"
 #include "KT_Editor/KT_View_PresetViews.h"
 #include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/KT_ViewPresetHost.h"
+#include "KT_Files/Presets/KT_PresetDatabase.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
+#include "KT_Files/Presets/KT_Sqlite.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "KT_Files/Presets/PresetFolder.h"
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -94,8 +98,11 @@ public:
  * text naming the product) before its "Presets" list is made; the four views on the root pane.
  */
 struct PvRig {
-    /** `tags`: the text of the library's tag definitions (none: only the favourites). */
-    explicit PvRig(const char* tags = nullptr)
+    /** `tags`: the text of the library's tag definitions (none: only the favourites);
+     *  `beforeList` runs with the product name once the presets are written, before the list is
+     *  made. */
+    explicit PvRig(const char* tags = nullptr,
+        const std::function<void(const std::string& product)>& beforeList = {})
     {
         static std::atomic<int32_t> counter { 0 };
         product = "ZarnPresetViews" + std::to_string(++counter);
@@ -121,6 +128,8 @@ struct PvRig {
             pvWrite(data / (product + "_Presets.tags"), tags);
         }
 
+        if (beforeList)
+            beforeList(product);
         view.initializeConnections(&viewMan);
         viewMan.registerBuiltIns();
         viewMan.setEditorSize(900.f, 600.f);
@@ -896,6 +905,76 @@ BOOST_AUTO_TEST_CASE(the_tags_menu_sets_and_takes_off_a_tag_in_the_database_and_
     BOOST_TEST(!carries(20001));
     BOOST_TEST(pvRead(file).find("Glassy") == std::string::npos);
     BOOST_TEST(rig.drainBoxes().empty());
+}
+
+BOOST_AUTO_TEST_CASE(a_locked_database_is_said_below_the_presets_until_the_timer_opens_it)
+{
+    std::shared_ptr<KT_Sqlite::Connection> blocker;
+    PvRig rig(nullptr, [&blocker](const std::string& product) {
+        // Another program holds the database file before the editor makes its list.
+        const std::u16string wide(product.begin(), product.end());
+        const fs::path folder = KT_String(KT_DirectoryManager::makeFolderPath(
+                                              KT_PresetManager::kFolderIndexPresetDatabase,
+                                              KT_PresetManager::kDomainUser, u"k-vz", wide, wide))
+                                    .toUtf8();
+        fs::create_directories(folder);
+        blocker = std::make_shared<KT_Sqlite::Connection>(folder / (product + "_Presets.presetsdb"));
+        blocker->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
+    });
+    BOOST_REQUIRE(rig.list != nullptr);
+    const std::string problem = rig.list->getDatabaseProblem();
+    BOOST_TEST(problem.rfind("The preset database is locked by another program", 0) == 0u, problem);
+    const int32_t local = rig.rowOf("\\Local");
+    BOOST_REQUIRE(local >= 0);
+    rig.clickRowName(local);
+    BOOST_TEST(rig.listedNames().size() == 5u);
+
+    // The line under the rows: the list's own words, rows above it only, a click there no row.
+    rig.selector->timer();
+    BOOST_TEST(rig.selector->getStatusLine() == problem);
+    const KT_Rect& bounds = rig.selector->getBounds();
+    const float lineTop = bounds.y + bounds.h - 1.f - rig.selector->getStatusHeight();
+    BOOST_TEST(rig.selector->getStatusHeight() > rig.selector->getRowHeight());
+    const KT_Rect lastRow = rig.selector->getRowRect(rig.selector->getVisibleRowCount() - 1);
+    BOOST_TEST(lastRow.y + lastRow.h <= lineTop);
+    BOOST_TEST(rig.selector->rowAt({ bounds.x + 20.f, lineTop + 4.f }) == -1);
+
+    // Drawn: the rows' names above, the line's text in the accent on its own band.
+    KT_AGG_Context context(900, 600);
+    context.beginDraw();
+    rig.selector->drawTree(context, { 0.f, 0.f, 900.f, 600.f }, false);
+    context.endDraw();
+    int32_t accentPixels = 0;
+    for (int y = int(lineTop) + 2; y < int(bounds.y + bounds.h) - 2; ++y)
+        for (int x = int(bounds.x) + 4; x < int(bounds.x + bounds.w) - 4; ++x) {
+            const uint32_t pixel = getContextPixel(&context, x, y);
+            // The accent (0xE08A2C) is the band's only orange: red well above blue.
+            if (int((pixel >> 16) & 0xFF) > int(pixel & 0xFF) + 80)
+                ++accentPixels;
+        }
+    BOOST_TEST(accentPixels > 50);
+
+    // The editor's timer tries again: still locked, still said; a tick within the interval rests.
+    KT_ViewPresetHost* host = rig.view.getPresetHost();
+    BOOST_REQUIRE(host != nullptr);
+    BOOST_TEST(host->getTimerClients().size() == 1u);
+    const auto start = std::chrono::steady_clock::now();
+    BOOST_TEST(host->tick(start));
+    BOOST_TEST(rig.list->getDatabaseProblem() == problem);
+    blocker.reset();
+    BOOST_TEST(!host->tick(start + std::chrono::milliseconds(500)));
+    BOOST_TEST(rig.list->getDatabaseProblem() == problem);
+    BOOST_TEST(host->tick(start + KT_ViewPresetHost::kDatabaseRetryInterval));
+
+    // Open: the list comes from the database and the line is gone.
+    BOOST_TEST(rig.list->getDatabaseProblem().empty(), rig.list->getDatabaseProblem());
+    BOOST_TEST(
+        rig.list->getDatabase(ModulePresetList::TransactionType::kReadWrite) != nullptr);
+    rig.selector->timer();
+    BOOST_TEST(rig.selector->getStatusLine().empty());
+    BOOST_TEST(rig.selector->getStatusHeight() == 0.f);
+    rig.clickRowName(rig.rowOf("\\Local"));
+    BOOST_TEST(rig.listedNames().size() == 5u);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

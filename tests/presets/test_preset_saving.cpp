@@ -2,7 +2,9 @@
 // answers, the three rotating backups, and saves that fail (a write cut short by the file size
 // limit, a read-only folder, a backup that cannot be made): the old file stays byte for byte,
 // no temporary file is left and the current preset, "PFile" and the database row stay as they
-// were.
+// were. A database that cannot serve (not to be opened, locked, read-only) leaves the presets
+// listed from their folders with a line that says why; a save is written and said not indexed,
+// and the timer's retry lists and indexes it once the database is back.
 #include "KT_Files/Presets/ModulePresetList.h"
 
 #include "KT_Files/Presets/PresetFileFolders.h"
@@ -10,6 +12,7 @@
 #include "KT_Files/Presets/PresetListItem.h"
 #include "KT_Files/Presets/KT_Sqlite.h"
 #include "tests/presets/PresetListTestSupport.h"
+#include "tests/support/FileModesBindRoot.h"
 
 #include <boost/test/unit_test.hpp>
 
@@ -21,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -433,29 +437,90 @@ BOOST_AUTO_TEST_CASE(keep_list_saves_without_moving_the_current_preset)
     BOOST_TEST(f.host().getParameterWrites().empty());
 }
 
-BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_and_a_save_said)
+/** The bytes of every file at or below the places, by path (missing places hold none). */
+std::map<std::string, std::string> savingSnapshot(const std::vector<fs::path>& places)
+{
+    std::map<std::string, std::string> bytes;
+    for (const fs::path& place : places) {
+        std::error_code error;
+        if (fs::is_directory(place, error)) {
+            for (const fs::directory_entry& entry : fs::recursive_directory_iterator(place))
+                if (entry.is_regular_file())
+                    bytes[entry.path().string()] = savingRead(entry.path());
+        } else if (fs::is_regular_file(place, error)) {
+            bytes[place.string()] = savingRead(place);
+        }
+    }
+    return bytes;
+}
+
+BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_says_why_and_comes_back)
 {
     struct Case {
         const char* what;
-        /** Spoils the library's database before the list is made; answers what undoes it. */
-        std::function<std::function<void()>(const Library&, const fs::path&)> spoil;
+        /** Spoils the library's database once the presets are on disk; answers what undoes it. */
+        std::function<std::function<void()>(Library&, const fs::path&)> spoil;
+        /** How the page's line starts, and the reason the save's box gives. */
         const char* says;
+        const char* saveSays;
     };
     const Case cases[] = {
         { "a folder where the database file goes",
-            [](const Library&, const fs::path& database) {
-                fs::create_directories(database);
-                return std::function<void()>([] {});
+            [](Library&, const fs::path& database) {
+                writeText(database / "kept.txt", "a file of the user's");
+                return std::function<void()>([database] { fs::remove_all(database); });
             },
-            "The preset database cannot be opened (" },
+            "The preset database cannot be opened (", "The preset database cannot be opened (" },
+        { "a file where the database's folder goes",
+            [](Library&, const fs::path& database) {
+                const fs::path folder = database.parent_path();
+                fs::remove_all(folder);
+                writeText(folder, "not a folder");
+                return std::function<void()>([folder] { fs::remove(folder); });
+            },
+            "The preset database cannot be opened (", "The preset database cannot be opened (" },
+        { "a read-only folder where the database is to be made",
+            [](Library&, const fs::path& database) {
+                const fs::path folder = database.parent_path();
+                fs::create_directories(folder);
+                // The file modes bind this thread although the tests run as root.
+                auto modes = std::make_shared<ZarnTest::FileModesBindRoot>();
+                BOOST_REQUIRE(modes->lowered());
+                fs::permissions(folder,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+                return std::function<void()>([folder, modes]() mutable {
+                    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+                    modes.reset();
+                });
+            },
+            "The preset database cannot be opened (", "The preset database cannot be opened (" },
         { "a database locked by another process",
-            [](const Library&, const fs::path& database) {
+            [](Library&, const fs::path& database) {
                 fs::create_directories(database.parent_path());
                 auto blocker = std::make_shared<KT_Sqlite::Connection>(database);
                 blocker->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;");
                 return std::function<void()>([blocker]() mutable { blocker.reset(); });
             },
+            "The preset database is locked by another program",
             "The preset database is locked by another program" },
+        { "a read-only database file",
+            [](Library& library, const fs::path& database) {
+                // A database of the presets made as usual, closed, then made read-only; the
+                // file modes bind this thread although the tests run as root.
+                library.makeList("Presets").reset();
+                KT_PresetManager::getInstance().releaseUnusedDatabasesForTesting();
+                BOOST_REQUIRE(fs::is_regular_file(database));
+                auto modes = std::make_shared<ZarnTest::FileModesBindRoot>();
+                BOOST_REQUIRE(modes->lowered());
+                fs::permissions(database, fs::perms::owner_read | fs::perms::group_read
+                        | fs::perms::others_read);
+                return std::function<void()>([database, modes]() mutable {
+                    fs::permissions(database, fs::perms::owner_write, fs::perm_options::add);
+                    modes.reset();
+                });
+            },
+            "The preset database cannot be written (", "attempt to write a readonly database" },
     };
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT(c.what)
@@ -466,19 +531,18 @@ BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_and_a_
             library.host = std::move(saving);
             SavingHost& host = static_cast<SavingHost&>(*library.host);
             const fs::path local = library.localDirectory();
+            const fs::path user = library.userDirectory();
             writeText(local / "Pad.vzp", savingState(library, "1"));
             writeText(local / "Keys.vzp", savingState(library, "keys"));
-            writeText(library.userDirectory() / "Bass.vzp", savingState(library, "bass"));
-            const std::vector<fs::path> files
-                = { local / "Pad.vzp", local / "Keys.vzp", library.userDirectory() / "Bass.vzp" };
-            std::vector<std::string> before;
-            for (const fs::path& file : files)
-                before.push_back(savingRead(file));
+            writeText(user / "Bass.vzp", savingState(library, "bass"));
             const fs::path database
                 = library.databaseFolder() / (library.subProduct() + "_Presets.presetsdb");
             std::function<void()> undo = c.spoil(library, database);
             library.host->getPreferences()->setPreferenceValue("PresetBrowser",
                 "Always Save Into User Folder", "NO", 0, 1, nullptr, false, false);
+            // The presets and whatever stands at the database's place, byte for byte.
+            const std::vector<fs::path> places = { local, user, database.parent_path() };
+            const std::map<std::string, std::string> before = savingSnapshot(places);
 
             std::unique_ptr<ModulePresetList> list = library.makeList("Presets");
             BOOST_REQUIRE(list != nullptr);
@@ -486,33 +550,61 @@ BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_and_a_
             const std::string problem = list->getDatabaseProblem();
             BOOST_TEST(problem.rfind(c.says, 0) == 0u, problem);
             BOOST_TEST(problem.find("listed from their folders") != std::string::npos, problem);
-            PresetFolder* localFolder = list->getRootFolder()->findFolderByPath(path("\\Local"), false);
+            BOOST_TEST(problem.find('\n') == std::string::npos, problem);
+            PresetFolder* localFolder
+                = list->getRootFolder()->findFolderByPath(path("\\Local"), false);
             BOOST_REQUIRE(localFolder != nullptr);
             list->updatePresetList(localFolder, true);
             BOOST_TEST(localFolder->getPresetCount() == 2);
             BOOST_TEST(joinedNames(*list) == "Keys.vzp Pad.vzp");
 
-            // A save writes its file, says it is not indexed yet, and the list shows it.
+            // A save writes its file, says truly that it is not indexed yet, and is listed.
             host.setIntegerSetting(ModulePresetList::kSaveFormatSetting, 1);
             host.setModuleState("Presets", savingState(library, "2"));
             host.clearRecords();
             BOOST_TEST(list->savePreset("Saved", false, false));
             BOOST_TEST(savingRead(local / "Saved.vzp") == savingState(library, "2"));
             BOOST_REQUIRE_EQUAL(host.getMessageBoxes().size(), 1u);
-            BOOST_TEST(host.getMessageBoxes()[0].title == "Preset saved");
-            BOOST_TEST(host.getMessageBoxes()[0].text.find("'Saved.vzp' is saved. It is not indexed "
-                                                           "yet: ")
-                == 0u, host.getMessageBoxes()[0].text);
-            BOOST_TEST(host.getMessageBoxes()[0].text.find("cannot be saved by this version")
-                == std::string::npos);
+            const HeadlessPresetHost::MessageBox& box = host.getMessageBoxes()[0];
+            BOOST_TEST(box.title == "Preset saved");
+            BOOST_TEST(box.text.rfind(std::string("'Saved.vzp' is saved. It is not indexed yet: ")
+                               + c.saveSays,
+                           0)
+                    == 0u,
+                box.text);
+            BOOST_TEST(box.text.find("cannot be saved by this version") == std::string::npos);
             list->updatePresetList(localFolder, true);
             BOOST_TEST(joinedNames(*list) == "Keys.vzp Pad.vzp Saved.vzp");
 
-            // Nothing else was touched.
-            for (size_t k = 0; k < files.size(); ++k)
-                BOOST_TEST(savingRead(files[k]) == before[k], files[k]);
-            list.reset();
+            // The timer tries again: still refused, still said, nothing changed.
+            host.tick();
+            list->retryDatabaseOpen();
+            BOOST_TEST(list->getDatabaseProblem().rfind(c.says, 0) == 0u,
+                list->getDatabaseProblem());
+            std::map<std::string, std::string> after = savingSnapshot(places);
+            BOOST_TEST(after.erase((local / "Saved.vzp").string()) == 1u);
+            for (const auto& [file, bytes] : before) {
+                const auto found = after.find(file);
+                BOOST_TEST((found != after.end() && found->second == bytes), file);
+            }
+
+            // Once the database can serve again, the next retry lists from it and the preset
+            // saved meanwhile is indexed.
             undo();
+            host.tick();
+            list->retryDatabaseOpen();
+            BOOST_TEST(list->getDatabaseProblem().empty(), list->getDatabaseProblem());
+            KT_Presets::Database* db
+                = list->getDatabase(ModulePresetList::TransactionType::kReadWrite);
+            BOOST_REQUIRE(db != nullptr);
+            BOOST_TEST(db->findPresetID("Saved", ".vzp", "\\Local").has_value());
+            BOOST_TEST(db->findPresetID("Pad", ".vzp", "\\Local").has_value());
+            localFolder = list->getRootFolder()->findFolderByPath(path("\\Local"), false);
+            BOOST_REQUIRE(localFolder != nullptr);
+            list->updatePresetList(localFolder, true);
+            BOOST_TEST(joinedNames(*list) == "Keys.vzp Pad.vzp Saved.vzp");
+            BOOST_TEST(localFolder->getPresetCount() == 3);
+            list.reset();
         }
     }
 }
