@@ -144,6 +144,15 @@ void renameOldDatabase(const std::filesystem::path& oldFile, const std::filesyst
     }
 }
 
+/** The user's preset-database folder (made when missing); empty when it cannot be made. */
+std::filesystem::path presetDatabaseFolder(const KT_PluginInfo& info)
+{
+    const std::u16string folder = KT_DirectoryManager::makeFolderPath(
+        KT_PresetManager::kFolderIndexPresetDatabase, KT_PresetManager::kDomainUser,
+        toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
+    return folder.empty() ? std::filesystem::path() : withoutTrailingSeparator(fromWide(folder));
+}
+
 } // namespace
 
 // ---- naming ------------------------------------------------------------------------------------
@@ -365,17 +374,14 @@ bool KT_PresetManager::reopenPresetDatabase(ModulePresetList& list)
         return false;
     const KT_PluginInfo info = host->getPluginInfoCopy();
     const std::string folderName = getModulePresetFolderName(list.getName());
-    const std::u16string databaseFolder
-        = KT_DirectoryManager::makeFolderPath(kFolderIndexPresetDatabase, kDomainUser,
-            toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
+    const std::filesystem::path databaseFolder = presetDatabaseFolder(info);
     if (databaseFolder.empty()) {
         list.setDatabaseOpenProblem(kNoDatabaseFolder);
         return false;
     }
     const std::filesystem::path dataFolder = host->getDataFolder();
     const DatabaseFiles files
-        = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
-            info.subProductName, folderName);
+        = makeDatabaseFiles(databaseFolder, dataFolder, info.subProductName, folderName);
     try {
         // Presets saved while it could not be opened are indexed by the scan of its opening.
         getDatabase(files.database)->requestScan();
@@ -422,16 +428,13 @@ void KT_PresetManager::buildPresetFolders(ModulePresetList& list, int32_t kind,
         }
         list.applyFolderExpansionLevel();
     };
-    const std::u16string databaseFolder
-        = KT_DirectoryManager::makeFolderPath(kFolderIndexPresetDatabase, kDomainUser,
-            toWide(info.makerName), toWide(info.productName), toWide(info.subProductName));
+    const std::filesystem::path databaseFolder = presetDatabaseFolder(info);
     if (databaseFolder.empty()) {
         listFromFolders(kNoDatabaseFolder);
         return;
     }
     const DatabaseFiles files
-        = makeDatabaseFiles(withoutTrailingSeparator(fromWide(databaseFolder)), dataFolder,
-            info.subProductName, moduleFolderName);
+        = makeDatabaseFiles(databaseFolder, dataFolder, info.subProductName, moduleFolderName);
     std::shared_ptr<KT_Presets::Database> database;
     try {
         database = getDatabase(files.database);
