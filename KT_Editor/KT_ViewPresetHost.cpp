@@ -438,7 +438,10 @@ bool KT_ViewPresetHost::tick(std::chrono::steady_clock::time_point now)
     for (size_t i = 0; i < mView.getModulePresetLists().size(); ++i) {
         ModulePresetList& list = *mView.getModulePresetLists()[i];
         try {
-            list.retryDatabaseOpen();
+            // A list that could not open its database tries again; one that has it looks
+            // whether another program (a host of the other format, say) changed it meanwhile.
+            if (!list.retryDatabaseOpen())
+                list.pollDatabase();
         } catch (const std::exception& e) {
             KT_STD::debugPrint(
                 "preset database of '%s' not reopened: %s", list.getName().c_str(), e.what());

@@ -15,8 +15,9 @@
  * save runs again and the question is answered from that choice. Undo entries are logged.
  *
  * The host is the lists' timer host: `tick`, called from the editor's timer, polls the
- * databases the lists registered and retries the opening of a "Presets" list's database that
- * could not be opened, at most once every `kDatabaseRetryInterval` (a retry waits for no lock).
+ * databases the lists registered, retries the opening of a "Presets" list's database that
+ * could not be opened and has the other lists look for changes another program made to their
+ * database, at most once every `kDatabaseRetryInterval` (a retry waits for no lock).
  *
  * Thread contract: UI thread, like the lists and the view interface.
  */
@@ -119,7 +120,8 @@ public:
      * The editor's tick (UI thread): the first call and then one call each
      * `kDatabaseRetryInterval` polls every registered database (a locked or unwritable one is
      * tried again) and lets each list of the view interface retry a database it could not
-     * open. Anything a retry throws is logged. True when it polled.
+     * open, or else look for changes made elsewhere (`ModulePresetList::pollDatabase`).
+     * Anything a retry throws is logged. True when it polled.
      */
     bool tick(std::chrono::steady_clock::time_point now);
 

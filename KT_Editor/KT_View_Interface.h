@@ -315,6 +315,9 @@ public:
     /** The editor's tick: the preset host's timer (`KT_ViewPresetHost::tick`) retries the preset
      *  databases that cannot serve; nothing before a list was made. UI thread. */
     void pollPresetDatabases();
+    /** The editor window gained the keyboard focus: the "Presets" list looks at once for changes
+     *  another program made to its database (the user may come from that program). UI thread. */
+    void pollPresetDatabase();
     /** The lists, in order of creation. */
     const std::vector<std::unique_ptr<ModulePresetList>>& getModulePresetLists() const
     {

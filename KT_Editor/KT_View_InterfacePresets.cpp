@@ -145,6 +145,20 @@ void KT_View_Interface::pollPresetDatabases()
         mPresetHost->tick(std::chrono::steady_clock::now());
 }
 
+void KT_View_Interface::pollPresetDatabase()
+{
+    ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName);
+    if (list == nullptr)
+        return;
+    try {
+        list->pollDatabase();
+    } catch (const std::exception& e) {
+        KT_STD::debugPrint("preset database poll failed: %s", e.what());
+    } catch (const char* message) {
+        KT_STD::debugPrint("preset database poll failed: %s", message);
+    }
+}
+
 KT_ViewPresetHost* KT_View_Interface::getPresetHost()
 {
     if (mPresetHost == nullptr) {

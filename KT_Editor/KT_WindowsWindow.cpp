@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_PopupMenu.h"
 #include "KT_Editor/KT_SystemClipboard.h"
 #include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/KT_View_Interface.h"
 #include "KT_Editor/KT_View_TextField.h"
 #include "KT_Editor/KT_XdndDrop.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -219,8 +220,11 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
     case Type::kFocusOut:
         mViewMan->handleFocusLost();
         return;
-    case Type::kKeyUp:
     case Type::kFocusIn:
+        if (KT_View_Interface* view = mViewMan->getViewInterface())
+            view->pollPresetDatabase();
+        return;
+    case Type::kKeyUp:
         return;
     }
 }

@@ -977,4 +977,47 @@ BOOST_AUTO_TEST_CASE(a_locked_database_is_said_below_the_presets_until_the_timer
     BOOST_TEST(rig.listedNames().size() == 5u);
 }
 
+BOOST_AUTO_TEST_CASE(a_change_another_program_makes_is_listed_at_the_next_poll)
+{
+    PvRig rig;
+    BOOST_REQUIRE(rig.list != nullptr);
+    KT_Presets::Database* database
+        = rig.list->getDatabase(ModulePresetList::TransactionType::kReadWrite);
+    BOOST_REQUIRE(database != nullptr);
+    rig.clickRowName(rig.rowOf("\\Local"));
+    const auto listsBass = [&rig](const char* name) {
+        const std::vector<std::string> names = rig.listedNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    BOOST_REQUIRE(listsBass("Bass"));
+    KT_ViewPresetHost* host = rig.view.getPresetHost();
+    BOOST_REQUIRE(host != nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    BOOST_TEST(host->tick(start));
+
+    // Another program (the other format's host, say) renames a preset in the shared database.
+    const auto renameElsewhere = [database](const char* from, const char* to) {
+        sqlite3* other = nullptr;
+        BOOST_REQUIRE(sqlite3_open(database->getFile().string().c_str(), &other) == SQLITE_OK);
+        sqlite3_busy_timeout(other, 2000);
+        const std::string sql = std::string("UPDATE presets SET name = '") + to
+            + "' WHERE name = '" + from + "';";
+        BOOST_TEST(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK);
+        sqlite3_close(other);
+    };
+    renameElsewhere("Bass", "Bass Elsewhere");
+    BOOST_TEST(listsBass("Bass"));
+    // Within the interval nothing is asked; the timer's next poll lists the change.
+    BOOST_TEST(!host->tick(start + std::chrono::milliseconds(500)));
+    BOOST_TEST(listsBass("Bass"));
+    BOOST_TEST(host->tick(start + KT_ViewPresetHost::kDatabaseRetryInterval));
+    BOOST_TEST(listsBass("Bass Elsewhere"));
+    BOOST_TEST(!listsBass("Bass"));
+
+    // Gaining the keyboard focus asks at once.
+    renameElsewhere("Bass Elsewhere", "Bass Again");
+    rig.view.pollPresetDatabase();
+    BOOST_TEST(listsBass("Bass Again"));
+}
+
 BOOST_AUTO_TEST_SUITE_END()
