@@ -2,6 +2,7 @@
 
 #include "tools/pluginhost/EditorHost.h"
 #include "tools/pluginhost/XTestDriver.h"
+#include "tools/zarn_editor_host_drag.h"
 #include "tools/zarn_editor_host_menu.h"
 
 #include <X11/Xlib.h>
@@ -1129,6 +1130,10 @@ constexpr FixturePreset kFixturePresets[] = {
     // The folder the library operations work in (after the others in name order).
     { "Interact Work/Op Pad", "40.00", "15.00" },
     { "Interact Work/Other Pad", "45.00", "25.00" },
+    // The folder whose presets are dragged onto its sub-folder (last in name order).
+    { "Interact Zoo/Alpha Pad", "60.00", "30.00" },
+    { "Interact Zoo/Alpha Tone", "65.00", "40.00" },
+    { "Interact Zoo/Bin/Bin Pad", "70.00", "45.00" },
 };
 /** The module the fixture presets set and the name the check saves under. */
 constexpr const char* kFixtureModule = "VCF1";
@@ -1599,6 +1604,129 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     }
 }
 
+/** Every file in the preset folders of the data folder `data` (its local and user folders,
+    recursively) with its content, by its path relative to `data`. */
+std::map<std::string, std::string> presetFiles(const std::filesystem::path& data)
+{
+    std::map<std::string, std::string> files;
+    for (const char* kind : { "Presets", "UserPresets" }) {
+        std::error_code code;
+        for (auto it = std::filesystem::recursive_directory_iterator(data / kind, code);
+             !code && it != std::filesystem::recursive_directory_iterator(); it.increment(code))
+            if (it->is_regular_file())
+                files[std::filesystem::relative(it->path(), data, code).string()]
+                    = readWhole(it->path());
+    }
+    return files;
+}
+
+/** What changed from `before` to `after`: "+name", "-name" and "~name", one a blank apart. */
+std::string filesChanged(const std::map<std::string, std::string>& before,
+    const std::map<std::string, std::string>& after)
+{
+    std::string changes;
+    auto add = [&changes](char mark, const std::string& name) {
+        changes += (changes.empty() ? "" : " ") + std::string(1, mark) + name;
+    };
+    for (const auto& [name, text] : before) {
+        const auto found = after.find(name);
+        if (found == after.end())
+            add('-', name);
+        else if (found->second != text)
+            add('~', name);
+    }
+    for (const auto& [name, text] : after)
+        if (before.count(name) == 0)
+            add('+', name);
+    return changes;
+}
+
+/** From the preset page alone, by the pointer: in the staged folder "Interact Zoo" (presets
+    "Alpha Pad" and "Alpha Tone", sub-folder "Bin"), a preset row dragged onto the sub-folder in the
+   folder tree moves the preset there, and dragged with Control held it is copied there. The drag's
+   own loop holds the host's thread from its first move to the release, so a person of its own
+    drives it (DragPerson). Each drag is checked on the disk: only the dragged file changed. */
+void checkPresetDrag(Rig& rig, const std::string& presetFolder)
+{
+    namespace fs = std::filesystem;
+    int bx = 0;
+    int by = 0;
+    int ux = 0;
+    int uy = 0;
+    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
+        return;
+    const fs::path local(presetFolder);
+    const fs::path data = local.parent_path().parent_path();
+    const fs::path zoo = local / "Interact Zoo";
+    const fs::path zooRelative = fs::relative(zoo, data);
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.2);
+    // Up to the top, where Local (row 0) shows its folders in name order: "Interact Zoo" is the
+    // fourth (row 4); chosen, it heads the tree (row 0) over its sub-folder "Bin" (row 1).
+    for (int i = 0; i < 3; ++i) {
+        rig.driver.moveTo(rig.window, ux, uy);
+        rig.driver.click(1);
+        rig.host.pump(0.1);
+    }
+    clickRow(rig, "PresetPage_Folders", 4);
+    stepPicture(rig, "preset-drag-0-folder");
+
+    struct Case {
+        const char* what;
+        const char* preset;
+        int row;
+        bool copy;
+    };
+    // The list holds the presets of the folder and its sub-folder in name order: "Alpha Pad",
+    // "Alpha Tone", "Bin Pad", the same after the move.
+    const Case cases[] = { { "drag onto a folder moves", "Alpha Pad", 0, false },
+        { "Ctrl-drag onto a folder copies", "Alpha Tone", 1, true } };
+    for (const Case& c : cases) {
+        const std::string file = std::string(c.preset) + ".vzp";
+        const std::string text = readWhole(zoo / file);
+        const std::map<std::string, std::string> before = presetFiles(data);
+        int fromX = 0;
+        int fromY = 0;
+        int toX = 0;
+        int toY = 0;
+        std::string said;
+        if (!rowRootPoint(rig, "PresetPage_List", c.row, fromX, fromY)
+            || !rowRootPoint(rig, "PresetPage_Folders", 1, toX, toY)) {
+            said = "no point for the rows";
+        } else {
+            DragPerson person;
+            person.start(fromX, fromY, toX, toY, c.copy);
+            // The person's waits are bounded (about two seconds); the drag's loop runs inside
+            // this pump from the first move to the release.
+            for (int wait = 0; wait < 400 && !person.done(); ++wait)
+                rig.host.pump(0.025);
+            person.finish();
+            rig.host.pump(0.2);
+            said = person.error;
+        }
+        stepPicture(rig, std::string("preset-drag-") + (c.copy ? "2-copied" : "1-moved"));
+        const std::map<std::string, std::string> after = presetFiles(data);
+        const std::string changes = filesChanged(before, after);
+        const std::string dropped = (zooRelative / "Bin" / file).string();
+        const std::string source = (zooRelative / file).string();
+        const std::string expected = c.copy ? "+" + dropped : "-" + source + " +" + dropped;
+        const auto landed = after.find(dropped);
+        const bool pass = !text.empty() && landed != after.end() && landed->second == text
+            && changes == expected;
+        rig.report(pass,
+            std::string("preset page, ") + c.what + ": \"" + c.preset
+                + "\" from the list onto \"Bin\" in the tree; on the disk "
+                + (changes.empty() ? "nothing changed" : changes)
+                + (pass ? "" : " (expected " + expected + ")") + (said.empty() ? "" : "; " + said));
+        // The folder chosen again: its list is read anew.
+        clickRow(rig, "PresetPage_Folders", 0);
+    }
+    rig.driver.moveTo(rig.window, bx, by);
+    rig.driver.click(1);
+    rig.host.pump(0.1);
+}
+
 // ---- the info line and the XY pad -------------------------------------------------------------
 
 /** A drag of `steps` equal moves from (x0, y0) to (x1, y1) with button 1 held. */
@@ -1969,6 +2097,7 @@ bool runInteractChecks(InteractHost& host, HostDisplay& display, unsigned long w
         // Last: it loads and saves presets, which changes the patch.
         if (!presetFolder.empty()) {
             checkPresetPage(rig, presetFolder);
+            checkPresetDrag(rig, presetFolder);
             checkPresetOperations(rig, presetFolder);
         }
     });

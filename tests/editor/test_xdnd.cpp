@@ -4,7 +4,8 @@
 // connection with its own windows): a drop of a ".mid" file from the peer fills the MIDI
 // "Dragable" under the pointer, a list naming a file elsewhere or a foreign file is refused with
 // a message and changes nothing; a MIDI drag out of the editor's window lands the dragged file's
-// URI in the peer, and the file holds the dragged bytes.
+// URI in the peer, and the file holds the dragged bytes; a preset's drag out lands the preset
+// file's URI there.
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_DragDrop.h"
@@ -62,8 +63,9 @@ BOOST_AUTO_TEST_CASE(dropped_lists_are_read_strictly)
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        { "two files, CR LF, a comment", "# from a file manager\r\nfile:///a/Warm%20Pad.vzp\r\n"
-                                         "file://localhost/b/song.MID\r\n",
+        { "two files, CR LF, a comment",
+            "# from a file manager\r\nfile:///a/Warm%20Pad.vzp\r\n"
+            "file://localhost/b/song.MID\r\n",
             true, { "/a/Warm Pad.vzp", "/b/song.MID" } },
         { "bare LF and no final line end", "file:///a.fxp\nfile:///b.nksf", true,
             { "/a.fxp", "/b.nksf" } },
@@ -97,8 +99,8 @@ BOOST_AUTO_TEST_CASE(dropped_lists_are_read_strictly)
 
 BOOST_AUTO_TEST_CASE(a_drags_uri_reads_back_as_its_path)
 {
-    for (const std::string path : { "/tmp/zarn-1000/kvz_midi.mid", "/home/a b/Pads & Leads/x%y.vzp",
-             "/\xC3\xA9/#?.fxp" }) {
+    for (const std::string path :
+        { "/tmp/zarn-1000/kvz_midi.mid", "/home/a b/Pads & Leads/x%y.vzp", "/\xC3\xA9/#?.fxp" }) {
         const std::string uri = KT_fileUriOf(path) + "\r\n";
         BOOST_TEST_CONTEXT(uri)
         {
@@ -106,7 +108,8 @@ BOOST_AUTO_TEST_CASE(a_drags_uri_reads_back_as_its_path)
             std::vector<std::string> paths;
             std::string error;
             BOOST_TEST(KT_parseUriList(uri.data(), uri.size(), paths, error));
-            BOOST_TEST(paths == std::vector<std::string>({ path }), boost::test_tools::per_element());
+            BOOST_TEST(
+                paths == std::vector<std::string>({ path }), boost::test_tools::per_element());
         }
     }
     BOOST_TEST(KT_fileUriOf("relative/a.vzp").empty());
@@ -290,8 +293,8 @@ struct DndRig {
         int ry = 0;
         toRoot(x, y, rx, ry);
         p.send(target, p.enter, long(p.source), 5L << 24, long(p.uriList), 0, 0);
-        p.send(target, p.position, long(p.source), 0, long(rx) << 16 | ry, CurrentTime,
-            long(p.copy));
+        p.send(
+            target, p.position, long(p.source), 0, long(rx) << 16 | ry, CurrentTime, long(p.copy));
         XEvent answer {};
         const bool answered = p.waitFor(
             [&](const XEvent& e) {
@@ -379,8 +382,7 @@ BOOST_AUTO_TEST_CASE(drops_of_the_peer_are_taken_or_refused_with_a_message)
         bool taken;
     };
     const Case cases[] = {
-        { "a .mid file fills the MIDI source's block", KT_fileUriOf(song.string()) + "\r\n",
-            true },
+        { "a .mid file fills the MIDI source's block", KT_fileUriOf(song.string()) + "\r\n", true },
         { "a file on another host", "file://elsewhere" + song.string() + "\r\n", false },
         { "a foreign file", KT_fileUriOf(notes.string()) + "\r\n", false },
         { "a broken escape", "file://" + rig.folder.string() + "/Song%G1.mid\r\n", false },
@@ -410,22 +412,18 @@ BOOST_AUTO_TEST_CASE(drops_of_the_peer_are_taken_or_refused_with_a_message)
     BOOST_TEST(std::distance(fs::directory_iterator(rig.folder), fs::directory_iterator()) == 2);
 }
 
-BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
+/** A person of the peer drags out of the editor's window: on a thread of its own (the drag runs
+ *  the editor's loop) it holds the button on the editor at (60, 50), then `startDrag` runs there
+ *  on this thread; the person moves to the peer's window until the editor's drag enters it, lets
+ *  go there, takes the file list into `received` and says it finished (`finishedSent`). */
+void dragOutToPeer(
+    DndRig& rig, const std::function<void()>& startDrag, std::string& received, bool& finishedSent)
 {
-    DndRig rig;
-    rig.viewMan.makeContext();
-    KT_AGG_Context* context = rig.viewMan.getContext();
-    BOOST_REQUIRE(context != nullptr);
-    context->setWindow(rig.window.get());
     int sx = 0;
     int sy = 0;
     rig.toRoot(60, 50, sx, sy);
     std::promise<void> pressed;
-    std::string received;
-    bool finishedSent = false;
-    // The peer on a thread of its own (the drag runs the editor's loop): it holds the button on
-    // the source, then moves to its window until the editor's drag enters it, lets go there,
-    // takes the file list and says it finished.
+    finishedSent = false;
     std::thread peerThread([&] {
         Peer& p = rig.peer;
         Display* d = XOpenDisplay(nullptr);
@@ -475,8 +473,8 @@ BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
                 unsigned long count = 0;
                 unsigned long after = 0;
                 unsigned char* data = nullptr;
-                if (XGetWindowProperty(p.d, p.other, p.prop, 0, 4096, True, AnyPropertyType,
-                        &type, &format, &count, &after, &data)
+                if (XGetWindowProperty(p.d, p.other, p.prop, 0, 4096, True, AnyPropertyType, &type,
+                        &format, &count, &after, &data)
                         == Success
                     && data != nullptr)
                     received.assign(reinterpret_cast<const char*>(data), count);
@@ -489,8 +487,25 @@ BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
         XCloseDisplay(d);
     });
     pressed.get_future().wait();
-    rig.viewMan.handleMouseDown({ 60.f, 50.f }, 0);
+    startDrag();
     peerThread.join();
+}
+
+BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
+{
+    DndRig rig;
+    rig.viewMan.makeContext();
+    KT_AGG_Context* context = rig.viewMan.getContext();
+    BOOST_REQUIRE(context != nullptr);
+    context->setWindow(rig.window.get());
+    std::string received;
+    bool finishedSent = false;
+    dragOutToPeer(
+        rig,
+        [&rig] {
+            rig.viewMan.handleMouseDown({ 60.f, 50.f }, 0);
+        },
+        received, finishedSent);
     BOOST_TEST(finishedSent);
     std::vector<std::string> paths;
     std::string error;
@@ -498,9 +513,46 @@ BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
     BOOST_TEST_REQUIRE(paths.size() == 1u);
     BOOST_TEST(fs::path(paths[0]).filename() == kDragMidiFileName);
     std::ifstream file(paths[0], std::ios::binary);
-    const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string held(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::vector<char>& block = rig.audio.data[rig.block];
     BOOST_TEST(held == std::string(block.begin(), block.end()));
+}
+
+// A preset row starts its drag as the preset list does: the preset file's path (one a line) as
+// the kind's data. Outside the window the peer receives the file's URI, the file itself stays.
+BOOST_AUTO_TEST_CASE(a_preset_drag_out_lands_the_presets_uri_in_the_peer)
+{
+    DndRig rig;
+    rig.viewMan.makeContext();
+    KT_AGG_Context* context = rig.viewMan.getContext();
+    BOOST_REQUIRE(context != nullptr);
+    context->setWindow(rig.window.get());
+    const fs::path preset = rig.folder / "Pads & Leads" / "Warm Pad #2.vzp";
+    fs::create_directories(preset.parent_path());
+    const std::string text = "#KT=Zarn\n#Vers=10001\n#cm=VCF1\nFreq=55.00\n";
+    std::ofstream(preset, std::ios::binary) << text;
+    std::string data = preset.string();
+    data.push_back('\0');
+    std::string received;
+    bool finishedSent = false;
+    dragOutToPeer(
+        rig,
+        [&] {
+            rig.viewMan.startDrag(
+                nullptr, KT_DragDropType::PresetFile, int32_t(data.size()), data.data());
+        },
+        received, finishedSent);
+    BOOST_TEST(finishedSent);
+    std::vector<std::string> paths;
+    std::string error;
+    BOOST_TEST_REQUIRE(KT_parseUriList(received.data(), received.size(), paths, error), error);
+    BOOST_TEST(
+        paths == std::vector<std::string>({ preset.string() }), boost::test_tools::per_element());
+    std::ifstream file(preset, std::ios::binary);
+    const std::string held(
+        (std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    BOOST_TEST(held == text);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
