@@ -479,7 +479,11 @@ template <class Model> struct PassSteps {
         std::memcpy(next.increment, increment, sizeof(next.increment));
         next.table1 = nullptr;
         next.table2 = nullptr;
-        Model::controlUpdate(&io, params, stepShape, next);
+        // A model may build only what changed from the step before (`stepUpdate`).
+        if constexpr (requires { Model::stepUpdate(&io, params, stepShape, next); })
+            Model::stepUpdate(&io, params, stepShape, next);
+        else
+            Model::controlUpdate(&io, params, stepShape, next);
         int32_t extras = next.numExtraValues;
         if (extras < 0)
             extras = 0;
