@@ -125,7 +125,7 @@ VF KT_ZarnOscTripleVco<TM, S2, S3>::shapeModulation(
 }
 
 template <bool TM, bool S2, bool S3>
-void KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
+bool KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
     VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged)
 {
     alignas(16) float lanes[4];
@@ -134,6 +134,7 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
     // its list was built from keeps the list, bit for bit what a rebuild gives.
     const bool listsInPlace
         = keepUnchanged && control.numExtraValues == 3 * kTripleVcoSegmentRecord;
+    bool keptAll = listsInPlace;
     for (int32_t i = 0; i < 4; ++i) {
         if (lanes[i] != lanes[i])
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
@@ -143,12 +144,14 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
         control.shape[i] = clamped;
         if (i == 0 || keep)
             continue;
+        keptAll = false;
         const KT_ShapeSegments list = buildShapeSegments(clamped);
         std::memcpy(control.extraValues + kTripleVcoSegmentRecord * (i - 1), &list, sizeof(list));
     }
     control.numExtraValues = 3 * kTripleVcoSegmentRecord;
     control.table1 = nullptr;
     control.table2 = nullptr;
+    return keptAll;
 }
 
 template <bool TM, bool S2, bool S3>
@@ -159,10 +162,10 @@ void KT_ZarnOscTripleVco<TM, S2, S3>::controlUpdate(
 }
 
 template <bool TM, bool S2, bool S3>
-void KT_ZarnOscTripleVco<TM, S2, S3>::stepUpdate(
+bool KT_ZarnOscTripleVco<TM, S2, S3>::stepUpdate(
     KT_RenderIO*, const KT_ZarnOscParams&, VF shape, KT_ZarnOscWaveState& next)
 {
-    updateRecord(shape, next, true);
+    return updateRecord(shape, next, true);
 }
 
 template <bool TM, bool S2, bool S3>

@@ -69,8 +69,9 @@ struct KT_ZarnOscTripleVco : KT_AnalogOscModel {
     /**
      * `controlUpdate` for a control step's new record, `next` a copy of the step before's (whose
      * lists were built from its shapes): only the lists whose shape changed are built anew.
+     * True: every list was kept (the extra values are the step before's, bit for bit).
      */
-    static void stepUpdate(
+    static bool stepUpdate(
         KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape, KT_ZarnOscWaveState& next);
     /** White (4u - 2 BpNoise) or, with the latched colour 1, coloured noise. */
     static void drawNoise(
@@ -92,8 +93,11 @@ struct KT_ZarnOscTripleVco : KT_AnalogOscModel {
     static void renderSample(KT_AnalogOscSample& sample);
 
 private:
-    /** The record for `shape`; with `keepUnchanged`, the lists of unchanged shapes stay. */
-    static void updateRecord(VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged);
+    /**
+     * The record for `shape`; with `keepUnchanged`, the lists of unchanged shapes stay (true:
+     * all of them stayed).
+     */
+    static bool updateRecord(VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged);
     /** Oscillator 1's samples since it was left out (at most `kHistorySteps` steps). */
     static void replayOscillator1(KT_ZarnOscVoice& voice, const KT_AnalogOscTables& tables);
 };
