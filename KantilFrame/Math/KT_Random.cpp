@@ -20,11 +20,6 @@ uint64_t pack(uint32_t adder, uint32_t value)
 
 } // namespace
 
-float KT_RandomSequence::toFloat(uint32_t v)
-{
-    return std::bit_cast<float>((v & 0x007FFFFFu) | 0x3F800000u);
-}
-
 float KT_RandomSequence::drawShared()
 {
     if (KT_RandomSequence* stream = tStream)

@@ -20,6 +20,7 @@
  * Thread contract: a `KT_RandomSequence` or generator object belongs to one thread at a time; the
  * shared sequence may be drawn from any thread.
  */
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -87,8 +88,11 @@ public:
     static constexpr uint32_t kAdderStep = 859219139u; // 0x3336A4C3
     static constexpr uint32_t kValueMask = 0x8C52Fu;
 
-    /** The float in [1, 2) whose fraction is the low 23 bits of v. */
-    static float toFloat(uint32_t v);
+    /** The float in [1, 2) whose fraction is the low 23 bits of v (inline: audio-rate noise). */
+    static float toFloat(uint32_t v)
+    {
+        return std::bit_cast<float>((v & 0x007FFFFFu) | 0x3F800000u);
+    }
 };
 
 class KT_RandomSequenceGenerator {

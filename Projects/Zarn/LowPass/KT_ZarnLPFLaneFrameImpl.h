@@ -148,10 +148,15 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
     static void endStep(LaneSamples& s, const MixerLanes& m, const Voices& g, bool mixer)
     {
         for (int32_t k = 0; k < LaneSamples::kSlots; ++k) {
-            for (int32_t i = 0; i < Rate::kStepSamples; ++i)
+            // A slot that does not move (every lane's increment a zero) takes one add: x + z is
+            // the same after one add of a zero z as after any number of them, so each lane
+            // ends where the sample by sample adds would leave it.
+            const int32_t samples
+                = movemask(cmpEq(s.inc[k], VF(0.0f))) == 0xF ? 1 : Rate::kStepSamples;
+            for (int32_t i = 0; i < samples; ++i)
                 s.base[k] += s.inc[k];
             if (!LaneSamples::readEverySample(k)) {
-                for (int32_t i = 0; i < Rate::kStepSamples; ++i)
+                for (int32_t i = 0; i < samples; ++i)
                     s.eff[k] += s.inc[k];
             }
         }

@@ -28,7 +28,10 @@
  *   the block targets, the tune-modulation weights A and B, the per-step shape modulation, the
  *   pitch to increment conversion and the call's noise row;
  * - `controlUpdate(io, params, shape, control)`: writes thresholds, extra values and table
- *   pointers of a control record whose increments are set;
+ *   pointers of a control record whose increments are set; optionally `stepUpdate` (same
+ *   arguments) for a control step's record, given a copy of the step before's, where a model
+ *   rebuilds only what changed (true: it kept every extra value, so the frame need not compare
+ *   them again);
  * - `clearVoice(io, voice, control, params)`: the model's clear step (edge states, DC preset);
  * - `renderSample(KT_AnalogOscSample&)`: one render sample of the waveform core;
  * - `beginCall(voice, levelStep, fmStep, tables)`, `stepStarts(voice)`, `stepEnds(voice)`: the

@@ -97,6 +97,25 @@ inline bool anyDifferOrNegativeZero(
     return mask != 0;
 }
 
+/** Whether one of the first `count` values is -0 or not a number (each in its own flag). */
+inline void negativeZeroOrNaN(const float* values, int32_t count, bool& negativeZero, bool& nan)
+{
+    int32_t e = 0;
+    int32_t negative = 0;
+    int32_t unequal = 0;
+    for (; e + 4 <= count; e += 4) {
+        const VF y = VF::load(values + e);
+        negative |= movemask(cmpEq(y, VF(0.0f))) & movemask(y);
+        unequal |= movemask(cmpNe(y, y));
+    }
+    for (; e < count; ++e) {
+        negative |= values[e] == 0.0f && std::signbit(values[e]) ? 1 : 0;
+        unequal |= values[e] != values[e] ? 1 : 0;
+    }
+    negativeZero = negative != 0;
+    nan = unequal != 0;
+}
+
 /** out = (to - from) x fraction, value by value. */
 inline void differenceTimes(
     float* out, const float* to, const float* from, int32_t count, float fraction)
@@ -259,6 +278,20 @@ struct RecordRamp {
     VF shape; ///< the new record's thresholds
     VF incrementStep;
     VF shapeStep;
+};
+
+/**
+ * What the frame knows of the current record's extra values across a call's control steps, so
+ * that a step whose model kept them (`stepUpdate` answering true: the new record's values are
+ * the current ones, bit for bit) need not compare them again.
+ */
+struct ExtrasKnown {
+    /** False: not known (the call's first step, or a model without `stepUpdate`). */
+    bool valid = false;
+    /** One of the current values is -0. */
+    bool negativeZero = false;
+    /** One of the current values is not a number. */
+    bool notANumber = false;
 };
 
 /** Output sample checks, except for the noise types, whose values are large on purpose. */
@@ -439,6 +472,7 @@ template <class Model> struct PassSteps {
         int32_t sample = 0;
         // The extra values' steps, set by the steps whose extra values ramp.
         alignas(16) float extraStep[kZarnOscMaxExtraValues] = {};
+        ExtrasKnown known;
         for (int32_t k = 0; k < steps; ++k) {
             Model::stepStarts(voice);
             const VF stepShape = VF::load(voice.shapeBase)
@@ -446,7 +480,8 @@ template <class Model> struct PassSteps {
                 + Model::shapeModulation(params, rows, k);
             KT_ZarnOscWaveState next = control;
             RecordRamp step;
-            beginStep(step, extraStep, next, control, params, io, stepIncrement[k], stepShape, k);
+            beginStep(
+                step, extraStep, known, next, control, params, io, stepIncrement[k], stepShape, k);
             for (int32_t i = 0; i < spc; ++i, ++sample) {
                 float second;
                 const float y = renderSample(second, voice, params, ramps, step, extraStep,
@@ -472,14 +507,21 @@ template <class Model> struct PassSteps {
      * the tables switch at once.
      */
     [[gnu::always_inline]] static void beginStep(RecordRamp& step, float* extraStep,
-        KT_ZarnOscWaveState& next, KT_ZarnOscWaveState& control, const KT_ZarnOscParams& params,
-        KT_RenderIO& io, const float* increment, VF stepShape, int32_t k)
+        ExtrasKnown& known, KT_ZarnOscWaveState& next, KT_ZarnOscWaveState& control,
+        const KT_ZarnOscParams& params, KT_RenderIO& io, const float* increment, VF stepShape,
+        int32_t k)
     {
         constexpr float stepFraction = 1.0f / static_cast<float>(spc);
         std::memcpy(next.increment, increment, sizeof(next.increment));
         next.table1 = nullptr;
         next.table2 = nullptr;
-        Model::controlUpdate(&io, params, stepShape, next);
+        // A model may build only what changed from the step before (`stepUpdate`); true: it
+        // kept every extra value.
+        bool kept = false;
+        if constexpr (requires { Model::stepUpdate(&io, params, stepShape, next); })
+            kept = Model::stepUpdate(&io, params, stepShape, next);
+        else
+            Model::controlUpdate(&io, params, stepShape, next);
         int32_t extras = next.numExtraValues;
         if (extras < 0)
             extras = 0;
@@ -491,8 +533,16 @@ template <class Model> struct PassSteps {
         bool ramps = !allEqual(step.increment, VF::load(control.increment))
             || !allEqual(step.shape, VF::load(control.shape));
         bool negativeZero = false;
-        const bool extrasDiffer
-            = anyDifferOrNegativeZero(next.extraValues, control.extraValues, extras, negativeZero);
+        bool extrasDiffer = false;
+        // Kept values equal the current ones bit for bit: they do not differ, and what is known
+        // of the current ones holds for the new ones.
+        const bool knownSame = kept && known.valid && control.numExtraValues == next.numExtraValues;
+        if (knownSame) {
+            negativeZero = known.negativeZero;
+        } else {
+            extrasDiffer = anyDifferOrNegativeZero(
+                next.extraValues, control.extraValues, extras, negativeZero);
+        }
         step.ramps = ramps || extrasDiffer;
         step.extrasRamp = extrasDiffer || negativeZero;
         control.table1 = next.table1;
@@ -501,17 +551,28 @@ template <class Model> struct PassSteps {
         if (!isNumber(step.shape))
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
                 "KT_ZarnOsc: threshold not a number at control step %f", double(k));
-        if (anyDiffer(next.extraValues, next.extraValues, extras)) {
-            for (int32_t e = 0; e < extras; ++e) {
-                if (next.extraValues[e] != next.extraValues[e])
-                    KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kCoefficientNotANumber,
-                        "KT_ZarnOsc: control value %f not a number", double(e));
+        if (!knownSame || known.notANumber) {
+            if (anyDiffer(next.extraValues, next.extraValues, extras)) {
+                for (int32_t e = 0; e < extras; ++e) {
+                    if (next.extraValues[e] != next.extraValues[e])
+                        KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kCoefficientNotANumber,
+                            "KT_ZarnOsc: control value %f not a number", double(e));
+                }
             }
         }
         step.incrementStep = (step.increment - VF::load(control.increment)) * VF(stepFraction);
         step.shapeStep = (step.shape - VF::load(control.shape)) * VF(stepFraction);
         if (step.extrasRamp)
             differenceTimes(extraStep, next.extraValues, control.extraValues, extras, stepFraction);
+        // After the step the current values are the new record's (a ramping step ends on them)
+        // or stay as they are (they did not differ): what holds for them next.
+        if constexpr (requires { Model::stepUpdate(&io, params, stepShape, next); }) {
+            if (!knownSame) {
+                known.valid = true;
+                negativeZeroOrNaN(step.ramps ? next.extraValues : control.extraValues, extras,
+                    known.negativeZero, known.notANumber);
+            }
+        }
     }
 
     /**

@@ -125,24 +125,47 @@ VF KT_ZarnOscTripleVco<TM, S2, S3>::shapeModulation(
 }
 
 template <bool TM, bool S2, bool S3>
-void KT_ZarnOscTripleVco<TM, S2, S3>::controlUpdate(
-    KT_RenderIO*, const KT_ZarnOscParams&, VF shape, KT_ZarnOscWaveState& control)
+bool KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
+    VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged)
 {
     alignas(16) float lanes[4];
     shape.store(lanes);
+    // A list is built from its clamped shape alone: a lane whose clamped shape equals the one
+    // its list was built from keeps the list, bit for bit what a rebuild gives.
+    const bool listsInPlace
+        = keepUnchanged && control.numExtraValues == 3 * kTripleVcoSegmentRecord;
+    bool keptAll = listsInPlace;
     for (int32_t i = 0; i < 4; ++i) {
         if (lanes[i] != lanes[i])
             KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
                 "KT_ZarnOsc: shape lane %f not a number", double(i));
-        control.shape[i] = clampUnit(lanes[i]);
-    }
-    for (int32_t i = 0; i < 3; ++i) {
-        const KT_ShapeSegments list = buildShapeSegments(control.shape[i + 1]);
-        std::memcpy(control.extraValues + kTripleVcoSegmentRecord * i, &list, sizeof(list));
+        const float clamped = clampUnit(lanes[i]);
+        const bool keep = listsInPlace && clamped == control.shape[i];
+        control.shape[i] = clamped;
+        if (i == 0 || keep)
+            continue;
+        keptAll = false;
+        const KT_ShapeSegments list = buildShapeSegments(clamped);
+        std::memcpy(control.extraValues + kTripleVcoSegmentRecord * (i - 1), &list, sizeof(list));
     }
     control.numExtraValues = 3 * kTripleVcoSegmentRecord;
     control.table1 = nullptr;
     control.table2 = nullptr;
+    return keptAll;
+}
+
+template <bool TM, bool S2, bool S3>
+void KT_ZarnOscTripleVco<TM, S2, S3>::controlUpdate(
+    KT_RenderIO*, const KT_ZarnOscParams&, VF shape, KT_ZarnOscWaveState& control)
+{
+    updateRecord(shape, control, false);
+}
+
+template <bool TM, bool S2, bool S3>
+bool KT_ZarnOscTripleVco<TM, S2, S3>::stepUpdate(
+    KT_RenderIO*, const KT_ZarnOscParams&, VF shape, KT_ZarnOscWaveState& next)
+{
+    return updateRecord(shape, next, true);
 }
 
 template <bool TM, bool S2, bool S3>

@@ -66,6 +66,13 @@ struct KT_ZarnOscTripleVco : KT_AnalogOscModel {
     /** Shape limited to 0..1; the three segment lists of lanes 1..3 as the 30 extra values. */
     static void controlUpdate(
         KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape, KT_ZarnOscWaveState& control);
+    /**
+     * `controlUpdate` for a control step's new record, `next` a copy of the step before's (whose
+     * lists were built from its shapes): only the lists whose shape changed are built anew.
+     * True: every list was kept (the extra values are the step before's, bit for bit).
+     */
+    static bool stepUpdate(
+        KT_RenderIO* io, const KT_ZarnOscParams& params, VF shape, KT_ZarnOscWaveState& next);
     /** White (4u - 2 BpNoise) or, with the latched colour 1, coloured noise. */
     static void drawNoise(
         float* noise, int32_t frames, const KT_ZarnOscParams& params, KT_ZarnOscVoice& voice);
@@ -86,6 +93,11 @@ struct KT_ZarnOscTripleVco : KT_AnalogOscModel {
     static void renderSample(KT_AnalogOscSample& sample);
 
 private:
+    /**
+     * The record for `shape`; with `keepUnchanged`, the lists of unchanged shapes stay (true:
+     * all of them stayed).
+     */
+    static bool updateRecord(VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged);
     /** Oscillator 1's samples since it was left out (at most `kHistorySteps` steps). */
     static void replayOscillator1(KT_ZarnOscVoice& voice, const KT_AnalogOscTables& tables);
 };
