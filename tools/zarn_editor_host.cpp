@@ -84,8 +84,10 @@
 // --idle-cost S (VST2 only) measures what the open editor costs a host with nothing changing:
 // an audio thread renders silence, and the idle calls (every 20 ms) are timed with the host's
 // clock in --runs N runs (5 unless given) of S seconds each; it prints each run's share of a
-// core and their minimum and median. Under callgrind, toggle the collection on
-// `KT_VST_base::editIdle` and divide by the calls printed for instructions per idle call.
+// core (by the wall clock and in the thread's own time) and their minimum and median. Then 2N
+// state loads, each of two states that differ in four parameters, and the longest of the next
+// three idle calls after each. Under callgrind, toggle the collection on `KT_VST_base::editIdle`:
+// the runs and the loads are dumped apart (parts 1 and 2); divide by the calls printed.
 //
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]

@@ -238,7 +238,42 @@ bool runVst2IdleCost(Vst2Host& host, HostDisplay& display, const IdleCostOptions
             run, f.calls, wall / 1000.0, wallShares.back(), cpuShares.back(), f.median, f.longest);
     }
     ZARN_CALLGRIND_DUMP("idle-cost runs");
+
+    // State loads as a host loads a project: four of the automated parameters differ between
+    // the two states; the next idle calls after each load are timed (and counted alone under
+    // callgrind).
+    const std::vector<int32_t> parameters = automatedParameters(host);
+    std::string states[2];
+    std::string error;
+    for (int k = 0; k < 2; ++k) {
+        for (const int32_t index : parameters)
+            host.setParameter(index, k == 0 ? 0.25f : 0.75f);
+        idleFor(host, display, 0.3, nullptr);
+        if (!host.saveState(states[k], error)) {
+            std::fprintf(stderr, "idle cost: no state: %s\n", error.c_str());
+            return false;
+        }
+    }
+    std::vector<double> loads;
+    ZARN_CALLGRIND_ZERO();
+    for (int round = 0; round < 2 * options.runs; ++round) {
+        idleFor(host, display, 0.2, nullptr);
+        if (!host.restoreState(states[round % 2], error)) {
+            std::fprintf(stderr, "idle cost: the state did not load: %s\n", error.c_str());
+            return false;
+        }
+        // The editor ticks at most every 25 ms: three calls reach its tick.
+        double longest = 0.0;
+        for (int i = 0; i < 3; ++i)
+            longest = std::max(longest, idleOnce(host, display, nullptr));
+        loads.push_back(longest);
+    }
+    ZARN_CALLGRIND_DUMP("state loads");
     audio.stop();
+    std::sort(loads.begin(), loads.end());
+    std::printf("idle cost: %zu state loads: the longest of the next three idle calls min %.3f "
+                "ms, median %.3f ms, longest %.3f ms\n",
+        loads.size(), loads.front(), loads[loads.size() / 2], loads.back());
     std::sort(wallShares.begin(), wallShares.end());
     std::sort(cpuShares.begin(), cpuShares.end());
     std::printf("idle cost: %zu idle calls in %d runs of %.1f s: wall clock min %.4f %%, median "
