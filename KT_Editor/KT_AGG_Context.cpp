@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -117,6 +118,17 @@ struct KT_AGG_Context::Impl {
         solid.color(colour);
         agg::render_scanlines(ras, scanline, solid);
     }
+
+    /** What the font engine holds now: loading it again with the same (each load rebuilds the
+        face's sizes and a gamma table) is skipped. */
+    struct LoadedFont {
+        std::string file;
+        agg::glyph_rendering rendering = agg::glyph_ren_native_mono;
+        bool hinting = false;
+        int size = -1;
+        float gamma = 0.f;
+    };
+    LoadedFont loaded;
 
     uint8_t* map = nullptr;
     int mapWidth = 0;
@@ -453,6 +465,7 @@ const char* KT_AGG_Context::defaultFontPath(bool forDrawing)
     if (path[0])
         return path;
     Impl& im = *mImpl;
+    im.loaded.size = -1;
     if (im.fontEngine.load_font(kSystemFontPath, 0, agg::glyph_ren_outline)) {
         std::snprintf(path, kFontFolderSize, "%s", kSystemFontPath);
     } else {
@@ -473,12 +486,23 @@ bool KT_AGG_Context::loadFont(float size, bool forDrawing)
         = (mFont && mFont->getPathBuffer()) ? mFont->getPathBuffer() : defaultFontPath(forDrawing);
     const agg::glyph_rendering rendering
         = mTextAntialiasing ? agg::glyph_ren_outline : agg::glyph_ren_native_mono;
+    const int deviceSize = int(size * mScale);
+    Impl::LoadedFont& loaded = im.loaded;
+    if (loaded.size == deviceSize && loaded.rendering == rendering && loaded.hinting == mHinting
+        && loaded.gamma == mTextGamma && loaded.file == file)
+        return true;
+    loaded.size = -1;
     if (!im.fontEngine.load_font(file, 0, rendering))
         return false;
     im.fontEngine.hinting(mHinting);
-    im.fontEngine.height(double(int(size * mScale)));
-    im.fontEngine.width(double(int(size * mScale)));
+    im.fontEngine.height(double(deviceSize));
+    im.fontEngine.width(double(deviceSize));
     im.fontEngine.gamma(agg::gamma_power(double(mTextGamma)));
+    loaded.file = file;
+    loaded.rendering = rendering;
+    loaded.hinting = mHinting;
+    loaded.size = deviceSize;
+    loaded.gamma = mTextGamma;
     return true;
 }
 

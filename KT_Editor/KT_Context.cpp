@@ -18,6 +18,8 @@ uint32_t getContextPixel(const KT_Context* context, int x, int y)
 KT_Context::KT_Context()
     : mPoints(new KT_Point[kScratchPoints]())
     , mExtraPoints(new KT_Point[kExtraScratchPoints]())
+    , mStrokeLine(new KT_Point[kScratchPoints + 1]())
+    , mStrokeOutline(new KT_Point[kScratchPoints]())
 {
 }
 

@@ -292,6 +292,10 @@ protected:
     char mName[32] = "Context";
     std::unique_ptr<KT_Point[]> mPoints;
     std::unique_ptr<KT_Point[]> mExtraPoints;
+    /** strokePolyline's copy of the line and its outline: kept, so that a stroke neither
+        allocates nor clears 64 KiB of stack each time. */
+    std::unique_ptr<KT_Point[]> mStrokeLine;
+    std::unique_ptr<KT_Point[]> mStrokeOutline;
     char mFitBuffer[kFitBufferSize] = {};
     KT_Colour* mPaint = nullptr;
     KT_Colour* mTintColour = nullptr;

@@ -454,7 +454,7 @@ void KT_Context::strokePolyline(const KT_Point* points, int count, float width, 
     if (!mPixels || !points || count < 2)
         return;
     // A copy: the path is simplified in place and a closed one gets its first point again.
-    KT_Point line[kScratchPoints + 1];
+    KT_Point* line = mStrokeLine.get();
     int n = count;
     if (n > kScratchPoints) {
         KT_STD::debugPrint(
@@ -465,7 +465,7 @@ void KT_Context::strokePolyline(const KT_Point* points, int count, float width, 
     if (closed && (line[n - 1].x != line[0].x || line[n - 1].y != line[0].y))
         line[n++] = line[0];
     n = KT_VectorMath::simplifyPath(line, n, 0.3f, 0.05f);
-    KT_Point outline[kScratchPoints];
+    KT_Point* outline = mStrokeOutline.get();
     int32_t outlineCount = kScratchPoints;
     KT_VectorMath::outlinePolyline(line, n, width * 0.5f, outline, outlineCount);
     if (outlineCount > 0)

@@ -324,7 +324,9 @@ void KT_WindowsWindow::processEvents()
     // lost and got back (a popup menu's grab, come and gone) is no loss, so a text input opened
     // from the menu stays open.
     std::array<KT_X11::Event, kEventBatch> batch;
-    for (int handled = 0; handled < kMaxEventsPerCall;) {
+    // Most idle calls find nothing: one poll says so.
+    const bool input = mChild->hasInput();
+    for (int handled = 0; input && handled < kMaxEventsPerCall;) {
         size_t count = 0;
         while (count < kEventBatch && mChild->nextEvent(event))
             batch[count++] = event;

@@ -64,10 +64,17 @@ int32_t validTransparency(int32_t transparency)
                                                                       : int32_t(kWireSeeThru);
 }
 
-/** The tube's strands and caps. */
+/** The tube's strands and caps; a strand piece or cap that cannot reach `redraw` is left out
+    (the clip would drop all of it). */
 void paintTube(KT_Context& context, const KT_Point* p, int32_t count, int32_t a, int32_t e,
-    const KT_Colour& centre, const KT_Colour& edge, float w, float lineWidth)
+    const KT_Colour& centre, const KT_Colour& edge, float w, float lineWidth, const KT_Rect& redraw)
 {
+    const float reach = 0.5f * w + lineWidth + 2.f;
+    const auto touches = [&](float x0, float y0, float x1, float y1, float grow) {
+        return std::max(x0, x1) + grow >= redraw.x && std::min(x0, x1) - grow <= redraw.x + redraw.w
+            && std::max(y0, y1) + grow >= redraw.y
+            && std::min(y0, y1) - grow <= redraw.y + redraw.h;
+    };
     constexpr int kMaxStrands = 9;
     const int strands = std::clamp(int(w), 1, kMaxStrands);
     float z[kMaxStrands];
@@ -111,14 +118,17 @@ void paintTube(KT_Context& context, const KT_Point* p, int32_t count, int32_t a,
         const KT_Point n = sectionNormal(i);
         for (int k = 0; k < strands; ++k) {
             const KT_Point next = strandPoint(i, n, k);
-            const KT_Colour& c = strandColour[k];
-            context.setColourRGBA(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
-            context.drawLine(previous[k], next, lineWidth);
+            if (touches(previous[k].x, previous[k].y, next.x, next.y, reach)) {
+                const KT_Colour& c = strandColour[k];
+                context.setColourRGBA(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
+                context.drawLine(previous[k], next, lineWidth);
+            }
             previous[k] = next;
         }
     }
-    const bool capStart = a == 0;
-    const bool capEnd = e == count - 1;
+    const bool capStart = a == 0 && touches(p[0].x, p[0].y, p[0].x, p[0].y, reach);
+    const bool capEnd = e == count - 1
+        && touches(p[count - 1].x, p[count - 1].y, p[count - 1].x, p[count - 1].y, reach);
     for (int k = 0; k < strands; ++k) {
         const KT_Colour& c = strandColour[k];
         const float radius = z[k] * halfWidth;
@@ -280,7 +290,7 @@ void paintWire(KT_Context& context, const KT_Point* points, int32_t count, const
         context.strokePolyline(points, count, w, false);
         return;
     }
-    paintTube(context, points, count, a, e, centre, edge, w, solid ? 2.f : 1.f);
+    paintTube(context, points, count, a, e, centre, edge, w, solid ? 2.f : 1.f, redraw);
 }
 
 void paintWireUsingFillPath(KT_Context& context, const KT_Point* points, int32_t count,

@@ -81,10 +81,19 @@
 // figures; with --check it fails beyond generous bounds (tools/zarn_editor_host_stress.h), which
 // --bound-scale F (1 to 100) multiplies for an instrumented build.
 //
+// --idle-cost S (VST2 only) measures what the open editor costs a host with nothing changing:
+// an audio thread renders silence, and the idle calls (every 20 ms) are timed with the host's
+// clock in --runs N runs (5 unless given) of S seconds each; it prints each run's share of a
+// core (by the wall clock and in the thread's own time) and their minimum and median. Then 2N
+// state loads, each of two states that differ in four parameters, and the longest of the next
+// three idle calls after each. Under callgrind, toggle the collection on `KT_VST_base::editIdle`:
+// the runs and the loads are dumped apart (parts 1 and 2); divide by the calls printed.
+//
 // Usage: zarn-editor-host (--vst3 BUNDLE | --vst2 LIBRARY | --fake-view) [--seconds S]
 //                         [--cycles N] [--instances M] [--screenshot OUT.png] [--check]
 //                         [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer PREFIX]
 //                         [--stress S [--rate N] [--flood] [--bound-scale F]] [--busy S]
+//                         [--idle-cost S [--runs N]]
 //                         [--save-preset NAME] [--expect-preset NAME]
 
 #include "KT_VST3/KT_Vst3ParamIds.h"
@@ -153,6 +162,9 @@ struct Options {
     /** --stress (VST2): the editor timed under automation instead of the other checks. */
     bool stress = false;
     ZarnStress::StressOptions stressOptions;
+    /** --idle-cost (VST2): the idle editor's cost instead of the other checks. */
+    bool idleCost = false;
+    ZarnStress::IdleCostOptions idleCostOptions;
     /** --save-preset, --expect-preset: the names and the plug-in's data folder. */
     ZarnInteract::SharedPreset sharedPreset;
 };
@@ -219,7 +231,12 @@ bool parse(int argc, char** argv, Options& options)
             options.stressOptions.p99BoundMs *= scale;
             options.stressOptions.longestBoundMs *= scale;
             options.stressOptions.stateLoadBoundMs *= scale;
-        } else if (arg == "--busy" && hasValue)
+        } else if (arg == "--idle-cost" && hasValue) {
+            options.idleCost = true;
+            options.idleCostOptions.seconds = std::atof(argv[++i]);
+        } else if (arg == "--runs" && hasValue)
+            options.idleCostOptions.runs = std::atoi(argv[++i]);
+        else if (arg == "--busy" && hasValue)
             options.busy = std::atof(argv[++i]);
         else if (arg == "--save-preset" && hasValue && isTypableName(argv[i + 1]))
             options.sharedPreset.save = argv[++i];
@@ -249,6 +266,12 @@ bool parse(int argc, char** argv, Options& options)
         && (options.vst2Library.empty() || options.interact || !options.designer.empty()
             || !(options.stressOptions.seconds > 0.0 && options.stressOptions.seconds <= 600.0)
             || options.stressOptions.rate < 1 || options.stressOptions.rate > 100000))
+        return false;
+    if (options.idleCost
+        && (options.vst2Library.empty() || options.interact || options.stress
+            || !options.designer.empty()
+            || !(options.idleCostOptions.seconds > 0.0 && options.idleCostOptions.seconds <= 600.0)
+            || options.idleCostOptions.runs < 1 || options.idleCostOptions.runs > 100))
         return false;
     return views == 1 && options.seconds > 0.0 && options.seconds <= 600.0 && options.cycles >= 1
         && options.cycles <= 100 && options.instances >= 0 && options.instances <= 32;
@@ -938,6 +961,11 @@ int runVst2(const Options& options, HostDisplay& display)
                 }
                 return;
             }
+            if (options.idleCost) {
+                if (cycle == 1)
+                    good = ZarnStress::runVst2IdleCost(host, display, options.idleCostOptions);
+                return;
+            }
             if (!checkVst2Shown(host, display, window, label, shot, options.check))
                 good = false;
             Vst2Interact interact(host, display);
@@ -1131,6 +1159,7 @@ int main(int argc, char** argv)
             "                        [--expect-skin SKIN.txt] [--interact] [--xdnd] [--designer "
             "PREFIX]\n"
             "                        [--stress S [--rate N] [--flood] [--bound-scale F]]\n"
+            "                        [--idle-cost S [--runs N]]\n"
             "                        [--busy S] [--save-preset NAME] [--expect-preset NAME]\n");
         return help ? 0 : kExitUsage;
     }

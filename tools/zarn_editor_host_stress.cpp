@@ -16,6 +16,17 @@
 #include <vector>
 
 #include <poll.h>
+#include <time.h>
+
+// Under callgrind the measured runs are counted alone (the first ticks' whole draw left out).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ZARN_CALLGRIND_ZERO() CALLGRIND_ZERO_STATS
+#define ZARN_CALLGRIND_DUMP(what) CALLGRIND_DUMP_STATS_AT(what)
+#else
+#define ZARN_CALLGRIND_ZERO()
+#define ZARN_CALLGRIND_DUMP(what)
+#endif
 
 using namespace ZarnPluginHost;
 
@@ -127,30 +138,160 @@ void floodMotion(const ScreenBox& box, const std::atomic<bool>& running, std::at
     XCloseDisplay(display);
 }
 
+/** Renders `kBlockFrames` blocks in real time on a thread of its own until stopped. */
+class AudioThread {
+public:
+    explicit AudioThread(Vst2Host& host)
+        : mThread([this, &host] {
+            auto next = Clock::now();
+            const auto block
+                = std::chrono::nanoseconds(int64_t(1e9 * double(kBlockFrames) / kSampleRate));
+            while (mRunning.load(std::memory_order_relaxed)) {
+                host.renderBlock(kBlockFrames, nullptr, 0);
+                next += block;
+                if (next < Clock::now())
+                    next = Clock::now();
+                std::this_thread::sleep_until(next);
+            }
+        })
+    {
+    }
+    ~AudioThread() { stop(); }
+    void stop()
+    {
+        mRunning = false;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+private:
+    std::atomic<bool> mRunning { true };
+    std::thread mThread;
+};
+
+/** One host idle round: the host's own events, the editor's idle call timed, the rest of the
+    20 ms slept. */
+double idleOnce(Vst2Host& host, HostDisplay& display, std::vector<double>* into)
+{
+    pollfd fd { display.fileDescriptor(), POLLIN, 0 };
+    const auto due = Clock::now() + kHostIdleInterval;
+    ::poll(&fd, 1, 0);
+    display.drain();
+    const auto start = Clock::now();
+    host.dispatch(KT_Vst::kEffEditIdle);
+    const double ms = msSince(start);
+    if (into != nullptr)
+        into->push_back(ms);
+    std::this_thread::sleep_until(due);
+    return ms;
+}
+
+void idleFor(Vst2Host& host, HostDisplay& display, double seconds, std::vector<double>* into)
+{
+    const auto end = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
+    while (Clock::now() < end)
+        idleOnce(host, display, into);
+}
+
 } // namespace
+
+bool runVst2IdleCost(Vst2Host& host, HostDisplay& display, const IdleCostOptions& options)
+{
+    AudioThread audio(host);
+    // The first ticks draw the whole editor and load its images: not what rest costs.
+    idleFor(host, display, 2.0, nullptr);
+    // The wall clock as a host's timer sees it, and the UI thread's own processor time (what a
+    // busy machine's preemptions leave out of it).
+    const auto threadMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    std::vector<double> wallShares;
+    std::vector<double> cpuShares;
+    size_t calls = 0;
+    ZARN_CALLGRIND_ZERO();
+    for (int run = 1; run <= options.runs; ++run) {
+        std::vector<double> times;
+        double cpu = 0.0;
+        const auto start = Clock::now();
+        const auto end = start + std::chrono::microseconds(int64_t(options.seconds * 1e6));
+        while (Clock::now() < end) {
+            pollfd fd { display.fileDescriptor(), POLLIN, 0 };
+            const auto due = Clock::now() + kHostIdleInterval;
+            ::poll(&fd, 1, 0);
+            display.drain();
+            const double cpuStart = threadMs();
+            const auto callStart = Clock::now();
+            host.dispatch(KT_Vst::kEffEditIdle);
+            times.push_back(msSince(callStart));
+            cpu += threadMs() - cpuStart;
+            std::this_thread::sleep_until(due);
+        }
+        const double wall = msSince(start);
+        const Figures f = figuresOf(times);
+        wallShares.push_back(100.0 * f.total / wall);
+        cpuShares.push_back(100.0 * cpu / wall);
+        calls += f.calls;
+        std::printf("idle cost run %d: %zu idle calls in %.2f s: %.4f %% of a core by the wall "
+                    "clock, %.4f %% in thread time; call median %.4f ms, longest %.4f ms\n",
+            run, f.calls, wall / 1000.0, wallShares.back(), cpuShares.back(), f.median, f.longest);
+    }
+    ZARN_CALLGRIND_DUMP("idle-cost runs");
+
+    // State loads as a host loads a project: four of the automated parameters differ between
+    // the two states; the next idle calls after each load are timed (and counted alone under
+    // callgrind).
+    const std::vector<int32_t> parameters = automatedParameters(host);
+    std::string states[2];
+    std::string error;
+    for (int k = 0; k < 2; ++k) {
+        for (const int32_t index : parameters)
+            host.setParameter(index, k == 0 ? 0.25f : 0.75f);
+        idleFor(host, display, 0.3, nullptr);
+        if (!host.saveState(states[k], error)) {
+            std::fprintf(stderr, "idle cost: no state: %s\n", error.c_str());
+            return false;
+        }
+    }
+    std::vector<double> loads;
+    ZARN_CALLGRIND_ZERO();
+    for (int round = 0; round < 2 * options.runs; ++round) {
+        idleFor(host, display, 0.2, nullptr);
+        if (!host.restoreState(states[round % 2], error)) {
+            std::fprintf(stderr, "idle cost: the state did not load: %s\n", error.c_str());
+            return false;
+        }
+        // The editor ticks at most every 25 ms: three calls reach its tick.
+        double longest = 0.0;
+        for (int i = 0; i < 3; ++i)
+            longest = std::max(longest, idleOnce(host, display, nullptr));
+        loads.push_back(longest);
+    }
+    ZARN_CALLGRIND_DUMP("state loads");
+    audio.stop();
+    std::sort(loads.begin(), loads.end());
+    std::printf("idle cost: %zu state loads: the longest of the next three idle calls min %.3f "
+                "ms, median %.3f ms, longest %.3f ms\n",
+        loads.size(), loads.front(), loads[loads.size() / 2], loads.back());
+    std::sort(wallShares.begin(), wallShares.end());
+    std::sort(cpuShares.begin(), cpuShares.end());
+    std::printf("idle cost: %zu idle calls in %d runs of %.1f s: wall clock min %.4f %%, median "
+                "%.4f %%; thread time min %.4f %%, median %.4f %% of a core\n",
+        calls, options.runs, options.seconds, wallShares.front(), wallShares[wallShares.size() / 2],
+        cpuShares.front(), cpuShares[cpuShares.size() / 2]);
+    return true;
+}
 
 bool runVst2Stress(
     Vst2Host& host, HostDisplay& display, unsigned long window, const StressOptions& options)
 {
     bool good = true;
     std::vector<double> times;
-    const auto idleOnce = [&](std::vector<double>* into) {
-        pollfd fd { display.fileDescriptor(), POLLIN, 0 };
-        const auto due = Clock::now() + kHostIdleInterval;
-        ::poll(&fd, 1, 0);
-        display.drain();
-        const auto start = Clock::now();
-        host.dispatch(KT_Vst::kEffEditIdle);
-        const double ms = msSince(start);
-        if (into != nullptr)
-            into->push_back(ms);
-        std::this_thread::sleep_until(due);
-        return ms;
-    };
+    const auto idleOnce
+        = [&](std::vector<double>* into) { return ZarnStress::idleOnce(host, display, into); };
     const auto idleFor = [&](double seconds, std::vector<double>* into) {
-        const auto end = Clock::now() + std::chrono::microseconds(int64_t(seconds * 1e6));
-        while (Clock::now() < end)
-            idleOnce(into);
+        ZarnStress::idleFor(host, display, seconds, into);
     };
 
     // Nothing changing: what the open editor costs a host at rest.
@@ -173,18 +314,7 @@ bool runVst2Stress(
 
     // The audio thread renders in real time; automation moves a few parameters.
     std::atomic<bool> running { true };
-    std::thread audio([&] {
-        auto next = Clock::now();
-        const auto block
-            = std::chrono::nanoseconds(int64_t(1e9 * double(kBlockFrames) / kSampleRate));
-        while (running.load(std::memory_order_relaxed)) {
-            host.renderBlock(kBlockFrames, nullptr, 0);
-            next += block;
-            if (next < Clock::now())
-                next = Clock::now();
-            std::this_thread::sleep_until(next);
-        }
-    });
+    AudioThread audio(host);
     const std::vector<int32_t> parameters = automatedParameters(host);
     std::atomic<int64_t> changes { 0 };
     std::thread automation([&] {
@@ -223,7 +353,7 @@ bool runVst2Stress(
     running = false;
     flooding = false;
     automation.join();
-    audio.join();
+    audio.stop();
     if (flood.joinable())
         flood.join();
     const Figures automated = figuresOf(times);

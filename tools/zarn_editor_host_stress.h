@@ -33,6 +33,19 @@ struct StressOptions {
     double stateLoadBoundMs = 300.0;
 };
 
+/** --idle-cost: the open editor with nothing changing (an audio thread renders silence, as a
+    host's engine does with its transport stopped), its idle calls timed `runs` times for
+    `seconds` each. */
+struct IdleCostOptions {
+    double seconds = 5.0;
+    int runs = 5;
+};
+
+/** Prints each run's share of a core spent in the idle calls, then their minimum and median;
+    false when an idle call failed to return a state (never with a working editor). */
+bool runVst2IdleCost(ZarnPluginHost::Vst2Host& host, ZarnPluginHost::HostDisplay& display,
+    const IdleCostOptions& options);
+
 /** Runs the stress on the open VST2 editor in `window`; false when a bound was passed. */
 bool runVst2Stress(ZarnPluginHost::Vst2Host& host, ZarnPluginHost::HostDisplay& display,
     unsigned long window, const StressOptions& options);

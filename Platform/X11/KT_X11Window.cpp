@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <poll.h>
+
 static_assert(KT_X11::Keysym::kSpace == XK_space && KT_X11::Keysym::kDigit0 == XK_0
     && KT_X11::Keysym::kDigit9 == XK_9 && KT_X11::Keysym::kCapitalA == XK_A
     && KT_X11::Keysym::kCapitalZ == XK_Z && KT_X11::Keysym::kSmallA == XK_a
@@ -537,6 +539,16 @@ bool ChildWindow::nextEvent(Event& out)
     }
     c.sinceDestroyCheck = 0;
     return false;
+}
+
+bool ChildWindow::hasInput()
+{
+    Display* d = mConnection->display;
+    if (XEventsQueued(d, QueuedAlready) > 0)
+        return true;
+    pollfd fd { ConnectionNumber(d), POLLIN, 0 };
+    // An error or a hang-up is input too: Xlib's read reports it.
+    return ::poll(&fd, 1, 0) != 0;
 }
 
 void ChildWindow::readPending()

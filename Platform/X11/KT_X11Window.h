@@ -111,6 +111,10 @@ public:
     /** Takes the next pending event without blocking; false when none is queued. A run of
         pointer motions with the same buttons held comes as its last one. */
     bool nextEvent(Event& event);
+    /** Whether an event may be waiting: one in the queue, or bytes from the server in the
+        socket. One poll, nothing read: an idle call with nothing to read makes no more system
+        calls than that (each look through Xlib's queue reads the socket). */
+    bool hasInput();
     /** Sends what is buffered and moves what the server sent into the queue, without waiting
         and without handling it (between the pictures of a tick). */
     void readPending();

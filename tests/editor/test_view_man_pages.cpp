@@ -388,8 +388,14 @@ BOOST_AUTO_TEST_CASE(pages_written_as_a_skin_build_the_editor_where_automation_s
     BOOST_TEST(area.w == pagesSize.w);
     BOOST_TEST(area.h == pagesSize.h);
     viewMan.onTimer(); // the first full draw
-    viewMan.onTimer();
-    BOOST_TEST(viewMan.pixelsPutLastTick() == 0);
+    // With nothing changing, ticks draw and put nothing, however many.
+    const int64_t drawn = viewMan.redrawCount();
+    for (int tick = 0; tick < 50; ++tick) {
+        viewMan.onTimer();
+        BOOST_TEST(viewMan.getPutCount() == 0);
+        BOOST_TEST(viewMan.pixelsPutLastTick() == 0);
+    }
+    BOOST_TEST(viewMan.redrawCount() == drawn);
     const KT_AGG_Context& context = *viewMan.getContext();
     const std::vector<uint32_t> before = ViewManTest::pixelsOf(context);
 
