@@ -198,7 +198,7 @@ BOOST_AUTO_TEST_CASE(values_travel_as_aax_parameters_or_as_custom_data)
             editor.tap.normalizedSets.clear();
             editor.tap.sets.clear();
 
-            view.view_setParameter(c.index, &value);
+            view.setParameterFromEditor(c.index, &value);
 
             BOOST_TEST(editor.engineValue(c.index) == value, boost::test_tools::tolerance(1e-4f));
             BOOST_TEST(view.getParameterValue(c.index, false) == value,

@@ -66,7 +66,7 @@ std::vector<std::unique_ptr<KT_ViewControl>> makeControls(int count)
 
 void pushValue(KT_View_Interface& view, int32_t index, float value, bool published = false)
 {
-    view.extern_setParameter(index, &value, published);
+    view.setParameterFromEngine(index, &value, published);
 }
 
 BOOST_AUTO_TEST_SUITE(ViewInterfaceConnections)
@@ -173,7 +173,7 @@ BOOST_AUTO_TEST_CASE(refused_external_changes_log_and_change_nothing)
         BOOST_TEST_CONTEXT(c.log)
         {
             ZarnTest::LogCapture log;
-            rig.view.extern_setParameter(c.index, c.value, c.published);
+            rig.view.setParameterFromEngine(c.index, c.value, c.published);
             BOOST_TEST(log.contains(c.log));
             BOOST_TEST(control.getValue(0) == 64.f);
         }

@@ -521,7 +521,7 @@ BOOST_AUTO_TEST_CASE(a_control_gesture_reaches_the_engine_and_the_host_as_automa
     KT_VST_View_Interface* view = host.editor().getViewInterface();
     BOOST_REQUIRE(view != nullptr);
     view->setParameterEditState(index, true);
-    view->view_setParameter(index, &value);
+    view->setParameterFromEditor(index, &value);
     view->setParameterEditState(index, false);
     KT_AudioMan* engine = pluginOf(host.instance).getAudioMan();
     BOOST_TEST(std::fabs(engine->getParameterValue(index, false) - value) <= kShownStep);
