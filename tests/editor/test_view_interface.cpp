@@ -5,6 +5,7 @@
 #include "tests/editor/ViewInterfaceRig.h"
 #include "KT_Editor/KT_ValueToString.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "tests/support/EditorParameterPath.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -258,6 +259,42 @@ BOOST_AUTO_TEST_CASE(a_control_change_reaches_the_engine_every_port_and_the_info
     const float half = 0.5f;
     sender.sendParameterValue(0, &half);
     BOOST_TEST(viewMan.refreshRequested());
+}
+
+BOOST_AUTO_TEST_CASE(a_change_from_the_editor_passes_over_its_sender_and_formats_the_info_line_once)
+{
+    Instrument rig;
+    RigViewMan viewMan(&rig.view);
+    rig.attach(&viewMan);
+    // Nothing ticks here: the plain case comes first, while no refresh is pending.
+    ZarnEditorPath::checkChangesFromEditor(rig.view, viewMan, rig.cutoff, [] { });
+}
+
+BOOST_AUTO_TEST_CASE(a_gesture_on_a_shaped_curve_keeps_its_position_while_the_followers_follow)
+{
+    Instrument rig;
+    rig.audio.infos[size_t(rig.cutoff)].reserved0 = 0.3f; // a shaped value curve
+    rig.attach();
+    ZarnEditorPath::CountingControl sender;
+    ZarnEditorPath::CountingControl follower;
+    sender.connectParameterPort(0, rig.cutoff, rig.view);
+    follower.connectParameterPort(0, rig.cutoff, rig.view);
+    const float positions[] = { 17.37f, 64.f, 101.01f };
+    for (const float x : positions) {
+        BOOST_TEST_CONTEXT("position " << x)
+        {
+            const float sent = sender.applyValueCurve(0, true, x);
+            BOOST_REQUIRE(sent != x);
+            sender.changeParameterValue(0, &x);
+            BOOST_TEST(rig.audio.values[size_t(rig.cutoff)] == sent);
+            BOOST_TEST(sender.getValue(0) == x);
+            BOOST_TEST(follower.getValue(0) == follower.applyValueCurve(0, false, sent));
+        }
+    }
+    // The host's own echo of the last value, arriving later, leaves the gesture's position.
+    const float last = rig.audio.values[size_t(rig.cutoff)];
+    rig.view.setParameterFromEngine(rig.cutoff, &last, false);
+    BOOST_TEST(sender.getValue(0) == positions[2]);
 }
 
 BOOST_AUTO_TEST_CASE(a_refresh_skips_meters_and_internal_parameters)
