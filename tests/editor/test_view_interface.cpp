@@ -297,6 +297,37 @@ BOOST_AUTO_TEST_CASE(a_gesture_on_a_shaped_curve_keeps_its_position_while_the_fo
     BOOST_TEST(sender.getValue(0) == positions[2]);
 }
 
+BOOST_AUTO_TEST_CASE(a_data_change_moves_a_text_to_its_terminator_and_never_past_its_room)
+{
+    // A text that fills its room unterminated must not be measured past it (the engine would
+    // then read a byte beyond the sender's buffer); binary data moves whole.
+    struct Case {
+        const char* label;
+        int32_t type;
+        float room;
+        const char* data;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        { "short text", KT_PARAM_COMPLEX_TEXT, 16.f, "Bright", 7u },
+        { "text filling its room", KT_PARAM_COMPLEX_TEXT, 6.f, "Bright", 6u },
+        { "empty text", KT_PARAM_COMPLEX_TEXT, 16.f, "", 1u },
+        { "binary data", KT_PARAM_COMPLEX_DATA, 8.f, "\x01\0\0\0\x03\0\0\0", 8u },
+        { "no usable room", KT_PARAM_COMPLEX_TEXT, 0.5f, "Bright", 0u },
+        { "a room past the limit", KT_PARAM_COMPLEX_DATA,
+            float(KT_View_Interface::kMaxDataBytes) * 2.f, "x", 0u },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.label)
+        {
+            ParameterInfo record;
+            record.type = c.type;
+            record.maxValue = c.room;
+            BOOST_TEST(KT_View_Interface::dataBytesOf(record, c.data) == c.bytes);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_CASE(a_refresh_skips_meters_and_internal_parameters)
 {
     Instrument rig;
