@@ -50,7 +50,7 @@ KT_Aax::Result KT_AAX_EffectGUI_Win::ParameterUpdated(const std::string& id)
         || (record->flags & KT_PF_Internal) != 0)
         return KT_Aax::kSuccess;
     const int32_t index = record->ParamID;
-    mViewInterface->extern_setParameter(
+    mViewInterface->setParameterFromEngine(
         index, mViewInterface->getParameterValuePointer(index), false);
     return KT_Aax::kSuccess;
 }

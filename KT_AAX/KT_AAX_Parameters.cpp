@@ -402,7 +402,7 @@ void KT_AAX_Parameters::setParameterFromEngine(int32_t index)
     }
     if (mViewInterface != nullptr) {
         const float value = mAudioMan->getParameterValue(index, false);
-        mViewInterface->extern_setParameter(index, &value, false);
+        mViewInterface->setParameterFromEngine(index, &value, false);
     }
 }
 

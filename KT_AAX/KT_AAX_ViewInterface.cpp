@@ -5,6 +5,7 @@
 #include "KT_AAX/KT_AAX_EffectGUI.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/Base/KT_ParameterRange.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
@@ -29,14 +30,14 @@ public:
         , mSelect(select)
     {
         if (mSelect != nullptr)
-            mView.view_setParameter(mSelect->ParamID, &index);
+            mView.setParameterFromEditor(mSelect->ParamID, &index);
     }
     ~AaxViewModuleSelection()
     {
         if (mSelect == nullptr)
             return;
         const float none = 0.f;
-        mView.view_setParameter(mSelect->ParamID, &none);
+        mView.setParameterFromEditor(mSelect->ParamID, &none);
     }
     AaxViewModuleSelection(const AaxViewModuleSelection&) = delete;
     AaxViewModuleSelection& operator=(const AaxViewModuleSelection&) = delete;
@@ -269,13 +270,6 @@ std::string KT_AAX_ViewInterface::aaxIdOf(const ParameterInfo& record) const
     return aaxParameterId(record.hostIndex);
 }
 
-uint32_t KT_AAX_ViewInterface::dataBytesOf(const ParameterInfo& record)
-{
-    if (!(record.maxValue >= 1.f) || record.maxValue > float(kMaxDataBytes))
-        return 0;
-    return uint32_t(record.maxValue);
-}
-
 const void* KT_AAX_ViewInterface::getParameterValuePointer(int32_t index)
 {
     const ParameterInfo* record = getParameterInfo(index, false);
@@ -283,7 +277,7 @@ const void* KT_AAX_ViewInterface::getParameterValuePointer(int32_t index)
         return nullptr;
     uint32_t written = 0;
     if (KT_isComplexType(record->type)) {
-        const uint32_t bytes = dataBytesOf(*record);
+        const uint32_t bytes = dataRoomOf(*record);
         if (bytes == 0)
             return nullptr;
         if (bytes > mDataBufferSize) {
@@ -304,8 +298,7 @@ const void* KT_AAX_ViewInterface::getParameterValuePointer(int32_t index)
     double normalized = 0.0;
     if (!id.empty()
         && mEffectParameters->GetParameterNormalizedValue(id, &normalized) == KT_Aax::kSuccess) {
-        const float span = record->maxValue - record->minValue;
-        mValue = span != 0.f ? record->minValue + span * float(normalized) : record->minValue;
+        mValue = KT_ParameterRange::of(*record).toPlain(normalized);
         // The engine holds whole numbers for these: the controls show what it holds.
         if (record->type == KT_PARAM_DISCRETE || record->type == KT_PARAM_TARGET)
             mValue = std::floor(mValue + 0.5f);
@@ -319,40 +312,32 @@ const void* KT_AAX_ViewInterface::getParameterValuePointer(int32_t index)
     return &mValue;
 }
 
-void KT_AAX_ViewInterface::view_setParameter(int32_t index, const void* value)
+void KT_AAX_ViewInterface::tellHostFromEditor(
+    int32_t index, const ParameterInfo& record, const void* value, uint32_t dataBytes)
 {
-    const ParameterInfo* record = getParameterInfo(index, false);
-    if (record != nullptr && value != nullptr && mEffectParameters != nullptr) {
-        KT_Aax::Result result = KT_Aax::kSuccess;
-        if (KT_isComplexType(record->type)) {
-            // A text is measured within its room; binary data (the MIDI learn requests) is whole.
-            const uint32_t room = dataBytesOf(*record);
-            uint32_t bytes = room;
-            if (record->type == KT_PARAM_COMPLEX_TEXT)
-                bytes
-                    = std::min(uint32_t(strnlen(static_cast<const char*>(value), room)) + 1, room);
-            result = room > 0
-                ? mEffectParameters->SetCustomData(KT_Aax::TypeId(index), bytes, value)
-                : KT_Aax::kErrorNullObject;
+    if (mEffectParameters == nullptr)
+        return;
+    KT_Aax::Result result = KT_Aax::kSuccess;
+    if (KT_isComplexType(record.type)) {
+        result = dataBytes > 0
+            ? mEffectParameters->SetCustomData(KT_Aax::TypeId(index), dataBytes, value)
+            : KT_Aax::kErrorNullObject;
+    } else {
+        const float v = *static_cast<const float*>(value);
+        const std::string id = aaxIdOf(record);
+        if (!id.empty()) {
+            double normalized = KT_ParameterRange::of(record).toNormalized(v);
+            if (!std::isfinite(normalized))
+                normalized = 0.0;
+            result = mEffectParameters->SetParameterNormalizedValue(
+                id, std::clamp(normalized, 0.0, 1.0));
         } else {
-            const float v = *static_cast<const float*>(value);
-            const std::string id = aaxIdOf(*record);
-            if (!id.empty()) {
-                const float span = record->maxValue - record->minValue;
-                double normalized = span != 0.f ? double((v - record->minValue) / span) : 0.0;
-                if (!std::isfinite(normalized))
-                    normalized = 0.0;
-                result = mEffectParameters->SetParameterNormalizedValue(
-                    id, std::clamp(normalized, 0.0, 1.0));
-            } else {
-                result = mEffectParameters->SetCustomData(KT_Aax::TypeId(index), sizeof v, &v);
-            }
+            result = mEffectParameters->SetCustomData(KT_Aax::TypeId(index), sizeof v, &v);
         }
-        if (result != KT_Aax::kSuccess)
-            KT_STD::debugPrint("KT_AAX_ViewInterface::view_setParameter %s refused (%d)",
-                record->shortName, int(result));
     }
-    KT_View_Interface::view_setParameter(index, value);
+    if (result != KT_Aax::kSuccess)
+        KT_STD::debugPrint("KT_AAX_ViewInterface::tellHostFromEditor %s refused (%d)",
+            record.shortName, int(result));
 }
 
 void KT_AAX_ViewInterface::setParameterEditState(int32_t index, bool begin)
@@ -543,6 +528,6 @@ void KT_AAX_ViewInterface::setStateInfo(const char* state, int32_t size, const c
         const ParameterInfo& record = mParameterRecords[size_t(i)];
         if (record.type == kAaxViewMeterType || (record.flags & kAaxViewSkippedOnRefresh) != 0)
             continue;
-        extern_setParameter(i, getParameterValuePointer(i), false);
+        setParameterFromEngine(i, getParameterValuePointer(i), false);
     }
 }

@@ -17,7 +17,7 @@
  *   - a state moves whole through the k_State block (a module preset with that module selected
  *     through "PCore" "SelMod").
  * Host news of an AAX parameter reaches the controls through the GUI object
- * (`KT_AAX_EffectGUI_Win::ParameterUpdated` -> `extern_setParameter`).
+ * (`KT_AAX_EffectGUI_Win::ParameterUpdated` -> `setParameterFromEngine`).
  *
  * The view's preset file suffix is "tfx". There is no VST2 program image here: `getFxpProgram`
  * answers an empty one.
@@ -42,8 +42,6 @@ public:
     /** Most modules and parameter records the mirror takes (a larger answer is refused). */
     static constexpr uint32_t kMaxMirroredModules = 65536;
     static constexpr uint32_t kMaxMirroredParameters = 1u << 20;
-    /** Most bytes of one data parameter the mirror reads or writes. */
-    static constexpr uint32_t kMaxDataBytes = 1u << 20;
 
     /**
      * `effect`: the host's interface to this instance's effect (not owned); `gui`: the GUI
@@ -83,12 +81,6 @@ public:
      * mirror does not hold. The pointer stays valid until the next call.
      */
     const void* getParameterValuePointer(int32_t index) override;
-    /**
-     * A control's change: data -> custom data (a text up to its terminator within the record's
-     * room, binary data whole); automatable -> the AAX parameter's normalised value; other ->
-     * the custom-data float. Then every bound port follows (the base).
-     */
-    void view_setParameter(int32_t index, const void* value) override;
     /** An automatable parameter's edit gesture: the host's touch (begin) or release. */
     void setParameterEditState(int32_t index, bool begin) override;
     /**
@@ -126,13 +118,21 @@ public:
     /** The AAX ID of a mirrored record; empty when it is no automatable parameter. */
     std::string aaxIdOf(const ::ParameterInfo& record) const;
 
+protected:
+    /**
+     * A change from the editor (the view has no audio manager: this is its way to the engine):
+     * data -> custom data (`dataBytes`: a text up to its terminator within the record's room,
+     * binary data whole); automatable -> the AAX parameter's normalised value
+     * (`KT_ParameterRange`); other -> the custom-data float. A refusal is logged.
+     */
+    void tellHostFromEditor(int32_t index, const ::ParameterInfo& record, const void* value,
+        uint32_t dataBytes) override;
+
 private:
     /** The byte count of a custom-data block (k_PropertySize). */
     KT_Aax::Result blockSize(KT_Aax::TypeId block, uint32_t* size);
     bool readModules();
     bool readParameterRecords();
-    /** Bytes a data parameter moves: its maximum field, 0 when that is no usable size. */
-    static uint32_t dataBytesOf(const ::ParameterInfo& record);
     /** "SelMod" set to the module's index for a module preset list; null when there is none. */
     const ::ParameterInfo* selectModuleFor(const char* module, float* index);
 

@@ -3,7 +3,6 @@
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
-#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -152,21 +151,6 @@ void KT_Base_View_Interface::getParameterText(
         return;
     }
     KT_STD::sprintv(text, size, "%d", whole);
-}
-
-void KT_Base_View_Interface::view_setParameter(int32_t index, const void* value)
-{
-    const ParameterInfo* record = getParameterInfo(index, false);
-    KT_AudioMan* audioMan = getAudioMan();
-    if (record != nullptr && audioMan != nullptr && value != nullptr) {
-        if (KT_isComplexType(record->type))
-            audioMan->parameterAccess().setParameterValueComplex(index, value, 0);
-        else
-            audioMan->setParameterValue(index, *static_cast<const float*>(value), false);
-    }
-    extern_setParameter(index, value, false);
-    if (record != nullptr && (record->flags & 0x2000) != 0 && mViewMan != nullptr)
-        mViewMan->requestParameterRefresh();
 }
 
 void KT_Base_View_Interface::getPluginInfoCopy(KT_PluginInfo& info)

@@ -5,8 +5,9 @@
  * At `initializeConnections` it copies the audio manager's module and parameter records (the
  * copies are what the controls read from then on, so range changes by the MIDI-assignment texts
  * stay on the editor side), builds the published-to-full index map and the modulation-source
- * texts. Controls' changes go to the audio manager's value gate (data of complex parameters to
- * its complex setter), then to every bound port. It also builds a VST2 program image of the
+ * texts. Controls' changes take the view interface's one path (`setParameterFromEditor`: the
+ * audio manager's value gate, data of complex parameters to its complex setter, then the ports);
+ * this class tells no host of them. It also builds a VST2 program image of the
  * current state, and lays the audio manager's NKS controller pages out for an NKS export.
  *
  * A subclass answers `getAudioMan` and the window, preset and state operations of its format.
@@ -42,8 +43,6 @@ public:
      *  the list shows its number. */
     void getParameterText(
         int32_t index, const float* value, char* text, size_t size = kParameterTextSize) override;
-    /** To the audio manager, then every bound port; flag 0x2000 asks for a full refresh. */
-    void view_setParameter(int32_t index, const void* value) override;
     void getPluginInfoCopy(KT_PluginInfo& info) override;
     /** Logs, then asks the view manager for a parameter and a preset-name refresh. */
     void nativePresetChanged(const char* name) override;

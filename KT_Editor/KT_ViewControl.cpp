@@ -349,8 +349,10 @@ void KT_ViewControl::sendParameterValue(int32_t portNumber, const void* value)
     KT_View_Interface* vi = viewInterface();
     if (port == nullptr || !port->isBound() || vi == nullptr)
         return;
-    vi->view_setParameter(*port->parameter, value);
-    updateInfoLine(portNumber, value);
+    // The other ports follow through the view interface, which also writes the info line; this
+    // one takes its value here, once, as an unbound port does.
+    vi->setParameterFromEditor(*port->parameter, value, port);
+    setParameterValue(portNumber, value);
 }
 
 void KT_ViewControl::updateInfoLine(int32_t portNumber, const void* value)

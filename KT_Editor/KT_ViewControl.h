@@ -156,7 +156,9 @@ public:
     virtual void setParameterValue(int32_t portNumber, const void* value);
     /** A gesture: shape, round, send, then the port keeps the gesture's position. */
     virtual void changeParameterValue(int32_t portNumber, const void* value);
-    /** To the view interface (`view_setParameter`), then the info line. */
+    /** To the view interface (`setParameterFromEditor` with this port as the sender: the engine,
+     *  the host, the other ports and the info line), then this port takes the value itself
+     *  (`setParameterValue`). */
     virtual void sendParameterValue(int32_t portNumber, const void* value);
     /** Shows the bound parameter's long name and value text in the view manager's info line 0. */
     virtual void updateInfoLine(int32_t portNumber, const void* value);

@@ -273,11 +273,11 @@ void KT_ViewControl_ParameterUndo::send(bool before)
 {
     if (ctlInIsFloatType(mType)) {
         const float value = before ? mBefore : mAfter;
-        mViewInterface->view_setParameter(mParameter, &value);
+        mViewInterface->setParameterFromEditor(mParameter, &value);
     } else if (mType == kPortComplex) {
         std::vector<char>& data = before ? mDataBefore : mDataAfter;
         if (!data.empty())
-            mViewInterface->view_setParameter(mParameter, data.data());
+            mViewInterface->setParameterFromEditor(mParameter, data.data());
     }
     // A control on a layer that is not shown: its container brings the layer to the front.
     if (mControl != nullptr && !mControl->isVisible(true))

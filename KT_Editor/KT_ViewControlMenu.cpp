@@ -618,7 +618,7 @@ bool KT_ViewControl::performMenu(
             if (record != nullptr && vi != nullptr) {
                 KT_STD::debugPrint("setting Param %d to %d", int(record->ParamID), int(argument));
                 const float value = float(int16_t(uint16_t(argument)));
-                vi->view_setParameter(record->ParamID, &value);
+                vi->setParameterFromEditor(record->ParamID, &value);
             }
             return false;
         }

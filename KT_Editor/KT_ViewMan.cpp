@@ -180,7 +180,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
                 ? KT_View_Interface::wholeOf(*static_cast<const float*>(value))
                 : 0;
             const float next = float(mUiOpCount + 1);
-            mViewInterface->view_setParameter(uiOp->ParamID, &next);
+            mViewInterface->setParameterFromEditor(uiOp->ParamID, &next);
         }
         const ParameterInfo* updCplx = mViewInterface->findParameter("PCore", "updCplx");
         mUpdCplxIndex = updCplx != nullptr ? updCplx->ParamID : 0;

@@ -345,7 +345,7 @@ void KT_ViewMan::sendMidiLearnRequest(int32_t index, int32_t command)
     if (record == nullptr)
         return;
     const int32_t request[2] = { index, command };
-    mViewInterface->view_setParameter(record->ParamID, request);
+    mViewInterface->setParameterFromEditor(record->ParamID, request);
 }
 
 void KT_ViewMan::startMidiLearn(int32_t index)

@@ -858,7 +858,7 @@ bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)
     if (hit->getNumPorts() > 0 && hit->getPort(0)->isBound() && mViewInterface != nullptr) {
         if (const ParameterInfo* record = hit->getParamInfo(0))
             if (const void* value = mViewInterface->getParameterValuePointer(record->ParamID))
-                mViewInterface->view_setParameter(record->ParamID, value);
+                mViewInterface->setParameterFromEditor(record->ParamID, value);
     }
     setTrackedControl(hit);
     hit->redrawSelf();

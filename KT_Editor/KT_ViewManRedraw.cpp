@@ -429,7 +429,7 @@ void KT_ViewMan::onTimer()
             int32_t changed = 0;
             std::memcpy(&changed, value, sizeof(changed));
             if (changed > 0)
-                mViewInterface->extern_setParameter(
+                mViewInterface->setParameterFromEngine(
                     changed, mViewInterface->getParameterValuePointer(changed), false);
         }
     }

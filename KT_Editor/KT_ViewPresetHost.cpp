@@ -174,7 +174,7 @@ bool KT_ViewPresetHost::setParameterFromText(const char* module, const char* nam
         KT_STD::debugPrint("KT_ViewPresetHost: '%s' is no number for %s:%s", start, module, name);
         return false;
     }
-    mView.view_setParameter(found->ParamID, &value);
+    mView.setParameterFromEditor(found->ParamID, &value);
     return true;
 }
 
@@ -182,7 +182,7 @@ bool KT_ViewPresetHost::setParameterValue(int32_t index, const void* value)
 {
     if (value == nullptr || mView.getParameterInfo(index, false) == nullptr)
         return false;
-    mView.view_setParameter(index, value);
+    mView.setParameterFromEditor(index, value);
     return true;
 }
 

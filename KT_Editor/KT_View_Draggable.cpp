@@ -223,7 +223,7 @@ bool KT_View_Draggable::performMenu(
             return false;
         const float value = float(n);
         const int32_t parameter = record->ParamID;
-        vi->view_setParameter(parameter, &value);
+        vi->setParameterFromEditor(parameter, &value);
         mQueue.add(UnsetFunctor { vi, parameter }, mClock() + kCommandResetMs);
         return true;
     }
@@ -233,7 +233,7 @@ bool KT_View_Draggable::performMenu(
 void KT_View_Draggable::UnsetFunctor::operator()() const
 {
     const float zero = 0.f;
-    viewInterface->view_setParameter(parameter, &zero);
+    viewInterface->setParameterFromEditor(parameter, &zero);
 }
 
 void KT_View_Draggable::timer()
@@ -285,7 +285,7 @@ void KT_View_Draggable::dropData(
             const size_t n = std::min(block.size(), size_t(size));
             if (n > 0)
                 std::memcpy(block.data(), data, n);
-            vi->view_setParameter(record->ParamID, block.data());
+            vi->setParameterFromEditor(record->ParamID, block.data());
         }
     } else if (int32_t(kind) == mDropType) {
         KT_STD::debugPrint("Dragable: drop of %d bytes refused", size);

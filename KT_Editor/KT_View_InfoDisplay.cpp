@@ -389,7 +389,7 @@ void KT_View_InfoDisplay::setCoreValue(const char* name, float value)
     KT_View_Interface* vi = viewInterface();
     const ParameterInfo* record = vi != nullptr ? vi->findParameter("PCore", name) : nullptr;
     if (record != nullptr && !KT_isComplexType(record->type))
-        vi->view_setParameter(record->ParamID, &value);
+        vi->setParameterFromEditor(record->ParamID, &value);
 }
 
 bool KT_View_InfoDisplay::addMidiItems(KT_ViewMan& viewMan, bool context)

@@ -7,6 +7,7 @@
 #include "KT_Editor/KT_ViewPresetHost.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
@@ -22,7 +23,6 @@ constexpr int32_t kPerRow = KT_View_Interface::kConnectionsPerParameter;
 /** The view counts records of type 2 as meta parameters. */
 constexpr int32_t kMetaType = 2;
 constexpr int32_t kMeterType = KT_PARAM_METER;
-constexpr int32_t kRefreshAllFlag = 0x2000;
 constexpr int32_t kModulationRelevantFlag = 0x40;
 /** Module ids above this are taken as broken records, not as a table size. */
 constexpr int32_t kMaxModuleId = 65535;
@@ -358,24 +358,64 @@ void KT_View_Interface::refreshModuleParameters(int32_t module)
             continue;
         if (record->type == kMeterType || (record->flags & KT_PF_Internal) != 0)
             continue;
-        extern_setParameter(i, getParameterValuePointer(i), false);
+        setParameterFromEngine(i, getParameterValuePointer(i), false);
     }
 }
 
-void KT_View_Interface::view_setParameter(int32_t index, const void* value)
+void KT_View_Interface::setParameterFromEditor(
+    int32_t index, const void* value, const KT_ParameterPort* sender)
 {
-    extern_setParameter(index, value, false);
-    if (KT_ParameterPort** slots = row(index)) {
-        KT_ParameterPort* first = slots[0];
-        if (first != nullptr && first->control != nullptr && first->portNumber != nullptr)
-            first->control->updateInfoLine(*first->portNumber, value);
+    const ParameterInfo* record = value != nullptr ? getParameterInfo(index, false) : nullptr;
+    if (record == nullptr) {
+        pushToPorts(index, value, false, sender); // logs why nothing follows
+        return;
     }
-    const ParameterInfo* record = getParameterInfo(index, false);
-    if (record != nullptr && (record->flags & kRefreshAllFlag) != 0 && mViewMan != nullptr)
+    const uint32_t dataBytes = KT_isComplexType(record->type) ? dataBytesOf(*record, value) : 0;
+    // The gate: a view without an audio manager (AAX) reaches the engine through its host.
+    if (KT_AudioMan* audioMan = getAudioMan()) {
+        if (KT_isComplexType(record->type))
+            audioMan->parameterAccess().setParameterValueComplex(index, value, int32_t(dataBytes));
+        else
+            audioMan->setParameterValue(index, *static_cast<const float*>(value), false);
+    }
+    tellHostFromEditor(index, *record, value, dataBytes);
+    pushToPorts(index, value, false, sender);
+
+    // The info line once: the sender's, else the control of the row's first port.
+    const KT_ParameterPort* shown = sender;
+    if (shown == nullptr) {
+        KT_ParameterPort** slots = row(index);
+        shown = slots != nullptr ? slots[0] : nullptr;
+    }
+    if (shown != nullptr && shown->control != nullptr && shown->portNumber != nullptr)
+        shown->control->updateInfoLine(*shown->portNumber, value);
+
+    if ((record->flags & kRefreshAllFlag) != 0 && mViewMan != nullptr)
         mViewMan->requestParameterRefresh();
 }
 
-void KT_View_Interface::extern_setParameter(int32_t index, const void* value, bool published)
+uint32_t KT_View_Interface::dataRoomOf(const ParameterInfo& record)
+{
+    if (!(record.maxValue >= 1.f) || record.maxValue > float(kMaxDataBytes))
+        return 0;
+    return uint32_t(record.maxValue);
+}
+
+uint32_t KT_View_Interface::dataBytesOf(const ParameterInfo& record, const void* data)
+{
+    const uint32_t room = dataRoomOf(record);
+    if (record.type != KT_PARAM_COMPLEX_TEXT || data == nullptr || room == 0)
+        return room;
+    return std::min(uint32_t(strnlen(static_cast<const char*>(data), room)) + 1, room);
+}
+
+void KT_View_Interface::setParameterFromEngine(int32_t index, const void* value, bool published)
+{
+    pushToPorts(index, value, published, nullptr);
+}
+
+void KT_View_Interface::pushToPorts(
+    int32_t index, const void* value, bool published, const KT_ParameterPort* skipped)
 {
     if (value == nullptr) {
         KT_STD::debugPrint("extern_setParameter with NULL value");
@@ -427,7 +467,7 @@ void KT_View_Interface::extern_setParameter(int32_t index, const void* value, bo
         return;
     for (int32_t s = 0; s < kPerRow; ++s) {
         KT_ParameterPort* port = slots[s];
-        if (port == nullptr)
+        if (port == nullptr || port == skipped)
             continue;
         if (port->control == nullptr || port->portNumber == nullptr)
             break;
@@ -520,7 +560,7 @@ void KT_View_Interface::getMidiAssignText(int32_t page, int32_t target, int32_t 
 
     const bool unassign = target < 0 || target == 0xFFFF;
     const float slotValue = unassign ? -1.f : float(target);
-    view_setParameter(targetSlot->ParamID, &slotValue);
+    setParameterFromEditor(targetSlot->ParamID, &slotValue);
 
     const ParameterInfo* targetRecord = unassign ? nullptr : getParameterInfo(target, false);
     std::string text = targetSlot->longName;
@@ -542,7 +582,7 @@ void KT_View_Interface::getMidiAssignText(int32_t page, int32_t target, int32_t 
         record->minValue = -span;
         record->maxValue = span;
         record->defaultValue = 0.f;
-        view_setParameter(record->ParamID, &value);
+        setParameterFromEditor(record->ParamID, &value);
     };
     setRange(lowRange, maximum - current);
     setRange(highRange, minimum - current);
@@ -652,7 +692,7 @@ void KT_View_Interface::selectPage(int32_t page)
     if (mPageParameter < 0)
         return;
     const float value = float(page);
-    view_setParameter(mPageParameter, &value);
+    setParameterFromEditor(mPageParameter, &value);
 }
 
 void KT_View_Interface::clearMidiLearnGroup()
@@ -744,7 +784,7 @@ void KT_View_Interface::applyParameterMarks()
             if (index >= mNumConnectionRows)
                 continue;
             if (const void* value = getParameterValuePointer(index))
-                extern_setParameter(index, value, false);
+                setParameterFromEngine(index, value, false);
         }
     }
 }
@@ -796,7 +836,7 @@ void KT_View_Interface::refreshChangedParameters()
         changed.push_back(i);
     }
     for (const int32_t i : changed)
-        extern_setParameter(i, getParameterValuePointer(i), false);
+        setParameterFromEngine(i, getParameterValuePointer(i), false);
 }
 
 int32_t KT_View_Interface::wholeOf(float value)

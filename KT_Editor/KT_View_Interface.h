@@ -5,11 +5,11 @@
  * Each open editor has one; the format adapter makes it with the view manager and deletes it
  * after the view manager. Towards the controls it is a parameter provider: controls find
  * parameters by module and parameter name, bind their ports (`connect`, at most 8 ports per
- * parameter), read values and value texts and send changes through `view_setParameter`. Changes
- * from the host, a preset load or the engine come in through `extern_setParameter`, which pushes
- * the value into every port bound to the parameter. It also keeps the editor-side services of
- * parameters: the value texts of the modulation-source selector, MIDI-assignment slots, locks,
- * the LED and page parameters and the modulation-usage bits.
+ * parameter), read values and value texts and send changes through `setParameterFromEditor`.
+ * Changes from the host, a preset load or the engine come in through `setParameterFromEngine`,
+ * which pushes the value into every port bound to the parameter. It also keeps the editor-side
+ * services of parameters: the value texts of the modulation-source selector, MIDI-assignment slots,
+ * locks, the LED and page parameters and the modulation-usage bits.
  *
  * The base class reaches the parameter table through `getAudioMan`, which it answers with null;
  * `KT_Base_View_Interface` answers it and keeps copies of the records.
@@ -103,6 +103,12 @@ public:
     static constexpr int32_t kMaxValueTexts = 512;
     /** Parameter indices the mark set holds; a mark beyond refreshes every parameter. */
     static constexpr int32_t kDefaultMarkCapacity = 16384;
+    /** Record flag: a change of this parameter may change others' values or meaning, so a change
+     *  from the editor makes the view manager refresh every parameter. */
+    static constexpr int32_t kRefreshAllFlag = 0x2000;
+    /** Largest room of a data parameter the view measures (`dataRoomOf`); a record claiming
+     *  more has no room here. */
+    static constexpr uint32_t kMaxDataBytes = 1u << 20;
     /** Settings of `setIntegerSetting` / `getIntegerSetting`. */
     enum IntegerSetting : int32_t { kSaveFormat = 0 };
 
@@ -126,7 +132,7 @@ public:
     bool hasBypassParameter() override { return false; }
     /** The float behind `getParameterValuePointer` (0 when there is none). */
     float getParameterValue(int32_t index, bool published) override;
-    /** Empty: controls change values through `view_setParameter`. */
+    /** Empty: controls change values through `setParameterFromEditor`. */
     void setParameterValue(int32_t index, float value, bool published) override { }
 
     // ---- InterCom --------------------------------------------------------------------------
@@ -183,16 +189,24 @@ public:
     virtual void refreshModuleParameters(int32_t module);
 
     /**
-     * A control changed parameter `index` (full table). Value: a float, or the data of a complex
-     * parameter. Every bound port follows (the sender too), slot 0's control shows the info line,
-     * and a record with flag 0x2000 asks the view manager for a full parameter refresh.
+     * The one way a value goes from the editor to the engine: a control (`sender`, the port that
+     * sent it; null for the editor's own commands, menus, undo and presets) changed parameter
+     * `index` (full table). Value: a float, or the data of a complex parameter. In this order:
+     * the audio manager's gate (data to its complex setter, measured by `dataBytesOf`), the
+     * format's `tellHostFromEditor`, every bound port but the sender (a control's own port takes
+     * its value in `KT_ViewControl::sendParameterValue`, not back from here), the info line once
+     * (the sender's control, else the control of the row's first port), and for a record with
+     * `kRefreshAllFlag` a full parameter refresh by the view manager. A missing record or value
+     * is logged and goes nowhere. Formats do not override this: their hook is
+     * `tellHostFromEditor`.
      */
-    virtual void view_setParameter(int32_t index, const void* value);
+    virtual void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr);
     /**
      * The host, a preset or the engine changed a parameter (a published position when
      * `published`): every bound port gets the value. Failures are logged, never thrown.
      */
-    virtual void extern_setParameter(int32_t index, const void* value, bool published);
+    virtual void setParameterFromEngine(int32_t index, const void* value, bool published);
     /** "%d" of the value for whole-number types, "%.2f" for meta and meter parameters; "void"
      *  without a value. `value` null: the current one. */
     virtual void getParameterText(
@@ -355,7 +369,7 @@ public:
     void applyParameterMarks();
     /** UI thread (a state or preset load): every parameter whose value differs from the one its
      *  controls were given last goes to them; when one of those asks for a refresh of all
-     *  (record flag 0x2000: other parameters' meaning follows it), every parameter does. */
+     *  (`kRefreshAllFlag`: other parameters' meaning follows it), every parameter does. */
     void refreshChangedParameters();
     /**
      * UI thread, before the view manager goes: deletes the module preset lists (they use the
@@ -381,7 +395,24 @@ public:
      *  int32 are held to it. */
     static int32_t wholeOf(float value);
 
+    /** The room of a data parameter: its maximum field, 0 when that is no usable size. */
+    static uint32_t dataRoomOf(const ::ParameterInfo& record);
+    /** The bytes a change of a data parameter moves: a text up to its terminator within the
+     *  room, binary data (the MIDI learn requests) the whole room. */
+    static uint32_t dataBytesOf(const ::ParameterInfo& record, const void* data);
+
 protected:
+    /**
+     * The format's one hook (UI thread), called by `setParameterFromEditor` after the audio
+     * manager's gate and before the ports follow: tell the host of a change from the editor
+     * (VST2 automation, VST3 `performEdit`; AAX writes through its host, having no audio
+     * manager). `record` is this view's record of `index`; `dataBytes` is 0 for a float and
+     * `dataBytesOf` for data. Empty here.
+     */
+    virtual void tellHostFromEditor(
+        int32_t index, const ::ParameterInfo& record, const void* value, uint32_t dataBytes)
+    {
+    }
     /** The row of parameter `index` (8 slots), or null outside the table. */
     KT_ParameterPort** row(int32_t index);
     /** Full index of a "PCore" parameter, -1 when there is none. */
@@ -443,6 +474,10 @@ private:
     std::vector<uint32_t> mShownBits;
     std::vector<uint8_t> mShownKnown;
     std::vector<int32_t> mChangedScratch;
-    /** Remembers what `extern_setParameter` gives the controls of parameter `index`. */
+    /** Every bound port of `index` but `skipped` gets the value; the LED, page and modulation
+     *  roles follow. What `setParameterFromEngine` does, and the editor's changes use. */
+    void pushToPorts(
+        int32_t index, const void* value, bool published, const KT_ParameterPort* skipped);
+    /** Remembers what the ports of parameter `index` are given. */
     void noteShown(int32_t index, const ::ParameterInfo& record, const void* value);
 };

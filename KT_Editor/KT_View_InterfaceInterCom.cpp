@@ -142,7 +142,7 @@ void KT_View_Interface::sendInterComMessage(
             addressees, needed + 1, room);
         return;
     }
-    view_setParameter(record->ParamID, text);
+    setParameterFromEditor(record->ParamID, text);
 }
 
 void KT_View_Interface::pollInterComMessages()

@@ -32,14 +32,14 @@ public:
         , mRecord(record)
     {
         if (mRecord != nullptr)
-            mView.view_setParameter(mRecord->ParamID, &value);
+            mView.setParameterFromEditor(mRecord->ParamID, &value);
     }
     ~SelectedModuleScope()
     {
         if (mRecord == nullptr)
             return;
         const float none = 0.f;
-        mView.view_setParameter(mRecord->ParamID, &none);
+        mView.setParameterFromEditor(mRecord->ParamID, &none);
     }
     SelectedModuleScope(const SelectedModuleScope&) = delete;
     SelectedModuleScope& operator=(const SelectedModuleScope&) = delete;
@@ -251,7 +251,7 @@ void KT_View_Interface::setInstanceFlag(bool on)
     if (record == nullptr)
         return;
     const float value = on ? 1.f : 0.f;
-    view_setParameter(record->ParamID, &value);
+    setParameterFromEditor(record->ParamID, &value);
 }
 
 void KT_View_Interface::setParameterFromText(const ParameterInfo* record, const char* text)
@@ -274,7 +274,7 @@ void KT_View_Interface::setParameterFromText(const ParameterInfo* record, const 
     std::vector<char> buffer(room + 1, '\0');
     if (text != nullptr)
         std::memcpy(buffer.data(), text, strnlen(text, room));
-    view_setParameter(record->ParamID, buffer.data());
+    setParameterFromEditor(record->ParamID, buffer.data());
 }
 
 // ---- the patch export ---------------------------------------------------------------------------

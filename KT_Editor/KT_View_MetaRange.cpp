@@ -245,7 +245,7 @@ void KT_View_MetaRange::writeTarget(float value)
         return;
     mTargetValue = value;
     // The view interface hands the new value to every control that shows the target.
-    vi->view_setParameter(mTarget, &value);
+    vi->setParameterFromEditor(mTarget, &value);
     redrawSelf();
 }
 

@@ -344,7 +344,7 @@ void KT_View_Meter::updateModule()
             break;
         if ((record->type & 0xFF) == KT_PARAM_METER || (record->flags & kMeterSkippedFlags) != 0)
             continue;
-        vi->extern_setParameter(i, vi->getParameterValuePointer(i), false);
+        vi->setParameterFromEngine(i, vi->getParameterValuePointer(i), false);
     }
 }
 

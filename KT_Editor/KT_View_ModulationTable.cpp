@@ -352,7 +352,7 @@ bool KT_View_ModulationTable::chooseSource(int32_t row, int32_t index)
     if (viewMan != nullptr)
         viewMan->addUndoObject(
             std::make_unique<KT_ViewControl_ParameterUndo>("Change Parameter", vi, record, this));
-    vi->view_setParameter(r->parameter, &value);
+    vi->setParameterFromEditor(r->parameter, &value);
     if (automatable)
         vi->setParameterEditState(r->parameter, false);
     if (viewMan != nullptr)
@@ -415,7 +415,7 @@ void KT_View_ModulationTable::setDepth(int32_t row, float value)
     KT_View_Interface* vi = viewInterface();
     if (r == nullptr || r->partner < 0 || vi == nullptr || !std::isfinite(value))
         return;
-    vi->view_setParameter(r->partner, &value);
+    vi->setParameterFromEditor(r->partner, &value);
     redrawSelf();
 }
 

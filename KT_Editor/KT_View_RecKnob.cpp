@@ -197,7 +197,7 @@ void KT_View_Rec_Knob::writeRecordedValue()
         return;
     }
     float value = mRecordedValue;
-    vi->view_setParameter(int32_t(index), &value);
+    vi->setParameterFromEditor(int32_t(index), &value);
     redrawSelf();
 }
 

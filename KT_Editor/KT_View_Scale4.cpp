@@ -184,13 +184,12 @@ void KT_View_Scale4::setParameterValue(int32_t portNumber, const void* value)
         KT_ViewControl::setParameterValue(portNumber, value);
 }
 
-void KT_View_Scale4::sendParameterValue(int32_t portNumber, const void* value)
+void KT_View_Scale4::updateInfoLine(int32_t portNumber, const void* value)
 {
     const KT_ParameterPort* port = getPort(portNumber);
     KT_View_Interface* vi = viewInterface();
     if (port == nullptr || !port->isBound() || vi == nullptr)
         return;
-    vi->view_setParameter(*port->parameter, value);
     const char* label = mMode == kMode_Velocity ? "Velocity Scale" : "Key Scale";
     const std::string text = infoText(mSelectedInput, mSelectedOutput);
     mInfoText = std::string(label) + ": " + text;

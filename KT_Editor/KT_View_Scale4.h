@@ -91,8 +91,8 @@ public:
     // ---- control overrides -------------------------------------------------------------------
     /** Port 0: the block from the parameter's value (at most 16 bytes); port 1 the base. */
     void setParameterValue(int32_t portNumber, const void* value) override;
-    /** To the view interface, then info line 0 with the curve's name and the point's values. */
-    void sendParameterValue(int32_t portNumber, const void* value) override;
+    /** Info line 0 with the curve's name and the selected point's values. */
+    void updateInfoLine(int32_t portNumber, const void* value) override;
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
     void mouseDrag(const KT_Point& point, uint32_t modifiers) override;
     void mouseUp(const KT_Point& point, uint32_t modifiers) override;

@@ -60,15 +60,12 @@ float KT_VST_View_Interface::normalizedValue(int32_t index)
     return float(range.toNormalized(audioMan->getParameterValue(index, false)));
 }
 
-void KT_VST_View_Interface::view_setParameter(int32_t index, const void* value)
+void KT_VST_View_Interface::tellHostFromEditor(
+    int32_t index, const ::ParameterInfo& record, const void* value, uint32_t dataBytes)
 {
-    // The base sends to the value gate (complex data to its own setter) and to every port.
-    KT_Base_View_Interface::view_setParameter(index, value);
-    const ::ParameterInfo* record = getParameterInfo(index, false);
-    if (!mReady || mApplyingState || mEffect == nullptr || value == nullptr
-        || !isAutomatable(record))
+    if (!mReady || mApplyingState || mEffect == nullptr || !isAutomatable(&record))
         return;
-    mEffect->callHost(KT_Vst::kHostAutomate, record->hostIndex, 0, nullptr, normalizedValue(index));
+    mEffect->callHost(KT_Vst::kHostAutomate, record.hostIndex, 0, nullptr, normalizedValue(index));
 }
 
 void KT_VST_View_Interface::setParameterEditState(int32_t index, bool begin)

@@ -4,11 +4,10 @@
  * (`KT_VST_Editor`) makes it when the host opens the editor and deletes it after the view
  * manager when the host closes it.
  *
- * Controls' changes go through the base's path (the audio manager's value gate, then every bound
- * port); an automatable parameter's change is also told to the host (`kHostAutomate` with its
- * published index and normalised value), and gestures are framed with `kHostBeginEdit` /
- * `kHostEndEdit`. A state applied through the editor does not report its values back to the
- * host as automation.
+ * Controls' changes take the view interface's one path (`setParameterFromEditor`); this class's
+ * hook tells the host of an automatable parameter's change (`kHostAutomate` with its published
+ * index and normalised value), and gestures are framed with `kHostBeginEdit` / `kHostEndEdit`. A
+ * state applied through the editor does not report its values back to the host as automation.
  *
  * Thread contract: UI thread (the thread that opened the editor), except
  * `markParameterChanged` / `markAllParametersChanged`, which the plug-in object calls from any
@@ -30,8 +29,6 @@ public:
     /** The base's set-up; from then on the view reports to the host. */
     void initializeConnections(KT_ViewMan* viewMan) override;
     KT_AudioMan* getAudioMan() override;
-    /** The base's path; an automatable parameter's new value is told to the host too. */
-    void view_setParameter(int32_t index, const void* value) override;
     /** A gesture on an automatable parameter begins or ends at the host. */
     void setParameterEditState(int32_t index, bool begin) override;
     /** The base's refreshes, then the name becomes the plug-in's program name. */
@@ -45,6 +42,13 @@ public:
     /** From the end of `initializeConnections`. */
     bool isReady() const { return mReady; }
     bool isApplyingState() const { return mApplyingState; }
+
+protected:
+    /** An automatable parameter's new value (as the engine holds it after the gate) goes to the
+     *  host as automation; nothing before `initializeConnections` ends or while a state is
+     *  applied through the editor. */
+    void tellHostFromEditor(int32_t index, const ::ParameterInfo& record, const void* value,
+        uint32_t dataBytes) override;
 
 private:
     /** The host's normalised value of parameter `index` (full table) as the engine holds it. */

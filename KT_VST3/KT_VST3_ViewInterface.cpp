@@ -6,7 +6,6 @@
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Parameter.h"
-#include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "Projects/Zarn/Zarn_Version.h"
@@ -363,33 +362,18 @@ void KT_VST3_ViewInterface::resizeView(int32_t width, int32_t height)
     setWindowSize(width, height);
 }
 
-void KT_VST3_ViewInterface::view_setParameter(int32_t index, const void* value)
+void KT_VST3_ViewInterface::tellHostFromEditor(
+    int32_t index, const ::ParameterInfo& record, const void* value, uint32_t dataBytes)
 {
-    KT_AudioMan* audioMan = getAudioMan();
-    const ::ParameterInfo* record = getParameterInfo(index, false);
-    if (audioMan == nullptr || record == nullptr || value == nullptr)
-        return;
-    if ((record->type & 0xff) == 4) {
-        // A text is measured within its room; binary data (the MIDI learn requests) is whole.
-        const auto* data = static_cast<const char*>(value);
-        const int32_t room = record->maxValue >= 1.f ? int32_t(record->maxValue) : 0;
-        const int32_t length
-            = record->type == KT_PARAM_COMPLEX_TEXT ? int32_t(strnlen(data, size_t(room))) + 1 : 0;
-        audioMan->parameterAccess().setParameterValueComplex(index, data, length);
-    } else {
-        const float v = *static_cast<const float*>(value);
-        audioMan->parameterAccess().setParameterValue(index, v, false);
-        if (mProcessor != nullptr)
-            mProcessor->editFromView(index, KT_VST3_Processor::EditStep::kPerform);
-    }
-    KT_View_Interface::view_setParameter(index, value);
+    if (mProcessor != nullptr && !KT_isComplexType(record.type))
+        mProcessor->editFromView(index, KT_VST3_Processor::EditStep::kPerform);
 }
 
-void KT_VST3_ViewInterface::extern_setParameter(int32_t index, const void* value, bool published)
+void KT_VST3_ViewInterface::setParameterFromEngine(int32_t index, const void* value, bool published)
 {
     // Controls follow only while the editor is open.
     if (mAttached)
-        KT_Base_View_Interface::extern_setParameter(index, value, published);
+        KT_Base_View_Interface::setParameterFromEngine(index, value, published);
 }
 
 void KT_VST3_ViewInterface::setParameterEditState(int32_t index, bool begin)

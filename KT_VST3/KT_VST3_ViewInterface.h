@@ -59,8 +59,8 @@ public:
     // ---- the view interface: UI thread ------------------------------------------------------
     KT_AudioMan* getAudioMan() override;
     void resizeView(int32_t width, int32_t height) override;
-    void view_setParameter(int32_t index, const void* value) override;
-    void extern_setParameter(int32_t index, const void* value, bool published) override;
+    /** Controls follow only while the editor is attached. */
+    void setParameterFromEngine(int32_t index, const void* value, bool published) override;
     void setParameterEditState(int32_t index, bool begin) override;
     void* getWindowHandle() override;
     void nativePresetChanged(const char* name) override;
@@ -77,6 +77,12 @@ public:
 
     bool isAttached() const { return mAttached; }
     KT_ViewMan* ownedViewMan() const { return mOwnedViewMan.get(); }
+
+protected:
+    /** A plain value's change from the editor goes to the host as `performEdit` (through the
+     *  processor, which tells only automatable parameters); data has no host parameter. */
+    void tellHostFromEditor(int32_t index, const ::ParameterInfo& record, const void* value,
+        uint32_t dataBytes) override;
 
 private:
     class EventHandler;

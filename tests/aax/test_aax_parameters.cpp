@@ -35,7 +35,7 @@ public:
     void nativePresetChanged(const char*) override { }
     void setStateInfo(const char*, int32_t, const char*) override { }
     std::vector<uint8_t> getFxpProgram() override { return {}; }
-    void extern_setParameter(int32_t index, const void* value, bool published) override
+    void setParameterFromEngine(int32_t index, const void* value, bool published) override
     {
         float v = 0.f;
         std::memcpy(&v, value, sizeof v);

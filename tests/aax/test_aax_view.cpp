@@ -4,6 +4,7 @@
 // module selected).
 
 #include "tests/aax/AaxFakeView.h"
+#include "tests/support/EditorParameterPath.h"
 #include "tests/support/TestLog.h"
 
 #include "KT_Editor/KT_ViewControl.h"
@@ -198,7 +199,7 @@ BOOST_AUTO_TEST_CASE(values_travel_as_aax_parameters_or_as_custom_data)
             editor.tap.normalizedSets.clear();
             editor.tap.sets.clear();
 
-            view.view_setParameter(c.index, &value);
+            view.setParameterFromEditor(c.index, &value);
 
             BOOST_TEST(editor.engineValue(c.index) == value, boost::test_tools::tolerance(1e-4f));
             BOOST_TEST(view.getParameterValue(c.index, false) == value,
@@ -224,6 +225,20 @@ BOOST_AUTO_TEST_CASE(values_travel_as_aax_parameters_or_as_custom_data)
             }
         }
     }
+}
+
+BOOST_AUTO_TEST_CASE(a_change_from_the_editor_formats_its_info_line_once_and_refreshes_by_the_flag)
+{
+    Editor editor;
+    KT_AAX_ViewInterface& view = *editor.view;
+    // No editor window on this platform: a view manager of its own for the refresh requests.
+    KT_ViewMan viewMan(&view);
+    view.initializeConnections(&viewMan);
+    const int32_t index = ZarnEditorPath::firstFreeContinuous(view);
+    BOOST_REQUIRE(index >= 0);
+    // Nothing ticks here: the plain case comes first, while no refresh is pending.
+    ZarnEditorPath::checkChangesFromEditor(view, viewMan, index, [] { });
+    view.releaseConnections();
 }
 
 BOOST_AUTO_TEST_CASE(a_stepped_value_shows_the_effects_text_or_its_error)

@@ -71,7 +71,7 @@ struct ControlTestEditor {
     }
     void setValue(int32_t index, float v)
     {
-        view.extern_setParameter(index, &v, false);
+        view.setParameterFromEngine(index, &v, false);
         audio.values[size_t(index)] = v;
     }
     /** The values sent since the events were cleared, as "perform <index> <value>". */

@@ -29,7 +29,8 @@ constexpr int32_t kNumModules = 6;
 class GridView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && value != nullptr && KT_isComplexType(record->type)) {
@@ -43,10 +44,10 @@ public:
                 ? std::min(storage.size(), size_t(declared))
                 : 0;
             std::memcpy(storage.data(), value, size);
-            extern_setParameter(index, value, false);
+            setParameterFromEngine(index, value, false);
             return;
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     void setModuleActive(const char* name, bool on) override
     {
@@ -139,7 +140,7 @@ struct GridEditor {
         std::vector<char>& storage = audio.data[parameter];
         std::fill(storage.begin(), storage.end(), 0);
         std::memcpy(storage.data(), bytes, std::min(size, storage.size()));
-        view.extern_setParameter(parameter, storage.data(), false);
+        view.setParameterFromEngine(parameter, storage.data(), false);
     }
     void receive(const GridStructure& grid) { receive(&grid, sizeof grid); }
     /** The centre of cell (c, r). */

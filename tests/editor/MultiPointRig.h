@@ -19,7 +19,8 @@ namespace MultiPointRig {
 class BlockView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type) && value != nullptr) {
@@ -27,13 +28,13 @@ public:
             stored.assign(size_t(record->maxValue), 0);
             std::memcpy(stored.data(), value, stored.size());
             events.push_back("block " + std::to_string(index));
-            extern_setParameter(index, value, false);
+            setParameterFromEngine(index, value, false);
             return;
         }
         if (value != nullptr)
             events.push_back("perform " + std::to_string(index) + " "
                 + std::to_string(*static_cast<const float*>(value)));
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<std::string> events;
 };
@@ -79,7 +80,7 @@ struct Editor {
     {
         std::vector<char>& stored = audio.data[index];
         stored.assign(static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
-        view.extern_setParameter(index, stored.data(), false);
+        view.setParameterFromEngine(index, stored.data(), false);
     }
     void deliverCurve(const KT_View_Multipoint::CurveBlock& block)
     {
@@ -89,7 +90,7 @@ struct Editor {
     {
         deliver(tables, &block, sizeof block);
     }
-    void setValue(int32_t index, float v) { view.extern_setParameter(index, &v, false); }
+    void setValue(int32_t index, float v) { view.setParameterFromEngine(index, &v, false); }
     void setMode(int32_t m) { setValue(mode, float(m)); }
     int32_t count(const std::string& event) const
     {

@@ -109,12 +109,13 @@ public:
     {
         events.push_back((editing ? "begin " : "end ") + std::to_string(index));
     }
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         char text[32];
         std::snprintf(text, sizeof text, "%g", double(*static_cast<const float*>(value)));
         events.push_back("perform " + std::to_string(index) + " " + text);
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<std::string> events;
 };
@@ -124,7 +125,8 @@ public:
 class RequestView : public RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type)) {
@@ -133,7 +135,7 @@ public:
             requests.push_back({ index, words[0], words[1] });
             return;
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     struct Request {
         int32_t parameter;

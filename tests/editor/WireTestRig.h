@@ -30,11 +30,12 @@ constexpr float kColourRoom = 4096.f;
 class WireView : public ViewRig::GestureView {
 public:
     using GestureView::GestureView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record == nullptr || value == nullptr || record->type != KT_PARAM_COMPLEX_TEXT) {
-            GestureView::view_setParameter(index, value);
+            GestureView::setParameterFromEditor(index, value, sender);
             return;
         }
         std::vector<char>& storage = audio.data[index];
@@ -45,10 +46,10 @@ public:
         std::fill(storage.begin(), storage.end(), '\0');
         std::memcpy(storage.data(), copy.data(), copy.size());
         ++textWrites;
-        extern_setParameter(index, storage.data(), false);
+        setParameterFromEngine(index, storage.data(), false);
     }
     /** A text from outside (a patch, the host). */
-    void setText(int32_t index, const std::string& text) { view_setParameter(index, text.c_str()); }
+    void setText(int32_t index, const std::string& text) { setParameterFromEditor(index, text.c_str()); }
     std::string text(int32_t index)
     {
         const auto it = audio.data.find(index);
@@ -147,7 +148,7 @@ struct WireEditor {
     void setValue(int32_t index, float v)
     {
         audio.values[size_t(index)] = v;
-        view.extern_setParameter(index, &v, false);
+        view.setParameterFromEngine(index, &v, false);
     }
 
     ViewRig::RigAudioMan audio;

@@ -1042,7 +1042,7 @@ BOOST_AUTO_TEST_CASE(a_container_holds_children_and_a_copy_is_bound_alike)
 
         // Both follow the parameter.
         const float value = 99.f;
-        view.extern_setParameter(panel.cutoff, &value, false);
+        view.setParameterFromEngine(panel.cutoff, &value, false);
         BOOST_TEST(knob->getValue(0) == 99.f);
         BOOST_TEST(copiedKnob->getValue(0) == 99.f);
     }

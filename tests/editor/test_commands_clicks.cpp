@@ -102,7 +102,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_knob_is_one_framed_gesture_and_one_undo
 {
     ClicksKnobEditor e;
     const float setTo = 80.f;
-    e.view.view_setParameter(e.cut, &setTo);
+    e.view.setParameterFromEditor(e.cut, &setTo);
     e.knob->setParameterValue(0, &setTo);
     e.view.events.clear();
     const size_t historyBefore = e.viewMan.getUndoHistory().size();

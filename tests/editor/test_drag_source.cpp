@@ -33,7 +33,8 @@ constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 class BlockView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type)) {
@@ -44,7 +45,7 @@ public:
         }
         sent.push_back(
             std::to_string(index) + " " + std::to_string(int(*static_cast<const float*>(value))));
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<std::string> blocks;
     std::vector<std::string> sent;

@@ -76,14 +76,15 @@ struct Drawn {
 class InfoView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type) && value != nullptr) {
             const auto* text = static_cast<const char*>(value);
             texts[index] = std::string(text, strnlen(text, size_t(record->maxValue)));
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<uint8_t> getStateInfo(const char*) override
     {
@@ -192,7 +193,7 @@ struct InfoRig {
     void set(int32_t index, float v)
     {
         audio.values[size_t(index)] = v;
-        view.extern_setParameter(index, &v, false);
+        view.setParameterFromEngine(index, &v, false);
     }
     float value(int32_t index)
     {

@@ -88,9 +88,9 @@ struct RangeRig : MidiTest::Fixture {
     void setTarget(int32_t index)
     {
         const float v = float(index);
-        view.view_setParameter(mt, &v);
+        view.setParameterFromEditor(mt, &v);
     }
-    void set(int32_t index, float v) { view.view_setParameter(index, &v); }
+    void set(int32_t index, float v) { view.setParameterFromEditor(index, &v); }
     float value(int32_t index) { return product.getParameterValue(index, false); }
     std::string boundName(int32_t port)
     {

@@ -30,17 +30,18 @@ using Env = MultiStageEnvelope;
 class BlockView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type)) {
             const auto* bytes = static_cast<const uint8_t*>(value);
             sent[index].assign(bytes, bytes + sizeof(Env));
             ++sends;
-            extern_setParameter(index, value, false);
+            setParameterFromEngine(index, value, false);
             return;
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     /** The last block sent to parameter `index` (empty when none). */
     const std::vector<uint8_t>& last(int32_t index) { return sent[index]; }
@@ -79,7 +80,7 @@ struct Rig {
     Rig& operator=(const Rig&) = delete;
 
     /** A block from outside for envelope 1. */
-    void receive(const Env& env) { view.extern_setParameter(env1, &env, false); }
+    void receive(const Env& env) { view.setParameterFromEngine(env1, &env, false); }
     KT_Point at(float time, float level) const
     {
         return { mseg->screenX(time), mseg->screenY(level) };
@@ -264,7 +265,7 @@ BOOST_AUTO_TEST_CASE(a_parameter_declaring_more_bytes_than_the_record_copies_onl
             std::vector<uint8_t> block(4096, 0xAB);
             const Env in = spacedEnvelope(7, 2.f, 0.5f);
             std::memcpy(block.data(), &in, sizeof in);
-            r.view.extern_setParameter(r.env1, block.data(), false);
+            r.view.setParameterFromEngine(r.env1, block.data(), false);
             BOOST_TEST(r.env().numSegments == c.expectSegments);
             const Env untouched = defaultEnvelope();
             for (int32_t e = 1; e < KT_View_MultiStage::kNumEnvelopes; ++e)
@@ -720,7 +721,7 @@ BOOST_AUTO_TEST_CASE(layers_module_activity_and_the_phase_pick_what_is_shown)
     BOOST_TEST(r.mseg->getCurrentEnvelope() == 0);
     Env second = spacedEnvelope(3, 1.f);
     second.settings = 2;
-    r.view.extern_setParameter(r.env2, &second, false);
+    r.view.setParameterFromEngine(r.env2, &second, false);
     // The settings come from the current envelope, not from the one that arrived.
     BOOST_TEST(r.mseg->getEditMode() == 0);
     r.mseg->setLayerVisible(true, 1u << 1, false);
@@ -744,7 +745,7 @@ BOOST_AUTO_TEST_CASE(layers_module_activity_and_the_phase_pick_what_is_shown)
     // Coarse pointer: changes of 0.1 units or less are not redrawn.
     for (const Step s : { Step { 3.f, 3.f }, Step { 3.05f, 3.f }, Step { 3.5f, 3.5f } }) {
         r.audio.values[size_t(r.phase1)] = s.value;
-        r.view.extern_setParameter(r.phase1, &s.value, false);
+        r.view.setParameterFromEngine(r.phase1, &s.value, false);
         r.mseg->timer();
         BOOST_TEST(r.mseg->getPhase() == s.expectPhase);
     }

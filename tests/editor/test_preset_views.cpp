@@ -79,14 +79,15 @@ public:
     {
         state.assign(bytes, size_t(size));
     }
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type) && value != nullptr) {
             const auto* text = static_cast<const char*>(value);
             texts[index] = std::string(text, strnlen(text, size_t(record->maxValue)));
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::string state;
     std::map<int32_t, std::string> texts;

@@ -49,7 +49,7 @@ struct SwitchTestEditor {
     {
         BOOST_REQUIRE(control->connectParameterPort(0, view.getParameterInfo(parameter, false)));
         control->setParameterValue(0, &start);
-        view.view_setParameter(parameter, &start);
+        view.setParameterFromEditor(parameter, &start);
         view.events.clear();
     }
     float value(int32_t index)

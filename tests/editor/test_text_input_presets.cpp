@@ -55,11 +55,12 @@ struct RecordingPresetList {
 class SaveRigView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const auto it = audio.data.find(index);
         if (it == audio.data.end()) {
-            RigView::view_setParameter(index, value);
+            RigView::setParameterFromEditor(index, value, sender);
             return;
         }
         std::memcpy(it->second.data(), value, it->second.size());

@@ -50,7 +50,7 @@ struct Synth {
     }
     void attach() { view.initializeConnections(&viewMan); }
     const ParameterInfo* record(int32_t index) { return view.getParameterInfo(index, false); }
-    void push(int32_t index, float value) { view.extern_setParameter(index, &value, false); }
+    void push(int32_t index, float value) { view.setParameterFromEngine(index, &value, false); }
 
     RigAudioMan audio;
     RigView view { audio };

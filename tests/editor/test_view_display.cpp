@@ -97,7 +97,7 @@ struct DisplayTestEditor {
     void set(int32_t index, float v)
     {
         audio.values[size_t(index)] = v;
-        view.extern_setParameter(index, &v, false);
+        view.setParameterFromEngine(index, &v, false);
     }
     std::string shownText()
     {

@@ -39,11 +39,12 @@ constexpr const char* kGSwitchTestSmallSkin
 class GSwitchTestView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         if (index == textParameter && value != nullptr)
             texts.emplace_back(static_cast<const char*>(value));
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     int32_t textParameter = -1;
     std::vector<std::string> texts;

@@ -5,6 +5,7 @@
 #include "tests/editor/ViewInterfaceRig.h"
 #include "KT_Editor/KT_ValueToString.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "tests/support/EditorParameterPath.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -66,7 +67,7 @@ std::vector<std::unique_ptr<KT_ViewControl>> makeControls(int count)
 
 void pushValue(KT_View_Interface& view, int32_t index, float value, bool published = false)
 {
-    view.extern_setParameter(index, &value, published);
+    view.setParameterFromEngine(index, &value, published);
 }
 
 BOOST_AUTO_TEST_SUITE(ViewInterfaceConnections)
@@ -173,7 +174,7 @@ BOOST_AUTO_TEST_CASE(refused_external_changes_log_and_change_nothing)
         BOOST_TEST_CONTEXT(c.log)
         {
             ZarnTest::LogCapture log;
-            rig.view.extern_setParameter(c.index, c.value, c.published);
+            rig.view.setParameterFromEngine(c.index, c.value, c.published);
             BOOST_TEST(log.contains(c.log));
             BOOST_TEST(control.getValue(0) == 64.f);
         }
@@ -258,6 +259,73 @@ BOOST_AUTO_TEST_CASE(a_control_change_reaches_the_engine_every_port_and_the_info
     const float half = 0.5f;
     sender.sendParameterValue(0, &half);
     BOOST_TEST(viewMan.refreshRequested());
+}
+
+BOOST_AUTO_TEST_CASE(a_change_from_the_editor_passes_over_its_sender_and_formats_the_info_line_once)
+{
+    Instrument rig;
+    RigViewMan viewMan(&rig.view);
+    rig.attach(&viewMan);
+    // Nothing ticks here: the plain case comes first, while no refresh is pending.
+    ZarnEditorPath::checkChangesFromEditor(rig.view, viewMan, rig.cutoff, [] { });
+}
+
+BOOST_AUTO_TEST_CASE(a_gesture_on_a_shaped_curve_keeps_its_position_while_the_followers_follow)
+{
+    Instrument rig;
+    rig.audio.infos[size_t(rig.cutoff)].reserved0 = 0.3f; // a shaped value curve
+    rig.attach();
+    ZarnEditorPath::CountingControl sender;
+    ZarnEditorPath::CountingControl follower;
+    sender.connectParameterPort(0, rig.cutoff, rig.view);
+    follower.connectParameterPort(0, rig.cutoff, rig.view);
+    const float positions[] = { 17.37f, 64.f, 101.01f };
+    for (const float x : positions) {
+        BOOST_TEST_CONTEXT("position " << x)
+        {
+            const float sent = sender.applyValueCurve(0, true, x);
+            BOOST_REQUIRE(sent != x);
+            sender.changeParameterValue(0, &x);
+            BOOST_TEST(rig.audio.values[size_t(rig.cutoff)] == sent);
+            BOOST_TEST(sender.getValue(0) == x);
+            BOOST_TEST(follower.getValue(0) == follower.applyValueCurve(0, false, sent));
+        }
+    }
+    // The host's own echo of the last value, arriving later, leaves the gesture's position.
+    const float last = rig.audio.values[size_t(rig.cutoff)];
+    rig.view.setParameterFromEngine(rig.cutoff, &last, false);
+    BOOST_TEST(sender.getValue(0) == positions[2]);
+}
+
+BOOST_AUTO_TEST_CASE(a_data_change_moves_a_text_to_its_terminator_and_never_past_its_room)
+{
+    // A text that fills its room unterminated must not be measured past it (the engine would
+    // then read a byte beyond the sender's buffer); binary data moves whole.
+    struct Case {
+        const char* label;
+        int32_t type;
+        float room;
+        const char* data;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        { "short text", KT_PARAM_COMPLEX_TEXT, 16.f, "Bright", 7u },
+        { "text filling its room", KT_PARAM_COMPLEX_TEXT, 6.f, "Bright", 6u },
+        { "empty text", KT_PARAM_COMPLEX_TEXT, 16.f, "", 1u },
+        { "binary data", KT_PARAM_COMPLEX_DATA, 8.f, "\x01\0\0\0\x03\0\0\0", 8u },
+        { "no usable room", KT_PARAM_COMPLEX_TEXT, 0.5f, "Bright", 0u },
+        { "a room past the limit", KT_PARAM_COMPLEX_DATA,
+            float(KT_View_Interface::kMaxDataBytes) * 2.f, "x", 0u },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.label)
+        {
+            ParameterInfo record;
+            record.type = c.type;
+            record.maxValue = c.room;
+            BOOST_TEST(KT_View_Interface::dataBytesOf(record, c.data) == c.bytes);
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(a_refresh_skips_meters_and_internal_parameters)

@@ -37,13 +37,14 @@ using ZarnTest::LogCapture;
 class VpView : public ViewRig::RigView {
 public:
     using ViewRig::RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type) && value != nullptr)
             dataWrites.emplace_back(
                 index, std::string(static_cast<const char*>(value), size_t(record->maxValue) + 1));
-        ViewRig::RigView::view_setParameter(index, value);
+        ViewRig::RigView::setParameterFromEditor(index, value, sender);
     }
     void setStateInfo(const char* state, int32_t size, const char* module) override
     {

@@ -146,7 +146,7 @@ BOOST_AUTO_TEST_CASE(drags_move_the_value_by_the_range_rule_and_stay_in_range)
                 // Away from the default first, so the reset has something to do.
                 const float off = 80.f;
                 e.knob->setParameterValue(0, &off);
-                e.view.view_setParameter(parameter, &off);
+                e.view.setParameterFromEditor(parameter, &off);
                 e.view.events.clear();
             }
             e.viewMan.handleMouseDown({ 64.f, 64.f }, c.modifiers);

@@ -28,7 +28,8 @@ namespace {
 class Scl4TestView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type)) {
@@ -39,7 +40,7 @@ public:
             std::vector<char>& kept = audio.data[index];
             std::memcpy(kept.data(), value, std::min(kept.size(), sizeof block));
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<std::array<uint32_t, 4>> sent;
 };

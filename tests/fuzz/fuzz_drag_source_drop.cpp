@@ -38,7 +38,8 @@ const float kSizes[] = { 0.f, 1.f, 3.f, 4.f, 16.f, 255.f, -5.f,
 class BlockView : public ViewRig::RigView {
 public:
     using RigView::RigView;
-    void view_setParameter(int32_t index, const void* value) override
+    void setParameterFromEditor(
+        int32_t index, const void* value, const KT_ParameterPort* sender = nullptr) override
     {
         const ParameterInfo* record = getParameterInfo(index, false);
         if (record != nullptr && KT_isComplexType(record->type)) {
@@ -46,7 +47,7 @@ public:
             blocks.emplace_back(index, std::string(bytes, size_t(record->maxValue)));
             return;
         }
-        RigView::view_setParameter(index, value);
+        RigView::setParameterFromEditor(index, value, sender);
     }
     std::vector<std::pair<int32_t, std::string>> blocks;
 };

@@ -7,6 +7,7 @@
 // are read through the view manager's control tree. The cases that need an X display skip
 // without one; CTest runs them under xvfb-run (vst2/editor-display).
 
+#include "tests/support/EditorParameterPath.h"
 #include "tests/support/LookSwitchSupport.h"
 #include "tests/support/RealTimeProbe.h"
 #include "tests/vst2/VstTestHost.h"
@@ -521,7 +522,7 @@ BOOST_AUTO_TEST_CASE(a_control_gesture_reaches_the_engine_and_the_host_as_automa
     KT_VST_View_Interface* view = host.editor().getViewInterface();
     BOOST_REQUIRE(view != nullptr);
     view->setParameterEditState(index, true);
-    view->view_setParameter(index, &value);
+    view->setParameterFromEditor(index, &value);
     view->setParameterEditState(index, false);
     KT_AudioMan* engine = pluginOf(host.instance).getAudioMan();
     BOOST_TEST(std::fabs(engine->getParameterValue(index, false) - value) <= kShownStep);
@@ -531,6 +532,23 @@ BOOST_AUTO_TEST_CASE(a_control_gesture_reaches_the_engine_and_the_host_as_automa
     BOOST_TEST(Vst2Test::host().automateIndex == target.record->hostIndex);
     BOOST_TEST(Vst2Test::host().automateValue == host.instance.get(target.record->hostIndex),
         boost::test_tools::tolerance(1e-6f));
+}
+
+BOOST_AUTO_TEST_CASE(a_change_from_the_editor_formats_its_info_line_once_and_refreshes_by_the_flag)
+{
+    EditorHostWindow host;
+    BOOST_REQUIRE(host.open());
+    host.ticks(1);
+    KT_VST_View_Interface* view = host.editor().getViewInterface();
+    KT_ViewMan* viewMan = host.editor().getViewMan();
+    BOOST_REQUIRE(view != nullptr);
+    BOOST_REQUIRE(viewMan != nullptr);
+    const int32_t index = ZarnEditorPath::firstFreeContinuous(*view);
+    BOOST_REQUIRE(index >= 0);
+    ZarnEditorPath::checkChangesFromEditor(*view, *viewMan, index, [&] {
+        for (int i = 0; i < 5 && viewMan->isRefreshPending(); ++i)
+            host.ticks(1);
+    });
 }
 
 BOOST_AUTO_TEST_CASE(the_editor_opens_and_closes_again_and_again_while_a_host_thread_automates)

@@ -2,6 +2,7 @@
 // the host's frame for the new size, the host's window and ours take it; a text copied in the
 // editor reaches another program through the desktop's clipboard, and back.
 
+#include "tests/support/EditorParameterPath.h"
 #include "tests/support/LookSwitchSupport.h"
 #include "tests/vst3/Vst3TestHost.h"
 
@@ -164,6 +165,18 @@ BOOST_FIXTURE_TEST_CASE(
         BOOST_TEST(embedded->frame()->width() == scaledWidth);
         BOOST_TEST(embedded->frame()->height() == scaledHeight);
     }
+}
+
+BOOST_FIXTURE_TEST_CASE(
+    a_change_from_the_editor_formats_its_info_line_once_and_refreshes_by_the_flag, AttachedEditor)
+{
+    auto* editorView = static_cast<KT_VST3_ViewInterface*>(view);
+    const int32_t index = ZarnEditorPath::firstFreeContinuous(*editorView);
+    BOOST_REQUIRE(index >= 0);
+    ZarnEditorPath::checkChangesFromEditor(*editorView, *viewMan, index, [&] {
+        for (int i = 0; i < 20 && viewMan->isRefreshPending(); ++i)
+            runLoop.run(0.05, display.get());
+    });
 }
 
 BOOST_FIXTURE_TEST_CASE(a_text_goes_through_the_desktop_clipboard_both_ways, AttachedEditor)
