@@ -165,7 +165,7 @@ void KT_Base_View_Interface::view_setParameter(int32_t index, const void* value)
             audioMan->setParameterValue(index, *static_cast<const float*>(value), false);
     }
     extern_setParameter(index, value, false);
-    if (record != nullptr && (record->flags & 0x2000) != 0 && mViewMan != nullptr)
+    if (record != nullptr && (record->flags & KT_PF_RefreshAll) != 0 && mViewMan != nullptr)
         mViewMan->requestParameterRefresh();
 }
 

@@ -376,7 +376,7 @@ void KT_ViewControl::buildAssignMenu(int32_t menu)
     for (int32_t i = 0; i < getNumPorts() && i < 256; ++i) {
         const ParameterInfo* record = getParamInfo(i);
         if (record == nullptr || (record->type & 0xFF) != KT_PARAM_CONTINUOUS
-            || (record->flags & 8) == 0)
+            || (record->flags & KT_PF_Assignable) == 0)
             continue;
         const int32_t assign = viewMan->addSubMenu(menu, "assign to", 0, false);
         vi->getNumMetaParameters();

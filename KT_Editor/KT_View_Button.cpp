@@ -355,7 +355,7 @@ void KT_View_Button::mouseDoubleClick(const KT_Point& point, uint32_t modifiers)
 bool KT_View_Button::mouseEnter(const KT_Point& point)
 {
     const ParameterInfo* record = getParamInfo(0);
-    if (record != nullptr && (record->flags & 0x100) != 0)
+    if (record != nullptr && (record->flags & KT_PF_Hidden) != 0)
         return false;
     updateInfoLine(0, &mValue);
     return true;

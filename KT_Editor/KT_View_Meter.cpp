@@ -41,7 +41,7 @@ constexpr size_t kMeterSurroundRecordBytes = 8;
 /** A value change below this does not show on a bar. */
 constexpr float kMeterVisibleChange = 0.01f;
 /** Flags of module parameters `ModuleUpdate` leaves out: hidden, no key steps, internal. */
-constexpr int32_t kMeterSkippedFlags = 0x100 | 0x400 | (1 << 28);
+constexpr int32_t kMeterSkippedFlags = KT_PF_Hidden | KT_PF_NoKeyStep | KT_PF_Internal;
 /** Running-light settings read from a skin stay within this. */
 constexpr float kMeterRunningLimit = 1.0e6f;
 

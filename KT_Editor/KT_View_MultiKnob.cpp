@@ -59,8 +59,8 @@ constexpr float kMultiKnobFaceRadius = 0.27f;
 /** The smallest size a name on the text row shrinks to. */
 constexpr float kMultiKnobSmallestText = 6.f;
 /** Records of parameters whose gestures record nothing, or the whole state. */
-constexpr int32_t kMultiKnobNoUndoFlag = 0x20000000;
-constexpr int32_t kMultiKnobStateUndoFlag = 0x40000000;
+constexpr int32_t kMultiKnobNoUndoFlag = KT_PF_NoUndo;
+constexpr int32_t kMultiKnobStateUndoFlag = KT_PF_StateGesture;
 
 bool multiKnobIsValuePort(int32_t port)
 {

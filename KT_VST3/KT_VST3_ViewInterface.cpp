@@ -369,7 +369,7 @@ void KT_VST3_ViewInterface::view_setParameter(int32_t index, const void* value)
     const ::ParameterInfo* record = getParameterInfo(index, false);
     if (audioMan == nullptr || record == nullptr || value == nullptr)
         return;
-    if ((record->type & 0xff) == 4) {
+    if (KT_isComplexType(record->type)) {
         // A text is measured within its room; binary data (the MIDI learn requests) is whole.
         const auto* data = static_cast<const char*>(value);
         const int32_t room = record->maxValue >= 1.f ? int32_t(record->maxValue) : 0;
