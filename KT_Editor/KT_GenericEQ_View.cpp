@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_EQCurves.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ValueNames.h"
@@ -567,7 +568,7 @@ void KT_View_GenericEQ_View::buildContextMenu(const KT_Point& point, bool& answe
     KT_ViewMan* viewMan = editorViewMan();
     if (viewMan == nullptr)
         return;
-    auto command = [](int32_t item) { return int32_t((uint32_t(item) << 16) | kMenuGroup); };
+    auto command = [](int32_t item) { return KT_MenuCommand::pack(kMenuGroup, item); };
     viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
     viewMan->addMenuItem(0, command(kItemCopy), "copy", 0, 0, nullptr);
     viewMan->addMenuItem(0, command(kItemPaste), "paste", 0, 0, nullptr);
@@ -591,12 +592,12 @@ void KT_View_GenericEQ_View::buildContextMenu(const KT_Point& point, bool& answe
 bool KT_View_GenericEQ_View::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
-    if (index != 0 && item != nullptr && (item->command & 0xFFFF) == kMenuGroup
+    if (index != 0 && item != nullptr && KT_MenuCommand(item->command).group() == kMenuGroup
         && !item->isSubMenu()) {
         if (menuId == KT_ViewMan::kMenuEdit)
             return false;
         if (menuId == KT_ViewMan::kMenuOwn) {
-            runMenuItem(item->command >> 16, item->data);
+            runMenuItem(KT_MenuCommand(item->command).signedCode(), item->data);
             return true;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_LitPrimitives.h"
 
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -91,7 +92,7 @@ void limit(const KT_ViewControl& control, const char* name, float& value, float 
 
 bool swallowsOwnItem(const KT_MenuItem* item)
 {
-    return item != nullptr && (item->command & 0xFFFF) == kOwnMenuKind;
+    return item != nullptr && KT_MenuCommand(item->command).group() == kOwnMenuKind;
 }
 
 KT_Rect parentOrOwnBounds(const KT_ViewControl& control)

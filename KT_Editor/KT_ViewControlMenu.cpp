@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -22,12 +23,11 @@ namespace {
 
 constexpr const char* kCtlMenuRasterSection = "All";
 constexpr const char* kCtlMenuRasterKey = "MouseWheel Raster";
-constexpr int32_t kCtlMenuCommandBits = 0xFFFF;
 constexpr int32_t kCtlMenuLayers = 32;
 
 int32_t ctlMenuCommand(int32_t argument, int32_t command)
 {
-    return int32_t((uint32_t(argument) << 16) | uint32_t(command));
+    return KT_MenuCommand::pack(command, argument);
 }
 
 const ParameterInfo* ctlMenuRecordOf(const KT_MenuItem* item)
@@ -384,8 +384,7 @@ void KT_ViewControl::buildAssignMenu(int32_t menu)
             bool held = false;
             for (int32_t k = 0; k < slots && !held; ++k)
                 held = vi->getMidiAssignTarget(j, k) == record->ParamID;
-            viewMan->addMenuItem(assign,
-                int32_t((uint32_t(i) << 24) | (uint32_t(j) << 16) | uint32_t(kMenuCmdMeta)),
+            viewMan->addMenuItem(assign, KT_MenuCommand::pack(kMenuCmdMeta, (i << 8) | j),
                 vi->getNextMetaParameterName(), ctlMenuData(record),
                 kMenuCopiedText | kMenuCheckable | (held ? uint32_t(kMenuChecked) : 0u), nullptr);
         }
@@ -549,8 +548,8 @@ bool KT_ViewControl::performMenu(
     if (index == 0 || item == nullptr)
         return true;
     KT_ViewMan* viewMan = editorViewMan();
-    const int32_t command = item->command & kCtlMenuCommandBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t command = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuOwn) {
         switch (command) {
         case kMenuCmdLearn:
@@ -589,8 +588,9 @@ bool KT_ViewControl::performMenu(
             return true;
         }
         case kMenuCmdMeta: {
-            const int32_t port = int32_t(uint32_t(item->command) >> 24);
-            const int32_t page = int32_t((uint32_t(item->command) >> 16) & 0xFF);
+            // The code holds the port (high byte) and the page (low byte).
+            const int32_t port = argument >> 8;
+            const int32_t page = argument & 0xFF;
             if (port >= getNumPorts()) {
                 KT_STD::debugPrint("AssignMeta Parameter Port exceeded");
                 return false;
@@ -617,7 +617,7 @@ bool KT_ViewControl::performMenu(
             KT_View_Interface* vi = viewInterface();
             if (record != nullptr && vi != nullptr) {
                 KT_STD::debugPrint("setting Param %d to %d", int(record->ParamID), int(argument));
-                const float value = float(int16_t(uint16_t(argument)));
+                const float value = float(KT_MenuCommand(item->command).signedCode());
                 vi->view_setParameter(record->ParamID, &value);
             }
             return false;

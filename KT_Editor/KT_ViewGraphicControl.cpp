@@ -6,6 +6,7 @@
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_GraphicFilters.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -37,7 +38,7 @@ constexpr WorkRange kGcWorkRanges[KT_ViewGraphicControl::kNumWorkValues]
 
 int32_t gcCommand(int32_t low, int32_t high)
 {
-    return int32_t((uint32_t(high) << 16) | (uint32_t(low) & 0xFFFFu));
+    return KT_MenuCommand::pack(low, high);
 }
 
 /** Pre-order over a stack's elements (root, subtree, later siblings). */
@@ -539,8 +540,8 @@ bool KT_ViewGraphicControl::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t low = item->command & 0xFFFF;
-    const int32_t high = int32_t(uint32_t(item->command) >> 16);
+    const int32_t low = KT_MenuCommand(item->command).group();
+    const int32_t high = KT_MenuCommand(item->command).code();
     KT_STD::debugPrint("command %d %d", int(low), int(high));
     KT_ViewMan* viewMan = editorViewMan();
     if (menuId == KT_ViewMan::kMenuEdit) {

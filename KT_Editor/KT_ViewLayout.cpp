@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -101,7 +102,7 @@ bool Base::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuCmdCreateControl)
+        && KT_MenuCommand(item->command).group() == kMenuCmdCreateControl)
         invalidateLayout();
     return KT_ViewControl::performMenu(point, menuId, index, item);
 }

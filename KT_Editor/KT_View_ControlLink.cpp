@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_UndoObject.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr KT_SlotName kLinkGraphicSlots[] = { "ControlLinkBackground", "ControlLinkActiveState" };
 constexpr int32_t kLinkDummyTypes[] = { kPortDiscrete };
 constexpr KT_PortDefinition kLinkPorts[] = { { 0, "dummyParam", 1, kLinkDummyTypes } };
-constexpr int32_t kLinkCommandBits = 0xFFFF;
 constexpr const char* kLinkRasterSection = "All";
 constexpr const char* kLinkRasterKey = "MouseWheel Raster";
 constexpr const char* kLinkPropertyNames[KT_View_ControlLink::kLinks]
@@ -37,7 +37,7 @@ constexpr uint32_t kLinkAccent = 0xE08A2CFFu;
 
 int32_t linkCommand(int32_t argument, int32_t group)
 {
-    return int32_t((uint32_t(argument) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, argument);
 }
 
 /** A knob or a slider: the controls whose first port the parameter menu offers. */
@@ -430,8 +430,8 @@ bool KT_View_ControlLink::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & kLinkCommandBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuOwn) {
         if (group == kMenuCmdLock) {
             lockLinkedKnobs((item->flags & kMenuChecked) == 0);

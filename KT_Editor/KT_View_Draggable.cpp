@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -204,8 +205,8 @@ bool KT_View_Draggable::openCommandMenu(const KT_Point& point)
         const float value = float(n);
         vi->getParameterText(record->ParamID, &value, mCommandTexts[n], sizeof(mCommandTexts[n]));
         mCommandTexts[n][sizeof(mCommandTexts[n]) - 1] = 0;
-        viewMan->addMenuItem(
-            0, ((kCommandBase + n) << 16) | kCommandGroup, mCommandTexts[n], 0, 0, nullptr);
+        viewMan->addMenuItem(0, KT_MenuCommand::pack(kCommandGroup, kCommandBase + n),
+            mCommandTexts[n], 0, 0, nullptr);
     }
     return viewMan->showMenu(0);
 }
@@ -215,8 +216,8 @@ bool KT_View_Draggable::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kCommandGroup) {
-        const int32_t n = int32_t(uint32_t(item->command) >> 16) - kCommandBase;
+    if (menuId == KT_ViewMan::kMenuOwn && KT_MenuCommand(item->command).group() == kCommandGroup) {
+        const int32_t n = KT_MenuCommand(item->command).code() - kCommandBase;
         const ParameterInfo* record = getParamInfo(kCommandsPort);
         KT_View_Interface* vi = viewInterface();
         if (record == nullptr || vi == nullptr || n < 1 || n > kMaxCommands)

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_EQCurves.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -369,11 +370,11 @@ bool KT_View_EQBands::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if ((item->command & 0xFFFF) != kMenuGroup || item->isSubMenu())
+    if (KT_MenuCommand(item->command).group() != kMenuGroup || item->isSubMenu())
         return KT_ViewControl::performMenu(point, menuId, index, item);
     if (menuId != KT_ViewMan::kMenuOwn)
         return false;
-    const int32_t chosen = item->command >> 16;
+    const int32_t chosen = KT_MenuCommand(item->command).signedCode();
     CopyBuffer& buffer = copyBuffer();
     switch (chosen) {
     case kItemCopy: {

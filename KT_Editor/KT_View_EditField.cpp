@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ParameterPort.h"
@@ -673,8 +674,8 @@ bool KT_View_EditMenus::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t command = item->command & 0xFFFF;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t command = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (item->command == kCmdIterate && menuId == KT_ViewMan::kMenuEdit) {
         mIterate = !mIterate;
         return true;

@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -286,8 +287,8 @@ bool KT_View_FaderBox::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kEditGroup) {
-        if ((uint32_t(item->command) >> 16) == uint32_t(kMenuVertical)) {
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kEditGroup) {
+        if (KT_MenuCommand(item->command).code() == kMenuVertical) {
             mVertical = !mVertical;
             redrawSelf();
         }

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -43,8 +44,6 @@ constexpr const char* kGSwitchAntialiasing = "Text Antialiasing";
 constexpr int32_t kGSwitchScope = 0;
 constexpr int32_t kGSwitchPrefKind = 1;
 
-constexpr int32_t kGSwitchGroupBits = 0xFFFF;
-
 // The editor's own icon: the panel palette and the knob's orange accent.
 constexpr uint32_t kGSwitchBody = 0x262B32FFu;
 constexpr uint32_t kGSwitchRim = 0x4B5463FFu;
@@ -53,7 +52,7 @@ constexpr uint32_t kGSwitchAccent = 0xE08A2CFFu;
 
 int32_t gswitchCommand(int32_t index, int32_t group)
 {
-    return int32_t((uint32_t(index) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, index);
 }
 
 } // namespace
@@ -190,8 +189,8 @@ bool KT_View_GSwitch::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & kGSwitchGroupBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuEdit) {
         // The edit menu is the control base's; these two would mean nothing for a switch.
         if ((group == kGroupSize && argument == 1) || group == kGroupControlItem)

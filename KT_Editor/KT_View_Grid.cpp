@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_View_Grid.h"
 
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -36,7 +37,7 @@ constexpr size_t kMaxSentBlock = 1 << 20;
 
 int32_t commandId(int32_t n)
 {
-    return int32_t((uint32_t(n) << 16) | uint32_t(KT_View_Grid::kCommandGroup));
+    return KT_MenuCommand::pack(KT_View_Grid::kCommandGroup, n);
 }
 
 /** A float index into 0..count - 1 (NaN gives 0). */
@@ -565,7 +566,7 @@ bool KT_View_Grid::performMenu(
             resetPick();
         return true;
     }
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kCmdAttach
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kCmdAttach
         && (item->flags & kMenuSubMenu) == 0) {
         auto* control = reinterpret_cast<KT_ViewControl*>(intptr_t(item->data));
         // Only a control that stands in this editor is looked at.
@@ -584,8 +585,9 @@ bool KT_View_Grid::performMenu(
     }
     if (menuId != KT_ViewMan::kMenuOwn)
         return KT_ViewControl::performMenu(point, menuId, index, item);
-    if ((item->command & 0xFFFF) == kCommandGroup && (item->flags & kMenuSubMenu) == 0) {
-        const int32_t n = int32_t(uint32_t(item->command) >> 16);
+    if (KT_MenuCommand(item->command).group() == kCommandGroup
+        && (item->flags & kMenuSubMenu) == 0) {
+        const int32_t n = KT_MenuCommand(item->command).code();
         const int64_t cell = item->data;
         if (cell >= 0 && cell < kNumCells)
             runCommand(n, int32_t(cell));

@@ -94,7 +94,7 @@ public:
     /** Mouse flags. */
     static constexpr uint32_t kContextClick = 2;
     static constexpr uint32_t kAlt = 8;
-    /** Own commands: (n << 16) | 5. */
+    /** Own commands: group 5, code n (`KT_MenuCommand`). */
     static constexpr int32_t kCommandGroup = 5;
     static constexpr int32_t kCmdRemove = 10;
     static constexpr int32_t kCmdActive = 11;

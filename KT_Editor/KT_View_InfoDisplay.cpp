@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -72,7 +73,7 @@ constexpr int32_t kChannelNumbersPerGroup = 10;
 
 int32_t infoCommand(int32_t number, int32_t group)
 {
-    return int32_t((uint32_t(uint16_t(int16_t(number))) << 16) | uint32_t(group & 0xFFFF));
+    return KT_MenuCommand::pack(group, number);
 }
 
 uint32_t checkedFlags(bool checked)
@@ -532,8 +533,8 @@ bool KT_View_InfoDisplay::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
-    const int32_t number = int32_t(int16_t(uint16_t(uint32_t(item->command) >> 16)));
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t number = KT_MenuCommand(item->command).signedCode();
     if (group == kModeGroup) {
         float value = float(number);
         if (const ParameterInfo* record = getParamInfo(kModePort))

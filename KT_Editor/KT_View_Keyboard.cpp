@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -584,7 +585,7 @@ bool KT_View_KeyboardV2::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kMenuKind) {
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kMenuKind) {
         if (item->command == kMenuNoteOffOnMouseUp) {
             mControlMode = mControlMode == 0 ? 1 : 0;
             KT_STD::debugPrint("controlMode = %d", int(mControlMode));

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -152,8 +153,8 @@ bool KT_View_Knob::listInLink(
         return false;
     const bool current = pointer == static_cast<const void*>(&control);
     viewMan->addMenuItem(argument,
-        int32_t((uint32_t(argument) << 16) | uint32_t(KT_View_ControlLink::kControlItemGroup)),
-        control.getName(), int64_t(reinterpret_cast<intptr_t>(&control)),
+        KT_MenuCommand::pack(KT_View_ControlLink::kControlItemGroup, argument), control.getName(),
+        int64_t(reinterpret_cast<intptr_t>(&control)),
         kMenuCopiedText | kMenuCheckable | (current ? uint32_t(kMenuChecked) : 0u), nullptr);
     return true;
 }

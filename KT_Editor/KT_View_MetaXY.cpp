@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -59,7 +60,7 @@ struct MetaXYSetting {
 
 int32_t metaXYCommand(int32_t index, int32_t group)
 {
-    return int32_t((uint32_t(index) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, index);
 }
 
 /** The formatter `data` points at when it is one the registry keeps; else null. */
@@ -369,8 +370,8 @@ bool KT_View_MetaXY::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuEdit) {
         if (group == kGroupOwn && (argument == kIndexSelectionX || argument == kIndexSelectionY)) {
             assignFromSelection(argument == kIndexSelectionY);

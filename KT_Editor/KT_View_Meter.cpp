@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -54,7 +55,7 @@ constexpr uint32_t kMeterLampOff = 0x3A414CFFu;
 
 int32_t meterCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Meter::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Meter::kMenuGroup, item);
 }
 
 /** The paint of `colour` with its alpha times `share`. */
@@ -537,8 +538,8 @@ bool KT_View_Meter::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuGroup) {
-        switch (int32_t(uint32_t(item->command) >> 16)) {
+        && KT_MenuCommand(item->command).group() == kMenuGroup) {
+        switch (KT_MenuCommand(item->command).code()) {
         case kMenuVertical:
             mVertical = !mVertical;
             break;

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -475,8 +476,9 @@ bool KT_View_MultiKnob::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr) {
-        if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kMenuValueCommand) {
-            pickMenuValue(int32_t(item->data), int32_t(uint32_t(item->command) >> 16));
+        if (menuId == KT_ViewMan::kMenuOwn
+            && KT_MenuCommand(item->command).group() == kMenuValueCommand) {
+            pickMenuValue(int32_t(item->data), KT_MenuCommand(item->command).code());
             return true;
         }
         if (menuId == KT_ViewMan::kMenuEdit && item->command == kTouchSelectCommand) {

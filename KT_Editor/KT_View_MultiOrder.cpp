@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -386,7 +387,7 @@ bool KT_View_MultiOrder::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
+    const int32_t group = KT_MenuCommand(item->command).group();
     if (menuId == KT_ViewMan::kMenuEdit && group == kMenuCmdControlItem) {
         // The item data is the listed control; only a wave-set editor is taken.
         auto* control = reinterpret_cast<KT_ViewControl*>(intptr_t(item->data));
@@ -396,7 +397,7 @@ bool KT_View_MultiOrder::performMenu(
         }
     }
     if (menuId == KT_ViewMan::kMenuOwn && group == 5) {
-        const int32_t code = int32_t(uint32_t(item->command) >> 16);
+        const int32_t code = KT_MenuCommand(item->command).code();
         const int32_t target = mContextTarget;
         if (target >= 0 && target < kNumBoxes
             && (code == kCmdMorph || code == kCmdDuplicate || code == kCmdExchange)) {

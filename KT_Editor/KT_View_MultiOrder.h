@@ -16,6 +16,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ public:
     };
     enum DragMode : int32_t { kDragSelect = 0, kDragReorder = 1, kDragMorph = 2 };
     enum Command : int32_t { kCmdMorph = 1, kCmdDuplicate = 2, kCmdExchange = 3 };
-    static int32_t commandId(int32_t code) { return int32_t((uint32_t(code) << 16) | 5u); }
+    static int32_t commandId(int32_t code) { return KT_MenuCommand::pack(5u, code); }
     /** Message a layered control sends with the layer it selected. */
     static constexpr int32_t kMsgLayerSelected = 41;
 

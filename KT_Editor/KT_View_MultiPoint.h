@@ -22,6 +22,7 @@
  * is guarded by its own small mutex held only for the copy in or out (a host may run two
  * editors on two threads). Everything else: UI thread only.
  */
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -86,7 +87,7 @@ public:
         kCmdMaximize = 52,
     };
     static constexpr int32_t kCommandGroup = 5;
-    static int32_t commandId(int32_t code) { return int32_t((uint32_t(code) << 16) | 5u); }
+    static int32_t commandId(int32_t code) { return KT_MenuCommand::pack(5u, code); }
 
     static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     static const KT_ControlTypeInfo& typeInfo();

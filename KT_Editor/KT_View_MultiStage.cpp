@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -1018,8 +1019,8 @@ bool KT_View_MultiStage::performMenu(
     if (menuId != KT_ViewMan::kMenuOwn)
         return KT_ViewControl::performMenu(point, menuId, index, item);
     bool handled = false;
-    if ((item->command & 0xFFFF) == kCommandGroup && (item->flags & kMenuSubMenu) == 0)
-        handled = runCommand(item->command >> 16, *item);
+    if (KT_MenuCommand(item->command).group() == kCommandGroup && (item->flags & kMenuSubMenu) == 0)
+        handled = runCommand(KT_MenuCommand(item->command).signedCode(), *item);
     const bool base = KT_ViewControl::performMenu(point, menuId, index, item);
     return handled || base;
 }

@@ -1,4 +1,5 @@
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_TextUtil.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
@@ -82,7 +83,7 @@ struct PaneStamp {
 
 int32_t paneMenuCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Pane::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Pane::kMenuGroup, item);
 }
 
 /**
@@ -1020,8 +1021,8 @@ bool KT_View_Pane::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuGroup) {
-        switch (int32_t(uint32_t(item->command) >> 16)) {
+        && KT_MenuCommand(item->command).group() == kMenuGroup) {
+        switch (KT_MenuCommand(item->command).code()) {
         case kMenuKeepCached:
             mKeepOffscreenCached = !mKeepOffscreenCached;
             break;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -31,7 +32,7 @@ constexpr float kRackEasingUser = 1.f;
 
 int32_t rackMenuCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Rack::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Rack::kMenuGroup, item);
 }
 
 /** The child controls of `parent`, in order (a list, so that moves during a walk are safe). */
@@ -502,9 +503,9 @@ bool KT_View_Rack::performMenu(
         return true;
     }
     if (index == 0 || item == nullptr || menuId != KT_ViewMan::kMenuEdit
-        || (item->command & 0xFFFF) != kMenuGroup)
+        || KT_MenuCommand(item->command).group() != kMenuGroup)
         return KT_ViewControl::performMenu(point, menuId, index, item);
-    switch (int32_t(uint32_t(item->command) >> 16)) {
+    switch (KT_MenuCommand(item->command).code()) {
     case kMenuMovable:
         mMovable = !mMovable;
         return true;

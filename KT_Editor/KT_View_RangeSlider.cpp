@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -23,7 +24,6 @@ constexpr KT_PortDefinition kRangePorts[] = {
     { 0, "Min Value", 1, kRangeValueTypes },
     { 1, "Max Value", 1, kRangeValueTypes },
 };
-constexpr int32_t kRangeCommandBits = 0xFFFF;
 constexpr uint32_t kRangeBody = 0x262B32FFu;
 constexpr uint32_t kRangeRim = 0x4B5463FFu;
 constexpr uint32_t kRangeAccent = 0xE08A2CFFu;
@@ -524,7 +524,8 @@ bool KT_View_RangeSlider::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & kRangeCommandBits) == kClientItemCommand
+    if (menuId == KT_ViewMan::kMenuEdit
+        && KT_MenuCommand(item->command).group() == kClientItemCommand
         && (item->flags & kMenuSubMenu) == 0) {
         // The menu was built from live controls and is shown before anything can go.
         auto* client = reinterpret_cast<iRangeSliderClient*>(intptr_t(item->data));

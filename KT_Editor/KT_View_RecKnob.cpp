@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -361,8 +362,9 @@ bool KT_View_Rec_Knob::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr) {
-        if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kMenuValueCommand) {
-            const int32_t k = int32_t(uint32_t(item->command) >> 16);
+        if (menuId == KT_ViewMan::kMenuOwn
+            && KT_MenuCommand(item->command).group() == kMenuValueCommand) {
+            const int32_t k = KT_MenuCommand(item->command).code();
             if (!isPortBound(kMenuPort) || k >= getNumMenuNames())
                 return false;
             const float value

@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -212,7 +213,7 @@ bool LayerSelectionExtension::handleMenuChoice(
 {
     if (menuId != KT_ViewMan::kMenuEdit || chosen == 0 || item == nullptr || mMenu < 0)
         return false;
-    if ((item->command & 0xFFFF) != kAttachCommand || int32_t(item->flags & 0xFFFF) != mMenu)
+    if (KT_MenuCommand(item->command).group() != kAttachCommand || item->menuNumber() != mMenu)
         return false;
     if (KT_ViewControl* control = controlOfItem(item))
         attachPane(control, -1);
@@ -759,8 +760,8 @@ bool KT_View_Slider::performMenu(
     if (mLayers.handleMenuChoice(menuId, index, item))
         return true;
     if (menuId == KT_ViewMan::kMenuEdit) {
-        const int32_t group = item->command & 0xFFFF;
-        const int32_t number = int32_t(uint32_t(item->command) >> 16);
+        const int32_t group = KT_MenuCommand(item->command).group();
+        const int32_t number = KT_MenuCommand(item->command).code();
         if (group == kEditGroup && number == kMenuVertical) {
             mVertical = !mVertical;
             redrawSelf();
@@ -772,7 +773,7 @@ bool KT_View_Slider::performMenu(
             return true;
         }
         if (group == kFormatterCommand && mFormatterMenu >= 0
-            && int32_t(item->flags & 0xFFFF) == mFormatterMenu) {
+            && item->menuNumber() == mFormatterMenu) {
             auto* formatter = reinterpret_cast<KT_ValueToStringObject*>(intptr_t(item->data));
             if (KT_ParameterPort* port = getPort(kValuePort); port != nullptr && formatter)
                 port->valueToString = formatter;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -224,9 +225,10 @@ void KT_View_TextInput::addAlignmentItems(KT_ViewMan& viewMan, int32_t alignment
 bool KT_View_TextInput::takeAlignmentItem(
     int32_t menuId, const KT_MenuItem* item, int32_t& alignment)
 {
-    if (menuId != KT_ViewMan::kMenuEdit || item == nullptr || (item->command & 0xFFFF) != 5)
+    if (menuId != KT_ViewMan::kMenuEdit || item == nullptr
+        || KT_MenuCommand(item->command).group() != 5)
         return false;
-    const int32_t which = (item->command >> 16) & 0xFFFF;
+    const int32_t which = KT_MenuCommand(item->command).code();
     if (which < 3 || which > 5)
         return false;
     alignment = which - 3;

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_SplineDrawing.h"
 
 #include "KT_Editor/KT_Context.h"
@@ -52,7 +53,7 @@ float distance(const KT_Point& a, const KT_Point& b)
 
 int32_t command(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_UnorderedSplineEditor::kCommandBase));
+    return KT_MenuCommand::pack(KT_UnorderedSplineEditor::kCommandBase, item);
 }
 
 void setItem(KT_PaletteItem& item, int32_t id, const char* text, int32_t kind)
@@ -630,8 +631,8 @@ bool KT_UnorderedSplineEditor::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kCommandBase) {
-        const int32_t part = int32_t(uint32_t(item->command) >> 16);
+    if (menuId == KT_ViewMan::kMenuOwn && KT_MenuCommand(item->command).group() == kCommandBase) {
+        const int32_t part = KT_MenuCommand(item->command).code();
         if (part == 0) {
             SplinePoint p;
             p.x = std::min(std::max(pressCurve.x, 0.f), getLength());

@@ -5,6 +5,7 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_TextUtil.h"
@@ -56,7 +57,7 @@ constexpr int32_t kSwappedRoom = 127;
 
 int32_t wireCommand(int32_t number, int32_t kind)
 {
-    return int32_t((uint32_t(number) << 16) | uint32_t(kind & 0xFFFF));
+    return KT_MenuCommand::pack(kind, number);
 }
 
 /** The live plugs of the process (UI thread): who may point at whom. */
@@ -1082,8 +1083,8 @@ bool KT_View_WireIn::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t kind = item->command & 0xFFFF;
-    const int32_t number = int32_t(uint32_t(item->command) >> 16);
+    const int32_t kind = KT_MenuCommand(item->command).group();
+    const int32_t number = KT_MenuCommand(item->command).code();
     KT_ViewMan* viewMan = editorViewMan();
     if (menuId == KT_ViewMan::kMenuOwn && kind == kOptionKind && viewMan != nullptr) {
         if (number >= kWeightItems && number < kWeightItems + kNumWireWeights) {

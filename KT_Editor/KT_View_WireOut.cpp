@@ -5,6 +5,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -23,7 +24,7 @@ constexpr float kMoveAllWidth = 5.f;
 
 int32_t wireOutCommand(int32_t number, int32_t kind)
 {
-    return int32_t((uint32_t(number) << 16) | uint32_t(kind & 0xFFFF));
+    return KT_MenuCommand::pack(kind, number);
 }
 
 KT_Point centreOfBounds(const KT_Rect& r)
