@@ -1,5 +1,7 @@
 #include "KT_Editor/KT_GenericEQ_View.h"
 
+#include "KT_Editor/KT_ControlType.h"
+
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_EQCurves.h"
@@ -121,27 +123,15 @@ FilterConfiguration::FilterConfiguration(
 
 // ---- type, construction -------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_GenericEQ_View::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "GenericEQ_View", kDesignWidth, kDesignHeight, 23, &KT_View_GenericEQ_View::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_GenericEQ_View::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_GenericEQ_View(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_GenericEQ_View, "GenericEQ_View", kDesignWidth, kDesignHeight, 23,
+    false, "EQ_Generic_View", true)
 
 KT_View_GenericEQ_View::KT_View_GenericEQ_View(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(0, kNumPorts, portTable(), 0, nullptr, kNumColourSlots, kColourSlotNames, 1,
         kGraphicSlotNames, true);
-    setCreator(&KT_View_GenericEQ_View::create);
-    char name[32];
-    KT_STD::sprintv(name, sizeof name, "EQ_Generic_View %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     for (int32_t k = 1; k < kMaxBands; ++k)
         mBands[k].freq = mBands[k].meterFreq = 100.f / float(k);
     useLayout(kFallbackKinds.data(), int32_t(kFallbackKinds.size()));

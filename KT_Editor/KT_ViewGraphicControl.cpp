@@ -5,6 +5,7 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -63,26 +64,14 @@ int32_t cellAt(const KT_Point& p, float left, float width, float top, int32_t ce
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_ViewGraphicControl::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "GraphicControl", 128.f, 128.f, 23, &KT_ViewGraphicControl::create);
-    return record;
-}
-
-KT_ViewControl* KT_ViewGraphicControl::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_ViewGraphicControl(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_ViewGraphicControl, "GraphicControl", 128.f, 128.f, 23, false, "GraphicControl", true)
 
 KT_ViewGraphicControl::KT_ViewGraphicControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 1, kGcColourSlots, 2, kGcGraphicSlots, false);
-    setCreator(&KT_ViewGraphicControl::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "GraphicControl %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_ViewGraphicControl::~KT_ViewGraphicControl()

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_ControlLink.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -53,28 +54,16 @@ bool linkOffersFirstPort(const KT_ViewControl& control)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_ControlLink::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ControlLink", 28.f, 28.f, 23, &KT_View_ControlLink::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ControlLink::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ControlLink(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ControlLink, "ControlLink", 28.f, 28.f, 23, false, "ControlLink", true)
 
 KT_View_ControlLink::KT_View_ControlLink(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kLinkPorts, 0, nullptr, 0, nullptr, 2, kLinkGraphicSlots, true);
-    setCreator(&KT_View_ControlLink::create);
+    KT_adoptControlType(*this);
     // A wheel run on the link is one gesture of the linked controls.
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "ControlLink %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_ControlLink::getPropertyDescriptors(KT_PropertyDescriptor* array)

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -46,17 +47,7 @@ void setDragSource(const KT_View_Draggable* source)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Draggable::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Dragable", 26.f, 12.f, 23, &KT_View_Draggable::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Draggable::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Draggable(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Draggable, "Dragable", 26.f, 12.f, 23, false, "Dragable", true)
 
 const KT_View_Draggable* KT_View_Draggable::dragSource()
 {
@@ -70,10 +61,7 @@ KT_View_Draggable::KT_View_Draggable(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(0, 2, kDraggablePorts, 0, nullptr, 5, kDraggableColourSlots, 3,
         kDraggableGraphicSlots, true);
-    setCreator(&KT_View_Draggable::create);
-    char name[32];
-    KT_STD::sprintv(name, "Dragable %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Draggable::~KT_View_Draggable()

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -59,27 +60,14 @@ int32_t gswitchCommand(int32_t index, int32_t group)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_GSwitch::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("GSwitch", 16.f, 16.f, 17, &KT_View_GSwitch::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_GSwitch::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_GSwitch(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_GSwitch, "GSwitch", 16.f, 16.f, 17, false, "GSwitch", true)
 
 KT_View_GSwitch::KT_View_GSwitch(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kGSwitchPorts, 0, nullptr, 2, kGSwitchColourSlots, 1, kGSwitchGraphicSlots, false);
-    setCreator(&KT_View_GSwitch::create);
-    char name[32];
-    KT_STD::sprintv(name, "GSwitch %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     // The skin and size the menu chooses travel with the instrument's state.
     if (KT_View_Interface* vi = viewInterface()) {
         if (const ParameterInfo* file = vi->findParameter("PCore", "GFile"))

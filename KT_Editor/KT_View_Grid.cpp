@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_View_Grid.h"
 
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -82,26 +83,13 @@ const char* KT_Grid::checkHeader(const GridStructure& grid)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Grid::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Grid", 200.f, 100.f, 23, &KT_View_Grid::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Grid::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Grid(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Grid, "Grid", 200.f, 100.f, 23, false, "Grid", true)
 
 KT_View_Grid::KT_View_Grid(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kGridPorts, 0, nullptr, 12, kGridColourSlots, 3, kGridGraphicSlots, false);
-    setCreator(&KT_View_Grid::create);
-    char name[32];
-    KT_STD::sprintv(name, "Grid %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 // ---- receiving a structure ----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -30,27 +31,14 @@ constexpr float kKnobFineShare = 0.1f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Knob::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Knob", 28.f, 28.f, 23, &KT_View_Knob::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Knob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Knob(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Knob, "Knob", 28.f, 28.f, 23, false, "Knob", true)
 
 KT_View_Knob::KT_View_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kKnobPorts, 0, nullptr, 3, kKnobColourSlots, 3, kKnobGraphicSlots, false);
-    setCreator(&KT_View_Knob::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Knob %d", getObjectId());
-    setName(name);
 }
 
 // ---- value ----------------------------------------------------------------------------------

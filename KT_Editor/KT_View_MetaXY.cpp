@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -81,28 +82,15 @@ float roundedToHundredths(float value)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_MetaXY::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MetaXY", 28.f, 28.f, 23, &KT_View_MetaXY::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MetaXY::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MetaXY(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MetaXY, "MetaXY", 28.f, 28.f, 23, false, "MetaXY", true)
 
 KT_View_MetaXY::KT_View_MetaXY(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, kMetaXYNumPorts, kMetaXYPorts, 0, nullptr, 1, kMetaXYColourSlots,
         kMetaXYNumGraphics, kMetaXYGraphicSlots, true);
-    setCreator(&KT_View_MetaXY::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "MetaXY %d", getObjectId());
-    setName(name);
 }
 
 float KT_View_MetaXY::stepForRange(float range, bool yAxis)

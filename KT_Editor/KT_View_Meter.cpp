@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -76,27 +77,14 @@ int32_t meterFrames(const KT_Graphic* graphic)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Meter::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Meter", 103.f, 16.f, 23, &KT_View_Meter::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Meter::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Meter(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Meter, "Meter", 103.f, 16.f, 23, false, "Meter", true)
 
 KT_View_Meter::KT_View_Meter(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 3, kMeterPorts, 0, nullptr, kNumColourSlots, kMeterColourSlots, 3,
         kMeterGraphicSlots, true);
-    setCreator(&KT_View_Meter::create);
-    char name[32];
-    KT_STD::sprintv(name, "Meter %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Meter::~KT_View_Meter()

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -73,32 +74,19 @@ bool multiKnobIsValuePort(int32_t port)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_MultiKnob::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiKnob", 96.f, 96.f, 23, &KT_View_MultiKnob::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiKnob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiKnob(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MultiKnob, "MultiKnob", 96.f, 96.f, 23, false, "MultiKnob", true)
 
 KT_View_MultiKnob::KT_View_MultiKnob(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, kNumPorts, kMultiKnobPorts, 0, nullptr, 3, kMultiKnobColourSlots, 4,
         kMultiKnobGraphicSlots, false);
-    setCreator(&KT_View_MultiKnob::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
     for (const int32_t port : { kValuePort, kAux1Port, kAux2Port }) {
         mPortMinimum[port] = kMultiKnobFreeMinimum;
         mPortMaximum[port] = kMultiKnobFreeMaximum;
     }
-    char name[32];
-    KT_STD::sprintv(name, "MultiKnob %d", getObjectId());
-    setName(name);
 }
 
 KT_View_MultiKnob::~KT_View_MultiKnob() = default;

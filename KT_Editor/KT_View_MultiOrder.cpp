@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -34,26 +35,13 @@ constexpr float kMoRestPosition = 8.f / 17.f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_MultiOrder::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiOrder", 200.f, 16.f, 23, &KT_View_MultiOrder::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiOrder::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiOrder(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MultiOrder, "MultiOrder", 200.f, 16.f, 23, false, "MultiOrder", true)
 
 KT_View_MultiOrder::KT_View_MultiOrder(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 4, kMoPorts, 0, nullptr, 7, kMoColourSlots, 1, kMoGraphicSlots, true);
-    setCreator(&KT_View_MultiOrder::create);
-    char name[32];
-    KT_STD::sprintv(name, "MultiOrder %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     for (int32_t i = 0; i < kNumBoxes; ++i) {
         Box& box = mBoxes[i];
         box.position = kMoRestPosition;

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_MultiStage.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -236,30 +237,18 @@ SegmentCurve KT_MultiStage::computeSegmentCurve(
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_MultiStage::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiStage", 200.f, 100.f, 0x17, &KT_View_MultiStage::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiStage::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiStage(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_MultiStage, "MultiStage", 200.f, 100.f, 23, false, "MultiStage", true)
 
 KT_View_MultiStage::KT_View_MultiStage(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, kNumPorts, kMsegPorts, 0, nullptr, 14, kMsegColourSlots, 5, kMsegGraphicSlots, true);
-    setCreator(&KT_View_MultiStage::create);
+    KT_adoptControlType(*this);
     for (MultiStageEnvelope& env : mEnvelopes)
         initEnvelope(env);
     updatePlotRect();
-    char name[32];
-    KT_STD::sprintv(name, "MultiStage %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_MultiStage::getPropertyDescriptors(KT_PropertyDescriptor* array)

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_RangeSlider.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -63,28 +64,16 @@ void iRangeSliderClient::rangeChanged(float low, float high)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_RangeSlider::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("RangeSlider", 24.f, 103.f, 23, &KT_View_RangeSlider::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_RangeSlider::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_RangeSlider(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_RangeSlider, "RangeSlider", 24.f, 103.f, 23, false, "RangeSlider", true)
 
 KT_View_RangeSlider::KT_View_RangeSlider(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 2, kRangePorts, 0, nullptr, 4, kRangeColourSlots, 3, kRangeGraphicSlots, false);
-    setCreator(&KT_View_RangeSlider::create);
+    KT_adoptControlType(*this);
     // A run of wheel notches is one gesture with one undo step.
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "RangeSlider %d", getObjectId());
-    setName(name);
 }
 
 KT_View_RangeSlider::~KT_View_RangeSlider()

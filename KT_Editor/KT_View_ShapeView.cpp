@@ -5,6 +5,7 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GuiObject.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -59,27 +60,15 @@ float finiteOr(const void* value, float fallback)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_ShapeView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ShapeEditView", 300.f, 100.f, 23, &KT_View_ShapeView::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ShapeView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ShapeView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ShapeView, "ShapeEditView", 300.f, 100.f, 23, false, "ShapeView", true)
 
 KT_View_ShapeView::KT_View_ShapeView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 0, nullptr, 3, kShapeViewListeners, 1, kShapeViewColours, 1, kShapeViewGraphics, false);
-    setCreator(&KT_View_ShapeView::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "ShapeView %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
     boundsChanged();
 }
 

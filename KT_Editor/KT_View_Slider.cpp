@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -257,28 +258,15 @@ void LayerSelectionExtension::forget(const KT_Object* control)
 // ---- slider: set-up
 // ------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Slider::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Slider", 24.f, 103.f, 23, &KT_View_Slider::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Slider::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Slider(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Slider, "Slider", 24.f, 103.f, 23, false, "Slider", true)
 
 KT_View_Slider::KT_View_Slider(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kSliderPorts, 0, nullptr, 3, kSliderColourSlots, 3, kSliderGraphicSlots, false);
-    setCreator(&KT_View_Slider::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Slider %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_Slider::getPropertyDescriptors(KT_PropertyDescriptor* array)

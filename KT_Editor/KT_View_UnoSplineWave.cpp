@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_SplineDrawing.h"
 
@@ -66,27 +67,15 @@ void setItem(KT_PaletteItem& item, int32_t id, const char* text, int32_t kind)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_UnorderedSplineEditor::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "UnoSplineWave", 256.f, 64.f, 17, &KT_UnorderedSplineEditor::create);
-    return record;
-}
-
-KT_ViewControl* KT_UnorderedSplineEditor::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_UnorderedSplineEditor(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_UnorderedSplineEditor, "UnoSplineWave", 256.f, 64.f, 17, false, "SplineWave", true)
 
 KT_UnorderedSplineEditor::KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kUnoPorts, 0, nullptr, kUnoNumColours, kUnoColourSlots, 1, kUnoGraphicSlots, false);
-    setCreator(&KT_UnorderedSplineEditor::create);
-    char name[32];
-    KT_STD::sprintv(name, "SplineWave %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 
     setItem(paletteEntries[0], kKeyCut, "Cut", 2);
     setItem(paletteEntries[1], kKeyL, "L", 2);

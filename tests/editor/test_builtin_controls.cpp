@@ -67,6 +67,7 @@
 
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,95 @@ const ExpectedType kExpectedTypes[] = {
     { "StateButton", 26, 12, 0, false },
 };
 constexpr int32_t kExpectedCount = int32_t(sizeof(kExpectedTypes) / sizeof(kExpectedTypes[0]));
+
+/** The name a new control of each registered type takes: "<prefix> <object id>", or the prefix
+ *  alone where it is not numbered (the MIDI tables, whose messages go by name). */
+struct ExpectedName {
+    const char* type;
+    const char* prefix;
+    bool numbered;
+};
+
+const ExpectedName kExpectedNames[] = {
+    { "Knob", "Knob", true },
+    { "Rotary Switch", "Rotary Switch", true },
+    { "Pane", "Pane", true },
+    { "RoundedPane", "RoundedPane", true },
+    { "Display", "Display", true },
+    { "ValueDisplay", "Display", true },
+    { "Label", "Label", true },
+    { "EditMenus", "EditMenu", true },
+    { "LayerSelector", "LayerSelector", true },
+    { "Meter", "Meter", true },
+    { "Button On-Off", "Button", true },
+    { "Radio/Buttongroup", "Radio", true },
+    { "Wire Out", "WireOut", true },
+    { "Wire In", "WireIn", true },
+    { "Dragable", "Dragable", true },
+    { "DataGraph", "DataGraph", true },
+    { "MultiDataGraph", "MultiDataGraph", true },
+    { "Slider", "Slider", true },
+    { "RangeSlider", "RangeSlider", true },
+    { "GraphicsScene", "Button", true },
+    { "PresetManager", "PresetManager", true },
+    { "PresetSelector", "PresetSelector", true },
+    { "PresetSaver", "PresetSaver", true },
+    { "PresetTagger", "PresetTagger", true },
+    { "Keyboard", "Keyboard", true },
+    { "KeyboardV2", "KeyboardV2", true },
+    { "MetaXY", "MetaXY", true },
+    { "UnoSplineWave", "SplineWave", true },
+    { "SplineWave", "SplineWave", true },
+    { "Palette", "Palette", true },
+    { "CompositeView", "CompositeView", true },
+    { "Surface", "Surface", true },
+    { "ViewPrimitive", "ViewPrimitive", true },
+    { "ViewLight", "ViewLight", true },
+    { "StandardFilter", "Standard Filter", true },
+    { "Shadow", "Shadow", true },
+    { "PNoise", "PNoise", true },
+    { "BumpFilter", "Bump", true },
+    { "RadiusDial", "RadiusDial", true },
+    { "EQView", "EQView", true },
+    { "EQ6_View", "EQ6_View", true },
+    { "GenericEQ_View", "EQ_Generic_View", true },
+    { "SnapshotDial", "SnapshotDial", true },
+    { "MultiPoint", "Multipoint", true },
+    { "MultiOrder", "MultiOrder", true },
+    { "Grid", "Grid", true },
+    { "Rack", "Rack", true },
+    { "Scale4", "Scale4", true },
+    { "CollPane", "Pane", true },
+    { "MultiStage", "MultiStage", true },
+    { "XY", "XY", true },
+    { "MetaRange", "MetaRange", true },
+    { "Rec_Knob", "Rec_Knob", true },
+    { "GenericStep", "GenericStep", true },
+    { "FaderBox16", "FaderBox", true },
+    { "InfoDisplay", "InfoDisplay", true },
+    { "GSwitch", "GSwitch", true },
+    { "ColourView", "ColourView", true },
+    { "ShapeEditView", "ShapeView", true },
+    { "Hotspot", "Hotspot", true },
+    { "ControlLink", "ControlLink", true },
+    { "MidiLearnPane", "MidiLearnPane", false },
+    { "MidiAssignMenu", "MidiAssignMenu", false },
+    { "PreferencesMenu", "PreferencesMenu", true },
+    { "ModulationTable", "ModulationTable", true },
+    { "GraphicControl", "GraphicControl", true },
+    { "TreeGraph", "TreeGraph", true },
+    { "NodeView", "NodeView", true },
+    { "TagFilter", "TagFilter", true },
+    { "PresetBrowser", "PresetBrowser", true },
+    { "PresetInspector", "PresetInspector", true },
+    { "Layout-Spacer", "Layout-Spacer", true },
+    { "Layout-Stack", "Layout-Stack", true },
+    { "Layout-LineFlow", "Layout-LineFlow", true },
+    { "TextInput", "TextInput", true },
+    { "Header", "Header", true },
+    { "StateButton", "StateButton", true },
+    { "MultiKnob", "MultiKnob", true },
+};
 
 int32_t builtInIndexOf(const KT_ControlTypeInfo& record)
 {
@@ -892,6 +982,64 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             BOOST_TEST(control->getValue(0) == 64.f);
         }
     }
+}
+
+BOOST_AUTO_TEST_CASE(every_registered_type_names_its_control_and_copies_as_itself)
+{
+    Panel panel;
+    RigView view(panel.audio);
+    RigViewMan viewMan(&view);
+    view.initializeConnections(&viewMan);
+    viewMan.registerBuiltIns();
+    {
+        const KT_Rect rootBounds { 0.f, 0.f, 800.f, 600.f };
+        std::unique_ptr<KT_ViewControl> root(viewMan.createControl("Pane", &rootBounds));
+        BOOST_REQUIRE(root != nullptr);
+        const KT_View_ControlsRegistrar* registry = KT_View_ControlsRegistrar::getInstance();
+        size_t row = 0;
+        for (const KT_ControlTypeInfo* t = registry->getControlTypes(); t != nullptr;
+             t = t->next, ++row) {
+            const std::string typeName = t->typeName;
+            BOOST_TEST_CONTEXT(typeName)
+            {
+                // The registration order is the table's, the built-in types first.
+                BOOST_REQUIRE(row < std::size(kExpectedNames));
+                const ExpectedName& expected = kExpectedNames[row];
+                BOOST_TEST(typeName == expected.type);
+                BOOST_REQUIRE(t->factory != nullptr);
+
+                // A new control's name, its type record and its creator.
+                const KT_Rect bounds { 10.f, 20.f, t->defaultWidth, t->defaultHeight };
+                std::unique_ptr<KT_ViewControl> made(t->factory(nullptr, bounds));
+                BOOST_REQUIRE(made != nullptr);
+                const std::string name = made->getName();
+                BOOST_TEST(name
+                    == (expected.numbered
+                            ? std::string(expected.prefix) + " "
+                                + std::to_string(made->getObjectId())
+                            : std::string(expected.prefix)));
+                BOOST_REQUIRE(made->getTypeName() != nullptr);
+                BOOST_TEST(std::string(made->getTypeName()->typeName) == typeName);
+                BOOST_TEST(made->getTypeName()->defaultWidth == t->defaultWidth);
+                BOOST_TEST(made->getTypeName()->defaultHeight == t->defaultHeight);
+                BOOST_TEST(made->getTypeName()->labelCode() == t->labelCode());
+                BOOST_TEST(made->getCreator() == t->factory);
+                made.reset();
+
+                // A copy in the editor is of the same type and made by the same factory.
+                KT_ViewControl* control = viewMan.createControl(typeName.c_str(), &bounds);
+                BOOST_REQUIRE(control != nullptr);
+                root->addChildControl(control, kAllLayers, true);
+                KT_ViewControl* copy = control->clone(false, root.get(), 0.f, 0.f);
+                BOOST_REQUIRE(copy != nullptr);
+                BOOST_TEST(copy != control);
+                BOOST_TEST(copy->getTypeName() == control->getTypeName());
+                BOOST_TEST(copy->getCreator() == t->factory);
+            }
+        }
+        BOOST_TEST(row == std::size(kExpectedNames));
+    }
+    viewMan.shutdown();
 }
 
 BOOST_AUTO_TEST_CASE(the_view_manager_makes_a_type_at_its_default_size)
