@@ -32,7 +32,7 @@ using namespace KT_Aax;
 namespace {
 
 /** A record with this flag moves other parameters when it changes: the host hears of all. */
-constexpr int32_t kAaxParamUpdatesOthers = 0x2000;
+constexpr int32_t kAaxParamUpdatesOthers = KT_PF_RefreshAll;
 
 bool aaxParamIsInteger(const ParameterInfo& record)
 {

@@ -20,7 +20,7 @@ using namespace KT_AaxCustomData;
 namespace {
 
 /** A record with this flag moves other parameters when it changes: the host hears of all. */
-constexpr int32_t kAaxCustomUpdatesOthers = 0x2000;
+constexpr int32_t kAaxCustomUpdatesOthers = KT_PF_RefreshAll;
 /** The largest data field a data parameter may declare (its maximum, in bytes). */
 constexpr uint32_t kAaxCustomMaxDataBytes = 1u << 20;
 

@@ -1,27 +1,26 @@
 #pragma once
 /**
- * The built-in control types: their names in registration order, default sizes, label placement
- * codes and whether they hold children. A type whose real control exists ("Label", "Pane",
- * "RoundedPane", "CollPane", "Surface", "Knob", "Button On-Off", "Radio/Buttongroup") is made as
- * that control; every other type is made as a `KT_PlaceholderControl`; each type has a factory
- * of its own, so a copy (`clone`) is made as the same type.
+ * The built-in control types: one table (KT_BuiltInControls.cpp) of every control type in
+ * registration order, each row the type's descriptor (name, default size, label placement code,
+ * whether it holds children), its factory and its control's size. 69 of the 77 built-in types
+ * are made as their real control; the other 8 ("LayerSelector", "PresetTagger", "Keyboard",
+ * "SnapshotDial", "GenericStep", "PreferencesMenu", "TagFilter", "PresetInspector") are made as
+ * a `KT_PlaceholderControl`. Each type has a factory of its own, so a copy (`clone`) is made as
+ * the same type. One type came after the built-in list ("MultiKnob"): it is the table's last
+ * row, registered after the others, and is no built-in type.
+ *
+ * A new control: `KT_CONTROL_TYPE()` in its class, `KT_DEFINE_CONTROL_TYPE` in its source file
+ * (KT_ControlType.h), `KT_adoptControlType(*this)` in its constructor, and its row here.
  *
  * Thread contract: the table is constant; registration runs on the UI thread.
  */
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 
 #include <cstdint>
 
-/** One built-in type. */
-struct KT_BuiltInControlType {
-    const char* name;
-    float width;
-    float height;
-    /** Where the automatic name label goes (0: none). */
-    int32_t labelCode;
-    /** Holds child controls (panes, racks, layouts). */
-    bool container;
-};
+/** One built-in type: its descriptor. */
+using KT_BuiltInControlType = KT_ControlDescriptor;
 
 /** The number of built-in types (77). */
 int32_t KT_numBuiltInControlTypes();
@@ -31,7 +30,7 @@ const KT_BuiltInControlType* KT_builtInControlType(int32_t index);
 const KT_BuiltInControlType* KT_findBuiltInControlType(const char* name);
 /** The factory of row `index`, or null outside. */
 KT_ControlFactory KT_builtInControlFactory(int32_t index);
-/** Registers every built-in type in order, then the types that came after the table
- *  ("MultiKnob"), so the table keeps its places (the registry refuses, with a warning, a type
+/** Registers every type of the table in order, the built-in types first and then the one that
+ *  came after them, so the table keeps its places (the registry refuses, with a warning, a type
  *  it knows already). */
 void KT_registerBuiltInControlTypes(KT_View_ControlsRegistrar& registry);

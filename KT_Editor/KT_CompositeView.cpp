@@ -1,4 +1,5 @@
 #include "KT_Editor/KT_CompositeView.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_TextUtil.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
@@ -159,17 +160,8 @@ void KT_CompositeGraphic::draw(
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_CompositeView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("CompositeView", 128.f, 128.f, 0, &KT_CompositeView::create);
-    return record;
-}
-
-KT_ViewControl* KT_CompositeView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_CompositeView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_CompositeView, "CompositeView", 128.f, 128.f, 0, true, "CompositeView", true)
 
 const KT_ChoiceName* KT_CompositeView::blendModeNames()
 {
@@ -195,7 +187,7 @@ KT_CompositeView::KT_CompositeView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, nullptr, 0, nullptr, 3, kCompColourSlots, 2, kCompGraphicSlots, true);
-    setCreator(&KT_CompositeView::create);
+    KT_adoptControlType(*this);
     mIsContainer = true;
     if (getSlotColour(kTextColour) == nullptr && viewMan != nullptr)
         setColour(viewMan->findColour("black"), kTextColour);
@@ -203,9 +195,6 @@ KT_CompositeView::KT_CompositeView(KT_ViewMan* viewMan, const KT_Rect& bounds)
         std::snprintf(mLayers[size_t(i)].name, kNameSize, "Layer %d", int(i + 1));
         mLayers[size_t(i)].opacity = 100;
     }
-    char name[32];
-    std::snprintf(name, sizeof name, "CompositeView %d", int(getObjectId()));
-    setName(name);
     ensureContexts();
 }
 
@@ -214,11 +203,6 @@ KT_CompositeView::~KT_CompositeView()
     if (mCompositeGraphic != nullptr)
         mCompositeGraphic->setView(nullptr);
     mCompositeGraphic = nullptr;
-}
-
-const KT_ControlTypeInfo* KT_CompositeView::getTypeName() const
-{
-    return &typeInfo();
 }
 
 KT_Context* KT_CompositeView::getOffscreenContext() const

@@ -26,6 +26,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -131,8 +132,7 @@ public:
         uint8_t flags[kNumFlags] {};
     };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The choice lists (32-character entries ended by an empty one). */
     static const KT_ChoiceName* blendModeNames();
     static const KT_ChoiceName* maskModeNames();
@@ -146,7 +146,6 @@ public:
     KT_CompositeView(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_CompositeView() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override;
     /** 61: the graphic's name was typed (the graphic is made) or a layer renamed; 101: an
      *  inspector field changed a setting, the current layer is selected again. */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;

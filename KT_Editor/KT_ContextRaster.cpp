@@ -261,6 +261,56 @@ float rasterSine(float t)
     return t * (1.f - t2 / 6.f * (1.f - t2 / 20.f * (1.f - t2 / 42.f * (1.f - t2 / 72.f))));
 }
 
+/** Sorts the edges by where they start and marks those the first scan line already crosses. */
+void rasterStartEdges(RasterEdge* edges, int count, int first)
+{
+    std::sort(edges, edges + count, [](const RasterEdge& a, const RasterEdge& b) {
+        if (a.q0 != b.q0)
+            return a.q0 < b.q0;
+        if (a.q1 != b.q1)
+            return a.q1 < b.q1;
+        return a.order < b.order;
+    });
+    for (int i = 0; i < count; ++i) {
+        RasterEdge& e = edges[i];
+        e.done = e.q1 <= float(first);
+        if (!e.done && e.q0 < float(first)) {
+            e.currentP = rasterCrossing(e, first);
+            e.active = true;
+        }
+    }
+}
+
+/** Adds the part of each started edge within scan line `line` to the line's coverage, and moves
+ *  the edges on to the next line (an edge that ends here is done). */
+void rasterCoverLine(RasterEdge* edges, int count, int line, RasterLine& row)
+{
+    const float lineEnd = float(line + 1);
+    for (int i = 0; i < count; ++i) {
+        RasterEdge& e = edges[i];
+        if (e.done)
+            continue;
+        const float pa = e.active ? e.currentP : e.p0;
+        const float qa = e.active ? float(line) : e.q0;
+        float pb;
+        float qb;
+        if (e.q1 > lineEnd) {
+            pb = rasterCrossing(e, lineEnd);
+            qb = lineEnd;
+            e.currentP = pb;
+            e.active = true;
+        } else {
+            pb = e.p1;
+            qb = e.q1;
+            e.done = true;
+            e.active = false;
+        }
+        const float h = qb - qa;
+        if (h >= 1e-6f)
+            row.addSpan(pa, pb, e.direction * h);
+    }
+}
+
 } // namespace
 
 void KT_Context::reserveFillRows(int width, int height)
@@ -341,21 +391,7 @@ void KT_Context::rasterise(const KT_Point* points, int count, KT_Shader* shader,
             size_t(mHeight - last) * size_t(stride) * 4);
     }
 
-    std::sort(edges, edges + set.count, [](const RasterEdge& a, const RasterEdge& b) {
-        if (a.q0 != b.q0)
-            return a.q0 < b.q0;
-        if (a.q1 != b.q1)
-            return a.q1 < b.q1;
-        return a.order < b.order;
-    });
-    for (int i = 0; i < set.count; ++i) {
-        RasterEdge& e = edges[i];
-        e.done = e.q1 <= float(first);
-        if (!e.done && e.q0 < float(first)) {
-            e.currentP = rasterCrossing(e, first);
-            e.active = true;
-        }
-    }
+    rasterStartEdges(edges, set.count, first);
 
     const KT_Colour& paint = *mPaint;
     KT_Colour lineColour;
@@ -369,29 +405,7 @@ void KT_Context::rasterise(const KT_Point* points, int count, KT_Shader* shader,
         while (started < set.count && edges[started].q0 < lineEnd)
             ++started;
         RasterLine row { mFillArea.get(), mFillCarry.get(), posEnd };
-        for (int i = live; i < started; ++i) {
-            RasterEdge& e = edges[i];
-            if (e.done)
-                continue;
-            const float pa = e.active ? e.currentP : e.p0;
-            const float qa = e.active ? float(line) : e.q0;
-            float pb;
-            float qb;
-            if (e.q1 > lineEnd) {
-                pb = rasterCrossing(e, lineEnd);
-                qb = lineEnd;
-                e.currentP = pb;
-                e.active = true;
-            } else {
-                pb = e.p1;
-                qb = e.q1;
-                e.done = true;
-                e.active = false;
-            }
-            const float h = qb - qa;
-            if (h >= 1e-6f)
-                row.addSpan(pa, pb, e.direction * h);
-        }
+        rasterCoverLine(edges + live, started - live, line, row);
         uint32_t* base = mPixels + size_t(line) * scanStep;
         if (!row.touched) {
             if (mask)

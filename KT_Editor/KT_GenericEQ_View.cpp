@@ -1,9 +1,12 @@
 #include "KT_Editor/KT_GenericEQ_View.h"
 
+#include "KT_Editor/KT_ControlType.h"
+
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
 #include "KT_Editor/KT_EQCurves.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ValueNames.h"
@@ -120,27 +123,15 @@ FilterConfiguration::FilterConfiguration(
 
 // ---- type, construction -------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_GenericEQ_View::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "GenericEQ_View", kDesignWidth, kDesignHeight, 23, &KT_View_GenericEQ_View::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_GenericEQ_View::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_GenericEQ_View(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_GenericEQ_View, "GenericEQ_View", kDesignWidth, kDesignHeight, 23,
+    false, "EQ_Generic_View", true)
 
 KT_View_GenericEQ_View::KT_View_GenericEQ_View(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(0, kNumPorts, portTable(), 0, nullptr, kNumColourSlots, kColourSlotNames, 1,
         kGraphicSlotNames, true);
-    setCreator(&KT_View_GenericEQ_View::create);
-    char name[32];
-    KT_STD::sprintv(name, sizeof name, "EQ_Generic_View %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     for (int32_t k = 1; k < kMaxBands; ++k)
         mBands[k].freq = mBands[k].meterFreq = 100.f / float(k);
     useLayout(kFallbackKinds.data(), int32_t(kFallbackKinds.size()));
@@ -567,7 +558,7 @@ void KT_View_GenericEQ_View::buildContextMenu(const KT_Point& point, bool& answe
     KT_ViewMan* viewMan = editorViewMan();
     if (viewMan == nullptr)
         return;
-    auto command = [](int32_t item) { return int32_t((uint32_t(item) << 16) | kMenuGroup); };
+    auto command = [](int32_t item) { return KT_MenuCommand::pack(kMenuGroup, item); };
     viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
     viewMan->addMenuItem(0, command(kItemCopy), "copy", 0, 0, nullptr);
     viewMan->addMenuItem(0, command(kItemPaste), "paste", 0, 0, nullptr);
@@ -591,12 +582,12 @@ void KT_View_GenericEQ_View::buildContextMenu(const KT_Point& point, bool& answe
 bool KT_View_GenericEQ_View::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
-    if (index != 0 && item != nullptr && (item->command & 0xFFFF) == kMenuGroup
+    if (index != 0 && item != nullptr && KT_MenuCommand(item->command).group() == kMenuGroup
         && !item->isSubMenu()) {
         if (menuId == KT_ViewMan::kMenuEdit)
             return false;
         if (menuId == KT_ViewMan::kMenuOwn) {
-            runMenuItem(item->command >> 16, item->data);
+            runMenuItem(KT_MenuCommand(item->command).signedCode(), item->data);
             return true;
         }
     }

@@ -29,6 +29,7 @@
  *
  * Thread contract: UI thread only (the copy buffer: any thread).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 
 #include <array>
@@ -103,14 +104,11 @@ public:
     /** The six-band layout of a mode without a configuration. */
     static constexpr std::array<int32_t, 6> kFallbackKinds { 2, 0, 0, 0, 0, 4 };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "EQ_Generic_View %d"; six bands, band k + 1 at frequency 100 / k. */
     KT_View_GenericEQ_View(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_GenericEQ_View() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- band shapes (the scaled shapes of KT_EQCurves with this view's sx, sy) ---------------
     virtual void addPeak(KT_Point* pts, int32_t count, float p, float g, float q);

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_GraphTrails.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
@@ -189,10 +190,11 @@ MenuChoice performModeMenu(KT_ViewMan* viewMan, KT_GraphFamily family, int32_t m
 {
     if (index == 0)
         return MenuChoice::kHandled;
-    if (menuId != kMenuGroup || item == nullptr || (item->command & 0xFFFF) != kMenuCommand)
+    if (menuId != kMenuGroup || item == nullptr
+        || KT_MenuCommand(item->command).group() != kMenuCommand)
         return MenuChoice::kNotMine;
     // Numbers beyond the five modes would name no mode: they are taken and ignored.
-    chooseMode(viewMan, family, (item->command >> 16) - kMenuFirstNumber);
+    chooseMode(viewMan, family, KT_MenuCommand(item->command).signedCode() - kMenuFirstNumber);
     return MenuChoice::kHandled;
 }
 

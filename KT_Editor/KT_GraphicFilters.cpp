@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_GraphicFilters.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -109,22 +110,13 @@ void KT_GraphicFilter::limitSetting(
 
 // ---- bump -------------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_BumpFilter::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("BumpFilter", 128.f, 32.f, 0, &KT_View_BumpFilter::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_BumpFilter::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_BumpFilter(viewMan, bounds);
-}
+// Named by the filter base ("<kind> <object id>").
+KT_DEFINE_CONTROL_TYPE(KT_View_BumpFilter, "BumpFilter", 128.f, 32.f, 0, false, nullptr, false)
 
 KT_View_BumpFilter::KT_View_BumpFilter(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_GraphicFilter(viewMan, bounds, "Bump %d", 0, nullptr)
 {
-    setCreator(&KT_View_BumpFilter::create);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_View_BumpFilter::getPropertyDescriptors(KT_PropertyDescriptor* array)
@@ -239,22 +231,14 @@ void KT_View_BumpFilter::applyBump(KT_Context& context)
 
 // ---- standard filter --------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_StandardFilter::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("StandardFilter", 128.f, 32.f, 0, &KT_View_StandardFilter::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_StandardFilter::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_StandardFilter(viewMan, bounds);
-}
+// Named by the filter base ("<kind> <object id>").
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_StandardFilter, "StandardFilter", 128.f, 32.f, 0, false, nullptr, false)
 
 KT_View_StandardFilter::KT_View_StandardFilter(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_GraphicFilter(viewMan, bounds, "Standard Filter %d", 1, kStandardColourSlots)
 {
-    setCreator(&KT_View_StandardFilter::create);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_View_StandardFilter::getPropertyDescriptors(KT_PropertyDescriptor* array)

@@ -23,6 +23,7 @@
  *
  * Thread contract: UI thread only (the noise tables are built without a lock on the UI thread).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -87,13 +88,11 @@ protected:
 /** "BumpFilter": an emboss lit from the upper left, with the alpha channel as height. */
 class KT_View_BumpFilter : public KT_GraphicFilter {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Bump %d"; no colour slot. */
     KT_View_BumpFilter(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** "highLight" and "shade" (0 to 10, 1). */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
     /**
@@ -116,13 +115,11 @@ protected:
 /** "PNoise": Perlin noise painted over the whole working context. */
 class KT_View_PNoise : public KT_GraphicFilter {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "PNoise %d"; colour slot "NoiseGradient". */
     KT_View_PNoise(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** "Octaves", "Alpha", "Beta", "zoomX", "zoomY", "ParentBounds". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
     /** With "ParentBounds" (and a parent) the parent's bounds, else its own. */
@@ -162,8 +159,7 @@ private:
 /** "Shadow": highlight and shade bevels along the shape's edges and a soft drop shadow. */
 class KT_View_Shadow : public KT_GraphicFilter {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Shadow %d"; colour slot "Highlight". */
     KT_View_Shadow(KT_ViewMan* viewMan, const KT_Rect& bounds);
@@ -172,7 +168,6 @@ public:
     KT_View_Shadow(const KT_View_Shadow&) = delete;
     KT_View_Shadow& operator=(const KT_View_Shadow&) = delete;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** "angle", "distance", "blur", "alpha", "inside", "ParentBounds", "highLight", "shade",
      *  "depth", "softness". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
@@ -236,13 +231,11 @@ private:
 /** "StandardFilter": the usual adjustments of a picture in a fixed order. */
 class KT_View_StandardFilter : public KT_GraphicFilter {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Standard Filter %d"; colour slot "Overlay". */
     KT_View_StandardFilter(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** "alpha", "brightness", "contrast", "gamma", "noise", "gauss", "hue", "saturation",
      *  "value", "Colour BlendMode". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;

@@ -2,6 +2,8 @@
 
 #include "KT_Editor/KT_LitPrimitives.h"
 
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -91,7 +93,7 @@ void limit(const KT_ViewControl& control, const char* name, float& value, float 
 
 bool swallowsOwnItem(const KT_MenuItem* item)
 {
-    return item != nullptr && (item->command & 0xFFFF) == kOwnMenuKind;
+    return item != nullptr && KT_MenuCommand(item->command).group() == kOwnMenuKind;
 }
 
 KT_Rect parentOrOwnBounds(const KT_ViewControl& control)
@@ -123,27 +125,15 @@ bool closestLinePoints(const KT_Vec3& o, const KT_Vec3& d, const KT_Vec3& a, con
 
 // ---- primitive --------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_ViewPrimitive::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ViewPrimitive", 128.f, 32.f, 23, &KT_ViewPrimitive::create);
-    return record;
-}
-
-KT_ViewControl* KT_ViewPrimitive::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_ViewPrimitive(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_ViewPrimitive, "ViewPrimitive", 128.f, 32.f, 23, false, "ViewPrimitive", true)
 
 KT_ViewPrimitive::KT_ViewPrimitive(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(kObjLight, 1, kPrimitivePorts, 0, nullptr, 4, kPrimitiveColourSlots, 2,
         kPrimitiveGraphicSlots, false);
-    setCreator(&KT_ViewPrimitive::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "ViewPrimitive %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_ViewPrimitive::getPropertyDescriptors(KT_PropertyDescriptor* array)
@@ -698,26 +688,13 @@ void KT_ViewPrimitive::renderBall(KT_Context& context, float cx, float cy, float
 
 // ---- light ------------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_ViewLight::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ViewLight", 128.f, 32.f, 0, &KT_ViewLight::create);
-    return record;
-}
-
-KT_ViewControl* KT_ViewLight::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_ViewLight(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_ViewLight, "ViewLight", 128.f, 32.f, 0, false, "ViewLight", true)
 
 KT_ViewLight::KT_ViewLight(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(kObjLight, 0, nullptr, 0, nullptr, 1, kLightColourSlots, 0, nullptr, false);
-    setCreator(&KT_ViewLight::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "ViewLight %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_ViewLight::getPropertyDescriptors(KT_PropertyDescriptor* array)

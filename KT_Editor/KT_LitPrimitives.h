@@ -20,6 +20,7 @@
  */
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_View/KT_VectorMath.h"
 
@@ -29,8 +30,7 @@ using KT_Vec3 = KT_VectorMath::KT_Point3D;
 
 class KT_ViewPrimitive : public KT_ViewControl, public KT_ContextPrimitive {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     enum BaseShape : int32_t { kSphere = 0, kCylinder = 1, kBox = 2 };
     enum CapStyle : int32_t { kDomed = 0, kRippled = 1, kFlat = 2 };
@@ -40,7 +40,6 @@ public:
      *  "Reflection"; graphic slots "Shape", "ReflectionMap" (not drawn); `kObjLight`. */
     KT_ViewPrimitive(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** The base's, then "specular", "specDepth", "ambient", "diffuse", "reflection",
      *  "baseShape", "capStyle", "radius", "bevel", "extrusion", "extent1", "extent2",
      *  "parent bounds", "anisotropy_density", "anisotropy_height" (defaults = construction). */
@@ -128,15 +127,13 @@ private:
 
 class KT_ViewLight : public KT_ViewControl, public KT_ContextLight {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     enum ColourSlot : int32_t { kLight = 0 };
 
     /** Named "ViewLight %d"; no port; colour slot "Light"; `kObjLight`. */
     KT_ViewLight(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** The base's, then "x", "y", "z", "brightness", "fallOff", "specularity", "softness",
      *  "size". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -137,22 +138,13 @@ float KT_Perlin::perlinNoise2D(float x, float y, float alpha, float beta, int32_
 
 // ---- the filter -------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_PNoise::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("PNoise", 128.f, 32.f, 0, &KT_View_PNoise::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_PNoise::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_PNoise(viewMan, bounds);
-}
+// Named by the filter base ("<kind> <object id>").
+KT_DEFINE_CONTROL_TYPE(KT_View_PNoise, "PNoise", 128.f, 32.f, 0, false, nullptr, false)
 
 KT_View_PNoise::KT_View_PNoise(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_GraphicFilter(viewMan, bounds, "PNoise %d", 1, kNoiseColourSlots)
 {
-    setCreator(&KT_View_PNoise::create);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_View_PNoise::getPropertyDescriptors(KT_PropertyDescriptor* array)

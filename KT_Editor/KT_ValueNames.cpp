@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_ValueNames.h"
 
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -37,8 +38,8 @@ int32_t KT_addValueNameItems(KT_ViewMan& viewMan, int32_t menu, const KT_ValueNa
     const int32_t count = int32_t(names.size());
     for (int32_t k = 0; k < count; ++k) {
         const bool on = k == checked;
-        const int32_t item = viewMan.addMenuItem(menu,
-            int32_t((uint32_t(k) << 16) | uint32_t(command)), names[size_t(k)].data(), data,
+        const int32_t item = viewMan.addMenuItem(menu, KT_MenuCommand::pack(command, k),
+            names[size_t(k)].data(), data,
             kMenuCopiedText | kMenuCheckable | (on ? uint32_t(kMenuChecked) : 0u), nullptr);
         if (on)
             preselect = item;

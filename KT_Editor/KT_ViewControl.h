@@ -782,6 +782,11 @@ private:
     void buildParametersMenu(KT_ViewMan& viewMan, int32_t menu);
     /** Command 1: a control of type `type` at `point`, relative to this one. */
     KT_ViewControl* createControlFromMenu(const KT_ControlTypeInfo* type, const KT_Point& point);
+    /** `performMenu`'s steps: a choice of the control's own menu (learn, lock, meta page, value,
+     *  wheel raster), of its edit menu, and the lock of its ports. */
+    bool performOwnMenu(const KT_MenuItem& item);
+    bool performEditMenu(const KT_Point& point, const KT_MenuItem& item);
+    void lockPortsFromMenu(bool unlock);
     /** Sets port 0 to `value` and takes the key. */
     bool applyTypedValue(const ParameterInfo& record, float value);
 };

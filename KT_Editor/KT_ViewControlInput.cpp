@@ -19,9 +19,9 @@
 namespace {
 
 /** A parameter whose gestures record the whole instrument state (a preset selector). */
-constexpr int32_t kCtlInStateUndoFlag = 0x40000000;
+constexpr int32_t kCtlInStateUndoFlag = KT_PF_StateGesture;
 /** A parameter whose gestures record nothing. */
-constexpr int32_t kCtlInNoUndoFlag = 0x20000000;
+constexpr int32_t kCtlInNoUndoFlag = KT_PF_NoUndo;
 /** Modifier bits of presses and keys. */
 constexpr uint32_t kCtlInShift = 1;
 constexpr uint32_t kCtlInContext = 2;

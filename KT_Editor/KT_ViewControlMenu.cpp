@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_ViewControl.h"
 
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -22,12 +23,11 @@ namespace {
 
 constexpr const char* kCtlMenuRasterSection = "All";
 constexpr const char* kCtlMenuRasterKey = "MouseWheel Raster";
-constexpr int32_t kCtlMenuCommandBits = 0xFFFF;
 constexpr int32_t kCtlMenuLayers = 32;
 
 int32_t ctlMenuCommand(int32_t argument, int32_t command)
 {
-    return int32_t((uint32_t(argument) << 16) | uint32_t(command));
+    return KT_MenuCommand::pack(command, argument);
 }
 
 const ParameterInfo* ctlMenuRecordOf(const KT_MenuItem* item)
@@ -376,7 +376,7 @@ void KT_ViewControl::buildAssignMenu(int32_t menu)
     for (int32_t i = 0; i < getNumPorts() && i < 256; ++i) {
         const ParameterInfo* record = getParamInfo(i);
         if (record == nullptr || (record->type & 0xFF) != KT_PARAM_CONTINUOUS
-            || (record->flags & 8) == 0)
+            || (record->flags & KT_PF_Assignable) == 0)
             continue;
         const int32_t assign = viewMan->addSubMenu(menu, "assign to", 0, false);
         vi->getNumMetaParameters();
@@ -384,8 +384,7 @@ void KT_ViewControl::buildAssignMenu(int32_t menu)
             bool held = false;
             for (int32_t k = 0; k < slots && !held; ++k)
                 held = vi->getMidiAssignTarget(j, k) == record->ParamID;
-            viewMan->addMenuItem(assign,
-                int32_t((uint32_t(i) << 24) | (uint32_t(j) << 16) | uint32_t(kMenuCmdMeta)),
+            viewMan->addMenuItem(assign, KT_MenuCommand::pack(kMenuCmdMeta, (i << 8) | j),
                 vi->getNextMetaParameterName(), ctlMenuData(record),
                 kMenuCopiedText | kMenuCheckable | (held ? uint32_t(kMenuChecked) : 0u), nullptr);
         }
@@ -548,98 +547,115 @@ bool KT_ViewControl::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    KT_ViewMan* viewMan = editorViewMan();
-    const int32_t command = item->command & kCtlMenuCommandBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
-    if (menuId == KT_ViewMan::kMenuOwn) {
-        switch (command) {
-        case kMenuCmdLearn:
-        case kMenuCmdUnlearn: {
-            const ParameterInfo* record = ctlMenuRecordOf(item);
-            if (record == nullptr || viewMan == nullptr)
-                return false;
-            if (command == kMenuCmdLearn)
-                viewMan->startMidiLearn(record->ParamID);
-            else
-                viewMan->stopMidiLearn(record->ParamID);
-            redrawSelf();
-            return true;
-        }
-        case kMenuCmdLock: {
-            KT_View_Interface* vi = viewInterface();
-            const bool unlock = (item->flags & kMenuChecked) != 0;
-            // One undo step: alt+u takes a lock back like any other change.
-            if (viewMan != nullptr && vi != nullptr)
-                viewMan->addUndoObject(
-                    std::make_unique<KT_ViewControl_LockUndo>("lock", vi, this, kMenuPorts));
-            for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
-                const ParameterInfo* record = getParamInfo(i);
-                if (record == nullptr) {
-                    KT_STD::debugPrint("Port %d empty", int(i));
-                } else if (!isLockable(*record)) {
-                    KT_STD::debugPrint("CAN NOT LOCK %s", record->shortName);
-                } else if (vi != nullptr) {
-                    KT_STD::debugPrint("LOCKING %s", record->shortName);
-                    vi->lockParameter(vi->getParameterInfo(record->ParamID, false), unlock ? 0 : 1);
-                }
-            }
-            if (viewMan != nullptr && vi != nullptr)
-                viewMan->commitUndo();
-            redrawSelf();
-            return true;
-        }
-        case kMenuCmdMeta: {
-            const int32_t port = int32_t(uint32_t(item->command) >> 24);
-            const int32_t page = int32_t((uint32_t(item->command) >> 16) & 0xFF);
-            if (port >= getNumPorts()) {
-                KT_STD::debugPrint("AssignMeta Parameter Port exceeded");
-                return false;
-            }
-            const ParameterInfo* record = getParamInfo(port);
-            if (record == nullptr) {
-                KT_STD::debugPrint("AssignMeta Parameter Port empty");
-                return false;
-            }
-            KT_View_Interface* vi = viewInterface();
-            if (vi == nullptr)
-                return false;
-            // The first free slot of the page; a page without one keeps its assignments.
-            for (int32_t slot = 0; slot < vi->getNumMidiAssignSlots(); ++slot)
-                if (vi->getMidiAssignTarget(page, slot) == -1) {
-                    vi->getMidiAssignText(page, record->ParamID, slot);
-                    return true;
-                }
-            KT_STD::debugPrint("AssignMeta no free slot on page %d", int(page));
-            return true;
-        }
-        case kMenuCmdSetValue: {
-            const ParameterInfo* record = ctlMenuRecordOf(item);
-            KT_View_Interface* vi = viewInterface();
-            if (record != nullptr && vi != nullptr) {
-                KT_STD::debugPrint("setting Param %d to %d", int(record->ParamID), int(argument));
-                const float value = float(int16_t(uint16_t(argument)));
-                vi->setParameterFromEditor(record->ParamID, &value);
-            }
-            return false;
-        }
-        case kMenuCmdWheelRaster:
-            if (argument == 1 && viewMan != nullptr) {
-                const char* raster
-                    = viewMan->getPreferenceValue(kCtlMenuRasterSection, kCtlMenuRasterKey, 0);
-                const bool on = raster != nullptr && std::strcmp(raster, "YES") == 0;
-                viewMan->storePreference(
-                    kCtlMenuRasterSection, kCtlMenuRasterKey, on ? "NO" : "YES", 0, 0, true);
-            }
-            return false;
-        default:
-            return false;
-        }
-    }
+    if (menuId == KT_ViewMan::kMenuOwn)
+        return performOwnMenu(*item);
     if (menuId != KT_ViewMan::kMenuEdit)
         return false;
+    return performEditMenu(point, *item);
+}
+
+void KT_ViewControl::lockPortsFromMenu(bool unlock)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_View_Interface* vi = viewInterface();
+    // One undo step: alt+u takes a lock back like any other change.
+    if (viewMan != nullptr && vi != nullptr)
+        viewMan->addUndoObject(
+            std::make_unique<KT_ViewControl_LockUndo>("lock", vi, this, kMenuPorts));
+    for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr) {
+            KT_STD::debugPrint("Port %d empty", int(i));
+        } else if (!isLockable(*record)) {
+            KT_STD::debugPrint("CAN NOT LOCK %s", record->shortName);
+        } else if (vi != nullptr) {
+            KT_STD::debugPrint("LOCKING %s", record->shortName);
+            vi->lockParameter(vi->getParameterInfo(record->ParamID, false), unlock ? 0 : 1);
+        }
+    }
+    if (viewMan != nullptr && vi != nullptr)
+        viewMan->commitUndo();
+}
+
+bool KT_ViewControl::performOwnMenu(const KT_MenuItem& item)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    const int32_t command = KT_MenuCommand(item.command).group();
+    const int32_t argument = KT_MenuCommand(item.command).code();
+    switch (command) {
+    case kMenuCmdLearn:
+    case kMenuCmdUnlearn: {
+        const ParameterInfo* record = ctlMenuRecordOf(&item);
+        if (record == nullptr || viewMan == nullptr)
+            return false;
+        if (command == kMenuCmdLearn)
+            viewMan->startMidiLearn(record->ParamID);
+        else
+            viewMan->stopMidiLearn(record->ParamID);
+        redrawSelf();
+        return true;
+    }
+    case kMenuCmdLock:
+        lockPortsFromMenu((item.flags & kMenuChecked) != 0);
+        redrawSelf();
+        return true;
+    case kMenuCmdMeta: {
+        // The code holds the port (high byte) and the page (low byte).
+        const int32_t port = argument >> 8;
+        const int32_t page = argument & 0xFF;
+        if (port >= getNumPorts()) {
+            KT_STD::debugPrint("AssignMeta Parameter Port exceeded");
+            return false;
+        }
+        const ParameterInfo* record = getParamInfo(port);
+        if (record == nullptr) {
+            KT_STD::debugPrint("AssignMeta Parameter Port empty");
+            return false;
+        }
+        KT_View_Interface* vi = viewInterface();
+        if (vi == nullptr)
+            return false;
+        // The first free slot of the page; a page without one keeps its assignments.
+        for (int32_t slot = 0; slot < vi->getNumMidiAssignSlots(); ++slot)
+            if (vi->getMidiAssignTarget(page, slot) == -1) {
+                vi->getMidiAssignText(page, record->ParamID, slot);
+                return true;
+            }
+        KT_STD::debugPrint("AssignMeta no free slot on page %d", int(page));
+        return true;
+    }
+    case kMenuCmdSetValue: {
+        const ParameterInfo* record = ctlMenuRecordOf(&item);
+        KT_View_Interface* vi = viewInterface();
+        if (record != nullptr && vi != nullptr) {
+            KT_STD::debugPrint("setting Param %d to %d", int(record->ParamID), int(argument));
+            const float value = float(KT_MenuCommand(item.command).signedCode());
+            vi->setParameterFromEditor(record->ParamID, &value);
+        }
+        return false;
+    }
+    case kMenuCmdWheelRaster:
+        if (argument == 1 && viewMan != nullptr) {
+            const char* raster
+                = viewMan->getPreferenceValue(kCtlMenuRasterSection, kCtlMenuRasterKey, 0);
+            const bool on = raster != nullptr && std::strcmp(raster, "YES") == 0;
+            viewMan->storePreference(
+                kCtlMenuRasterSection, kCtlMenuRasterKey, on ? "NO" : "YES", 0, 0, true);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KT_ViewControl::performEditMenu(const KT_Point& point, const KT_MenuItem& item)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    const int32_t command = KT_MenuCommand(item.command).group();
+    const int32_t argument = KT_MenuCommand(item.command).code();
     switch (command) {
     case kMenuCmdCreateControl:
-        return createControlFromMenu(ctlMenuDataOf<const KT_ControlTypeInfo>(item), point)
+        return createControlFromMenu(ctlMenuDataOf<const KT_ControlTypeInfo>(&item), point)
             != nullptr;
     case kMenuCmdRename:
         KT_STD::debugPrint("KT_EditMenuCmd_RenameControl, ok\n");
@@ -653,10 +669,10 @@ bool KT_ViewControl::performMenu(
             viewMan->createControlsForModule(this, argument);
         return true;
     case kMenuCmdGraphic:
-        setGraphic(ctlMenuDataOf<KT_Graphic>(item), argument);
+        setGraphic(ctlMenuDataOf<KT_Graphic>(&item), argument);
         return true;
     case kMenuCmdParameter:
-        connectParameterPort(argument, ctlMenuRecordOf(item));
+        connectParameterPort(argument, ctlMenuRecordOf(&item));
         return true;
     case kMenuCmdSelectModule:
         gCtlMenuModule = argument;
@@ -670,14 +686,14 @@ bool KT_ViewControl::performMenu(
             pane->addLayer();
         return true;
     case kMenuCmdColour:
-        setColour(ctlMenuDataOf<KT_NamedColour>(item), argument);
+        setColour(ctlMenuDataOf<KT_NamedColour>(&item), argument);
         updateInspector();
         return true;
     case kMenuCmdListener:
-        setListener(argument, ctlMenuDataOf<KT_ParameterPort>(item));
+        setListener(argument, ctlMenuDataOf<KT_ParameterPort>(&item));
         return true;
     case kMenuCmdSizeToFit: {
-        const auto* graphic = ctlMenuDataOf<const KT_Graphic>(item);
+        const auto* graphic = ctlMenuDataOf<const KT_Graphic>(&item);
         if (graphic == nullptr || viewMan == nullptr)
             return false;
         pushEditUndo("size to fit", kEditUndoBounds, false, false);

@@ -5,7 +5,9 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicFilters.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -37,7 +39,7 @@ constexpr WorkRange kGcWorkRanges[KT_ViewGraphicControl::kNumWorkValues]
 
 int32_t gcCommand(int32_t low, int32_t high)
 {
-    return int32_t((uint32_t(high) << 16) | (uint32_t(low) & 0xFFFFu));
+    return KT_MenuCommand::pack(low, high);
 }
 
 /** Pre-order over a stack's elements (root, subtree, later siblings). */
@@ -62,26 +64,14 @@ int32_t cellAt(const KT_Point& p, float left, float width, float top, int32_t ce
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_ViewGraphicControl::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "GraphicControl", 128.f, 128.f, 23, &KT_ViewGraphicControl::create);
-    return record;
-}
-
-KT_ViewControl* KT_ViewGraphicControl::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_ViewGraphicControl(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_ViewGraphicControl, "GraphicControl", 128.f, 128.f, 23, false, "GraphicControl", true)
 
 KT_ViewGraphicControl::KT_ViewGraphicControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 1, kGcColourSlots, 2, kGcGraphicSlots, false);
-    setCreator(&KT_ViewGraphicControl::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "GraphicControl %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_ViewGraphicControl::~KT_ViewGraphicControl()
@@ -539,8 +529,8 @@ bool KT_ViewGraphicControl::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t low = item->command & 0xFFFF;
-    const int32_t high = int32_t(uint32_t(item->command) >> 16);
+    const int32_t low = KT_MenuCommand(item->command).group();
+    const int32_t high = KT_MenuCommand(item->command).code();
     KT_STD::debugPrint("command %d %d", int(low), int(high));
     KT_ViewMan* viewMan = editorViewMan();
     if (menuId == KT_ViewMan::kMenuEdit) {

@@ -13,6 +13,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicStack.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -45,13 +46,11 @@ public:
     /** Resizing never makes the narrowest selected layer smaller than this. */
     static constexpr float kMinResize = 10.f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_ViewGraphicControl(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_ViewGraphicControl() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void StackHasChanged() override;
 
     /** Message 50 redraws; a stack that goes is forgotten; a node view that goes is detached. */

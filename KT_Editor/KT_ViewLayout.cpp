@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_ViewLayout.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -101,7 +103,7 @@ bool Base::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuCmdCreateControl)
+        && KT_MenuCommand(item->command).group() == kMenuCmdCreateControl)
         invalidateLayout();
     return KT_ViewControl::performMenu(point, menuId, index, item);
 }
@@ -211,25 +213,12 @@ void Base::draw(KT_Context& context)
 
 // ---- stack --------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& Stack::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Layout-Stack", 100.f, 100.f, 0, &Stack::create);
-    return record;
-}
-
-KT_ViewControl* Stack::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new Stack(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(Stack, "Layout-Stack", 100.f, 100.f, 0, true, "Layout-Stack", true)
 
 Stack::Stack(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : Base(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "Layout-Stack %d", getObjectId());
-    setName(name);
-    setCreator(&Stack::create);
+    KT_adoptControlType(*this);
     setupSlots(0, 0, nullptr, 0, nullptr, 2, kLayoutColourSlots, 1, kLayoutGraphicSlots, false);
 }
 
@@ -378,25 +367,12 @@ void Stack::reposition()
 
 // ---- line flow ----------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& LineFlow::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Layout-LineFlow", 100.f, 100.f, 0, &LineFlow::create);
-    return record;
-}
-
-KT_ViewControl* LineFlow::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new LineFlow(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(LineFlow, "Layout-LineFlow", 100.f, 100.f, 0, true, "Layout-LineFlow", true)
 
 LineFlow::LineFlow(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : Base(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "Layout-LineFlow %d", getObjectId());
-    setName(name);
-    setCreator(&LineFlow::create);
+    KT_adoptControlType(*this);
     setupSlots(0, 0, nullptr, 0, nullptr, 2, kLayoutColourSlots, 1, kLayoutGraphicSlots, false);
 }
 
@@ -582,25 +558,12 @@ void LineFlow::reposition()
 
 // ---- spacer -------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& Spacer::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Layout-Spacer", 10.f, 10.f, 0, &Spacer::create);
-    return record;
-}
-
-KT_ViewControl* Spacer::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new Spacer(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(Spacer, "Layout-Spacer", 10.f, 10.f, 0, false, "Layout-Spacer", true)
 
 Spacer::Spacer(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "Layout-Spacer %d", getObjectId());
-    setName(name);
-    setCreator(&Spacer::create);
+    KT_adoptControlType(*this);
     setupSlots(0, 0, nullptr, 0, nullptr, 2, kSpacerColourSlots, 0, nullptr, false);
     // A new spacer draws no fill.
     mColours[0] = nullptr;

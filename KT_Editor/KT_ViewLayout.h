@@ -19,6 +19,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Layout.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -94,13 +95,11 @@ protected:
 
 class Stack : public Base, public ResizeSetable {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     Stack(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~Stack() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void doLayout() override;
     void reposition() override;
     /** "orientation", "align (non orientation)", "spacing", "margin H", "margin V", then the
@@ -139,13 +138,11 @@ private:
 
 class LineFlow : public Base, public ResizeSetable {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     LineFlow(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~LineFlow() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void doLayout() override;
     void reposition() override;
     /** "line height", "align line", "align item (V)", "item spacing", "margin H", "margin V",
@@ -191,13 +188,11 @@ private:
 
 class Spacer : public KT_ViewControl, public ResizeSetable {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     Spacer(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~Spacer() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Fill with "Background"; with "Line" a line through the middle or along an edge: vertical
      *  when not wider than high. */
     void draw(KT_Context& context) override;

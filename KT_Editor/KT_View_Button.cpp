@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_TextUtil.h"
@@ -96,17 +97,7 @@ uint32_t radioWholeBits(float value)
 
 // ---- button: type record and making ---------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Button::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Button On-Off", 26.f, 12.f, 23, &KT_View_Button::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Button::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Button(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Button, "Button On-Off", 26.f, 12.f, 23, false, "Button", true)
 
 bool KT_View_Button::isWebAddress(const char* name)
 {
@@ -125,12 +116,9 @@ KT_View_Button::KT_View_Button(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(
         0, 2, kButtonPorts, 0, nullptr, 5, kButtonColourSlots, 4, kButtonGraphicSlots, false);
-    setCreator(&KT_View_Button::create);
+    KT_adoptControlType(*this);
     KT_copyBounded(mOffText.data(), mOffText.size(), "Off");
     KT_copyBounded(mOnText.data(), mOnText.size(), "On");
-    char name[32];
-    KT_STD::sprintv(name, "Button %d", getObjectId());
-    setName(name);
 }
 
 KT_View_Button::~KT_View_Button()
@@ -355,7 +343,7 @@ void KT_View_Button::mouseDoubleClick(const KT_Point& point, uint32_t modifiers)
 bool KT_View_Button::mouseEnter(const KT_Point& point)
 {
     const ParameterInfo* record = getParamInfo(0);
-    if (record != nullptr && (record->flags & 0x100) != 0)
+    if (record != nullptr && (record->flags & KT_PF_Hidden) != 0)
         return false;
     updateInfoLine(0, &mValue);
     return true;
@@ -566,17 +554,7 @@ int32_t KT_View_Button::getPropertyDescriptors(KT_PropertyDescriptor* array)
 
 // ---- radio -------------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Radio::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Radio/Buttongroup", 30.f, 100.f, 23, &KT_View_Radio::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Radio::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Radio(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Radio, "Radio/Buttongroup", 30.f, 100.f, 23, false, "Radio", true)
 
 int32_t KT_View_Radio::bitsOfMaximum(float maximum)
 {
@@ -607,10 +585,7 @@ KT_View_Radio::KT_View_Radio(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(
         0, kNumPorts, kRadioPorts, 0, nullptr, 5, kButtonColourSlots, 2, kRadioGraphicSlots, false);
-    setCreator(&KT_View_Radio::create);
-    char name[32];
-    KT_STD::sprintv(name, "Radio %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Radio::~KT_View_Radio() = default;

@@ -33,6 +33,7 @@
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_ButtonAction.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ValueNames.h"
 #include "KT_Editor/KT_ViewControl.h"
@@ -65,8 +66,7 @@ public:
     enum : int32_t { kBackground = 0, kBorder, kText, kBackgroundHilite, kTextHilite };
     enum : int32_t { kGraphicBackground = 0, kGraphicForeground, kGraphicOn, kGraphicOff };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** Whether `name` is an http or https web address with something after the scheme. */
     static bool isWebAddress(const char* name);
 
@@ -74,7 +74,6 @@ public:
     KT_View_Button(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Button() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
     const char* getClientName() const override { return getName(); }
 
@@ -168,8 +167,7 @@ public:
     enum : int32_t { kBackground = 0, kBorder, kText, kBackgroundHilite, kTextHilite };
     enum : int32_t { kGraphicBackground = 0, kGraphicForeground };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The number of 1-bits of the whole part of `maximum` (0 for a negative one). */
     static int32_t bitsOfMaximum(float maximum);
     /** `value` with the bit flipped that belongs to the k-th 1-bit of `maximum` (counted from
@@ -180,7 +178,6 @@ public:
     KT_View_Radio(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Radio() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     /** The bound ports' values packed by their bit counts (and `mNumBits` updated). */

@@ -3,30 +3,19 @@
 #include "KT_Editor/KT_View_ColourView.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_NamedColour.h"
 
 #include <cstdio>
 
-const KT_ControlTypeInfo& KT_View_ColourView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ColourView", 100.f, 100.f, 23, &KT_View_ColourView::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ColourView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ColourView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ColourView, "ColourView", 100.f, 100.f, 23, false, "ColourView", true)
 
 KT_View_ColourView::KT_View_ColourView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, false);
-    setCreator(&KT_View_ColourView::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "ColourView %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 void KT_View_ColourView::draw(KT_Context& context)

@@ -6,19 +6,17 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 class KT_View_ColourView : public KT_ViewControl {
 public:
-    /** The registered factory. */
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** The "ColourView" type record. */
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "ColourView %d" by its id; shows no colour. */
     KT_View_ColourView(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** The colour shown, or null. */
     KT_NamedColour* getShownColour() const { return mShown; }
     /** The control and slot the colour came from (null and -1 without one). */

@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_ControlLink.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_UndoObject.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr KT_SlotName kLinkGraphicSlots[] = { "ControlLinkBackground", "ControlLinkActiveState" };
 constexpr int32_t kLinkDummyTypes[] = { kPortDiscrete };
 constexpr KT_PortDefinition kLinkPorts[] = { { 0, "dummyParam", 1, kLinkDummyTypes } };
-constexpr int32_t kLinkCommandBits = 0xFFFF;
 constexpr const char* kLinkRasterSection = "All";
 constexpr const char* kLinkRasterKey = "MouseWheel Raster";
 constexpr const char* kLinkPropertyNames[KT_View_ControlLink::kLinks]
@@ -37,7 +38,7 @@ constexpr uint32_t kLinkAccent = 0xE08A2CFFu;
 
 int32_t linkCommand(int32_t argument, int32_t group)
 {
-    return int32_t((uint32_t(argument) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, argument);
 }
 
 /** A knob or a slider: the controls whose first port the parameter menu offers. */
@@ -53,28 +54,16 @@ bool linkOffersFirstPort(const KT_ViewControl& control)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_ControlLink::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ControlLink", 28.f, 28.f, 23, &KT_View_ControlLink::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ControlLink::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ControlLink(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ControlLink, "ControlLink", 28.f, 28.f, 23, false, "ControlLink", true)
 
 KT_View_ControlLink::KT_View_ControlLink(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kLinkPorts, 0, nullptr, 0, nullptr, 2, kLinkGraphicSlots, true);
-    setCreator(&KT_View_ControlLink::create);
+    KT_adoptControlType(*this);
     // A wheel run on the link is one gesture of the linked controls.
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "ControlLink %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_ControlLink::getPropertyDescriptors(KT_PropertyDescriptor* array)
@@ -430,8 +419,8 @@ bool KT_View_ControlLink::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & kLinkCommandBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuOwn) {
         if (group == kMenuCmdLock) {
             lockLinkedKnobs((item->flags & kMenuChecked) == 0);

@@ -23,6 +23,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -42,13 +43,11 @@ public:
     static constexpr uint32_t kContextClick = 2;
     static constexpr uint32_t kAlt = 8;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "ControlLink %d" by its id; on the timer. */
     KT_View_ControlLink(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Learnable unless "isMidiLearnable" is "no". */
     bool isValueControl() const override { return mIsMidiLearnable; }
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;

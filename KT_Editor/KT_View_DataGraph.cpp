@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphTrails.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -81,27 +82,14 @@ bool finitePoint(float x, float y)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_DataGraph::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("DataGraph", 128.f, 128.f, 23, &KT_View_DataGraph::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_DataGraph::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_DataGraph(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_DataGraph, "DataGraph", 128.f, 128.f, 23, false, "DataGraph", true)
 
 KT_View_DataGraph::KT_View_DataGraph(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(0, kNumPorts, kDataGraphPorts, 0, nullptr, 6, kDataGraphColourSlots, 2,
         kDataGraphGraphicSlots, true);
-    setCreator(&KT_View_DataGraph::create);
-    char name[32];
-    KT_STD::sprintv(name, "DataGraph %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     boundsChanged();
 }
 

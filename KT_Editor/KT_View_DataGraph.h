@@ -23,6 +23,7 @@
  * Thread contract: UI thread of its editor. The graph mode it shares with the other data graphs
  * and the sample-rate warning countdown are atomics.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 
 #include <cstdint>
@@ -69,14 +70,12 @@ public:
     /** The mark entry after the last one. */
     static constexpr int32_t kEndMark = 100000;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_DataGraph(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** Deletes its own layers only: the shared "Graph Mode" record stays with the process. */
     ~KT_View_DataGraph() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** The font properties, then "min dB", "range dB", "Line Width Normal", "Line Width Thick"
      *  and "Redraws before Standby". */
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;

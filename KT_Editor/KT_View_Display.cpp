@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
@@ -82,28 +83,15 @@ bool KT_View_Display::isActionParameter(const ParameterInfo& record)
 
 // ---- type record and making ---------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Display::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Display", 64.f, 12.f, 0x11, &KT_View_Display::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Display::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Display(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Display, "Display", 64.f, 12.f, 17, false, "Display", true)
 
 KT_View_Display::KT_View_Display(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(
         0, 3, kDisplayPorts, 0, nullptr, 4, kDisplayColourSlots, 2, kDisplayGraphicSlots, false);
-    setCreator(&KT_View_Display::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Display %d", getObjectId());
-    setName(name);
 }
 
 KT_View_Display::~KT_View_Display()

@@ -40,6 +40,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 
 #include <array>
@@ -75,13 +76,11 @@ public:
     /** The broadcast after a value from outside turned the client pane. */
     static constexpr int32_t kMsgPageFollowed = 180;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_Display(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Display() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- value ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_View_Display.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -37,7 +38,7 @@ constexpr float kDisplayClickSlop = 3.f;
 
 int32_t displayCommand(int32_t number, int32_t group)
 {
-    return int32_t((uint32_t(number) << 16) | uint32_t(group & 0xFFFF));
+    return KT_MenuCommand::pack(group, number);
 }
 
 } // namespace
@@ -177,8 +178,8 @@ bool KT_View_Display::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
-    const uint32_t number = uint32_t(item->command) >> 16;
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const uint32_t number = uint32_t(KT_MenuCommand(item->command).code());
     const ParameterInfo* record = getParamInfo(0);
     if (menuId == KT_ViewMan::kMenuOwn && group == kValueGroup) {
         if (record == nullptr)

@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -45,17 +47,7 @@ void setDragSource(const KT_View_Draggable* source)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Draggable::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Dragable", 26.f, 12.f, 23, &KT_View_Draggable::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Draggable::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Draggable(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Draggable, "Dragable", 26.f, 12.f, 23, false, "Dragable", true)
 
 const KT_View_Draggable* KT_View_Draggable::dragSource()
 {
@@ -69,10 +61,7 @@ KT_View_Draggable::KT_View_Draggable(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(0, 2, kDraggablePorts, 0, nullptr, 5, kDraggableColourSlots, 3,
         kDraggableGraphicSlots, true);
-    setCreator(&KT_View_Draggable::create);
-    char name[32];
-    KT_STD::sprintv(name, "Dragable %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Draggable::~KT_View_Draggable()
@@ -204,8 +193,8 @@ bool KT_View_Draggable::openCommandMenu(const KT_Point& point)
         const float value = float(n);
         vi->getParameterText(record->ParamID, &value, mCommandTexts[n], sizeof(mCommandTexts[n]));
         mCommandTexts[n][sizeof(mCommandTexts[n]) - 1] = 0;
-        viewMan->addMenuItem(
-            0, ((kCommandBase + n) << 16) | kCommandGroup, mCommandTexts[n], 0, 0, nullptr);
+        viewMan->addMenuItem(0, KT_MenuCommand::pack(kCommandGroup, kCommandBase + n),
+            mCommandTexts[n], 0, 0, nullptr);
     }
     return viewMan->showMenu(0);
 }
@@ -215,8 +204,8 @@ bool KT_View_Draggable::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kCommandGroup) {
-        const int32_t n = int32_t(uint32_t(item->command) >> 16) - kCommandBase;
+    if (menuId == KT_ViewMan::kMenuOwn && KT_MenuCommand(item->command).group() == kCommandGroup) {
+        const int32_t n = KT_MenuCommand(item->command).code() - kCommandBase;
         const ParameterInfo* record = getParamInfo(kCommandsPort);
         KT_View_Interface* vi = viewInterface();
         if (record == nullptr || vi == nullptr || n < 1 || n > kMaxCommands)

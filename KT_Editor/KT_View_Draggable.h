@@ -20,6 +20,7 @@
  *
  * Thread contract: UI thread only (apart from the guarded `sDragSource`).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KantilFrame/Base/KT_FunctorQueue.h"
 
@@ -49,8 +50,7 @@ public:
         bool enabled = true;
     };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The draggable whose data is being dragged, or null. */
     static const KT_View_Draggable* dragSource();
 
@@ -59,7 +59,6 @@ public:
     /** Pending resets are dropped; a drag source that goes away is forgotten. */
     ~KT_View_Draggable() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
     /** A "clickThrough" line turns the switch on whatever its value (skins write "YES"). */
     void setProperty(const char* name, int32_t id, const char* value) override;

@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_View_EQ6_View.h"
 
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -63,17 +64,7 @@ static_assert(
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_EQ6_View::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("EQ6_View", 221.f, 117.f, 23, &KT_View_EQ6_View::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_EQ6_View::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_EQ6_View(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_EQ6_View, "EQ6_View", 221.f, 117.f, 23, false, "EQ6_View", true)
 
 KT_View_EQBands::CopyBuffer& KT_View_EQ6_View::sharedCopyBuffer()
 {
@@ -89,12 +80,9 @@ KT_View_EQ6_View::KT_View_EQ6_View(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(0, kEQ6NumPorts, kEQ6Ports, 0, nullptr, 4, kEQ6ColourSlots, kBands + 2,
         kEQ6GraphicSlots, true);
-    setCreator(&KT_View_EQ6_View::create);
+    KT_adoptControlType(*this);
     const float frequencies[kBands] = { 0.f, 20.f, 40.f, 60.f, 80.f, 100.f };
     setDefaultFrequencies(frequencies);
-    char name[32];
-    KT_STD::sprintv(name, "EQ6_View %d", getObjectId());
-    setName(name);
 }
 
 KT_View_EQBands::Shape KT_View_EQ6_View::bandShape(int32_t mode, int32_t band) const

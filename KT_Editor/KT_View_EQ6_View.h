@@ -7,6 +7,7 @@
  *
  * Thread contract: UI thread only (the copy buffer: any thread, behind its mutex).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_View_EQView.h"
 
 #include <cstdint>
@@ -16,15 +17,13 @@ public:
     static constexpr int32_t kBands = 6;
     static constexpr int32_t kOutputHandle = kBands;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The buffer "copy" fills and "paste" reads, one for every six-band view. */
     static CopyBuffer& sharedCopyBuffer();
 
     /** Named "EQ6_View %d" by its id; on the timer. */
     KT_View_EQ6_View(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     Shape bandShape(int32_t mode, int32_t band) const override;
 
 protected:

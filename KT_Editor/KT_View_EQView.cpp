@@ -1,8 +1,10 @@
 #include "KT_Editor/KT_View_EQView.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_EQCurves.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -369,11 +371,11 @@ bool KT_View_EQBands::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if ((item->command & 0xFFFF) != kMenuGroup || item->isSubMenu())
+    if (KT_MenuCommand(item->command).group() != kMenuGroup || item->isSubMenu())
         return KT_ViewControl::performMenu(point, menuId, index, item);
     if (menuId != KT_ViewMan::kMenuOwn)
         return false;
-    const int32_t chosen = item->command >> 16;
+    const int32_t chosen = KT_MenuCommand(item->command).signedCode();
     CopyBuffer& buffer = copyBuffer();
     switch (chosen) {
     case kItemCopy: {
@@ -447,17 +449,7 @@ void KT_View_EQBands::draw(KT_Context& context)
 
 // ---- the four-band view -------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_EQView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("EQView", 221.f, 117.f, 23, &KT_View_EQView::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_EQView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_EQView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_EQView, "EQView", 221.f, 117.f, 23, false, "EQView", true)
 
 KT_View_EQBands::CopyBuffer& KT_View_EQView::sharedCopyBuffer()
 {
@@ -472,12 +464,9 @@ KT_View_EQView::KT_View_EQView(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     setupSlots(0, kEQViewNumPorts, kEQViewPorts, 0, nullptr, 4, kEQColourSlots, kBands + 2,
         kEQViewGraphicSlots, true);
-    setCreator(&KT_View_EQView::create);
+    KT_adoptControlType(*this);
     const float frequencies[kBands] = { 20.f, 40.f, 60.f, 80.f };
     setDefaultFrequencies(frequencies);
-    char name[32];
-    KT_STD::sprintv(name, "EQView %d", getObjectId());
-    setName(name);
 }
 
 KT_View_EQBands::Shape KT_View_EQView::bandShape(int32_t mode, int32_t band) const

@@ -22,6 +22,8 @@
  *
  * Thread contract: UI thread only (the copy buffers: any thread, each behind its mutex).
  */
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_View/KT_Rect.h"
 
@@ -47,7 +49,10 @@ public:
     /** Menu commands: group in the low 16 bits, item in the high 16 bits. */
     static constexpr int32_t kMenuGroup = 5;
     enum MenuItem : int32_t { kItemCopy = 1, kItemPaste = 2, kItemClear = 3, kItemFirstMode = 4 };
-    static constexpr int32_t menuCommand(int32_t item) { return (item << 16) | kMenuGroup; }
+    static constexpr int32_t menuCommand(int32_t item)
+    {
+        return KT_MenuCommand::pack(kMenuGroup, item);
+    }
     /** Edit clamps. */
     static constexpr float kMaxGain = 24.f;
     static constexpr float kMaxOutputGain = 36.f;
@@ -163,15 +168,13 @@ public:
     static constexpr int32_t kBands = 4;
     static constexpr int32_t kOutputHandle = kBands;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The buffer "copy" fills and "paste" reads, one for every four-band view. */
     static CopyBuffer& sharedCopyBuffer();
 
     /** Named "EQView %d" by its id; on the timer. */
     KT_View_EQView(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     Shape bandShape(int32_t mode, int32_t band) const override;
 
 protected:

@@ -3,7 +3,9 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ParameterPort.h"
@@ -55,26 +57,13 @@ int32_t editFieldNameCount(const KT_ChoiceName* names, int32_t most)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_EditMenus::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("EditMenus", 64.f, 12.f, 17, &KT_View_EditMenus::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_EditMenus::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_EditMenus(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_EditMenus, "EditMenus", 64.f, 12.f, 17, false, "EditMenu", true)
 
 KT_View_EditMenus::KT_View_EditMenus(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 4, kEditFieldColourSlots, 0, nullptr, true);
-    setCreator(&KT_View_EditMenus::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "EditMenu %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Interface* KT_View_EditMenus::fieldViewInterface() const
@@ -673,8 +662,8 @@ bool KT_View_EditMenus::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t command = item->command & 0xFFFF;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t command = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (item->command == kCmdIterate && menuId == KT_ViewMan::kMenuEdit) {
         mIterate = !mIterate;
         return true;

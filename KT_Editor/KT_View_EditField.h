@@ -11,6 +11,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -44,9 +45,7 @@ public:
     static constexpr int32_t kCmdIterate = 0x10005;
 
     KT_View_EditMenus(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
+    KT_CONTROL_TYPE()
 
     // ---- bindings (each keeps the target, sets the kind and redraws) ---------------------------
     void bindProperty(KT_ViewControl* target, const KT_PropertyDescriptor& descriptor);

@@ -1,5 +1,7 @@
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -52,17 +54,15 @@ float faderShare(float value, float minimum, float maximum)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_FaderBox::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("FaderBox16", 161.f, 103.f, 23, &KT_View_FaderBox::create);
-    return record;
-}
+// The skin type is the sixteen-fader box.
+template <> struct KT_ControlMaker<KT_View_FaderBox> {
+    static KT_View_FaderBox* make(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    {
+        return new KT_View_FaderBox(viewMan, bounds, KT_View_FaderBox::kMaxFaders);
+    }
+};
 
-KT_ViewControl* KT_View_FaderBox::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_FaderBox(viewMan, bounds, kMaxFaders);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_FaderBox, "FaderBox16", 161.f, 103.f, 23, false, "FaderBox", true)
 
 KT_View_FaderBox::KT_View_FaderBox(KT_ViewMan* viewMan, const KT_Rect& bounds, int32_t count)
     : KT_ViewControl(viewMan, bounds)
@@ -75,10 +75,9 @@ KT_View_FaderBox::KT_View_FaderBox(KT_ViewMan* viewMan, const KT_Rect& bounds, i
         0, mCount + 1, kFaderPorts, 0, nullptr, 4, kFaderColourSlots, 3, kFaderGraphicSlots, true);
     // Only the sixteen-fader box is a skin type: a copy of another would not be one.
     if (mCount == kMaxFaders)
-        setCreator(&KT_View_FaderBox::create);
-    char name[32];
-    KT_STD::sprintv(name, "FaderBox %d", getObjectId());
-    setName(name);
+        KT_adoptControlType(*this);
+    else
+        KT_nameNewControl(*this, kDescriptor);
 }
 
 float KT_View_FaderBox::getFaderValue(int32_t i) const
@@ -286,8 +285,8 @@ bool KT_View_FaderBox::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kEditGroup) {
-        if ((uint32_t(item->command) >> 16) == uint32_t(kMenuVertical)) {
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kEditGroup) {
+        if (KT_MenuCommand(item->command).code() == kMenuVertical) {
             mVertical = !mVertical;
             redrawSelf();
         }

@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -43,8 +45,6 @@ constexpr const char* kGSwitchAntialiasing = "Text Antialiasing";
 constexpr int32_t kGSwitchScope = 0;
 constexpr int32_t kGSwitchPrefKind = 1;
 
-constexpr int32_t kGSwitchGroupBits = 0xFFFF;
-
 // The editor's own icon: the panel palette and the knob's orange accent.
 constexpr uint32_t kGSwitchBody = 0x262B32FFu;
 constexpr uint32_t kGSwitchRim = 0x4B5463FFu;
@@ -53,34 +53,21 @@ constexpr uint32_t kGSwitchAccent = 0xE08A2CFFu;
 
 int32_t gswitchCommand(int32_t index, int32_t group)
 {
-    return int32_t((uint32_t(index) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, index);
 }
 
 } // namespace
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_GSwitch::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("GSwitch", 16.f, 16.f, 17, &KT_View_GSwitch::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_GSwitch::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_GSwitch(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_GSwitch, "GSwitch", 16.f, 16.f, 17, false, "GSwitch", true)
 
 KT_View_GSwitch::KT_View_GSwitch(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kGSwitchPorts, 0, nullptr, 2, kGSwitchColourSlots, 1, kGSwitchGraphicSlots, false);
-    setCreator(&KT_View_GSwitch::create);
-    char name[32];
-    KT_STD::sprintv(name, "GSwitch %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     // The skin and size the menu chooses travel with the instrument's state.
     if (KT_View_Interface* vi = viewInterface()) {
         if (const ParameterInfo* file = vi->findParameter("PCore", "GFile"))
@@ -190,8 +177,8 @@ bool KT_View_GSwitch::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & kGSwitchGroupBits;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuEdit) {
         // The edit menu is the control base's; these two would mean nothing for a switch.
         if ((group == kGroupSize && argument == 1) || group == kGroupControlItem)

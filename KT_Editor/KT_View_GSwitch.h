@@ -23,6 +23,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -50,8 +51,7 @@ public:
     /** The mouse flag of a context (right) click. */
     static constexpr uint32_t kContextClick = 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** The percentage of size row `row` (1 to 14), 0 outside. */
     static int32_t sizePercent(int32_t row);
@@ -67,8 +67,6 @@ public:
     /** Named "GSwitch %d" by its id; its ports bound to "PCore" "GFile" and "GScale" when the
      *  view interface has them. */
     KT_View_GSwitch(KT_ViewMan* viewMan, const KT_Rect& bounds);
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** Any press in play mode opens the look menu; a left press is never a drag, a context
      *  click answers true so that the parameter menu does not open after it. */

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_View_GraphicsScene.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -32,27 +33,15 @@ constexpr float kMaxExtent = 1e6f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_GraphicsPlotter::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "GraphicsScene", 100.f, 103.f, 23, &KT_View_GraphicsPlotter::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_GraphicsPlotter::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_GraphicsPlotter(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_GraphicsPlotter, "GraphicsScene", 100.f, 103.f, 23, false, "Button", true)
 
 KT_View_GraphicsPlotter::KT_View_GraphicsPlotter(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kScenePorts, 0, nullptr, 1, kSceneColourSlots, kMaxNumGraphics,
         kSceneGraphicSlots, false);
-    setCreator(&KT_View_GraphicsPlotter::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "Button %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_Rect KT_View_GraphicsPlotter::itemRect(

@@ -13,6 +13,7 @@
  *
  * Thread contract: UI thread only; the producer must not change the list during a draw.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -38,8 +39,7 @@ struct KT_GraphicsPlotterList {
 
 class KT_View_GraphicsPlotter : public KT_ViewControl {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     static constexpr int32_t kMaxNumGraphics = 20;
     /** Items read from one list at most. */
@@ -50,7 +50,6 @@ public:
     /** Named "Button %d" (the type's historical instance name); port "Scene". */
     KT_View_GraphicsPlotter(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Background, then the items of the bound list in order. */
     void draw(KT_Context& context) override;
 

@@ -1,5 +1,7 @@
 #include "KT_Editor/KT_View_Grid.h"
 
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -36,7 +38,7 @@ constexpr size_t kMaxSentBlock = 1 << 20;
 
 int32_t commandId(int32_t n)
 {
-    return int32_t((uint32_t(n) << 16) | uint32_t(KT_View_Grid::kCommandGroup));
+    return KT_MenuCommand::pack(KT_View_Grid::kCommandGroup, n);
 }
 
 /** A float index into 0..count - 1 (NaN gives 0). */
@@ -81,26 +83,13 @@ const char* KT_Grid::checkHeader(const GridStructure& grid)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Grid::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Grid", 200.f, 100.f, 23, &KT_View_Grid::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Grid::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Grid(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Grid, "Grid", 200.f, 100.f, 23, false, "Grid", true)
 
 KT_View_Grid::KT_View_Grid(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kGridPorts, 0, nullptr, 12, kGridColourSlots, 3, kGridGraphicSlots, false);
-    setCreator(&KT_View_Grid::create);
-    char name[32];
-    KT_STD::sprintv(name, "Grid %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 // ---- receiving a structure ----------------------------------------------------------------------
@@ -565,7 +554,7 @@ bool KT_View_Grid::performMenu(
             resetPick();
         return true;
     }
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kCmdAttach
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kCmdAttach
         && (item->flags & kMenuSubMenu) == 0) {
         auto* control = reinterpret_cast<KT_ViewControl*>(intptr_t(item->data));
         // Only a control that stands in this editor is looked at.
@@ -584,8 +573,9 @@ bool KT_View_Grid::performMenu(
     }
     if (menuId != KT_ViewMan::kMenuOwn)
         return KT_ViewControl::performMenu(point, menuId, index, item);
-    if ((item->command & 0xFFFF) == kCommandGroup && (item->flags & kMenuSubMenu) == 0) {
-        const int32_t n = int32_t(uint32_t(item->command) >> 16);
+    if (KT_MenuCommand(item->command).group() == kCommandGroup
+        && (item->flags & kMenuSubMenu) == 0) {
+        const int32_t n = KT_MenuCommand(item->command).code();
         const int64_t cell = item->data;
         if (cell >= 0 && cell < kNumCells)
             runCommand(n, int32_t(cell));

@@ -22,6 +22,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstddef>
@@ -94,7 +95,7 @@ public:
     /** Mouse flags. */
     static constexpr uint32_t kContextClick = 2;
     static constexpr uint32_t kAlt = 8;
-    /** Own commands: (n << 16) | 5. */
+    /** Own commands: group 5, code n (`KT_MenuCommand`). */
     static constexpr int32_t kCommandGroup = 5;
     static constexpr int32_t kCmdRemove = 10;
     static constexpr int32_t kCmdActive = 11;
@@ -121,13 +122,10 @@ public:
     };
     enum GraphicSlot : int32_t { kBackgroundGraphic, kModuleGraphic, kModuleSelectGraphic };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Grid %d"; an all-zero structure, 4 x 16 working counts, no rack, no pane. */
     KT_View_Grid(KT_ViewMan* viewMan, const KT_Rect& bounds);
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- structure ------------------------------------------------------------------------------
     /** Port 0: a structure from outside (or the grid's own coming back); see the class comment. */

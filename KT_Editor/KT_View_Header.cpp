@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_Header.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
@@ -34,25 +35,12 @@ enum HeaderSlot : int32_t {
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Header::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Header", 64.f, 12.f, 0, &KT_View_Header::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Header::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Header(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Header, "Header", 64.f, 12.f, 0, false, "Header", true)
 
 KT_View_Header::KT_View_Header(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "Header %d", getObjectId());
-    setName(name);
-    setCreator(&KT_View_Header::create);
+    KT_adoptControlType(*this);
     setupSlots(0, 0, nullptr, 0, nullptr, 6, kHeaderColourSlots, 4, kHeaderGraphicSlots, false);
     if (getSlotColour(kText) != nullptr && viewMan != nullptr)
         mColours[kText] = viewMan->findColour("black");

@@ -11,6 +11,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_Layout.h"
 #include "KT_Editor/KT_ViewDelegates.h"
@@ -25,13 +26,10 @@ class KT_View_Header : public KT_FontControl,
 public:
     enum TrianglePosition : int32_t { kTriangleNone = 0, kTriangleLeft = 1, kTriangleRight = 2 };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_Header(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Header() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- text and state -------------------------------------------------------------------
     void setText(const char* text) override;

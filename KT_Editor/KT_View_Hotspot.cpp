@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_Hotspot.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -144,26 +145,13 @@ std::string KT_View_Hotspot::escapeHtml(const char* text)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Hotspot::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Hotspot", 24.f, 24.f, 0x17, &KT_View_Hotspot::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Hotspot::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Hotspot(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Hotspot, "Hotspot", 24.f, 24.f, 23, false, "Hotspot", true)
 
 KT_View_Hotspot::KT_View_Hotspot(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 0, nullptr, 1, kHotspotGraphicSlots, false);
-    setCreator(&KT_View_Hotspot::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "Hotspot %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 // ---- drawing and the click ------------------------------------------------------------------

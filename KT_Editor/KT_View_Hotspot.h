@@ -20,6 +20,7 @@
  * Thread contract: controls run on the UI thread; the two settings are guarded and may be set
  * from any thread.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -33,8 +34,7 @@ public:
     enum : int32_t { kPagePositions = 0, kPageAnchors = 1, kPageTips = 2 };
     enum : int32_t { kBackgroundGraphic = 0 };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** The web folder the page's pictures are taken from, written in front of their names (with
      *  its own trailing '/'); empty means the page's own folder. */
@@ -51,7 +51,6 @@ public:
 
     /** Message 96 writes this hotspot's lines; everything goes on to the base. */
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Writes the page; always taken in play mode. */
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
     void draw(KT_Context& context) override;

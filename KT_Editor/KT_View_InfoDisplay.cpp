@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_InfoDisplay.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -72,7 +74,7 @@ constexpr int32_t kChannelNumbersPerGroup = 10;
 
 int32_t infoCommand(int32_t number, int32_t group)
 {
-    return int32_t((uint32_t(uint16_t(int16_t(number))) << 16) | uint32_t(group & 0xFFFF));
+    return KT_MenuCommand::pack(group, number);
 }
 
 uint32_t checkedFlags(bool checked)
@@ -131,29 +133,25 @@ private:
 
 // ---- type record and making ---------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_InfoDisplay::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("InfoDisplay", 200.f, 24.f, 0, &KT_View_InfoDisplay::create);
-    return record;
-}
+// A display made for a skin takes its button actions (the preset list's clicks).
+template <> struct KT_ControlMaker<KT_View_InfoDisplay> {
+    static KT_View_InfoDisplay* make(KT_ViewMan* viewMan, const KT_Rect& bounds)
+    {
+        auto* display = new KT_View_InfoDisplay(viewMan, bounds);
+        display->createButtonActions();
+        return display;
+    }
+};
 
-KT_ViewControl* KT_View_InfoDisplay::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    auto* display = new KT_View_InfoDisplay(viewMan, bounds);
-    display->createButtonActions();
-    return display;
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_InfoDisplay, "InfoDisplay", 200.f, 24.f, 0, false, "InfoDisplay", true)
 
 KT_View_InfoDisplay::KT_View_InfoDisplay(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(
         kObjDisplay, 4, kInfoPorts, 0, nullptr, 3, kInfoColourSlots, 1, kInfoGraphicSlots, true);
-    setCreator(&KT_View_InfoDisplay::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "InfoDisplay %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
     updateVersionText();
 }
 
@@ -532,8 +530,8 @@ bool KT_View_InfoDisplay::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
-    const int32_t number = int32_t(int16_t(uint16_t(uint32_t(item->command) >> 16)));
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t number = KT_MenuCommand(item->command).signedCode();
     if (group == kModeGroup) {
         float value = float(number);
         if (const ParameterInfo* record = getParamInfo(kModePort))

@@ -27,6 +27,7 @@
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_ButtonAction.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_View_MessageBox.h"
 
@@ -89,13 +90,11 @@ public:
 
     using NameText = std::array<char, 32>;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_InfoDisplay(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_InfoDisplay() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     View_AbstractButtonActionProvider* getButtonActionProvider() override { return this; }
     const char* getProviderName() const override { return getName(); }
     const char* getProviderTypeName() const override { return "InfoDisplay"; }

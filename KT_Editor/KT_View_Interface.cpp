@@ -23,7 +23,7 @@ constexpr int32_t kPerRow = KT_View_Interface::kConnectionsPerParameter;
 /** The view counts records of type 2 as meta parameters. */
 constexpr int32_t kMetaType = 2;
 constexpr int32_t kMeterType = KT_PARAM_METER;
-constexpr int32_t kModulationRelevantFlag = 0x40;
+constexpr int32_t kModulationRelevantFlag = KT_PF_ModRelevant;
 /** Module ids above this are taken as broken records, not as a table size. */
 constexpr int32_t kMaxModuleId = 65535;
 /** Each usage parameter carries the bits of 23 sources. */

@@ -105,7 +105,7 @@ public:
     static constexpr int32_t kDefaultMarkCapacity = 16384;
     /** Record flag: a change of this parameter may change others' values or meaning, so a change
      *  from the editor makes the view manager refresh every parameter. */
-    static constexpr int32_t kRefreshAllFlag = 0x2000;
+    static constexpr int32_t kRefreshAllFlag = KT_PF_RefreshAll;
     /** Largest room of a data parameter the view measures (`dataRoomOf`); a record claiming
      *  more has no room here. */
     static constexpr uint32_t kMaxDataBytes = 1u << 20;

@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_Keyboard.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -104,28 +106,16 @@ bool kbdReadFloat(const char* text, float& out)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_KeyboardV2::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("KeyboardV2", 720.f, 108.f, 23, &KT_View_KeyboardV2::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_KeyboardV2::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_KeyboardV2(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_KeyboardV2, "KeyboardV2", 720.f, 108.f, 23, false, "KeyboardV2", true)
 
 KT_View_KeyboardV2::KT_View_KeyboardV2(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 5, kKbdPorts, 0, nullptr, 3, kKbdColourSlots, kNumGraphicSlots, kKbdGraphicSlots, true);
-    setCreator(&KT_View_KeyboardV2::create);
+    KT_adoptControlType(*this);
     mAllKeys.fill(0xFF);
-    char name[32];
-    KT_STD::sprintv(name, "KeyboardV2 %d", getObjectId());
-    setName(name);
     computeLayout();
 }
 
@@ -584,7 +574,7 @@ bool KT_View_KeyboardV2::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & 0xFFFF) == kMenuKind) {
+    if (menuId == KT_ViewMan::kMenuEdit && KT_MenuCommand(item->command).group() == kMenuKind) {
         if (item->command == kMenuNoteOffOnMouseUp) {
             mControlMode = mControlMode == 0 ? 1 : 0;
             KT_STD::debugPrint("controlMode = %d", int(mControlMode));

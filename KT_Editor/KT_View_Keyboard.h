@@ -33,6 +33,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -75,13 +76,10 @@ public:
     static constexpr int32_t kMenuVertical = 0x10005;
     static constexpr int32_t kMenuNoteOffOnMouseUp = 0x20005;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "KeyboardV2 %d" by its id. */
     KT_View_KeyboardV2(KT_ViewMan* viewMan, const KT_Rect& bounds);
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- layout and hit test ----------------------------------------------------------------
     /** The layout from the pictures (and the properties); without the plain white key or the

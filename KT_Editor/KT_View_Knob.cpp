@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -29,27 +31,14 @@ constexpr float kKnobFineShare = 0.1f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Knob::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Knob", 28.f, 28.f, 23, &KT_View_Knob::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Knob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Knob(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Knob, "Knob", 28.f, 28.f, 23, false, "Knob", true)
 
 KT_View_Knob::KT_View_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kKnobPorts, 0, nullptr, 3, kKnobColourSlots, 3, kKnobGraphicSlots, false);
-    setCreator(&KT_View_Knob::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Knob %d", getObjectId());
-    setName(name);
 }
 
 // ---- value ----------------------------------------------------------------------------------
@@ -152,8 +141,8 @@ bool KT_View_Knob::listInLink(
         return false;
     const bool current = pointer == static_cast<const void*>(&control);
     viewMan->addMenuItem(argument,
-        int32_t((uint32_t(argument) << 16) | uint32_t(KT_View_ControlLink::kControlItemGroup)),
-        control.getName(), int64_t(reinterpret_cast<intptr_t>(&control)),
+        KT_MenuCommand::pack(KT_View_ControlLink::kControlItemGroup, argument), control.getName(),
+        int64_t(reinterpret_cast<intptr_t>(&control)),
         kMenuCopiedText | kMenuCheckable | (current ? uint32_t(kMenuChecked) : 0u), nullptr);
     return true;
 }

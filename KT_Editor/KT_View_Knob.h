@@ -28,6 +28,7 @@
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -46,13 +47,11 @@ public:
     static constexpr uint32_t kContextModifier = 2;
     static constexpr uint32_t kResetModifier = 4;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Knob %d" by its id. */
     KT_View_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** A control that edits a value. */
     bool isValueControl() const override { return true; }
     bool isRound() const override { return true; }

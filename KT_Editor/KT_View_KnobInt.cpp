@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -38,28 +39,16 @@ int32_t switchWhole(float value)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_KnobInt::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Rotary Switch", 28.f, 28.f, 23, &KT_View_KnobInt::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_KnobInt::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_KnobInt(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_KnobInt, "Rotary Switch", 28.f, 28.f, 23, false, "Rotary Switch", true)
 
 KT_View_KnobInt::KT_View_KnobInt(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 1, kSwitchPorts, 0, nullptr, 3, kSwitchColourSlots, 3, kSwitchGraphicSlots, false);
-    setCreator(&KT_View_KnobInt::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Rotary Switch %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_KnobInt::getPropertyDescriptors(KT_PropertyDescriptor* array)

@@ -1,5 +1,6 @@
 #include "KT_Editor/KT_View_Label.h"
 
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -48,27 +49,14 @@ std::string labelMetaText(KT_View_Interface& vi, int32_t index, size_t limit)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Label::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Label", 64.f, 12.f, 0, &KT_View_Label::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Label::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Label(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Label, "Label", 64.f, 12.f, 0, false, "Label", true)
 
 KT_View_Label::KT_View_Label(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     mResizePolicy = KT_Layout::ResizePolicy {};
-    char name[32];
-    KT_STD::sprintv(name, "Label %d", getObjectId());
-    setName(name);
-    setText(name);
-    setCreator(&KT_View_Label::create);
+    KT_adoptControlType(*this);
+    setText(getName());
     setupSlots(0, 1, kLabelPorts, 0, nullptr, 2, kLabelColourSlots, 1, kLabelGraphicSlots, false);
     if (getSlotColour(1) == nullptr && viewMan != nullptr)
         mColours[1] = viewMan->findColour("black");

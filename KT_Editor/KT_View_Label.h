@@ -20,6 +20,7 @@
  * Thread contract: UI thread only.
  */
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_Layout.h"
 
@@ -39,17 +40,13 @@ public:
     static constexpr int32_t kMsgTextInputEnded = 61;
     static constexpr int32_t kMsgPresetChanged = 64;
 
-    /** The registered factory. */
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** The "Label" type record. */
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Label %d" by its id, which is also its first text; text colour "black" when the
      *  skin has no "defaultText". */
     KT_View_Label(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Label() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- text -------------------------------------------------------------------------------
     /** Empties the truncation and wrap caches, keeps at most 254 bytes (whole characters) and

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_MetaRange.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_UndoObject.h"
@@ -73,27 +74,14 @@ float trackWidth(const KT_Rect& r)
 
 // ---- meta range -------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_MetaRange::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MetaRange", 167.f, 167.f, 23, &KT_View_MetaRange::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MetaRange::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MetaRange(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MetaRange, "MetaRange", 167.f, 167.f, 23, false, "MetaRange", true)
 
 KT_View_MetaRange::KT_View_MetaRange(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 3, kMetaRangePorts, 0, nullptr, 4, kMetaRangeColourSlots, 5,
         kMetaRangeGraphicSlots, true);
-    setCreator(&KT_View_MetaRange::create);
-    char name[32];
-    KT_STD::sprintv(name, "MetaRange %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_MetaRange::~KT_View_MetaRange()
@@ -512,26 +500,13 @@ void KT_View_MetaRange::drawHandles(KT_Context& context)
 
 // ---- XY pad -----------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_XY::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("XY", 167.f, 167.f, 23, &KT_View_XY::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_XY::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_XY(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_XY, "XY", 167.f, 167.f, 23, false, "XY", true)
 
 KT_View_XY::KT_View_XY(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 2, kXYPorts, 0, nullptr, 3, kXYColourSlots, 2, kXYGraphicSlots, false);
-    setCreator(&KT_View_XY::create);
-    char name[32];
-    KT_STD::sprintv(name, "XY %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 bool KT_View_XY::connectParameterPort(int32_t index, const ParameterInfo* record)

@@ -29,6 +29,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -52,8 +53,7 @@ public:
     /** Characters of the typed assign number; the buffer holds them and the terminator. */
     static constexpr int32_t kAssignTextLength = 32;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The typed assign number: true for 11..88, with the axis (tens) and the slot (units). */
     static bool parseAssignText(const char* text, int32_t& axis, int32_t& slot);
     /** The PCore axis parameter of a depth parameter's short name "ML<axis><slot>" ("X_1",
@@ -67,7 +67,6 @@ public:
     KT_View_MetaRange(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MetaRange() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     float getUpperMin() const { return mUpperMin; }
@@ -146,13 +145,11 @@ public:
     enum : int32_t { kBackgroundGraphic = 0, kPuckGraphic = 1 };
     static constexpr uint32_t kContextModifier = 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "XY %d" by its id. */
     KT_View_XY(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     float getXValue() const { return mXValue; }

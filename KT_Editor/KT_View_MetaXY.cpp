@@ -3,7 +3,9 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -59,7 +61,7 @@ struct MetaXYSetting {
 
 int32_t metaXYCommand(int32_t index, int32_t group)
 {
-    return int32_t((uint32_t(index) << 16) | uint32_t(group));
+    return KT_MenuCommand::pack(group, index);
 }
 
 /** The formatter `data` points at when it is one the registry keeps; else null. */
@@ -80,28 +82,15 @@ float roundedToHundredths(float value)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_MetaXY::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MetaXY", 28.f, 28.f, 23, &KT_View_MetaXY::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MetaXY::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MetaXY(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MetaXY, "MetaXY", 28.f, 28.f, 23, false, "MetaXY", true)
 
 KT_View_MetaXY::KT_View_MetaXY(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, kMetaXYNumPorts, kMetaXYPorts, 0, nullptr, 1, kMetaXYColourSlots,
         kMetaXYNumGraphics, kMetaXYGraphicSlots, true);
-    setCreator(&KT_View_MetaXY::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "MetaXY %d", getObjectId());
-    setName(name);
 }
 
 float KT_View_MetaXY::stepForRange(float range, bool yAxis)
@@ -369,8 +358,8 @@ bool KT_View_MetaXY::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
-    const int32_t argument = int32_t(uint32_t(item->command) >> 16);
+    const int32_t group = KT_MenuCommand(item->command).group();
+    const int32_t argument = KT_MenuCommand(item->command).code();
     if (menuId == KT_ViewMan::kMenuEdit) {
         if (group == kGroupOwn && (argument == kIndexSelectionX || argument == kIndexSelectionY)) {
             assignFromSelection(argument == kIndexSelectionY);

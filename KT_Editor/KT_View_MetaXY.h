@@ -30,6 +30,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -65,15 +66,13 @@ public:
     static constexpr int32_t kIndexFormatterX = 7;
     static constexpr int32_t kIndexFormatterY = 11;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The travel step of an axis for a parameter range (X and Y differ for wide ranges). */
     static float stepForRange(float range, bool yAxis);
 
     /** Named "MetaXY %d" by its id; on the timer. */
     KT_View_MetaXY(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- settings --------------------------------------------------------------------------

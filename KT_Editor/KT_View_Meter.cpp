@@ -3,7 +3,9 @@
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -41,7 +43,7 @@ constexpr size_t kMeterSurroundRecordBytes = 8;
 /** A value change below this does not show on a bar. */
 constexpr float kMeterVisibleChange = 0.01f;
 /** Flags of module parameters `ModuleUpdate` leaves out: hidden, no key steps, internal. */
-constexpr int32_t kMeterSkippedFlags = 0x100 | 0x400 | (1 << 28);
+constexpr int32_t kMeterSkippedFlags = KT_PF_Hidden | KT_PF_NoKeyStep | KT_PF_Internal;
 /** Running-light settings read from a skin stay within this. */
 constexpr float kMeterRunningLimit = 1.0e6f;
 
@@ -54,7 +56,7 @@ constexpr uint32_t kMeterLampOff = 0x3A414CFFu;
 
 int32_t meterCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Meter::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Meter::kMenuGroup, item);
 }
 
 /** The paint of `colour` with its alpha times `share`. */
@@ -75,27 +77,14 @@ int32_t meterFrames(const KT_Graphic* graphic)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Meter::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Meter", 103.f, 16.f, 23, &KT_View_Meter::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Meter::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Meter(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Meter, "Meter", 103.f, 16.f, 23, false, "Meter", true)
 
 KT_View_Meter::KT_View_Meter(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 3, kMeterPorts, 0, nullptr, kNumColourSlots, kMeterColourSlots, 3,
         kMeterGraphicSlots, true);
-    setCreator(&KT_View_Meter::create);
-    char name[32];
-    KT_STD::sprintv(name, "Meter %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Meter::~KT_View_Meter()
@@ -537,8 +526,8 @@ bool KT_View_Meter::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuGroup) {
-        switch (int32_t(uint32_t(item->command) >> 16)) {
+        && KT_MenuCommand(item->command).group() == kMenuGroup) {
+        switch (KT_MenuCommand(item->command).code()) {
         case kMenuVertical:
             mVertical = !mVertical;
             break;

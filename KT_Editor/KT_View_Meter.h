@@ -29,6 +29,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -51,14 +52,11 @@ public:
     /** Ticks an unchanged record waits before it is read again. */
     static constexpr int32_t kIdlePollTicks = 4;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Meter %d" by its id. */
     KT_View_Meter(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Meter() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** Port 0 keeps the parameter's range and default first. */
     bool connectParameterPort(int32_t index, const ParameterInfo* record) override;

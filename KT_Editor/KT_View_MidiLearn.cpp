@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_View_MidiLearn.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -253,23 +254,13 @@ MidiAssignMap* KT_findEditorMidiAssignMap(KT_View_Interface* viewInterface)
 
 // ---- the learn pane --------------------------------------------------------------------------
 
-KT_ViewControl* KT_View_MidiLearnPane::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MidiLearnPane(viewMan, bounds);
-}
-
-const KT_ControlTypeInfo& KT_View_MidiLearnPane::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MidiLearnPane", 200.f, 200.f, 0, &KT_View_MidiLearnPane::create);
-    return record;
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_MidiLearnPane, "MidiLearnPane", 200.f, 200.f, 0, true, "MidiLearnPane", false)
 
 KT_View_MidiLearnPane::KT_View_MidiLearnPane(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_Pane(viewMan, bounds)
 {
-    setCreator(&KT_View_MidiLearnPane::create);
-    setName("MidiLearnPane");
+    KT_adoptControlType(*this);
 }
 
 KT_View_MidiLearnPane::~KT_View_MidiLearnPane() = default;
@@ -434,23 +425,13 @@ void KT_View_MidiLearnPane::drawLearnOverlays(KT_Context& context)
 
 // ---- the assign table ------------------------------------------------------------------------
 
-KT_ViewControl* KT_View_MidiAssignMenu::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MidiAssignMenu(viewMan, bounds);
-}
-
-const KT_ControlTypeInfo& KT_View_MidiAssignMenu::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "MidiAssignMenu", 430.f, 12.f, 17, &KT_View_MidiAssignMenu::create);
-    return record;
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_MidiAssignMenu, "MidiAssignMenu", 430.f, 12.f, 17, false, "MidiAssignMenu", false)
 
 KT_View_MidiAssignMenu::KT_View_MidiAssignMenu(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_AbstractTableControl(viewMan, bounds, makeAssignColumns(), {})
 {
-    setCreator(&KT_View_MidiAssignMenu::create);
-    setName("MidiAssignMenu");
+    KT_adoptControlType(*this);
     createPagingActions();
 }
 

@@ -34,6 +34,7 @@
  *
  * Thread contract: UI thread only. The map's entries are read under the map's lock.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_View_Pane.h"
 #include "KT_Editor/KT_View_Table.h"
 #include "ObjectLibrary/KT_MidiAssign.h"
@@ -54,14 +55,11 @@ public:
     static constexpr int32_t kLearnMenu = 0x4D4C;
     static constexpr int32_t kLearnCommand = 1;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** A pane named "MidiLearnPane". */
     KT_View_MidiLearnPane(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MidiLearnPane() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** The value control under `point` beneath this pane (a label's value control), or null. */
     KT_ViewControl* findValueControlAt(const KT_Point& point);
@@ -105,14 +103,12 @@ public:
     static constexpr int32_t kControllerNames = 256;
     static constexpr int32_t kMaxController = 127;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** A table named "MidiAssignMenu" with its paging actions. */
     KT_View_MidiAssignMenu(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MidiAssignMenu() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     int32_t getNumberOfRows() override;
     /** Copies the map's entries (under its lock). */
     void updateRows() override;

@@ -3,6 +3,7 @@
 
 #include "KT_Editor/KT_View_ModulationTable.h"
 
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_UndoObject.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -195,25 +196,13 @@ bool isSelector(const ParameterInfo& record)
 
 } // namespace
 
-KT_ViewControl* KT_View_ModulationTable::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ModulationTable(viewMan, bounds);
-}
-
-const KT_ControlTypeInfo& KT_View_ModulationTable::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "ModulationTable", 430.f, 12.f, 17, &KT_View_ModulationTable::create);
-    return record;
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ModulationTable, "ModulationTable", 430.f, 12.f, 17, false, "ModulationTable", true)
 
 KT_View_ModulationTable::KT_View_ModulationTable(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_AbstractTableControl(viewMan, bounds, makeModulationColumns(), {})
 {
-    setCreator(&KT_View_ModulationTable::create);
-    char name[32];
-    KT_STD::sprintv(name, sizeof name, "ModulationTable %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
     enableTimer(true);
     createPagingActions();
 }

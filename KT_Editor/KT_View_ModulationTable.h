@@ -18,6 +18,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_View_Table.h"
 
 #include <cstdint>
@@ -44,14 +45,12 @@ public:
         float lastValue = 0.f;
     };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "ModulationTable %d", on the timer, with its paging actions. */
     KT_View_ModulationTable(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_ModulationTable() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     int32_t getNumberOfRows() override;
     /** Reads the selectors again. */
     void updateRows() override;

@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphTrails.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
@@ -71,27 +72,15 @@ double clampFar(double v)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_MultiDataGraph::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "MultiDataGraph", 128.f, 128.f, 23, &KT_View_MultiDataGraph::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiDataGraph::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiDataGraph(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_MultiDataGraph, "MultiDataGraph", 128.f, 128.f, 23, false, "MultiDataGraph", true)
 
 KT_View_MultiDataGraph::KT_View_MultiDataGraph(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
     setupSlots(0, kMultiDataGraphNumPorts, kMultiDataGraphPorts, 0, nullptr, kColourSlots,
         kMultiDataGraphColourSlots, 2, kMultiDataGraphGraphicSlots, true);
-    setCreator(&KT_View_MultiDataGraph::create);
-    char name[32];
-    KT_STD::sprintv(name, "MultiDataGraph %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     boundsChanged();
 }
 

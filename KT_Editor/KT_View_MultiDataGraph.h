@@ -28,6 +28,7 @@
  * Thread contract: UI thread only; the graph mode and its preference record are process-wide
  * (see KT_GraphTrails.h).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_View/KT_Plot.h"
 
@@ -62,14 +63,11 @@ public:
     /** Mouse modifier that opens the mode menu. */
     static constexpr uint32_t kContext = 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "MultiDataGraph %d" by its id; on the timer. */
     KT_View_MultiDataGraph(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MultiDataGraph() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- ports and records -----------------------------------------------------------------
     using KT_ViewControl::connectParameterPort;

@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -59,8 +61,8 @@ constexpr float kMultiKnobFaceRadius = 0.27f;
 /** The smallest size a name on the text row shrinks to. */
 constexpr float kMultiKnobSmallestText = 6.f;
 /** Records of parameters whose gestures record nothing, or the whole state. */
-constexpr int32_t kMultiKnobNoUndoFlag = 0x20000000;
-constexpr int32_t kMultiKnobStateUndoFlag = 0x40000000;
+constexpr int32_t kMultiKnobNoUndoFlag = KT_PF_NoUndo;
+constexpr int32_t kMultiKnobStateUndoFlag = KT_PF_StateGesture;
 
 bool multiKnobIsValuePort(int32_t port)
 {
@@ -72,32 +74,19 @@ bool multiKnobIsValuePort(int32_t port)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_MultiKnob::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiKnob", 96.f, 96.f, 23, &KT_View_MultiKnob::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiKnob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiKnob(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MultiKnob, "MultiKnob", 96.f, 96.f, 23, false, "MultiKnob", true)
 
 KT_View_MultiKnob::KT_View_MultiKnob(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, kNumPorts, kMultiKnobPorts, 0, nullptr, 3, kMultiKnobColourSlots, 4,
         kMultiKnobGraphicSlots, false);
-    setCreator(&KT_View_MultiKnob::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
     for (const int32_t port : { kValuePort, kAux1Port, kAux2Port }) {
         mPortMinimum[port] = kMultiKnobFreeMinimum;
         mPortMaximum[port] = kMultiKnobFreeMaximum;
     }
-    char name[32];
-    KT_STD::sprintv(name, "MultiKnob %d", getObjectId());
-    setName(name);
 }
 
 KT_View_MultiKnob::~KT_View_MultiKnob() = default;
@@ -475,8 +464,9 @@ bool KT_View_MultiKnob::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr) {
-        if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kMenuValueCommand) {
-            pickMenuValue(int32_t(item->data), int32_t(uint32_t(item->command) >> 16));
+        if (menuId == KT_ViewMan::kMenuOwn
+            && KT_MenuCommand(item->command).group() == kMenuValueCommand) {
+            pickMenuValue(int32_t(item->data), KT_MenuCommand(item->command).code());
             return true;
         }
         if (menuId == KT_ViewMan::kMenuEdit && item->command == kTouchSelectCommand) {

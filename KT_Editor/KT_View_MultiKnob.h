@@ -42,6 +42,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ValueNames.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -90,8 +91,7 @@ public:
 
     using NameList = KT_ValueNameList;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The drag sensitivity of a range (value change per two pixels). */
     static float sensitivityForRange(float range);
     /** The value `v` brought to a multiple of 0.01, symmetrically about 0. */
@@ -112,7 +112,6 @@ public:
     KT_View_MultiKnob(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MultiKnob() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- values ---------------------------------------------------------------------------

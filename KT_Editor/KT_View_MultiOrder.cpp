@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -33,26 +35,13 @@ constexpr float kMoRestPosition = 8.f / 17.f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_MultiOrder::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiOrder", 200.f, 16.f, 23, &KT_View_MultiOrder::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiOrder::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiOrder(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_MultiOrder, "MultiOrder", 200.f, 16.f, 23, false, "MultiOrder", true)
 
 KT_View_MultiOrder::KT_View_MultiOrder(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 4, kMoPorts, 0, nullptr, 7, kMoColourSlots, 1, kMoGraphicSlots, true);
-    setCreator(&KT_View_MultiOrder::create);
-    char name[32];
-    KT_STD::sprintv(name, "MultiOrder %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     for (int32_t i = 0; i < kNumBoxes; ++i) {
         Box& box = mBoxes[i];
         box.position = kMoRestPosition;
@@ -386,7 +375,7 @@ bool KT_View_MultiOrder::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t group = item->command & 0xFFFF;
+    const int32_t group = KT_MenuCommand(item->command).group();
     if (menuId == KT_ViewMan::kMenuEdit && group == kMenuCmdControlItem) {
         // The item data is the listed control; only a wave-set editor is taken.
         auto* control = reinterpret_cast<KT_ViewControl*>(intptr_t(item->data));
@@ -396,7 +385,7 @@ bool KT_View_MultiOrder::performMenu(
         }
     }
     if (menuId == KT_ViewMan::kMenuOwn && group == 5) {
-        const int32_t code = int32_t(uint32_t(item->command) >> 16);
+        const int32_t code = KT_MenuCommand(item->command).code();
         const int32_t target = mContextTarget;
         if (target >= 0 && target < kNumBoxes
             && (code == kCmdMorph || code == kCmdDuplicate || code == kCmdExchange)) {

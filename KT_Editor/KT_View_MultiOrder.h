@@ -16,6 +16,8 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -38,18 +40,16 @@ public:
     };
     enum DragMode : int32_t { kDragSelect = 0, kDragReorder = 1, kDragMorph = 2 };
     enum Command : int32_t { kCmdMorph = 1, kCmdDuplicate = 2, kCmdExchange = 3 };
-    static int32_t commandId(int32_t code) { return int32_t((uint32_t(code) << 16) | 5u); }
+    static int32_t commandId(int32_t code) { return KT_MenuCommand::pack(5u, code); }
     /** Message a layered control sends with the layer it selected. */
     static constexpr int32_t kMsgLayerSelected = 41;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "MultiOrder %d"; on the timer; no client. */
     KT_View_MultiOrder(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_MultiOrder() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void setParameterValue(int32_t port, const void* value) override { }
     void draw(KT_Context& context) override;
     bool mouseDown(const KT_Point& point, uint32_t flags) override;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -99,26 +100,14 @@ void setPaintOf(KT_Context& context, KT_NamedColour* colour)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Multipoint::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiPoint", 200.f, 100.f, 23, &KT_View_Multipoint::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Multipoint::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Multipoint(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_Multipoint, "MultiPoint", 200.f, 100.f, 23, false, "Multipoint", true)
 
 KT_View_Multipoint::KT_View_Multipoint(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 4, kMpPorts, 0, nullptr, 8, kMpColourSlots, 1, kMpGraphicSlots, false);
-    setCreator(&KT_View_Multipoint::create);
-    char name[32];
-    KT_STD::sprintv(name, "Multipoint %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     static constexpr float kStartX[] = { 0.f, 0.1f, 0.5f, 0.9f };
     static constexpr float kStartValue[] = { 0.f, 0.5f, 0.f, -0.5f };
     for (int32_t s = 0; s < kNumSets; ++s)

@@ -22,6 +22,8 @@
  * is guarded by its own small mutex held only for the copy in or out (a host may run two
  * editors on two threads). Everything else: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -86,16 +88,14 @@ public:
         kCmdMaximize = 52,
     };
     static constexpr int32_t kCommandGroup = 5;
-    static int32_t commandId(int32_t code) { return int32_t((uint32_t(code) << 16) | 5u); }
+    static int32_t commandId(int32_t code) { return KT_MenuCommand::pack(5u, code); }
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Multipoint %d"; every set holds the four start points, tables are 0. */
     KT_View_Multipoint(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Multipoint() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void setParameterValue(int32_t port, const void* value) override;
     bool mouseDown(const KT_Point& point, uint32_t flags) override;
     void mouseDrag(const KT_Point& point, uint32_t flags) override;

@@ -1,4 +1,5 @@
 // The wave-set editor's menus, commands, the process clipboard and the set operations.
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Editor/KT_View_MultiOrder.h"
@@ -118,9 +119,9 @@ bool KT_View_Multipoint::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId != KT_ViewMan::kMenuOwn || (item->command & 0xFFFF) != kCommandGroup)
+    if (menuId != KT_ViewMan::kMenuOwn || KT_MenuCommand(item->command).group() != kCommandGroup)
         return KT_ViewControl::performMenu(point, menuId, index, item);
-    const int32_t code = int32_t(uint32_t(item->command) >> 16);
+    const int32_t code = KT_MenuCommand(item->command).code();
     if (code <= kCmdFollow) {
         mWaveSelect = code;
         mCurrentSet = code < kFollowSelect ? code : nearestSet();

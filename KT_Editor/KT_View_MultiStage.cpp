@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_MultiStage.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -235,30 +237,18 @@ SegmentCurve KT_MultiStage::computeSegmentCurve(
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_MultiStage::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("MultiStage", 200.f, 100.f, 0x17, &KT_View_MultiStage::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_MultiStage::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_MultiStage(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_MultiStage, "MultiStage", 200.f, 100.f, 23, false, "MultiStage", true)
 
 KT_View_MultiStage::KT_View_MultiStage(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, kNumPorts, kMsegPorts, 0, nullptr, 14, kMsegColourSlots, 5, kMsegGraphicSlots, true);
-    setCreator(&KT_View_MultiStage::create);
+    KT_adoptControlType(*this);
     for (MultiStageEnvelope& env : mEnvelopes)
         initEnvelope(env);
     updatePlotRect();
-    char name[32];
-    KT_STD::sprintv(name, "MultiStage %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_MultiStage::getPropertyDescriptors(KT_PropertyDescriptor* array)
@@ -1018,8 +1008,8 @@ bool KT_View_MultiStage::performMenu(
     if (menuId != KT_ViewMan::kMenuOwn)
         return KT_ViewControl::performMenu(point, menuId, index, item);
     bool handled = false;
-    if ((item->command & 0xFFFF) == kCommandGroup && (item->flags & kMenuSubMenu) == 0)
-        handled = runCommand(item->command >> 16, *item);
+    if (KT_MenuCommand(item->command).group() == kCommandGroup && (item->flags & kMenuSubMenu) == 0)
+        handled = runCommand(KT_MenuCommand(item->command).signedCode(), *item);
     const bool base = KT_ViewControl::performMenu(point, menuId, index, item);
     return handled || base;
 }

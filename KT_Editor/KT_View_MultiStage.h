@@ -32,6 +32,7 @@
  *
  * Thread contract: UI thread only (apart from the clipboard, see above).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstddef>
@@ -154,13 +155,11 @@ public:
     };
     enum GraphicSlot : int32_t { kBackgroundGraphic, kEnvDrag0, kEnvDrag1, kEnvDrag2, kMultiEnv };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "MultiStage %d" by its id; eight default envelopes, envelope 0 current. */
     KT_View_MultiStage(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
 
     // ---- ports and records --------------------------------------------------------------------

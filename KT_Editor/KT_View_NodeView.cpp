@@ -3,31 +3,19 @@
 #include "KT_Editor/KT_View_NodeView.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicStack.h"
 
 #include <algorithm>
 #include <cstdio>
 
-const KT_ControlTypeInfo& KT_View_NodeView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("NodeView", 240.f, 240.f, 23, &KT_View_NodeView::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_NodeView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_NodeView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_NodeView, "NodeView", 240.f, 240.f, 23, false, "NodeView", true)
 
 KT_View_NodeView::KT_View_NodeView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, false);
-    setCreator(&KT_View_NodeView::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "NodeView %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 void KT_View_NodeView::setRoot(KT_View_StackElement* root)

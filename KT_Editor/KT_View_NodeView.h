@@ -8,6 +8,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -19,13 +20,11 @@ public:
     static constexpr float kRowHeight = 16.f;
     static constexpr float kIndent = 12.f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "NodeView %d" by its id; shows nothing. */
     KT_View_NodeView(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Shows the tree below `root` (null: nothing) from its first row, and redraws. */
     void setRoot(KT_View_StackElement* root);
     KT_View_StackElement* getRoot() const { return mRoot; }

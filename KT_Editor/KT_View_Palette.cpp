@@ -3,6 +3,7 @@
 #include "KT_Editor/KT_View_Palette.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
@@ -34,26 +35,13 @@ void appendf(std::string& out, const char* format, const char* a, int b, const c
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Palette::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Palette", 24.f, 103.f, 23, &KT_View_Palette::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Palette::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Palette(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Palette, "Palette", 24.f, 103.f, 23, false, "Palette", true)
 
 KT_View_Palette::KT_View_Palette(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 4, kPaletteColours, 3, kPaletteGraphics, false);
-    setCreator(&KT_View_Palette::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "Palette %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Palette::~KT_View_Palette()

@@ -16,6 +16,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PaletteClient.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -31,15 +32,12 @@ public:
     /** Edit-menu command of a client item (the client as the item's object). */
     static constexpr int32_t kCmdClient = 16;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Palette %d"; vertical; no clients. */
     KT_View_Palette(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** Clears the `mPalette` of every client attached here. */
     ~KT_View_Palette() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** Empties every slot holding `client`; with `attach` puts it into the first free slot,
      *  detaching it from any other palette first (no free slot: it stays detached). */

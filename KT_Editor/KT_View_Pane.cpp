@@ -1,4 +1,6 @@
 #include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_TextUtil.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
@@ -82,7 +84,7 @@ struct PaneStamp {
 
 int32_t paneMenuCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Pane::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Pane::kMenuGroup, item);
 }
 
 /**
@@ -140,37 +142,19 @@ bool paneIsInside(const KT_Tree* control, const KT_Tree* ancestor)
 
 // ---- type records and making --------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Pane::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Pane", 200.f, 200.f, 0, &KT_View_Pane::create);
-    return record;
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Pane, "Pane", 200.f, 200.f, 0, true, "Pane", true)
 
-const KT_ControlTypeInfo& KT_View_Pane::roundedTypeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("RoundedPane", 200.f, 200.f, 0, &KT_View_Pane::createRounded);
-    return record;
-}
-
-const KT_ControlTypeInfo& KT_View_Pane::collapsibleTypeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("CollPane", 200.f, 200.f, 0, &KT_View_Pane::createCollapsible);
-    return record;
-}
-
-KT_ViewControl* KT_View_Pane::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Pane(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_VARIANT(KT_View_Pane, kRoundedDescriptor, roundedTypeInfo,
+    &KT_View_Pane::createRounded, "RoundedPane", 200.f, 200.f, 0, true, "RoundedPane", true)
+// A collapsible pane keeps the name the pane gave it.
+KT_DEFINE_CONTROL_VARIANT(KT_View_Pane, kCollapsibleDescriptor, collapsibleTypeInfo,
+    &KT_View_Pane::createCollapsible, "CollPane", 200.f, 200.f, 0, true, nullptr, false)
 
 KT_ViewControl* KT_View_Pane::createCollapsible(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     auto* pane = new KT_View_Pane(viewMan, bounds);
     pane->mKind = Kind::kCollapsible;
-    pane->setCreator(&KT_View_Pane::createCollapsible);
+    KT_adoptControlVariant(*pane, kCollapsibleDescriptor, &KT_View_Pane::createCollapsible);
     pane->makeCollapsible();
     return pane;
 }
@@ -179,10 +163,7 @@ KT_ViewControl* KT_View_Pane::createRounded(KT_ViewMan* viewMan, const KT_Rect& 
 {
     auto* pane = new KT_View_Pane(viewMan, bounds);
     pane->mKind = Kind::kRounded;
-    pane->setCreator(&KT_View_Pane::createRounded);
-    char name[32];
-    KT_STD::sprintv(name, "RoundedPane %d", pane->getObjectId());
-    pane->setName(name);
+    KT_adoptControlVariant(*pane, kRoundedDescriptor, &KT_View_Pane::createRounded);
     if (KT_Graphic* shape = sharedRoundRect(viewMan))
         pane->setGraphic(shape, 0);
     return pane;
@@ -208,13 +189,10 @@ KT_View_Pane::KT_View_Pane(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 1, kPanePorts, 0, nullptr, 4, kPaneColourSlots, 1, kPaneGraphicSlots, false);
-    setCreator(&KT_View_Pane::create);
+    KT_adoptControlType(*this);
     mIsContainer = true;
     for (int32_t i = 0; i < kMaxLayers; ++i)
         KT_STD::sprintv(mLayerNames[size_t(i)].data(), size_t(kLayerNameSize), "Layer %d", i + 1);
-    char name[32];
-    KT_STD::sprintv(name, "Pane %d", getObjectId());
-    setName(name);
 }
 
 KT_View_Pane::~KT_View_Pane()
@@ -1020,8 +998,8 @@ bool KT_View_Pane::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr && menuId == KT_ViewMan::kMenuEdit
-        && (item->command & 0xFFFF) == kMenuGroup) {
-        switch (int32_t(uint32_t(item->command) >> 16)) {
+        && KT_MenuCommand(item->command).group() == kMenuGroup) {
+        switch (KT_MenuCommand(item->command).code()) {
         case kMenuKeepCached:
             mKeepOffscreenCached = !mKeepOffscreenCached;
             break;

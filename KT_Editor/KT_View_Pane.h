@@ -46,6 +46,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <array>
@@ -73,11 +74,13 @@ public:
     /** Colour slots. */
     enum : int32_t { kBackground = 0, kBorder = 1, kBackHighlight = 2, kTint = 3 };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
     static KT_ViewControl* createRounded(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** A pane made collapsible ("CollPane"). */
     static KT_ViewControl* createCollapsible(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE_MEMBERS()
+    /** The variants "RoundedPane" and "CollPane", made by their own factories. */
+    static const KT_ControlDescriptor kRoundedDescriptor;
+    static const KT_ControlDescriptor kCollapsibleDescriptor;
     static const KT_ControlTypeInfo& roundedTypeInfo();
     static const KT_ControlTypeInfo& collapsibleTypeInfo();
 

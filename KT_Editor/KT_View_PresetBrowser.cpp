@@ -5,6 +5,7 @@
 #include "KT_Editor/KT_View_PresetViews.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetCountedFolders.h"
@@ -35,26 +36,14 @@ bool browserLiesInside(const fs::path& inner, const fs::path& outer)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_PresetBrowser::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("PresetBrowser", 200.f, 100.f, 0, &KT_View_PresetBrowser::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_PresetBrowser::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_PresetBrowser(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_PresetBrowser, "PresetBrowser", 200.f, 100.f, 0, false, "PresetBrowser", true)
 
 KT_View_PresetBrowser::KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetView(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
-    setCreator(&KT_View_PresetBrowser::create);
-    char name[32];
-    KT_STD::sprintv(name, "PresetBrowser %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 // ---- the broadcasts -----------------------------------------------------------------------------

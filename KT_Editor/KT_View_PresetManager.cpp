@@ -5,6 +5,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -262,26 +263,14 @@ void KT_View_PresetRows::drawRows(KT_Context& context, int32_t rows)
 
 // ---- the folder tree ----------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_PresetManager::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("PresetManager", 400.f, 400.f, 0, &KT_View_PresetManager::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_PresetManager::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_PresetManager(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_PresetManager, "PresetManager", 400.f, 400.f, 0, false, "PresetManager", true)
 
 KT_View_PresetManager::KT_View_PresetManager(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetRows(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, true);
-    setCreator(&KT_View_PresetManager::create);
-    char name[32];
-    KT_STD::sprintv(name, "PresetManager %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 std::vector<KT_View_PresetManager::Row> KT_View_PresetManager::getRows() const

@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_View_PresetViews.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -15,26 +16,14 @@ namespace {
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_PresetSaver::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("PresetSaver", 26.f, 12.f, 23, &KT_View_PresetSaver::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_PresetSaver::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_PresetSaver(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_PresetSaver, "PresetSaver", 26.f, 12.f, 23, false, "PresetSaver", true)
 
 KT_View_PresetSaver::KT_View_PresetSaver(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetView(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, false);
-    setCreator(&KT_View_PresetSaver::create);
-    char name[32];
-    KT_STD::sprintv(name, "PresetSaver %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 bool KT_View_PresetSaver::openSaveDialog()

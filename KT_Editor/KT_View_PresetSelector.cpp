@@ -4,6 +4,7 @@
 #include "KT_Editor/KT_View_PresetViews.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -26,26 +27,14 @@ constexpr int32_t kSelKeyDown = 31;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_PresetSelector::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "PresetSelector", 400.f, 400.f, 0, &KT_View_PresetSelector::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_PresetSelector::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_PresetSelector(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_PresetSelector, "PresetSelector", 400.f, 400.f, 0, false, "PresetSelector", true)
 
 KT_View_PresetSelector::KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_View_PresetRows(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, kNumColourSlots, kColourSlotNames, 0, nullptr, true);
-    setCreator(&KT_View_PresetSelector::create);
-    char name[32];
-    KT_STD::sprintv(name, "PresetSelector %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 int32_t KT_View_PresetSelector::countRows() const

@@ -49,6 +49,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_ViewDelegates.h"
 #include "KT_Files/KT_Path.h"
@@ -206,11 +207,9 @@ public:
         PresetFolder* folder = nullptr;
     };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_PresetManager(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** The rows as the list gives them now (pointers valid until the list changes). */
     std::vector<Row> getRows() const;
@@ -307,11 +306,9 @@ public:
     /** Bytes a new preset name may take (the list's limit and the terminator). */
     static constexpr int32_t kNameBytes = 59;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_PresetSelector(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     int32_t countRows() const override;
     /** The row of the current preset, or -1 when it is not listed. */
@@ -390,11 +387,9 @@ class KT_View_PresetSaver : public KT_View_PresetView {
 public:
     static constexpr const char* kButtonText = "Save";
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_PresetSaver(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** Opens the "Save Preset" box for the module with the list's proposed name; false without
      *  a view manager. */
@@ -410,11 +405,9 @@ private:
 
 class KT_View_PresetBrowser : public KT_View_PresetView {
 public:
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_PresetBrowser(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** What starts the desktop's folder view; empty: `KT_Platform::launchDetached`. */
     void setLauncher(KT_Platform::Launcher launcher) { mLauncher = std::move(launcher); }

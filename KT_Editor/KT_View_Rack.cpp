@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_Rack.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -31,7 +33,7 @@ constexpr float kRackEasingUser = 1.f;
 
 int32_t rackMenuCommand(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_View_Rack::kMenuGroup));
+    return KT_MenuCommand::pack(KT_View_Rack::kMenuGroup, item);
 }
 
 /** The child controls of `parent`, in order (a list, so that moves during a walk are safe). */
@@ -63,29 +65,16 @@ bool rackSameName(const char* stored, const void* pointer)
 
 } // namespace
 
-KT_ViewControl* KT_View_Rack::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Rack(viewMan, bounds);
-}
-
-const KT_ControlTypeInfo& KT_View_Rack::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Rack", 200.f, 400.f, 0, &KT_View_Rack::create);
-    return record;
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Rack, "Rack", 200.f, 400.f, 0, true, "Rack", true)
 
 KT_View_Rack::KT_View_Rack(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 4, kRackColourSlots, 1, kRackGraphicSlots, true);
-    setCreator(&KT_View_Rack::create);
+    KT_adoptControlType(*this);
     mIsContainer = true;
     for (int32_t i = 0; i < kMaxUnits; ++i)
         KT_STD::sprintv(mUnitNames[size_t(i)].data(), size_t(kUnitNameSize), "RackUnit %d", i + 1);
-    char name[32];
-    KT_STD::sprintv(name, "Rack %d", getObjectId());
-    setName(name);
 }
 
 KT_View_Rack::~KT_View_Rack() = default;
@@ -502,9 +491,9 @@ bool KT_View_Rack::performMenu(
         return true;
     }
     if (index == 0 || item == nullptr || menuId != KT_ViewMan::kMenuEdit
-        || (item->command & 0xFFFF) != kMenuGroup)
+        || KT_MenuCommand(item->command).group() != kMenuGroup)
         return KT_ViewControl::performMenu(point, menuId, index, item);
-    switch (int32_t(uint32_t(item->command) >> 16)) {
+    switch (KT_MenuCommand(item->command).code()) {
     case kMenuMovable:
         mMovable = !mMovable;
         return true;

@@ -17,6 +17,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <array>
@@ -54,14 +55,11 @@ public:
     /** The mouse flag of a context click. */
     static constexpr uint32_t kContextClick = 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Rack %d"; one unit, all units shown, auto scroll, on the timer. */
     KT_View_Rack(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Rack() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- units ------------------------------------------------------------------------------
     int32_t getNumLayers() const { return mNumLayers; }

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_RadiusDial.h"
 
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -38,17 +39,7 @@ bool usableMaximum(float maximum)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_RadiusDial::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("RadiusDial", 64.f, 64.f, 23, &KT_View_RadiusDial::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_RadiusDial::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_RadiusDial(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_RadiusDial, "RadiusDial", 64.f, 64.f, 23, false, "RadiusDial", true)
 
 KT_View_RadiusDial::KT_View_RadiusDial(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
@@ -57,10 +48,7 @@ KT_View_RadiusDial::KT_View_RadiusDial(KT_ViewMan* viewMan, const KT_Rect& bound
 {
     setupSlots(0, kRadiusDialNumPorts, kRadiusDialPorts, 0, nullptr, 0, nullptr,
         kRadiusDialNumGraphics, kRadiusDialGraphicSlots, true);
-    setCreator(&KT_View_RadiusDial::create);
-    char name[32];
-    KT_STD::sprintv(name, "RadiusDial %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 float KT_View_RadiusDial::dragScaleForRange(float range)

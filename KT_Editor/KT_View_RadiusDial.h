@@ -17,6 +17,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -36,8 +37,7 @@ public:
     static constexpr float kMeterAngleThreshold = 0.01f;
     static constexpr float kMeterRadiusThreshold = 1.f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The angle drag scale for an angle range (maximum - minimum). */
     static float dragScaleForRange(float range);
     /** `angle` wrapped into 0 .. `maximum` with one remainder (values already inside, the
@@ -47,7 +47,6 @@ public:
     /** Named "RadiusDial %d" by its id; on the timer. */
     KT_View_RadiusDial(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- geometry and values --------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_RangeSlider.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -23,7 +25,6 @@ constexpr KT_PortDefinition kRangePorts[] = {
     { 0, "Min Value", 1, kRangeValueTypes },
     { 1, "Max Value", 1, kRangeValueTypes },
 };
-constexpr int32_t kRangeCommandBits = 0xFFFF;
 constexpr uint32_t kRangeBody = 0x262B32FFu;
 constexpr uint32_t kRangeRim = 0x4B5463FFu;
 constexpr uint32_t kRangeAccent = 0xE08A2CFFu;
@@ -63,28 +64,16 @@ void iRangeSliderClient::rangeChanged(float low, float high)
 
 // ---- type record and making --------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_RangeSlider::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("RangeSlider", 24.f, 103.f, 23, &KT_View_RangeSlider::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_RangeSlider::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_RangeSlider(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_RangeSlider, "RangeSlider", 24.f, 103.f, 23, false, "RangeSlider", true)
 
 KT_View_RangeSlider::KT_View_RangeSlider(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 2, kRangePorts, 0, nullptr, 4, kRangeColourSlots, 3, kRangeGraphicSlots, false);
-    setCreator(&KT_View_RangeSlider::create);
+    KT_adoptControlType(*this);
     // A run of wheel notches is one gesture with one undo step.
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "RangeSlider %d", getObjectId());
-    setName(name);
 }
 
 KT_View_RangeSlider::~KT_View_RangeSlider()
@@ -524,7 +513,8 @@ bool KT_View_RangeSlider::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuEdit && (item->command & kRangeCommandBits) == kClientItemCommand
+    if (menuId == KT_ViewMan::kMenuEdit
+        && KT_MenuCommand(item->command).group() == kClientItemCommand
         && (item->flags & kMenuSubMenu) == 0) {
         // The menu was built from live controls and is shown before anything can go.
         auto* client = reinterpret_cast<iRangeSliderClient*>(intptr_t(item->data));

@@ -29,6 +29,7 @@
  *
  * Thread contract: UI thread only (the clients' calls come from the view manager's events too).
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -79,15 +80,13 @@ public:
     /** Share of the slide distance each timer tick moves. */
     static constexpr float kSlideStep = 0.16f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "RangeSlider %d" by its id; vertical, range 0..100, no timer. */
     KT_View_RangeSlider(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** Every client lets go of this slider. */
     ~KT_View_RangeSlider() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
 

@@ -2,7 +2,9 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -50,26 +52,13 @@ bool recKnobIsValueType(int32_t type)
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Rec_Knob::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Rec_Knob", 28.f, 28.f, 23, &KT_View_Rec_Knob::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Rec_Knob::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Rec_Knob(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Rec_Knob, "Rec_Knob", 28.f, 28.f, 23, false, "Rec_Knob", true)
 
 KT_View_Rec_Knob::KT_View_Rec_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 4, kRecKnobPorts, 0, nullptr, 0, nullptr, 2, kRecKnobGraphicSlots, false);
-    setCreator(&KT_View_Rec_Knob::create);
-    char name[32];
-    KT_STD::sprintv(name, "Rec_Knob %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Rec_Knob::~KT_View_Rec_Knob()
@@ -361,8 +350,9 @@ bool KT_View_Rec_Knob::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
     if (index != 0 && item != nullptr) {
-        if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kMenuValueCommand) {
-            const int32_t k = int32_t(uint32_t(item->command) >> 16);
+        if (menuId == KT_ViewMan::kMenuOwn
+            && KT_MenuCommand(item->command).group() == kMenuValueCommand) {
+            const int32_t k = KT_MenuCommand(item->command).code();
             if (!isPortBound(kMenuPort) || k >= getNumMenuNames())
                 return false;
             const float value

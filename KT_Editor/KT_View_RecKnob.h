@@ -31,6 +31,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ValueNames.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -58,8 +59,7 @@ public:
     static constexpr int32_t kNameSize = kValueNameSize;
     static constexpr int32_t kMaxNames = 512;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
     /** The drag sensitivity of a range; `fineStepFlag`: the parameter's flag bit 0. */
     static float sensitivityForRange(float range, bool fineStepFlag);
 
@@ -67,7 +67,6 @@ public:
     KT_View_Rec_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Rec_Knob() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
     bool isRound() const override { return true; }
 

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
@@ -49,29 +50,16 @@ constexpr uint32_t kScaleDefaultOutputs = 0x7F7F7F7Fu;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Scale4::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Scale4", 132.f, 68.f, 23, &KT_View_Scale4::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Scale4::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Scale4(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Scale4, "Scale4", 132.f, 68.f, 23, false, "Scale4", true)
 
 KT_View_Scale4::KT_View_Scale4(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 2, kScalePorts, 0, nullptr, 8, kScaleColourSlots, 1, kScaleGraphicSlots, false);
-    setCreator(&KT_View_Scale4::create);
+    KT_adoptControlType(*this);
     mCurveBlock
         = { kScaleDefaultInputs, kScaleDefaultOutputs, kScaleDefaultInputs, kScaleDefaultOutputs };
     mInnerRect = innerRect();
-    char name[32];
-    KT_STD::sprintv(name, "Scale4 %d", getObjectId());
-    setName(name);
 }
 
 // ---- the curve ----------------------------------------------------------------------------------

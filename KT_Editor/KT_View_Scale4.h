@@ -25,6 +25,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewControl.h"
 
@@ -54,14 +55,12 @@ public:
     /** The edit menu's "secondary" item. */
     static constexpr int32_t kMenuSecondary = 0x10005;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Scale4 %d" by its id; key inputs and velocity inputs 48, 64, 80, 96, all levels
      *  127. */
     KT_View_Scale4(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- the curve -------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "KT_Editor/KT_Colour.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GraphicFilters.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -59,22 +60,13 @@ inline float shadowSetting(float value, float low, float high, float fallback)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Shadow::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Shadow", 128.f, 32.f, 0, &KT_View_Shadow::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Shadow::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Shadow(viewMan, bounds);
-}
+// Named by the filter base ("<kind> <object id>").
+KT_DEFINE_CONTROL_TYPE(KT_View_Shadow, "Shadow", 128.f, 32.f, 0, false, nullptr, false)
 
 KT_View_Shadow::KT_View_Shadow(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_GraphicFilter(viewMan, bounds, "Shadow %d", 1, kShadowColourSlots)
 {
-    setCreator(&KT_View_Shadow::create);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Shadow::~KT_View_Shadow()

@@ -5,7 +5,9 @@
 
 #include "KT_Editor/KT_AGG_Context.h"
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_GuiObject.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_Shape.h"
@@ -44,7 +46,7 @@ constexpr const char* kShapeTypes[] = { "circ", "rotate tri", "rounded rect", "l
 
 int32_t newShapeCommand(int32_t kind)
 {
-    return (kind << 16) | KT_View_ShapeView::kCmdNewBase;
+    return KT_MenuCommand::pack(KT_View_ShapeView::kCmdNewBase, kind);
 }
 
 // Listener values arrive as floats; a non-finite one would poison the layout.
@@ -58,27 +60,15 @@ float finiteOr(const void* value, float fallback)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_ShapeView::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ShapeEditView", 300.f, 100.f, 23, &KT_View_ShapeView::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ShapeView::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ShapeView(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_View_ShapeView, "ShapeEditView", 300.f, 100.f, 23, false, "ShapeView", true)
 
 KT_View_ShapeView::KT_View_ShapeView(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 0, nullptr, 3, kShapeViewListeners, 1, kShapeViewColours, 1, kShapeViewGraphics, false);
-    setCreator(&KT_View_ShapeView::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "ShapeView %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
     boundsChanged();
 }
 
@@ -295,8 +285,8 @@ bool KT_View_ShapeView::performMenu(
     if (menuId != KT_ViewMan::kMenuOwn || item == nullptr)
         return KT_ViewControl::performMenu(point, menuId, index, item);
     const int32_t command = item->command;
-    const int32_t kind = int32_t(uint32_t(command) >> 16);
-    if ((command & 0xFFFF) == kCmdNewBase && kind >= 1 && kind <= 7) {
+    const int32_t kind = KT_MenuCommand(command).code();
+    if (KT_MenuCommand(command).group() == kCmdNewBase && kind >= 1 && kind <= 7) {
         KT_ViewMan* viewMan = getViewMan();
         if (viewMan == nullptr)
             return true;
@@ -315,13 +305,13 @@ bool KT_View_ShapeView::performMenu(
         redrawSelf();
         return true;
     }
-    if ((command & 0xFFFF) == kCmdSelectShape) {
+    if (KT_MenuCommand(command).group() == kCmdSelectShape) {
         // Only what a graphic reply put there: an object that is a shape.
         auto* object = static_cast<KT_Object*>(const_cast<void*>(item->object));
         selectShape(dynamic_cast<KT_Shape*>(object));
         return true;
     }
-    if ((command & 0xFFFF) == kCmdColourSlot) {
+    if (KT_MenuCommand(command).group() == kCmdColourSlot) {
         if (mShape != nullptr && kind < mShape->getNumColours()) {
             auto* object = static_cast<KT_Object*>(const_cast<void*>(item->object));
             mShape->setColour(kind, dynamic_cast<KT_NamedColour*>(object));

@@ -13,6 +13,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -38,14 +39,12 @@ public:
     /** Message 100: argument the slot, pointer the colour for the selected shape's slot. */
     static constexpr int32_t kMsgSetShapeColour = 100;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "ShapeView %d"; no shape; laid out for `bounds`. */
     KT_View_ShapeView(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_ShapeView() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override;
     /** 0 "Value", 1 "Preview Width", 2 "Preview Height": a float each. */
     void listenerValueChanged(int32_t listenerPort, const void* value) override;

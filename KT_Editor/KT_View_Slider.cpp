@@ -3,7 +3,9 @@
 #include "KT_Editor/KT_CompositeView.h"
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlRegistry.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -212,7 +214,7 @@ bool LayerSelectionExtension::handleMenuChoice(
 {
     if (menuId != KT_ViewMan::kMenuEdit || chosen == 0 || item == nullptr || mMenu < 0)
         return false;
-    if ((item->command & 0xFFFF) != kAttachCommand || int32_t(item->flags & 0xFFFF) != mMenu)
+    if (KT_MenuCommand(item->command).group() != kAttachCommand || item->menuNumber() != mMenu)
         return false;
     if (KT_ViewControl* control = controlOfItem(item))
         attachPane(control, -1);
@@ -256,28 +258,15 @@ void LayerSelectionExtension::forget(const KT_Object* control)
 // ---- slider: set-up
 // ------------------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_Slider::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Slider", 24.f, 103.f, 23, &KT_View_Slider::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Slider::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Slider(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Slider, "Slider", 24.f, 103.f, 23, false, "Slider", true)
 
 KT_View_Slider::KT_View_Slider(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kSliderPorts, 0, nullptr, 3, kSliderColourSlots, 3, kSliderGraphicSlots, false);
-    setCreator(&KT_View_Slider::create);
+    KT_adoptControlType(*this);
     mWantsWheelUndo = true;
-    char name[32];
-    KT_STD::sprintv(name, "Slider %d", getObjectId());
-    setName(name);
 }
 
 int32_t KT_View_Slider::getPropertyDescriptors(KT_PropertyDescriptor* array)
@@ -759,8 +748,8 @@ bool KT_View_Slider::performMenu(
     if (mLayers.handleMenuChoice(menuId, index, item))
         return true;
     if (menuId == KT_ViewMan::kMenuEdit) {
-        const int32_t group = item->command & 0xFFFF;
-        const int32_t number = int32_t(uint32_t(item->command) >> 16);
+        const int32_t group = KT_MenuCommand(item->command).group();
+        const int32_t number = KT_MenuCommand(item->command).code();
         if (group == kEditGroup && number == kMenuVertical) {
             mVertical = !mVertical;
             redrawSelf();
@@ -772,7 +761,7 @@ bool KT_View_Slider::performMenu(
             return true;
         }
         if (group == kFormatterCommand && mFormatterMenu >= 0
-            && int32_t(item->flags & 0xFFFF) == mFormatterMenu) {
+            && item->menuNumber() == mFormatterMenu) {
             auto* formatter = reinterpret_cast<KT_ValueToStringObject*>(intptr_t(item->data));
             if (KT_ParameterPort* port = getPort(kValuePort); port != nullptr && formatter)
                 port->valueToString = formatter;

@@ -25,6 +25,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <array>
@@ -106,13 +107,11 @@ public:
     static constexpr int32_t kMaxValueNames = 512;
     using ValueName = std::array<char, 32>;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Slider %d" by its id. */
     KT_View_Slider(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- value ------------------------------------------------------------------------------
@@ -219,13 +218,10 @@ public:
     static constexpr int32_t kMenuVertical = 1;
     static constexpr uint32_t kContext = 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "FaderBox %d"; `count` faders (held to 1..16). */
     KT_View_FaderBox(KT_ViewMan* viewMan, const KT_Rect& bounds, int32_t count);
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     int32_t getFaderCount() const { return mCount; }
     float getFaderValue(int32_t i) const;

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_SplineWave.h"
 
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_SplineDrawing.h"
 
 #include "KT_Editor/KT_Context.h"
@@ -55,27 +56,15 @@ template <typename Map> SplineSegment mapped(const SplineSegment& seg, Map map)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_SplineWaveEditor::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("SplineWave", 256.f, 64.f, 17, &KT_SplineWaveEditor::create);
-    return record;
-}
-
-KT_ViewControl* KT_SplineWaveEditor::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_SplineWaveEditor(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_SplineWaveEditor, "SplineWave", 256.f, 64.f, 17, false, "SplineWave", true)
 
 KT_SplineWaveEditor::KT_SplineWaveEditor(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 2, kSplineWavePorts, 0, nullptr, 8, kSplineWaveColourSlots, 1,
         kSplineWaveGraphicSlots, false);
-    setCreator(&KT_SplineWaveEditor::create);
-    char name[32];
-    KT_STD::sprintv(name, "SplineWave %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 
     previewSegment.start = { 0.f, 0.f };
     previewSegment.knot1 = { 0.f, 1.f };

@@ -20,6 +20,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_View/Controls/SplineContainer.h"
 
@@ -50,14 +51,11 @@ public:
     /** The largest distance, in pixels, at which a press hits a point. */
     static constexpr float kHitDistance = 10.f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "SplineWave %d"; curve 0 holds four cubic humps over x 0 .. 4. */
     KT_SplineWaveEditor(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_SplineWaveEditor() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;
     void mouseDrag(const KT_Point& point, uint32_t modifiers) override;

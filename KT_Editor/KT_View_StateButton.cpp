@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_StateButton.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -10,25 +11,12 @@
 
 namespace KT_StateButton {
 
-const KT_ControlTypeInfo& Control::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("StateButton", 26.f, 12.f, 0, &Control::create);
-    return record;
-}
-
-KT_ViewControl* Control::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new Control(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(Control, "StateButton", 26.f, 12.f, 0, false, "StateButton", true)
 
 Control::Control(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "StateButton %d", getObjectId());
-    setName(name);
-    setCreator(&Control::create);
+    KT_adoptControlType(*this);
     mText.clear();
     setNumberOfStates(1);
 }

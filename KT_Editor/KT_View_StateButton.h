@@ -8,6 +8,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_Layout.h"
 #include "KT_Editor/KT_ViewDelegates.h"
@@ -42,13 +43,10 @@ public:
         std::array<KT_NamedColour*, 4> colours {};
     };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     Control(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~Control() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** n above 0 (assertion); a current state beyond the table becomes 0. */
     void setNumberOfStates(int32_t n);

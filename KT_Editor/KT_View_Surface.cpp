@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_Surface.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_PropertyInterface.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -19,26 +20,13 @@ const KT_ChoiceName kSurfaceCompositing[]
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_Surface::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Surface", 32.f, 32.f, 0, &KT_View_Surface::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_Surface::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_Surface(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_Surface, "Surface", 32.f, 32.f, 0, false, "Surface", true)
 
 KT_View_Surface::KT_View_Surface(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(kObjSurface, 0, nullptr, 0, nullptr, 0, nullptr, 1, kSurfaceGraphicSlots, false);
-    setCreator(&KT_View_Surface::create);
-    char name[32];
-    KT_STD::sprintv(name, "Surface %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 KT_View_Surface::~KT_View_Surface() = default;

@@ -14,6 +14,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -24,14 +25,12 @@ public:
     /** The compositing kinds, in choice-list order. */
     enum Compositing : int32_t { kSwitchBlendMode = 0, kOffscreenBuffer = 1, kLiveDrawing = 2 };
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "Surface %d" by its id; no port, no colour slot, graphic slot "SurfaceBackground". */
     KT_View_Surface(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_Surface() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** The parent's bounds (its own without a parent). */
     KT_Rect getEffectBounds() const override;
     /** Graphic 0 over the parent's bounds. */

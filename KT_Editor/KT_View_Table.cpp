@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -1217,8 +1218,8 @@ bool KT_View_AbstractTableControl::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t low = item->command & 0xFFFF;
-    const int32_t high = int32_t(uint32_t(item->command) >> 16);
+    const int32_t low = KT_MenuCommand(item->command).group();
+    const int32_t high = KT_MenuCommand(item->command).code();
     if (menuId == kEditMenuTag && (low == kMenuChoice || low == kMenuCmdControlItem) && high == 0) {
         // The item's data names a control: only one still in the tree is taken.
         auto* control = reinterpret_cast<KT_ViewControl*>(intptr_t(item->data));

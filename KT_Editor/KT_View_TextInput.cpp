@@ -1,7 +1,9 @@
 #include "KT_Editor/KT_View_TextInput.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_PropertyInterface.h"
@@ -36,25 +38,12 @@ constexpr float kMaxFontVOffset = 20.f;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_TextInput::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("TextInput", 64.f, 12.f, 0, &KT_View_TextInput::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_TextInput::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_TextInput(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_TextInput, "TextInput", 64.f, 12.f, 0, false, "TextInput", true)
 
 KT_View_TextInput::KT_View_TextInput(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
 {
-    char name[32];
-    KT_STD::sprintv(name, "TextInput %d", getObjectId());
-    setName(name);
-    setCreator(&KT_View_TextInput::create);
+    KT_adoptControlType(*this);
     setupSlots(
         0, 0, nullptr, 0, nullptr, 7, kTextInputColourSlots, 2, kTextInputGraphicSlots, false);
     if (getSlotColour(kSlotText) != nullptr && viewMan != nullptr)
@@ -224,9 +213,10 @@ void KT_View_TextInput::addAlignmentItems(KT_ViewMan& viewMan, int32_t alignment
 bool KT_View_TextInput::takeAlignmentItem(
     int32_t menuId, const KT_MenuItem* item, int32_t& alignment)
 {
-    if (menuId != KT_ViewMan::kMenuEdit || item == nullptr || (item->command & 0xFFFF) != 5)
+    if (menuId != KT_ViewMan::kMenuEdit || item == nullptr
+        || KT_MenuCommand(item->command).group() != 5)
         return false;
-    const int32_t which = (item->command >> 16) & 0xFFFF;
+    const int32_t which = KT_MenuCommand(item->command).code();
     if (which < 3 || which > 5)
         return false;
     alignment = which - 3;

@@ -12,6 +12,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 #include "KT_Editor/KT_Layout.h"
 
@@ -40,13 +41,10 @@ public:
      *  right" (low 16 bits 5, high 16 bits 3, 4, 5). */
     static constexpr int32_t kAlignLeftCommand = 0x30005;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_TextInput(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_TextInput() override;
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     // ---- texts ------------------------------------------------------------------------------
     void setText(const char* text) override;

@@ -1,6 +1,7 @@
 #include "KT_Editor/KT_View_TreeGraph.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_GuiObject.h"
 #include "KT_Editor/KT_NamedColour.h"
@@ -78,26 +79,13 @@ void treeGraphDrawIcon(KT_Context& context, KT_Graphic& graphic, const KT_Rect& 
 
 // ---- type record and making -----------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_TreeGraph::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("TreeGraph", 24.f, 24.f, 23, &KT_View_TreeGraph::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_TreeGraph::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_TreeGraph(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_TreeGraph, "TreeGraph", 24.f, 24.f, 23, false, "TreeGraph", true)
 
 KT_View_TreeGraph::KT_View_TreeGraph(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 5, kTreeGraphColourSlots, 0, nullptr, false);
-    setCreator(&KT_View_TreeGraph::create);
-    char name[32];
-    std::snprintf(name, sizeof name, "TreeGraph %d", int(getObjectId()));
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 // ---- the listing ----------------------------------------------------------------------------

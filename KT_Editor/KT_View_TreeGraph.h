@@ -18,6 +18,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 
 #include <cstdint>
@@ -39,13 +40,11 @@ public:
     /** Text colour of surfaces, graphic filters and lights. */
     static constexpr uint32_t kSceneTextColour = 0x004000FFu;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "TreeGraph %d" by its id; rows 40 high under a 24 high header. */
     KT_View_TreeGraph(KT_ViewMan* viewMan, const KT_Rect& bounds);
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     /** Header: up to the parent (false). Right square of a row with children: into it (false).
      *  Eye: flips hidden. Else selects or starts a move. True when a row was taken. */
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;

@@ -1,6 +1,8 @@
 #include "KT_Editor/KT_View_UnoSplineWave.h"
 
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_SplineDrawing.h"
 
 #include "KT_Editor/KT_Context.h"
@@ -52,7 +54,7 @@ float distance(const KT_Point& a, const KT_Point& b)
 
 int32_t command(int32_t item)
 {
-    return int32_t((uint32_t(item) << 16) | uint32_t(KT_UnorderedSplineEditor::kCommandBase));
+    return KT_MenuCommand::pack(KT_UnorderedSplineEditor::kCommandBase, item);
 }
 
 void setItem(KT_PaletteItem& item, int32_t id, const char* text, int32_t kind)
@@ -65,27 +67,15 @@ void setItem(KT_PaletteItem& item, int32_t id, const char* text, int32_t kind)
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_UnorderedSplineEditor::typeInfo()
-{
-    static const KT_ControlTypeInfo record = KT_makeControlTypeInfo(
-        "UnoSplineWave", 256.f, 64.f, 17, &KT_UnorderedSplineEditor::create);
-    return record;
-}
-
-KT_ViewControl* KT_UnorderedSplineEditor::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_UnorderedSplineEditor(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(
+    KT_UnorderedSplineEditor, "UnoSplineWave", 256.f, 64.f, 17, false, "SplineWave", true)
 
 KT_UnorderedSplineEditor::KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(
         0, 2, kUnoPorts, 0, nullptr, kUnoNumColours, kUnoColourSlots, 1, kUnoGraphicSlots, false);
-    setCreator(&KT_UnorderedSplineEditor::create);
-    char name[32];
-    KT_STD::sprintv(name, "SplineWave %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 
     setItem(paletteEntries[0], kKeyCut, "Cut", 2);
     setItem(paletteEntries[1], kKeyL, "L", 2);
@@ -630,8 +620,8 @@ bool KT_UnorderedSplineEditor::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    if (menuId == KT_ViewMan::kMenuOwn && (item->command & 0xFFFF) == kCommandBase) {
-        const int32_t part = int32_t(uint32_t(item->command) >> 16);
+    if (menuId == KT_ViewMan::kMenuOwn && KT_MenuCommand(item->command).group() == kCommandBase) {
+        const int32_t part = KT_MenuCommand(item->command).code();
         if (part == 0) {
             SplinePoint p;
             p.x = std::min(std::max(pressCurve.x, 0.f), getLength());

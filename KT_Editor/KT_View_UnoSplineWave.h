@@ -17,6 +17,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_PaletteClient.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_RangeSlider.h"
@@ -96,15 +97,13 @@ public:
     static constexpr int32_t kNumPaletteItems = 5;
     static constexpr float kMinimumSpan = 0.01f;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     /** Named "SplineWave %d"; three points (0, 0), (0.5, 1), (1, 0). */
     KT_UnorderedSplineEditor(KT_ViewMan* viewMan, const KT_Rect& bounds);
     /** Detaches from the palette and the range slider before the control goes. */
     ~KT_UnorderedSplineEditor() override;
 
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     int32_t getPropertyDescriptors(KT_PropertyDescriptor* array) override;
 
     bool mouseDown(const KT_Point& point, uint32_t modifiers) override;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/KT_Context.h"
 #include "KT_Editor/KT_ControlLook.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -28,17 +29,7 @@ constexpr uint32_t kValueDisplayTextColour = 0xE6E6E6FFu;
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_ValueDisplay::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("ValueDisplay", 64.f, 12.f, 0x11, &KT_View_ValueDisplay::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_ValueDisplay::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_ValueDisplay(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_ValueDisplay, "ValueDisplay", 64.f, 12.f, 17, false, "Display", true)
 
 KT_View_ValueDisplay::KT_View_ValueDisplay(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_FontControl(viewMan, bounds)
@@ -46,10 +37,7 @@ KT_View_ValueDisplay::KT_View_ValueDisplay(KT_ViewMan* viewMan, const KT_Rect& b
     // The one port, without a name, takes every parameter type.
     setupSlots(0, 1, nullptr, 0, nullptr, 3, kValueDisplayColourSlots, 2, kValueDisplayGraphicSlots,
         false);
-    setCreator(&KT_View_ValueDisplay::create);
-    char name[32];
-    KT_STD::sprintv(name, "Display %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
 }
 
 bool KT_View_ValueDisplay::connectParameterPort(int32_t index, const ParameterInfo* record)

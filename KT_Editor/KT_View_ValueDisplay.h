@@ -17,6 +17,7 @@
  *
  * Thread contract: UI thread only.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_FontControl.h"
 
 #include <cstddef>
@@ -32,12 +33,9 @@ public:
     /** Room of the value's text (the widest float with ten decimal places fits). */
     static constexpr size_t kTextSize = 64;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_ValueDisplay(KT_ViewMan* viewMan, const KT_Rect& bounds);
-
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** Port 0: range and default, the default as the value seen, and the timer polls. */
     bool connectParameterPort(int32_t index, const ParameterInfo* record) override;

@@ -31,6 +31,7 @@
  * Thread contract: UI thread only, except the cache slot (`KT_WireCacheSlot`), which the paint
  * worker fills under the slot's own lock.
  */
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_WirePaint.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"
@@ -64,12 +65,10 @@ public:
     enum : int32_t { kRing = 0, kInner, kWire };
     static constexpr int32_t kMaxPath = KT_WirePaint::kMaxPathPoints / 2;
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_WireOut(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_WireOut() override;
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
 
     /** The cable colour (index 0 to 5): the "Wire" slot takes "WireC<index + 1>". */
     virtual void setWireColour(int32_t colourIndex);
@@ -152,12 +151,10 @@ public:
     /** The time source of the click test: microseconds of any steady clock. */
     using Clock = int64_t (*)();
 
-    static KT_ViewControl* create(KT_ViewMan* viewMan, const KT_Rect& bounds);
-    static const KT_ControlTypeInfo& typeInfo();
+    KT_CONTROL_TYPE()
 
     KT_View_WireIn(KT_ViewMan* viewMan, const KT_Rect& bounds);
     ~KT_View_WireIn() override;
-    const KT_ControlTypeInfo* getTypeName() const override { return &typeInfo(); }
     bool isValueControl() const override { return true; }
 
     // ---- shared state -------------------------------------------------------------------------

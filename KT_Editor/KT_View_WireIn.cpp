@@ -4,7 +4,9 @@
 #include "KT_Editor/KT_View_Wire.h"
 
 #include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_TextUtil.h"
@@ -56,7 +58,7 @@ constexpr int32_t kSwappedRoom = 127;
 
 int32_t wireCommand(int32_t number, int32_t kind)
 {
-    return int32_t((uint32_t(number) << 16) | uint32_t(kind & 0xFFFF));
+    return KT_MenuCommand::pack(kind, number);
 }
 
 /** The live plugs of the process (UI thread): who may point at whom. */
@@ -207,26 +209,13 @@ void KT_View_WireIn::readPreferences()
 
 // ---- type record and making ---------------------------------------------------------------------
 
-const KT_ControlTypeInfo& KT_View_WireIn::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Wire In", 24.f, 24.f, 23, &KT_View_WireIn::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_WireIn::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_WireIn(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_WireIn, "Wire In", 24.f, 24.f, 23, false, "WireIn", true)
 
 KT_View_WireIn::KT_View_WireIn(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 3, kWireInPorts, 0, nullptr, 4, kWireInColourSlots, 1, kWireGraphicSlots, false);
-    setCreator(&KT_View_WireIn::create);
-    char name[32];
-    KT_STD::sprintv(name, "WireIn %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     mColourIndex = 0;
     liveTargets().push_back(this);
 }
@@ -1082,8 +1071,8 @@ bool KT_View_WireIn::performMenu(
 {
     if (index == 0 || item == nullptr)
         return true;
-    const int32_t kind = item->command & 0xFFFF;
-    const int32_t number = int32_t(uint32_t(item->command) >> 16);
+    const int32_t kind = KT_MenuCommand(item->command).group();
+    const int32_t number = KT_MenuCommand(item->command).code();
     KT_ViewMan* viewMan = editorViewMan();
     if (menuId == KT_ViewMan::kMenuOwn && kind == kOptionKind && viewMan != nullptr) {
         if (number >= kWeightItems && number < kWeightItems + kNumWireWeights) {

@@ -4,7 +4,9 @@
 #include "KT_Editor/KT_View_Wire.h"
 
 #include "KT_Editor/KT_Context.h"
+#include "KT_Editor/KT_ControlType.h"
 #include "KT_Editor/KT_Graphic.h"
+#include "KT_Editor/KT_MenuCommand.h"
 #include "KT_Editor/KT_MenuTable.h"
 #include "KT_Editor/KT_NamedColour.h"
 #include "KT_Editor/KT_ViewMan.h"
@@ -23,7 +25,7 @@ constexpr float kMoveAllWidth = 5.f;
 
 int32_t wireOutCommand(int32_t number, int32_t kind)
 {
-    return int32_t((uint32_t(number) << 16) | uint32_t(kind & 0xFFFF));
+    return KT_MenuCommand::pack(kind, number);
 }
 
 KT_Point centreOfBounds(const KT_Rect& r)
@@ -40,26 +42,13 @@ std::vector<KT_View_WireOut*>& liveSources()
 
 } // namespace
 
-const KT_ControlTypeInfo& KT_View_WireOut::typeInfo()
-{
-    static const KT_ControlTypeInfo record
-        = KT_makeControlTypeInfo("Wire Out", 24.f, 24.f, 23, &KT_View_WireOut::create);
-    return record;
-}
-
-KT_ViewControl* KT_View_WireOut::create(KT_ViewMan* viewMan, const KT_Rect& bounds)
-{
-    return new KT_View_WireOut(viewMan, bounds);
-}
+KT_DEFINE_CONTROL_TYPE(KT_View_WireOut, "Wire Out", 24.f, 24.f, 23, false, "WireOut", true)
 
 KT_View_WireOut::KT_View_WireOut(KT_ViewMan* viewMan, const KT_Rect& bounds)
     : KT_ViewControl(viewMan, bounds)
 {
     setupSlots(0, 0, nullptr, 0, nullptr, 3, kWireOutColourSlots, 1, kWireOutGraphicSlots, false);
-    setCreator(&KT_View_WireOut::create);
-    char name[32];
-    KT_STD::sprintv(name, "WireOut %d", getObjectId());
-    setName(name);
+    KT_adoptControlType(*this);
     liveSources().push_back(this);
 }
 

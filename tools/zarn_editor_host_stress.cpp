@@ -193,6 +193,31 @@ void idleFor(Vst2Host& host, HostDisplay& display, double seconds, std::vector<d
         idleOnce(host, display, into);
 }
 
+/** Whether the idle calls under automation and after a state load kept to the bounds (each
+ *  bound passed is reported). */
+bool withinBounds(const Figures& automated, double stateLoad, const StressOptions& options)
+{
+    bool good = true;
+    if (automated.median > options.medianBoundMs || automated.p99 > options.p99BoundMs) {
+        std::fprintf(stderr,
+            "stress: the idle call is slow under automation (bounds %.0f ms "
+            "median, %.0f ms 99th)\n",
+            options.medianBoundMs, options.p99BoundMs);
+        good = false;
+    }
+    if (automated.longest > options.longestBoundMs) {
+        std::fprintf(stderr, "stress: one idle call blocked the host for %.0f ms (bound %.0f ms)\n",
+            automated.longest, options.longestBoundMs);
+        good = false;
+    }
+    if (stateLoad > options.stateLoadBoundMs) {
+        std::fprintf(stderr, "stress: a state load's idle call took %.0f ms (bound %.0f ms)\n",
+            stateLoad, options.stateLoadBoundMs);
+        good = false;
+    }
+    return good;
+}
+
 } // namespace
 
 bool runVst2IdleCost(Vst2Host& host, HostDisplay& display, const IdleCostOptions& options)
@@ -391,24 +416,7 @@ bool runVst2Stress(
 
     if (!options.check)
         return good;
-    if (automated.median > options.medianBoundMs || automated.p99 > options.p99BoundMs) {
-        std::fprintf(stderr,
-            "stress: the idle call is slow under automation (bounds %.0f ms "
-            "median, %.0f ms 99th)\n",
-            options.medianBoundMs, options.p99BoundMs);
-        good = false;
-    }
-    if (automated.longest > options.longestBoundMs) {
-        std::fprintf(stderr, "stress: one idle call blocked the host for %.0f ms (bound %.0f ms)\n",
-            automated.longest, options.longestBoundMs);
-        good = false;
-    }
-    if (stateLoad > options.stateLoadBoundMs) {
-        std::fprintf(stderr, "stress: a state load's idle call took %.0f ms (bound %.0f ms)\n",
-            stateLoad, options.stateLoadBoundMs);
-        good = false;
-    }
-    return good;
+    return withinBounds(automated, stateLoad, options) && good;
 }
 
 } // namespace ZarnStress

@@ -205,6 +205,14 @@ private:
     void layPresetPage(KT_View_Pane* page);
     /** The MIDI page: the learned controllers' table, then the modulation routings. */
     void layMidiPage(KT_View_Pane* page, const KT_Rect& box);
+    /** The skin's colours, and whether the pictures the controls need are loaded. */
+    bool addColoursAndFindPictures();
+    /** Lays the bands from `y` down, each panel's height the band's, the last panel reaching the
+     *  right; answers the y below them and the last band's rectangle. */
+    float layBands(const std::map<int32_t, std::vector<KT_ViewControl*>>& bands, float width,
+        float y, KT_Rect& lastBand);
+    /** Fails for every automatable parameter that has no control. */
+    void checkEveryParameterPlaced();
     /** A preset view in the skin's colours. */
     void dressPresetView(KT_ViewControl* view);
     /** A section title inside a page at (x, y), `width` wide. */
@@ -1085,19 +1093,9 @@ void SkinBuilder::layMidiPage(KT_View_Pane* page, const KT_Rect& box)
 
 bool SkinBuilder::build()
 {
-    // The skin's colours; one the editor already has (a cable colour) takes the skin's value.
-    for (const ZarnSkin::NamedColour& c : ZarnSkin::kColours)
-        if (KT_NamedColour* known = mViewMan.findColour(c.name))
-            known->setPacked(c.rgba);
-        else
-            mViewMan.addColour(new KT_NamedColour(&mViewMan, c.name, c.rgba));
-    if (mViewMan.findGraphic(kKnobPicture) == nullptr
-        || mViewMan.findGraphic(kButtonOnPicture) == nullptr
-        || mViewMan.findGraphic(kButtonOffPicture) == nullptr) {
-        fail(std::string("the pictures '") + kKnobPicture + "', '" + kButtonOnPicture + "' and '"
-            + kButtonOffPicture + "' are not in " + ZARN_SKIN_IMAGES + " (build Zarn first)");
+    // The skin's colours and the pictures its controls need.
+    if (!addColoursAndFindPictures())
         return false;
-    }
     KT_ViewControl* root = mViewMan.getRootPane();
     mNames.insert(root->getName());
     KT_ViewControl* backdrop = make("Pane", root, { 0.f, 0.f, 100.f, 100.f }, "Pages");
@@ -1157,26 +1155,7 @@ bool SkinBuilder::build()
 
     // The bands below it, each panel's height the band's, the last panel reaching the right.
     KT_Rect lastBand { 0.f, 0.f, 0.f, 0.f };
-    float y = headerHeight + kLook.bandGap;
-    for (const auto& [band, panels] : bands) {
-        float natural = 0.f;
-        float tallest = 0.f;
-        for (KT_ViewControl* p : panels) {
-            natural += p->getBounds().w;
-            tallest = std::max(tallest, p->getBounds().h);
-        }
-        const float spare = width - natural - kLook.bandGap * float(panels.size() - 1);
-        float x = kLook.margin;
-        for (KT_ViewControl* p : panels) {
-            const KT_Rect own = p->getBounds();
-            const float w = std::floor(own.w + spare * own.w / natural);
-            p->moveBy(x - own.x, y - own.y, false);
-            stretchPanel(p, p == panels.back() ? kLook.margin + width - x : w, tallest);
-            x += w + kLook.bandGap;
-        }
-        lastBand = { kLook.margin, y, width, tallest };
-        y += tallest + kLook.bandGap;
-    }
+    const float y = layBands(bands, width, headerHeight + kLook.bandGap, lastBand);
     if (mSourcePanel != nullptr)
         laySourcePlugs(mSourcePanel);
     else
@@ -1252,7 +1231,55 @@ bool SkinBuilder::build()
     backdrop->setBounds({ 0.f, 0.f, editorWidth, y + stripHeight });
     backdrop->setLayerVisible(true, kAllLayers, true);
 
-    // Every automatable parameter on a control.
+    checkEveryParameterPlaced();
+    return !mFailed;
+}
+
+bool SkinBuilder::addColoursAndFindPictures()
+{
+    // One colour the editor already has (a cable colour) takes the skin's value.
+    for (const ZarnSkin::NamedColour& c : ZarnSkin::kColours)
+        if (KT_NamedColour* known = mViewMan.findColour(c.name))
+            known->setPacked(c.rgba);
+        else
+            mViewMan.addColour(new KT_NamedColour(&mViewMan, c.name, c.rgba));
+    if (mViewMan.findGraphic(kKnobPicture) == nullptr
+        || mViewMan.findGraphic(kButtonOnPicture) == nullptr
+        || mViewMan.findGraphic(kButtonOffPicture) == nullptr) {
+        fail(std::string("the pictures '") + kKnobPicture + "', '" + kButtonOnPicture + "' and '"
+            + kButtonOffPicture + "' are not in " + ZARN_SKIN_IMAGES + " (build Zarn first)");
+        return false;
+    }
+    return true;
+}
+
+float SkinBuilder::layBands(const std::map<int32_t, std::vector<KT_ViewControl*>>& bands,
+    float width, float y, KT_Rect& lastBand)
+{
+    for (const auto& [band, panels] : bands) {
+        float natural = 0.f;
+        float tallest = 0.f;
+        for (KT_ViewControl* p : panels) {
+            natural += p->getBounds().w;
+            tallest = std::max(tallest, p->getBounds().h);
+        }
+        const float spare = width - natural - kLook.bandGap * float(panels.size() - 1);
+        float x = kLook.margin;
+        for (KT_ViewControl* p : panels) {
+            const KT_Rect own = p->getBounds();
+            const float w = std::floor(own.w + spare * own.w / natural);
+            p->moveBy(x - own.x, y - own.y, false);
+            stretchPanel(p, p == panels.back() ? kLook.margin + width - x : w, tallest);
+            x += w + kLook.bandGap;
+        }
+        lastBand = { kLook.margin, y, width, tallest };
+        y += tallest + kLook.bandGap;
+    }
+    return y;
+}
+
+void SkinBuilder::checkEveryParameterPlaced()
+{
     for (int32_t i = 0; i < mView.getNumAllParameters(); ++i) {
         const ParameterInfo* info = mView.getParameterInfo(i, false);
         if (info != nullptr && (info->flags & KT_PF_Automatable) != 0
@@ -1262,7 +1289,6 @@ bool SkinBuilder::build()
                 + info->shortName + " (automatable) no control");
         }
     }
-    return !mFailed;
 }
 
 /** Builds the editor of a real instance from the recipe and hands it to `use`. */

@@ -286,6 +286,67 @@ bool writeWithMenu(const Options& options, const KT_AGG_Context& context, const 
         height, size_t(width) * 4, error);
 }
 
+/** Copies a preset library into the folder the instrument's local presets live in (the
+ *  temporary home's), before the instance lists it. */
+bool copyLibrary(const std::string& library)
+{
+    const std::string local
+        = KT_String(KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
+                        KT_PresetManager::kDomainLocal, u"k-vz", u"Zarn", u"Zarn"))
+              .toUtf8();
+    std::error_code code;
+    if (!local.empty())
+        std::filesystem::copy(library, local,
+            std::filesystem::copy_options::recursive
+                | std::filesystem::copy_options::overwrite_existing,
+            code);
+    if (local.empty() || code) {
+        std::fprintf(stderr, "zarn-snapshot: cannot copy %s into the preset folder %s\n",
+            library.c_str(), local.c_str());
+        return false;
+    }
+    return true;
+}
+
+/** The editor's product, folders and preferences, before it loads the skin. */
+void prepareEditor(
+    KT_ViewMan& viewMan, Zarn_AudioMan& audioMan, const Options& options, const std::string& data)
+{
+    KT_PluginInfo info;
+    if (const KT_PluginInfo* own = audioMan.getPluginInfo())
+        info = *own;
+    info.mSkinEditing = options.edit;
+    viewMan.setPluginInfo(info);
+    viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
+    viewMan.setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
+    viewMan.setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
+    viewMan.setFolder(KT_ViewMan::kFonts,
+        options.fonts.empty() ? (data + "Fonts/").c_str() : options.fonts.c_str());
+    if (!options.uiSize.empty())
+        viewMan.setPreference("AllViews", "DefaultUISize", options.uiSize.c_str(), 0, 0, false);
+    // The plugs read their weight when the skin has loaded, as they do in a player's editor.
+    if (options.wireWeight >= 0)
+        viewMan.setPreference(kWireSection, kWireWeightKey, kWireWeights[options.wireWeight],
+            kWirePreferenceScope, kWirePreferenceKind, false);
+}
+
+/** A left click on the button, as the window delivers it (device pixels); the parameter it
+ *  switches comes back to the editor, as a host echoes it. False when the page it opens stays
+ *  hidden (a picture of something else). */
+bool clickOpener(KT_ViewMan& viewMan, ZarnTool::HeadlessView& view, KT_ViewControl& opener)
+{
+    const KT_Rect r = opener.getBounds();
+    const float scale = viewMan.getContext()->getScale();
+    const KT_Point device { std::round((r.x + r.w * 0.5f) * scale),
+        std::round((r.y + r.h * 0.5f) * scale) };
+    viewMan.handleMouseDown(device, 0);
+    viewMan.handleMouseUp(device);
+    view.refreshAllParameters();
+    auto* button = dynamic_cast<KT_View_Button*>(&opener);
+    return !(button != nullptr && button->getClientPane() != nullptr
+        && !button->getClientPane()->isVisible());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,25 +366,8 @@ int main(int argc, char** argv)
     ZarnTool::TemporaryHome home("zarn-snapshot");
     // Nothing ticks in the background: the picture is drawn once.
     KT_TimerService::get().setBackgroundThreadAllowed(false);
-    if (!options.library.empty()) {
-        // The folder the instrument's local presets live in (the temporary home's), filled
-        // before the instance lists it.
-        const std::string local
-            = KT_String(KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets,
-                            KT_PresetManager::kDomainLocal, u"k-vz", u"Zarn", u"Zarn"))
-                  .toUtf8();
-        std::error_code code;
-        if (!local.empty())
-            std::filesystem::copy(options.library, local,
-                std::filesystem::copy_options::recursive
-                    | std::filesystem::copy_options::overwrite_existing,
-                code);
-        if (local.empty() || code) {
-            std::fprintf(stderr, "zarn-snapshot: cannot copy %s into the preset folder %s\n",
-                options.library.c_str(), local.c_str());
-            return 1;
-        }
-    }
+    if (!options.library.empty() && !copyLibrary(options.library))
+        return 1;
     Zarn_AudioMan audioMan(Zarn_AudioMan::kPluginID);
     audioMan.engage();
     if (options.hasGuiScale
@@ -336,22 +380,7 @@ int main(int argc, char** argv)
     int status = 0;
     {
         KT_ViewMan viewMan(&view);
-        KT_PluginInfo info;
-        if (const KT_PluginInfo* own = audioMan.getPluginInfo())
-            info = *own;
-        info.mSkinEditing = options.edit;
-        viewMan.setPluginInfo(info);
-        viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
-        viewMan.setFolder(KT_ViewMan::kScripts, (data + "Scripts/").c_str());
-        viewMan.setFolder(KT_ViewMan::kImages, (data + "Images/").c_str());
-        viewMan.setFolder(KT_ViewMan::kFonts,
-            options.fonts.empty() ? (data + "Fonts/").c_str() : options.fonts.c_str());
-        if (!options.uiSize.empty())
-            viewMan.setPreference("AllViews", "DefaultUISize", options.uiSize.c_str(), 0, 0, false);
-        // The plugs read their weight when the skin has loaded, as they do in a player's editor.
-        if (options.wireWeight >= 0)
-            viewMan.setPreference(kWireSection, kWireWeightKey, kWireWeights[options.wireWeight],
-                kWirePreferenceScope, kWirePreferenceKind, false);
+        prepareEditor(viewMan, audioMan, options, data);
         KT_Rect area { 0.f, 0.f, 0.f, 0.f };
         const bool built = viewMan.initialize(area);
         // Another size or scale than the skin's: the window context follows the scale's setter.
@@ -363,25 +392,13 @@ int main(int argc, char** argv)
             viewMan.reportBaseLatencyEmergency();
         else if (built && options.box == "save-preset")
             viewMan.openSavePresetDialog("Presets", "Warm Pad", 0);
-        // A left click on the button, as the window delivers it (device pixels); the parameter
-        // it switches comes back to the editor on the next idle, as a host echoes it.
+        // A click on the button that opens the page to show.
         bool openFailed = false;
         KT_ViewControl* opener = options.open.empty()
             ? nullptr
             : findControlByName(viewMan.getRootControl(), options.open.c_str());
-        if (built && opener != nullptr && viewMan.getContext() != nullptr) {
-            const KT_Rect r = opener->getBounds();
-            const float scale = viewMan.getContext()->getScale();
-            const KT_Point device { std::round((r.x + r.w * 0.5f) * scale),
-                std::round((r.y + r.h * 0.5f) * scale) };
-            viewMan.handleMouseDown(device, 0);
-            viewMan.handleMouseUp(device);
-            view.refreshAllParameters();
-            // A button whose page stays hidden would give a picture of something else.
-            if (auto* button = dynamic_cast<KT_View_Button*>(opener); button != nullptr
-                && button->getClientPane() != nullptr && !button->getClientPane()->isVisible())
-                openFailed = true;
-        }
+        if (built && opener != nullptr && viewMan.getContext() != nullptr)
+            openFailed = !clickOpener(viewMan, view, *opener);
         // An editor shown for a moment: the controls' start-up countdowns (the info line shows
         // the preset's name after its first ticks) have run.
         for (int tick = 0; tick < 12; ++tick)

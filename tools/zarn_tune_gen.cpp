@@ -1114,6 +1114,72 @@ int probe(int argc, char** argv, int i)
     return 0;
 }
 
+/** Runs `work` on every group, at most `threadCount` groups at once: each thread takes the next
+ *  group not yet started. */
+template <class Work>
+void eachOnThreads(const std::vector<Group*>& groups, int32_t threadCount, const Work& work)
+{
+    std::atomic<size_t> next { 0 };
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < threadCount; ++t)
+        threads.emplace_back([&groups, &next, &work] {
+            for (size_t k = next++; k < groups.size(); k = next++)
+                work(*groups[k]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+/** The measured notes of the telling rows beside the published ones, where a table has them. */
+void reportTellingRows(const std::vector<Group*>& groups)
+{
+    for (const Group* g : groups) {
+        const float* telling = tellingOf(g->model(), g->set(), g->family());
+        if (telling == nullptr)
+            continue;
+        std::fprintf(stderr, "%s set %d rate %.0f: measured y against the published rows:\n",
+            g->model().name, int(g->set()), kRates[g->family()]);
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t row = kTellingRows[k];
+            std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
+                int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
+                g->measuredNotes()[size_t(row)] - double(telling[k]));
+        }
+    }
+}
+
+/** Writes each chosen model's data file once (to standard output without a folder); 1 when a
+ *  file could not be written. */
+int writeDataFiles(const std::vector<Group*>& groups, const std::vector<const TunedCurve*>& only,
+    const std::string& outDir)
+{
+    int status = 0;
+    std::vector<std::string> written;
+    for (const TunedCurve& m : kTunedCurves) {
+        const bool chosen = only.empty()
+            || std::any_of(only.begin(), only.end(),
+                [&m](const TunedCurve* c) { return std::strcmp(c->dataName, m.dataName) == 0; });
+        if (!chosen || std::find(written.begin(), written.end(), m.dataName) != written.end())
+            continue;
+        written.emplace_back(m.dataName);
+        const std::string text = dataText(groups, m.dataName);
+        if (outDir.empty()) {
+            std::fputs(text.c_str(), stdout);
+            continue;
+        }
+        const std::string path = outDir + "/" + m.dataName + ".cpp";
+        std::FILE* out = std::fopen(path.c_str(), "w");
+        const bool ok = out != nullptr && std::fputs(text.c_str(), out) >= 0;
+        if (out != nullptr && std::fclose(out) != 0)
+            status = 1;
+        if (!ok) {
+            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", path.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1209,15 +1275,7 @@ int main(int argc, char** argv)
         if (sampled)
             gCheckedNotes = CheckedNotes { 30, 30 + kRows - 1, kSampledNoteStep };
         const auto started = std::chrono::steady_clock::now();
-        std::atomic<size_t> next { 0 };
-        std::vector<std::thread> threads;
-        for (int32_t t = 0; t < threadCount; ++t)
-            threads.emplace_back([&groups, &next] {
-                for (size_t k = next++; k < groups.size(); k = next++)
-                    groups[k]->check();
-            });
-        for (std::thread& t : threads)
-            t.join();
+        eachOnThreads(groups, threadCount, [](Group& g) { g.check(); });
         for (Group* g : groups)
             delete g;
         const double seconds
@@ -1231,54 +1289,10 @@ int main(int argc, char** argv)
         for (Group* g : groups)
             g->reshape();
     } else {
-        // At most `threadCount` groups at once: each takes the next one not yet started.
-        std::atomic<size_t> next { 0 };
-        std::vector<std::thread> threads;
-        for (int32_t t = 0; t < threadCount; ++t)
-            threads.emplace_back([&groups, &next, passes] {
-                for (size_t k = next++; k < groups.size(); k = next++)
-                    groups[k]->run(passes);
-            });
-        for (std::thread& t : threads)
-            t.join();
-        for (const Group* g : groups) {
-            const float* telling = tellingOf(g->model(), g->set(), g->family());
-            if (telling == nullptr)
-                continue;
-            std::fprintf(stderr, "%s set %d rate %.0f: measured y against the published rows:\n",
-                g->model().name, int(g->set()), kRates[g->family()]);
-            for (int32_t k = 0; k < 6; ++k) {
-                const int32_t row = kTellingRows[k];
-                std::fprintf(stderr, "  x %3d: measured %8.3f published %8.3f (difference %+.3f)\n",
-                    int(30 + row), g->measuredNotes()[size_t(row)], double(telling[k]),
-                    g->measuredNotes()[size_t(row)] - double(telling[k]));
-            }
-        }
+        eachOnThreads(groups, threadCount, [passes](Group& g) { g.run(passes); });
+        reportTellingRows(groups);
     }
-    int status = 0;
-    std::vector<std::string> written;
-    for (const TunedCurve& m : kTunedCurves) {
-        const bool chosen = only.empty()
-            || std::any_of(only.begin(), only.end(),
-                [&m](const TunedCurve* c) { return std::strcmp(c->dataName, m.dataName) == 0; });
-        if (!chosen || std::find(written.begin(), written.end(), m.dataName) != written.end())
-            continue;
-        written.emplace_back(m.dataName);
-        const std::string text = dataText(groups, m.dataName);
-        if (outDir.empty()) {
-            std::fputs(text.c_str(), stdout);
-            continue;
-        }
-        const std::string path = outDir + "/" + m.dataName + ".cpp";
-        std::FILE* out = std::fopen(path.c_str(), "w");
-        const bool ok = out != nullptr && std::fputs(text.c_str(), out) >= 0;
-        if (out != nullptr && std::fclose(out) != 0)
-            status = 1;
-        if (!ok) {
-            std::fprintf(stderr, "zarn-tune-gen: cannot write %s\n", path.c_str());
-            status = 1;
-        }
-    }
+    const int status = writeDataFiles(groups, only, outDir);
     for (Group* g : groups)
         delete g;
     return status;

@@ -9,7 +9,7 @@
  *
  * A table entry is one expression:
  *   ParameterInfo("Cut", "Cutoff", KT_PARAM_CONTINUOUS, 0, 127, 64,
- * "").setFlags(0x4).assignChecked(table[i]);
+ * "").setFlags(KT_PF_Automatable).assignChecked(table[i]);
  *
  * Thread contract: tables are written only while the library loads; afterwards any thread reads.
  */
@@ -41,11 +41,17 @@ enum KT_ParameterFlag : int32_t {
     KT_PF_Assignable = 0x8,
     KT_PF_ModSource = 0x10,
     KT_PF_CallbackDependent = 0x20,
+    /** Bearing on modulation: the editor refreshes after a change. */
+    KT_PF_ModRelevant = 0x40,
     KT_PF_Notify = 0x80,
     KT_PF_Hidden = 0x100,
     KT_PF_Cyclic = 0x200,
     KT_PF_NoKeyStep = 0x400,
     KT_PF_Locked = 0x800,
+    /** Carried by some tables; nothing in the product reads it (kept so records stay alike). */
+    KT_PF_TableMark = 0x1000,
+    /** A change requires a parameter refresh (the editor's and the host's). */
+    KT_PF_RefreshAll = 0x2000,
     KT_PF_ByName = 0x4000,
     KT_PF_Instance = 0x8000,
     KT_PF_DefaultSourceA = 0x100000,
@@ -55,7 +61,27 @@ enum KT_ParameterFlag : int32_t {
     KT_PF_FromPreset = 0x4000000,
     KT_PF_ByteData = 0x8000000,
     KT_PF_Internal = 0x10000000,
+    /** A change makes no undo record. */
+    KT_PF_NoUndo = 0x20000000,
+    /** A gesture records the whole state. */
+    KT_PF_StateGesture = 0x40000000,
 };
+
+/** Bits 16-19 of the flags: a modulation-source selector's source group (0: none). */
+constexpr int32_t KT_PF_SourceGroupShift = 16;
+constexpr int32_t KT_PF_SourceGroupMask = 0xF << KT_PF_SourceGroupShift;
+
+/** The flag bits of source group `group` (1 to 15). */
+constexpr int32_t KT_PF_sourceGroup(int32_t group)
+{
+    return (group & 0xF) << KT_PF_SourceGroupShift;
+}
+
+/** The source group the flags name (0: none). */
+constexpr int32_t KT_sourceGroupOf(int32_t flags)
+{
+    return (flags & KT_PF_SourceGroupMask) >> KT_PF_SourceGroupShift;
+}
 
 struct ParameterInfo {
     int32_t ParamID = 0;

@@ -28,13 +28,13 @@ KT_ValueText gOffOn[2];
 
 const bool gTablesBuilt = [] {
     ParameterInfo("CrcR", "Circuit Routing", KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, "")
-        .setFlags(0x84)
+        .setFlags(KT_PF_Automatable | KT_PF_Notify)
         .assignChecked(gRoutingTemplate);
     ParameterInfo("#short", "Active %s", KT_PARAM_DISCRETE, 0.f, 1.f, 1.f, "")
-        .setFlags(0x84)
+        .setFlags(KT_PF_Automatable | KT_PF_Notify)
         .assignChecked(gActiveTemplate);
     ParameterInfo("CiTr", "Sync Trigger", KT_PARAM_DISCRETE, 0.f, 1.f, 1.f, "")
-        .setFlags(0x104)
+        .setFlags(KT_PF_Automatable | KT_PF_Hidden)
         .assignChecked(gSyncTemplate);
     static const char* const kOffOn[] = { "Off", "On" };
     KT_fillValueList(gOffOn, kOffOn, 2);

@@ -19,13 +19,13 @@ struct MainLoopTable {
     MainLoopTable()
     {
         ParameterInfo("CcOp", "Output", KT_PARAM_CONTINUOUS, 0.f, 200.f, 100.f, "")
-            .setFlags(0x7)
+            .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable)
             .assignChecked(records[KT_MainLoopCircuit::kOutput]);
         ParameterInfo("RnDm", "Random", KT_PARAM_CONTINUOUS, 0.f, 100.f, 10.f, "")
-            .setFlags(0x403)
+            .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_NoKeyStep)
             .assignChecked(records[KT_MainLoopCircuit::kRandom]);
         ParameterInfo("RnDmB", "Randomize", KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, "")
-            .setFlags(0x2480)
+            .setFlags(KT_PF_Notify | KT_PF_NoKeyStep | KT_PF_RefreshAll)
             .assignChecked(records[KT_MainLoopCircuit::kRandomize]);
     }
 };

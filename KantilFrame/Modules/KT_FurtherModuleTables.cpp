@@ -12,7 +12,8 @@ using Row = KT_ParameterRow;
 
 constexpr int32_t D = KT_PARAM_DISCRETE;
 constexpr int32_t C = KT_PARAM_CONTINUOUS;
-constexpr int32_t kContinuous = 0xf; // fine stepping, smoothed, automatable, assignable
+constexpr int32_t kContinuous
+    = KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable;
 
 template <size_t N> void fill(KT_ValueText (&list)[N], const char* const (&texts)[N])
 {
@@ -36,7 +37,7 @@ const char* const kRotaryModeTexts[] = { "Normal", "SyncBass", "NoBass" };
 const char* const kRotaryControllerTexts[] = { "ModWheel", "Control A", "Control B", "Pressure" };
 
 const Row kModuleSwitchRows[] = {
-    { "Module", "Module", D, 0, 1, 0, KT_PF_ByName | KT_PF_Notify | 0x40 },
+    { "Module", "Module", D, 0, 1, 0, KT_PF_ByName | KT_PF_Notify | KT_PF_ModRelevant },
 };
 
 const Row kPanMixRows[] = {

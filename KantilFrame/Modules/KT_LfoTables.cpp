@@ -13,7 +13,7 @@ constexpr int32_t kRevision = 3500;
 ParameterInfo syncRecord(float defaultValue)
 {
     return ParameterInfo("Sync", "Sync", KT_PARAM_DISCRETE, -3.f, 23.f, defaultValue, "")
-        .setFlags(0x4);
+        .setFlags(KT_PF_Automatable);
 }
 
 ParameterInfo revised(ParameterInfo record, bool withRevision)
@@ -32,22 +32,23 @@ void buildSet(ParameterInfo* records, bool extended, bool three, bool nameVarian
         ParameterInfo("Trig", "Restart", KT_PARAM_DISCRETE, 0.f, 32.f, 0.f, "")
             .assignChecked(records[KT_Lfo::kRestart]);
     } else {
-        revised(
-            ParameterInfo("Trig", "Restart", KT_PARAM_DISCRETE, 0.f, 3.f, 1.f, "").setFlags(0x4),
+        revised(ParameterInfo("Trig", "Restart", KT_PARAM_DISCRETE, 0.f, 3.f, 1.f, "")
+                    .setFlags(KT_PF_Automatable),
             extOne)
             .assignChecked(records[KT_Lfo::kRestart]);
     }
     if (oneOut) {
         ParameterInfo("Wave", "Waveform", KT_PARAM_DISCRETE, 0.f, 7.f, 1.f, "")
-            .setFlags(0x24)
+            .setFlags(KT_PF_Automatable | KT_PF_CallbackDependent)
             .setRevision(kRevision)
             .assignChecked(records[KT_Lfo::kWaveform]);
     } else {
         ParameterInfo("Sym", "Symmetry", KT_PARAM_CONTINUOUS, 0.f, 100.f, 50.f, "")
-            .setFlags(0xf)
+            .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
             .assignChecked(records[KT_Lfo::kWaveform]);
     }
-    revised(ParameterInfo("Phse", "Phase", KT_PARAM_CONTINUOUS, 0.f, 100.f, 0.f, "").setFlags(0xf),
+    revised(ParameterInfo("Phse", "Phase", KT_PARAM_CONTINUOUS, 0.f, 100.f, 0.f, "")
+                .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable),
         extOne)
         .assignChecked(records[KT_Lfo::kPhase]);
     ParameterInfo("VMet", "ValueMeter", KT_PARAM_METER, -1.f, 1.f, 0.f, "")
@@ -59,25 +60,27 @@ void buildSet(ParameterInfo* records, bool extended, bool three, bool nameVarian
     if (!extended)
         return;
     ParameterInfo("Dly", "Delay", KT_PARAM_CONTINUOUS, 0.f, 100.f, 0.f, "")
-        .setFlags(0xf)
+        .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
         .assignChecked(records[KT_Lfo::kDelay]);
-    const int32_t depthSourceFlags = (oneOut || nameVariant) ? 0x60010 : 0x60014;
+    const int32_t depthSourceFlags = KT_PF_ModSource | KT_PF_sourceGroup(6)
+        | ((oneOut || nameVariant) ? 0 : KT_PF_Automatable);
     ParameterInfo("DMS1", "DepthMod Src1", KT_PARAM_DISCRETE, 0.f, 0.f, 0.f, "")
         .setFlags(depthSourceFlags)
         .assignChecked(records[KT_Lfo::kDepthModSrc1]);
     revised(ParameterInfo("DMD1", "DepthMod Dpt1", KT_PARAM_CONTINUOUS, 0.f, 100.f,
                 nameVariant ? 100.f : 0.f, "")
-                .setFlags(0xf),
+                .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable),
         oneOut)
         .assignChecked(records[KT_Lfo::kDepthModDpt1]);
-    revised(ParameterInfo("Rate", "Rate", KT_PARAM_CONTINUOUS, -5.f, 5.f, 0.f, "").setFlags(0xf),
+    revised(ParameterInfo("Rate", "Rate", KT_PARAM_CONTINUOUS, -5.f, 5.f, 0.f, "")
+                .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable),
         oneOut)
         .assignChecked(records[KT_Lfo::kRate]);
     ParameterInfo("FMS1", "FreqMod Src1", KT_PARAM_DISCRETE, 0.f, 0.f, 0.f, "")
         .setFlags(oneOut ? 0x10 : 0x14)
         .assignChecked(records[KT_Lfo::kFreqModSrc1]);
-    revised(
-        ParameterInfo("FMD1", "FreqMod Dpt", KT_PARAM_CONTINUOUS, -5.f, 5.f, 0.f, "").setFlags(0xf),
+    revised(ParameterInfo("FMD1", "FreqMod Dpt", KT_PARAM_CONTINUOUS, -5.f, 5.f, 0.f, "")
+                .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable),
         oneOut)
         .assignChecked(records[KT_Lfo::kFreqModDpt]);
 }

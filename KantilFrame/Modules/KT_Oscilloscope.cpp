@@ -20,32 +20,32 @@ struct ScopeTables {
     {
         using S = KT_Oscilloscope;
         ParameterInfo("Mode", "Mode", KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, "")
-            .setFlags(0x20)
+            .setFlags(KT_PF_CallbackDependent)
             .assignChecked(records[S::kMode]);
         ParameterInfo("frq", "Frequency", KT_PARAM_CONTINUOUS, -8.f, 8.f, -5.f, "")
-            .setFlags(0x1)
+            .setFlags(KT_PF_FineStep)
             .assignChecked(records[S::kFrequency]);
         ParameterInfo("scl", "Scale", KT_PARAM_CONTINUOUS, -5.f, 5.f, 1.f, "")
-            .setFlags(0x1)
+            .setFlags(KT_PF_FineStep)
             .assignChecked(records[S::kScale]);
         ParameterInfo("upd", "Update", KT_PARAM_METER, 0.f, 1.f, 0.f, "")
             .assignChecked(records[S::kUpdate]);
         ParameterInfo("Plot", "Mag-Phase Plot", KT_PARAM_COMPLEX_DATA, 0.f, 1536.f, 1.f, "")
-            .setFlags(0x400)
+            .setFlags(KT_PF_NoKeyStep)
             .assignChecked(records[S::kPlot]);
         ParameterInfo("Inp", "Input", KT_PARAM_DISCRETE, 0.f, 3.f, 0.f, "")
-            .setFlags(0x20)
+            .setFlags(KT_PF_CallbackDependent)
             .assignChecked(records[S::kInput]);
         ParameterInfo("cs1", "Crossing1", KT_PARAM_CONTINUOUS, -100.f, 100.f, 0.f, "")
-            .setFlags(0x1)
+            .setFlags(KT_PF_FineStep)
             .assignChecked(records[S::kCrossing1]);
         ParameterInfo("cs2", "Crossing2", KT_PARAM_CONTINUOUS, -100.f, 100.f, 0.f, "")
-            .setFlags(0x1)
+            .setFlags(KT_PF_FineStep)
             .assignChecked(records[S::kCrossing2]);
         ParameterInfo("pc", "PitchCrossings", KT_PARAM_DISCRETE, 0.f, 15.f, 0.f, "")
             .assignChecked(records[S::kPitchCrossings]);
         ParameterInfo("Mod", "ModSource", KT_PARAM_DISCRETE, 0.f, 0.f, 0.f, "")
-            .setFlags(0x10)
+            .setFlags(KT_PF_ModSource)
             .assignChecked(records[S::kModSource]);
         KT_setValueText(modeNames[0], "Continuous");
         KT_setValueText(modeNames[1], "Buffered");

@@ -14,7 +14,7 @@ struct LimiterTable {
     LimiterTable()
     {
         ParameterInfo("Limit", "Limit", KT_PARAM_CONTINUOUS, 1.f, 100.f, 100.f, "")
-            .setFlags(0x100)
+            .setFlags(KT_PF_Hidden)
             .assignChecked(records[KT_OutputLimiter::kLimit]);
         ParameterInfo("Clip", "Clip", KT_PARAM_METER, 0.f, 100.f, 0.f, "")
             .assignChecked(records[KT_OutputLimiter::kClip]);

@@ -146,11 +146,11 @@ KT_InterComObject::KT_InterComObject(
 
     ParameterInfo(
         "iMSG", "intercom MSG", KT_PARAM_COMPLEX_TEXT, 0.f, float(maxMessageLength - 1), 1.f, "")
-        .setFlags(0x8001180)
+        .setFlags(KT_PF_Notify | KT_PF_Hidden | KT_PF_TableMark | KT_PF_ByteData)
         .assignChecked(mInfos[0]);
     ParameterInfo(
         "iMSGt", "MSG transmit", KT_PARAM_COMPLEX_TEXT, 0.f, float(maxMessageLength - 1), 1.f, "")
-        .setFlags(0x8000180)
+        .setFlags(KT_PF_Notify | KT_PF_Hidden | KT_PF_ByteData)
         .assignChecked(mInfos[1]);
     ParameterInfo("MSGqd", "messages queued", KT_PARAM_METER, 0.f, float(maxMessages), 0.f, "")
         .assignChecked(mInfos[2]);

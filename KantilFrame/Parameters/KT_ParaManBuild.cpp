@@ -202,7 +202,7 @@ void KT_ParaMan::collectModSources(KT_RenderIO* io)
             else
                 io->mModSourceMask2 |= int32_t(1u << (i - 23));
         }
-        const int32_t group = (record.flags >> 16) & 0xF;
+        const int32_t group = KT_sourceGroupOf(record.flags);
         if (group != 0 && groupFirst[group] == 0)
             groupFirst[group] = i;
         if ((record.flags & KT_PF_DefaultSourceB) != 0 && defaultB == 0)
@@ -243,7 +243,7 @@ void KT_ParaMan::adjustSelector(ParameterInfo& info, KT_AudioObject* module)
     if (module != nullptr && module->getNumModSources() > 0 && module->mVoiceCount > 1)
         info.maxValue = float(module->getFirstModSource() - 1) + tableMin;
     info.minValue = 0.f;
-    const int32_t group = (info.flags >> 16) & 0xF;
+    const int32_t group = KT_sourceGroupOf(info.flags);
     if (group != 0 && mGroupFirstSource[group] != 0)
         info.defaultValue = float(mGroupFirstSource[group]);
     const bool reduced = (info.flags & KT_PF_ReducedSources) != 0;

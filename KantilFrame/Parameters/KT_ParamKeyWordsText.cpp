@@ -117,7 +117,7 @@ bool ParamKeyWords::readProperty(const char* path, float& result)
     }
     const ParameterInfo& info = mParaMan->getInfos()[index];
     if (n == 2) {
-        if ((info.type & 0xff) == 4) {
+        if (KT_isComplexType(info.type)) {
             KT_AudioObject* owner = moduleByID(info.moduleID);
             return owner != nullptr && owner->readComplexValue(mParts[1], result);
         }
@@ -134,7 +134,8 @@ bool ParamKeyWords::readProperty(const char* path, float& result)
     else if (std::strcmp(field, "max") == 0)
         result = info.maxValue;
     else if (std::strcmp(field, "isModSource") == 0)
-        result = (info.flags & 0x100010) == 0x10 ? 1.f : 0.f;
+        result = (info.flags & (KT_PF_ModSource | KT_PF_DefaultSourceA)) == KT_PF_ModSource ? 1.f
+                                                                                            : 0.f;
     else
         return false;
     return true;
@@ -154,7 +155,7 @@ int32_t ParamKeyWords::findMethod(
     }
     ParameterInfo& info = mParaMan->getInfos()[index];
     KT_AudioObject* module = moduleByID(info.moduleID);
-    if ((info.type & 0xff) == 4 && module != nullptr
+    if (KT_isComplexType(info.type) && module != nullptr
         && module->callComplexMethod(mParts[2], argument1, argument2, argument3)) {
         info.flags &= ~kWrittenFlag;
         return 1;

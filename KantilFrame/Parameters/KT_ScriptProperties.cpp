@@ -10,7 +10,7 @@
 namespace {
 
 /** Flags of parameters that a script never writes (hidden, not saved). */
-constexpr int32_t kUnwritableFlags = 0x100 | 0x400;
+constexpr int32_t kUnwritableFlags = KT_PF_Hidden | KT_PF_NoKeyStep;
 
 /** An index counted from 1 (0 and below count as 1); 0 when beyond count. */
 int32_t countedFromOne(int32_t value, int32_t count)
@@ -69,7 +69,11 @@ float KT_readParameterAttribute(KT_ParaMan* paraMan, const ParameterInfo* info, 
     case kAttributeModuleID:
         return float(info->moduleID);
     case kAttributeModSource:
-        return (info->type & 0xff) == 0 && (info->flags & 0x900010) == 0x10 ? 1.f : 0.f;
+        return (info->type & 0xff) == 0
+                && (info->flags & (KT_PF_ModSource | KT_PF_DefaultSourceA | KT_PF_DefaultSourceB))
+                    == KT_PF_ModSource
+            ? 1.f
+            : 0.f;
     default:
         return 0.f;
     }

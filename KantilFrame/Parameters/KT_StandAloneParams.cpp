@@ -13,11 +13,11 @@ struct StandAloneTable {
     StandAloneTable()
     {
         ParameterInfo("IF", "Audio Interface", KT_PARAM_DISCRETE, 0.f, 100.f, 0.f, "")
-            .setFlags(0x180)
+            .setFlags(KT_PF_Notify | KT_PF_Hidden)
             .assignChecked(records[0]);
         ParameterInfo("IFList", "Interface List", KT_PARAM_COMPLEX_TEXT, 0.f,
             float(KT_StandAloneParams::kListBytes), 1.f, "")
-            .setFlags(0x180)
+            .setFlags(KT_PF_Notify | KT_PF_Hidden)
             .assignChecked(records[1]);
     }
 };

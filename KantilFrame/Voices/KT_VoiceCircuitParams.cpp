@@ -42,19 +42,24 @@ static_assert(sizeof(KT_VoiceParams::voiceDetune) == kDetuneVoices * sizeof(floa
 
 /** The full set's records before the steps, by own index (the builder checks the count). */
 const KT_ParameterRow kFullRows[] = {
-    { "Voices", "Voices", KT_PARAM_DISCRETE, 0, 2, 1, 0x84 },
-    { "Voicing", "Voice Stack", KT_PARAM_DISCRETE, 1, 8, 1, 0x84 },
-    { "Mode", "Mode", KT_PARAM_DISCRETE, 0, 4, 0, 0xA4 },
-    { "PortaM", "GlideMode", KT_PARAM_DISCRETE, 0, 1, 0, 0xA4 },
-    { "Porta", "Glide", KT_PARAM_CONTINUOUS, 0, 100, 0, 0xF },
-    { "Porta2", "Glide2", KT_PARAM_CONTINUOUS, -100, 100, 0, 0xF },
-    { "PRange", "PortaRange", KT_PARAM_CONTINUOUS, 0, 100, 100, 0xF },
-    { "PB", "PitchBend Up", KT_PARAM_DISCRETE, 0, 26, 2, 0x80 },
-    { "PBD", "PitchBend Down", KT_PARAM_DISCRETE, 0, 26, 2, 0x80 },
+    { "Voices", "Voices", KT_PARAM_DISCRETE, 0, 2, 1, KT_PF_Automatable | KT_PF_Notify },
+    { "Voicing", "Voice Stack", KT_PARAM_DISCRETE, 1, 8, 1, KT_PF_Automatable | KT_PF_Notify },
+    { "Mode", "Mode", KT_PARAM_DISCRETE, 0, 4, 0,
+        KT_PF_Automatable | KT_PF_CallbackDependent | KT_PF_Notify },
+    { "PortaM", "GlideMode", KT_PARAM_DISCRETE, 0, 1, 0,
+        KT_PF_Automatable | KT_PF_CallbackDependent | KT_PF_Notify },
+    { "Porta", "Glide", KT_PARAM_CONTINUOUS, 0, 100, 0,
+        KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable },
+    { "Porta2", "Glide2", KT_PARAM_CONTINUOUS, -100, 100, 0,
+        KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable },
+    { "PRange", "PortaRange", KT_PARAM_CONTINUOUS, 0, 100, 100,
+        KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable },
+    { "PB", "PitchBend Up", KT_PARAM_DISCRETE, 0, 26, 2, KT_PF_Notify },
+    { "PBD", "PitchBend Down", KT_PARAM_DISCRETE, 0, 26, 2, KT_PF_Notify },
     { "Drft", "Drift", KT_PARAM_DISCRETE, 0, 1, 1, 0 },
     { "MTunS", "TuningMode", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
-    { "MTunN", "Tuning", KT_PARAM_COMPLEX_TEXT, 0, 64, 0, 0x8000080 },
-    { "MTunT", "TuningTable", KT_PARAM_COMPLEX_DATA, 0, 512, 1, 0x80 },
+    { "MTunN", "Tuning", KT_PARAM_COMPLEX_TEXT, 0, 64, 0, KT_PF_Notify | KT_PF_ByteData },
+    { "MTunT", "TuningTable", KT_PARAM_COMPLEX_DATA, 0, 512, 1, KT_PF_Notify },
     { "Trsp", "Transpose", KT_PARAM_DISCRETE, -24, 24, -12, 0 },
     { "FTun", "FineTuneCents", KT_PARAM_CONTINUOUS, -100, 100, 0, 0 },
     { "Vc1", "Voice1", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
@@ -66,14 +71,14 @@ const KT_ParameterRow kFullRows[] = {
     { "Vc7", "Voice7", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
     { "Vc8", "Voice8", KT_PARAM_CONTINUOUS, -24, 24, 0, 0 },
     { "Prior", "Note Priority", KT_PARAM_DISCRETE, 0, 2, 0, 0 },
-    { "MuCore", "MultiCore", KT_PARAM_DISCRETE, 0, 1, 0, 0x8080 },
+    { "MuCore", "MultiCore", KT_PARAM_DISCRETE, 0, 1, 0, KT_PF_Notify | KT_PF_Instance },
     { "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
-    { "RNote", "Internal Note", KT_PARAM_DISCRETE, 0, 127, 0, 0x100 },
-    { "RVel", "Internal Velocity", KT_PARAM_DISCRETE, 0, 127, 0, 0x180 },
-    { "KeyP", "KeyPressed", KT_PARAM_COMPLEX_DATA, 0, 16, 1, 0x400 },
-    { "rMW", "Internal ModWheel", KT_PARAM_CONTINUOUS, 0, 100, 0, 0x80 },
+    { "RNote", "Internal Note", KT_PARAM_DISCRETE, 0, 127, 0, KT_PF_Hidden },
+    { "RVel", "Internal Velocity", KT_PARAM_DISCRETE, 0, 127, 0, KT_PF_Notify | KT_PF_Hidden },
+    { "KeyP", "KeyPressed", KT_PARAM_COMPLEX_DATA, 0, 16, 1, KT_PF_NoKeyStep },
+    { "rMW", "Internal ModWheel", KT_PARAM_CONTINUOUS, 0, 100, 0, KT_PF_Notify },
     { "mMW", "ModWheel Meter", KT_PARAM_METER, 0, 100, 0, 0 },
-    { "rPW", "Internal PitchWheel", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x80 },
+    { "rPW", "Internal PitchWheel", KT_PARAM_CONTINUOUS, -100, 100, 0, KT_PF_Notify },
     { "mPW", "PitchWheel Meter", KT_PARAM_METER, -100, 100, 0, 0 },
     { "ArSc", "Arp Sync", KT_PARAM_DISCRETE, 0, 16, 4, 0 },
     { "ArOrd", "Arp Order", KT_PARAM_DISCRETE, 0, 1, 0, 0 },
@@ -91,7 +96,8 @@ const KT_ParameterRow kStepRows[] = {
     { "Avoc", "Arp Voices", KT_PARAM_DISCRETE, 0, 6, 1, 0 },
     { "Amul", "Arp Duration", KT_PARAM_DISCRETE, 1, 4, 1, 0 },
     { "Amod", "Arp Step Control", KT_PARAM_DISCRETE, 0, 3, 0, 0 },
-    { "AMDpt", "Arp Step Mod", KT_PARAM_CONTINUOUS, -100, 100, 0, 0x7 },
+    { "AMDpt", "Arp Step Mod", KT_PARAM_CONTINUOUS, -100, 100, 0,
+        KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable },
 };
 
 struct VoiceCircuitTables {
@@ -136,9 +142,12 @@ struct VoiceCircuitTables {
     {
         KT_buildParameterTable(full, kFullRows);
         buildReduced();
-        put(voicesWithTable, "Voices", "Voices", KT_PARAM_DISCRETE, 0, 7, 5, 0x84);
-        put(continuousEnvOption, "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 1, 0x80);
-        put(modeThree, "Mode", "Mode", KT_PARAM_DISCRETE, 0, 2, 0, 0x84);
+        put(voicesWithTable, "Voices", "Voices", KT_PARAM_DISCRETE, 0, 7, 5,
+            KT_PF_Automatable | KT_PF_Notify);
+        put(continuousEnvOption, "ContEn", "ContinuousEnv", KT_PARAM_DISCRETE, 0, 1, 1,
+            KT_PF_Notify);
+        put(modeThree, "Mode", "Mode", KT_PARAM_DISCRETE, 0, 2, 0,
+            KT_PF_Automatable | KT_PF_Notify);
         KT_buildParameterTable(step, kStepRows);
         buildLists();
     }
@@ -156,13 +165,13 @@ struct VoiceCircuitTables {
         for (int32_t i = 0; i < KT_VoiceCircuit::kReducedParameters; ++i)
             reduced[i] = full[i];
         // The reduced set differs in flags and a few long names.
-        reduced[KT_VoiceCircuit::kMode].flags = 0x84;
+        reduced[KT_VoiceCircuit::kMode].flags = KT_PF_Automatable | KT_PF_Notify;
         reduced[KT_VoiceCircuit::kGlideRange].setNames("PRange", "GlideRange");
-        reduced[KT_VoiceCircuit::kPitchBendUp].flags = 0x84;
-        reduced[KT_VoiceCircuit::kPitchBendDown].flags = 0x84;
-        reduced[KT_VoiceCircuit::kTranspose].flags = 0x4;
-        reduced[KT_VoiceCircuit::kFineTuneCents].flags = 0x4;
-        reduced[KT_VoiceCircuit::kNotePriority].flags = 0x80;
+        reduced[KT_VoiceCircuit::kPitchBendUp].flags = KT_PF_Automatable | KT_PF_Notify;
+        reduced[KT_VoiceCircuit::kPitchBendDown].flags = KT_PF_Automatable | KT_PF_Notify;
+        reduced[KT_VoiceCircuit::kTranspose].flags = KT_PF_Automatable;
+        reduced[KT_VoiceCircuit::kFineTuneCents].flags = KT_PF_Automatable;
+        reduced[KT_VoiceCircuit::kNotePriority].flags = KT_PF_Notify;
         reduced[KT_VoiceCircuit::kInternalNote].setNames("RNote", "InternalNote");
         reduced[KT_VoiceCircuit::kInternalVelocity].setNames("RVel", "InternalVel");
     }

@@ -20,18 +20,32 @@ struct Tables {
         constexpr int32_t D = KT_PARAM_DISCRETE;
         constexpr int32_t C = KT_PARAM_CONTINUOUS;
         using M = KT_ZarnVoiceMixer;
-        record("Pan", "Pan", C, -100.f, 100.f, 0.f, 0xF).assignChecked(records[M::kPan]);
-        record("Vol", "Volume", C, 0.f, 100.f, 50.f, 0xF).assignChecked(records[M::kVol]);
-        record("Gate", "Gate", D, 0.f, 0.f, 0.f, 0x10110).assignChecked(records[M::kGate]);
-        record("VCA", "VCA", D, 0.f, 0.f, 0.f, 0x500010).assignChecked(records[M::kVCA]);
-        record("ModSrc", "Modulation", D, 0.f, 0.f, 0.f, 0x10).assignChecked(records[M::kModSrc]);
-        record("ModDpt", "ModDepth", C, -100.f, 100.f, 0.f, 0xF).assignChecked(records[M::kModDpt]);
-        record("PanSrc", "PanModulation", D, 1.f, 0.f, 0.f, 0x10)
+        record("Pan", "Pan", C, -100.f, 100.f, 0.f,
+            KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
+            .assignChecked(records[M::kPan]);
+        record("Vol", "Volume", C, 0.f, 100.f, 50.f,
+            KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
+            .assignChecked(records[M::kVol]);
+        record(
+            "Gate", "Gate", D, 0.f, 0.f, 0.f, KT_PF_ModSource | KT_PF_Hidden | KT_PF_sourceGroup(1))
+            .assignChecked(records[M::kGate]);
+        record("VCA", "VCA", D, 0.f, 0.f, 0.f,
+            KT_PF_ModSource | KT_PF_DefaultSourceA | KT_PF_ReducedSources)
+            .assignChecked(records[M::kVCA]);
+        record("ModSrc", "Modulation", D, 0.f, 0.f, 0.f, KT_PF_ModSource)
+            .assignChecked(records[M::kModSrc]);
+        record("ModDpt", "ModDepth", C, -100.f, 100.f, 0.f,
+            KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
+            .assignChecked(records[M::kModDpt]);
+        record("PanSrc", "PanModulation", D, 1.f, 0.f, 0.f, KT_PF_ModSource)
             .assignChecked(records[M::kPanSrc]);
-        record("PanDpt", "PanModDepth", C, -100.f, 100.f, 0.f, 0xF)
+        record("PanDpt", "PanModDepth", C, -100.f, 100.f, 0.f,
+            KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
             .assignChecked(records[M::kPanDpt]);
         record("Mode", "Mode", D, 0.f, 2.f, 0.f, 0).assignChecked(records[M::kMode]);
-        record("Offset", "Offset", C, -1.f, 1.f, -0.12f, 0xD).assignChecked(records[M::kOffset]);
+        record("Offset", "Offset", C, -1.f, 1.f, -0.12f,
+            KT_PF_FineStep | KT_PF_Automatable | KT_PF_Assignable)
+            .assignChecked(records[M::kOffset]);
         static const char* const kModes[3] = { "lin", "simple", "complex" };
         KT_fillValueList(modes, kModes, 3);
     }

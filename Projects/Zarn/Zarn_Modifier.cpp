@@ -19,10 +19,10 @@ struct ModifierTable {
     ModifierTable()
     {
         ParameterInfo("Quant", "Quantise", KT_PARAM_CONTINUOUS, 2.f, 100.f, 2.f, "")
-            .setFlags(0xF)
+            .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
             .assignChecked(records[M::kQuant]);
         ParameterInfo("Slew", "Slew Rate", KT_PARAM_CONTINUOUS, 0.f, 100.f, 50.f, "")
-            .setFlags(0xF)
+            .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable)
             .assignChecked(records[M::kSlew]);
         // The selectors' range and names come from the instrument's source list.
         static constexpr const char* kSelectors[8][2] = {

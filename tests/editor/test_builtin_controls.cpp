@@ -67,6 +67,7 @@
 
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,95 @@ const ExpectedType kExpectedTypes[] = {
 };
 constexpr int32_t kExpectedCount = int32_t(sizeof(kExpectedTypes) / sizeof(kExpectedTypes[0]));
 
+/** The name a new control of each registered type takes: "<prefix> <object id>", or the prefix
+ *  alone where it is not numbered (the MIDI tables, whose messages go by name). */
+struct ExpectedName {
+    const char* type;
+    const char* prefix;
+    bool numbered;
+};
+
+const ExpectedName kExpectedNames[] = {
+    { "Knob", "Knob", true },
+    { "Rotary Switch", "Rotary Switch", true },
+    { "Pane", "Pane", true },
+    { "RoundedPane", "RoundedPane", true },
+    { "Display", "Display", true },
+    { "ValueDisplay", "Display", true },
+    { "Label", "Label", true },
+    { "EditMenus", "EditMenu", true },
+    { "LayerSelector", "LayerSelector", true },
+    { "Meter", "Meter", true },
+    { "Button On-Off", "Button", true },
+    { "Radio/Buttongroup", "Radio", true },
+    { "Wire Out", "WireOut", true },
+    { "Wire In", "WireIn", true },
+    { "Dragable", "Dragable", true },
+    { "DataGraph", "DataGraph", true },
+    { "MultiDataGraph", "MultiDataGraph", true },
+    { "Slider", "Slider", true },
+    { "RangeSlider", "RangeSlider", true },
+    { "GraphicsScene", "Button", true },
+    { "PresetManager", "PresetManager", true },
+    { "PresetSelector", "PresetSelector", true },
+    { "PresetSaver", "PresetSaver", true },
+    { "PresetTagger", "PresetTagger", true },
+    { "Keyboard", "Keyboard", true },
+    { "KeyboardV2", "KeyboardV2", true },
+    { "MetaXY", "MetaXY", true },
+    { "UnoSplineWave", "SplineWave", true },
+    { "SplineWave", "SplineWave", true },
+    { "Palette", "Palette", true },
+    { "CompositeView", "CompositeView", true },
+    { "Surface", "Surface", true },
+    { "ViewPrimitive", "ViewPrimitive", true },
+    { "ViewLight", "ViewLight", true },
+    { "StandardFilter", "Standard Filter", true },
+    { "Shadow", "Shadow", true },
+    { "PNoise", "PNoise", true },
+    { "BumpFilter", "Bump", true },
+    { "RadiusDial", "RadiusDial", true },
+    { "EQView", "EQView", true },
+    { "EQ6_View", "EQ6_View", true },
+    { "GenericEQ_View", "EQ_Generic_View", true },
+    { "SnapshotDial", "SnapshotDial", true },
+    { "MultiPoint", "Multipoint", true },
+    { "MultiOrder", "MultiOrder", true },
+    { "Grid", "Grid", true },
+    { "Rack", "Rack", true },
+    { "Scale4", "Scale4", true },
+    { "CollPane", "Pane", true },
+    { "MultiStage", "MultiStage", true },
+    { "XY", "XY", true },
+    { "MetaRange", "MetaRange", true },
+    { "Rec_Knob", "Rec_Knob", true },
+    { "GenericStep", "GenericStep", true },
+    { "FaderBox16", "FaderBox", true },
+    { "InfoDisplay", "InfoDisplay", true },
+    { "GSwitch", "GSwitch", true },
+    { "ColourView", "ColourView", true },
+    { "ShapeEditView", "ShapeView", true },
+    { "Hotspot", "Hotspot", true },
+    { "ControlLink", "ControlLink", true },
+    { "MidiLearnPane", "MidiLearnPane", false },
+    { "MidiAssignMenu", "MidiAssignMenu", false },
+    { "PreferencesMenu", "PreferencesMenu", true },
+    { "ModulationTable", "ModulationTable", true },
+    { "GraphicControl", "GraphicControl", true },
+    { "TreeGraph", "TreeGraph", true },
+    { "NodeView", "NodeView", true },
+    { "TagFilter", "TagFilter", true },
+    { "PresetBrowser", "PresetBrowser", true },
+    { "PresetInspector", "PresetInspector", true },
+    { "Layout-Spacer", "Layout-Spacer", true },
+    { "Layout-Stack", "Layout-Stack", true },
+    { "Layout-LineFlow", "Layout-LineFlow", true },
+    { "TextInput", "TextInput", true },
+    { "Header", "Header", true },
+    { "StateButton", "StateButton", true },
+    { "MultiKnob", "MultiKnob", true },
+};
+
 int32_t builtInIndexOf(const KT_ControlTypeInfo& record)
 {
     for (int32_t i = 0; i < kExpectedCount; ++i) {
@@ -228,6 +318,449 @@ Changed changedPixels(const KT_Context& context, const KT_Rect& r)
         }
     }
     return changed;
+}
+
+/**
+ * The switches, plugs, MIDI tables, rack, preset views, point editors and composite.
+ * True when the control is of one of these kinds (its checks made).
+ */
+bool checkSwitchesWiresTablesAndPoints(
+    const ExpectedType& e, const std::unique_ptr<KT_ViewControl>& control,
+    const KT_ControlTypeInfo* type, [[maybe_unused]] Panel& panel)
+{
+    const bool isButton = std::string(e.name) == "Button On-Off";
+    if (isButton || std::string(e.name) == "Radio/Buttongroup") {
+        // The real switches: named "Button %d" and "Radio %d", two and eight ports.
+        BOOST_TEST(type
+            == (isButton ? &KT_View_Button::typeInfo() : &KT_View_Radio::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind(isButton ? "Button " : "Radio ", 0)
+            == 0);
+        BOOST_TEST(control->getNumPorts() == (isButton ? 2 : 8));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (isButton ? "Button Value" : "Radio 1"));
+        return true;
+    }
+    if (std::string(e.name) == "Surface") {
+        // The real surface: no port, one graphic slot.
+        BOOST_TEST(type == &KT_View_Surface::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("Surface ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumGraphicSlots() == 1);
+        return true;
+    }
+    if (std::string(e.name) == "Wire In" || std::string(e.name) == "Wire Out") {
+        // The cable plugs: the target binds a source selector and the boss's two texts,
+        // the source has no port.
+        const bool target = std::string(e.name) == "Wire In";
+        BOOST_TEST(type
+            == (target ? &KT_View_WireIn::typeInfo() : &KT_View_WireOut::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind(target ? "WireIn " : "WireOut ", 0)
+            == 0);
+        BOOST_TEST(control->getNumPorts() == (target ? 3 : 0));
+        if (target) {
+            BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+            BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Wire Param");
+        }
+        return true;
+    }
+    if (std::string(e.name) == "MidiLearnPane" || std::string(e.name) == "MidiAssignMenu"
+        || std::string(e.name) == "ModulationTable") {
+        // The MIDI learn pane (a pane: its layer port) and the two tables (no ports); the
+        // pane and the assign table carry the names their InterCom messages go to.
+        BOOST_TEST(
+            control->getNumPorts() == (std::string(e.name) == "MidiLearnPane" ? 1 : 0));
+        if (std::string(e.name) == "ModulationTable")
+            BOOST_TEST(std::string(control->getName()).rfind("ModulationTable ", 0) == 0);
+        else
+            BOOST_TEST(std::string(control->getName()) == e.name);
+        BOOST_TEST(type
+            == (std::string(e.name) == "MidiLearnPane" ? &KT_View_MidiLearnPane::typeInfo()
+                    : std::string(e.name) == "MidiAssignMenu"
+                    ? &KT_View_MidiAssignMenu::typeInfo()
+                    : &KT_View_ModulationTable::typeInfo()));
+        return true;
+    }
+    if (std::string(e.name) == "Rack") {
+        // The rack: no ports, four colour slots and its background graphic, a container
+        // on the timer.
+        BOOST_TEST(type == &KT_View_Rack::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("Rack ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumColourSlots() == 4);
+        BOOST_TEST(control->isContainer());
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    if (const auto* view = dynamic_cast<KT_View_PresetView*>(control.get())) {
+        // The preset views: no ports, six colour slots, the "Presets" list by default;
+        // the folder tree counts on the timer, and both lists open their rename box on it.
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumColourSlots() == KT_View_PresetView::kNumColourSlots);
+        BOOST_TEST(std::string(view->getModuleName()) == "Presets");
+        BOOST_TEST(control->isTimerEnabled()
+            == (std::string(e.name) == "PresetManager"
+                || std::string(e.name) == "PresetSelector"));
+        return true;
+    }
+    if (std::string(e.name) == "MultiPoint" || std::string(e.name) == "MultiOrder") {
+        // The wave-set editor ("Curve", "Wavetables", "Select", "Mode") and its order
+        // strip ("Curve", "Cluster", "Select", "Mode", on the timer).
+        const bool editor = std::string(e.name) == "MultiPoint";
+        BOOST_TEST(type
+            == (editor ? &KT_View_Multipoint::typeInfo()
+                       : &KT_View_MultiOrder::typeInfo()));
+        const char* prefix = editor ? "Multipoint " : "MultiOrder ";
+        BOOST_TEST(std::string(control->getName()).rfind(prefix, 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 4);
+        BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(1)->name)
+            == (editor ? "Wavetables" : "Cluster"));
+        BOOST_TEST(control->isTimerEnabled() == !editor);
+        return true;
+    }
+    if (std::string(e.name) == "CompositeView") {
+        // The image designer: one port whose values it ignores, on the timer.
+        BOOST_TEST(type == &KT_CompositeView::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("CompositeView ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 1);
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    return false;
+}
+
+/**
+ * The primitives, filters, value controls, ranges, edit menus, shape and palette, and
+ * graphic tools.
+ * True when the control is of one of these kinds (its checks made).
+ */
+bool checkPrimitivesValuesAndRanges(
+    const ExpectedType& e, const std::unique_ptr<KT_ViewControl>& control,
+    const KT_ControlTypeInfo* type, Panel& panel)
+{
+    if (std::string(e.name) == "ViewPrimitive" || std::string(e.name) == "ViewLight"
+        || std::string(e.name) == "GraphicsScene") {
+        // The lit primitive ("Value", the light flag), the light (no port, the light
+        // flag) and the graphics scene ("Scene", twenty graphic slots).
+        const bool light = std::string(e.name) == "ViewLight";
+        const bool scene = std::string(e.name) == "GraphicsScene";
+        BOOST_TEST(control->getNumPorts() == (light ? 0 : 1));
+        BOOST_TEST(((control->getFlags() & kObjLight) != 0) == !scene);
+        if (!light) {
+            BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+            BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+                == (scene ? "Scene" : "Value"));
+        }
+        BOOST_TEST(control->getNumGraphicSlots() == (scene ? 20 : light ? 0 : 2));
+        return true;
+    }
+    if (dynamic_cast<KT_GraphicFilter*>(control.get()) != nullptr) {
+        // The graphic filters: no port, the filter flag.
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST((control->getFlags() & kObjFilter) != 0);
+        return true;
+    }
+    if (std::string(e.name) == "Slider" || std::string(e.name) == "FaderBox16") {
+        // The slider ("Slider Value", "Feedback") and the fader box ("Hilite Step",
+        // "Value 1" .. "Value 16", on the timer).
+        const bool slider = std::string(e.name) == "Slider";
+        BOOST_TEST(type
+            == (slider ? &KT_View_Slider::typeInfo() : &KT_View_FaderBox::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind(slider ? "Slider " : "FaderBox ", 0)
+            == 0);
+        BOOST_TEST(control->getNumPorts() == (slider ? 2 : 17));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (slider ? "Slider Value" : "Hilite Step"));
+        BOOST_TEST(control->isTimerEnabled() == !slider);
+        BOOST_TEST(control->isValueControl() == slider);
+        return true;
+    }
+    if (std::string(e.name) == "RangeSlider" || std::string(e.name) == "ControlLink") {
+        // The range slider ("Min Value", "Max Value": continuous only) and the control
+        // link (a discrete "dummyParam" it ignores, on the timer for its active state).
+        const bool range = std::string(e.name) == "RangeSlider";
+        BOOST_TEST(type
+            == (range ? &KT_View_RangeSlider::typeInfo()
+                      : &KT_View_ControlLink::typeInfo()));
+        BOOST_TEST(control->getNumPorts() == (range ? 2 : 1));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (range ? "Min Value" : "dummyParam"));
+        BOOST_TEST(control->getNumGraphicSlots() == (range ? 3 : 2));
+        BOOST_TEST(control->isTimerEnabled() == !range);
+        BOOST_TEST(
+            control->getPortDefinition(0)->acceptsType(KT_PARAM_CONTINUOUS) == range);
+        return true;
+    }
+    if (std::string(e.name) == "MetaXY" || std::string(e.name) == "MetaRange"
+        || std::string(e.name) == "XY") {
+        // The meta pad (four X and four Y ports, on the timer), the meta range ("Upper",
+        // "Lower" and the target "Param", on the timer) and the XY pad ("X Value",
+        // "Y Value"), each named after its type.
+        const std::string name = e.name;
+        BOOST_TEST(type
+            == (name == "MetaXY"       ? &KT_View_MetaXY::typeInfo()
+                    : name == "XY" ? &KT_View_XY::typeInfo()
+                                   : &KT_View_MetaRange::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind(name + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == (name == "MetaXY" ? 8 : name == "XY" ? 2 : 3));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (name == "MetaXY" ? "MetaX Value1" : name == "XY" ? "X Value" : "Upper"));
+        BOOST_TEST(control->isTimerEnabled() == (name != "XY"));
+        BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+        BOOST_TEST(control->getValue(0) == 64.f);
+        return true;
+    }
+    if (std::string(e.name) == "EditMenus") {
+        // The real edit-mode field: "EditMenu %d", no port, four colour slots, a timer.
+        BOOST_TEST(type == &KT_View_EditMenus::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("EditMenu ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumColourSlots() == 4);
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    if (std::string(e.name) == "ShapeEditView" || std::string(e.name) == "Palette") {
+        // The shape lab ("ShapeView %d", three listener ports) and the tool palette
+        // ("Palette %d", no client): no parameter port.
+        const bool shape = std::string(e.name) == "ShapeEditView";
+        BOOST_TEST(type
+            == (shape ? &KT_View_ShapeView::typeInfo() : &KT_View_Palette::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(shape ? "ShapeView " : "Palette ", 0)
+            == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumListenerPorts() == (shape ? 3 : 0));
+        return true;
+    }
+    if (std::string(e.name) == "GraphicControl" || std::string(e.name) == "NodeView") {
+        // The stack workbench (a colour and two graphic slots, no stack) and its tree
+        // list (showing nothing), each named after its type, without ports.
+        const bool bench = std::string(e.name) == "GraphicControl";
+        BOOST_TEST(type
+            == (bench ? &KT_ViewGraphicControl::typeInfo() : &KT_View_NodeView::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumGraphicSlots() == (bench ? 2 : 0));
+        return true;
+    }
+    return false;
+}
+
+/**
+ * The colour view, switches and meters, keyboard and scale, record knob, envelope editor,
+ * graph, info line and displays.
+ * True when the control is of one of these kinds (its checks made).
+ */
+bool checkColoursKeysAndDisplays(
+    const ExpectedType& e, const std::unique_ptr<KT_ViewControl>& control,
+    const KT_ControlTypeInfo* type, Panel& panel)
+{
+    if (std::string(e.name) == "ColourView") {
+        // The real colour swatch: "ColourView %d", no port, showing no colour.
+        BOOST_TEST(type == &KT_View_ColourView::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("ColourView ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(
+            static_cast<KT_View_ColourView*>(control.get())->getShownColour() == nullptr);
+        return true;
+    }
+    if (std::string(e.name) == "GSwitch" || std::string(e.name) == "Meter") {
+        // The look switch ("File", "Scale") and the meter ("Meter Value", "MultiMeter",
+        // "SurroundVU", on the timer), each named after its type.
+        const bool isSwitch = std::string(e.name) == "GSwitch";
+        BOOST_TEST(type
+            == (isSwitch ? &KT_View_GSwitch::typeInfo() : &KT_View_Meter::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == (isSwitch ? 2 : 3));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (isSwitch ? "File" : "Meter Value"));
+        BOOST_TEST(control->isTimerEnabled() == !isSwitch);
+        return true;
+    }
+    if (std::string(e.name) == "KeyboardV2" || std::string(e.name) == "Scale4") {
+        // The keyboard (key meters, the played key and velocity, the held notes; on the
+        // timer) and the scale editor (the curve block and a meter), named after their
+        // types.
+        const bool keyboard = std::string(e.name) == "KeyboardV2";
+        BOOST_TEST(type
+            == (keyboard ? &KT_View_KeyboardV2::typeInfo() : &KT_View_Scale4::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == (keyboard ? 5 : 2));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (keyboard ? "KeyMeter" : "Scale"));
+        BOOST_TEST(control->isTimerEnabled() == keyboard);
+        return true;
+    }
+    if (std::string(e.name) == "Rec_Knob") {
+        // The record knob: "Value", "Menu", "RecParam" and the step counter "RecStep".
+        BOOST_TEST(type == &KT_View_Rec_Knob::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("Rec_Knob ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 4);
+        BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "RecStep");
+        BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
+        BOOST_TEST(control->getValue(0) == 64.f);
+        return true;
+    }
+    if (std::string(e.name) == "MultiStage") {
+        // The envelope editor: eight block ports and eight phase ports, on the timer.
+        BOOST_TEST(type == &KT_View_MultiStage::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("MultiStage ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 16);
+        BOOST_REQUIRE(control->getPortDefinition(12) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(8)->name) == "MSEG5");
+        BOOST_TEST(std::string(control->getPortDefinition(12)->name) == "Phase5");
+        BOOST_TEST(control->getPortDefinition(8)->acceptsType(KT_PARAM_COMPLEX_GRID));
+        BOOST_TEST(!control->getPortDefinition(8)->acceptsType(KT_PARAM_CONTINUOUS));
+        BOOST_TEST(control->getPortDefinition(12)->acceptsType(KT_PARAM_METER));
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    if (std::string(e.name) == "DataGraph") {
+        // The data graph: eight ports, the spectrum a data block, on the timer.
+        BOOST_TEST(type == &KT_View_DataGraph::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("DataGraph ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 8);
+        BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Plain Spectrum");
+        BOOST_TEST(control->getPortDefinition(3)->acceptsType(KT_PARAM_COMPLEX_DATA));
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    if (std::string(e.name) == "InfoDisplay") {
+        // The info line: the mode port and the three it binds itself, on the timer, in
+        // the info-line chain, with its two button actions.
+        BOOST_TEST(type == &KT_View_InfoDisplay::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("InfoDisplay ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 4);
+        BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Display PAGES");
+        BOOST_TEST(control->isTimerEnabled());
+        BOOST_TEST((control->getFlags() & kObjDisplay) != 0);
+        BOOST_REQUIRE(control->getButtonActionProvider() != nullptr);
+        std::vector<View_ButtonAction*> actions;
+        control->getButtonActionProvider()->collectActions(actions);
+        BOOST_TEST(actions.size() == 2u);
+        return true;
+    }
+    if (std::string(e.name) == "Display" || std::string(e.name) == "ValueDisplay") {
+        // The choice display ("integer", "meter", "target") and the read-out (one port
+        // for every type), both named "Display %d".
+        const bool choice = std::string(e.name) == "Display";
+        BOOST_TEST(type
+            == (choice ? &KT_View_Display::typeInfo() : &KT_View_ValueDisplay::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind("Display ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == (choice ? 3 : 1));
+        if (choice) {
+            BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+            BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "integer");
+        }
+        return true;
+    }
+    return false;
+}
+
+/**
+ * The wave editors, layouts and header, equalisers, graphs and dials, and edit tools.
+ * True when the control is of one of these kinds (its checks made).
+ */
+bool checkWavesLayoutsAndTools(
+    const ExpectedType& e, const std::unique_ptr<KT_ViewControl>& control,
+    const KT_ControlTypeInfo* type, [[maybe_unused]] Panel& panel)
+{
+    if (std::string(e.name) == "SplineWave" || std::string(e.name) == "UnoSplineWave") {
+        // The spline editors: their own records, both named "SplineWave %d", with the
+        // ports "Spline" and "ZoomX".
+        const bool uno = std::string(e.name) == "UnoSplineWave";
+        BOOST_TEST(type
+            == (uno ? &KT_UnorderedSplineEditor::typeInfo()
+                    : &KT_SplineWaveEditor::typeInfo()));
+        BOOST_TEST(std::string(control->getName()).rfind("SplineWave ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 2);
+        BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "ZoomX");
+        return true;
+    }
+    if (std::string(e.name).rfind("Layout-", 0) == 0 || std::string(e.name) == "Header"
+        || std::string(e.name) == "StateButton" || std::string(e.name) == "TextInput") {
+        // The layouts and the controls they size: no port, named after their type, a
+        // resize policy.
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(dynamic_cast<KT_Layout::ResizeSetable*>(control.get()) != nullptr);
+        return true;
+    }
+    if (std::string(e.name) == "EQView" || std::string(e.name) == "EQ6_View") {
+        // The fixed equaliser views: their own records, named after their type, with
+        // set, meter and mode ports.
+        const bool six = std::string(e.name) == "EQ6_View";
+        BOOST_TEST(
+            type == (six ? &KT_View_EQ6_View::typeInfo() : &KT_View_EQView::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == (six ? 39 : 27));
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Freq LowShelf");
+        return true;
+    }
+    if (std::string(e.name) == "GenericEQ_View") {
+        // The configurable equaliser view: its own record and instance name, 51 ports.
+        BOOST_TEST(type == &KT_View_GenericEQ_View::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("EQ_Generic_View ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == KT_View_GenericEQ_View::kNumPorts);
+        return true;
+    }
+    if (std::string(e.name) == "MultiDataGraph" || std::string(e.name) == "RadiusDial") {
+        // The multi-curve graph and the radius dial: their own records, named after their
+        // type, four ports each.
+        const bool graph = std::string(e.name) == "MultiDataGraph";
+        BOOST_TEST(type
+            == (graph ? &KT_View_MultiDataGraph::typeInfo()
+                      : &KT_View_RadiusDial::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 4);
+        BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(0)->name)
+            == (graph ? "RenderData" : "RadiusDial Angle"));
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    if (std::string(e.name) == "Hotspot" || std::string(e.name) == "TreeGraph") {
+        // The edit tools: no port; the hotspot's one picture slot, the tree graph's
+        // five colours.
+        const bool hotspot = std::string(e.name) == "Hotspot";
+        BOOST_TEST(type
+            == (hotspot ? &KT_View_Hotspot::typeInfo() : &KT_View_TreeGraph::typeInfo()));
+        BOOST_TEST(
+            std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 0);
+        BOOST_TEST(control->getNumGraphicSlots() == (hotspot ? 1 : 0));
+        BOOST_TEST(control->getNumColourSlots() == (hotspot ? 0 : 5));
+        return true;
+    }
+    if (std::string(e.name) == "Dragable") {
+        // The drag source: its data and command ports, on the timer for its resets.
+        BOOST_TEST(type == &KT_View_Draggable::typeInfo());
+        BOOST_TEST(std::string(control->getName()).rfind("Dragable ", 0) == 0);
+        BOOST_TEST(control->getNumPorts() == 2);
+        BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
+        BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "Commands");
+        BOOST_TEST(control->isTimerEnabled());
+        return true;
+    }
+    return false;
 }
 
 BOOST_AUTO_TEST_SUITE(BuiltInControlTypes)
@@ -387,403 +920,11 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             BOOST_TEST(type->labelCode() == e.labelCode);
             BOOST_TEST(control->getCreator() == KT_builtInControlFactory(i));
             BOOST_TEST(control->isContainer() == e.container);
-            const bool isButton = std::string(e.name) == "Button On-Off";
-            if (isButton || std::string(e.name) == "Radio/Buttongroup") {
-                // The real switches: named "Button %d" and "Radio %d", two and eight ports.
-                BOOST_TEST(type
-                    == (isButton ? &KT_View_Button::typeInfo() : &KT_View_Radio::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind(isButton ? "Button " : "Radio ", 0)
-                    == 0);
-                BOOST_TEST(control->getNumPorts() == (isButton ? 2 : 8));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (isButton ? "Button Value" : "Radio 1"));
+            if (checkSwitchesWiresTablesAndPoints(e, control, type, panel)
+                || checkPrimitivesValuesAndRanges(e, control, type, panel)
+                || checkColoursKeysAndDisplays(e, control, type, panel)
+                || checkWavesLayoutsAndTools(e, control, type, panel))
                 continue;
-            }
-            if (std::string(e.name) == "Surface") {
-                // The real surface: no port, one graphic slot.
-                BOOST_TEST(type == &KT_View_Surface::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("Surface ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumGraphicSlots() == 1);
-                continue;
-            }
-            if (std::string(e.name) == "Wire In" || std::string(e.name) == "Wire Out") {
-                // The cable plugs: the target binds a source selector and the boss's two texts,
-                // the source has no port.
-                const bool target = std::string(e.name) == "Wire In";
-                BOOST_TEST(type
-                    == (target ? &KT_View_WireIn::typeInfo() : &KT_View_WireOut::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind(target ? "WireIn " : "WireOut ", 0)
-                    == 0);
-                BOOST_TEST(control->getNumPorts() == (target ? 3 : 0));
-                if (target) {
-                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                    BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Wire Param");
-                }
-                continue;
-            }
-            if (std::string(e.name) == "MidiLearnPane" || std::string(e.name) == "MidiAssignMenu"
-                || std::string(e.name) == "ModulationTable") {
-                // The MIDI learn pane (a pane: its layer port) and the two tables (no ports); the
-                // pane and the assign table carry the names their InterCom messages go to.
-                BOOST_TEST(
-                    control->getNumPorts() == (std::string(e.name) == "MidiLearnPane" ? 1 : 0));
-                if (std::string(e.name) == "ModulationTable")
-                    BOOST_TEST(std::string(control->getName()).rfind("ModulationTable ", 0) == 0);
-                else
-                    BOOST_TEST(std::string(control->getName()) == e.name);
-                BOOST_TEST(type
-                    == (std::string(e.name) == "MidiLearnPane" ? &KT_View_MidiLearnPane::typeInfo()
-                            : std::string(e.name) == "MidiAssignMenu"
-                            ? &KT_View_MidiAssignMenu::typeInfo()
-                            : &KT_View_ModulationTable::typeInfo()));
-                continue;
-            }
-            if (std::string(e.name) == "Rack") {
-                // The rack: no ports, four colour slots and its background graphic, a container
-                // on the timer.
-                BOOST_TEST(type == &KT_View_Rack::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("Rack ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumColourSlots() == 4);
-                BOOST_TEST(control->isContainer());
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (const auto* view = dynamic_cast<KT_View_PresetView*>(control.get())) {
-                // The preset views: no ports, six colour slots, the "Presets" list by default;
-                // the folder tree counts on the timer, and both lists open their rename box on it.
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumColourSlots() == KT_View_PresetView::kNumColourSlots);
-                BOOST_TEST(std::string(view->getModuleName()) == "Presets");
-                BOOST_TEST(control->isTimerEnabled()
-                    == (std::string(e.name) == "PresetManager"
-                        || std::string(e.name) == "PresetSelector"));
-                continue;
-            }
-            if (std::string(e.name) == "MultiPoint" || std::string(e.name) == "MultiOrder") {
-                // The wave-set editor ("Curve", "Wavetables", "Select", "Mode") and its order
-                // strip ("Curve", "Cluster", "Select", "Mode", on the timer).
-                const bool editor = std::string(e.name) == "MultiPoint";
-                BOOST_TEST(type
-                    == (editor ? &KT_View_Multipoint::typeInfo()
-                               : &KT_View_MultiOrder::typeInfo()));
-                const char* prefix = editor ? "Multipoint " : "MultiOrder ";
-                BOOST_TEST(std::string(control->getName()).rfind(prefix, 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 4);
-                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(1)->name)
-                    == (editor ? "Wavetables" : "Cluster"));
-                BOOST_TEST(control->isTimerEnabled() == !editor);
-                continue;
-            }
-            if (std::string(e.name) == "CompositeView") {
-                // The image designer: one port whose values it ignores, on the timer.
-                BOOST_TEST(type == &KT_CompositeView::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("CompositeView ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 1);
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (std::string(e.name) == "ViewPrimitive" || std::string(e.name) == "ViewLight"
-                || std::string(e.name) == "GraphicsScene") {
-                // The lit primitive ("Value", the light flag), the light (no port, the light
-                // flag) and the graphics scene ("Scene", twenty graphic slots).
-                const bool light = std::string(e.name) == "ViewLight";
-                const bool scene = std::string(e.name) == "GraphicsScene";
-                BOOST_TEST(control->getNumPorts() == (light ? 0 : 1));
-                BOOST_TEST(((control->getFlags() & kObjLight) != 0) == !scene);
-                if (!light) {
-                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                    BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                        == (scene ? "Scene" : "Value"));
-                }
-                BOOST_TEST(control->getNumGraphicSlots() == (scene ? 20 : light ? 0 : 2));
-                continue;
-            }
-            if (dynamic_cast<KT_GraphicFilter*>(control.get()) != nullptr) {
-                // The graphic filters: no port, the filter flag.
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST((control->getFlags() & kObjFilter) != 0);
-                continue;
-            }
-            if (std::string(e.name) == "Slider" || std::string(e.name) == "FaderBox16") {
-                // The slider ("Slider Value", "Feedback") and the fader box ("Hilite Step",
-                // "Value 1" .. "Value 16", on the timer).
-                const bool slider = std::string(e.name) == "Slider";
-                BOOST_TEST(type
-                    == (slider ? &KT_View_Slider::typeInfo() : &KT_View_FaderBox::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind(slider ? "Slider " : "FaderBox ", 0)
-                    == 0);
-                BOOST_TEST(control->getNumPorts() == (slider ? 2 : 17));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (slider ? "Slider Value" : "Hilite Step"));
-                BOOST_TEST(control->isTimerEnabled() == !slider);
-                BOOST_TEST(control->isValueControl() == slider);
-                continue;
-            }
-            if (std::string(e.name) == "RangeSlider" || std::string(e.name) == "ControlLink") {
-                // The range slider ("Min Value", "Max Value": continuous only) and the control
-                // link (a discrete "dummyParam" it ignores, on the timer for its active state).
-                const bool range = std::string(e.name) == "RangeSlider";
-                BOOST_TEST(type
-                    == (range ? &KT_View_RangeSlider::typeInfo()
-                              : &KT_View_ControlLink::typeInfo()));
-                BOOST_TEST(control->getNumPorts() == (range ? 2 : 1));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (range ? "Min Value" : "dummyParam"));
-                BOOST_TEST(control->getNumGraphicSlots() == (range ? 3 : 2));
-                BOOST_TEST(control->isTimerEnabled() == !range);
-                BOOST_TEST(
-                    control->getPortDefinition(0)->acceptsType(KT_PARAM_CONTINUOUS) == range);
-                continue;
-            }
-            if (std::string(e.name) == "MetaXY" || std::string(e.name) == "MetaRange"
-                || std::string(e.name) == "XY") {
-                // The meta pad (four X and four Y ports, on the timer), the meta range ("Upper",
-                // "Lower" and the target "Param", on the timer) and the XY pad ("X Value",
-                // "Y Value"), each named after its type.
-                const std::string name = e.name;
-                BOOST_TEST(type
-                    == (name == "MetaXY"       ? &KT_View_MetaXY::typeInfo()
-                            : name == "XY" ? &KT_View_XY::typeInfo()
-                                           : &KT_View_MetaRange::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind(name + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == (name == "MetaXY" ? 8 : name == "XY" ? 2 : 3));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (name == "MetaXY" ? "MetaX Value1" : name == "XY" ? "X Value" : "Upper"));
-                BOOST_TEST(control->isTimerEnabled() == (name != "XY"));
-                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
-                BOOST_TEST(control->getValue(0) == 64.f);
-                continue;
-            }
-            if (std::string(e.name) == "EditMenus") {
-                // The real edit-mode field: "EditMenu %d", no port, four colour slots, a timer.
-                BOOST_TEST(type == &KT_View_EditMenus::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("EditMenu ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumColourSlots() == 4);
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (std::string(e.name) == "ShapeEditView" || std::string(e.name) == "Palette") {
-                // The shape lab ("ShapeView %d", three listener ports) and the tool palette
-                // ("Palette %d", no client): no parameter port.
-                const bool shape = std::string(e.name) == "ShapeEditView";
-                BOOST_TEST(type
-                    == (shape ? &KT_View_ShapeView::typeInfo() : &KT_View_Palette::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(shape ? "ShapeView " : "Palette ", 0)
-                    == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumListenerPorts() == (shape ? 3 : 0));
-                continue;
-            }
-            if (std::string(e.name) == "GraphicControl" || std::string(e.name) == "NodeView") {
-                // The stack workbench (a colour and two graphic slots, no stack) and its tree
-                // list (showing nothing), each named after its type, without ports.
-                const bool bench = std::string(e.name) == "GraphicControl";
-                BOOST_TEST(type
-                    == (bench ? &KT_ViewGraphicControl::typeInfo() : &KT_View_NodeView::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumGraphicSlots() == (bench ? 2 : 0));
-                continue;
-            }
-            if (std::string(e.name) == "ColourView") {
-                // The real colour swatch: "ColourView %d", no port, showing no colour.
-                BOOST_TEST(type == &KT_View_ColourView::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("ColourView ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(
-                    static_cast<KT_View_ColourView*>(control.get())->getShownColour() == nullptr);
-                continue;
-            }
-            if (std::string(e.name) == "GSwitch" || std::string(e.name) == "Meter") {
-                // The look switch ("File", "Scale") and the meter ("Meter Value", "MultiMeter",
-                // "SurroundVU", on the timer), each named after its type.
-                const bool isSwitch = std::string(e.name) == "GSwitch";
-                BOOST_TEST(type
-                    == (isSwitch ? &KT_View_GSwitch::typeInfo() : &KT_View_Meter::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == (isSwitch ? 2 : 3));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (isSwitch ? "File" : "Meter Value"));
-                BOOST_TEST(control->isTimerEnabled() == !isSwitch);
-                continue;
-            }
-            if (std::string(e.name) == "KeyboardV2" || std::string(e.name) == "Scale4") {
-                // The keyboard (key meters, the played key and velocity, the held notes; on the
-                // timer) and the scale editor (the curve block and a meter), named after their
-                // types.
-                const bool keyboard = std::string(e.name) == "KeyboardV2";
-                BOOST_TEST(type
-                    == (keyboard ? &KT_View_KeyboardV2::typeInfo() : &KT_View_Scale4::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == (keyboard ? 5 : 2));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (keyboard ? "KeyMeter" : "Scale"));
-                BOOST_TEST(control->isTimerEnabled() == keyboard);
-                continue;
-            }
-            if (std::string(e.name) == "Rec_Knob") {
-                // The record knob: "Value", "Menu", "RecParam" and the step counter "RecStep".
-                BOOST_TEST(type == &KT_View_Rec_Knob::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("Rec_Knob ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 4);
-                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "RecStep");
-                BOOST_TEST(control->connectParameterPort(0, panel.cutoff, panel.bare));
-                BOOST_TEST(control->getValue(0) == 64.f);
-                continue;
-            }
-            if (std::string(e.name) == "MultiStage") {
-                // The envelope editor: eight block ports and eight phase ports, on the timer.
-                BOOST_TEST(type == &KT_View_MultiStage::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("MultiStage ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 16);
-                BOOST_REQUIRE(control->getPortDefinition(12) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(8)->name) == "MSEG5");
-                BOOST_TEST(std::string(control->getPortDefinition(12)->name) == "Phase5");
-                BOOST_TEST(control->getPortDefinition(8)->acceptsType(KT_PARAM_COMPLEX_GRID));
-                BOOST_TEST(!control->getPortDefinition(8)->acceptsType(KT_PARAM_CONTINUOUS));
-                BOOST_TEST(control->getPortDefinition(12)->acceptsType(KT_PARAM_METER));
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (std::string(e.name) == "DataGraph") {
-                // The data graph: eight ports, the spectrum a data block, on the timer.
-                BOOST_TEST(type == &KT_View_DataGraph::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("DataGraph ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 8);
-                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Plain Spectrum");
-                BOOST_TEST(control->getPortDefinition(3)->acceptsType(KT_PARAM_COMPLEX_DATA));
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (std::string(e.name) == "InfoDisplay") {
-                // The info line: the mode port and the three it binds itself, on the timer, in
-                // the info-line chain, with its two button actions.
-                BOOST_TEST(type == &KT_View_InfoDisplay::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("InfoDisplay ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 4);
-                BOOST_REQUIRE(control->getPortDefinition(3) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(3)->name) == "Display PAGES");
-                BOOST_TEST(control->isTimerEnabled());
-                BOOST_TEST((control->getFlags() & kObjDisplay) != 0);
-                BOOST_REQUIRE(control->getButtonActionProvider() != nullptr);
-                std::vector<View_ButtonAction*> actions;
-                control->getButtonActionProvider()->collectActions(actions);
-                BOOST_TEST(actions.size() == 2u);
-                continue;
-            }
-            if (std::string(e.name) == "Display" || std::string(e.name) == "ValueDisplay") {
-                // The choice display ("integer", "meter", "target") and the read-out (one port
-                // for every type), both named "Display %d".
-                const bool choice = std::string(e.name) == "Display";
-                BOOST_TEST(type
-                    == (choice ? &KT_View_Display::typeInfo() : &KT_View_ValueDisplay::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind("Display ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == (choice ? 3 : 1));
-                if (choice) {
-                    BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                    BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "integer");
-                }
-                continue;
-            }
-            if (std::string(e.name) == "SplineWave" || std::string(e.name) == "UnoSplineWave") {
-                // The spline editors: their own records, both named "SplineWave %d", with the
-                // ports "Spline" and "ZoomX".
-                const bool uno = std::string(e.name) == "UnoSplineWave";
-                BOOST_TEST(type
-                    == (uno ? &KT_UnorderedSplineEditor::typeInfo()
-                            : &KT_SplineWaveEditor::typeInfo()));
-                BOOST_TEST(std::string(control->getName()).rfind("SplineWave ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 2);
-                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "ZoomX");
-                continue;
-            }
-            if (std::string(e.name).rfind("Layout-", 0) == 0 || std::string(e.name) == "Header"
-                || std::string(e.name) == "StateButton" || std::string(e.name) == "TextInput") {
-                // The layouts and the controls they size: no port, named after their type, a
-                // resize policy.
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(dynamic_cast<KT_Layout::ResizeSetable*>(control.get()) != nullptr);
-                continue;
-            }
-            if (std::string(e.name) == "EQView" || std::string(e.name) == "EQ6_View") {
-                // The fixed equaliser views: their own records, named after their type, with
-                // set, meter and mode ports.
-                const bool six = std::string(e.name) == "EQ6_View";
-                BOOST_TEST(
-                    type == (six ? &KT_View_EQ6_View::typeInfo() : &KT_View_EQView::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == (six ? 39 : 27));
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name) == "Freq LowShelf");
-                continue;
-            }
-            if (std::string(e.name) == "GenericEQ_View") {
-                // The configurable equaliser view: its own record and instance name, 51 ports.
-                BOOST_TEST(type == &KT_View_GenericEQ_View::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("EQ_Generic_View ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == KT_View_GenericEQ_View::kNumPorts);
-                continue;
-            }
-            if (std::string(e.name) == "MultiDataGraph" || std::string(e.name) == "RadiusDial") {
-                // The multi-curve graph and the radius dial: their own records, named after their
-                // type, four ports each.
-                const bool graph = std::string(e.name) == "MultiDataGraph";
-                BOOST_TEST(type
-                    == (graph ? &KT_View_MultiDataGraph::typeInfo()
-                              : &KT_View_RadiusDial::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 4);
-                BOOST_REQUIRE(control->getPortDefinition(0) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(0)->name)
-                    == (graph ? "RenderData" : "RadiusDial Angle"));
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
-            if (std::string(e.name) == "Hotspot" || std::string(e.name) == "TreeGraph") {
-                // The edit tools: no port; the hotspot's one picture slot, the tree graph's
-                // five colours.
-                const bool hotspot = std::string(e.name) == "Hotspot";
-                BOOST_TEST(type
-                    == (hotspot ? &KT_View_Hotspot::typeInfo() : &KT_View_TreeGraph::typeInfo()));
-                BOOST_TEST(
-                    std::string(control->getName()).rfind(std::string(e.name) + " ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 0);
-                BOOST_TEST(control->getNumGraphicSlots() == (hotspot ? 1 : 0));
-                BOOST_TEST(control->getNumColourSlots() == (hotspot ? 0 : 5));
-                continue;
-            }
-            if (std::string(e.name) == "Dragable") {
-                // The drag source: its data and command ports, on the timer for its resets.
-                BOOST_TEST(type == &KT_View_Draggable::typeInfo());
-                BOOST_TEST(std::string(control->getName()).rfind("Dragable ", 0) == 0);
-                BOOST_TEST(control->getNumPorts() == 2);
-                BOOST_REQUIRE(control->getPortDefinition(1) != nullptr);
-                BOOST_TEST(std::string(control->getPortDefinition(1)->name) == "Commands");
-                BOOST_TEST(control->isTimerEnabled());
-                continue;
-            }
             if (std::string(e.name) == "CollPane")
                 BOOST_TEST(std::string(control->getName()).rfind("Pane ", 0) == 0);
             else
@@ -841,6 +982,64 @@ BOOST_AUTO_TEST_CASE(each_factory_makes_its_own_type_with_one_port_for_every_par
             BOOST_TEST(control->getValue(0) == 64.f);
         }
     }
+}
+
+BOOST_AUTO_TEST_CASE(every_registered_type_names_its_control_and_copies_as_itself)
+{
+    Panel panel;
+    RigView view(panel.audio);
+    RigViewMan viewMan(&view);
+    view.initializeConnections(&viewMan);
+    viewMan.registerBuiltIns();
+    {
+        const KT_Rect rootBounds { 0.f, 0.f, 800.f, 600.f };
+        std::unique_ptr<KT_ViewControl> root(viewMan.createControl("Pane", &rootBounds));
+        BOOST_REQUIRE(root != nullptr);
+        const KT_View_ControlsRegistrar* registry = KT_View_ControlsRegistrar::getInstance();
+        size_t row = 0;
+        for (const KT_ControlTypeInfo* t = registry->getControlTypes(); t != nullptr;
+             t = t->next, ++row) {
+            const std::string typeName = t->typeName;
+            BOOST_TEST_CONTEXT(typeName)
+            {
+                // The registration order is the table's, the built-in types first.
+                BOOST_REQUIRE(row < std::size(kExpectedNames));
+                const ExpectedName& expected = kExpectedNames[row];
+                BOOST_TEST(typeName == expected.type);
+                BOOST_REQUIRE(t->factory != nullptr);
+
+                // A new control's name, its type record and its creator.
+                const KT_Rect bounds { 10.f, 20.f, t->defaultWidth, t->defaultHeight };
+                std::unique_ptr<KT_ViewControl> made(t->factory(nullptr, bounds));
+                BOOST_REQUIRE(made != nullptr);
+                const std::string name = made->getName();
+                BOOST_TEST(name
+                    == (expected.numbered
+                            ? std::string(expected.prefix) + " "
+                                + std::to_string(made->getObjectId())
+                            : std::string(expected.prefix)));
+                BOOST_REQUIRE(made->getTypeName() != nullptr);
+                BOOST_TEST(std::string(made->getTypeName()->typeName) == typeName);
+                BOOST_TEST(made->getTypeName()->defaultWidth == t->defaultWidth);
+                BOOST_TEST(made->getTypeName()->defaultHeight == t->defaultHeight);
+                BOOST_TEST(made->getTypeName()->labelCode() == t->labelCode());
+                BOOST_TEST(made->getCreator() == t->factory);
+                made.reset();
+
+                // A copy in the editor is of the same type and made by the same factory.
+                KT_ViewControl* control = viewMan.createControl(typeName.c_str(), &bounds);
+                BOOST_REQUIRE(control != nullptr);
+                root->addChildControl(control, kAllLayers, true);
+                KT_ViewControl* copy = control->clone(false, root.get(), 0.f, 0.f);
+                BOOST_REQUIRE(copy != nullptr);
+                BOOST_TEST(copy != control);
+                BOOST_TEST(copy->getTypeName() == control->getTypeName());
+                BOOST_TEST(copy->getCreator() == t->factory);
+            }
+        }
+        BOOST_TEST(row == std::size(kExpectedNames));
+    }
+    viewMan.shutdown();
 }
 
 BOOST_AUTO_TEST_CASE(the_view_manager_makes_a_type_at_its_default_size)

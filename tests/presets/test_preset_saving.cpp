@@ -454,17 +454,21 @@ std::map<std::string, std::string> savingSnapshot(const std::vector<fs::path>& p
     return bytes;
 }
 
-BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_says_why_and_comes_back)
+/** A way the preset database cannot serve, and what the page and a save say of it. */
+struct UnservableCase {
+    const char* what;
+    /** Spoils the library's database once the presets are on disk; answers what undoes it. */
+    std::function<std::function<void()>(Library&, const fs::path&)> spoil;
+    /** How the page's line starts, and the reason the save's box gives. */
+    const char* says;
+    const char* saveSays;
+};
+
+/** The ways a library's database cannot serve: a folder or a file in its place, read-only
+ *  places, a lock held by another process. */
+std::vector<UnservableCase> unservableCases()
 {
-    struct Case {
-        const char* what;
-        /** Spoils the library's database once the presets are on disk; answers what undoes it. */
-        std::function<std::function<void()>(Library&, const fs::path&)> spoil;
-        /** How the page's line starts, and the reason the save's box gives. */
-        const char* says;
-        const char* saveSays;
-    };
-    const Case cases[] = {
+    return {
         { "a folder where the database file goes",
             [](Library&, const fs::path& database) {
                 writeText(database / "kept.txt", "a file of the user's");
@@ -522,7 +526,11 @@ BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_says_w
             },
             "The preset database cannot be written (", "attempt to write a readonly database" },
     };
-    for (const Case& c : cases) {
+}
+
+BOOST_AUTO_TEST_CASE(a_database_that_cannot_serve_leaves_the_files_listed_says_why_and_comes_back)
+{
+    for (const UnservableCase& c : unservableCases()) {
         BOOST_TEST_CONTEXT(c.what)
         {
             Library library;

@@ -28,7 +28,8 @@ struct Tables {
     Tables()
     {
         auto percent = [](const char* s, const char* l, float def) {
-            return ParameterInfo(s, l, KT_PARAM_CONTINUOUS, 0.f, 100.f, def, "").setFlags(0xF);
+            return ParameterInfo(s, l, KT_PARAM_CONTINUOUS, 0.f, 100.f, def, "")
+                .setFlags(KT_PF_FineStep | KT_PF_Smoothed | KT_PF_Automatable | KT_PF_Assignable);
         };
         auto discrete = [](const char* s, const char* l, float max, int32_t flags) {
             return ParameterInfo(s, l, KT_PARAM_DISCRETE, 0.f, max, 0.f, "").setFlags(flags);
@@ -38,13 +39,21 @@ struct Tables {
         percent("Sus", "Sustain", 100.f).assignChecked(records[Zarn_ADSR::kSus]);
         percent("Rel", "Release", 20.f).assignChecked(records[Zarn_ADSR::kRel]);
         percent("Vel", "Velocity", 0.f).assignChecked(records[Zarn_ADSR::kVel]);
-        discrete("VSrc", "VelocitySource", 0.f, 0x30110).assignChecked(records[Zarn_ADSR::kVSrc]);
-        discrete("Model", "Model", 2.f, 0x4).assignChecked(records[Zarn_ADSR::kModel]);
-        discrete("Trig", "Trigger", 1.f, 0x84).assignChecked(records[Zarn_ADSR::kTrig]);
-        discrete("Quant", "Quantise", 1.f, 0x84).assignChecked(records[Zarn_ADSR::kQuant]);
-        discrete("Crve", "Curve", 1.f, 0x84).assignChecked(records[Zarn_ADSR::kCrve]);
-        discrete("RelOn", "Release On", 1.f, 0x84).assignChecked(records[Zarn_ADSR::kRelOn]);
-        discrete("KeySrc", "key source", 0.f, 0x20110).assignChecked(records[Zarn_ADSR::kKeySrc]);
+        discrete(
+            "VSrc", "VelocitySource", 0.f, KT_PF_ModSource | KT_PF_Hidden | KT_PF_sourceGroup(3))
+            .assignChecked(records[Zarn_ADSR::kVSrc]);
+        discrete("Model", "Model", 2.f, KT_PF_Automatable)
+            .assignChecked(records[Zarn_ADSR::kModel]);
+        discrete("Trig", "Trigger", 1.f, KT_PF_Automatable | KT_PF_Notify)
+            .assignChecked(records[Zarn_ADSR::kTrig]);
+        discrete("Quant", "Quantise", 1.f, KT_PF_Automatable | KT_PF_Notify)
+            .assignChecked(records[Zarn_ADSR::kQuant]);
+        discrete("Crve", "Curve", 1.f, KT_PF_Automatable | KT_PF_Notify)
+            .assignChecked(records[Zarn_ADSR::kCrve]);
+        discrete("RelOn", "Release On", 1.f, KT_PF_Automatable | KT_PF_Notify)
+            .assignChecked(records[Zarn_ADSR::kRelOn]);
+        discrete("KeySrc", "key source", 0.f, KT_PF_ModSource | KT_PF_Hidden | KT_PF_sourceGroup(2))
+            .assignChecked(records[Zarn_ADSR::kKeySrc]);
         percent("KeyFlw", "KeyFollow", 0.f).assignChecked(records[Zarn_ADSR::kKeyFlw]);
         static const char* const kModels[3] = { "ADS", "analogue", "digital" };
         static const char* const kTriggers[2] = { "Gate", "Single" };

@@ -30,10 +30,10 @@ struct GlobalsTable {
     GlobalsTable()
     {
         ParameterInfo("Acc", "Accuracy", KT_PARAM_DISCRETE, 0.f, 3.f, 2.f, "")
-            .setFlags(0x8080)
+            .setFlags(KT_PF_Notify | KT_PF_Instance)
             .assignChecked(records[G::kAcc]);
         ParameterInfo("OffAcc", "OfflineAcc", KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, "")
-            .setFlags(0x8080)
+            .setFlags(KT_PF_Notify | KT_PF_Instance)
             .assignChecked(records[G::kOffAcc]);
         for (int32_t osc = 0; osc < 3; ++osc) {
             for (int32_t voice = 0; voice < 8; ++voice) {
@@ -43,15 +43,15 @@ struct GlobalsTable {
                 std::snprintf(
                     longName, sizeof(longName), "V%dTune%d", int(voice + 1), int(osc + 1));
                 ParameterInfo(shortName, longName, KT_PARAM_CONTINUOUS, -100.f, 100.f, 0.f, "")
-                    .setFlags(0x81)
+                    .setFlags(KT_PF_FineStep | KT_PF_Notify)
                     .assignChecked(records[G::kFirstTune + 8 * osc + voice]);
             }
         }
         ParameterInfo("TSlop", "TuneSlop", KT_PARAM_CONTINUOUS, 0.f, 100.f, 35.f, "")
-            .setFlags(0x81)
+            .setFlags(KT_PF_FineStep | KT_PF_Notify)
             .assignChecked(records[G::kTSlop]);
         ParameterInfo("TPots", "TrimPots", KT_PARAM_COMPLEX_DATA, 0.f, 256.f, 1.f, "")
-            .setFlags(0x18000000)
+            .setFlags(KT_PF_ByteData | KT_PF_Internal)
             .assignChecked(records[G::kTPots]);
         struct Spread {
             const char* rndShort;
@@ -69,18 +69,18 @@ struct GlobalsTable {
         for (int32_t i = 0; i < 4; ++i) {
             const Spread& s = kSpreads[i];
             ParameterInfo(s.rndShort, s.rndLong, KT_PARAM_DISCRETE, 0.f, 1.f, 0.f, "")
-                .setFlags(0x80)
+                .setFlags(KT_PF_Notify)
                 .assignChecked(records[G::kRndC + 2 * i]);
             ParameterInfo(
                 s.slopShort, s.slopLong, KT_PARAM_CONTINUOUS, 0.f, 100.f, s.slopDefault, "")
-                .setFlags(0x81)
+                .setFlags(KT_PF_FineStep | KT_PF_Notify)
                 .assignChecked(records[G::kCSlop + 2 * i]);
         }
         for (int32_t voice = 0; voice < 8; ++voice) {
             char name[16];
             std::snprintf(name, sizeof(name), "V%dMod", int(voice + 1));
             ParameterInfo(name, name, KT_PARAM_CONTINUOUS, -100.f, 100.f, 0.f, "")
-                .setFlags(0x1)
+                .setFlags(KT_PF_FineStep)
                 .assignChecked(records[G::kFirstMod + voice]);
         }
         for (int32_t voice = 0; voice < 16; ++voice) {
@@ -92,7 +92,7 @@ struct GlobalsTable {
         ParameterInfo("TransM", "Transient Mode", KT_PARAM_DISCRETE, 0.f, 3.f, 0.f, "")
             .assignChecked(records[G::kTransM]);
         ParameterInfo("CtrPge", "Center Page", KT_PARAM_DISCRETE, 0.f, 4.f, 0.f, "")
-            .setFlags(0x8000)
+            .setFlags(KT_PF_Instance)
             .assignChecked(records[G::kCtrPge]);
 
         static const char* const kAccuracy[4] = { "draft", "fast", "great", "divine" };
