@@ -253,10 +253,16 @@ KT_WindowsWindow::KT_WindowsWindow(
     if (KT_AGG_Context* context = mViewMan->getContext())
         context->setWindow(mChild.get());
     mChild->takeFocus();
-    // Menus open at the pointer; the editor keeps ticking while one is open.
-    mPopupMenu
-        = std::make_unique<KT_PopupMenu>([this](int& x, int& y) { return getCursorPosition(x, y); },
-            [this] { mViewMan->onTimer(); });
+    // Menus open at the pointer, in windows this window's connection serves: the host's loop
+    // goes on while one is open, and the choice comes on a later tick (`processEvents`).
+    mPopupMenu = std::make_unique<KT_PopupMenu>(
+        [this](int& x, int& y, int& screenWidth, int& screenHeight) {
+            return mChild && getCursorPosition(x, y)
+                && KT_X11::Popup::screenSize(*mChild, screenWidth, screenHeight);
+        },
+        [this](KT_X11::PopupClient& client) -> std::unique_ptr<KT_X11::Popup> {
+            return mChild ? KT_X11::Popup::open(*mChild, client) : nullptr;
+        });
     mViewMan->setMenuPresenter(mPopupMenu.get());
     mClipboard = std::make_unique<KT_SystemClipboard>();
     mViewMan->setClipboard(mClipboard.get());
@@ -275,6 +281,10 @@ std::unique_ptr<KT_WindowsWindow> KT_WindowsWindow::create(
 
 KT_WindowsWindow::~KT_WindowsWindow()
 {
+    // An open menu closes unanswered (its windows and grabs go with it) while the connection
+    // is still there.
+    if (mPopupMenu && mPopupMenu->isShowing())
+        mViewMan->closeMenu();
     if (mPopupMenu && mViewMan->getMenuPresenter() == mPopupMenu.get())
         mViewMan->setMenuPresenter(nullptr);
     if (mClipboard && mViewMan->getClipboard() == mClipboard.get())
@@ -339,6 +349,9 @@ void KT_WindowsWindow::processEvents()
         if (std::chrono::steady_clock::now() >= until)
             break;
     }
+    // An answered menu closes, and its choice acts, here in the tick.
+    if (mPopupMenu)
+        mPopupMenu->serve();
     mChild->flush();
     // Other programs asking for the text we copied are answered here, every tick.
     if (mClipboard)
@@ -391,13 +404,15 @@ void KT_WindowsWindow::takeFocus()
 
 void KT_WindowsWindow::grabPointer()
 {
-    if (mChild)
+    // An open menu holds the pointer on this same connection: a grab or an ungrab here would
+    // take it from the menu (the release of the click that opened it comes here first).
+    if (mChild && !(mPopupMenu && mPopupMenu->isShowing()))
         mChild->grabPointer();
 }
 
 void KT_WindowsWindow::releasePointer()
 {
-    if (mChild)
+    if (mChild && !(mPopupMenu && mPopupMenu->isShowing()))
         mChild->releasePointer();
 }
 
