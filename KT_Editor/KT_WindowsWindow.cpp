@@ -231,7 +231,7 @@ namespace {
 
 constexpr int kMaxEventsPerCall = 256;
 constexpr auto kEventBudget = std::chrono::milliseconds(10);
-/** Events taken and looked through together (a menu grab's focus out and in arrive close). */
+/** Events taken and looked through together (a focus lost and got back arrive close). */
 constexpr size_t kEventBatch = 32;
 
 } // namespace
@@ -327,8 +327,8 @@ void KT_WindowsWindow::processEvents()
     const auto until = std::chrono::steady_clock::now() + kEventBudget;
     KT_X11::Event event;
     // Taken in small batches (on the stack: an idle tick allocates nothing): within one, a focus
-    // lost and got back (a popup menu's grab, come and gone) is no loss, so a text input opened
-    // from the menu stays open.
+    // lost and got back is no loss, so an open text input stays open (the focus changes of a
+    // grab, ours or another program's, the window drops itself).
     std::array<KT_X11::Event, kEventBatch> batch;
     for (int handled = 0; handled < kMaxEventsPerCall;) {
         size_t count = 0;
