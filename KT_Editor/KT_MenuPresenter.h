@@ -16,10 +16,15 @@ class KT_ViewMan;
 
 class KT_MenuPresenter {
 public:
+    /** `presentMenu`'s answer when the choice comes later, through `KT_ViewMan::answerMenu`. */
+    static constexpr int32_t kMenuPending = -1;
     virtual ~KT_MenuPresenter() = default;
-    /** Shows the view manager's menu table and answers the chosen item number (0: none).
-     *  `preselect` names an item to start on (0: none). */
+    /** Shows the view manager's menu table and answers the chosen item number (0: none), or
+     *  `kMenuPending` when the menu stays open and answers later. `preselect` names an item to
+     *  start on (0: none). */
     virtual int32_t presentMenu(KT_ViewMan& viewMan, int32_t preselect) = 0;
+    /** Closes a pending menu without answering it (the view manager tells its owner). */
+    virtual void cancelMenu() { }
 };
 
 /**

@@ -651,8 +651,19 @@ public:
     void sortMenus();
     /** Shows the built menu (its presenter chooses), hands the choice to `performMenuItem`, then
      *  ends the menu. Answers the owner's answer (false when nothing was chosen or no menu was
-     *  begun). */
+     *  begun). A presenter that answers later (the window's popup) leaves the menu open and
+     *  pending: this answers true at once, and the choice reaches the owner through
+     *  `answerMenu` on a later tick, so no caller may count on the choice having been made when
+     *  this returns. */
     virtual bool showMenu(int32_t preselect = 0);
+    /** The pending menu's answer (0: none): to its owner as `showMenu` hands it, then the menu
+     *  ends. Ignored without a pending menu. */
+    void answerMenu(int32_t choice);
+    /** Closes a pending menu unanswered (its owner hears "nothing chosen"); a menu opened while
+     *  one is pending, the editor closing and the host closing the view come here. */
+    void closeMenu();
+    /** True while a shown menu waits for its answer. */
+    bool isMenuPending() const { return mMenuPending; }
     /** The chosen item to its owner, or with `kMenuToSelection` on a selected owner to every
      *  selected control (the first that takes it answers). Number 0: nothing chosen. */
     bool performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
@@ -673,7 +684,7 @@ public:
     KT_ViewControl* getMenuOwner() const { return mMenuOwner; }
     KT_Point getMenuPoint() const { return mMenuPoint; }
     /** Who shows menus; null: nothing is chosen. Not owned. */
-    void setMenuPresenter(KT_MenuPresenter* presenter) { mMenuPresenter = presenter; }
+    void setMenuPresenter(KT_MenuPresenter* presenter);
     KT_MenuPresenter* getMenuPresenter() const { return mMenuPresenter; }
 
     // ---- commands, MIDI learn, scale, clipboard ----
@@ -801,6 +812,11 @@ protected:
     KT_ViewControl* mMenuOwner = nullptr;
     KT_Point mMenuPoint {};
     bool mMenuOpen = false;
+    /** The choice to the owner (`performMenuItem`), then the menu ends unless the owner began
+     *  another meanwhile. */
+    bool deliverMenu(int32_t choice);
+    /** The shown menu waits for `answerMenu`. */
+    bool mMenuPending = false;
     KT_MenuPresenter* mMenuPresenter = nullptr;
     int32_t mMidiLearnGroup[kMidiLearnGroupSize] {};
     int32_t mMidiLearnCount = 0;

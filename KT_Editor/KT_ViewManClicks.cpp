@@ -15,5 +15,12 @@ bool KT_ViewMan::handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, in
     mHasLastClick = true;
     mLastClickPoint = p;
     mLastClickTime = timeMs;
-    return handleMouseDown(p, modifiers);
+    const bool tracking = handleMouseDown(p, modifiers);
+    // A menu the press opened holds the pointer now (its release goes to the menu): the
+    // control's gesture ends here, where it began, and nothing drags.
+    if (tracking && mMenuPending) {
+        handleMouseUp(p);
+        return false;
+    }
+    return tracking;
 }

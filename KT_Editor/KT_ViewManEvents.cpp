@@ -4,6 +4,7 @@
 
 #include "KT_Editor/KT_ViewMan.h"
 
+#include "KT_Editor/KT_MenuPresenter.h"
 #include "KT_Editor/KT_RootView.h"
 #include "KT_Editor/KT_ViewControl.h"
 #include "KT_Editor/KT_View_Interface.h"
@@ -129,6 +130,14 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
     if (gone(mTrackedControl)) {
         mTrackedControl = nullptr;
         mMouseDown = false;
+    }
+    // A menu waiting for its answer for a control that goes closes without a word to it (one
+    // being answered now is ended by its delivery, which still uses the table's texts).
+    if (mMenuPending && gone(mMenuOwner)) {
+        if (mMenuPresenter != nullptr)
+            mMenuPresenter->cancelMenu();
+        mMenuPending = false;
+        endMenu();
     }
     if (gone(mHoverControl)) {
         mHoverControl = nullptr;

@@ -25,6 +25,9 @@ constexpr int32_t kMenusMaxGraphics = 4096;
 
 const char* KT_ViewMan::beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value)
 {
+    // One menu at a time: a new one closes the one still waiting for its answer.
+    if (mMenuPending)
+        closeMenu();
     if (mMenuOpen)
         mMenuTable->end();
     mMenuOwner = owner;
@@ -56,11 +59,50 @@ bool KT_ViewMan::showMenu(int32_t preselect)
         KT_STD::debugPrint("KT_ViewMan::showMenu without a menu");
         return false;
     }
+    if (mMenuPending) {
+        KT_STD::debugPrint("KT_ViewMan::showMenu: the menu is shown already");
+        return true;
+    }
     int32_t choice = 0;
     if (mMenuPresenter != nullptr)
         choice = mMenuPresenter->presentMenu(*this, preselect);
     else
         KT_STD::debugPrint("KT_ViewMan::showMenu: no menu presenter, nothing chosen");
+    if (choice == KT_MenuPresenter::kMenuPending) {
+        mMenuPending = true;
+        return true;
+    }
+    return deliverMenu(choice);
+}
+
+void KT_ViewMan::answerMenu(int32_t choice)
+{
+    if (!mMenuPending || !mMenuOpen)
+        return;
+    mMenuPending = false;
+    deliverMenu(choice);
+    // What the choice changed is one step of the undo history, as a click's is.
+    commitPendingUndo();
+}
+
+void KT_ViewMan::closeMenu()
+{
+    if (!mMenuPending)
+        return;
+    if (mMenuPresenter != nullptr)
+        mMenuPresenter->cancelMenu();
+    answerMenu(0);
+}
+
+void KT_ViewMan::setMenuPresenter(KT_MenuPresenter* presenter)
+{
+    if (presenter != mMenuPresenter)
+        closeMenu();
+    mMenuPresenter = presenter;
+}
+
+bool KT_ViewMan::deliverMenu(int32_t choice)
+{
     const KT_MenuItem* item = mMenuTable->item(choice);
     if (item == nullptr || item->isSubMenu() || item->isSeparator()
         || (item->flags & kMenuDisabled) != 0)
@@ -72,7 +114,9 @@ bool KT_ViewMan::showMenu(int32_t preselect)
     const int32_t value = mMenuTable->item(0)->command;
     const bool answer
         = performMenuItem(owner, point, value, choice, choice != 0 ? &chosen : nullptr);
-    endMenu();
+    // The owner may have begun (and shown) a menu of its own meanwhile: that one stays.
+    if (!mMenuPending && mMenuOwner == owner)
+        endMenu();
     return answer;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -1164,10 +1165,9 @@ bool KT_View_AbstractTableControl::openChoiceMenu(ValueChooserMenuInteraction* c
         return false;
     viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
     addChoiceMenuItems(0, first, last, current, chooser->getNames(), chooser->getNumberOfNames());
+    // Kept until the menu's answer comes (`performMenu`), which may be a later tick.
     mOpenChooser = chooser;
-    const bool chosen = viewMan->showMenu(0);
-    mOpenChooser = nullptr;
-    return chosen;
+    return viewMan->showMenu(0);
 }
 
 bool KT_View_AbstractTableControl::openTextInput(
@@ -1216,6 +1216,9 @@ bool KT_View_AbstractTableControl::buildEditMenu(const KT_Point& point, bool sho
 bool KT_View_AbstractTableControl::performMenu(
     const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
 {
+    // Any answer of our own menu (nothing chosen too) ends the chooser's menu.
+    ValueChooserMenuInteraction* chooser
+        = menuId == KT_ViewMan::kMenuOwn ? std::exchange(mOpenChooser, nullptr) : nullptr;
     if (index == 0 || item == nullptr)
         return true;
     const int32_t low = KT_MenuCommand(item->command).group();
@@ -1239,8 +1242,8 @@ bool KT_View_AbstractTableControl::performMenu(
         redrawSelf();
         return true;
     }
-    if (menuId == KT_ViewMan::kMenuOwn && mOpenChooser != nullptr && low == kMenuChoice) {
-        mOpenChooser->choose(int32_t(item->data));
+    if (chooser != nullptr && low == kMenuChoice) {
+        chooser->choose(int32_t(item->data));
         redrawSelf();
         return true;
     }

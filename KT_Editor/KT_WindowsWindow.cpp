@@ -235,7 +235,7 @@ namespace {
 
 constexpr int kMaxEventsPerCall = 256;
 constexpr auto kEventBudget = std::chrono::milliseconds(10);
-/** Events taken and looked through together (a menu grab's focus out and in arrive close). */
+/** Events taken and looked through together (a focus lost and got back arrive close). */
 constexpr size_t kEventBatch = 32;
 
 } // namespace
@@ -257,10 +257,16 @@ KT_WindowsWindow::KT_WindowsWindow(
     if (KT_AGG_Context* context = mViewMan->getContext())
         context->setWindow(mChild.get());
     mChild->takeFocus();
-    // Menus open at the pointer; the editor keeps ticking while one is open.
-    mPopupMenu
-        = std::make_unique<KT_PopupMenu>([this](int& x, int& y) { return getCursorPosition(x, y); },
-            [this] { mViewMan->onTimer(); });
+    // Menus open at the pointer, in windows this window's connection serves: the host's loop
+    // goes on while one is open, and the choice comes on a later tick (`processEvents`).
+    mPopupMenu = std::make_unique<KT_PopupMenu>(
+        [this](int& x, int& y, int& screenWidth, int& screenHeight) {
+            return mChild && getCursorPosition(x, y)
+                && KT_X11::Popup::screenSize(*mChild, screenWidth, screenHeight);
+        },
+        [this](KT_X11::PopupClient& client) -> std::unique_ptr<KT_X11::Popup> {
+            return mChild ? KT_X11::Popup::open(*mChild, client) : nullptr;
+        });
     mViewMan->setMenuPresenter(mPopupMenu.get());
     mClipboard = std::make_unique<KT_SystemClipboard>();
     mViewMan->setClipboard(mClipboard.get());
@@ -279,6 +285,10 @@ std::unique_ptr<KT_WindowsWindow> KT_WindowsWindow::create(
 
 KT_WindowsWindow::~KT_WindowsWindow()
 {
+    // An open menu closes unanswered (its windows and grabs go with it) while the connection
+    // is still there.
+    if (mPopupMenu && mPopupMenu->isShowing())
+        mViewMan->closeMenu();
     if (mPopupMenu && mViewMan->getMenuPresenter() == mPopupMenu.get())
         mViewMan->setMenuPresenter(nullptr);
     if (mClipboard && mViewMan->getClipboard() == mClipboard.get())
@@ -321,8 +331,8 @@ void KT_WindowsWindow::processEvents()
     const auto until = std::chrono::steady_clock::now() + kEventBudget;
     KT_X11::Event event;
     // Taken in small batches (on the stack: an idle tick allocates nothing): within one, a focus
-    // lost and got back (a popup menu's grab, come and gone) is no loss, so a text input opened
-    // from the menu stays open.
+    // lost and got back is no loss, so an open text input stays open (the focus changes of a
+    // grab, ours or another program's, the window drops itself).
     std::array<KT_X11::Event, kEventBatch> batch;
     // Most idle calls find nothing: one poll says so.
     const bool input = mChild->hasInput();
@@ -345,6 +355,9 @@ void KT_WindowsWindow::processEvents()
         if (std::chrono::steady_clock::now() >= until)
             break;
     }
+    // An answered menu closes, and its choice acts, here in the tick.
+    if (mPopupMenu)
+        mPopupMenu->serve();
     mChild->flush();
     // Other programs asking for the text we copied are answered here, every tick.
     if (mClipboard)
@@ -397,13 +410,15 @@ void KT_WindowsWindow::takeFocus()
 
 void KT_WindowsWindow::grabPointer()
 {
-    if (mChild)
+    // An open menu holds the pointer on this same connection: a grab or an ungrab here would
+    // take it from the menu (the release of the click that opened it comes here first).
+    if (mChild && !(mPopupMenu && mPopupMenu->isShowing()))
         mChild->grabPointer();
 }
 
 void KT_WindowsWindow::releasePointer()
 {
-    if (mChild)
+    if (mChild && !(mPopupMenu && mPopupMenu->isShowing()))
         mChild->releasePointer();
 }
 

@@ -105,6 +105,7 @@
 #include "tools/pluginhost/Vst3Host.h"
 #include "tools/zarn_editor_host_busy.h"
 #include "tools/zarn_editor_host_interact.h"
+#include "tools/zarn_editor_host_menu.h"
 #include "tools/zarn_editor_host_stress.h"
 
 #include <X11/Xlib.h>
@@ -595,6 +596,64 @@ bool checkVst3Automation(Vst3Host& host, HostDisplay& display, RunLoop& runLoop,
     std::printf("%s: parameter 0 %.3f -> %.3f from another thread\n", label, old,
         controller->getParamNormalized(0));
     return checkOneControlChanged(comparePictures(before, after), after, label);
+}
+
+// ---- a menu inside the host's loop ----------------------------------------------------------
+
+/** Where the last editor goes for the menu check (the screen is 2560 x 1600). */
+constexpr int kMenuHoldOtherX = 936;
+constexpr int kMenuHoldOtherY = 673;
+
+/** A timer of the host's own, as a host's meters or transport display have. */
+class CountingTimer final : public HostObject<ITimerHandler> {
+public:
+    void onTimer() override { ++calls; }
+    int64_t calls = 0;
+};
+
+/** A menu open in the first editor while the host's timer and the last editor go on; at the
+    end the first editor is closed with its menu open. */
+bool checkMenuHold(HostDisplay& display, RunLoop& runLoop, EmbeddedView& menuView,
+    const EmbeddedView& otherView, Vst3Host& otherHost, const std::string& skinPath)
+{
+    float x = 0.f;
+    float y = 0.f;
+    float w = 0.f;
+    float h = 0.f;
+    if (!ZarnInteract::skinControlBox(skinPath, "VCF1_Freq", x, y, w, h)) {
+        std::fprintf(stderr, "menu hold: the skin has no VCF1_Freq\n");
+        return false;
+    }
+    // Apart, so that the right-click reaches the first editor (above the ones between) and the
+    // last one stays in view (below and right of the first, over its part away from the knob).
+    display.raiseWindow(menuView.window());
+    display.raiseWindow(otherView.window());
+    display.moveWindow(otherView.window(), kMenuHoldOtherX, kMenuHoldOtherY);
+    runLoop.run(kExposeSeconds, &display);
+    CountingTimer timer;
+    runLoop.registerTimer(&timer, 20);
+    ZarnInteract::MenuHoldRig rig;
+    rig.display = display.nativeDisplay();
+    rig.pump = [&](double seconds) { runLoop.run(seconds, &display); };
+    rig.hostTimerCalls = [&timer] { return timer.calls; };
+    rig.captureOther = [&](std::vector<uint32_t>& pixels) {
+        Picture picture;
+        if (!display.capture(otherView.window(), picture))
+            return false;
+        pixels = std::move(picture.pixels);
+        return true;
+    };
+    rig.changeOther = [&otherHost] {
+        IEditController* controller = otherHost.controller();
+        controller->setParamNormalized(0, controller->getParamNormalized(0) < 0.5 ? 0.8 : 0.2);
+    };
+    rig.closeEditor = [&menuView] { menuView.remove(); };
+    rig.window = menuView.window();
+    rig.x = int(std::lround(x + w * 0.5f));
+    rig.y = int(std::lround(y + h * 0.5f));
+    const bool good = ZarnInteract::checkMenuHold(rig);
+    runLoop.unregisterTimer(&timer);
+    return good;
 }
 
 // ---- interaction through XTest ---------------------------------------------------------------
@@ -1119,6 +1178,11 @@ int run(const Options& options)
                     good = false;
             }
         }
+        if (good && options.check && options.interact && views.size() >= 2
+            && source.lastHost() != nullptr
+            && !checkMenuHold(*display, runLoop, *views.front(), *views.back(), *source.lastHost(),
+                options.expectSkin))
+            good = false;
         for (auto& view : views)
             view->remove();
         views.clear();

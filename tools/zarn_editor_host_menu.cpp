@@ -17,8 +17,8 @@ namespace ZarnInteract {
 
 namespace {
 
-/** The screen around `window` (its top-level's box, widened to hold a menu beside it) as a
-    PNG at `path`. */
+/** The screen around `window` (its top-level's box, widened to hold a menu and a sub-menu beside
+   it) as a PNG at `path`. */
 void savePicture(Display* display, Window window, const std::string& path)
 {
     XWindowAttributes attributes {};
@@ -31,7 +31,7 @@ void savePicture(Display* display, Window window, const std::string& path)
     XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
     const int screenW = DisplayWidth(display, DefaultScreen(display));
     const int screenH = DisplayHeight(display, DefaultScreen(display));
-    const int w = std::min(attributes.width + 300, screenW - std::max(x, 0));
+    const int w = std::min(attributes.width + 600, screenW - std::max(x, 0));
     const int h = std::min(attributes.height, screenH - std::max(y, 0));
     XImage* image = XGetImage(display, root, std::max(x, 0), std::max(y, 0), unsigned(w),
         unsigned(h), AllPlanes, ZPixmap);
@@ -152,64 +152,77 @@ void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path,
     XTestFakeButtonEvent(display, unsigned(openButton), True, CurrentTime);
     XTestFakeButtonEvent(display, unsigned(openButton), False, CurrentTime);
     menuPause(display, 0);
-    // The menu: a top-level window with our rows, stacked above the host's.
-    Window menu = 0;
-    const auto until = std::chrono::steady_clock::now() + kMenuWaitLimit;
+    // The menu: a top-level window with our rows, stacked above the host's; each sub-menu is
+    // a window of its own that appears beside its row.
+    std::vector<Window> seen;
     const Window host = menuTopLevel(display, Window(hostWindow));
-    while (menu == 0 && std::chrono::steady_clock::now() < until) {
-        Window unusedRoot = 0;
-        Window unusedParent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, root, &unusedRoot, &unusedParent, &children, &count)) {
-            int hostAt = -1;
-            for (unsigned i = 0; i < count; ++i) {
-                if (children[i] == host)
-                    hostAt = int(i);
-                XWindowAttributes attributes {};
-                if (!XGetWindowAttributes(display, children[i], &attributes)
-                    || attributes.map_state != IsViewable)
-                    continue;
-                const std::string text = menuProperty(display, children[i], "_ZARN_MENU_ROWS");
-                if (text.empty())
-                    continue;
-                menu = children[i];
-                overrideRedirect = attributes.override_redirect != 0;
-                above = hostAt >= 0; // children come bottom first
-                rows = menuRows(text);
-                firstRows = rows;
+    auto findNew = [&](Window& menu, std::vector<MenuRow>& shown) {
+        menu = 0;
+        const auto until = std::chrono::steady_clock::now() + kMenuWaitLimit;
+        while (menu == 0 && std::chrono::steady_clock::now() < until) {
+            Window unusedRoot = 0;
+            Window unusedParent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (XQueryTree(display, root, &unusedRoot, &unusedParent, &children, &count)) {
+                int hostAt = -1;
+                for (unsigned i = 0; i < count && menu == 0; ++i) {
+                    if (children[i] == host)
+                        hostAt = int(i);
+                    if (std::find(seen.begin(), seen.end(), children[i]) != seen.end())
+                        continue;
+                    XWindowAttributes attributes {};
+                    if (!XGetWindowAttributes(display, children[i], &attributes)
+                        || attributes.map_state != IsViewable)
+                        continue;
+                    const std::string text = menuProperty(display, children[i], "_ZARN_MENU_ROWS");
+                    if (text.empty())
+                        continue;
+                    menu = children[i];
+                    overrideRedirect = attributes.override_redirect != 0;
+                    above = hostAt >= 0; // children come bottom first
+                    shown = menuRows(text);
+                }
             }
+            if (children != nullptr)
+                XFree(children);
+            if (menu == 0)
+                std::this_thread::sleep_for(kMenuPoll);
         }
-        if (children != nullptr)
-            XFree(children);
-        if (menu == 0)
-            std::this_thread::sleep_for(kMenuPoll);
-    }
-    found = menu != 0;
+        if (menu != 0)
+            seen.push_back(menu);
+        return menu != 0;
+    };
+    Window menu = 0;
+    found = findNew(menu, rows);
+    firstRows = rows;
     if (!found) {
         error = "no menu window appeared";
         XCloseDisplay(display);
         mDone = true;
         return;
     }
-    std::string shown = menuProperty(display, menu, "_ZARN_MENU_ROWS");
+    auto escapeAll = [&] {
+        // Escape closes a level a time, so the host goes on.
+        for (size_t level = 0; level <= seen.size(); ++level) {
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+            XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+            menuPause(display, 50);
+        }
+    };
     for (size_t step = 0; step < path.size(); ++step) {
         const std::string& wanted = path[step];
-        if (step > 0) {
-            // The sub-menu replaces the rows of the same window.
-            const auto changed = std::chrono::steady_clock::now() + kMenuWaitLimit;
-            std::string now = menuProperty(display, menu, "_ZARN_MENU_ROWS");
-            while (now == shown && std::chrono::steady_clock::now() < changed) {
-                std::this_thread::sleep_for(kMenuPoll);
-                now = menuProperty(display, menu, "_ZARN_MENU_ROWS");
-            }
-            shown = now;
-            rows = menuRows(now);
+        if (step > 0 && !findNew(menu, rows)) {
+            error = "no sub-menu window appeared for '" + wanted + "'";
+            escapeAll();
+            XCloseDisplay(display);
+            mDone = true;
+            return;
         }
         int index = -1;
         int enabledBefore = 0;
         for (size_t i = 0; i < rows.size() && index < 0; ++i) {
-            const bool any = wanted == "*" && rows[i].text != "<" && rows[i].text != "-";
+            const bool any = wanted == "*" && rows[i].text != "-";
             if ((rows[i].text == wanted || any) && rows[i].enabled)
                 index = int(i);
             else if (rows[i].enabled)
@@ -217,13 +230,7 @@ void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path,
         }
         if (index < 0) {
             error = "the menu has no enabled row '" + wanted + "'";
-            // Escape closes it, so the host goes on; in a sub-menu it first leads back.
-            for (size_t level = 0; level <= step; ++level) {
-                XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
-                XTestFakeKeyEvent(
-                    display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
-                menuPause(display, 50);
-            }
+            escapeAll();
             XCloseDisplay(display);
             mDone = true;
             return;
@@ -248,7 +255,9 @@ void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path,
         } else {
             const KeyCode down = XKeysymToKeycode(display, XK_Down);
             const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-            for (int i = 0; i <= enabledBefore; ++i) {
+            // A sub-menu entered by the keys starts on its first enabled row.
+            const int presses = step == 0 ? enabledBefore + 1 : enabledBefore;
+            for (int i = 0; i < presses; ++i) {
                 XTestFakeKeyEvent(display, down, True, CurrentTime);
                 XTestFakeKeyEvent(display, down, False, CurrentTime);
                 menuPause(display, 30);
@@ -261,6 +270,133 @@ void MenuPerson::run(int rootX, int rootY, const std::vector<std::string>& path,
     chose = true;
     XCloseDisplay(display);
     mDone = true;
+}
+
+namespace {
+
+/** The viewable top-level windows holding menu rows. */
+std::vector<Window> openMenus(Display* display)
+{
+    std::vector<Window> menus;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return menus;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(display, children[i], &attributes)
+            && attributes.map_state == IsViewable
+            && !menuProperty(display, children[i], "_ZARN_MENU_ROWS").empty())
+            menus.push_back(children[i]);
+    }
+    if (children != nullptr)
+        XFree(children);
+    return menus;
+}
+
+/** True when another client holds no grab of the pointer (ours is given at once). */
+bool pointerFree(Display* display)
+{
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask,
+        GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (result == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    XSync(display, False);
+    return result == GrabSuccess;
+}
+
+} // namespace
+
+bool checkMenuHold(const MenuHoldRig& rig)
+{
+    auto* display = static_cast<Display*>(rig.display);
+    const Window root = DefaultRootWindow(display);
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, Window(rig.window), root, rig.x, rig.y, &rootX, &rootY, &child);
+    auto openMenu = [&] {
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display, 3, True, CurrentTime);
+        XTestFakeButtonEvent(display, 3, False, CurrentTime);
+        XSync(display, False);
+        rig.pump(0.5);
+        return openMenus(display);
+    };
+    bool good = true;
+    auto report = [&good](bool ok, const std::string& line) {
+        std::printf("menu hold: %s%s\n", ok ? "" : "FAILED: ", line.c_str());
+        good = good && ok;
+    };
+
+    std::vector<Window> menus = openMenu();
+    XWindowAttributes placed {};
+    if (!menus.empty())
+        XGetWindowAttributes(display, menus.front(), &placed);
+    report(menus.size() == 1,
+        "a right-click at " + std::to_string(rootX) + "," + std::to_string(rootY) + " opened "
+            + std::to_string(menus.size()) + " menu(s), at " + std::to_string(placed.x) + ","
+            + std::to_string(placed.y));
+    if (menus.empty())
+        return false;
+    std::vector<uint32_t> before;
+    std::vector<uint32_t> after;
+    const bool shotBefore = rig.captureOther(before);
+    const int64_t timerBefore = rig.hostTimerCalls();
+    rig.changeOther();
+    rig.pump(1.0);
+    const int64_t fired = rig.hostTimerCalls() - timerBefore;
+    const bool shotAfter = rig.captureOther(after);
+    int64_t changed = 0;
+    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        changed += before[i] != after[i] ? 1 : 0;
+    const bool stillOpen = openMenus(display).size() == 1;
+    // The timer asks for 20 ms: about 50 calls in the second; a loop held by the menu gives none.
+    report(fired >= 20 && stillOpen,
+        "with the menu open for 1 s the host's timer fired " + std::to_string(fired)
+            + " times; the menu " + (stillOpen ? "stayed open" : "closed"));
+    report(shotBefore && shotAfter && before.size() == after.size() && changed > 0,
+        "the other editor redrew its changed parameter: " + std::to_string(changed)
+            + " pixels changed");
+
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_Escape), False, CurrentTime);
+    XSync(display, False);
+    rig.pump(0.3);
+    menus = openMenus(display);
+    report(menus.empty() && pointerFree(display),
+        std::string("Escape closed it (") + std::to_string(menus.size())
+            + " menu(s) left) and let the pointer go");
+
+    menus = openMenu();
+    report(menus.size() == 1, "a right-click opened it again");
+    if (!menus.empty()) {
+        // A click on the screen's far corner, away from the menu.
+        XWindowAttributes attributes {};
+        XGetWindowAttributes(display, menus.front(), &attributes);
+        const int outsideX = attributes.x > 40 ? 10 : DisplayWidth(display, 0) - 10;
+        XTestFakeMotionEvent(display, -1, outsideX, DisplayHeight(display, 0) - 10, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        rig.pump(0.3);
+        menus = openMenus(display);
+        report(menus.empty() && pointerFree(display),
+            std::string("a click outside closed it (") + std::to_string(menus.size())
+                + " menu(s) left) and let the pointer go");
+    }
+
+    menus = openMenu();
+    report(menus.size() == 1, "a right-click opened it a third time");
+    rig.closeEditor();
+    rig.pump(0.3);
+    menus = openMenus(display);
+    report(menus.empty() && pointerFree(display),
+        std::string("the host closing the editor closed it (") + std::to_string(menus.size())
+            + " menu(s) left) and let the pointer go");
+    return good;
 }
 
 } // namespace ZarnInteract

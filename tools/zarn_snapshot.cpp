@@ -17,6 +17,8 @@
 //                   "save-preset" (the Save Preset dialog)
 //   --menu NAME     right-clicks the control NAME: its menu is drawn over the editor at the
 //                   control's centre, as the popup window shows it (nothing is chosen)
+//   --submenu TEXT  with --menu: the menu's row TEXT is pointed at, so its sub-menu shows beside
+//                   it as the popup opens it
 //   --open NAME     clicks the button NAME first, as a player does (the page it opens shows)
 //   --library DIR   the instrument's local preset folder starts as a copy of DIR (folders and
 //                   presets), so that a picture of the preset page shows a library
@@ -68,7 +70,8 @@ int usage(const char* message)
         "usage: zarn-snapshot --out FILE.png [--data FOLDER] [--edit] [--gscale N]\n"
         "                     [--ui-size TEXT] [--scale S] [--size WIDTHxHEIGHT] "
         "[--fonts FOLDER]\n"
-        "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME]\n"
+        "                     [--page NAME] [--box base-latency|save-preset] [--menu NAME "
+        "[--submenu TEXT]]\n"
         "                     [--open NAME] [--library DIR]\n"
         "                     [--wire-weight thick|slim|line|hair|natural]\n");
     return 2;
@@ -90,6 +93,7 @@ struct Options {
     std::string page;
     std::string box;
     std::string menu;
+    std::string subMenu;
     std::string open;
     std::string library;
     int wireWeight = -1; ///< an index of kWireWeights; -1 leaves the preference alone
@@ -127,6 +131,8 @@ std::string parse(int argc, char** argv, Options& o)
                 return "--box takes base-latency or save-preset";
         } else if (arg == "--menu") {
             o.menu = value;
+        } else if (arg == "--submenu") {
+            o.subMenu = value;
         } else if (arg == "--open") {
             o.open = value;
         } else if (arg == "--library") {
@@ -240,34 +246,59 @@ bool writePicture(const Options& options, KT_ViewMan& viewMan, const KT_AGG_Cont
 /** The mouse flag of a right click. */
 constexpr uint32_t kSnapshotContextClick = 2;
 
-/** Answers a menu with nothing, keeping the picture the popup window would show. */
+/** Answers a menu with nothing, keeping the pictures the popup windows would show: the top
+    menu at the point (x, y) of a screen the editor's size, and, with `subMenu` set, that row's
+    sub-menu opened beside it as the pointer resting on it opens it. */
 class SnapshotMenu : public KT_MenuPresenter {
 public:
+    struct Level {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> picture;
+    };
     int32_t presentMenu(KT_ViewMan& viewMan, int32_t) override
     {
         KT_PopupMenu popup(nullptr, nullptr);
-        popup.layout(viewMan, 0);
+        popup.open(viewMan, x, y, screenWidth, screenHeight);
         // As the pointer rests on the first row when the menu opens under it.
         popup.hover(popup.rowAt(popup.width() / 2, KT_PopupMenu::kRowHeight / 2 + 4));
-        const uint32_t* pixels = nullptr;
-        int stride = 0;
-        popup.picture(pixels, width, height, stride);
-        picture.clear();
-        for (int y = 0; y < height && pixels != nullptr; ++y)
-            picture.insert(picture.end(), pixels + size_t(y) * size_t(stride),
-                pixels + size_t(y) * size_t(stride) + size_t(width));
-        rows = KT_ScriptedMenuChoice::describe(viewMan.getMenuTable());
+        const KT_MenuTable& table = viewMan.getMenuTable();
+        subMenuFound = false;
+        for (int r = 0; r < popup.rowCount(0) && !subMenu.empty() && !subMenuFound; ++r) {
+            const KT_MenuItem* item = table.item(popup.itemOfRow(0, r));
+            if (item != nullptr && item->text != nullptr && subMenu == item->text) {
+                popup.hover(r);
+                subMenuFound = popup.levelCount() > 1;
+            }
+        }
+        levels.clear();
+        for (int i = 0; i < popup.levelCount(); ++i) {
+            const KT_X11::PopupClient::Level box = popup.level(i);
+            Level level { box.x, box.y, box.width, box.height, {} };
+            for (int row = 0; row < box.height && box.pixels != nullptr; ++row)
+                level.picture.insert(level.picture.end(),
+                    box.pixels + size_t(row) * size_t(box.stride),
+                    box.pixels + size_t(row) * size_t(box.stride) + size_t(box.width));
+            levels.push_back(std::move(level));
+        }
+        rows = KT_ScriptedMenuChoice::describe(table);
         return 0;
     }
-    std::vector<uint32_t> picture;
+    int x = 0;
+    int y = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    std::string subMenu;
+    bool subMenuFound = false;
+    std::vector<Level> levels;
     std::vector<std::string> rows;
-    int width = 0;
-    int height = 0;
 };
 
-/** The window's picture with the menu's over it, its top left at the device point (x, y). */
+/** The window's picture with the menu's levels over it, where the popup placed them. */
 bool writeWithMenu(const Options& options, const KT_AGG_Context& context, const SnapshotMenu& menu,
-    int x, int y, std::string& error)
+    std::string& error)
 {
     const int width = context.getWidth();
     const int height = context.getHeight();
@@ -275,13 +306,11 @@ bool writeWithMenu(const Options& options, const KT_AGG_Context& context, const 
     for (int row = 0; row < height; ++row)
         std::copy_n(context.getPixels() + size_t(row) * size_t(context.getStride()), width,
             composed.begin() + ptrdiff_t(row) * width);
-    // Kept on the picture as the popup keeps itself on the screen.
-    x = std::clamp(x, 0, std::max(0, width - menu.width));
-    y = std::clamp(y, 0, std::max(0, height - menu.height));
-    for (int row = 0; row < menu.height && y + row < height; ++row)
-        for (int column = 0; column < menu.width && x + column < width; ++column)
-            composed[size_t(y + row) * size_t(width) + size_t(x + column)]
-                = menu.picture[size_t(row) * size_t(menu.width) + size_t(column)];
+    for (const SnapshotMenu::Level& level : menu.levels)
+        for (int row = 0; row < level.height && level.y + row < height; ++row)
+            for (int column = 0; column < level.width && level.x + column < width; ++column)
+                composed[size_t(level.y + row) * size_t(width) + size_t(level.x + column)]
+                    = level.picture[size_t(row) * size_t(level.width) + size_t(column)];
     return ZarnPng::writeBgra(options.out, reinterpret_cast<const uint8_t*>(composed.data()), width,
         height, size_t(width) * 4, error);
 }
@@ -419,6 +448,11 @@ int main(int argc, char** argv)
             const float scale = viewMan.getContext()->getScale();
             menuX = int(std::lround(centre.x * scale));
             menuY = int(std::lround(centre.y * scale));
+            menu.x = menuX;
+            menu.y = menuY;
+            menu.screenWidth = viewMan.getContext()->getWidth();
+            menu.screenHeight = viewMan.getContext()->getHeight();
+            menu.subMenu = options.subMenu;
             viewMan.setMenuPresenter(&menu);
             // A right click as the window delivers it (device pixels): a control with a menu of
             // its own (the look switch) shows that one, the others their parameter menu.
@@ -465,14 +499,18 @@ int main(int argc, char** argv)
             std::fprintf(
                 stderr, "zarn-snapshot: the click on '%s' showed nothing\n", options.open.c_str());
             status = 1;
-        } else if (!options.menu.empty() && menu.picture.empty()) {
+        } else if (!options.menu.empty() && menu.levels.empty()) {
             std::fprintf(
                 stderr, "zarn-snapshot: the control '%s' has no menu\n", options.menu.c_str());
+            status = 1;
+        } else if (!options.subMenu.empty() && !menu.subMenuFound) {
+            std::fprintf(stderr, "zarn-snapshot: the menu of '%s' has no sub-menu '%s'\n",
+                options.menu.c_str(), options.subMenu.c_str());
             status = 1;
         } else if (!options.menu.empty()) {
             width = context->getWidth();
             height = context->getHeight();
-            if (!writeWithMenu(options, *context, menu, menuX, menuY, error)) {
+            if (!writeWithMenu(options, *context, menu, error)) {
                 std::fprintf(stderr, "zarn-snapshot: %s\n", error.c_str());
                 status = 1;
             }

@@ -2,6 +2,8 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/X11/KT_X11Grab.h"
+#include "Platform/X11/KT_X11PopupEvents.h"
+#include "Platform/X11/KT_X11Window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,16 +18,11 @@ namespace KT_X11 {
 
 namespace {
 
-/** The popup open now (one at a time: it holds the pointer). */
-unsigned long gPopupWindow = 0;
-
-constexpr int kPopupTickMs = 25;
-constexpr int kPopupGrabTries = 40;
+/** The grab is asked for a few times only: on our own connection it is given at once (the press
+    that opened the menu is ours), and a host holding it must not stall its own loop for long. */
+constexpr int kPopupGrabTries = 4;
 /** A release this soon after opening ends the click that opened the menu, not a choice. */
 constexpr auto kPopupClickGrace = std::chrono::milliseconds(300);
-
-constexpr long kPopupEvents = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask
-    | KeyPressMask | StructureNotifyMask;
 
 /** The shift of a channel mask's lowest bit and its width. */
 struct PopupChannel {
@@ -43,264 +40,354 @@ struct PopupChannel {
     }
 };
 
-class PopupSession {
-public:
-    PopupSession(Display* display, PopupClient& client)
-        : mDisplay(display)
-        , mClient(client)
-        , mScreen(DefaultScreen(display))
-        , mVisual(DefaultVisual(display, mScreen))
-        , mDepth(DefaultDepth(display, mScreen))
-    {
-    }
-    ~PopupSession()
-    {
-        if (mImage != nullptr) {
-            mImage->data = nullptr; // the rows are ours
-            XDestroyImage(mImage);
-        }
-        if (mGc != nullptr)
-            XFreeGC(mDisplay, mGc);
-        if (mWindow != 0) {
-            XUngrabPointer(mDisplay, CurrentTime);
-            XUngrabKeyboard(mDisplay, CurrentTime);
-            XDestroyWindow(mDisplay, mWindow);
-            XFlush(mDisplay);
-        }
-        gPopupWindow = 0;
-    }
+} // namespace
 
-    bool open(int screenX, int screenY)
+struct Popup::State {
+    struct LevelWindow {
+        Window window = 0;
+        GC gc = nullptr;
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t version = 0;
+        std::string rows;
+    };
+
+    Display* display = nullptr;
+    ChildWindow* owner = nullptr;
+    PopupClient* client = nullptr;
+    int screen = 0;
+    Visual* visual = nullptr;
+    int depth = 0;
+    std::vector<LevelWindow> windows;
+    std::vector<uint32_t> converted;
+    int answer = kOpen;
+    bool grabbed = false;
+    bool pressed = false;
+    std::chrono::steady_clock::time_point opened {};
+
+    int find(Window window) const
     {
-        // The picture goes out as 32-bit pixels: the visuals of depth 24 and 32 take them.
-        if (mVisual == nullptr || mVisual->c_class != TrueColor || (mDepth != 24 && mDepth != 32)) {
-            KT_STD::debugPrint("popup menu: the screen has no true-colour visual");
-            return false;
-        }
-        const uint32_t* pixels = nullptr;
-        int width = 0, height = 0, stride = 0;
-        mClient.picture(pixels, width, height, stride);
-        if (pixels == nullptr || width < 1 || height < 1)
-            return false;
-        mX = screenX;
-        mY = screenY;
-        placeOnScreen(width, height);
-        XSetWindowAttributes attributes {};
-        attributes.override_redirect = True;
-        attributes.save_under = True;
-        attributes.event_mask = kPopupEvents;
-        attributes.background_pixel = BlackPixel(mDisplay, mScreen);
-        mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, mScreen), mX, mY, unsigned(width),
-            unsigned(height), 0, mDepth, InputOutput, mVisual,
-            CWOverrideRedirect | CWSaveUnder | CWEventMask | CWBackPixel, &attributes);
-        if (mWindow == 0)
-            return false;
-        mWidth = width;
-        mHeight = height;
-        mGc = XCreateGC(mDisplay, mWindow, 0, nullptr);
-        XStoreName(mDisplay, mWindow, "Zarn menu");
-        describeRows();
-        XMapRaised(mDisplay, mWindow);
-        XSync(mDisplay, False);
-        gPopupWindow = mWindow;
-        // Without the keyboard the menu still works with the pointer.
-        if (!KT_X11::grabPointerAndKeyboard(mDisplay, mWindow, True,
-                ButtonPressMask | ButtonReleaseMask | PointerMotionMask, None, kPopupGrabTries,
-                "popup menu"))
-            return false;
-        mOpened = std::chrono::steady_clock::now();
-        return true;
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (windows[i].window == window)
+                return int(i);
+        return -1;
     }
 
-    /** Runs until answered: true when a row was chosen. */
-    bool run()
+    void release()
     {
-        return KT_X11::runModalLoop(
-                   mDisplay, kPopupTickMs, [this](XEvent& event) { return handle(event); },
-                   [this] { mClient.idle(); })
-            > 0;
-    }
-
-private:
-    /** 1 chosen, -1 dismissed, 0 open. */
-    int handle(XEvent& event)
-    {
-        switch (event.type) {
-        case Expose:
-            if (event.xexpose.count == 0)
-                paint();
-            return 0;
-        case MotionNotify:
-            if (mClient.hover(inside(event.xmotion.x, event.xmotion.y)
-                        ? mClient.rowAt(event.xmotion.x, event.xmotion.y)
-                        : -1))
-                paint();
-            return 0;
-        case ButtonPress:
-            if (event.xbutton.button > 3)
-                return 0;
-            if (!inside(event.xbutton.x, event.xbutton.y))
-                return -1;
-            mPressed = true;
-            return 0;
-        case ButtonRelease: {
-            if (event.xbutton.button > 3 || !inside(event.xbutton.x, event.xbutton.y))
-                return 0;
-            if (!mPressed && std::chrono::steady_clock::now() - mOpened < kPopupClickGrace)
-                return 0;
-            mPressed = false;
-            mClient.hover(mClient.rowAt(event.xbutton.x, event.xbutton.y));
-            return activate();
-        }
-        case KeyPress: {
-            const KeySym key = XLookupKeysym(&event.xkey, 0);
-            if (key == XK_Escape)
-                return leave() ? 0 : -1;
-            if (key == XK_Left) {
-                leave();
-                return 0;
-            }
-            if (key == XK_Up || key == XK_Down) {
-                if (mClient.step(key == XK_Up ? -1 : 1))
-                    paint();
-                return 0;
-            }
-            if (key == XK_Return || key == XK_KP_Enter || key == XK_Right)
-                return activate();
-            return 0;
-        }
-        default:
-            return 0;
-        }
-    }
-
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < mWidth && y < mHeight; }
-
-    int activate()
-    {
-        const int answer = mClient.activate();
-        if (answer > 0)
-            return 1;
-        if (answer == 0)
-            resize();
-        return 0;
-    }
-
-    bool leave()
-    {
-        if (!mClient.back())
-            return false;
-        resize();
-        return true;
-    }
-
-    void placeOnScreen(int width, int height)
-    {
-        const int screenWidth = DisplayWidth(mDisplay, mScreen);
-        const int screenHeight = DisplayHeight(mDisplay, mScreen);
-        mX = std::max(0, std::min(mX, screenWidth - width));
-        mY = std::max(0, std::min(mY, screenHeight - height));
-    }
-
-    void resize()
-    {
-        const uint32_t* pixels = nullptr;
-        int width = 0, height = 0, stride = 0;
-        mClient.picture(pixels, width, height, stride);
-        if (pixels == nullptr || width < 1 || height < 1)
+        if (display == nullptr || !grabbed)
             return;
-        if (width != mWidth || height != mHeight) {
-            mWidth = width;
-            mHeight = height;
-            placeOnScreen(width, height);
-            XMoveResizeWindow(mDisplay, mWindow, mX, mY, unsigned(width), unsigned(height));
-        }
-        describeRows();
-        paint();
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XFlush(display);
+        grabbed = false;
     }
 
-    void describeRows()
+    void destroyFrom(size_t first)
     {
-        const std::string rows = mClient.rowsText();
-        const Atom property = XInternAtom(mDisplay, kRowsProperty, False);
-        const Atom utf8 = XInternAtom(mDisplay, "UTF8_STRING", False);
-        XChangeProperty(mDisplay, mWindow, property, utf8, 8, PropModeReplace,
+        while (windows.size() > first) {
+            LevelWindow& w = windows.back();
+            if (display != nullptr) {
+                if (w.gc != nullptr)
+                    XFreeGC(display, w.gc);
+                XDestroyWindow(display, w.window);
+            }
+            windows.pop_back();
+        }
+    }
+
+    void describe(LevelWindow& w, int index)
+    {
+        const std::string rows = client->rowsText(index);
+        if (rows == w.rows && !rows.empty())
+            return;
+        w.rows = rows;
+        const Atom property = XInternAtom(display, kRowsProperty, False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        XChangeProperty(display, w.window, property, utf8, 8, PropModeReplace,
             reinterpret_cast<const unsigned char*>(rows.data()), int(rows.size()));
     }
 
-    void paint()
+    void paint(const LevelWindow& w, const PopupClient::Level& level)
     {
-        const uint32_t* pixels = nullptr;
-        int width = 0, height = 0, stride = 0;
-        mClient.picture(pixels, width, height, stride);
-        if (pixels == nullptr || width < 1 || height < 1)
+        if (level.pixels == nullptr || level.width < 1 || level.height < 1)
             return;
-        const PopupChannel red(mVisual->red_mask);
-        const PopupChannel green(mVisual->green_mask);
-        const PopupChannel blue(mVisual->blue_mask);
-        mRows.assign(size_t(width) * size_t(height), 0u);
+        const PopupChannel red(visual->red_mask);
+        const PopupChannel green(visual->green_mask);
+        const PopupChannel blue(visual->blue_mask);
+        const int width = level.width;
+        const int height = level.height;
+        converted.assign(size_t(width) * size_t(height), 0u);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const uint32_t p = pixels[size_t(y) * size_t(stride) + size_t(x)];
-                mRows[size_t(y) * size_t(width) + size_t(x)] = uint32_t(red.place((p >> 16) & 0xFFu)
-                    | green.place((p >> 8) & 0xFFu) | blue.place(p & 0xFFu));
+                const uint32_t p = level.pixels[size_t(y) * size_t(level.stride) + size_t(x)];
+                converted[size_t(y) * size_t(width) + size_t(x)]
+                    = uint32_t(red.place((p >> 16) & 0xFFu) | green.place((p >> 8) & 0xFFu)
+                        | blue.place(p & 0xFFu));
             }
-        if (mImage != nullptr) {
-            mImage->data = nullptr;
-            XDestroyImage(mImage);
-        }
-        mImage = XCreateImage(mDisplay, mVisual, unsigned(mDepth), ZPixmap, 0,
-            reinterpret_cast<char*>(mRows.data()), unsigned(width), unsigned(height), 32,
+        XImage* image = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0,
+            reinterpret_cast<char*>(converted.data()), unsigned(width), unsigned(height), 32,
             width * 4);
-        if (mImage == nullptr)
+        if (image == nullptr)
             return;
-        XPutImage(mDisplay, mWindow, mGc, mImage, 0, 0, 0, 0, unsigned(width), unsigned(height));
-        XFlush(mDisplay);
+        XPutImage(display, w.window, w.gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+        image->data = nullptr; // the vector's
+        XDestroyImage(image);
     }
 
-    Display* mDisplay;
-    PopupClient& mClient;
-    int mScreen;
-    Visual* mVisual;
-    int mDepth;
-    Window mWindow = 0;
-    GC mGc = nullptr;
-    XImage* mImage = nullptr;
-    std::vector<uint32_t> mRows;
-    int mX = 0;
-    int mY = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-    bool mPressed = false;
-    std::chrono::steady_clock::time_point mOpened {};
+    /** Makes the window of a level; false when the server refused it. */
+    bool make(const PopupClient::Level& level, int index)
+    {
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        attributes.save_under = True;
+        attributes.event_mask = ExposureMask;
+        attributes.background_pixel = BlackPixel(display, screen);
+        LevelWindow w;
+        w.window = XCreateWindow(display, RootWindow(display, screen), level.x, level.y,
+            unsigned(level.width), unsigned(level.height), 0, depth, InputOutput, visual,
+            CWOverrideRedirect | CWSaveUnder | CWEventMask | CWBackPixel, &attributes);
+        if (w.window == 0)
+            return false;
+        w.gc = XCreateGC(display, w.window, 0, nullptr);
+        w.x = level.x;
+        w.y = level.y;
+        w.width = level.width;
+        w.height = level.height;
+        w.version = level.version;
+        XStoreName(display, w.window, "Zarn menu");
+        windows.push_back(w);
+        // The rows go on before the window shows, so a tool that finds it finds them.
+        describe(windows.back(), index);
+        XMapRaised(display, w.window);
+        return true;
+    }
+
+    void update()
+    {
+        if (display == nullptr || client == nullptr)
+            return;
+        const int count = answer == kOpen ? client->levelCount() : 0;
+        // Level 0 holds the grab: it stays while the menu is open.
+        destroyFrom(size_t(std::max(count, answer == kOpen ? 1 : 0)));
+        for (int i = 0; i < count; ++i) {
+            const PopupClient::Level level = client->level(i);
+            if (level.width < 1 || level.height < 1)
+                continue;
+            if (size_t(i) >= windows.size()) {
+                if (!make(level, i))
+                    break;
+                continue; // painted on its first expose
+            }
+            LevelWindow& w = windows[size_t(i)];
+            const bool moved = w.x != level.x || w.y != level.y || w.width != level.width
+                || w.height != level.height;
+            if (moved) {
+                w.x = level.x;
+                w.y = level.y;
+                w.width = level.width;
+                w.height = level.height;
+                XMoveResizeWindow(display, w.window, level.x, level.y, unsigned(level.width),
+                    unsigned(level.height));
+                XRaiseWindow(display, w.window);
+            }
+            describe(w, i);
+            if (moved || w.version != level.version) {
+                w.version = level.version;
+                paint(w, level);
+            }
+        }
+        XFlush(display);
+    }
+
+    void finish(int how)
+    {
+        if (answer != kOpen)
+            return;
+        answer = how;
+        // The pointer and the keyboard go back at once; the windows close when the owner lets
+        // the popup go (on the same tick).
+        release();
+    }
+
+    void take(XEvent& event)
+    {
+        const int at = find(event.xany.window);
+        if (at < 0 || answer != kOpen || client == nullptr)
+            return;
+        switch (event.type) {
+        case Expose:
+            if (event.xexpose.count == 0 && at < client->levelCount())
+                paint(windows[size_t(at)], client->level(at));
+            return;
+        case MotionNotify: {
+            // Only where the pointer is now counts.
+            XEvent next;
+            while (XCheckTypedWindowEvent(display, event.xany.window, MotionNotify, &next))
+                event = next;
+            client->pointerMoved(event.xmotion.x_root, event.xmotion.y_root);
+            update();
+            return;
+        }
+        case ButtonPress:
+            if (event.xbutton.button > 3)
+                return;
+            if (!client->contains(event.xbutton.x_root, event.xbutton.y_root)) {
+                finish(kDismissed);
+                return;
+            }
+            pressed = true;
+            return;
+        case ButtonRelease: {
+            if (event.xbutton.button > 3
+                || !client->contains(event.xbutton.x_root, event.xbutton.y_root))
+                return;
+            if (!pressed && std::chrono::steady_clock::now() - opened < kPopupClickGrace)
+                return;
+            pressed = false;
+            if (client->pointerReleased(event.xbutton.x_root, event.xbutton.y_root) > 0)
+                finish(kChosen);
+            update();
+            return;
+        }
+        case KeyPress: {
+            const KeySym symbol = XLookupKeysym(&event.xkey, 0);
+            PopupKey key = PopupKey::kEscape;
+            switch (symbol) {
+            case XK_Escape:
+                key = PopupKey::kEscape;
+                break;
+            case XK_Up:
+                key = PopupKey::kUp;
+                break;
+            case XK_Down:
+                key = PopupKey::kDown;
+                break;
+            case XK_Left:
+                key = PopupKey::kLeft;
+                break;
+            case XK_Right:
+                key = PopupKey::kRight;
+                break;
+            case XK_Return:
+            case XK_KP_Enter:
+                key = PopupKey::kReturn;
+                break;
+            default:
+                return;
+            }
+            const int answered = client->key(key);
+            if (answered > 0)
+                finish(kChosen);
+            else if (answered < 0)
+                finish(kDismissed);
+            update();
+            return;
+        }
+        default:
+            return;
+        }
+    }
 };
 
-} // namespace
-
-unsigned long openPopupWindow()
+void popupTakeEvent(void* state, XEvent& event)
 {
-    return gPopupWindow;
+    static_cast<Popup::State*>(state)->take(event);
 }
 
-bool runPopup(PopupClient& client, int screenX, int screenY)
+void popupLoseConnection(void* state)
 {
-    if (gPopupWindow != 0) {
-        KT_STD::debugPrint("popup menu: one is open already");
+    auto* s = static_cast<Popup::State*>(state);
+    s->windows.clear(); // they go with the connection
+    s->display = nullptr;
+    s->owner = nullptr;
+    s->grabbed = false;
+    if (s->answer == Popup::kOpen)
+        s->answer = Popup::kDismissed;
+}
+
+Popup::Popup(std::unique_ptr<State> state)
+    : mState(std::move(state))
+{
+}
+
+Popup::~Popup()
+{
+    State& s = *mState;
+    s.release();
+    s.destroyFrom(0);
+    if (s.display != nullptr)
+        XFlush(s.display);
+    if (s.owner != nullptr)
+        s.owner->attachPopup(nullptr);
+}
+
+std::unique_ptr<Popup> Popup::open(ChildWindow& owner, PopupClient& client)
+{
+    auto* display = static_cast<Display*>(owner.displayHandle());
+    if (display == nullptr || owner.windowId() == 0 || client.levelCount() < 1)
+        return nullptr;
+    auto state = std::make_unique<State>();
+    State& s = *state;
+    s.display = display;
+    s.client = &client;
+    s.screen = DefaultScreen(display);
+    s.visual = DefaultVisual(display, s.screen);
+    s.depth = DefaultDepth(display, s.screen);
+    // The picture goes out as 32-bit pixels: the visuals of depth 24 and 32 take them.
+    if (s.visual == nullptr || s.visual->c_class != TrueColor || (s.depth != 24 && s.depth != 32)) {
+        KT_STD::debugPrint("popup menu: the screen has no true-colour visual");
+        return nullptr;
+    }
+    if (!s.make(client.level(0), 0)) {
+        KT_STD::debugPrint("popup menu: the window could not be made");
+        return nullptr;
+    }
+    XSync(display, False);
+    // Without the keyboard the menu still works with the pointer. Every pointer event comes to
+    // the top level's window (in screen points), so the editor under the menu takes no click.
+    if (!grabPointerAndKeyboard(display, s.windows.front().window, False,
+            ButtonPressMask | ButtonReleaseMask | PointerMotionMask, None, kPopupGrabTries,
+            "popup menu")) {
+        s.destroyFrom(0);
+        XFlush(display);
+        return nullptr;
+    }
+    s.grabbed = true;
+    s.opened = std::chrono::steady_clock::now();
+    s.owner = &owner;
+    owner.attachPopup(&s);
+    s.update();
+    return std::unique_ptr<Popup>(new Popup(std::move(state)));
+}
+
+void Popup::update()
+{
+    mState->update();
+}
+
+int Popup::answer() const
+{
+    return mState->answer;
+}
+
+unsigned long Popup::windowOf(int level) const
+{
+    return level >= 0 && size_t(level) < mState->windows.size()
+        ? mState->windows[size_t(level)].window
+        : 0;
+}
+
+bool Popup::screenSize(const ChildWindow& owner, int& width, int& height)
+{
+    auto* display = static_cast<Display*>(owner.displayHandle());
+    if (display == nullptr)
         return false;
-    }
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        KT_STD::debugPrint("popup menu: no display");
-        return false;
-    }
-    bool chosen = false;
-    {
-        PopupSession session(display, client);
-        if (session.open(screenX, screenY))
-            chosen = session.run();
-    }
-    XCloseDisplay(display);
-    return chosen;
+    width = DisplayWidth(display, DefaultScreen(display));
+    height = DisplayHeight(display, DefaultScreen(display));
+    return true;
 }
 
 } // namespace KT_X11

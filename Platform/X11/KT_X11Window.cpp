@@ -2,6 +2,7 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/X11/KT_X11Dnd.h"
+#include "Platform/X11/KT_X11PopupEvents.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -154,6 +155,8 @@ struct ChildWindow::Connection {
     /** Events taken since the queue was last looked through for our window's end. */
     int sinceDestroyCheck = 0;
     std::unique_ptr<DropTarget> dropTarget;
+    /** The open popup menu's state: events of its windows go there. */
+    void* popup = nullptr;
     // The bounds of an expose series not yet reported.
     bool exposing = false;
     int exposeLeft = 0;
@@ -344,6 +347,8 @@ ChildWindow::~ChildWindow()
     if (!mConnection || mConnection->display == nullptr)
         return;
     Connection& c = *mConnection;
+    if (c.popup != nullptr)
+        popupLoseConnection(c.popup);
     for (::Cursor cursor : c.cursors)
         if (cursor != 0)
             XFreeCursor(c.display, cursor);
@@ -430,8 +435,14 @@ bool ChildWindow::nextEvent(Event& out)
         // Keys the input method takes (a compose sequence under way) come back as text later.
         if (c.inputContext != nullptr && XFilterEvent(&e, None))
             continue;
-        if (c.window == 0 || e.xany.window != c.window)
+        if (c.window == 0)
             continue;
+        if (e.xany.window != c.window) {
+            // The popup menu's windows are served on this connection, in this tick.
+            if (c.popup != nullptr)
+                popupTakeEvent(c.popup, e);
+            continue;
+        }
         out = Event {};
         switch (e.type) {
         case ButtonPress:
@@ -522,6 +533,9 @@ bool ChildWindow::nextEvent(Event& out)
         }
         case FocusIn:
         case FocusOut:
+            // A keyboard grab (our popup menu's or the host's) moves no focus of the person's.
+            if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab)
+                continue;
             out.type = e.type == FocusIn ? Event::Type::kFocusIn : Event::Type::kFocusOut;
             return true;
         case ClientMessage:
@@ -691,6 +705,17 @@ void ChildWindow::setDropClient(DropClient* client)
     c.dropTarget.reset();
     if (client != nullptr && c.window != 0)
         c.dropTarget = std::make_unique<DropTarget>(c.display, c.window, *client);
+}
+
+void* ChildWindow::displayHandle() const
+{
+    return mConnection ? mConnection->display : nullptr;
+}
+
+void ChildWindow::attachPopup(void* popupState)
+{
+    if (mConnection)
+        mConnection->popup = popupState;
 }
 
 void ChildWindow::flush()

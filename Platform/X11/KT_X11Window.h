@@ -11,6 +11,7 @@
 namespace KT_X11 {
 
 class DropClient;
+class Popup;
 
 /** One input or window event, in window pixels. */
 struct Event {
@@ -137,6 +138,12 @@ public:
     void setDropClient(DropClient* client);
 
 private:
+    friend class Popup;
+    /** The connection (an Xlib Display) and window, for the popup's windows. */
+    void* displayHandle() const;
+    /** Events of windows other than ours go to the popup's state while it is open (null: none). */
+    void attachPopup(void* popupState);
+
     ChildWindow() = default;
     struct Connection;
     std::unique_ptr<Connection> mConnection;

@@ -55,7 +55,7 @@ BOOST_AUTO_TEST_CASE(checked_items_show_the_mark_and_disabled_ones_are_greyed)
     for (size_t i = 0; i < cases.size(); ++i)
         viewMan.addMenuItem(0, int32_t(i) + 1, cases[i].text, 0, cases[i].flags, nullptr);
 
-    KT_PopupMenu popup([](int&, int&) { return false; }, nullptr);
+    KT_PopupMenu popup(nullptr, nullptr);
     popup.layout(viewMan, 0);
     BOOST_REQUIRE_EQUAL(popup.rowCount(), int(cases.size()));
     popup.hover(-1);

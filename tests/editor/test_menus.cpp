@@ -412,9 +412,10 @@ BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(PopupMenuLayout)
 
-// The popup's rows without a window: sub-menus are entered in place and left by their first row;
-// separators and greyed items are never chosen; check marks and text are drawn.
-BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators)
+// The popup's rows without a window: a sub-menu opens as a level of its own beside its row
+// (hover, Right, Return), Left and Escape close a level; separators and greyed items are never
+// chosen; check marks and text are drawn.
+BOOST_AUTO_TEST_CASE(rows_open_sub_menus_beside_them_and_refuse_greyed_items_and_separators)
 {
     MenuEditor editor;
     KT_ViewMan& v = editor.viewMan;
@@ -425,8 +426,9 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
     const int32_t inB = v.addMenuItem(b, 2, "in B", 0, 0, nullptr);
     v.addMenuItem(0, 3, "grey and checked", 0, 0x440000, nullptr);
 
-    KT_PopupMenu popup([](int&, int&) { return false; }, nullptr);
-    popup.layout(v, 0);
+    KT_PopupMenu popup(nullptr, nullptr);
+    popup.open(v, 100, 50, 1000, 800);
+    BOOST_REQUIRE_EQUAL(popup.levelCount(), 1);
     BOOST_REQUIRE_EQUAL(popup.rowCount(), 4);
     // Rows below 4 pixels of frame and air: "A" 4..25, the separator 26..34, "B" 35..56, the
     // greyed item 57..78, and 4 pixels again under it.
@@ -442,27 +444,64 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
         popup.hover(row);
         BOOST_CHECK_EQUAL(popup.activate(), -1);
     }
-    // The arrow keys skip the separator and the greyed item.
+    // The arrow keys skip the separator and the greyed item, and open no sub-menu.
     popup.hover(0);
     popup.step(1);
-    BOOST_CHECK_EQUAL(popup.itemOfRow(2), 3);
-    popup.hover(2);
-    BOOST_CHECK_EQUAL(popup.activate(), 0); // "B" entered
-    BOOST_REQUIRE_EQUAL(popup.rowCount(), 2);
-    BOOST_CHECK_EQUAL(popup.itemOfRow(0), 0); // the way back
-    BOOST_CHECK_EQUAL(popup.itemOfRow(1), inB);
-    popup.hover(0);
-    BOOST_CHECK_EQUAL(popup.activate(), 0); // back at the top
-    BOOST_CHECK_EQUAL(popup.rowCount(), 4);
-    BOOST_CHECK(!popup.back());
-    popup.hover(2);
-    popup.activate();
-    popup.hover(1);
-    BOOST_CHECK_EQUAL(popup.activate(), 1);
+    BOOST_CHECK_EQUAL(popup.hoverOf(0), 2);
+    BOOST_CHECK_EQUAL(popup.levelCount(), 1);
+
+    // The pointer resting on "B" opens its sub-menu beside the row: its first row level with
+    // "B", its left edge over the top menu's right edge.
+    const KT_X11::PopupClient::Level top = popup.level(0);
+    popup.pointerMoved(top.x + 10, top.y + 40);
+    BOOST_REQUIRE_EQUAL(popup.levelCount(), 2);
+    BOOST_CHECK_EQUAL(popup.activeLevel(), 0);
+    const KT_X11::PopupClient::Level sub = popup.level(1);
+    BOOST_CHECK_EQUAL(sub.x, top.x + top.width - KT_PopupMenu::kSubMenuOverlap);
+    BOOST_CHECK_EQUAL(sub.y, top.y + 35 - KT_PopupMenu::kPad);
+    BOOST_CHECK_EQUAL(popup.rowCount(1), 1);
+    BOOST_CHECK_EQUAL(popup.itemOfRow(1, 0), inB);
+    BOOST_CHECK_EQUAL(popup.rowsText(1), "4 22 1 in B\n");
+    // Onto "A": the sub-menu closes; back onto "B" and into the sub-menu.
+    popup.pointerMoved(top.x + 10, top.y + 10);
+    BOOST_CHECK_EQUAL(popup.levelCount(), 1);
+    popup.pointerMoved(top.x + 10, top.y + 40);
+    popup.pointerMoved(sub.x + 20, sub.y + 10);
+    BOOST_CHECK_EQUAL(popup.activeLevel(), 1);
+    BOOST_CHECK_EQUAL(popup.hoverOf(0), 2); // the row leading there stays lit
+    BOOST_CHECK_EQUAL(popup.hoverOf(1), 0);
+    // Escape closes the sub-menu only; Escape again closes the menu.
+    BOOST_CHECK_EQUAL(popup.key(KT_X11::PopupKey::kEscape), 0);
+    BOOST_CHECK_EQUAL(popup.levelCount(), 1);
+    BOOST_CHECK_EQUAL(popup.key(KT_X11::PopupKey::kEscape), -1);
+
+    // By the keys alone: Right enters "B" on its first row, Left leaves, Return enters again
+    // and chooses.
+    popup.open(v, 100, 50, 1000, 800);
+    popup.key(KT_X11::PopupKey::kDown);
+    popup.key(KT_X11::PopupKey::kDown);
+    BOOST_CHECK_EQUAL(popup.key(KT_X11::PopupKey::kRight), 0);
+    BOOST_CHECK_EQUAL(popup.activeLevel(), 1);
+    BOOST_CHECK_EQUAL(popup.hoverOf(1), 0);
+    popup.key(KT_X11::PopupKey::kLeft);
+    BOOST_CHECK_EQUAL(popup.levelCount(), 1);
+    BOOST_CHECK_EQUAL(popup.key(KT_X11::PopupKey::kReturn), 0);
+    BOOST_CHECK_EQUAL(popup.key(KT_X11::PopupKey::kReturn), 1);
+    BOOST_CHECK_EQUAL(popup.chosenItem(), inB);
+
+    // A click outside every level is no row; a release on a sub-menu row chooses it.
+    popup.open(v, 100, 50, 1000, 800);
+    BOOST_CHECK(!popup.contains(top.x - 5, top.y));
+    popup.pointerMoved(top.x + 10, top.y + 40);
+    BOOST_CHECK(popup.contains(sub.x + sub.width - 2, sub.y + 2));
+    BOOST_CHECK_EQUAL(popup.pointerReleased(sub.x + 20, sub.y + 10), 1);
     BOOST_CHECK_EQUAL(popup.chosenItem(), inB);
 
     // The text is drawn: without a hover, pixels of the row "in B" differ from the background
     // in the text column only.
+    popup.open(v, 100, 50, 1000, 800);
+    popup.hover(2);
+    popup.activate();
     popup.hover(-1);
     const uint32_t* pixels = nullptr;
     int w = 0, h = 0, stride = 0;
@@ -471,9 +510,9 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
     BOOST_CHECK_EQUAL(w, popup.width());
     int text = 0;
     int margin = 0;
-    // The row "in B" lies at 26..47, under the way back; the body shades from top to bottom, so
-    // each line is compared with its own right end.
-    for (int y = 26; y < 48; ++y)
+    // The row "in B" lies at 4..25; the body shades from top to bottom, so each line is
+    // compared with its own right end.
+    for (int y = 4; y < 26; ++y)
         for (int x = 2; x < w - 2; ++x) {
             const uint32_t background = pixels[size_t(y) * size_t(stride) + size_t(w - 3)];
             const bool ink = pixels[size_t(y) * size_t(stride) + size_t(x)] != background;
@@ -482,6 +521,140 @@ BOOST_AUTO_TEST_CASE(rows_enter_sub_menus_and_refuse_greyed_items_and_separators
     BOOST_CHECK_GT(text, 20);
     BOOST_CHECK_EQUAL(margin, 0);
     v.endMenu();
+}
+
+// Where a sub-menu goes, as a table: beside the row on the right where the screen has room,
+// flipped to the left where it has none, on the roomier side held on the screen where neither
+// side has room, and moved up where the screen's bottom is near.
+BOOST_AUTO_TEST_CASE(sub_menus_open_on_the_side_with_room_and_stay_on_the_screen)
+{
+    struct Case {
+        const char* name;
+        int parentLeft, parentRight, rowTop, width, height;
+        int x, y;
+    };
+    constexpr int o = KT_PopupMenu::kSubMenuOverlap;
+    constexpr int pad = KT_PopupMenu::kPad;
+    const Case cases[] = {
+        { "room on the right", 100, 300, 200, 150, 100, 300 - o, 200 - pad },
+        { "just fits on the right", 100, 300, 200, 1000 - 300 + o, 100, 300 - o, 200 - pad },
+        { "none on the right: left", 700, 900, 200, 150, 100, 700 + o - 150, 200 - pad },
+        { "one pixel short on the right", 500, 800, 200, 1000 - 800 + o + 1, 100,
+            500 + o - (1000 - 800 + o + 1), 200 - pad },
+        { "room on neither side, more on the left", 400, 900, 200, 600, 100, 0, 200 - pad },
+        { "room on neither side, more on the right", 50, 500, 200, 600, 100, 400, 200 - pad },
+        { "near the bottom: moved up", 100, 300, 750, 150, 200, 300 - o, 800 - 200 },
+        { "taller than the screen: from its top", 100, 300, 400, 150, 900, 300 - o, 0 },
+        { "at the top", 100, 300, 0, 150, 100, 300 - o, 0 },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.name)
+        {
+            const KT_PopupMenu::Box box = KT_PopupMenu::placeSubMenu(
+                c.parentLeft, c.parentRight, c.rowTop, c.width, c.height, 1000, 800);
+            BOOST_TEST(box.x == c.x);
+            BOOST_TEST(box.y == c.y);
+        }
+    }
+}
+
+// The placement as a menu gets it: a top menu at the screen's right edge opens its sub-menu on
+// the left; one near the bottom has its top menu and its sub-menu held on the screen.
+BOOST_AUTO_TEST_CASE(a_menu_at_the_screens_edges_keeps_its_levels_on_the_screen)
+{
+    MenuEditor editor;
+    KT_ViewMan& v = editor.viewMan;
+    v.beginMenu(editor.knobA, { 0.f, 0.f }, 0);
+    v.addMenuItem(0, 1, "A", 0, 0, nullptr);
+    const int32_t b = v.addSubMenu(0, "B", 0, false);
+    for (int i = 0; i < 12; ++i)
+        v.addMenuItem(b, 10 + i, "an item of B", 0, 0, nullptr);
+    KT_PopupMenu popup(nullptr, nullptr);
+    constexpr int kScreenW = 800;
+    constexpr int kScreenH = 600;
+    popup.open(v, 790, 590, kScreenW, kScreenH);
+    const KT_X11::PopupClient::Level top = popup.level(0);
+    BOOST_CHECK_EQUAL(top.x + top.width, kScreenW);
+    BOOST_CHECK_EQUAL(top.y + top.height, kScreenH);
+    popup.hover(1);
+    BOOST_REQUIRE_EQUAL(popup.levelCount(), 2);
+    const KT_X11::PopupClient::Level sub = popup.level(1);
+    BOOST_CHECK_EQUAL(sub.x + sub.width, top.x + KT_PopupMenu::kSubMenuOverlap);
+    BOOST_CHECK_EQUAL(sub.y + sub.height, kScreenH);
+    BOOST_CHECK_GE(sub.y, 0);
+    v.endMenu();
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// The view manager with a presenter that answers later, as the window's popup does: showMenu
+// returns at once with the menu pending, the choice comes through answerMenu; a new menu closes
+// the pending one unanswered; a control that goes takes its menu with it.
+BOOST_AUTO_TEST_SUITE(PendingMenus)
+
+class LaterPresenter : public KT_MenuPresenter {
+public:
+    int32_t presentMenu(KT_ViewMan&, int32_t) override
+    {
+        ++shown;
+        return kMenuPending;
+    }
+    void cancelMenu() override { ++cancelled; }
+    int shown = 0;
+    int cancelled = 0;
+};
+
+BOOST_AUTO_TEST_CASE(the_choice_arrives_later_and_a_new_menu_closes_the_old_one)
+{
+    MenuEditor editor;
+    KT_ViewMan& v = editor.viewMan;
+    LaterPresenter later;
+    v.setMenuPresenter(&later);
+    v.beginMenu(editor.knobA, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
+    const int32_t first = v.addMenuItem(0, 41, "first", 0, 0, nullptr);
+    BOOST_CHECK(v.showMenu(0));
+    BOOST_CHECK(v.isMenuPending());
+    BOOST_CHECK(editor.knobA->performed.empty());
+    v.answerMenu(first);
+    BOOST_CHECK(!v.isMenuPending());
+    BOOST_CHECK(editor.knobA->performed == std::vector<int32_t>({ 41 }));
+    // An answer with no menu pending does nothing.
+    v.answerMenu(first);
+    BOOST_CHECK_EQUAL(editor.knobA->performed.size(), 1u);
+
+    // A second menu while the first waits: the first is closed and its owner hears nothing
+    // chosen; the second's answer reaches the second owner only.
+    v.beginMenu(editor.knobA, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
+    v.addMenuItem(0, 42, "old", 0, 0, nullptr);
+    v.showMenu(0);
+    v.beginMenu(editor.knobB, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
+    BOOST_CHECK_EQUAL(later.cancelled, 1);
+    BOOST_CHECK(editor.knobA->performed == std::vector<int32_t>({ 41, 0 }));
+    const int32_t fresh = v.addMenuItem(0, 43, "new", 0, 0, nullptr);
+    v.showMenu(0);
+    v.answerMenu(fresh);
+    BOOST_CHECK(editor.knobB->performed == std::vector<int32_t>({ 43 }));
+    BOOST_CHECK_EQUAL(editor.knobA->performed.size(), 2u);
+
+    // Closing (the editor or the view going) answers nothing; the presenter is told.
+    v.beginMenu(editor.knobB, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
+    v.addMenuItem(0, 44, "closed", 0, 0, nullptr);
+    v.showMenu(0);
+    v.closeMenu();
+    BOOST_CHECK_EQUAL(later.cancelled, 2);
+    BOOST_CHECK(editor.knobB->performed == std::vector<int32_t>({ 43, 0 }));
+    BOOST_CHECK(!v.isMenuPending());
+
+    // A control removed while its menu waits: the menu closes without a word to it.
+    v.beginMenu(editor.knobB, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
+    v.addMenuItem(0, 45, "gone", 0, 0, nullptr);
+    v.showMenu(0);
+    v.forgetControls(editor.knobB, false);
+    BOOST_CHECK(!v.isMenuPending());
+    BOOST_CHECK_EQUAL(later.cancelled, 3);
+    BOOST_CHECK(v.getMenuOwner() == nullptr);
+    BOOST_CHECK_EQUAL(editor.knobB->performed.size(), 2u);
+    v.setMenuPresenter(&editor.script);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -178,6 +178,12 @@ void HostDisplay::raiseWindow(unsigned long window)
     XSync(mConnection->display, False);
 }
 
+void HostDisplay::moveWindow(unsigned long window, int x, int y)
+{
+    XMoveWindow(mConnection->display, Window(window), x, y);
+    XSync(mConnection->display, False);
+}
+
 std::vector<unsigned long> HostDisplay::children(unsigned long window)
 {
     std::vector<unsigned long> result;
@@ -453,7 +459,8 @@ void EmbeddedView::remove()
     if (mFrame)
         mView->setFrame(nullptr);
     mAttached = false;
-    mDisplay.destroyWindow(mWindow);
+    if (mWindow != 0)
+        mDisplay.destroyWindow(mWindow);
     mWindow = 0;
     mFrame.reset();
 }

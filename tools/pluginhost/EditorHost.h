@@ -71,6 +71,8 @@ public:
     void destroyWindow(unsigned long window);
     /** Puts the window above the others (what it covered is exposed, and must be drawn again). */
     void raiseWindow(unsigned long window);
+    /** Moves a top-level window to the screen point (x, y). */
+    void moveWindow(unsigned long window, int x, int y);
     /** The window's children (XQueryTree). */
     std::vector<unsigned long> children(unsigned long window);
     /** What the window shows, its children included; false when the server refuses. */
