@@ -22,6 +22,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -115,6 +116,13 @@ std::string savedState(Instance& instance)
 std::string parameterText(const std::string& state)
 {
     return state.substr(0, state.find("$$$$"));
+}
+
+/** The parameters' text without the stream's length before it. */
+std::string textLines(const std::string& state)
+{
+    const std::string text = parameterText(state);
+    return text.substr(std::min(text.size(), text.find("#pgm=")));
 }
 
 /** The measured pitch of key 69 on the instance after a reset (as a host's stop and start). */
@@ -410,6 +418,75 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
     const size_t at = firstDifference(first, second);
     BOOST_TEST(first == second,
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
+}
+
+BOOST_AUTO_TEST_CASE(states_saved_and_loaded_while_the_render_applies_the_voice_map)
+{
+    // The controller's thread moves the voice map's parameters, which the render applies at its
+    // next block (writing the trim block and rescaling the map), and reads every value back (a
+    // copy of each parameter's record), while the UI thread saves and loads: a save copies the
+    // trim block the render writes, and a load marks the records the controller copies.
+    Instance instance;
+    KT_Vst3AudioMan& engine = *instance.object()->getAudioMan();
+    std::vector<ParamID> ids;
+    for (const char* name : kVoiceMapParameters) {
+        const ::ParameterInfo* info = engine.findParameter("OPT", name);
+        BOOST_REQUIRE_MESSAGE(info != nullptr, name);
+        ids.push_back(KT_Vst3Parameter(*info).getId());
+    }
+    const std::vector<ParamID> everyId = allParameters(instance);
+    const std::string patch = instance.state();
+
+    std::atomic<int32_t> running { 2 };
+    std::vector<std::string> faults;
+    std::thread automation([&] {
+        IEditController* controller = instance.controller();
+        for (int32_t pass = 0; pass < 40; ++pass) {
+            for (size_t k = 0; k < ids.size(); ++k)
+                controller->setParamNormalized(ids[k], sweepValue(k, pass));
+            if (pass % 8 == 0) {
+                for (ParamID id : everyId) {
+                    const double value = controller->getParamNormalized(id);
+                    if (!(value >= 0.0 && value <= 1.0))
+                        faults.push_back(std::to_string(id) + " reads " + std::to_string(value));
+                }
+            }
+        }
+        --running;
+    });
+    std::vector<tresult> loads;
+    std::vector<std::string> saves;
+    std::thread ui([&] {
+        for (int32_t round = 0; round < 8; ++round) {
+            saves.push_back(savedState(instance));
+            if (round % 4 == 3)
+                loads.push_back(instance.setState(round % 8 == 3 ? saves.back() : patch));
+        }
+        --running;
+    });
+    std::vector<float> left, right;
+    chord(instance, true, left, right);
+    for (int64_t frames = 0; running.load() > 0 || frames < int64_t(kRate * 0.05); frames += kBlock)
+        instance.render(kBlock, left, right, nullptr, kBlock);
+    automation.join();
+    ui.join();
+
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(soundOf(left, right).finite);
+    for (size_t k = 0; k < loads.size(); ++k)
+        BOOST_TEST(loads[k] == kResultOk, "load " << k);
+    // Each save made meanwhile is a whole state: it loads, and saves its parameters' text again
+    // as it was. (The stream's length before the text and the binary section after it may
+    // differ: a load with a random spread switched on draws the voice map anew.)
+    Instance fresh;
+    for (size_t k = 0; k < saves.size(); ++k) {
+        BOOST_TEST(fresh.setState(saves[k]) == kResultOk, "save " << k);
+        const std::string again = textLines(fresh.state());
+        const std::string saved = textLines(saves[k]);
+        BOOST_TEST(again == saved,
+            "save " << k << " saves again differently from byte " << firstDifference(again, saved));
+    }
 }
 
 BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
