@@ -238,8 +238,12 @@ BOOST_AUTO_TEST_CASE(instances_end_while_notes_sound_and_the_timer_ticks)
             instances.back()->send(chordOn());
         }
         std::vector<std::vector<float>> left(kInstances), right(kInstances);
+        // At least a twentieth of a second of sound too: on a loaded machine the lifetime may
+        // pass within a few blocks, before the chord is heard.
         const auto until = std::chrono::steady_clock::now() + lifetime;
-        while (std::chrono::steady_clock::now() < until) {
+        for (int64_t frames = 0;
+             std::chrono::steady_clock::now() < until || frames < int64_t(kRate * 0.05);
+             frames += kBlock) {
             for (int32_t k = 0; k < kInstances; ++k)
                 instances[size_t(k)]->render(kBlock, left[size_t(k)], right[size_t(k)], kBlock);
         }
@@ -394,12 +398,18 @@ BOOST_AUTO_TEST_CASE(states_saved_and_loaded_while_the_render_applies_the_voice_
     }
     const std::string patch = instance.chunk();
 
+    // The host thread moves them once a block for as long as the UI thread saves (40 blocks at
+    // least), so that every save meets values the render is applying.
     std::atomic<int32_t> running { 2 };
+    std::atomic<bool> saving { true };
+    std::atomic<int64_t> blocks { 0 };
     std::thread automation([&] {
-        for (int32_t pass = 0; pass < 40; ++pass) {
+        for (int32_t pass = 0; pass < 40 || saving.load(); ++pass) {
+            const int64_t block = blocks.load();
             for (size_t k = 0; k < indices.size(); ++k)
                 instance.set(indices[k], float(sweepValue(k, pass)));
-            std::this_thread::yield();
+            while (blocks.load() == block)
+                std::this_thread::yield();
         }
         --running;
     });
@@ -411,12 +421,15 @@ BOOST_AUTO_TEST_CASE(states_saved_and_loaded_while_the_render_applies_the_voice_
             if (round % 4 == 3)
                 loads.push_back(instance.setChunk(round % 8 == 3 ? saves.back() : patch));
         }
+        saving = false;
         --running;
     });
     std::vector<float> left, right;
     instance.send(chordOn());
-    for (int64_t frames = 0; running.load() > 0 || frames < int64_t(kRate * 0.05); frames += kBlock)
+    while (running.load() > 0) {
         instance.render(kBlock, left, right, kBlock);
+        ++blocks;
+    }
     automation.join();
     ui.join();
 
@@ -522,8 +535,9 @@ BOOST_AUTO_TEST_CASE(programs_changed_on_a_second_thread_while_midi_plays)
 
 BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
 {
-    // Every posted voice goes to a worker: the shared LFO and envelope are asked for by voices on
-    // several threads in the same pass, while a second thread moves the LFO's rate.
+    // The voices' lane groups go to the workers and to the audio thread, which helps (with two
+    // processors there is one worker): the shared LFO and envelope are asked for by voices on at
+    // least two threads in the same pass, while a second thread moves the LFO's rate.
     prepareHost();
     Instance instance { SharedHost {} };
     BOOST_REQUIRE(instance.effect() != nullptr);
@@ -536,7 +550,7 @@ BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
     auto* circuit = dynamic_cast<KT_VoiceCircuit*>(engine.findModule("VCC"));
     BOOST_REQUIRE(circuit != nullptr);
     BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
-    circuit->setAudioThreadHelps(false);
+    circuit->setAudioThreadHelps(true);
     const ::ParameterInfo* rate = engine.findParameter("LFO1", "Rate");
     BOOST_REQUIRE(rate != nullptr);
     const int32_t rateIndex = hostIndexOf(*rate);
