@@ -8,7 +8,8 @@
 # while an audio, a parameter and the UI thread all work at once (zarn-editor-host --busy):
 # scripts/tsan.sh [test_framework arguments, e.g. --run_test='VoiceCircuit*']
 # ZARN_JOBS caps the build's parallel jobs; ZARN_TSAN_SKIP_FRAMEWORK=1 leaves the framework tests
-# out (they take the longest to build and run).
+# out (they take the longest to build and run). The plug-in hosts run with the timer ticking every
+# millisecond (ZARN_TIMER_MS=1), so that it ticks while instances are still being made.
 # It fails when a run fails or the sanitizer reports anything.
 # Warnings are held at zero by the release build; instrumentation makes gcc warn falsely inside
 # library headers, so they do not stop this build.
@@ -53,7 +54,7 @@ fi
 for host in vst2 vst3; do
   suite="Vst${host#vst}Threads"
   echo "== test_$host --run_test=$suite"
-  TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
+  ZARN_TIMER_MS=1 TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     "${runner[@]}" "$build/tests/test_$host" \
     --run_test="$suite" --log_level=warning --report_level=short || status=1
 done

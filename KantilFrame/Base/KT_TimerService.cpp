@@ -1,7 +1,9 @@
 #include "KantilFrame/Base/KT_TimerService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -10,6 +12,22 @@ constexpr int32_t kMaxTimers = 256;
 constexpr int64_t kBackgroundPeriodNs = 50'000'000;
 // An outside pump this recent keeps the background thread idle.
 constexpr int64_t kOutsidePumpGraceNs = 200'000'000;
+
+/**
+ * For tests: the longest period any timer and the background thread keep, in ns, from
+ * ZARN_TIMER_MS (1 to 50) in the process's environment; 0 (no cap) without it. The threaded
+ * cases under ThreadSanitizer set it, so that an instance's timer ticks again and again while the
+ * instance is still being made.
+ */
+int64_t periodCapNs()
+{
+    static const int64_t cap = [] {
+        const char* text = std::getenv("ZARN_TIMER_MS");
+        const long ms = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+        return ms >= 1 && ms <= 50 ? int64_t(ms) * 1'000'000 : int64_t(0);
+    }();
+    return cap;
+}
 
 struct Timer {
     uint32_t handle = 0;
@@ -80,7 +98,8 @@ struct KT_TimerService::Impl {
     {
         std::unique_lock<std::mutex> guard(threadMutex);
         while (!stop) {
-            wake.wait_for(guard, std::chrono::nanoseconds(kBackgroundPeriodNs));
+            wake.wait_for(guard,
+                std::chrono::nanoseconds(periodCapNs() > 0 ? periodCapNs() : kBackgroundPeriodNs));
             if (stop)
                 break;
             const int64_t now = KT_TimerService::nowNs();
@@ -155,6 +174,8 @@ uint32_t KT_TimerService::startTimer(
                 mImpl->nextHandle = 1;
             t.handle = handle;
             t.intervalNs = int64_t(intervalMs > 0 ? intervalMs : 1) * 1'000'000;
+            if (periodCapNs() > 0)
+                t.intervalNs = std::min(t.intervalNs, periodCapNs());
             t.lastTickNs = nowNs();
             t.procedure = procedure;
             t.context = context;

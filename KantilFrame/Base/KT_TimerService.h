@@ -14,7 +14,8 @@
  * safe to read concurrently. A procedure without a lock always runs with locked = true. (The
  * audio managers start theirs without a lock: a tick must never hold what a render tries.)
  * `killTimer` waits for a tick that is under way, so after it returns the procedure is never
- * called again for that handle.
+ * called again for that handle. For tests, ZARN_TIMER_MS (1 to 50) in the process's environment
+ * caps every period and the background thread's, so that timers tick far more often.
  *
  * Thread contract: any thread but the audio thread and the voice workers.
  */

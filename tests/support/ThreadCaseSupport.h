@@ -74,6 +74,15 @@ inline constexpr Setting kSharedModulatorPatch[] = {
     { "ENV2", "Trig", 1.f },
 };
 
+/**
+ * Parameters of the instrument's global settings ("OPT") that move the voice map: per-voice
+ * trims (each a word inside the trim block a save carries as one complex value), their slop, and
+ * random spreads with their slops (which draw and rescale the map). A host sets them on its own
+ * thread; the render applies each at its next block.
+ */
+inline constexpr const char* kVoiceMapParameters[]
+    = { "V1T1", "V5T2", "V8T3", "TSlop", "RndC", "CSlop", "RndG", "GSlop", "RndE", "ESlop" };
+
 /** Eight keys at once, so that the workers get voices of their own. */
 inline constexpr uint8_t kWideChord[] = { 36, 43, 48, 52, 55, 60, 64, 67 };
 

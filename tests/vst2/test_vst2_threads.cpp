@@ -153,6 +153,15 @@ KT_VstAudioMan& engineOf(Instance& instance)
     return *static_cast<KT_VST_base*>(effect)->getAudioMan();
 }
 
+/** The index a host sets an engine parameter by: its host index when automatable, else the
+ *  internal range's. */
+int32_t hostIndexOf(const ::ParameterInfo& info)
+{
+    return info.hostIndex >= 0 && (info.flags & KT_PF_Automatable) != 0
+        ? info.hostIndex
+        : KT_VST_base::kInternalIndexBase + info.ParamID;
+}
+
 /** Makes, plays and ends `rounds` instances, one after the other; how many gave no effect or
  *  played no finite sound. For threads that make no test assertion. */
 int32_t makePlayAndEnd(int32_t rounds, uint8_t key)
@@ -229,8 +238,12 @@ BOOST_AUTO_TEST_CASE(instances_end_while_notes_sound_and_the_timer_ticks)
             instances.back()->send(chordOn());
         }
         std::vector<std::vector<float>> left(kInstances), right(kInstances);
+        // At least a twentieth of a second of sound too: on a loaded machine the lifetime may
+        // pass within a few blocks, before the chord is heard.
         const auto until = std::chrono::steady_clock::now() + lifetime;
-        while (std::chrono::steady_clock::now() < until) {
+        for (int64_t frames = 0;
+             std::chrono::steady_clock::now() < until || frames < int64_t(kRate * 0.05);
+             frames += kBlock) {
             for (int32_t k = 0; k < kInstances; ++k)
                 instances[size_t(k)]->render(kBlock, left[size_t(k)], right[size_t(k)], kBlock);
         }
@@ -368,6 +381,72 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
 }
 
+BOOST_AUTO_TEST_CASE(states_saved_and_loaded_while_the_render_applies_the_voice_map)
+{
+    // A host thread moves the voice map's parameters, which the render applies at its next block
+    // (writing the trim block and rescaling the map), while the UI thread saves and loads: a save
+    // copies the trim block the render writes.
+    prepareHost();
+    Instance instance { SharedHost {} };
+    BOOST_REQUIRE(instance.effect() != nullptr);
+    KT_VstAudioMan& engine = engineOf(instance);
+    std::vector<int32_t> indices;
+    for (const char* name : kVoiceMapParameters) {
+        const ::ParameterInfo* info = engine.findParameter("OPT", name);
+        BOOST_REQUIRE_MESSAGE(info != nullptr, name);
+        indices.push_back(hostIndexOf(*info));
+    }
+    const std::string patch = instance.chunk();
+
+    // The host thread moves them once a block for as long as the UI thread saves (40 blocks at
+    // least), so that every save meets values the render is applying.
+    std::atomic<int32_t> running { 2 };
+    std::atomic<bool> saving { true };
+    std::atomic<int64_t> blocks { 0 };
+    std::thread automation([&] {
+        for (int32_t pass = 0; pass < 40 || saving.load(); ++pass) {
+            const int64_t block = blocks.load();
+            for (size_t k = 0; k < indices.size(); ++k)
+                instance.set(indices[k], float(sweepValue(k, pass)));
+            while (blocks.load() == block)
+                std::this_thread::yield();
+        }
+        --running;
+    });
+    std::vector<intptr_t> loads;
+    std::vector<std::string> saves;
+    std::thread ui([&] {
+        for (int32_t round = 0; round < 8; ++round) {
+            saves.push_back(instance.chunk());
+            if (round % 4 == 3)
+                loads.push_back(instance.setChunk(round % 8 == 3 ? saves.back() : patch));
+        }
+        saving = false;
+        --running;
+    });
+    std::vector<float> left, right;
+    instance.send(chordOn());
+    while (running.load() > 0) {
+        instance.render(kBlock, left, right, kBlock);
+        ++blocks;
+    }
+    automation.join();
+    ui.join();
+
+    BOOST_TEST(soundOf(left, right).finite);
+    for (size_t k = 0; k < loads.size(); ++k)
+        BOOST_TEST(loads[k] == 1, "load " << k);
+    // Each save made meanwhile is a whole state: it loads, and saves its parameters' text again
+    // as it was. (The binary section after it may differ: a load with a random spread switched on
+    // draws the voice map anew.)
+    Instance fresh { SharedHost {} };
+    BOOST_REQUIRE(fresh.effect() != nullptr);
+    for (size_t k = 0; k < saves.size(); ++k) {
+        BOOST_TEST(fresh.setChunk(saves[k]) == 1, "save " << k);
+        BOOST_TEST(parameterText(fresh.chunk()) == parameterText(saves[k]), "save " << k);
+    }
+}
+
 BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
 {
     // Two instances play on their own thread all the while, so that the plug-in's timer ticks
@@ -456,8 +535,9 @@ BOOST_AUTO_TEST_CASE(programs_changed_on_a_second_thread_while_midi_plays)
 
 BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
 {
-    // Every posted voice goes to a worker: the shared LFO and envelope are asked for by voices on
-    // several threads in the same pass, while a second thread moves the LFO's rate.
+    // The voices' lane groups go to the workers and to the audio thread, which helps (with two
+    // processors there is one worker): the shared LFO and envelope are asked for by voices on at
+    // least two threads in the same pass, while a second thread moves the LFO's rate.
     prepareHost();
     Instance instance { SharedHost {} };
     BOOST_REQUIRE(instance.effect() != nullptr);
@@ -470,12 +550,10 @@ BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
     auto* circuit = dynamic_cast<KT_VoiceCircuit*>(engine.findModule("VCC"));
     BOOST_REQUIRE(circuit != nullptr);
     BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
-    circuit->setAudioThreadHelps(false);
+    circuit->setAudioThreadHelps(true);
     const ::ParameterInfo* rate = engine.findParameter("LFO1", "Rate");
     BOOST_REQUIRE(rate != nullptr);
-    const int32_t rateIndex = rate->hostIndex >= 0 && (rate->flags & KT_PF_Automatable) != 0
-        ? rate->hostIndex
-        : KT_VST_base::kInternalIndexBase + rate->ParamID;
+    const int32_t rateIndex = hostIndexOf(*rate);
 
     std::atomic<bool> done { false };
     std::thread automation([&] {

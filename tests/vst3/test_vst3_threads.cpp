@@ -22,6 +22,7 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -115,6 +116,13 @@ std::string savedState(Instance& instance)
 std::string parameterText(const std::string& state)
 {
     return state.substr(0, state.find("$$$$"));
+}
+
+/** The parameters' text without the stream's length before it. */
+std::string textLines(const std::string& state)
+{
+    const std::string text = parameterText(state);
+    return text.substr(std::min(text.size(), text.find("#pgm=")));
 }
 
 /** The measured pitch of key 69 on the instance after a reset (as a host's stop and start). */
@@ -266,8 +274,12 @@ BOOST_AUTO_TEST_CASE(instances_end_while_notes_sound_and_the_timer_ticks)
             instances.push_back(std::make_unique<Instance>());
             chord(*instances.back(), true, left[size_t(k)], right[size_t(k)]);
         }
+        // At least a twentieth of a second of sound too: on a loaded machine the lifetime may
+        // pass within a few blocks, before the chord is heard.
         const auto until = std::chrono::steady_clock::now() + lifetime;
-        while (std::chrono::steady_clock::now() < until) {
+        for (int64_t frames = 0;
+             std::chrono::steady_clock::now() < until || frames < int64_t(kRate * 0.05);
+             frames += kBlock) {
             for (int32_t k = 0; k < kInstances; ++k)
                 instances[size_t(k)]->render(
                     kBlock, left[size_t(k)], right[size_t(k)], nullptr, kBlock);
@@ -412,6 +424,86 @@ BOOST_AUTO_TEST_CASE(two_saves_while_a_chord_plays_are_the_same_bytes)
         "sizes " << first.size() << " and " << second.size() << ", first difference at " << at);
 }
 
+BOOST_AUTO_TEST_CASE(states_saved_and_loaded_while_the_render_applies_the_voice_map)
+{
+    // The controller's thread moves the voice map's parameters, which the render applies at its
+    // next block (writing the trim block and rescaling the map), and reads every value back (a
+    // copy of each parameter's record), while the UI thread saves and loads: a save copies the
+    // trim block the render writes, and a load marks the records the controller copies.
+    Instance instance;
+    KT_Vst3AudioMan& engine = *instance.object()->getAudioMan();
+    std::vector<ParamID> ids;
+    for (const char* name : kVoiceMapParameters) {
+        const ::ParameterInfo* info = engine.findParameter("OPT", name);
+        BOOST_REQUIRE_MESSAGE(info != nullptr, name);
+        ids.push_back(KT_Vst3Parameter(*info).getId());
+    }
+    const std::vector<ParamID> everyId = allParameters(instance);
+    const std::string patch = instance.state();
+
+    // The controller's thread moves them and reads every value back once a block, for as long
+    // as the UI thread saves and loads (40 blocks at least), so that every save meets values the
+    // render is applying and every load meets the controller's copies.
+    std::atomic<int32_t> running { 2 };
+    std::atomic<bool> saving { true };
+    std::atomic<int64_t> blocks { 0 };
+    std::vector<std::string> faults;
+    std::thread automation([&] {
+        IEditController* controller = instance.controller();
+        for (int32_t pass = 0; pass < 40 || saving.load(); ++pass) {
+            const int64_t block = blocks.load();
+            for (size_t k = 0; k < ids.size(); ++k)
+                controller->setParamNormalized(ids[k], sweepValue(k, pass));
+            // An eighth of the parameters a pass, all of them in eight.
+            for (size_t i = size_t(pass % 8); i < everyId.size(); i += 8) {
+                const ParamID id = everyId[i];
+                const double value = controller->getParamNormalized(id);
+                if (!(value >= 0.0 && value <= 1.0))
+                    faults.push_back(std::to_string(id) + " reads " + std::to_string(value));
+            }
+            while (blocks.load() == block)
+                std::this_thread::yield();
+        }
+        --running;
+    });
+    std::vector<tresult> loads;
+    std::vector<std::string> saves;
+    std::thread ui([&] {
+        for (int32_t round = 0; round < 8; ++round) {
+            saves.push_back(savedState(instance));
+            if (round % 4 == 3)
+                loads.push_back(instance.setState(round % 8 == 3 ? saves.back() : patch));
+        }
+        saving = false;
+        --running;
+    });
+    std::vector<float> left, right;
+    chord(instance, true, left, right);
+    while (running.load() > 0) {
+        instance.render(kBlock, left, right, nullptr, kBlock);
+        ++blocks;
+    }
+    automation.join();
+    ui.join();
+
+    BOOST_TEST(faults.empty(),
+        faults.size() << " faults, the first: " << (faults.empty() ? "" : faults.front()));
+    BOOST_TEST(soundOf(left, right).finite);
+    for (size_t k = 0; k < loads.size(); ++k)
+        BOOST_TEST(loads[k] == kResultOk, "load " << k);
+    // Each save made meanwhile is a whole state: it loads, and saves its parameters' text again
+    // as it was. (The stream's length before the text and the binary section after it may
+    // differ: a load with a random spread switched on draws the voice map anew.)
+    Instance fresh;
+    for (size_t k = 0; k < saves.size(); ++k) {
+        BOOST_TEST(fresh.setState(saves[k]) == kResultOk, "save " << k);
+        const std::string again = textLines(fresh.state());
+        const std::string saved = textLines(saves[k]);
+        BOOST_TEST(again == saved,
+            "save " << k << " saves again differently from byte " << firstDifference(again, saved));
+    }
+}
+
 BOOST_AUTO_TEST_CASE(instances_made_while_the_timer_ticks_for_others)
 {
     // Two instances play on their own thread all the while, so that the plug-in's timer ticks
@@ -524,8 +616,9 @@ BOOST_AUTO_TEST_CASE(a_program_from_the_controller_waits_for_the_next_block)
 
 BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
 {
-    // Every posted voice goes to a worker: the shared LFO and envelope are asked for by voices on
-    // several threads in the same pass, while the controller's thread moves the LFO's rate.
+    // The voices' lane groups go to the workers and to the audio thread, which helps (with two
+    // processors there is one worker): the shared LFO and envelope are asked for by voices on at
+    // least two threads in the same pass, while the controller's thread moves the LFO's rate.
     Instance instance;
     KT_Vst3AudioMan& engine = *instance.object()->getAudioMan();
     for (const Setting& setting : kSharedModulatorPatch) {
@@ -536,7 +629,7 @@ BOOST_AUTO_TEST_CASE(voices_on_the_workers_share_an_lfo_and_an_envelope)
     auto* circuit = dynamic_cast<KT_VoiceCircuit*>(engine.findModule("VCC"));
     BOOST_REQUIRE(circuit != nullptr);
     BOOST_REQUIRE_GE(circuit->getWorkerCount(), 1);
-    circuit->setAudioThreadHelps(false);
+    circuit->setAudioThreadHelps(true);
     const ::ParameterInfo* rate = engine.findParameter("LFO1", "Rate");
     BOOST_REQUIRE(rate != nullptr);
     const ParamID rateId = KT_Vst3Parameter(*rate).getId();

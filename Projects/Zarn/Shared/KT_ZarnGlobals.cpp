@@ -233,13 +233,15 @@ void KT_ZarnGlobals::generateVoiceMap(int32_t first, int32_t end)
     KT_ZarnGlobalSettings* block = settings();
     if (block == nullptr || first < 0 || end > kSpreadSlots || end <= first)
         return;
+    // The render draws the map while a state save copies the trim block it lies in: whole
+    // words, atomically.
     float* raw = block->rawSpreads;
     float sum = 0.f;
     float minimum = 1.0f;
     float maximum = -1.0f;
     for (int32_t i = first; i < end; ++i) {
         const float v = KT_RandomSequence::drawSharedUnit();
-        raw[i] = v;
+        KT_Relaxed::store(raw[i], v);
         sum += v;
         minimum = std::min(minimum, v);
         maximum = std::max(maximum, v);
@@ -254,7 +256,7 @@ void KT_ZarnGlobals::generateVoiceMap(int32_t first, int32_t end)
         d = 1.f;
     }
     for (int32_t i = first; i < end; ++i)
-        raw[i] = (raw[i] - mean) * 100.f / d;
+        KT_Relaxed::store(raw[i], (KT_Relaxed::load(raw[i]) - mean) * 100.f / d);
 }
 
 void KT_ZarnGlobals::regenerateVoiceMapRange(int32_t first, int32_t count)
