@@ -474,18 +474,20 @@ void Function2(const char16_t* text)
 const char* resolveShortcut(const char16_t* shortcutPath)
 {
     static constexpr size_t kResultBytes = 260;
-    thread_local char narrow[kResultBytes];
+    // A string, not a 260-byte array: the library's thread storage must stay small (see
+    // KT_RTLog.cpp).
+    thread_local std::string narrow;
     const KT_String given(shortcutPath != nullptr ? shortcutPath : u"");
     KT_STD::debugPrint("Trying to resolve link called %S", &given);
     std::string target;
     KT_String wide;
-    narrow[0] = 0;
+    narrow.clear();
     if (KT_DirectoryManager::resolveLink(given.toUtf8(), target) && target.size() < kResultBytes) {
         wide = KT_String(target);
-        std::memcpy(narrow, target.c_str(), target.size() + 1);
+        narrow = target;
     }
     KT_STD::debugPrint("What we found was: %S", &wide);
-    KT_STD::debugPrint("(equally): %s", narrow);
-    return narrow;
+    KT_STD::debugPrint("(equally): %s", narrow.c_str());
+    return narrow.c_str();
 }
 }

@@ -13,6 +13,9 @@ constinit KT_RTLogQueue gQueue(gSlots, KT_RTLog::kCapacity);
 
 // Initial-exec: the flag lives in the static TLS block, so that reading it on a thread that first
 // runs this library's code never asks the loader for memory (the library is loaded by dlopen).
+// This puts all of the library's thread storage there, and that block has room for about 1.5 kB
+// in all after start-up: a host that loads both formats loads two copies of the library, so the
+// thread storage must stay small (tests/tools check it; keep large per-thread buffers out).
 thread_local bool gRealTimeThread __attribute__((tls_model("initial-exec"))) = false;
 
 void writeToLog(void*, const char* line)

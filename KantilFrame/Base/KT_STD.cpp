@@ -540,13 +540,16 @@ std::string literalToString(const LiteralRecord& record)
 
 const char* toStaticBuffer(std::string text)
 {
-    // One buffer per thread: voice workers log such texts at the same time.
-    thread_local char buffer[1024];
-    const size_t length = text.size() < sizeof buffer - 1 ? text.size() : sizeof buffer - 1;
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = 0;
-    std::string().swap(text);
-    return buffer;
+    // One text per thread, so that threads logging at once do not share it. The thread keeps the
+    // string it was handed (shortening never allocates): a 1024-byte array here would sit in the
+    // loader's small static thread block, which every copy of this library in a host shares (see
+    // KT_RTLog.cpp), and two of them would no longer fit.
+    static constexpr size_t kMaxLength = 1023;
+    thread_local std::string held;
+    if (text.size() > kMaxLength)
+        text.resize(kMaxLength);
+    held.swap(text);
+    return held.c_str();
 }
 
 } // namespace KT_STD

@@ -119,7 +119,7 @@ struct LiteralRecord {
     const char* text;
 };
 std::string literalToString(const LiteralRecord& record);
-/** Copies at most 1023 characters into one static 1024-byte buffer (overwritten by each call). */
+/** At most 1023 characters of `text`, kept for the calling thread until its next call. */
 const char* toStaticBuffer(std::string text);
 
 } // namespace KT_STD
