@@ -2,9 +2,9 @@
 #include "KT_AAX/KT_AAX_ParameterIds.h"
 
 #include "KT_AAX/KT_AAX_ViewInterface.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 

@@ -5,7 +5,7 @@
 #include "KT_AAX/KT_AAX_Parameters.h"
 #include "KT_AAX/KT_AAX_ParameterIds.h"
 
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/AudioMan/KT_MidiInput.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"

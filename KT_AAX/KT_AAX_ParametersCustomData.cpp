@@ -3,7 +3,7 @@
 
 #include "KT_AAX/KT_AAX_Parameters.h"
 
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"

@@ -3,7 +3,7 @@
 
 #include "KT_AAX/KT_AAX_CustomData.h"
 #include "KT_AAX/KT_AAX_EffectGUI.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/Base/KT_ParameterRange.h"
 #include "KantilFrame/Base/KT_Print.h"

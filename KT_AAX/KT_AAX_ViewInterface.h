@@ -26,7 +26,7 @@
  * on its main thread, which is the UI thread).
  */
 #include "KT_AAX/common/KT_AaxApi.h"
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <cstdint>

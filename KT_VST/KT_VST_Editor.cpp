@@ -1,8 +1,8 @@
 #include "KT_VST/KT_VST_Editor.h"
 
-#include "KT_Editor/KT_EditorKeys.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_EditorKeys.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KT_VST/KT_VST_View_Interface.h"
 #include "KT_VST/KT_VST_base.h"
 #include "KantilFrame/Base/KT_STD.h"

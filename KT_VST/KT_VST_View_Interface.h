@@ -14,7 +14,7 @@
  * host thread (atomics only). The marks are made in the constructor, before any other thread can
  * reach the object.
  */
-#include "KT_Editor/KT_Base_View_Interface.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 
 #include "KT_VST/KT_VST_base.h"
 
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_VST/KT_VST_Editor.h"
 
 #include <thread>

@@ -1,8 +1,8 @@
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 
-#include "KT_Editor/KT_EditorKeys.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_EditorKeys.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_VST3/KT_VST3_Processor.h"
 #include "KT_VST3/KT_Vst3Parameter.h"

@@ -11,7 +11,7 @@
  * change through the view interface's `markParameterChanged`/`markAllParametersChanged` (atomics);
  * the editor's tick applies the marks, so no thread ever waits for the editor.
  */
-#include "KT_Editor/KT_Base_View_Interface.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
 #include "KT_VST3/common/KT_Vst3Abi.h"
 #include "KT_View/KT_Rect.h"
 

@@ -2,7 +2,7 @@
 // The editor's link to a real instance without a window or host, for the tools (and tests) that
 // build the editor headless: zarn-snapshot, zarn-skin-gen.
 
-#include "KT_Editor/KT_Base_View_Interface.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 
 #include <cstdint>

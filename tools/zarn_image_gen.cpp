@@ -11,7 +11,7 @@
 // plainly (no "_rot" in its name), the nearest frame for the value, so the arc always starts at
 // its track's end.
 
-#include "KT_Editor/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "tools/PngWriter.h"
 #include "tools/TemporaryHome.h"
 

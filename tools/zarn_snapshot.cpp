@@ -26,13 +26,13 @@
 //                   menu: thick, slim, line, hair or natural
 // It prints the picture's size ("... (W x H pixels; ...").
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_PopupMenu.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Button.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_Wire.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Panes/KT_View_Wire.h"
+#include "KT_Editor/Controls/Values/KT_View_Button.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_String.h"
 #include "KT_Files/Presets/KT_PresetManager.h"

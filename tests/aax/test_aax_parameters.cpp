@@ -7,7 +7,7 @@
 #include "tests/aax/AaxFakeHost.h"
 #include "tests/support/TestLog.h"
 
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/AudioMan/KT_RenderEntry.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"

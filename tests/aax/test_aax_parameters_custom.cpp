@@ -6,7 +6,7 @@
 #include "tests/aax/AaxFakeHost.h"
 #include "tests/support/TestLog.h"
 
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

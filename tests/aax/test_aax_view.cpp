@@ -7,7 +7,7 @@
 #include "tests/support/EditorParameterPath.h"
 #include "tests/support/TestLog.h"
 
-#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"

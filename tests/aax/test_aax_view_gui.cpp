@@ -5,8 +5,8 @@
 #include "tests/aax/AaxFakeView.h"
 #include "tests/support/TestLog.h"
 
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "Projects/Zarn/Zarn_AudioMan.h"
 

@@ -3,11 +3,11 @@
 // mode, with the control on its root pane and menus answered by a script; and a strip frame that
 // keeps which frames were drawn.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 

@@ -3,7 +3,7 @@
 // test unless ZARN_UPDATE_GOLDENS=1, which writes it from the drawing (with the tools' PNG writer)
 // for a person to look at before it is committed.
 
-#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/Drawing/KT_Context.h"
 #include "tools/PngWriter.h"
 
 #include <boost/test/unit_test.hpp>

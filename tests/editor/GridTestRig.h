@@ -5,10 +5,10 @@
 // bound to it, optionally a rack with one unit per module, and a view interface that keeps every
 // block the grid sends (and hands it back, as the engine would) and every module switch.
 
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Grid.h"
-#include "KT_Editor/KT_View_Rack.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Graphs/KT_View_Grid.h"
+#include "KT_Editor/Controls/Panes/KT_View_Rack.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <algorithm>

@@ -3,9 +3,9 @@
 // Curve and table blocks (their declared sizes chosen by the test), "Select" 0..15 and "Mode"
 // 0..2; the editor at (0, 0), 210 x 110 (its plot: (5, 5), 200 x 100) in play mode.
 
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <cstring>

@@ -4,8 +4,8 @@
 // "depth" starts at 0.75 although its descriptor's default is 0, so that a writer comparing
 // with the descriptor's default instead of the value as made would show.
 
-#include "KT_Editor/KT_PropertyInterface.h"
-#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // An editor over a test view interface, ready to read a skin: the built-in control types
 // registered, no controls yet; torn down in the order the view interface needs.
 
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <memory>

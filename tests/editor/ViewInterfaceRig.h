@@ -4,9 +4,9 @@
 // them as it does from a real audio manager. A recording InterCom target and a control that
 // keeps its messages stand in for the editor.
 
-#include "KT_Editor/KT_Base_View_Interface.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "support/TestModules.h"
 
 #include <cstdio>

@@ -3,10 +3,10 @@
 // an object that answers the image-loading passes, pixel copies of a context and the process's
 // thread count.
 
-#include "KT_Editor/KT_BuiltInControls.h"
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Objects/KT_Object.h"
 
 #include <algorithm>

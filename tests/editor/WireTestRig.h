@@ -5,11 +5,11 @@
 // instrument has neither: they are this rig's own), the six wire colours, and a view interface
 // that keeps text parameters as the engine would, so that undo records can read them back.
 
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Wire.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // blit's rectangle, the origin rule for shapes and text, text placement and anti-aliasing, arcs,
 // clipping, and the per-context font settings.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Font.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Font.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

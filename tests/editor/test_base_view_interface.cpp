@@ -2,8 +2,8 @@
 // changes through the engine's gate, the program image of the state, and the preset and
 // refresh notifications towards the view manager.
 
-#include "KT_Editor/KT_Base_View_Interface.h"
-#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/framework/MidiTestProduct.h"

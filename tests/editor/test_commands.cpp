@@ -3,13 +3,13 @@
 // of a selection, the GUI scale asking the host for the new size, the in-process clipboard, the
 // graphics gamma preference and the highlighting of layers by name.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_RootView.h"
-#include "KT_Editor/KT_SystemClipboard.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Control/KT_RootView.h"
+#include "KT_Editor/Window/KT_SystemClipboard.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -2,8 +2,8 @@
 // them reach the view manager as mouse-downs and which as double clicks, and what a double click
 // on a knob does for the host and the undo history.
 
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 

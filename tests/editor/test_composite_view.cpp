@@ -2,11 +2,11 @@
 // measured in the result (shadow, blur, bump); the script lines it writes and reads back with
 // the ids it refuses; the "comp" graphic that publishes the result; the inspector fields.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_CompositeView.h"
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_EditField.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_CompositeView.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_EditField.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -1,8 +1,8 @@
 // Compressed image data: a mostly transparent context kept as runs of its visible pixels, encoded
 // row by row and drawn back, shifted, into a context, byte for byte as it was painted.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_ViewCompressedImageData.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_ViewCompressedImageData.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

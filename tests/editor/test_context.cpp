@@ -1,7 +1,7 @@
 // The software drawing context: buffer sizing, state setters, the clip stack, text fitting,
 // truncation and word wrap, the paint colour and the light and primitive registries.
 
-#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/Drawing/KT_Context.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

@@ -1,8 +1,8 @@
 // The drawing context's pixel operations: the blend modes, the blits between contexts (copy,
 // nearest, bilinear) and the pixel filters, on small contexts; blurs across very wide rows.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Context.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Context.h"
 
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>

@@ -2,8 +2,8 @@
 // scale and origin), the column sweep of tall shapes, the alpha mask, gradients and shaders,
 // strokes, rectangle outlines, circles and ring sectors, and rows wider than any fixed array.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

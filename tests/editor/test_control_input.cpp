@@ -3,9 +3,9 @@
 // bounds records; wheel runs form one step; typed value entry sets values and answers whether it
 // took the key.
 
-#include "KT_Editor/KT_UndoObject.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

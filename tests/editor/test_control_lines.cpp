@@ -2,10 +2,10 @@
 // colour, graphic and PARAMETER lines; the prototype, LISTENER and PROPERTY lines; PROPERTY
 // reading; names that would not read back; whole trees through the script reader; and cloning.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"

@@ -3,9 +3,9 @@
 // MIDI learn of both parameters together, its active state, its script lines, links it refuses,
 // and linked controls that are deleted or reloaded away.
 
-#include "KT_Editor/KT_View_ControlLink.h"
-#include "KT_Editor/KT_View_Knob.h"
-#include "KT_Editor/KT_View_MidiLearn.h"
+#include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
+#include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/Controls/Values/KT_View_MidiLearn.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -2,8 +2,8 @@
 // names), the formatter chain (order, host, refused duplicates deleted), and a new empty
 // registrar after the old one is destroyed.
 
-#include "KT_Editor/KT_ControlRegistry.h"
-#include "KT_Editor/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ControlRegistry.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/support/TestLog.h"
 

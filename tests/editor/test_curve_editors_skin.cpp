@@ -1,12 +1,12 @@
 // The test skin with all five curve editors (tests/data/skins/curve-editors): read, written,
 // read again and written the same, and each editor is the real one, not a placeholder.
 
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_MultiOrder.h"
-#include "KT_Editor/KT_View_MultiPoint.h"
-#include "KT_Editor/KT_View_MultiStage.h"
-#include "KT_Editor/KT_View_SplineWave.h"
-#include "KT_Editor/KT_View_UnoSplineWave.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiStage.h"
+#include "KT_Editor/Controls/Curves/KT_View_SplineWave.h"
+#include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
 #include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

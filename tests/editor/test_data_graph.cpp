@@ -2,11 +2,11 @@
 // publish: a spectrum record, value curves, point pairs, an 8-bit trace, and the meters beside
 // them. Records are outside input, so the cases include broken ones.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GraphTrails.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_DataGraph.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Graphs/KT_View_DataGraph.h"
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"

@@ -2,9 +2,9 @@
 // read again and written the same, and each control is the real one, not a placeholder; the
 // designer page the plug-in ships ("EditorSetup.txt") reads without a placeholder too.
 
-#include "KT_Editor/KT_PlaceholderControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Draggable.h"
+#include "KT_Editor/Control/KT_PlaceholderControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

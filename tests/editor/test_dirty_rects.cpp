@@ -1,8 +1,8 @@
 // The view manager's dirty rectangles: how a new rectangle is cut to the root and the clip, and
 // merged into the eight slots; and a redraw around the excluded rectangle.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewManTestSupport.h"
 
 #include <boost/test/unit_test.hpp>

@@ -3,9 +3,9 @@
 // the checks of dropped data that claims any size and ends anywhere, dropped MIDI files, and the
 // dragged MIDI file in its private folder (never written through a link).
 
-#include "KT_Editor/KT_DragDrop.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

@@ -5,11 +5,11 @@
 // another kind, onto the source itself or from outside a drag change nothing; a click through a
 // source without data reaches the control beneath as a press and a release.
 
-#include "KT_Editor/KT_DragDrop.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Draggable.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KantilFrame/Base/KT_FunctorQueue.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"

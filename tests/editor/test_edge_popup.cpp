@@ -1,10 +1,10 @@
 // The popup's look of an item's state: a check mark beside checked items, greyed text (and
 // mark) for disabled ones, both together on a disabled checked item.
 
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_PopupMenu.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Window/KT_PopupMenu.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <boost/test/unit_test.hpp>

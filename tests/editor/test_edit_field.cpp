@@ -2,13 +2,13 @@
 // with a minimum above 0, the colour-channel bar, property texts, the colour and layer kinds,
 // following the bound value, and the "iterate" property.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_EditField.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_EditField.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

@@ -2,14 +2,14 @@
 // colour and graphic slots, listener sources, creating controls, size to fit with its undo step,
 // layers, and renaming; and the answers controls give to menus that list controls.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -2,11 +2,11 @@
 // and its command), setting a value, binding a module's controls into a container, reassigning
 // children to another module, and the graphic slots' items.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

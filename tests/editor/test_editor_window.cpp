@@ -2,8 +2,8 @@
 // (busy mouse, drags, wheel steps, keys, exposes), the cursor changes, the modifier bits, and the
 // window's argument checks.
 
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/support/TestLog.h"
 

@@ -2,7 +2,7 @@
 // 0: where each shape starts and ends, the step of its parameter, its levels; the clamps that
 // keep every shape on its array whatever the arguments; and the scaled variant at twice the size.
 
-#include "KT_Editor/KT_EQCurves.h"
+#include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
 
 #include <boost/test/unit_test.hpp>
 

@@ -4,13 +4,13 @@
 // values (which the timer polls); the curves follow the mode (baselines, shapes, which bands,
 // the meter output gain); the menu offers what the "EQ Mode" port allows; copy, paste and clear.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_EQCurves.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_EQ6_View.h"
-#include "KT_Editor/KT_View_EQView.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Graphs/KT_View_EQ6_View.h"
+#include "KT_Editor/Controls/Graphs/KT_View_EQView.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>

@@ -3,10 +3,10 @@
 // chooses. Gestures go through the view manager as synthetic mouse events; drawing goes into an
 // offscreen context that keeps the strokes, polygons and circles it was given.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GenericEQ_View.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 

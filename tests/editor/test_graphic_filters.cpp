@@ -2,12 +2,12 @@
 // which context, the bump's lighting, the shadow's highlight, shade and masks, the standard
 // chain and its overlay, and the Perlin noise with its sampling and painting.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Colour.h"
-#include "KT_Editor/KT_GraphicFilters.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_PropertyInterface.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Colour.h"
+#include "KT_Editor/Drawing/KT_GraphicFilters.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 #include "tools/PngWriter.h"

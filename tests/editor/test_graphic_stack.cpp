@@ -2,11 +2,11 @@
 // rules, insertion, the skin lines written and read back (with the adjustment layers), and the
 // refusal of lines that arrive out of order or would damage the tree.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_GraphicStack.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_GraphicStack.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 

@@ -2,10 +2,10 @@
 // for an empty or missing list, and items with a graphic id outside the slots skipped (logged
 // once) while the others still draw.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_GraphicsScene.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Graphs/KT_View_GraphicsScene.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

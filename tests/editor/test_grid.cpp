@@ -3,10 +3,10 @@
 // insert menus, what a structure's header does to the rack and the module flags, and the
 // structures it refuses. Drawing goes into offscreen contexts that record what was drawn.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_Label.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GridTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"

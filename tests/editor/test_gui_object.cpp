@@ -1,9 +1,9 @@
 // GUI objects: ids and names, the listed and immutable flags over subtrees and siblings, and the
 // searches by name.
 
-#include "KT_Editor/KT_GuiObject.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_GuiObject.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

@@ -3,14 +3,14 @@
 // alignment menu, its skin lines) and the state button (its state table, the fill bar, sizing
 // to its text, clipping).
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewLayout.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Header.h"
-#include "KT_Editor/KT_View_StateButton.h"
-#include "KT_Editor/KT_View_TextInput.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewLayout.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_Header.h"
+#include "KT_Editor/Controls/Values/KT_View_StateButton.h"
+#include "KT_Editor/Controls/Text/KT_View_TextInput.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

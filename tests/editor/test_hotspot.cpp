@@ -3,11 +3,11 @@
 // parent, names and the image folder are escaped for HTML, and the optional page file is written
 // whole or not at all.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Hotspot.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Hotspot.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -1,10 +1,10 @@
 // The image-folder scan: which PNG files become graphics, the film strips of "Animations" and
 // "Stickers", other skins' folders left out whatever the listing order, and the limits.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_AGG_Graphic.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_AGG_Graphic.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/PngTestFixtures.h"
 #include "tests/support/TestLog.h"
 

@@ -3,12 +3,12 @@
 // with and without channel info and what its items set, the init state and its question box,
 // the presets of the "Presets" list loaded from the menu, and its skin lines.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Button.h"
-#include "KT_Editor/KT_View_InfoDisplay.h"
-#include "KT_Editor/KT_View_MessageBox.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Button.h"
+#include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"

@@ -2,13 +2,13 @@
 // views), graphic slots, ports, name and properties; rows cloned when the skin has too few; and
 // the sizing of a section's header and list pane.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_ColourView.h"
-#include "KT_Editor/KT_View_EditField.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Designer/KT_View_ColourView.h"
+#include "KT_Editor/Controls/Text/KT_View_EditField.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

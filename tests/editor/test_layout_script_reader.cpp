@@ -3,10 +3,10 @@
 // the two reader cursors; and the limits of scripts that load further scripts (depth, count,
 // file names only inside the script folder).
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

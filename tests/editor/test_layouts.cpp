@@ -3,12 +3,12 @@
 // than the flow takes a line of its own, so a layout always ends), the spacer's line, settings
 // from skins kept within range, and a page of layouts that saves and reads back the same.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewLayout.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Header.h"
-#include "KT_Editor/KT_View_TextInput.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ViewLayout.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_Header.h"
+#include "KT_Editor/Controls/Text/KT_View_TextInput.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

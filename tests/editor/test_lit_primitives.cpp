@@ -3,12 +3,12 @@
 // limits, the descriptors' defaults, a pane registering its lights and primitives, and a
 // picture of a lit sphere.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_LitPrimitives.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_PropertyInterface.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_LitPrimitives.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/support/TestLog.h"
 #include "tools/PngWriter.h"
 

@@ -2,11 +2,11 @@
 // menu (lock, MIDI learn, the wheel raster) and its edit menu's layer mask, reached by a context
 // click and answered by a scripted choice; the choice handed to the whole selection.
 
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_PopupMenu.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Window/KT_PopupMenu.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

@@ -2,9 +2,9 @@
 // and which of their controls show, the base-latency notice, the answers and Escape, a layout
 // that lacks a control, and the message pane of an editor that cannot be built.
 
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_MessageBox.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

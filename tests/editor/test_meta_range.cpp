@@ -6,11 +6,11 @@
 // line reaches a handle at a full axis and full depth. The XY pad moves its two parameters
 // together in one undo step and sits its puck by their values.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Base_View_Interface.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_MetaRange.h"
-#include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Interface/KT_Base_View_Interface.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Values/KT_View_MetaRange.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/framework/MidiTestProduct.h"
 

@@ -5,11 +5,11 @@
 // parameters; the edit menu sets the mode, the axis formatters and binds the selection; the pad's
 // settings survive its skin lines, and the pan-width display shows the range it stands for.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ValueToString.h"
-#include "KT_Editor/KT_View_Knob.h"
-#include "KT_Editor/KT_View_MetaXY.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>

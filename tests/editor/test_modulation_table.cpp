@@ -2,9 +2,9 @@
 // texts, a source chosen from the menu inside an edit gesture with one undo step, the depth of a
 // selector's partner (dragged) and "-" for a selector without one.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_ModulationTable.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Graphs/KT_View_ModulationTable.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 

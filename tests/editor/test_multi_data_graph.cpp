@@ -4,11 +4,11 @@
 // the blur port's check and the axis marks. The graph's two data parameters pass by address:
 // the test's audio manager answers the addresses of the test's own records.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GraphTrails.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_MultiDataGraph.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Graphs/KT_View_MultiDataGraph.h"
 #include "KT_View/KT_Plot.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 #include "tests/editor/ViewInterfaceRig.h"

@@ -1,8 +1,8 @@
 // The order strip of the wave-set editor: it selects, reorders, copies and morphs the editor's
 // sets, walks its range marker back on the timer and fetches one stale preview per tick.
 
-#include "KT_Editor/KT_View_MultiOrder.h"
-#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
 #include "tests/editor/MultiPointRig.h"
 #include "tests/support/TestLog.h"
 

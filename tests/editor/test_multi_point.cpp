@@ -3,10 +3,10 @@
 // within their limits, the commands reshape sets and tables, and the set operations the order
 // strip calls change exactly the sets they name.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_PropertyInterface.h"
-#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
 #include "tests/editor/MultiPointRig.h"
 #include "tests/support/TestLog.h"
 

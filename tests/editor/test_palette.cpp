@@ -4,11 +4,11 @@
 // attachments written into the skin and read back. The unordered spline editor is a real client:
 // a click on a tool cell switches its tool.
 
-#include "KT_Editor/KT_PaletteClient.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Palette.h"
-#include "KT_Editor/KT_View_UnoSplineWave.h"
+#include "KT_Editor/Controls/Designer/KT_PaletteClient.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Designer/KT_View_Palette.h"
+#include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

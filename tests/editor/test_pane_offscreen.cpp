@@ -4,12 +4,12 @@
 // again; the log lines and edit-menu items of the offscreen context; and a pane inside the view
 // manager's dirty-rectangle redraw.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_Surface.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Panes/KT_View_Surface.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

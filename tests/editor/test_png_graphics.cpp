@@ -3,10 +3,10 @@
 // scaled copies, the pixels the AGG context draws (1:1, blended, stretched, turned) and the
 // menu picture.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_AGG_Graphic.h"
-#include "KT_Editor/KT_PixMapCache.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_AGG_Graphic.h"
+#include "KT_Editor/Drawing/KT_PixMapCache.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/PngTestFixtures.h"
 #include "tests/support/TestLog.h"
 

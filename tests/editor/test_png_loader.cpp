@@ -2,7 +2,7 @@
 // gamma follows the screen gamma, and bad or absurd files are refused with a reason and leave
 // the output untouched.
 
-#include "KT_Editor/KT_PngDecoder.h"
+#include "KT_Editor/Drawing/KT_PngDecoder.h"
 #include "tests/editor/PngTestFixtures.h"
 
 #include <boost/test/unit_test.hpp>

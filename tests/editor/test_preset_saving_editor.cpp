@@ -1,11 +1,11 @@
 // The editor's save reaches the instrument's preset list: the "Save Preset" box writes the file
 // through the list the view interface made, and the overwrite question's answers reach that
 // save ("Backup + Save" keeps the old file, "Cancel" changes nothing).
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_ViewPresetHost.h"
-#include "KT_Editor/KT_View_MessageBox.h"
-#include "KT_Editor/KT_View_PresetDialogs.h"
-#include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Presets/KT_ViewPresetHost.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/Presets/KT_View_PresetDialogs.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "tests/editor/ViewInterfaceRig.h"

@@ -3,14 +3,14 @@
 // presets, a click on a preset that loads it, the save button's save through the list, the
 // browser's broadcasts (folder up, clear folder, restore, show directory with a recorded
 // launcher) and the folder menus that come from the folders.
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_MessageBox.h"
-#include "KT_Editor/KT_View_PresetDialogs.h"
-#include "KT_Editor/KT_View_PresetViews.h"
-#include "KT_Editor/KT_View_TextField.h"
-#include "KT_Editor/KT_ViewPresetHost.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/Presets/KT_View_PresetDialogs.h"
+#include "KT_Editor/Presets/KT_View_PresetViews.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/Presets/KT_ViewPresetHost.h"
 #include "KT_Files/Presets/KT_PresetDatabase.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/KT_Sqlite.h"
@@ -22,7 +22,7 @@
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/PresetFolders.h"
 #include "Platform/KT_Platform.h"
-#include "KT_Editor/KT_DragDrop.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "tests/support/TestLog.h"
 

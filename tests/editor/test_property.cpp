@@ -1,8 +1,8 @@
 // Property descriptors: the lines written for properties that differ from their defaults, the
 // reading of one property from its text, choice names, and the reading table's life.
 
-#include "KT_Editor/KT_GuiObject.h"
-#include "KT_Editor/KT_PropertyInterface.h"
+#include "KT_Editor/Control/KT_GuiObject.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

@@ -3,9 +3,9 @@
 // and the bar, selection by name (message 70 once per change, scrolling every time), embedding
 // and the lines it writes back.
 
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_Rack.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Panes/KT_View_Rack.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

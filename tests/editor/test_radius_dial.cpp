@@ -4,8 +4,8 @@
 // no geometry. The dial sits at (0, 0), 64 x 64, with a 16 x 16 ball; gestures are synthetic
 // mouse events through the view manager.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_View_RadiusDial.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Values/KT_View_RadiusDial.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>

@@ -3,8 +3,8 @@
 // clients (hand-over between sliders, reports passed on, limits), bound parameters and its
 // script lines.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_View_RangeSlider.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 

@@ -3,9 +3,9 @@
 // settings, and the script lines it writes outside edit mode. The picture of a small root with
 // its grid is kept as a golden file (its suite runs in the release pass only).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_RootView.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_RootView.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -1,12 +1,12 @@
 // The root view's edit menu: its items and ticks, the grid and cloning choices, the view
 // manager's switches, saving the skin from the menu and the key items' message.
 
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_RootView.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Control/KT_RootView.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

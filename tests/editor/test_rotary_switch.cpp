@@ -3,9 +3,9 @@
 // gives the default; its settings go through a skin and back; a control link lists it; its ring
 // is cut into one segment per position.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_KnobInt.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_KnobInt.h"
 #include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

@@ -3,12 +3,12 @@
 // selects and colours shapes, the colour views it keeps told, and its offscreen drawing matching
 // the direct drawing pixel for pixel.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_Shape.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_ColourView.h"
-#include "KT_Editor/KT_View_ShapeView.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Designer/KT_View_ColourView.h"
+#include "KT_Editor/Controls/Curves/KT_View_ShapeView.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -5,14 +5,14 @@
 // shape in its graphic slot. The picture of every shape at 100 % and 200 % is kept as golden
 // files (that suite runs in the release pass only).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_Shape.h"
-#include "KT_Editor/KT_ShapePaths.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Knob.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/Drawing/KT_ShapePaths.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

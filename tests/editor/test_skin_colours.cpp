@@ -3,8 +3,8 @@
 // COL_ELEMENT lines as the tokenizer reads them back, and the lines written on the skin writer's
 // broadcast.
 
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/support/TestLog.h"

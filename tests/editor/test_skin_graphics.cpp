@@ -3,9 +3,9 @@
 // counts, the GRAPHIC and GR_PROPERTY lines and their reading back, the messages of the skin
 // writer and the image passes, and the view manager's graphic list.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_PropertyInterface.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/support/TestLog.h"

@@ -4,10 +4,10 @@
 // default skin file's reading and writing, reloading another skin, and a container's controls
 // written as a part and loaded under another parent.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_RootView.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_RootView.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "tests/editor/ViewInterfaceRig.h"

@@ -5,11 +5,11 @@
 // saved, read into a fresh editor and saved again: the two files are the same, byte for byte,
 // and the second editor holds what the first one did.
 
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ValueToString.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

@@ -2,14 +2,14 @@
 // the default and return-to-zero gestures, the discrete press mapping, the value bar, the layer
 // selection of attached panes, the fader box's cells and highlighted step, and the skin lines.
 
-#include "KT_Editor/KT_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_UndoObject.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_Slider.h"
+#include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Values/KT_View_Slider.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"

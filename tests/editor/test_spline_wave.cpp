@@ -7,8 +7,8 @@
 // initial curve (four humps over x 0 .. 4) one curve unit is 100 px across and 90 px up, and
 // joint k lies at (10 + 100 k, 100).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_View_SplineWave.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Curves/KT_View_SplineWave.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>

@@ -2,12 +2,12 @@
 // the cell drags and resize gestures on the selected layers, the wheel, the skin lines of its
 // settings, and the node view that lists and selects layers.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GraphicStack.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_ViewGraphicControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_NodeView.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_GraphicStack.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Control/KT_ViewGraphicControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_NodeView.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 

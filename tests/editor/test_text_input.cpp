@@ -3,12 +3,12 @@
 // time, the cleaning of typed text, and text of several lines (line ends, the caret across
 // lines, the lines drawn).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_MessageBox.h"
-#include "KT_Editor/KT_View_TextField.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

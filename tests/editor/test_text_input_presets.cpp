@@ -2,12 +2,12 @@
 // keys, the meta texts it writes, the names it refuses, and the save through a recording list
 // that asks about files that exist.
 
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_ViewPresetHost.h"
-#include "KT_Editor/KT_View_MessageBox.h"
-#include "KT_Editor/KT_View_PresetDialogs.h"
-#include "KT_Editor/KT_View_TextField.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Presets/KT_ViewPresetHost.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/Presets/KT_View_PresetDialogs.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

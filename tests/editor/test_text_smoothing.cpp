@@ -2,9 +2,9 @@
 // default) a label's strokes carry grey levels between the text's colour and the background's,
 // with "NO" the label holds the two colours only.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

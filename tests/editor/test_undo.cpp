@@ -2,10 +2,10 @@
 // too, alt+u and alt+r, through the window's event routing), a new change ending the undone
 // branch, unchanged gestures dropped, a series of key moves as one step, and the undo buttons.
 
-#include "KT_Editor/KT_UndoObject.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

@@ -7,9 +7,9 @@
 // The editor is 420 x 220 at the origin: its curve rectangle is (10, 10, 400, 200), so the
 // initial points (0, 0), (0.5, 1), (1, 0) lie at (10, 210), (210, 10) and (410, 210).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_View_RangeSlider.h"
-#include "KT_Editor/KT_View_UnoSplineWave.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
+#include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>

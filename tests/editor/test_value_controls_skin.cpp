@@ -2,12 +2,12 @@
 // pads and control link bring: read, written, read again and written the same, settings and
 // links included.
 
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_ControlLink.h"
-#include "KT_Editor/KT_View_InfoDisplay.h"
-#include "KT_Editor/KT_View_MetaXY.h"
-#include "KT_Editor/KT_View_RangeSlider.h"
-#include "KT_Editor/KT_View_Slider.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
+#include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
+#include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
+#include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
+#include "KT_Editor/Controls/Values/KT_View_Slider.h"
 #include "tests/editor/SkinTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

@@ -2,10 +2,10 @@
 // under a shift-pressed focus control, parameter references, and output that stays inside its
 // buffer whatever the value.
 
-#include "KT_Editor/KT_ControlRegistry.h"
-#include "KT_Editor/KT_ValueToString.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_ControlRegistry.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"
 

@@ -2,11 +2,11 @@
 // parameters as host gestures, masters and slaves, push-only release, radio rows over bit
 // fields, the bounded value-text table, web addresses and the lines a button writes.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ButtonAction.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Button.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_ButtonAction.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Button.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"

@@ -2,9 +2,9 @@
 // value curve both ways with the echo of a gesture, data parameters, the info line, and the
 // control tree (children, moves, layers, drawing order).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ValueToString.h"
-#include "KT_Editor/KT_ViewControl.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"

@@ -6,13 +6,13 @@
 // back. Its picture at 100 % and 200 % is kept as golden files (that suite runs in the release
 // pass only).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Display.h"
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_ValueDisplay.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_Display.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"

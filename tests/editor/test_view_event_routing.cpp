@@ -3,8 +3,8 @@
 // while dragging, keyboard navigation between controls, edit-mode selection and the double click
 // that renames or reaches a label.
 
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>

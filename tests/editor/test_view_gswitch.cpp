@@ -3,11 +3,11 @@
 // loaded on the next tick (the switch itself goes with the old skin), and the wheel changes
 // nothing. Its own icon stays inside its bounds and shows the accent.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_GSwitch.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

@@ -3,7 +3,7 @@
 // the published map, the LED and page parameters, and the marks host threads leave.
 
 #include "tests/editor/ViewInterfaceRig.h"
-#include "KT_Editor/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "tests/support/EditorParameterPath.h"
 #include "tests/support/TestLog.h"

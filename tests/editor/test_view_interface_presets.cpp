@@ -7,7 +7,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TestLog.h"
 
-#include "KT_Editor/KT_ViewPresetHost.h"
+#include "KT_Editor/Presets/KT_ViewPresetHost.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "ObjectLibrary/KT_PreferencesView.h"

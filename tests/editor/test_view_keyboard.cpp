@@ -4,11 +4,11 @@
 // pictures of many octaves stays within its keys and within notes 0 to 127. Its vector look at
 // 100 % and 200 % is kept as golden files (that suite runs in the release pass only).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Keyboard.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

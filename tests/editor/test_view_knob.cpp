@@ -2,10 +2,10 @@
 // control base's gestures, and its drawn value arc grows with the value at every scale. Its
 // picture at 100 % and 150 % is kept as golden files (that suite runs in the release pass only).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_BuiltInControls.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Knob.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

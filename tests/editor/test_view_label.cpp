@@ -1,12 +1,12 @@
 // The label control, the font control it builds on, and splitting texts into lines.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_BuiltInControls.h"
-#include "KT_Editor/KT_Font.h"
-#include "KT_Editor/KT_FontControl.h"
-#include "KT_Editor/KT_TextUtil.h"
-#include "KT_Editor/KT_View_Label.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Drawing/KT_Font.h"
+#include "KT_Editor/Controls/Text/KT_FontControl.h"
+#include "KT_Editor/Control/KT_TextUtil.h"
+#include "KT_Editor/Controls/Text/KT_View_Label.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

@@ -3,8 +3,8 @@
 // update, the instance records with the view preferences, the registry's life); the built-in
 // colours; the priority lists, the busy count, the timer chain and the image-loading passes.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "ObjectLibrary/KT_PreferencesView.h"

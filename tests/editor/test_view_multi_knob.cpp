@@ -4,14 +4,14 @@
 // their names, check marks and undo steps; the label's name; its arcs and text row as drawn at
 // 100 % and 200 %; its properties as skins write and read them.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_BuiltInControls.h"
-#include "KT_Editor/KT_ControlRegistry.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Label.h"
-#include "KT_Editor/KT_View_MultiKnob.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Control/KT_ControlRegistry.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_Label.h"
+#include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"

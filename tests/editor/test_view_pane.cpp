@@ -2,11 +2,11 @@
 // moving and rack order by the mouse, the lines it writes and reads back, and the rounded pane's
 // corners and border in pixels.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_Shape.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
 

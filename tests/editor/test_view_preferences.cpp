@@ -2,8 +2,8 @@
 // setting with and without telling listeners, option lists, listener registrations (ended at
 // shutdown), loading the preferences file and the V_PROPERTY lines of scripts.
 
-#include "KT_Editor/KT_GuiObject.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_GuiObject.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "ObjectLibrary/KT_PreferencesEntry.h"

@@ -5,11 +5,11 @@
 // label ("..." for "none") and its value menu; the offset from its edit menu and its property;
 // the record mark it draws.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_RecKnob.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"

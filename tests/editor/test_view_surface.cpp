@@ -2,8 +2,8 @@
 // without a parent asking for its offscreen context, and a skin holding a "CollPane" and a
 // "Surface" that reads back and writes the same bytes.
 
-#include "KT_Editor/KT_View_Pane.h"
-#include "KT_Editor/KT_View_Surface.h"
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Controls/Panes/KT_View_Surface.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 

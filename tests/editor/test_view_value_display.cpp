@@ -2,11 +2,11 @@
 // polling that redraws only on a change (always for a value that is not a number), the film
 // strip frame for the value, and a free display that draws its body only.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_ValueDisplay.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"

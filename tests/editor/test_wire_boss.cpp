@@ -5,9 +5,9 @@
 // plugs and looping chains skipped, colours kept in the colour map, and an undo step that brings
 // a sequence text back brings the chains back.
 
-#include "KT_Editor/KT_UndoObject.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Wire.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Files/KT_SerializableDictionary.h"
 #include "tests/editor/WireTestRig.h"
 #include "tests/support/TestLog.h"

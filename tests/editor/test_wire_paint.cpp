@@ -3,8 +3,8 @@
 // worker that paints natural wires into run-compressed images (started on request, stopped and
 // restarted, jobs dropped per plug and per editor while it runs).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_WirePaint.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Panes/KT_WirePaint.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>

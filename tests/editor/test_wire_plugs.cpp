@@ -4,11 +4,11 @@
 // items, "WireUp!" with malformed names, and plugs deleted in any order leave no plug pointing
 // at them (run under AddressSanitizer).
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Wire.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ViewManTestSupport.h"

@@ -7,12 +7,12 @@
 // URI in the peer, and the file holds the dragged bytes; a preset's drag out lands the preset
 // file's URI there.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_DragDrop.h"
-#include "KT_Editor/KT_UriList.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Draggable.h"
-#include "KT_Editor/KT_XdndDrop.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/Window/KT_UriList.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Draggable.h"
+#include "KT_Editor/Window/KT_XdndDrop.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"

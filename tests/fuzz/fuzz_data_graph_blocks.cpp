@@ -8,9 +8,9 @@
 // Whatever the block says: the plot keeps at most 1024 points, all finite; a spectrum keeps at
 // most 32 marks with the end mark after them; a points plot lies inside the graph.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GraphTrails.h"
-#include "KT_Editor/KT_View_DataGraph.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
+#include "KT_Editor/Controls/Graphs/KT_View_DataGraph.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -9,9 +9,9 @@
 // a block the receiver sends has its declared size and holds the dropped data's start followed by
 // zeros only.
 
-#include "KT_Editor/KT_DragDrop.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Draggable.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -8,10 +8,10 @@
 // the claimed bytes, texts reach the control terminated inside the count, and preset paths reach
 // it only when they lie inside the folder.
 
-#include "KT_Editor/KT_BuiltInControls.h"
-#include "KT_Editor/KT_DragDrop.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

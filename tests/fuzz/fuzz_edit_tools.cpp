@@ -4,11 +4,11 @@
 // with the mouse (eye painting, selection painting, moves, stepping in and out, scrolling): the
 // tree stays a tree whose links agree.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Hotspot.h"
-#include "KT_Editor/KT_View_TreeGraph.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_Hotspot.h"
+#include "KT_Editor/Controls/Graphs/KT_View_TreeGraph.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

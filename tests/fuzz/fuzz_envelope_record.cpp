@@ -6,7 +6,7 @@
 // refused record untouched. The accepted record then goes through insertions, removals and the
 // curve of every segment, which keep those rules and give finite curves.
 
-#include "KT_Editor/KT_View_MultiStage.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiStage.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -5,11 +5,11 @@
 //
 // The input is read as steps of one operation byte and five 32-bit floats.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_EQCurves.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_EQ6_View.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Graphs/KT_View_EQ6_View.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

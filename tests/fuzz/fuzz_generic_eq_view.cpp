@@ -6,8 +6,8 @@
 //
 // Each step is one byte of operation and the bytes its arguments take.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GenericEQ_View.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

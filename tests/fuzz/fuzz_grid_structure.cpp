@@ -9,8 +9,8 @@
 // to 4 columns and 1 to 16 rows; no action changes the header, loses or duplicates a cell, or
 // touches flag bits other than the switch, removal, input and side-chain bits.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuTable.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
 #include "tests/editor/GridTestRig.h"
 #include "tests/fuzz/FuzzSupport.h"
 

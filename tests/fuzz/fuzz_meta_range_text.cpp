@@ -2,7 +2,7 @@
 // depth parameter names the range reads its axis from. A number is taken only from 11 to 88, its
 // tens are the axis (1..8) and its units the slot; an axis name is one of the eight PCore axes.
 
-#include "KT_Editor/KT_View_MetaRange.h"
+#include "KT_Editor/Controls/Values/KT_View_MetaRange.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 // Whatever the records say: a curve maps to at most 16386 points, every one finite and within
 // the graph's far limit, and every update and draw comes back.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_GraphTrails.h"
-#include "KT_Editor/KT_NamedColour.h"
-#include "KT_Editor/KT_View_MultiDataGraph.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Controls/Graphs/KT_View_MultiDataGraph.h"
 #include "KT_View/KT_Plot.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/editor/ViewInterfaceRig.h"

@@ -3,8 +3,8 @@
 // leaves the output as it was. What decodes is drawn into a small context stretched and turned,
 // so that odd sizes reach the drawing code as well.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_PngDecoder.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_PngDecoder.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <string>

@@ -6,9 +6,9 @@
 // Whatever the items say: nothing is read outside the list, every drawn rectangle is finite, and
 // drawn plus skipped items never exceed the list.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_View_GraphicsScene.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Controls/Graphs/KT_View_GraphicsScene.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "tests/editor/ViewInterfaceRig.h"

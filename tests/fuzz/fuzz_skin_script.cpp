@@ -7,10 +7,10 @@
 // Every graphic the lines made is then drawn at three values into a small picture, so that the
 // members a skin gives a vector shape reach its outline builders.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>

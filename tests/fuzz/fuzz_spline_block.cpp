@@ -5,12 +5,12 @@
 //
 // Each step is one byte of operation and four bytes of arguments.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_SplineWave.h"
-#include "KT_Editor/KT_View_UnoSplineWave.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Curves/KT_View_SplineWave.h"
+#include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // the limit; it sizes, draws and writes its lines, and those lines read back into stacks that
 // keep the same rules.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_Graphic.h"
-#include "KT_Editor/KT_GraphicStack.h"
-#include "KT_Editor/KT_ViewMan.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_GraphicStack.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>

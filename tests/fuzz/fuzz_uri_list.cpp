@@ -3,7 +3,7 @@
 // ".." segments, each of them within the length cap, and each path's own URI reads back as that
 // path alone; a refused list gives no path and says why.
 
-#include "KT_Editor/KT_UriList.h"
+#include "KT_Editor/Window/KT_UriList.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>

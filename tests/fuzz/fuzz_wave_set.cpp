@@ -4,10 +4,10 @@
 // bytes hold, the point count stays within 4..32, previews and drawing stay inside their
 // buffers, and the edit commands and set operations run on what was taken.
 
-#include "KT_Editor/KT_AGG_Context.h"
-#include "KT_Editor/KT_MenuTable.h"
-#include "KT_Editor/KT_View_MultiOrder.h"
-#include "KT_Editor/KT_View_MultiPoint.h"
+#include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
+#include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
 #include "tests/editor/MultiPointRig.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -8,7 +8,7 @@
 // itself or into a loop, a chain joins plugs of the same source, and the texts stay inside their
 // buffers.
 
-#include "KT_Editor/KT_View_Wire.h"
+#include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "tests/editor/WireTestRig.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -4,11 +4,11 @@
 // info line is formatted once per change, and only a record with the refresh flag makes the view
 // manager refresh every parameter.
 
-#include "KT_Editor/KT_ParameterPort.h"
-#include "KT_Editor/KT_ValueToString.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Control/KT_ParameterPort.h"
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <boost/test/unit_test.hpp>

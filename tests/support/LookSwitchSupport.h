@@ -3,11 +3,11 @@
  * Helpers of the plug-in format tests that drive the editor's look switch inside a host's
  * window: placing one through the editor's own script reader, and reading the scale it sets.
  */
-#include "KT_Editor/KT_MenuPresenter.h"
-#include "KT_Editor/KT_ViewControl.h"
-#include "KT_Editor/KT_ViewMan.h"
-#include "KT_Editor/KT_View_GSwitch.h"
-#include "KT_Editor/KT_View_Interface.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <boost/test/unit_test.hpp>

@@ -1,0 +1,344 @@
+// The control base's geometry: moves, resizes, scales and alignments of controls with their
+// subtrees (and, in edit mode, along the selection chain), the bounds a control shows and edits,
+// and the searches that find the control under a point or in a rectangle.
+
+#include "KT_Editor/Control/KT_ViewControl.h"
+
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KantilFrame/Base/KT_STD.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/** Longest selection chain followed; a chain linked into a loop stops there. */
+constexpr int32_t kMaxSelectionChain = 1 << 16;
+/** How deep resizes may pass from a prototype to its copies and on to theirs. */
+constexpr int32_t kMaxPrototypeDepth = 32;
+int32_t gPrototypeDepth = 0;
+
+/**
+ * Runs `step` on each control of the selection chain after `start`, for as long as the control
+ * handing on is selected (a control that is not selected ends the chain).
+ */
+template <typename Step> void followSelection(KT_ViewControl* start, Step step)
+{
+    KT_ViewControl* current = start;
+    for (int32_t n = 0; n < kMaxSelectionChain; ++n) {
+        if ((current->getControlFlags() & kCtlSelected) == 0)
+            return;
+        KT_ViewControl* next = current->getNextSelected();
+        if (next == nullptr || next == start)
+            return;
+        step(*next);
+        current = next;
+    }
+    KT_STD::debugPrint("selection chain of %s does not end", start->getName());
+}
+
+} // namespace
+
+// ---- bounds ------------------------------------------------------------------------------------
+
+void KT_ViewControl::setBounds(const KT_Rect& bounds)
+{
+    redrawSelf();
+    mBounds = bounds;
+    redrawSelf();
+}
+
+float KT_ViewControl::getRelativeX() const
+{
+    const KT_ViewControl* parent = getParentControl();
+    return parent != nullptr ? mBounds.x - parent->mBounds.x : mBounds.x;
+}
+
+float KT_ViewControl::getRelativeY() const
+{
+    const KT_ViewControl* parent = getParentControl();
+    return parent != nullptr ? mBounds.y - parent->mBounds.y : mBounds.y;
+}
+
+void KT_ViewControl::offsetTree(float dx, float dy)
+{
+    mBounds.x += dx;
+    mBounds.y += dy;
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child))
+        child->offsetTree(dx, dy);
+    boundsChanged();
+}
+
+KT_Rect KT_ViewControl::getVisibleBounds() const
+{
+    if (isInEditMode()) {
+        KT_Rect edit;
+        getEditBounds(edit, false);
+        return edit;
+    }
+    const KT_ViewControl* parent = getParentControl();
+    if (parent == nullptr)
+        return mBounds;
+    KT_Rect visible = getEffectBounds();
+    if (parent->isContainer()) {
+        visible.intersect(parent->mBounds);
+        if (visible.w <= 0.f || visible.h <= 0.f)
+            return { mBounds.x, mBounds.y, 0.f, 0.f };
+    }
+    return visible;
+}
+
+void KT_ViewControl::getEditBounds(KT_Rect& out, bool accumulate) const
+{
+    if (!accumulate)
+        out = mBounds;
+    // Later siblings in a loop, children by recursion.
+    for (const KT_ViewControl* control = this; control != nullptr;
+         control = accumulate ? nextControlAfter(control) : nullptr) {
+        if (accumulate)
+            out.unite(control->mBounds);
+        if (control->isInEditMode())
+            if (const KT_ViewControl* child = firstControlFrom(control->getFirstChild()))
+                child->getEditBounds(out, true);
+    }
+}
+
+// ---- moves, resizes, scales --------------------------------------------------------------------
+
+void KT_ViewControl::moveBy(float dx, float dy, bool siblingsToo, bool alongSelection)
+{
+    // The old place repaints first, the new one after (both only while shown).
+    redrawSelf();
+    mBounds.x += dx;
+    mBounds.y += dy;
+    if (KT_ViewControl* child = firstControlFrom(getFirstChild()))
+        child->moveBy(dx, dy, true, false);
+    boundsChanged();
+    redrawSelf();
+    // Later siblings in a loop, each by its own override: long chains cost no stack depth.
+    if (siblingsToo)
+        for (KT_ViewControl* next = nextControlAfter(this); next != nullptr;
+             next = nextControlAfter(next))
+            next->moveBy(dx, dy, false, false);
+    if (alongSelection)
+        followSelection(this, [&](KT_ViewControl& c) { c.moveBy(dx, dy, false, false); });
+}
+
+void KT_ViewControl::moveTo(const KT_Point& origin, bool alongSelection)
+{
+    moveBy(origin.x - mBounds.x, origin.y - mBounds.y, false, alongSelection);
+}
+
+void KT_ViewControl::resizeBy(float left, float top, float right, float bottom, bool alongSelection)
+{
+    redrawSelf();
+    mBounds.x -= left;
+    mBounds.y -= top;
+    mBounds.w += left + right;
+    mBounds.h += top + bottom;
+    if (mBounds.w < kMinEditSize)
+        mBounds.w = kMinEditSize;
+    if (mBounds.h < kMinEditSize)
+        mBounds.h = kMinEditSize;
+    if (alongSelection)
+        followSelection(
+            this, [&](KT_ViewControl& c) { c.resizeBy(left, top, right, bottom, false); });
+    redrawSelf();
+    if (mViewMan != nullptr && mViewMan->getConstructionHistory()) {
+        // The copies made from this control resize alike (and theirs after them).
+        if (gPrototypeDepth < kMaxPrototypeDepth) {
+            ++gPrototypeDepth;
+            float deltas[4] = { left, top, right, bottom };
+            sendMessage(kObjControl, kMsgPrototypeResized, 0, deltas);
+            --gPrototypeDepth;
+        } else {
+            KT_STD::debugPrint("%s: copies of copies nest too deep to follow", getName());
+        }
+    }
+    boundsChanged();
+}
+
+void KT_ViewControl::followPrototypeResize(const KT_ViewControl* prototype, const float* deltas)
+{
+    if (prototype == nullptr || deltas == nullptr || prototype != mPrototype
+        || (mControlFlags & kCtlSelected) != 0)
+        return;
+    resizeBy(deltas[0], deltas[1], deltas[2], deltas[3], false);
+}
+
+void KT_ViewControl::scaleBy(float sx, float sy, bool siblingsToo, bool alongSelection)
+{
+    redrawSelf();
+    mBounds.w *= sx;
+    mBounds.h *= sy;
+    // Each child scales with its subtree, then moves so that it keeps its place in proportion.
+    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+         child = nextControlAfter(child)) {
+        child->scaleBy(sx, sy, false, false);
+        child->moveBy((sx - 1.f) * (child->mBounds.x - mBounds.x),
+            (sy - 1.f) * (child->mBounds.y - mBounds.y), false, false);
+    }
+    if (siblingsToo)
+        for (KT_ViewControl* next = nextControlAfter(this); next != nullptr;
+             next = nextControlAfter(next))
+            next->scaleBy(sx, sy, false, false);
+    if (alongSelection)
+        followSelection(this, [&](KT_ViewControl& c) { c.scaleBy(sx, sy, false, false); });
+    boundsChanged();
+    redrawSelf();
+}
+
+void KT_ViewControl::alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection)
+{
+    KT_Rect placed = mBounds;
+    placed.alignTo(rect, code);
+    moveBy(placed.x - mBounds.x, placed.y - mBounds.y, false, false);
+    if (alongSelection)
+        followSelection(this, [&](KT_ViewControl& c) { c.alignBounds(rect, code, false); });
+}
+
+// ---- hit testing -------------------------------------------------------------------------------
+
+KT_ViewControl* KT_ViewControl::getControlInPoint(
+    const KT_Point& point, bool relative, KT_ViewControl* candidate)
+{
+    // Later siblings lie on top and are asked first, each with the candidate the controls
+    // before it hand on. The candidates are worked out front to back, the answers back to front.
+    std::vector<KT_ViewControl*> chain;
+    std::vector<KT_ViewControl*> candidates;
+    KT_ViewControl* handed = candidate;
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
+        chain.push_back(c);
+        candidates.push_back(handed);
+        handed = c->handOnCandidate(point, handed);
+    }
+    for (size_t i = chain.size(); i-- > 0;)
+        if (KT_ViewControl* hit = chain[i]->hitTest(point, relative, candidates[i]))
+            return hit;
+    return nullptr;
+}
+
+int32_t KT_ViewControl::priorityOrder(const KT_ViewControl* control) const
+{
+    return mViewMan != nullptr && control != nullptr
+        ? mViewMan->getPriorityIndex(const_cast<KT_ViewControl*>(control))
+        : -1;
+}
+
+KT_ViewControl* KT_ViewControl::handOnCandidate(const KT_Point& point, KT_ViewControl* candidate)
+{
+    if (!isVisible() || !mBounds.contains(point))
+        return candidate;
+    const int32_t p = mPriority;
+    const int32_t f = candidate != nullptr ? candidate->mPriority : 0;
+    if (p != 0 && f >= p) {
+        if (f == p && priorityOrder(candidate) < priorityOrder(this))
+            return this;
+        return candidate;
+    }
+    return this;
+}
+
+KT_ViewControl* KT_ViewControl::hitTest(
+    const KT_Point& point, bool relative, KT_ViewControl* candidate)
+{
+    if (!isVisible())
+        return nullptr;
+    if (relative)
+        KT_STD::debugPrint("getControlInPoint RELATIVE");
+    const bool inside = mBounds.contains(point);
+    KT_ViewControl* firstChild = firstControlFrom(getFirstChild());
+    if (!inside && (firstChild == nullptr || !isInEditMode()))
+        return nullptr;
+    const int32_t p = mPriority;
+    const int32_t f = candidate != nullptr ? candidate->mPriority : 0;
+    if (!isInEditMode() && p != 0 && f >= p
+        && !(f == p && priorityOrder(candidate) < priorityOrder(this)))
+        return nullptr;
+
+    KT_ViewControl* found = nullptr;
+    if (firstChild != nullptr) {
+        found = firstChild->getControlInPoint(point, relative, nullptr);
+    } else if (p == 0) {
+        // A priority control lying over a plain one wins where it ranks above the container.
+        const KT_ViewControl* parent = getParentControl();
+        if (parent != nullptr && candidate != nullptr) {
+            const int32_t q = parent->mPriority;
+            if (q < f || (q == f && priorityOrder(parent) < priorityOrder(candidate)))
+                found = candidate;
+        }
+    }
+    return inside && found == nullptr ? this : found;
+}
+
+KT_ViewControl* KT_ViewControl::getControlBelow(const KT_Point& point) const
+{
+    for (KT_Tree* node = getPrevSibling(); node != nullptr; node = node->getPrevSibling()) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control != nullptr && control->isVisible() && control->mBounds.contains(point))
+            return control;
+    }
+    return nullptr;
+}
+
+KT_ViewControl* KT_ViewControl::getControlInRect(const KT_Rect& rect, bool relative)
+{
+    if (relative)
+        KT_STD::debugPrint("getControlInRect RELATIVE");
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
+        if (!c->isVisible())
+            continue;
+        KT_Rect area = c->mBounds;
+        if (c->isInEditMode())
+            c->getEditBounds(area, false);
+        if (!area.touches(rect))
+            continue;
+        KT_ViewControl* child = firstControlFrom(c->getFirstChild());
+        KT_ViewControl* inChild = child != nullptr ? child->getControlInRect(rect, false) : nullptr;
+        return inChild != nullptr ? inChild : c;
+    }
+    return nullptr;
+}
+
+// ---- searches ----------------------------------------------------------------------------------
+
+void KT_ViewControl::findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list)
+{
+    if (typeName == nullptr)
+        return;
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
+        const KT_ControlTypeInfo* type = c->getTypeName();
+        if (type != nullptr && std::strncmp(type->typeName, typeName, sizeof(type->typeName)) == 0)
+            list.push_back(c);
+        if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
+            child->findControlsByType(typeName, list);
+    }
+}
+
+KT_ViewControl* KT_ViewControl::findParentRack() const
+{
+    for (KT_ViewControl* parent = getParentControl(); parent != nullptr;
+         parent = parent->getParentControl()) {
+        const KT_ControlTypeInfo* type = parent->getTypeName();
+        if (type == nullptr)
+            return nullptr;
+        if (std::strncmp(type->typeName, "Rack", sizeof(type->typeName)) == 0)
+            return parent;
+    }
+    return nullptr;
+}
+
+void KT_ViewControl::visit(Visitor& visitor)
+{
+    visitor.visit(*this);
+    KT_ViewControl* current = this;
+    for (int32_t n = 0; n < kMaxSelectionChain; ++n) {
+        KT_ViewControl* next = current->mNextSelected;
+        if (next == nullptr || next == this)
+            return;
+        visitor.visit(*next);
+        current = next;
+    }
+    KT_STD::debugPrint("selection chain of %s does not end", getName());
+}

@@ -1,0 +1,802 @@
+// The control base's input: the wrappers the view manager calls for presses, drags, releases,
+// wheel runs and keys (edit gestures and undo records around the control's own handlers in play
+// mode; moves and resizes of the selection in edit mode), typed value entry, and the undo
+// records (the view manager keeps their groups, KT_ViewManUndo.cpp).
+
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+/** A parameter whose gestures record the whole instrument state (a preset selector). */
+constexpr int32_t kCtlInStateUndoFlag = KT_PF_StateGesture;
+/** A parameter whose gestures record nothing. */
+constexpr int32_t kCtlInNoUndoFlag = KT_PF_NoUndo;
+/** Modifier bits of presses and keys. */
+constexpr uint32_t kCtlInShift = 1;
+constexpr uint32_t kCtlInContext = 2;
+constexpr uint32_t kCtlInControl = 4;
+constexpr uint32_t kCtlInAlt = 8;
+/** Typed characters kept at most. */
+constexpr size_t kCtlInMaxTyped = 10;
+/** The message that asks a container to show the layer of a child (after undo). */
+constexpr int32_t kCtlInMsgShowChild = 92;
+/** Selection chains and subtrees walked at most (a runaway chain stops there). */
+constexpr int32_t kCtlInMaxVisits = 1 << 20;
+
+bool ctlInRecordsValue(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
+        || type == kPortComplex || type == kPortReference;
+}
+
+bool ctlInIsFloatType(int32_t type)
+{
+    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
+        || type == kPortReference;
+}
+
+bool ctlInInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
+{
+    for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
+        if (node == subtree)
+            return true;
+    return false;
+}
+
+/** The data block size of a data parameter: its maximum in whole bytes. */
+size_t ctlInDataSize(const ParameterInfo& record)
+{
+    return record.maxValue >= 1.f && record.maxValue < 16777216.f ? size_t(record.maxValue) : 0;
+}
+
+/** Bounds records for `control`, its subtree when asked and its later siblings when asked. */
+void ctlInPushBounds(KT_ViewMan& viewMan, KT_ViewControl* control, const char* name, bool resize,
+    bool childrenToo, bool siblingsToo, int32_t& visits)
+{
+    for (KT_ViewControl* c = control; c != nullptr && visits < kCtlInMaxVisits;
+         c = siblingsToo ? nextControlAfter(c) : nullptr) {
+        ++visits;
+        viewMan.addUndoObject(std::make_unique<KT_ViewControl_BoundsUndo>(name, c, resize));
+        if (childrenToo)
+            if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
+                ctlInPushBounds(viewMan, child, name, resize, true, true, visits);
+    }
+}
+
+} // namespace
+
+char KT_ViewControl::gTypedText[16] = {};
+bool KT_ViewControl::gTyping = false;
+
+// ---- undo records -------------------------------------------------------------------------------
+
+KT_UndoObject::KT_UndoObject(const char* name)
+    : KT_GuiObject(nullptr)
+{
+    setName(name);
+}
+
+void KT_UndoGroup::add(std::unique_ptr<KT_UndoObject> record)
+{
+    if (record == nullptr)
+        return;
+    record->begin();
+    mRecords.push_back(std::move(record));
+}
+
+bool KT_UndoGroup::end()
+{
+    bool changed = false;
+    for (const auto& record : mRecords)
+        changed = record->end() || changed;
+    return changed;
+}
+
+void KT_UndoGroup::undo()
+{
+    for (const auto& record : mRecords) {
+        record->undo();
+        record->setDone(false);
+    }
+}
+
+void KT_UndoGroup::redo()
+{
+    for (const auto& record : mRecords) {
+        record->redo();
+        record->setDone(true);
+    }
+}
+
+const char* KT_UndoGroup::name() const
+{
+    return mRecords.empty() ? "" : mRecords.front()->getName();
+}
+
+bool KT_UndoGroup::refersTo(const KT_ViewControl* subtree) const
+{
+    return std::any_of(mRecords.begin(), mRecords.end(),
+        [subtree](const auto& record) { return record->refersTo(subtree); });
+}
+
+KT_ViewControl_BoundsUndo::KT_ViewControl_BoundsUndo(
+    const char* name, KT_ViewControl* control, bool resize)
+    : KT_UndoObject(name)
+    , mControl(control)
+    , mBefore(control->getBounds())
+    , mAfter(control->getBounds())
+    , mResize(resize)
+{
+}
+
+bool KT_ViewControl_BoundsUndo::end()
+{
+    mAfter = mControl->getBounds();
+    return mAfter.x != mBefore.x || mAfter.y != mBefore.y || mAfter.w != mBefore.w
+        || mAfter.h != mBefore.h;
+}
+
+void KT_ViewControl_BoundsUndo::restore(const KT_Rect& target)
+{
+    const KT_Rect now = mControl->getBounds();
+    const float dx = target.x - now.x;
+    const float dy = target.y - now.y;
+    if (mResize)
+        mControl->resizeBy(-dx, -dy, (target.w - now.w) + dx, (target.h - now.h) + dy);
+    else
+        mControl->moveBy(dx, dy, false);
+}
+
+void KT_ViewControl_BoundsUndo::undo()
+{
+    restore(mBefore);
+}
+
+void KT_ViewControl_BoundsUndo::redo()
+{
+    restore(mAfter);
+}
+
+bool KT_ViewControl_BoundsUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+KT_ViewControl_LockUndo::KT_ViewControl_LockUndo(
+    const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control, int32_t ports)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+{
+    for (int32_t i = 0; i < control->getNumPorts() && i < ports; ++i)
+        if (const ParameterInfo* record = control->getParamInfo(i))
+            mLocks.push_back({ record->ParamID, isLocked(record->ParamID), false });
+}
+
+bool KT_ViewControl_LockUndo::isLocked(int32_t parameter) const
+{
+    const ParameterInfo* record
+        = mViewInterface != nullptr ? mViewInterface->getParameterInfo(parameter, false) : nullptr;
+    return record != nullptr && (record->flags & KT_PF_Locked) != 0;
+}
+
+bool KT_ViewControl_LockUndo::end()
+{
+    bool changed = false;
+    for (Lock& lock : mLocks) {
+        lock.after = isLocked(lock.parameter);
+        changed = changed || lock.after != lock.before;
+    }
+    return changed;
+}
+
+void KT_ViewControl_LockUndo::apply(bool before)
+{
+    if (mViewInterface == nullptr)
+        return;
+    for (const Lock& lock : mLocks)
+        mViewInterface->lockParameter(mViewInterface->getParameterInfo(lock.parameter, false),
+            (before ? lock.before : lock.after) ? 1 : 0);
+    if (mControl != nullptr)
+        mControl->redrawSelf();
+}
+
+void KT_ViewControl_LockUndo::undo()
+{
+    apply(true);
+}
+
+void KT_ViewControl_LockUndo::redo()
+{
+    apply(false);
+}
+
+bool KT_ViewControl_LockUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+KT_ViewControl_ParameterUndo::KT_ViewControl_ParameterUndo(const char* name,
+    KT_View_Interface* viewInterface, const ParameterInfo* record, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+    , mParameter(record->ParamID)
+    , mType(record->type & 0xFF)
+{
+    const void* value = mViewInterface->getParameterValuePointer(mParameter);
+    if (value == nullptr)
+        return;
+    if (ctlInIsFloatType(mType)) {
+        mBefore = *static_cast<const float*>(value);
+        mAfter = mBefore;
+    } else if (mType == kPortComplex) {
+        mDataSize = ctlInDataSize(*record);
+        const auto* data = static_cast<const char*>(value);
+        mDataBefore.assign(data, data + mDataSize);
+    }
+}
+
+bool KT_ViewControl_ParameterUndo::end()
+{
+    const void* value = mViewInterface->getParameterValuePointer(mParameter);
+    if (ctlInIsFloatType(mType)) {
+        if (value == nullptr)
+            return false;
+        mAfter = *static_cast<const float*>(value);
+        return mAfter != mBefore;
+    }
+    if (mType == kPortComplex) {
+        if (value == nullptr || mDataSize < 1 || mDataBefore.size() != mDataSize)
+            return false;
+        const auto* data = static_cast<const char*>(value);
+        if (std::memcmp(data, mDataBefore.data(), mDataSize) == 0)
+            return false;
+        mDataAfter.assign(data, data + mDataSize);
+        return true;
+    }
+    return true;
+}
+
+void KT_ViewControl_ParameterUndo::send(bool before)
+{
+    if (ctlInIsFloatType(mType)) {
+        const float value = before ? mBefore : mAfter;
+        mViewInterface->setParameterFromEditor(mParameter, &value);
+    } else if (mType == kPortComplex) {
+        std::vector<char>& data = before ? mDataBefore : mDataAfter;
+        if (!data.empty())
+            mViewInterface->setParameterFromEditor(mParameter, data.data());
+    }
+    // A control on a layer that is not shown: its container brings the layer to the front.
+    if (mControl != nullptr && !mControl->isVisible(true))
+        if (KT_ViewControl* parent = mControl->getParentControl())
+            parent->receiveMessage(mControl, kCtlInMsgShowChild, 0, mControl);
+}
+
+void KT_ViewControl_ParameterUndo::undo()
+{
+    send(true);
+}
+
+void KT_ViewControl_ParameterUndo::redo()
+{
+    send(false);
+}
+
+bool KT_ViewControl_ParameterUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+KT_ViewControl_DeleteUndo::KT_ViewControl_DeleteUndo(const char* name, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mControl(control)
+    , mParent(control->getParentControl())
+    , mPrevious(control->getPrevSibling())
+{
+}
+
+KT_ViewControl_DeleteUndo::~KT_ViewControl_DeleteUndo()
+{
+    // Out of the tree, the control belongs to this record.
+    if (mRemoved && isDone())
+        delete mControl;
+}
+
+void KT_ViewControl_DeleteUndo::remove()
+{
+    if (mRemoved)
+        return;
+    KT_ViewMan* viewMan = mControl->getViewMan();
+    if (viewMan != nullptr)
+        viewMan->detachControl(mControl);
+    else
+        mControl->unlink();
+    // The view manager refuses its root controls: they stay.
+    if (mControl->getParent() != nullptr || mControl->getPrevSibling() != nullptr)
+        return;
+    mControl->setControlFlags(
+        mControl->getControlFlags() & ~uint32_t(kCtlSelected | kCtlInSelection));
+    mControl->setNextSelected(nullptr);
+    mControl->setDisposeFlag(true, false);
+    mRemoved = true;
+    if (mParent != nullptr)
+        mParent->redrawSelf();
+}
+
+bool KT_ViewControl_DeleteUndo::end()
+{
+    remove();
+    return mRemoved;
+}
+
+void KT_ViewControl_DeleteUndo::undo()
+{
+    if (!mRemoved || mParent == nullptr)
+        return;
+    // Back after the previous sibling when it is still the parent's, else first in the parent.
+    KT_Tree* previous
+        = mPrevious != nullptr && mPrevious->getParent() == mParent ? mPrevious : nullptr;
+    if (previous != nullptr) {
+        mControl->insertAfter(previous);
+    } else if (KT_Tree* first = mParent->getFirstChild()) {
+        mControl->insertBefore(first);
+    } else {
+        mParent->mFirstChild = mControl;
+        mControl->mParent = mParent;
+    }
+    mRemoved = false;
+    mControl->setDisposeFlag(false, false);
+    if (KT_ViewMan* viewMan = mControl->getViewMan())
+        viewMan->reattachControl(mControl);
+    else
+        mControl->redrawSelf();
+}
+
+void KT_ViewControl_DeleteUndo::redo()
+{
+    remove();
+}
+
+bool KT_ViewControl_DeleteUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree) || ctlInInside(mParent, subtree)
+        || (mPrevious != nullptr
+            && ctlInInside(dynamic_cast<const KT_ViewControl*>(mPrevious), subtree));
+}
+
+KT_ViewControl_StateUndo::KT_ViewControl_StateUndo(
+    const char* name, KT_View_Interface* viewInterface, KT_ViewControl* control)
+    : KT_UndoObject(name)
+    , mViewInterface(viewInterface)
+    , mControl(control)
+{
+    KT_STD::debugPrint("KT_ViewControl_StateUndo");
+    captureState(mBefore);
+}
+
+void KT_ViewControl_StateUndo::captureState(State& state)
+{
+    state.text = mViewInterface->getStateInfo("Presets");
+    if (ModulePresetList* list = mViewInterface->findModulePresetList("Presets")) {
+        state.presetName = list->getCurrentPresetName();
+        state.presetSuffix = list->getCurrentPresetSuffix();
+    }
+}
+
+bool KT_ViewControl_StateUndo::end()
+{
+    KT_STD::debugPrint("KT_ViewControl_StateUndo::end()");
+    captureState(mAfter);
+    return !mAfter.text.empty();
+}
+
+void KT_ViewControl_StateUndo::apply(const State& state)
+{
+    if (state.text.empty())
+        return;
+    mViewInterface->setStateInfo(
+        reinterpret_cast<const char*>(state.text.data()), int32_t(state.text.size()), "Presets");
+    if (ModulePresetList* list = mViewInterface->findModulePresetList("Presets"))
+        list->setCurrentPreset(state.presetName, state.presetSuffix);
+    if (KT_ViewMan* viewMan = mViewInterface->getViewMan())
+        viewMan->requestFullRedraw();
+}
+
+void KT_ViewControl_StateUndo::undo()
+{
+    apply(mBefore);
+}
+
+void KT_ViewControl_StateUndo::redo()
+{
+    apply(mAfter);
+}
+
+bool KT_ViewControl_StateUndo::refersTo(const KT_ViewControl* subtree) const
+{
+    return ctlInInside(mControl, subtree);
+}
+
+// ---- presses, drags, releases -------------------------------------------------------------------
+
+void KT_ViewControl::setEditStates(bool editing)
+{
+    KT_View_Interface* vi = viewInterface();
+    if (vi == nullptr)
+        return;
+    for (int32_t i = 0; i < getNumPorts(); ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        if (record != nullptr && (record->flags & KT_PF_Automatable) != 0)
+            vi->setParameterEditState(record->ParamID, editing);
+    }
+}
+
+void KT_ViewControl::pushParameterUndo(const char* name, bool stateRecords)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_View_Interface* vi = viewInterface();
+    if (viewMan == nullptr || vi == nullptr)
+        return;
+    for (int32_t i = 0; i < getNumPorts(); ++i) {
+        if (!getPort(i)->isBound())
+            continue;
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr)
+            continue;
+        if (stateRecords && (record->flags & kCtlInStateUndoFlag) != 0) {
+            // The whole state covers every later port too.
+            viewMan->addUndoObject(std::make_unique<KT_ViewControl_StateUndo>("preset", vi, this));
+            return;
+        }
+        if ((record->flags & kCtlInNoUndoFlag) == 0 && ctlInRecordsValue(record->type & 0xFF))
+            viewMan->addUndoObject(
+                std::make_unique<KT_ViewControl_ParameterUndo>(name, vi, record, this));
+    }
+}
+
+void KT_ViewControl::pushEditUndo(
+    const char* name, int32_t kind, bool childrenToo, bool siblingsToo)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr)
+        return;
+    int32_t visits = 0;
+    if (kind == kEditUndoDelete) {
+        // Only the controls named go; their subtrees go with them.
+        for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
+             c = c->getNextSelected()) {
+            ++visits;
+            if (c->getParentControl() != nullptr && !c->isDisposed())
+                viewMan->addUndoObject(std::make_unique<KT_ViewControl_DeleteUndo>(name, c));
+        }
+        return;
+    }
+    if (kind != kEditUndoBounds && kind != kEditUndoPosition)
+        return;
+    for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
+         c = c->getNextSelected())
+        ctlInPushBounds(
+            *viewMan, c, name, kind == kEditUndoBounds, childrenToo, siblingsToo, visits);
+}
+
+void KT_ViewControl::deleteControl()
+{
+    if (getParentControl() == nullptr) {
+        KT_STD::debugPrint("%s: a control without parent is not deleted", getName());
+        return;
+    }
+    pushEditUndo("delete control", kEditUndoDelete, false, false);
+}
+
+void KT_ViewControl::setDisposeFlag(bool on, bool siblingsToo)
+{
+    int32_t visits = 0;
+    // Iterative over the subtree: a deep tree does not grow the stack.
+    std::vector<KT_ViewControl*> pending;
+    for (KT_ViewControl* c = this; c != nullptr; c = siblingsToo ? nextControlAfter(c) : nullptr)
+        pending.push_back(c);
+    while (!pending.empty() && visits < kCtlInMaxVisits) {
+        KT_ViewControl* c = pending.back();
+        pending.pop_back();
+        ++visits;
+        const uint32_t flags = c->getControlFlags();
+        c->setControlFlags(on ? (flags | kCtlDisposed) : (flags & ~uint32_t(kCtlDisposed)));
+        for (KT_ViewControl* child = firstControlFrom(c->getFirstChild()); child != nullptr;
+             child = nextControlAfter(child))
+            pending.push_back(child);
+    }
+}
+
+void KT_ViewControl::showBoundsInInfoLine()
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (!isInEditMode() || viewMan == nullptr)
+        return;
+    KT_InfoLine* line = viewMan->getInfoLine(1);
+    if (line == nullptr)
+        return;
+    line->owner = this;
+    std::snprintf(line->label, sizeof(line->label), "%s", "Bounds");
+    std::snprintf(line->text, sizeof(line->text), "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x),
+        double(mBounds.y), double(mBounds.w), double(mBounds.h));
+    viewMan->postInfoLine(1, true);
+}
+
+bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
+{
+    gTyping = false;
+    mPressPoint = point;
+    mPressModifiers = modifiers;
+    KT_ViewMan* viewMan = editorViewMan();
+
+    if (isInEditMode()) {
+        mControlFlags &= ~uint32_t(kDragBits);
+        if ((modifiers & kCtlInContext) != 0) {
+            // With Alt the context click opens the root's menu (grid, cloning, "save changes")
+            // from anywhere: a skin's panes may cover the whole root.
+            KT_ViewControl* root = viewMan != nullptr ? viewMan->getRootPane() : nullptr;
+            if ((modifiers & kCtlInAlt) != 0 && root != nullptr)
+                root->buildEditMenu(point, true);
+            else
+                buildEditMenu(point, true);
+            return false;
+        }
+        if ((mControlFlags & kCtlEditMouse) != 0)
+            mouseDown(point, modifiers);
+        showBoundsInInfoLine();
+        if ((mControlFlags & kCtlLocked) != 0)
+            return false;
+        mDragStartBounds = mBounds;
+        // The records cover the whole selection when this control belongs to it.
+        KT_ViewControl* first = this;
+        if ((mControlFlags & kCtlSelected) != 0 && viewMan != nullptr
+            && viewMan->getSelectionHead() != nullptr)
+            first = viewMan->getSelectionHead();
+        const bool liveScale = viewMan == nullptr || viewMan->getLiveScale();
+        if ((mControlFlags & kCtlNoResize) == 0 && liveScale) {
+            static constexpr uint32_t kEdges[]
+                = { kDragLeft | kDragTop, kDragTop, kDragTop | kDragRight, kDragRight,
+                      kDragRight | kDragBottom, kDragBottom, kDragBottom | kDragLeft, kDragLeft };
+            const int32_t handle = mBounds.handleAt(point);
+            if (handle >= 0 && handle < 8) {
+                first->pushEditUndo("resize", 0, false, false);
+                mControlFlags |= kEdges[handle];
+                return true;
+            }
+        }
+        first->pushEditUndo("move", 1, false, false);
+        mControlFlags |= kCtlDragMove;
+        return true;
+    }
+
+    // No record can be kept without a view manager: the press is declined.
+    if (viewMan == nullptr)
+        return false;
+    mGestureActive = true;
+    setEditStates(true);
+    pushParameterUndo("Change Parameter", true);
+    if (!mEnabled)
+        return true;
+    if (mouseDown(point, modifiers))
+        return true;
+    viewMan->commitUndo();
+    setEditStates(false);
+    mGestureActive = false;
+    return false;
+}
+
+void KT_ViewControl::handleMouseDrag(const KT_Point& point, uint32_t modifiers)
+{
+    if (!isInEditMode()) {
+        if (mEnabled)
+            mouseDrag(point, modifiers);
+        return;
+    }
+    KT_ViewMan* viewMan = editorViewMan();
+    const KT_Point d { point.x - mPressPoint.x, point.y - mPressPoint.y };
+    auto snapped = [viewMan](KT_Point p) {
+        KT_Point delta {};
+        if (viewMan != nullptr && viewMan->snapToGrid(p, delta)) {
+            p.x += delta.x;
+            p.y += delta.y;
+        }
+        return p;
+    };
+    const KT_Rect& start = mDragStartBounds;
+    const uint32_t drag = mControlFlags & kDragBits;
+    if ((drag & kCtlDragMove) != 0) {
+        const KT_Point origin = snapped({ start.x + d.x, start.y + d.y });
+        moveBy(origin.x - mBounds.x, origin.y - mBounds.y, false, true);
+    }
+    const KT_Point nearCorner = snapped({ start.x + d.x, start.y + d.y });
+    const KT_Point farCorner = snapped({ start.x + start.w + d.x, start.y + start.h + d.y });
+    if ((drag & kDragLeft) != 0)
+        resizeBy(mBounds.x - nearCorner.x, 0.f, 0.f, 0.f, true);
+    if ((drag & kDragTop) != 0)
+        resizeBy(0.f, mBounds.y - nearCorner.y, 0.f, 0.f, true);
+    if ((drag & kDragRight) != 0)
+        resizeBy(0.f, 0.f, farCorner.x - (mBounds.x + mBounds.w), 0.f, true);
+    if ((drag & kDragBottom) != 0)
+        resizeBy(0.f, 0.f, 0.f, farCorner.y - (mBounds.y + mBounds.h), true);
+    showBoundsInInfoLine();
+}
+
+void KT_ViewControl::handleMouseUp(const KT_Point& point, uint32_t modifiers)
+{
+    if (isInEditMode()) {
+        // The view manager ends the edit group after the release.
+        mControlFlags &= ~uint32_t(kDragBits);
+        return;
+    }
+    if (mEnabled)
+        mouseUp(point, modifiers);
+    if (mGestureActive)
+        setEditStates(false);
+    mGestureActive = false;
+    if (KT_ViewMan* viewMan = editorViewMan())
+        viewMan->commitUndo();
+}
+
+void KT_ViewControl::handleDoubleClick(const KT_Point& point, uint32_t modifiers)
+{
+    if (!mEnabled)
+        return;
+    // What a double click changes (a knob back to its default, a button's second press) is an
+    // edit gesture of its own: the host sees it framed, and undo takes it back in one step.
+    KT_ViewMan* viewMan = editorViewMan();
+    const bool framed = viewMan != nullptr && !mGestureActive && !isInEditMode();
+    if (framed) {
+        setEditStates(true);
+        pushParameterUndo("Change Parameter", true);
+    }
+    mouseDoubleClick(point, modifiers);
+    if (framed) {
+        viewMan->commitUndo();
+        setEditStates(false);
+    }
+}
+
+bool KT_ViewControl::handleKeyDown(int32_t key, uint32_t modifiers)
+{
+    return mEnabled && keyDown(key, modifiers);
+}
+
+// ---- wheel --------------------------------------------------------------------------------------
+
+void KT_ViewControl::mouseWheel(int32_t delta, uint32_t modifiers)
+{
+    if (KT_ViewControl* parent = getParentControl())
+        parent->mouseWheel(delta, modifiers);
+}
+
+void KT_ViewControl::beginWheel()
+{
+    mWheelActive = true;
+    if (mGestureActive || !mWantsWheelUndo)
+        return;
+    setEditStates(true);
+    pushParameterUndo("Wheel Parameter", false);
+}
+
+void KT_ViewControl::endWheel()
+{
+    if (mWheelActive && mWantsWheelUndo && !mGestureActive) {
+        setEditStates(false);
+        if (KT_ViewMan* viewMan = editorViewMan())
+            viewMan->commitUndo();
+    }
+    mWheelActive = false;
+}
+
+// ---- typed value entry --------------------------------------------------------------------------
+
+const float* KT_ViewControl::getParameterValue(int32_t portNumber) const
+{
+    const ParameterInfo* record
+        = getPort(portNumber) != nullptr ? getParamInfo(portNumber) : nullptr;
+    KT_View_Interface* vi = viewInterface();
+    if (record == nullptr || vi == nullptr || KT_isComplexType(record->type))
+        return nullptr;
+    return static_cast<const float*>(vi->getParameterValuePointer(record->ParamID));
+}
+
+bool KT_ViewControl::applyTypedValue(const ParameterInfo& record, float value)
+{
+    // A typed value is a gesture of its own, so that a host recording automation takes it and
+    // one undo step covers it; inside a drag or wheel run the open gesture already does.
+    const bool ownGesture = !mGestureActive && !mWheelActive;
+    if (ownGesture) {
+        setEditStates(true);
+        pushParameterUndo("Change Parameter", true);
+    }
+    changeParameterValue(0, &value);
+    if (ownGesture) {
+        setEditStates(false);
+        if (KT_ViewMan* viewMan = editorViewMan())
+            viewMan->commitUndo();
+    }
+    return true;
+}
+
+bool KT_ViewControl::keyDown(int32_t key, uint32_t modifiers)
+{
+    if (!gTyping)
+        gTypedText[0] = '\0';
+    gTyping = false;
+    if (getNumPorts() == 0 || !getPort(0)->isBound())
+        return false;
+    const ParameterInfo* record = getParamInfo(0);
+    if (record == nullptr)
+        return false;
+    const int32_t type = record->type & 0xFF;
+    if ((type != kPortDiscrete && type != kPortContinuous)
+        || (record->flags & KT_PF_NoKeyStep) != 0)
+        return false;
+
+    if (key == '+' || key == '-') {
+        const float* current = getParameterValue(0);
+        if (current == nullptr) {
+            if (key == '+')
+                KT_STD::debugPrint("value is NULL");
+            return false;
+        }
+        const float step = type == kPortContinuous && (modifiers & kCtlInShift) != 0 ? 0.01f
+            : (modifiers & kCtlInControl) != 0                                       ? 10.f
+                                                                                     : 1.f;
+        const float value = key == '+' ? std::min(*current + step, record->maxValue)
+                                       : std::max(*current - step, record->minValue);
+        return applyTypedValue(*record, value);
+    }
+    if (key == '.' || (key >= '0' && key <= '9')) {
+        const size_t length = strnlen(gTypedText, sizeof(gTypedText) - 1);
+        if (length < kCtlInMaxTyped) {
+            gTypedText[length] = char(key);
+            gTypedText[length + 1] = '\0';
+        }
+        gTyping = true;
+        if (KT_ViewMan* viewMan = editorViewMan()) {
+            if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
+                line->owner = nullptr;
+                std::snprintf(line->label, sizeof(line->label), "%s", "Number");
+                std::snprintf(line->text, sizeof(line->text), "%s", gTypedText);
+                viewMan->postInfoLine(0, true);
+            }
+        }
+        redrawSelf();
+        return true;
+    }
+    if ((key == 3 || key == 13) && gTypedText[0] != '\0') {
+        float value = 0.f;
+        bool read = false;
+        if (type == kPortDiscrete) {
+            int whole = 0;
+            read = std::sscanf(gTypedText, "%d", &whole) == 1;
+            value = float(whole);
+        } else {
+            read = std::sscanf(gTypedText, "%f", &value) == 1;
+        }
+        gTypedText[0] = '\0';
+        if (!read) {
+            KT_STD::debugPrint("typed value not a number");
+            return false;
+        }
+        return applyTypedValue(*record,
+            std::clamp(value, record->minValue, std::max(record->minValue, record->maxValue)));
+    }
+    return false;
+}

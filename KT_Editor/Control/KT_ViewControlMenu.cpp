@@ -1,0 +1,738 @@
+// A control's context menus: the play-mode parameter menu (lock, MIDI learn, the wheel raster)
+// and the edit menu (layers, order, lock, rename, children), and what their choices do.
+
+#include "KT_Editor/Control/KT_ViewControl.h"
+
+#include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_MenuCommand.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kCtlMenuRasterSection = "All";
+constexpr const char* kCtlMenuRasterKey = "MouseWheel Raster";
+constexpr int32_t kCtlMenuLayers = 32;
+
+int32_t ctlMenuCommand(int32_t argument, int32_t command)
+{
+    return KT_MenuCommand::pack(command, argument);
+}
+
+const ParameterInfo* ctlMenuRecordOf(const KT_MenuItem* item)
+{
+    return item != nullptr ? reinterpret_cast<const ParameterInfo*>(intptr_t(item->data)) : nullptr;
+}
+
+int64_t ctlMenuData(const void* pointer)
+{
+    return int64_t(reinterpret_cast<intptr_t>(pointer));
+}
+
+template <typename T> T* ctlMenuDataOf(const KT_MenuItem* item)
+{
+    return item != nullptr ? reinterpret_cast<T*>(intptr_t(item->data)) : nullptr;
+}
+
+// The module a large "Parameters" sub-menu shows, shared by every control.
+int32_t gCtlMenuModule = 0;
+
+// The control being renamed and the name it had, for the check when the input ends.
+const KT_ViewControl* gCtlMenuRenamed = nullptr;
+std::string gCtlMenuOldName;
+
+constexpr int32_t kCtlMenuMinNameLength = 3;
+constexpr int32_t kCtlMenuMessageTextInputEnded = 61;
+
+/** The module's name as the menus show it: the display name, else the short name. */
+const char* ctlMenuModuleName(const KT_ObjectInfoRow* row)
+{
+    if (row == nullptr)
+        return "";
+    return row->displayName[0] != '\0' ? row->displayName : row->shortName;
+}
+
+bool ctlMenuPortAccepts(const KT_PortDefinition* definition, const ParameterInfo& record)
+{
+    return (definition == nullptr || definition->acceptsType(record.type))
+        && (record.flags & KT_PF_Internal) == 0;
+}
+
+} // namespace
+
+bool KT_ViewControl::isLockable(const ParameterInfo& record)
+{
+    return (record.type & 0xFF) != KT_PARAM_METER
+        && (record.flags & (KT_PF_Instance | KT_PF_NoKeyStep)) == 0;
+}
+
+void KT_ViewControl::collectLearnableParameters(std::vector<const ParameterInfo*>& list) const
+{
+    for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts && list.size() < size_t(kMenuPorts);
+         ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record != nullptr && isMidiLearnable(*record))
+            list.push_back(record);
+    }
+}
+
+void KT_ViewControl::buildMidiLearnMenu(int32_t menu)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr)
+        return;
+    // Learn items name their port in the command's argument.
+    int32_t ports[kMenuPorts] {};
+    int32_t count = 0;
+    for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record != nullptr && isMidiLearnable(*record))
+            ports[count++] = i;
+    }
+    if (count == 1) {
+        const ParameterInfo* record = getParamInfo(ports[0]);
+        const auto data = int64_t(reinterpret_cast<intptr_t>(record));
+        viewMan->addMenuItem(
+            menu, ctlMenuCommand(ports[0], kMenuCmdLearn), "MidiLearn", data, 0, nullptr);
+        viewMan->addMenuItem(
+            menu, ctlMenuCommand(ports[0], kMenuCmdUnlearn), "MidiUnLearn", data, 0, nullptr);
+        return;
+    }
+    if (count == 0)
+        return;
+    const int32_t learn = viewMan->addSubMenu(menu, "MidiLearn", 0, false);
+    const int32_t unlearn = viewMan->addSubMenu(menu, "MidiUnLearn", 0, false);
+    for (int32_t k = 0; k < count; ++k) {
+        const ParameterInfo* record = getParamInfo(ports[k]);
+        const auto data = int64_t(reinterpret_cast<intptr_t>(record));
+        viewMan->addMenuItem(
+            learn, ctlMenuCommand(ports[k], kMenuCmdLearn), record->longName, data, 0, nullptr);
+        viewMan->addMenuItem(
+            unlearn, ctlMenuCommand(ports[k], kMenuCmdUnlearn), record->longName, data, 0, nullptr);
+    }
+}
+
+void KT_ViewControl::buildParameterMenu(int32_t menu)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan == nullptr)
+        return;
+    bool lockable = false;
+    bool locked = false;
+    int32_t learnable = 0;
+    for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr)
+            continue;
+        if (isLockable(*record)) {
+            lockable = true;
+            locked = locked || (record->flags & KT_PF_Locked) != 0;
+        }
+        if (isMidiLearnable(*record))
+            ++learnable;
+    }
+    if (lockable)
+        viewMan->addMenuItem(menu, kMenuCmdLock, locked ? "Locked" : "Lock", 0,
+            kMenuCheckable | (locked ? uint32_t(kMenuChecked) : 0u), nullptr);
+    if (viewMan->hasMidiLearnPane() || learnable == 0)
+        return;
+    if (learnable == 1) {
+        if (lockable)
+            viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
+        buildMidiLearnMenu(menu);
+        if (lockable)
+            viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
+    } else {
+        if (lockable)
+            viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
+        buildMidiLearnMenu(menu);
+        viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
+    }
+    const char* raster = viewMan->getPreferenceValue(kCtlMenuRasterSection, kCtlMenuRasterKey, 0);
+    const bool rastered = raster != nullptr && std::strcmp(raster, "YES") == 0;
+    viewMan->addMenuItem(menu, ctlMenuCommand(1, kMenuCmdWheelRaster), "MouseWheel is rastered", 0,
+        kMenuCheckable | (rastered ? uint32_t(kMenuChecked) : 0u), nullptr);
+}
+
+uint32_t KT_ViewControl::toggledLayerMask(uint32_t mask, int32_t layer)
+{
+    if (layer < 0)
+        return mask;
+    if (layer >= kCtlMenuLayers)
+        return 0xFFFFFFFFu;
+    const uint32_t bit = 1u << uint32_t(layer);
+    const uint32_t toggled = mask ^ bit;
+    return toggled != 0 ? toggled : bit;
+}
+
+KT_ViewMan* KT_ViewControl::beginEditMenu(const KT_Point& point, bool show)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (viewMan != nullptr && show) {
+        viewMan->beginMenu(this, point, KT_ViewMan::kMenuEdit);
+        viewMan->addMenuItem(0, 0, getName(), 0, kMenuCopiedText, nullptr);
+    }
+    return viewMan;
+}
+
+bool KT_ViewControl::buildEditMenu(const KT_Point& point, bool show)
+{
+    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    if (viewMan == nullptr)
+        return false;
+    if (viewMan->isEditMode()) {
+        KT_View_Interface* vi = viewInterface();
+        const int32_t modules = vi != nullptr ? vi->getNumModules() : 0;
+        if (isContainer()) {
+            const int32_t create = viewMan->addSubMenu(0, "create control", 0, false);
+            for (KT_ControlTypeInfo* type = viewMan->getControlTypes(); type != nullptr;
+                 type = type->next)
+                viewMan->addMenuItem(
+                    create, kMenuCmdCreateControl, type->typeName, ctlMenuData(type), 0, nullptr);
+            viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+            const int32_t module = viewMan->addSubMenu(0, "module", 0, false);
+            for (int32_t m = 0; m < modules; ++m)
+                viewMan->addMenuItem(module, ctlMenuCommand(m, kMenuCmdModule),
+                    ctlMenuModuleName(vi->getModuleInfo(m)), 0, 0, nullptr);
+            viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+            const int32_t reassign = viewMan->addSubMenu(0, "reassign children", 0, false);
+            for (int32_t m = 0; m < modules; ++m)
+                viewMan->addMenuItem(reassign, ctlMenuCommand(m, kMenuCmdReassign),
+                    ctlMenuModuleName(vi->getModuleInfo(m)), 0, 0, nullptr);
+        }
+        buildSlotMenus(*viewMan);
+        const auto* parentPane = dynamic_cast<const KT_View_Pane*>(getParentControl());
+        const int32_t layers = viewMan->addSubMenu(0, "LayerMask", 0, false);
+        for (int32_t n = 0; n < kCtlMenuLayers; ++n) {
+            char title[KT_View_Pane::kLayerNameSize] {};
+            const char* name = parentPane != nullptr && n < parentPane->getNumLayers()
+                ? parentPane->getLayerName(n)
+                : nullptr;
+            if (name != nullptr && name[0] != '\0')
+                KT_MenuTable::copyCut(title, sizeof title, name);
+            else
+                std::snprintf(title, sizeof title, "Layer %d", int(n + 1));
+            const bool set = (mLayerMask & (1u << uint32_t(n))) != 0;
+            viewMan->addMenuItem(layers, ctlMenuCommand(n, kMenuCmdLayerMask), title, 0,
+                kMenuCopiedText | kMenuCheckable | (set ? uint32_t(kMenuChecked) : 0u), nullptr);
+        }
+        viewMan->addMenuItem(layers, 0, "-", 0, kMenuSeparator, nullptr);
+        viewMan->addMenuItem(
+            layers, ctlMenuCommand(kCtlMenuLayers, kMenuCmdLayerMask), "all layers", 0, 0, nullptr);
+        if (auto* pane = dynamic_cast<const KT_View_Pane*>(this); pane != nullptr) {
+            viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+            const int32_t paneLayers = viewMan->addSubMenu(0, "Layers", 0, false);
+            viewMan->addMenuItem(paneLayers, kMenuCmdNewLayer, "Create New", 0, 0, nullptr);
+            viewMan->addMenuItem(paneLayers, 0, "-", 0, kMenuSeparator, nullptr);
+            for (int32_t n = 0; n < pane->getNumLayers(); ++n) {
+                const char* name = pane->getLayerName(n);
+                viewMan->addMenuItem(paneLayers, ctlMenuCommand(n, kMenuCmdLayer),
+                    name != nullptr ? name : "", 0, kMenuCopiedText, nullptr);
+            }
+        }
+        int32_t fit = -1;
+        for (int32_t n = 0; n < getNumGraphicSlots(); ++n) {
+            KT_Graphic* graphic = getSlotGraphic(n);
+            if (graphic == nullptr)
+                continue;
+            if (fit < 0)
+                fit = viewMan->addSubMenu(0, "size to fit", 0, false);
+            viewMan->addMenuItem(fit, kMenuCmdSizeToFit, graphic->getName(), ctlMenuData(graphic),
+                kMenuCopiedText, nullptr);
+        }
+        viewMan->addMenuItem(0, 0, "-", 0, kMenuSeparator, nullptr);
+        viewMan->addMenuItem(0, kMenuCmdOrder, "bring to front", 0, 0, nullptr);
+        viewMan->addMenuItem(0, ctlMenuCommand(1, kMenuCmdOrder), "send to back", 0, 0, nullptr);
+        if ((mControlFlags & kCtlNoLockItem) == 0) {
+            const bool locked = (mControlFlags & kCtlLocked) != 0;
+            viewMan->addMenuItem(0, kMenuCmdLockControl, "locked", 0,
+                kMenuCheckable | (locked ? uint32_t(kMenuChecked) : 0u), nullptr);
+        }
+        viewMan->addMenuItem(0, kMenuCmdRename, "Rename Control", 0, 0, nullptr);
+        if (firstControlFrom(getFirstChild()) != nullptr)
+            viewMan->addMenuItem(0, kMenuCmdSelectChildren, "Select Children", 0, 0, nullptr);
+    }
+    return show ? viewMan->showMenu(0) : true;
+}
+
+int32_t KT_ViewControl::getMenuModule()
+{
+    return gCtlMenuModule;
+}
+
+void KT_ViewControl::setMenuModule(int32_t module)
+{
+    gCtlMenuModule = module;
+}
+
+void KT_ViewControl::buildParametersMenu(KT_ViewMan& viewMan, int32_t menu)
+{
+    KT_View_Interface* vi = viewInterface();
+    if (vi == nullptr)
+        return;
+    const int32_t modules = vi->getNumModules();
+    const int32_t count = vi->getNumAllParameters();
+    const int32_t ports = getNumPorts();
+    auto addParameters = [&](int32_t into, int32_t port, int32_t module) {
+        const KT_PortDefinition* definition = getPortDefinition(port);
+        const ParameterInfo* bound = getParamInfo(port);
+        for (int32_t i = 0; i < count; ++i) {
+            const ParameterInfo* record = vi->getParameterInfo(i, false);
+            if (record == nullptr || record->moduleID != module
+                || !ctlMenuPortAccepts(definition, *record))
+                continue;
+            const bool checked = bound != nullptr && bound->ParamID == record->ParamID;
+            viewMan.addMenuItem(into, ctlMenuCommand(port, kMenuCmdParameter), record->longName,
+                ctlMenuData(record), kMenuCheckable | (checked ? uint32_t(kMenuChecked) : 0u),
+                nullptr);
+        }
+    };
+    auto portName = [&](int32_t port) {
+        const KT_PortDefinition* definition = getPortDefinition(port);
+        return definition != nullptr ? definition->name : "Port";
+    };
+    if (int64_t(modules) * int64_t(ports) > kMenuFullTreeLimit) {
+        if (gCtlMenuModule < 0 || gCtlMenuModule >= modules)
+            gCtlMenuModule = 0;
+        char title[KT_MenuTable::kTextSize] {};
+        std::snprintf(title, sizeof title, "Module: %s",
+            ctlMenuModuleName(vi->getModuleInfo(gCtlMenuModule)));
+        viewMan.addMenuItem(menu, 0, title, 0, kMenuCopiedText, nullptr);
+        for (int32_t port = 0; port < ports; ++port)
+            addParameters(viewMan.addSubMenu(menu, portName(port), 0, true), port, gCtlMenuModule);
+        const int32_t select = viewMan.addSubMenu(menu, "Select Module", 0, false);
+        for (int32_t m = 0; m < modules; ++m)
+            viewMan.addMenuItem(select, ctlMenuCommand(m, kMenuCmdSelectModule),
+                ctlMenuModuleName(vi->getModuleInfo(m)), 0,
+                kMenuCheckable | (m == gCtlMenuModule ? uint32_t(kMenuChecked) : 0u), nullptr);
+        return;
+    }
+    for (int32_t port = 0; port < ports; ++port) {
+        const int32_t portMenu = viewMan.addSubMenu(menu, portName(port), 0, true);
+        for (int32_t m = 0; m < modules; ++m)
+            addParameters(
+                viewMan.addSubMenu(portMenu, ctlMenuModuleName(vi->getModuleInfo(m)), 0, false),
+                port, m);
+    }
+}
+
+void KT_ViewControl::buildSlotMenus(KT_ViewMan& viewMan)
+{
+    if (getNumPorts() > 0)
+        buildParametersMenu(viewMan, viewMan.addSubMenu(0, "Parameters", 0, false));
+    if (getNumListenerPorts() > 0) {
+        const int32_t listeners = viewMan.addSubMenu(0, "Listeners", 0, false);
+        for (int32_t i = 0; i < getNumListenerPorts(); ++i) {
+            const KT_PortDefinition* definition = getListenerPort(i);
+            int32_t sub = viewMan.addSubMenu(
+                listeners, definition != nullptr ? definition->name : "Listener", 0, true);
+            sendMessage(kObjControl, kMsgMenuListenerSources, i, &sub);
+        }
+    }
+    if (getNumGraphicSlots() > 0) {
+        const int32_t graphics = viewMan.addSubMenu(0, "Graphics", 0, false);
+        for (int32_t n = 0; n < getNumGraphicSlots(); ++n) {
+            const int32_t slot = viewMan.addSubMenu(graphics, getGraphicSlotName(n), 0, true);
+            viewMan.addMenuItem(slot, ctlMenuCommand(n, kMenuCmdGraphic), "none", 0, 0, nullptr);
+            viewMan.addGraphicsMenuItems(slot, ctlMenuCommand(n, kMenuCmdGraphic));
+        }
+    }
+    if (getNumColourSlots() > 0) {
+        const int32_t colours = viewMan.addSubMenu(0, "Colours", 0, false);
+        for (int32_t n = 0; n < getNumColourSlots(); ++n) {
+            const int32_t slot = viewMan.addSubMenu(colours, getColourSlotName(n), 0, true);
+            viewMan.addSubMenu(slot, "standard", 0, false);
+            viewMan.addSubMenu(slot, "default", 0, false);
+            viewMan.addMenuItem(slot, ctlMenuCommand(n, kMenuCmdColour), "none", 0, 0, nullptr);
+            // Every colour of the view answers as if it had been asked by broadcast.
+            ColourSlotMenu query { slot, n };
+            for (KT_Tree* node = viewMan.findColour(nullptr); node != nullptr;
+                 node = node->getNextSibling())
+                if (auto* colour = dynamic_cast<KT_NamedColour*>(node); colour != nullptr)
+                    receiveMessage(colour, kMsgMenuColour, slot, &query);
+        }
+    }
+}
+
+void KT_ViewControl::buildAssignMenu(int32_t menu)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_View_Interface* vi = viewInterface();
+    if (viewMan == nullptr || vi == nullptr)
+        return;
+    const int32_t pages = vi->getNumMetaParameters();
+    const int32_t slots = vi->getNumMidiAssignSlots();
+    for (int32_t i = 0; i < getNumPorts() && i < 256; ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr || (record->type & 0xFF) != KT_PARAM_CONTINUOUS
+            || (record->flags & KT_PF_Assignable) == 0)
+            continue;
+        const int32_t assign = viewMan->addSubMenu(menu, "assign to", 0, false);
+        vi->getNumMetaParameters();
+        for (int32_t j = 0; j < pages && j < 256; ++j) {
+            bool held = false;
+            for (int32_t k = 0; k < slots && !held; ++k)
+                held = vi->getMidiAssignTarget(j, k) == record->ParamID;
+            viewMan->addMenuItem(assign, KT_MenuCommand::pack(kMenuCmdMeta, (i << 8) | j),
+                vi->getNextMetaParameterName(), ctlMenuData(record),
+                kMenuCopiedText | kMenuCheckable | (held ? uint32_t(kMenuChecked) : 0u), nullptr);
+        }
+    }
+}
+
+void KT_ViewControl::reconnectPorts(int32_t module)
+{
+    KT_View_Interface* vi = viewInterface();
+    if (vi == nullptr || module < 0 || module >= vi->getNumModules())
+        return;
+    const KT_ObjectInfoRow* row = vi->getModuleInfo(module);
+    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
+        for (int32_t i = 0; i < c->getNumPorts(); ++i) {
+            const ParameterInfo* record = c->getParamInfo(i);
+            if (record == nullptr || row == nullptr)
+                continue;
+            const ParameterInfo* target = vi->findParameter(row->shortName, record->shortName);
+            if (target != nullptr && target != record)
+                c->connectParameterPort(i, target);
+        }
+    }
+}
+
+KT_ViewControl* KT_ViewControl::createControlFromMenu(
+    const KT_ControlTypeInfo* type, const KT_Point& point)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    if (type == nullptr || type->factory == nullptr || viewMan == nullptr)
+        return nullptr;
+    const KT_Rect bounds { point.x - mBounds.x, point.y - mBounds.y, type->defaultWidth,
+        type->defaultHeight };
+    KT_ViewControl* control = type->factory(viewMan, bounds);
+    if (control == nullptr)
+        return nullptr;
+    addChildControl(control, 0xFFFFFFFFu, true);
+    control->setEditFlag(true);
+    control->setLayerVisible(true, 0xFFFFFFFFu, false);
+    if (type->labelCode() != 0)
+        control->createLabel(type->labelCode());
+    control->redrawSelf();
+    return control;
+}
+
+bool KT_ViewControl::answerMenuMessage(
+    KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    const bool alive = !isDisposed();
+    auto addSelf = [&](bool checked) {
+        viewMan->addMenuItem(argument, kMenuCmdControlItem, getName(), ctlMenuData(this),
+            kMenuCopiedText | kMenuCheckable | (checked ? uint32_t(kMenuChecked) : 0u), nullptr);
+    };
+    switch (code) {
+    case kMsgMenuLayeredContainers: {
+        const auto* pane = dynamic_cast<const KT_View_Pane*>(this);
+        if (viewMan == nullptr || !alive || !isContainer() || pane == nullptr
+            || pane->getNumLayers() < 2)
+            return false;
+        addSelf(pointer == this);
+        return true;
+    }
+    case kMsgMenuContainers:
+        if (viewMan == nullptr || !alive || !isContainer())
+            return false;
+        addSelf(pointer == this);
+        return true;
+    case kMsgMenuControlsOfType: {
+        const auto* query = static_cast<const TypeQuery*>(pointer);
+        const KT_ControlTypeInfo* type = getTypeName();
+        if (viewMan == nullptr || !alive || query == nullptr || query->typeName == nullptr
+            || type == nullptr || std::strcmp(type->typeName, query->typeName) != 0)
+            return false;
+        addSelf(query->current == this);
+        return true;
+    }
+    case kMsgMenuColour: {
+        const auto* query = static_cast<const ColourSlotMenu*>(pointer);
+        auto* colour = dynamic_cast<KT_NamedColour*>(sender);
+        if (viewMan == nullptr || query == nullptr || colour == nullptr)
+            return false;
+        int32_t into = query->menu;
+        if (!colour->isMutable())
+            into = query->menu + 1;
+        else if (std::strncmp(colour->getName(), "default", 7) == 0)
+            into = query->menu + 2;
+        const bool checked = getSlotColour(query->slot) == colour;
+        viewMan->addMenuItem(into, ctlMenuCommand(query->slot, kMenuCmdColour), colour->getName(),
+            ctlMenuData(colour),
+            kMenuCopiedText | kMenuCheckable | (checked ? uint32_t(kMenuChecked) : 0u), nullptr);
+        return true;
+    }
+    case kMsgMenuListenerSources: {
+        auto* listener = dynamic_cast<KT_ViewControl*>(sender);
+        const auto* menu = static_cast<const int32_t*>(pointer);
+        if (viewMan == nullptr || listener == nullptr || menu == nullptr || !alive
+            || getName()[0] != '_')
+            return false;
+        const KT_PortDefinition* wanted = listener->getListenerPort(argument);
+        KT_STD::debugPrint("potential PortProvider: %s", getName());
+        int32_t sub = -1;
+        for (int32_t p = 0; p < getNumPorts(); ++p) {
+            KT_STD::debugPrint("testing for Port %d", int(p));
+            const KT_PortDefinition* own = getPortDefinition(p);
+            bool found = false;
+            const int32_t listenerTypes = wanted != nullptr ? wanted->numTypes : 0;
+            for (int32_t a = 0; a < listenerTypes; ++a) {
+                KT_STD::debugPrint(
+                    "testing for ListenerParamType %d, being %d", int(a), int(wanted->types[a]));
+                const int32_t ownTypes = own != nullptr ? own->numTypes : 0;
+                for (int32_t b = 0; b < ownTypes; ++b) {
+                    KT_STD::debugPrint(
+                        "testing for ProviderParamType %d which is %d", int(b), int(own->types[b]));
+                    if (own->types[b] == wanted->types[a]) {
+                        KT_STD::debugPrint("found...");
+                        found = true;
+                    } else {
+                        KT_STD::debugPrint("fail");
+                    }
+                }
+            }
+            if (!found)
+                continue;
+            if (sub < 0)
+                sub = viewMan->addSubMenu(*menu, getName(), 0, true);
+            viewMan->addMenuItem(sub, ctlMenuCommand(argument, kMenuCmdListener), own->name,
+                ctlMenuData(getPort(p)), kMenuCopiedText, nullptr);
+        }
+        return true;
+    }
+    case kCtlMenuMessageTextInputEnded: {
+        if (gCtlMenuRenamed != this || !isInEditMode())
+            return false;
+        gCtlMenuRenamed = nullptr;
+        const std::string typed = getName();
+        if (typed == gCtlMenuOldName)
+            return true;
+        if (typed.size() < size_t(kCtlMenuMinNameLength)) {
+            setName(gCtlMenuOldName.c_str());
+        } else {
+            setName("###");
+            KT_Tree* root = viewMan != nullptr ? viewMan->getRootControl() : nullptr;
+            if (root != nullptr && findGuiObjectByName(root, typed.c_str()) != nullptr) {
+                KT_STD::debugPrint("A Control called %s already exists!\n", typed.c_str());
+                setName(gCtlMenuOldName.c_str());
+            } else {
+                setName(typed.c_str());
+            }
+        }
+        redrawSelf();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool KT_ViewControl::performMenu(
+    const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item)
+{
+    if (index == 0 || item == nullptr)
+        return true;
+    if (menuId == KT_ViewMan::kMenuOwn)
+        return performOwnMenu(*item);
+    if (menuId != KT_ViewMan::kMenuEdit)
+        return false;
+    return performEditMenu(point, *item);
+}
+
+void KT_ViewControl::lockPortsFromMenu(bool unlock)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    KT_View_Interface* vi = viewInterface();
+    // One undo step: alt+u takes a lock back like any other change.
+    if (viewMan != nullptr && vi != nullptr)
+        viewMan->addUndoObject(
+            std::make_unique<KT_ViewControl_LockUndo>("lock", vi, this, kMenuPorts));
+    for (int32_t i = 0; i < getNumPorts() && i < kMenuPorts; ++i) {
+        const ParameterInfo* record = getParamInfo(i);
+        if (record == nullptr) {
+            KT_STD::debugPrint("Port %d empty", int(i));
+        } else if (!isLockable(*record)) {
+            KT_STD::debugPrint("CAN NOT LOCK %s", record->shortName);
+        } else if (vi != nullptr) {
+            KT_STD::debugPrint("LOCKING %s", record->shortName);
+            vi->lockParameter(vi->getParameterInfo(record->ParamID, false), unlock ? 0 : 1);
+        }
+    }
+    if (viewMan != nullptr && vi != nullptr)
+        viewMan->commitUndo();
+}
+
+bool KT_ViewControl::performOwnMenu(const KT_MenuItem& item)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    const int32_t command = KT_MenuCommand(item.command).group();
+    const int32_t argument = KT_MenuCommand(item.command).code();
+    switch (command) {
+    case kMenuCmdLearn:
+    case kMenuCmdUnlearn: {
+        const ParameterInfo* record = ctlMenuRecordOf(&item);
+        if (record == nullptr || viewMan == nullptr)
+            return false;
+        if (command == kMenuCmdLearn)
+            viewMan->startMidiLearn(record->ParamID);
+        else
+            viewMan->stopMidiLearn(record->ParamID);
+        redrawSelf();
+        return true;
+    }
+    case kMenuCmdLock:
+        lockPortsFromMenu((item.flags & kMenuChecked) != 0);
+        redrawSelf();
+        return true;
+    case kMenuCmdMeta: {
+        // The code holds the port (high byte) and the page (low byte).
+        const int32_t port = argument >> 8;
+        const int32_t page = argument & 0xFF;
+        if (port >= getNumPorts()) {
+            KT_STD::debugPrint("AssignMeta Parameter Port exceeded");
+            return false;
+        }
+        const ParameterInfo* record = getParamInfo(port);
+        if (record == nullptr) {
+            KT_STD::debugPrint("AssignMeta Parameter Port empty");
+            return false;
+        }
+        KT_View_Interface* vi = viewInterface();
+        if (vi == nullptr)
+            return false;
+        // The first free slot of the page; a page without one keeps its assignments.
+        for (int32_t slot = 0; slot < vi->getNumMidiAssignSlots(); ++slot)
+            if (vi->getMidiAssignTarget(page, slot) == -1) {
+                vi->getMidiAssignText(page, record->ParamID, slot);
+                return true;
+            }
+        KT_STD::debugPrint("AssignMeta no free slot on page %d", int(page));
+        return true;
+    }
+    case kMenuCmdSetValue: {
+        const ParameterInfo* record = ctlMenuRecordOf(&item);
+        KT_View_Interface* vi = viewInterface();
+        if (record != nullptr && vi != nullptr) {
+            KT_STD::debugPrint("setting Param %d to %d", int(record->ParamID), int(argument));
+            const float value = float(KT_MenuCommand(item.command).signedCode());
+            vi->setParameterFromEditor(record->ParamID, &value);
+        }
+        return false;
+    }
+    case kMenuCmdWheelRaster:
+        if (argument == 1 && viewMan != nullptr) {
+            const char* raster
+                = viewMan->getPreferenceValue(kCtlMenuRasterSection, kCtlMenuRasterKey, 0);
+            const bool on = raster != nullptr && std::strcmp(raster, "YES") == 0;
+            viewMan->storePreference(
+                kCtlMenuRasterSection, kCtlMenuRasterKey, on ? "NO" : "YES", 0, 0, true);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool KT_ViewControl::performEditMenu(const KT_Point& point, const KT_MenuItem& item)
+{
+    KT_ViewMan* viewMan = editorViewMan();
+    const int32_t command = KT_MenuCommand(item.command).group();
+    const int32_t argument = KT_MenuCommand(item.command).code();
+    switch (command) {
+    case kMenuCmdCreateControl:
+        return createControlFromMenu(ctlMenuDataOf<const KT_ControlTypeInfo>(&item), point)
+            != nullptr;
+    case kMenuCmdRename:
+        KT_STD::debugPrint("KT_EditMenuCmd_RenameControl, ok\n");
+        gCtlMenuRenamed = this;
+        gCtlMenuOldName = getName();
+        if (viewMan != nullptr)
+            viewMan->renameControl(this);
+        return true;
+    case kMenuCmdModule:
+        if (viewMan != nullptr)
+            viewMan->createControlsForModule(this, argument);
+        return true;
+    case kMenuCmdGraphic:
+        setGraphic(ctlMenuDataOf<KT_Graphic>(&item), argument);
+        return true;
+    case kMenuCmdParameter:
+        connectParameterPort(argument, ctlMenuRecordOf(&item));
+        return true;
+    case kMenuCmdSelectModule:
+        gCtlMenuModule = argument;
+        return true;
+    case kMenuCmdLayer:
+        if (auto* pane = dynamic_cast<KT_View_Pane*>(this); pane != nullptr)
+            pane->selectLayer(argument);
+        return true;
+    case kMenuCmdNewLayer:
+        if (auto* pane = dynamic_cast<KT_View_Pane*>(this); pane != nullptr)
+            pane->addLayer();
+        return true;
+    case kMenuCmdColour:
+        setColour(ctlMenuDataOf<KT_NamedColour>(&item), argument);
+        updateInspector();
+        return true;
+    case kMenuCmdListener:
+        setListener(argument, ctlMenuDataOf<KT_ParameterPort>(&item));
+        return true;
+    case kMenuCmdSizeToFit: {
+        const auto* graphic = ctlMenuDataOf<const KT_Graphic>(&item);
+        if (graphic == nullptr || viewMan == nullptr)
+            return false;
+        pushEditUndo("size to fit", kEditUndoBounds, false, false);
+        resizeBy(0.f, 0.f, graphic->getWidth() - mBounds.w, graphic->getHeight() - mBounds.h, true);
+        viewMan->commitUndo();
+        return false;
+    }
+    case kMenuCmdReassign:
+        if (KT_ViewControl* first = firstControlFrom(getFirstChild()); first != nullptr)
+            first->reconnectPorts(argument);
+        return true;
+    case kMenuCmdSelectChildren:
+        if (viewMan != nullptr)
+            for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
+                 child = nextControlAfter(child))
+                if (child->isVisible(true))
+                    viewMan->selectControl(child, true);
+        return true;
+    case kMenuCmdLockControl:
+        mControlFlags ^= kCtlLocked;
+        redrawSelf();
+        return true;
+    case kMenuCmdOrder:
+        if (argument == 1)
+            moveToFirst();
+        else
+            moveToLast();
+        redrawSelf();
+        return true;
+    case kMenuCmdLayerMask: {
+        const uint32_t mask = toggledLayerMask(mLayerMask, argument);
+        if (mask != mLayerMask) {
+            redrawSelf();
+            setLayerMask(mask);
+            redrawSelf();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,569 @@
+// The skin-script side of a control: its colour and graphic slots, listener links and prototype,
+// the lines it writes (the CONTROL line with its slot and PARAMETER lines; the prototype,
+// LISTENER and PROPERTY lines), the PROPERTY lines it reads back, and cloning.
+
+#include "KT_Editor/Control/KT_ViewControl.h"
+
+#include "KT_Editor/Control/KT_ValueToString.h"
+#include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ScriptText.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+#include "KantilFrame/Objects/KT_ModuleRecords.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
+/** Slot and listener counts are bytes. */
+constexpr int32_t kMaxSlots = 255;
+/** Clone modes up to this add the mode to the parameter index; above, the next module. */
+constexpr int32_t kCloneOffsetModes = 16;
+
+/** Appends printf-style text; the parts of a control's lines are short (names are 31 chars). */
+void appendf(std::string& out, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    const int length = KT_STD::sprintvV(text, sizeof text, format, args);
+    va_end(args);
+    if (length > 0)
+        out.append(text, std::min(size_t(length), sizeof text - 1));
+}
+
+void writeOut(FILE* file, const std::string& text)
+{
+    if (file != nullptr && !text.empty())
+        std::fwrite(text.data(), 1, text.size(), file);
+}
+
+const char* portNameOf(const KT_ParameterPort& port)
+{
+    return port.definition != nullptr ? port.definition->name : "";
+}
+
+/** A module's (first) short name. */
+const char* moduleNameOf(KT_View_Interface& vi, int32_t moduleId)
+{
+    const KT_ObjectInfoRow* module = vi.getModuleInfo(moduleId);
+    return module != nullptr ? module->shortName : "";
+}
+
+/** The direct children that are controls, in order. */
+std::vector<KT_ViewControl*> childControls(KT_Tree* parent)
+{
+    std::vector<KT_ViewControl*> children;
+    for (KT_Tree* node = parent->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* child = dynamic_cast<KT_ViewControl*>(node))
+            children.push_back(child);
+    return children;
+}
+
+/** Copies every descriptor value of `from` into the descriptor of the same place, name and type
+ *  of `to` (four-byte numbers, texts within the smaller capacity, one-byte bools). */
+void copyPropertyValues(KT_ViewControl& from, KT_ViewControl& to)
+{
+    auto source = std::make_unique<KT_PropertyDescriptor[]>(kMaxPropertyDescriptors);
+    auto target = std::make_unique<KT_PropertyDescriptor[]>(kMaxPropertyDescriptors);
+    const int32_t count
+        = std::clamp(from.getPropertyDescriptors(source.get()), 0, kMaxPropertyDescriptors);
+    const int32_t targetCount
+        = std::clamp(to.getPropertyDescriptors(target.get()), 0, kMaxPropertyDescriptors);
+    for (int32_t i = 0; i < count && i < targetCount; ++i) {
+        const KT_PropertyDescriptor& s = source[size_t(i)];
+        const KT_PropertyDescriptor& t = target[size_t(i)];
+        if (s.type != t.type || s.value == nullptr || t.value == nullptr
+            || std::strcmp(s.name, t.name) != 0)
+            continue;
+        switch (s.type) {
+        case kPropFloat:
+        case kPropInt:
+            std::memcpy(t.value, s.value, 4);
+            break;
+        case kPropText:
+            if (t.textCapacity > 0) {
+                const size_t room = size_t(t.textCapacity) - 1;
+                const size_t length = s.textCapacity > 0
+                    ? strnlen(static_cast<const char*>(s.value), size_t(s.textCapacity))
+                    : 0;
+                char* text = static_cast<char*>(t.value);
+                std::memcpy(text, s.value, std::min(length, room));
+                text[std::min(length, room)] = '\0';
+            }
+            break;
+        case kPropBool:
+            std::memcpy(t.value, s.value, 1);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+// ---- slots
+// ---------------------------------------------------------------------------------------
+
+void KT_ViewControl::setupSlots(int32_t objectFlags, int32_t numPorts,
+    const KT_PortDefinition* ports, int32_t numListenerPorts,
+    const KT_PortDefinition* listenerPorts, int32_t numColourSlots,
+    const KT_SlotName* colourSlotNames, int32_t numGraphicSlots,
+    const KT_SlotName* graphicSlotNames, bool wantsTimer)
+{
+    setupSlots(objectFlags, numPorts, ports, wantsTimer);
+    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
+        setListener(i, nullptr);
+    const int32_t listeners
+        = listenerPorts != nullptr ? std::clamp(numListenerPorts, 0, kMaxSlots) : 0;
+    mListenerPorts = listenerPorts;
+    mListenerLinks.assign(size_t(listeners), nullptr);
+
+    const int32_t colours
+        = colourSlotNames != nullptr ? std::clamp(numColourSlots, 0, kMaxSlots) : 0;
+    mColourSlotNames = colourSlotNames;
+    mColours.assign(size_t(colours), nullptr);
+    if (mViewMan != nullptr) {
+        for (int32_t n = 0; n < colours; ++n) {
+            std::string name = "default";
+            name.append(colourSlotNames[n], strnlen(colourSlotNames[n], sizeof(KT_SlotName)));
+            mColours[size_t(n)] = mViewMan->findColour(name.c_str());
+        }
+    }
+    // Default graphics come with the skin-editing features; without them the slots start empty.
+    const int32_t graphics
+        = graphicSlotNames != nullptr ? std::clamp(numGraphicSlots, 0, kMaxSlots) : 0;
+    mGraphicSlotNames = graphicSlotNames;
+    mGraphics.assign(size_t(graphics), nullptr);
+}
+
+void KT_ViewControl::setName(const char* name)
+{
+    if (KT_acceptScriptName(name, "KT_ViewControl"))
+        KT_GuiObject::setName(name);
+}
+
+const char* KT_ViewControl::getColourSlotName(int32_t n) const
+{
+    return n >= 0 && n < getNumColourSlots() ? mColourSlotNames[n] : nullptr;
+}
+
+KT_NamedColour* KT_ViewControl::getSlotColour(int32_t n) const
+{
+    return n >= 0 && n < getNumColourSlots() ? mColours[size_t(n)] : nullptr;
+}
+
+void KT_ViewControl::setColour(KT_NamedColour* colour, int32_t n)
+{
+    if (n < 0 || n >= getNumColourSlots()) {
+        KT_STD::debugPrint("Error! Index out of bounds in KT_ViewControl::setColour(colour*, "
+                           "index). Call will be ignored. Still, please fix this!");
+        return;
+    }
+    mColours[size_t(n)] = colour;
+    redrawSelf();
+}
+
+const char* KT_ViewControl::getGraphicSlotName(int32_t n) const
+{
+    return n >= 0 && n < getNumGraphicSlots() ? mGraphicSlotNames[n] : nullptr;
+}
+
+KT_Graphic* KT_ViewControl::getSlotGraphic(int32_t n) const
+{
+    return n >= 0 && n < getNumGraphicSlots() ? mGraphics[size_t(n)] : nullptr;
+}
+
+void KT_ViewControl::setGraphic(KT_Graphic* graphic, int32_t n)
+{
+    if (n < 0 || n >= getNumGraphicSlots()) {
+        KT_STD::debugPrint("Error! Index out of bounds in KT_ViewControl::setGraphic(graphic*, "
+                           "index) of %s: %d",
+            getName(), n);
+        return;
+    }
+    if (graphic != nullptr)
+        graphic->use();
+    mGraphics[size_t(n)] = graphic;
+    redrawSelf();
+}
+
+// ---- listener links and prototype
+// ----------------------------------------------------------------
+
+const KT_PortDefinition* KT_ViewControl::getListenerPort(int32_t i) const
+{
+    return i >= 0 && i < getNumListenerPorts() ? &mListenerPorts[i] : nullptr;
+}
+
+int32_t KT_ViewControl::findListenerPort(const char* name) const
+{
+    if (name == nullptr)
+        return -1;
+    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
+        if (std::strncmp(mListenerPorts[i].name, name, sizeof(mListenerPorts[i].name)) == 0)
+            return i;
+    return -1;
+}
+
+KT_ParameterPort* KT_ViewControl::getListenerLink(int32_t i) const
+{
+    return i >= 0 && i < getNumListenerPorts() ? mListenerLinks[size_t(i)] : nullptr;
+}
+
+void KT_ViewControl::setListener(int32_t i, KT_ParameterPort* link)
+{
+    if (i < 0 || i >= getNumListenerPorts())
+        return;
+    KT_ParameterPort*& slot = mListenerLinks[size_t(i)];
+    if (slot != nullptr && slot->control != nullptr)
+        slot->control->countListener(*slot->portNumber, false);
+    slot = link;
+    if (slot != nullptr && slot->control != nullptr)
+        slot->control->countListener(*slot->portNumber, true);
+}
+
+void KT_ViewControl::countListener(int32_t portIndex, bool up)
+{
+    KT_ParameterPort* port = getPort(portIndex);
+    if (port == nullptr)
+        return;
+    port->listenerCount = up ? port->listenerCount + 1 : std::max(port->listenerCount - 1, 0);
+}
+
+void KT_ViewControl::setPrototype(KT_ViewControl* prototype)
+{
+    if (prototype == this) {
+        KT_STD::debugPrint("KT_ViewControl::setPrototype: %s cannot follow itself", getName());
+        prototype = nullptr;
+    }
+    if (mPrototype != nullptr)
+        --mPrototype->mFollowerCount;
+    mPrototype = prototype;
+    if (mPrototype != nullptr)
+        ++mPrototype->mFollowerCount;
+}
+
+void KT_ViewControl::releaseLinks()
+{
+    bool listened = false;
+    for (const auto& port : mPorts)
+        listened = listened || port->listenerCount > 0;
+    if (listened || mFollowerCount > 0)
+        sendMessage(kObjControl, kMsgControlGone, 0, nullptr);
+    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
+        setListener(i, nullptr);
+    setPrototype(nullptr);
+}
+
+void KT_ViewControl::receiveMessage(
+    KT_Object* sender, int32_t code, int32_t argument, void* pointer)
+{
+    const bool writing = isInEditMode() && (mControlFlags & kCtlDisposed) == 0;
+    if (code == kMsgControlGone) {
+        if (auto* gone = dynamic_cast<KT_ViewControl*>(sender); gone != nullptr && gone != this) {
+            if (mPrototype == gone)
+                setPrototype(gone->mPrototype);
+            for (int32_t i = 0; i < getNumListenerPorts(); ++i) {
+                KT_ParameterPort* link = mListenerLinks[size_t(i)];
+                if (link != nullptr && link->control == gone)
+                    setListener(i, nullptr);
+            }
+        }
+    } else if (code == kMsgWriteControlLines && writing) {
+        writeControlLines(static_cast<FILE*>(pointer));
+    } else if (code == kMsgWriteProperties && writing) {
+        outputProperties(static_cast<FILE*>(pointer));
+    } else if (code == kMsgPrototypeResized && pointer != nullptr) {
+        followPrototypeResize(
+            dynamic_cast<KT_ViewControl*>(sender), static_cast<const float*>(pointer));
+    } else {
+        answerMenuMessage(sender, code, argument, pointer);
+    }
+    KT_GuiObject::receiveMessage(sender, code, argument, pointer);
+}
+
+// ---- writing
+// -------------------------------------------------------------------------------------
+
+void KT_ViewControl::appendControlLines(std::string& out)
+{
+    if ((mControlFlags & kCtlDisposed) != 0)
+        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
+    const KT_ControlTypeInfo* type = getTypeName();
+    if (type == nullptr) {
+        std::printf("\n# unspecified control %s", getName());
+        return;
+    }
+    appendf(out, "\n\nCONTROL type='%s' name='%s'", type->typeName, getName());
+    appendf(out, " bounds='%.2f %.2f %.2f %.2f'", double(getRelativeX()), double(getRelativeY()),
+        double(mBounds.w), double(mBounds.h));
+    if (const KT_ViewControl* parent = getParentControl())
+        appendf(out, " parent='%s'", parent->getName());
+    appendf(out, " layerMask='%x'", unsigned(mLayerMask));
+
+    for (int32_t n = 0; n < getNumColourSlots(); ++n) {
+        const KT_NamedColour* colour = mColours[size_t(n)];
+        appendf(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", getName(), n,
+            colour != nullptr ? colour->getName() : "none");
+    }
+    for (int32_t n = 0; n < getNumGraphicSlots(); ++n) {
+        const KT_Graphic* graphic = mGraphics[size_t(n)];
+        appendf(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", getName(), n,
+            graphic != nullptr ? graphic->getName() : "none");
+    }
+
+    KT_View_Interface* vi = viewInterface();
+    for (const auto& port : mPorts) {
+        if (!port->isBound() || vi == nullptr)
+            continue;
+        // Cloned module groups write the parameter of their prototype.
+        const int32_t base = *port->parameter - port->parameterOffset;
+        const ParameterInfo* record = vi->getParameterInfo(base, false);
+        if (record == nullptr) {
+            KT_STD::debugPrint("KT_ViewControl::writeControlLines: %s port %d names no parameter "
+                               "(%d)",
+                getName(), *port->portNumber, base);
+            continue;
+        }
+        struct Attribute {
+            const char* name;
+            const char* value;
+        };
+        const Attribute attributes[] = {
+            { "port", portNameOf(*port) },
+            { "module", moduleNameOf(*vi, record->moduleID) },
+            { "parameter", record->shortName },
+            { "valuestring",
+                port->valueToString != nullptr ? port->valueToString->getName() : nullptr },
+        };
+        appendf(out, "\nPARAMETER control='%s'", getName());
+        // An empty quoted value joins the next attribute's name: empty values go last.
+        for (const bool empty : { false, true })
+            for (const Attribute& a : attributes)
+                if (a.value != nullptr && (a.value[0] == '\0') == empty)
+                    appendf(out, " %s='%s'", a.name, a.value);
+    }
+}
+
+void KT_ViewControl::appendPropertyLines(std::string& out)
+{
+    if (mPrototype != nullptr)
+        appendf(out, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'", getName(),
+            mPrototype->getName());
+    for (int32_t i = 0; i < getNumListenerPorts(); ++i) {
+        const KT_ParameterPort* link = mListenerLinks[size_t(i)];
+        if (link == nullptr || link->control == nullptr)
+            continue;
+        appendf(out, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", getName(),
+            mListenerPorts[i].name, link->control->getName(), portNameOf(*link));
+    }
+
+    // A property is written when it differs from what the constructor sets, which the reader
+    // leaves in place; a made control of the same type shows that. Its object id is given back.
+    std::unique_ptr<KT_ViewControl> made;
+    KT_PropertyDescriptor probe[kMaxPropertyDescriptors];
+    if (mCreator != nullptr && getPropertyDescriptors(probe) > 0) {
+        const int32_t nextId = mViewMan != nullptr ? mViewMan->peekNextObjectId() : 0;
+        made.reset(mCreator(mViewMan, mBounds));
+        if (mViewMan != nullptr)
+            mViewMan->setNextObjectId(nextId);
+    }
+    writePropertyLines(out, this, "PROPERTY", "control", getName(), 0, made.get());
+}
+
+void KT_ViewControl::appendControlLinesTree(std::string& out)
+{
+    // Later siblings in a loop, children by recursion: long sibling chains cost no stack depth.
+    for (KT_Tree* node = this; node != nullptr; node = node->getNextSibling()) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control == nullptr || !control->isMutable())
+            continue;
+        control->appendControlLines(out);
+        if (auto* child = dynamic_cast<KT_ViewControl*>(control->getFirstChild()))
+            child->appendControlLinesTree(out);
+    }
+}
+
+void KT_ViewControl::appendPropertyLinesTree(std::string& out)
+{
+    for (KT_Tree* node = this; node != nullptr; node = node->getNextSibling()) {
+        auto* control = dynamic_cast<KT_ViewControl*>(node);
+        if (control == nullptr || !control->isMutable())
+            continue;
+        control->appendPropertyLines(out);
+        if (auto* child = dynamic_cast<KT_ViewControl*>(control->getFirstChild()))
+            child->appendPropertyLinesTree(out);
+    }
+}
+
+void KT_ViewControl::writeControlLines(FILE* file)
+{
+    std::string out;
+    appendControlLines(out);
+    writeOut(file, out);
+}
+
+void KT_ViewControl::outputProperties(FILE* file)
+{
+    std::string out;
+    appendPropertyLines(out);
+    writeOut(file, out);
+}
+
+void KT_ViewControl::writeControlLinesTree(FILE* file)
+{
+    std::string out;
+    appendControlLinesTree(out);
+    writeOut(file, out);
+}
+
+void KT_ViewControl::outputPropertiesTree(FILE* file)
+{
+    std::string out;
+    appendPropertyLinesTree(out);
+    writeOut(file, out);
+}
+
+// ---- reading
+// -------------------------------------------------------------------------------------
+
+void KT_ViewControl::setProperty(const char* name, int32_t id, const char* value)
+{
+    if (name == nullptr || value == nullptr)
+        return;
+    const bool none = std::strcmp(value, "none") == 0;
+    if (std::strcmp(name, "colours") == 0) {
+        if (id >= 0 && id < getNumColourSlots()) {
+            // findColour answers the list's head for null, and logs names below 3 characters.
+            mColours[size_t(id)] = none || mViewMan == nullptr || value[0] == '\0'
+                ? nullptr
+                : mViewMan->findColour(value);
+            redrawSelf();
+        }
+        return;
+    }
+    if (std::strcmp(name, "graphics") == 0) {
+        if (id >= 0 && id < getNumGraphicSlots()) {
+            KT_Graphic* graphic
+                = none || mViewMan == nullptr ? nullptr : mViewMan->findGraphic(value);
+            if (graphic != nullptr)
+                graphic->use();
+            mGraphics[size_t(id)] = graphic;
+            redrawSelf();
+        }
+        return;
+    }
+    if (KT_View_Property::Property_string(this, name, value))
+        return;
+    if (std::strcmp(name, "prototype") == 0 && isInEditMode() && mViewMan != nullptr) {
+        // Name lookups need three characters or more (shorter ones fail an assertion).
+        KT_ViewControl* prototype = std::strlen(value) >= 3 && mViewMan->getRootControl() != nullptr
+            ? findControlByName(mViewMan->getRootControl(), value)
+            : nullptr;
+        if (prototype != nullptr) {
+            setPrototype(prototype);
+            return;
+        }
+    }
+    propertyApplied(name);
+}
+
+// ---- cloning
+// -------------------------------------------------------------------------------------
+
+KT_ViewControl* KT_ViewControl::clone(
+    bool siblingsToo, KT_ViewControl* newParent, float dx, float dy)
+{
+    KT_ASSERT_AT(mCreator != nullptr, "KT_ViewControl", 3176, "creator != NULL");
+    // What is cloned is taken now: the copy may land among the children or the siblings.
+    const std::vector<KT_ViewControl*> children = childControls(this);
+    std::vector<KT_ViewControl*> laterSiblings;
+    if (siblingsToo) {
+        for (KT_Tree* node = getNextSibling(); node != nullptr; node = node->getNextSibling())
+            if (auto* sibling = dynamic_cast<KT_ViewControl*>(node))
+                laterSiblings.push_back(sibling);
+    }
+    const auto labelAt = std::find(children.begin(), children.end(), mLabel);
+    KT_ViewControl* parent = newParent != nullptr ? newParent : getParentControl();
+
+    const KT_Rect rect { getRelativeX() + dx, getRelativeY() + dy, mBounds.w, mBounds.h };
+    KT_ViewControl* copy = mCreator(mViewMan, rect);
+    if (copy == nullptr)
+        return nullptr;
+    copy->setLayerVisible(mVisible, kEveryLayer, true);
+    for (int32_t n = 0; n < std::min(getNumColourSlots(), copy->getNumColourSlots()); ++n)
+        copy->mColours[size_t(n)] = mColours[size_t(n)];
+    for (int32_t n = 0; n < std::min(getNumGraphicSlots(), copy->getNumGraphicSlots()); ++n) {
+        if (mGraphics[size_t(n)] != nullptr)
+            mGraphics[size_t(n)]->use();
+        copy->mGraphics[size_t(n)] = mGraphics[size_t(n)];
+    }
+    if (parent != nullptr)
+        parent->addChildControl(copy, mLayerMask, true);
+    else
+        copy->mLayerMask = mLayerMask;
+    copy->mControlFlags = mControlFlags;
+    copy->setPrototype(this);
+    mControlFlags &= ~uint32_t(kCtlSelected);
+    copyPropertyValues(*this, *copy);
+    // What the property interface does not hold yet: a label's text, the drawing priority and
+    // the view interface a control without view manager binds through.
+    copy->mText = mText;
+    copy->mPriority = mPriority;
+    copy->mViewInterface = mViewInterface;
+
+    KT_View_Interface* vi = viewInterface();
+    const bool keep = mViewMan != nullptr && mViewMan->getCloneKeepsParameters();
+    const int32_t mode = mViewMan != nullptr ? mViewMan->getCloneMode() : 0;
+    for (int32_t i = 0; i < std::min(getNumPorts(), copy->getNumPorts()) && vi != nullptr; ++i) {
+        const KT_ParameterPort* port = getPort(i);
+        const ParameterInfo* record = port->isBound() ? getParamInfo(i) : nullptr;
+        if (record == nullptr || (!keep && mode == 0))
+            continue;
+        const ParameterInfo* target = nullptr;
+        if (keep)
+            target = record;
+        else if (mode <= kCloneOffsetModes)
+            target = vi->getParameterInfo(*port->parameter + mode, false);
+        else if (const KT_ObjectInfoRow* next = vi->getModuleInfo(record->moduleID + 1))
+            target = vi->findParameter(next->shortName, record->shortName);
+        if (target == nullptr)
+            continue;
+        copy->getPort(i)->valueToString = port->valueToString;
+        copy->connectParameterPort(i, target);
+    }
+
+    if (!children.empty()) {
+        const size_t before = childControls(copy).size();
+        if (children.front()->clone(false, copy, 0.f, 0.f) == nullptr) {
+            std::printf("ERROR: couldn't clone child of %s\n", getName());
+        } else {
+            for (size_t c = 1; c < children.size(); ++c)
+                children[c]->clone(false, copy, 0.f, 0.f);
+            const std::vector<KT_ViewControl*> copied = childControls(copy);
+            const size_t label = before + size_t(labelAt - children.begin());
+            if (labelAt != children.end() && label < copied.size())
+                copy->mLabel = copied[label];
+        }
+    }
+    setupFont(copy);
+    for (KT_ViewControl* sibling : laterSiblings) {
+        KT_ViewControl* siblingCopy = sibling->clone(false, parent, 0.f, 0.f);
+        // Without a parent the copies stay together: whoever owns the first owns them all.
+        if (siblingCopy != nullptr && parent == nullptr)
+            copy->appendSibling(siblingCopy);
+    }
+    return copy;
+}

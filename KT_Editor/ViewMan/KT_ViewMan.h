@@ -1,0 +1,1333 @@
+#pragma once
+/**
+ * `KT_ViewMan`: the editor-side hub of one plug-in instance, one per open editor. It owns the
+ * control tree, its own object host ("ViewHost"), the view's named colours, the dirty
+ * rectangles, the priority-control lists, the timer chain and the info lines; it creates
+ * controls by type name through the process-wide control registry and talks to the audio side
+ * only through the view interface.
+ *
+ * The editor never draws from inside an event: controls mark rectangles dirty
+ * (`invalidateRect`), and the 25 ms tick (`onTimer`) applies what host threads marked, runs the
+ * control timers and redraws the dirty rectangles into the window context, which puts each one
+ * to the window. The platform part (window context, repaint countdown) lives here too until the
+ * platform view manager is built whole.
+ *
+ * Per product and process one `KT_ViewInstanceRecord` counts the open editors; the last editor
+ * to shut down saves the product's view preferences.
+ *
+ * Thread contract: UI thread only (the thread that opened the editor), except
+ * `requestFullRedraw` and `requestParameterRefresh`, which any thread may call (atomic marks the
+ * tick applies).
+ */
+#include "KT_Editor/Control/KT_ControlRegistry.h"
+#include "KT_Editor/Control/KT_GuiObject.h"
+#include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/Drawing/KT_Colour.h"
+#include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
+#include "KT_View/KT_DragDropType.h"
+#include "KT_View/KT_Rect.h"
+#include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "ObjectLibrary/KT_IPreferencesStorage.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KT_AGG_Context;
+class KT_AGG_Graphic;
+class KT_AudioMan;
+class KT_Context;
+class KT_Graphic;
+class KT_MultiFrameGraphic;
+class KT_ObjectHost;
+class KT_PreferenceEntry;
+class KT_PreferencesView;
+class KT_View_IPreferenceListener;
+struct PreferenceDescriptor;
+struct ParameterInfo;
+class KT_ValueToStringObject;
+class KT_Clipboard;
+class KT_DragTracker;
+class KT_MenuPresenter;
+class KT_ViewControl;
+class KT_View_Interface;
+class KT_View_TextField;
+
+/** The open editors of one product in this process, and its view preferences. */
+struct KT_ViewInstanceRecord {
+    char productName[32] {};
+    int32_t useCount = 0;
+    KT_ViewInstanceRecord* next = nullptr;
+    KT_PreferencesView* preferences = nullptr;
+};
+
+/** One info line: what it shows (owner, label, value text). */
+struct KT_InfoLine {
+    const void* owner = nullptr;
+    uint8_t changed = 0;
+    char label[32] {};
+    char text[39] {};
+};
+
+class KT_ViewMan : public KT_Object {
+public:
+    /** The folders the editor reads from, by their path kinds. */
+    enum FolderKind : int32_t { kScripts = 3, kImages = 4, kFonts = 5 };
+    static constexpr int32_t kDirtySlots = 8;
+    static constexpr int32_t kPriorityCapacity = 128;
+    static constexpr int32_t kInfoLines = 2;
+    /** Ticks of the image-loading passes start this long after `initialize`. */
+    static constexpr std::chrono::milliseconds kImagePassDelay { 500 };
+
+    /**
+     * Joins the view interface (`initializeConnections`), makes the object host, engages the
+     * plain audio manager of the view, counts the editor-open parameter "UI_op" up and finds
+     * "updCplx". `viewInterface` may be null (an editor without an instance: snapshots).
+     */
+    explicit KT_ViewMan(KT_View_Interface* viewInterface);
+    ~KT_ViewMan() override;
+    KT_ViewMan(const KT_ViewMan&) = delete;
+    KT_ViewMan& operator=(const KT_ViewMan&) = delete;
+    const char* getName() const override { return "ViewMan"; }
+
+    // ---- set-up and lifecycle ---------------------------------------------------------------
+    /** Copies the instance's plug-in information (product, maker and folder names, version). */
+    void setPluginInfo(const KT_PluginInfo& info);
+    /** What the window shows as the product: its name and version text (no instance). */
+    void setPluginInfo(const char* productName, const char* versionText);
+    const KT_PluginInfo& getPluginInfo() const { return mPluginInfo; }
+    void setFolder(FolderKind kind, const char* path);
+    /** Points the Scripts, Images and Fonts folders into the product's data folder; nothing
+     *  when that folder is not found or its path is longer than 255 characters. */
+    void setProductFolders(const char* product);
+    const std::string& getFolder(FolderKind kind) const;
+
+    /** The editor's size in view units, until the pages give one (1200 x 670 by default). */
+    void setEditorSize(float width, float height);
+    /**
+     * Builds the editor from its skin: takes the instance record, registers
+     * the built-in colours, control types and formatters, reads the view preferences, the
+     * graphics gamma and the GUI scale ("PCore"/"GScale", or the "DefaultUISize" preference when
+     * it is 0), finds the themes, makes the edit root with a fresh root pane and loads the skin
+     * script "<script folder><product>.txt" into it (editable when the plug-in information
+     * allows skin editing). Out of skin editing the skin's top-level controls are moved to the
+     * origin and the editor takes the size of their union. Then it makes the window context.
+     * A missing or empty skin shows its installation message and leaves an empty editor of the
+     * size set before (1200 x 670 by default); an editor without an instance loads the skin too.
+     * The incoming size of `area` is not used: `area` answers the window size in pixels (the
+     * editor's size times the GUI scale) at 0, 0.
+     */
+    virtual bool initialize(KT_Rect& area);
+    /** Sets the GUI scale (1 = one view unit a pixel); resizes the window context. */
+    void setScale(float scale);
+    float getScale() const { return mScale; }
+    /**
+     * Before the view manager is deleted: releases the instance record (the last editor of the
+     * product saves the view preferences; otherwise "Records Still existing: %d"), deletes the
+     * control tree and the colours, shuts the plain audio manager down and, with the last view
+     * manager of the process, the registry and the instance records. Safe to call twice.
+     */
+    virtual void shutdown();
+
+    /** The window context (owned); null before `initialize`. */
+    KT_AGG_Context* getContext() const { return mContext.get(); }
+    /**
+     * An offscreen context for a control of `bounds` (view units): the window's scale, its pixel
+     * (0, 0) at the bounds' top-left corner, cleared, the editor's fonts. Null (and a log line)
+     * for an empty or non-finite size or one beyond 16384 device pixels a side.
+     */
+    std::unique_ptr<KT_AGG_Context> createOffscreenContext(const KT_Rect& bounds) const;
+    /** The root view's bounds, in view units: what a window repaint copies. */
+    KT_Rect getRootViewBounds() const { return mRootBounds; }
+
+    // ---- the tick and the redraw --------------------------------------------------------------
+    /** The 25 ms tick: marks, refreshes, control timers, image passes, dirty rectangles. */
+    virtual void onTimer();
+    /** Marks a rectangle (view units) dirty; null: the root's bounds. */
+    virtual void invalidateRect(const KT_Rect* rect);
+    /** Draws now: the rectangle, or for null every dirty rectangle; each is put to the window. */
+    virtual void redraw(const KT_Rect* rect);
+    /** Draws the root's bounds now. */
+    void redrawAll();
+    /** Any thread: the next tick redraws everything. */
+    void requestFullRedraw() { mFullRedraw.store(true, std::memory_order_release); }
+    /** Any thread: the next tick re-reads every parameter through the view interface. */
+    void requestParameterRefresh()
+    {
+        mFullParameterRefresh.store(true, std::memory_order_release);
+        mParameterRefresh.store(true, std::memory_order_release);
+    }
+    /** Any thread: after a preset or state load, the next tick gives the controls every value
+     *  that differs from the one they show (all of them when a changed parameter asks every
+     *  parameter to be refreshed), so a load that changed a few values redraws a few controls. */
+    void requestChangedParameterRefresh()
+    {
+        mParameterRefresh.store(true, std::memory_order_release);
+    }
+    /** From a refresh request until the tick has run it. */
+    bool isRefreshPending() const { return mParameterRefresh.load(std::memory_order_acquire); }
+    /** Invalidated rectangles are first cut to it while its width is positive; null clears. */
+    void setClipRect(const KT_Rect* rect);
+    /** Redraws leave this area out while its width is positive; null clears. */
+    void setExcludedRect(const KT_Rect* rect);
+    /** Dirty slot `i` (0 to 7); an empty slot has an area below 1. */
+    const KT_Rect& getDirtyRect(int32_t i) const { return mDirtyRects[i]; }
+    /** Device pixels put to the window by the last `redraw` pass and by the last tick. */
+    int64_t pixelsPutLastTick() const { return mPixelsPutLastTick; }
+    /** The rectangles (view units, aligned as drawn) the last tick put to the window. */
+    int32_t getPutCount() const { return mPutCount; }
+    const KT_Rect& getPutRect(int32_t i) const { return mPutRects[i]; }
+    /** How many redraw passes (full or partial) have drawn. */
+    int64_t redrawCount() const { return mRedrawCount; }
+
+    /** Set to 10 by the window's expose; at 1 the tick copies the whole view to the window. */
+    int32_t mRepaintCountdown = 0;
+    /** The remembered mouse-down of the double-click test (window point, time). */
+    bool mHasLastClick = false;
+    KT_Point mLastClickPoint {};
+    int64_t mLastClickTime = 0;
+
+    // ---- priority controls, busy count, timer chain -------------------------------------------
+    void registerPriorityControl(KT_ViewControl* control, bool sorted, int32_t extra);
+    bool unregisterPriorityControl(KT_ViewControl* control);
+    /** Place 0 to 127 in the list, -1 when not listed. */
+    int32_t getPriorityIndex(KT_ViewControl* control) const;
+    /** Up or down by one (never below 0); crossing 0 draws the whole root at once. */
+    void changeBusyCount(bool up);
+    int32_t getBusyCount() const { return mBusyCount; }
+    /** The version text `setPluginInfo` was given (empty before). */
+    const std::string& getVersionText() const { return mVersionText; }
+    void requestTimerChainRebuild() { mTimerChainRebuildRequested = true; }
+    void rebuildTimerChain();
+    KT_ViewControl* getTimerChain() const { return mTimerChain; }
+
+    // ---- controls, colours, registry ----------------------------------------------------------
+    /** Registers the built-in colours, the control types and the value formatters. */
+    void registerBuiltIns();
+    /** A new control of a registered type: `bounds` or the type's default size at 0, 0; null
+     *  for an unknown type (logged by the registry). Not attached anywhere. */
+    KT_ViewControl* createControl(const char* typeName, const KT_Rect* bounds);
+    KT_ControlTypeInfo* getControlTypes() const;
+    /** The instance size of the first type made by `factory`; 0 when none is. */
+    int32_t getControlInstanceSize(KT_ControlFactory factory) const;
+    /** Forwards to the registry (which deletes a refused duplicate). */
+    KT_ValueToStringObject* registerValueToString(KT_ValueToStringObject* formatter);
+    KT_ValueToStringObject* findValueToString(const char* name) const;
+    /** Lays out a control for every shown parameter of module `module` inside `parent`. */
+    void createControlsForModule(KT_ViewControl* parent, int32_t module);
+    /**
+     * The generated skin's pages: a backdrop "Pane" ("Pages") in `parent` at its corner, and on
+     * it one "Pane" per module with something to show, named by the module's short name, with a
+     * "Label" of its display name, the controls of `createControlsForModule`, then a "Meter"
+     * for each meter, a "Display" for each parameter reference and a control for each
+     * automatable parameter the grid leaves out. The pages lie in columns; the backdrop takes
+     * their size. Every control gets a name of its own that a skin line can hold (a page whose
+     * module's name cannot be one gets a number after it, logged). Answers the backdrop (null
+     * without a view interface or registry).
+     */
+    KT_ViewControl* buildModulePages(KT_ViewControl* parent);
+    /** Registers a control with the view's object host; without a parent it becomes the root or
+     *  a later sibling of the root. Timer and info-line controls rebuild their chains. */
+    void addControl(KT_ViewControl* control, KT_ViewControl* parent);
+    /** Appends a colour to the view's list (which owns it). */
+    void addColour(KT_NamedColour* colour);
+    /** The first colour for null, else the first of that exact name (3 characters or more). */
+    KT_NamedColour* findColour(const char* name) const;
+    /** The root control of the control tree; null until the tree is built. */
+    KT_ViewControl* getRootControl() const { return mRootControl; }
+    /** The control that has the keyboard focus (formatters read its shift state); null. */
+    KT_ViewControl* getFocusControl() const { return mFocusControl; }
+    void setFocusControl(KT_ViewControl* control) { mFocusControl = control; }
+    KT_ObjectHost* getObjectHost() const { return mObjectHost.get(); }
+
+    // ---- colours and graphics ----
+    // The graphic list (KT_ViewManGraphics.cpp): the view owns every graphic added; lookups by
+    // name take the current theme's graphic first, then one common to all themes (theme 0).
+    /** Registers the graphic with the object host and appends it to the list (the first becomes
+     *  the head); null is ignored. */
+    void addGraphic(KT_Graphic* graphic);
+    /** The graphic named `name` of the current theme, else of theme 0; null (also for null). */
+    KT_Graphic* findGraphic(const char* name) const;
+    /** The first graphic of exactly that name and theme id (depth first), or null. */
+    KT_Graphic* findGraphicInList(const char* name, int32_t themeId) const;
+    /** The head of the graphic list (a tree: first child, next sibling); null when empty. */
+    KT_Graphic* getGraphics() const { return mGraphics; }
+    /** Every graphic reloads its image (after a gamma change); true when any will. */
+    bool reloadGraphics();
+    /** The theme being loaded (0: none): graphics created now take it as their theme id. */
+    int32_t getCurrentTheme() const { return mCurrentTheme; }
+    void setCurrentTheme(int32_t theme) { mCurrentTheme = theme; }
+    int32_t getThemeId() const { return mCurrentTheme; }
+
+    // ---- image folders (KT_ViewManImages.cpp) ----
+    /** An image-folder scan enters sub-folders this deep at most (the images folder is 1). */
+    static constexpr int32_t kImageScanDepth = 8;
+    /** Entries of one folder a scan looks at, and image files one scan takes, at most. */
+    static constexpr int32_t kImageScanEntries = 4096;
+    static constexpr int32_t kImageScanFiles = 10000;
+    /**
+     * Makes graphics of the images of `folder` (null: the images folder) with theme `themeId`,
+     * each folder's entries in name order: the PNG files directly inside it; of each direct
+     * sub-folder its PNG files, its "Animations" and "Stickers" sub-folders giving one film strip
+     * each (named after the folder, its PNG files as frames) and the other sub-folders only when
+     * named after the current skin (`getSkinFolderName`); deeper folders as their parents.
+     * Symbolic links are not followed; a folder that cannot be listed is skipped.
+     */
+    void loadStickerFolders(const char* folder, int32_t themeId);
+    /** A new image graphic for the file (not registered); null, logged, when the path or the
+     *  file name does not fit. */
+    KT_AGG_Graphic* createGraphicFromFile(const char* path, const char* fileName, int32_t themeId);
+    /** The name a skin's image folder has: the skin script's file name without ".txt", or the
+     *  product's name before a skin is loaded. */
+    std::string getSkinFolderName() const;
+
+protected:
+    /** One folder of `loadStickerFolders`: `accept` whether its own PNG files are taken,
+     *  `strip` the film strip its files join (at depth 3). */
+    void scanImageFolder(const std::string& folder, const std::string& name, int32_t depth,
+        bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft);
+    /** Deletes the graphic list (at shutdown, before the colours the graphics refer to). */
+    void deleteGraphics();
+
+    KT_Graphic* mGraphics = nullptr;
+    /** The last graphic appended, so appending does not walk the list. */
+    KT_Graphic* mGraphicsTail = nullptr;
+    int32_t mCurrentTheme = 0;
+
+public:
+    // ---- end of colours and graphics ----
+
+    // ---- edit-mode switches ----
+    // The switches of the skin editor (KT_ViewManEditMode.cpp), offered by the root view's edit
+    // menu. The clone mode is kept with the view preferences' neighbours above.
+    /** While on, resize, colour and graphic changes of a control reach the controls copied from
+     *  it (message 38 for resizes). On by default. */
+    bool getConstructionHistory() const { return mConstructionHistory; }
+    void setConstructionHistory(bool on) { mConstructionHistory = on; }
+    /** While on, a selected control shows (and offers) its eight resize handles. On by default. */
+    bool getLiveScale() const { return mLiveScale; }
+    void setLiveScale(bool on);
+    /** While on, the first click on a control in edit mode also reaches it. Off by default. */
+    bool getFirstClick() const { return mFirstClick; }
+    void setFirstClick(bool on) { mFirstClick = on; }
+    /** Puts the whole control tree into edit mode (on) or back out to play (check-out): what
+     *  `isEditMode` answers from then on. The timer chain follows and everything redraws. */
+    void setEditingActive(bool on);
+    /** The same as `isEditMode`. */
+    bool isEditingActive() const { return mEditMode; }
+    /** The keyboard-control preference: "KeyControl" of "AllViews" is "YES". */
+    bool isKeyControlEnabled();
+
+private:
+    bool mConstructionHistory = true;
+    bool mLiveScale = true;
+    bool mFirstClick = false;
+
+public:
+    // ---- end of edit-mode switches ----
+
+    // ---- info lines ---------------------------------------------------------------------------
+    /** Info line `n` (0 or 1); null outside. */
+    KT_InfoLine* getInfoLine(int32_t n);
+    /** Marks info line `n` changed and tells the display chain (message 56). */
+    void postInfoLine(int32_t n, bool flag);
+
+    // ---- instance records ---------------------------------------------------------------------
+    /** Live view managers in the process. */
+    static int32_t getInstanceCount();
+    /** The record of this editor's product (found or made). */
+    KT_ViewInstanceRecord* getInstanceRecord();
+    int32_t getInstanceUseCount();
+
+    // ---- image-loading passes -----------------------------------------------------------------
+    /** Whether the tick may run image passes (message 116); on by default. */
+    void setImageLoaderAllowed(bool allowed) { mImageLoaderAllowed = allowed; }
+    /** Image passes broadcast so far. */
+    int32_t imagePassCount() const { return mImagePassCount; }
+
+    // ---- events from the window (KT_ViewManEvents.cpp) ----------------------------------------
+    // Points arrive in window pixels with the editor's modifier bits (shift 1, Windows key 2,
+    // control 4, alt 8) and are turned into view units (`toViewPoint`). The control under the
+    // point gets the event through the control base's input wrappers; in edit mode the view
+    // manager selects and clones itself. An event that arrives while another handler runs is
+    // dropped (logged): a control may open a nested loop inside its handler. Keys go to an open
+    // text input, the edit-mode hot keys, the tracked control, keyboard navigation, and last the
+    // focus control.
+    /** Ticks after its last step at which a wheel gesture ends. */
+    static constexpr int32_t kWheelGestureTicks = 20;
+    /** The direction of the last navigation key: none, left, up, right, down. */
+    enum Navigation : int32_t {
+        kNavNone = 0,
+        kNavLeft = 1,
+        kNavUp = 2,
+        kNavRight = 3,
+        kNavDown = 4
+    };
+    /** The tracked control's answer: true when it wants the drags (the pointer is captured). */
+    virtual bool handleMouseDown(const KT_Point& p, uint32_t modifiers);
+    virtual void handleDoubleClick(const KT_Point& p, uint32_t modifiers);
+    /** The window's mouse-down at `timeMs` (any steady clock in milliseconds): a second one at
+        the same point within `kDoubleClickMs` of the remembered one is a double click (false);
+        otherwise it is remembered and goes to `handleMouseDown` (KT_ViewManClicks.cpp). */
+    bool handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, int64_t timeMs);
+    /** The double-click time: fixed, as the desktop's setting is not ours to read. */
+    static constexpr int64_t kDoubleClickMs = 500;
+    /** A move with a button down; without a tracked drag it is a hover. */
+    virtual void handleMouseDrag(const KT_Point& p);
+    virtual void handleMouseUp(const KT_Point& p);
+    virtual void handleMouseWheel(const KT_Point& p, uint32_t modifiers, int32_t delta);
+    /** A move without a button: enter, hover and leave of the control under the pointer. */
+    virtual void handleMouseHover(const KT_Point& p);
+    /** True when the key was taken; a key not taken goes back to the host. */
+    virtual bool handleKeyEvent(int32_t keyCode, uint32_t modifiers);
+    /** An edit-mode key pressed by a menu item that stands for it (the root's tool items): taken
+     *  even inside the mouse event that chose the item, where `handleKeyEvent` refuses keys.
+     *  Alt+u and Alt+r undo and redo; other keys only while skin editing is available. */
+    bool pressEditKey(int32_t keyCode, uint32_t modifiers);
+    /** While a text input is open: Enter (13) commits, Escape (27) aborts (true); else false. */
+    virtual bool handleTextInputKey(int32_t keyCode, uint32_t modifiers);
+    /** The focus control's own key handler; false without a focus control. */
+    virtual bool sendKeyToFocus(int32_t keyCode, uint32_t modifiers);
+    /** The last key code `handleKeyEvent` received (0 before any). */
+    int32_t lastKeyCode() const { return mLastKeyCode; }
+
+    /** The window point at which the root control's origin lies. */
+    void setWindowOrigin(const KT_Point& origin);
+    KT_Point getWindowOrigin() const { return mWindowOrigin; }
+    /** Window pixels to view units: less the window origin, divided by the GUI scale, rounded to
+     *  whole units. */
+    KT_Point toViewPoint(const KT_Point& windowPoint) const;
+    /** The control under a window point; null inside the excluded rectangle or over nothing. */
+    KT_ViewControl* findControlAt(const KT_Point& windowPoint);
+    /** The control keys and drags go to: the last one clicked or reached by the arrow keys. */
+    void setTrackedControl(KT_ViewControl* control);
+    KT_ViewControl* getTrackedControl() const { return mTrackedControl; }
+    KT_ViewControl* getHoverControl() const { return mHoverControl; }
+    /** The control of the running wheel gesture, and the ticks left before it ends. */
+    KT_ViewControl* getWheelControl() const { return mWheelControl; }
+    int32_t getWheelCountdown() const { return mWheelCountdown; }
+    /** Ends a running wheel gesture and starts one on `control` (null: none). */
+    void setWheelControl(KT_ViewControl* control);
+    /** Whether a tracked control is receiving drags. */
+    bool isMouseDown() const { return mMouseDown; }
+    /** View units of the last mouse event; modifiers of the last mouse or key event. */
+    KT_Point getLastMousePoint() const { return mLastMousePoint; }
+    uint32_t getModifiers() const { return mModifiers; }
+    int32_t getNavigationDirection() const { return mNavigationDirection; }
+    KT_ViewControl* getNavigationAnchor() const { return mNavigationAnchor; }
+    /** The parameter of the tracked control's first port at the last press, and the presses. */
+    const ParameterInfo* getLastParameterRecord() const { return mLastParameterRecord; }
+    int32_t getParameterPressCount() const { return mParameterPressCount; }
+    /** While blocked (a modal text input or message owns the input) events are not routed;
+     *  keys go to the text input. */
+    void setEventsBlocked(bool blocked) { mEventsBlocked = blocked; }
+    bool areEventsBlocked() const { return mEventsBlocked; }
+    /** Switches the edit mode when the root pane's first control is not in it yet. */
+    void setEditMode(bool on);
+    /** Selects or deselects a control in edit mode (locked controls and the root pane stay);
+     *  then the selection chain is rebuilt. */
+    void selectControl(KT_ViewControl* control, bool select);
+    /** Links every selected control under the root pane, in tree order; the head is the first. */
+    void rebuildSelection();
+    /** Clears every selection flag under the root pane. */
+    void clearSelection();
+    KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
+
+    // Undo steps (KT_ViewManUndo.cpp). Records of a running gesture gather in the pending
+    // group; ending it keeps the group as the latest step when a record changed something. The
+    // history holds the done steps first, then the undone ones; undo and redo walk between them.
+    /** The number of steps kept; the oldest goes first. */
+    static constexpr size_t kUndoSteps = 10;
+    /** Adds a record to the pending group (made when none is pending) and runs its `begin`. */
+    void addUndoObject(std::unique_ptr<KT_UndoObject> record);
+    /** Ends the pending group: kept as the latest step when a record changed (the undone steps
+     *  go, and only the last `kUndoSteps` stay), else dropped (logged). Clears the deferrals of
+     *  key moves and wheel gestures, then updates the undo buttons. */
+    void commitUndo();
+    /** The pending group, or null. */
+    const KT_UndoGroup* getPendingUndo() const { return mPendingUndo.get(); }
+    /** The kept steps, oldest first. */
+    const std::deque<std::unique_ptr<KT_UndoGroup>>& getUndoHistory() const { return mUndoHistory; }
+    /** Takes back the latest done step (a running key-move series is committed first). */
+    void undo();
+    /** Does the first undone step again. */
+    void redo();
+    /** The step `undo` would take back, or -1; the step `redo` would do again, or -1. */
+    int32_t getUndoStepIndex() const;
+    int32_t getRedoStepIndex() const;
+    /** Deletes the pending group and the whole history; updates the buttons. */
+    void flushUndoHistory();
+    /** "UndoButton" and "RedoButton" show the graphics "UndoHighlight" and "RedoHighlight" in
+     *  their first graphic slot while a step can be undone or redone, and none otherwise. */
+    void updateUndoButtons();
+    bool hasMultiSelection() const;
+    /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
+    bool isPaintSelectOn() const { return mPaintSelect; }
+    void setPaintSelect(bool on) { mPaintSelect = on; }
+    bool isPaintSelectActive() const { return mPaintSelectActive; }
+    bool isCloneLinked() const { return mCloneLinked; }
+    /** A pending theme switch: mouse events are refused until it ran. */
+    void setTimedSetupPending(bool pending) { mTimedSetupPending = pending; }
+    /** A four-character view command from a button, a menu or a key, with its text (may be
+     *  null) and the modifiers of the event (KT_ViewManCommands.cpp); the handler's answer, false
+     *  for an unknown code (logged). */
+    virtual bool performCommand(uint32_t code, const char* text, uint32_t modifiers = 0);
+    /** Before controls are deleted: the routing lets go of every one inside `subtree`, and
+     *  with `dropRecords` the undo steps naming one go. */
+    void forgetControls(const KT_ViewControl* subtree, bool dropRecords = true);
+    /** A control leaving the tree by the user's delete (its undo record keeps it): its area
+     *  redraws, the routing, the priority list, the script targets and the timer chain let go of
+     *  it and its subtree, and it is unlinked; the undo steps stay (it lives on in its record).
+     *  The root controls are refused. */
+    void detachControl(KT_ViewControl* control);
+    /** A control put back by undo: it redraws, takes its priority again and may time again. */
+    void reattachControl(KT_ViewControl* control);
+
+    KT_View_Interface* getViewInterface() const { return mViewInterface; }
+    /** The plain audio manager the view keeps (null when it could not be made). */
+    KT_AudioMan* getViewAudioMan() const { return mViewAudioMan.get(); }
+
+    // ---- text input (KT_ViewManText.cpp) ----
+    // One text input at a time: the inline field laid over a control (renaming, typing a
+    // value) or the "Enter Text" box. While one is open, keys and typed text go to its field;
+    // Return commits, Escape aborts, and so do a click outside the field and the loss of the
+    // keyboard focus (commit). The control that asked gets message 61 when the input ends
+    // (argument 1 when aborted, pointer its user data) after its buffer holds the new text.
+    /** The message the asking control gets when its input ends. */
+    static constexpr int32_t kMsgTextInputEnded = 61;
+    /** The largest maximum length of an input (bytes, terminator included). */
+    static constexpr int32_t kTextInputBufferSize = 512;
+    /** What the "Enter Text" box shows for an empty text. */
+    static constexpr const char* kTextInputPlaceholder = "...";
+    /** Opens the "Enter Text" box for `destination` (`maxLength` bytes, 1 to 512); only when no
+     *  input is open. True when opened. */
+    bool openTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
+        void* userData, bool multiLine = false);
+    /** Records the input and opens the "Enter Text" box (with `multiLine`, a taller field
+     *  where Return starts a new line and Ctrl+Return or OK confirms); refused (logged) while
+     *  another input is open. */
+    virtual void beginTextInput(KT_ViewControl* control, int32_t maxLength, char* destination,
+        void* userData, bool multiLine);
+    /** The inline field over `control`, holding `destination` all selected; refused while an
+     *  input is open. True when opened. */
+    virtual bool beginInlineTextEdit(
+        KT_ViewControl* control, int32_t maxLength, char* destination, void* userData);
+    /** Ends the input: committed (`aborted` false) the field's text goes into the destination,
+     *  cut to `maxLength` - 1 bytes on a character boundary; then message 61. */
+    virtual void abortTextInput(bool aborted);
+    /** Return and Escape of the open field; without one, logged and nothing happens. */
+    void commitTextInput();
+    void cancelTextInput();
+    /** A key with its typed text (UTF-8, may be null) for the open field; false when no field
+     *  is open (the key goes its usual way). */
+    bool handleTextKey(int32_t keyCode, uint32_t modifiers, const char* text);
+    /** The keyboard focus left the editor: an open field commits. */
+    void handleFocusLost();
+    /** Control characters become blanks; the placeholder text becomes empty. */
+    static std::string sanitizeInputText(const char* text);
+    /** The open field, or null. */
+    KT_View_TextField* getTextField() const { return mTextField; }
+    int32_t getTextInputState() const { return mTextInputState; }
+    int32_t getOpenTextInputCount() const { return mOpenTextInputs; }
+    /** Whether the window should hold the keyboard focus (and hand every key to
+     *  `handleTextKey`): an open field, or a shown box with fields of its own. */
+    bool wantsKeyboardFocus() const;
+    /** The "Save Preset" box for the module's list (`module` becomes the view interface's
+     *  selected module), showing `presetName` ("untitled" when empty) and the patch's author,
+     *  description and usage; an open save box or "Enter Text" input goes first. `argument` is
+     *  the caller's and is only logged. */
+    virtual void openSavePresetDialog(const char* module, const char* presetName, int32_t argument);
+
+protected:
+    /** Takes the field out of the tree and deletes it (no message). */
+    void closeTextField();
+    /** At shutdown: every input ends without a message. */
+    void closeTextInputs();
+    /** Lays the field (of several lines with `multiLine`) over `area` with `text`, all
+     *  selected. */
+    void openTextField(
+        const KT_Rect& area, int32_t maxLength, const char* text, bool multiLine = false);
+
+    KT_ViewControl* mTextInputControl = nullptr;
+    int32_t mTextInputMaxLength = 0;
+    char* mTextInputDestination = nullptr;
+    void* mTextInputUserData = nullptr;
+    int32_t mOpenTextInputs = 0;
+    bool mInlineEditActive = false;
+    KT_View_TextField* mTextField = nullptr;
+    /** A control being renamed, and its name while the field is open. */
+    KT_ViewControl* mRenameTarget = nullptr;
+    char mRenameBuffer[32] {};
+
+public:
+    // ---- end of text input ----
+
+    // ---- message boxes and the message pane (KT_ViewManMessages.cpp) ----
+    // Boxes wait in a queue; the tick shows the first (`init`, then `show`; a box whose controls
+    // cannot be bound is deleted unshown) and deletes it once closed, then takes the next one.
+    /** Appends a box to the queue (null is ignored). */
+    void showModalMessageBox(std::unique_ptr<KT_View_IModalMessageBox> box);
+    /** A one-button box with the title and text (also kept as the last message and logged). */
+    void showMessageBox(const char* title, const char* text);
+    /** The audio side reset the base latency: the notice is queued and the preference
+     *  "AudioPrefs"/"BaseLatencyBuffer16" becomes "YES". */
+    void reportBaseLatencyEmergency();
+    /** The box shown now, or null. */
+    KT_View_IModalMessageBox* getCurrentMessageBox() const { return mCurrentMessageBox.get(); }
+    size_t getQueuedMessageBoxCount() const { return mMessageBoxQueue.size(); }
+    /** The boxes' button commands: 'mmCC' confirms, 'mmAC' aborts, 'mmDC' disagrees, each
+     *  followed by the box's `close`; false (nothing done) without a box or for another code. */
+    bool answerMessageBox(uint32_t code);
+    /** One tick of the queue (the timer runs it). */
+    void tickMessageBoxes();
+    /** The blocker pane "ModalMessageBlockerPane": found, or made hidden over the editor (a
+     *  "Pane" of the root pane's bounds in "trans black", priority 40, not written with the
+     *  skin). Null without a tree. */
+    KT_ViewControl* createOverlayPane();
+    /** Takes the last box's controls out of the blocker pane (deleted). */
+    void removeModalBoxPane();
+    /** Adds "defaultBackground", "defaultBorder" and "defaultText" when the skin has not. */
+    void ensureDefaultColours();
+    /** The pane "MsgPane" with `text` ("unspecified error" for null), a support line and the
+     *  product name, for an editor that cannot be built; with `centre` moved to the middle of
+     *  the editor. Beside the skin's controls, never written with them. Also kept and logged. */
+    void showMessage(const char* text, bool centre);
+    /** The pane's product line ("Message3") once a message pane was shown, else null. */
+    KT_ViewControl* getMessagePane() const { return mMessagePane; }
+
+protected:
+    std::deque<std::unique_ptr<KT_View_IModalMessageBox>> mMessageBoxQueue;
+    std::unique_ptr<KT_View_IModalMessageBox> mCurrentMessageBox;
+    KT_ViewControl* mMessagePane = nullptr;
+
+public:
+    // ---- end of message boxes ----
+
+    // ---- services the view interface calls (KT_ViewManServices.cpp) ---------------------------
+    /** A running id for each new GUI object of this editor (1, 2, ...). */
+    int32_t getNextObjectId() { return ++mLastObjectId; }
+    /** The modulation display is brought up to date on the next tick. */
+    void scheduleModulatorActivityUpdate();
+    bool isModulatorActivityUpdatePending() const { return mModulatorActivityPending; }
+    /** The value the LED shows. */
+    void setLedValue(float value);
+    float getLedValue() const { return mLedValue; }
+    /** Lights the layers of this name in every pane (message 70, argument 1) after putting out
+     *  the ones lit before (argument 0); the same name again lights them again. */
+    void highlightByName(const char* name);
+    static constexpr size_t kHighlightNameBytes = 31;
+    const std::string& getHighlightedName() const { return mHighlightedName; }
+    /** Ends the MIDI-learn selection of the editor. */
+    void clearMidiLearnGroup();
+    /** The preset-name display reads the current preset name again on the next tick. */
+    void refreshPresetNameDisplay();
+    /** An InterCom message addressed to "ViewMan"; logged here (the messages the view answers
+     *  come with the audio preferences and the clipboard). */
+    virtual void receiveCom(const char* subject, const char* body);
+    bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
+
+    // ---- menus ----
+    // Popup menus (KT_ViewManMenus.cpp): a control begins a menu, adds items and sub-menus into
+    // the view manager's table (`KT_MenuTable`), and `showMenu` has it shown; the chosen item goes
+    // back to the owner's `performMenu`. Who shows it is a `KT_MenuPresenter`: the window's X11
+    // popup, or a scripted choice (tests, tools); without one nothing is chosen.
+    /** Menu ids controls pass to `beginMenu`: their own menus, and the edit menu. */
+    static constexpr int32_t kMenuOwn = 0;
+    static constexpr int32_t kMenuEdit = 0x7FFFFFFF;
+    /** Keeps the owner and the point (view units), starts the table; answers "MainMenu". */
+    const char* beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value);
+    /** An item of sub-menu `menu` (0 the top): its number, 0 for a dropped separator. */
+    int32_t addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
+        uint32_t flags, const void* object);
+    /** A sub-menu entry in `parent`: the new sub-menu's number. */
+    int32_t addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText);
+    /** Menus keep the order they were built in (logged). */
+    void sortMenus();
+    /** Shows the built menu (its presenter chooses), hands the choice to `performMenuItem`, then
+     *  ends the menu. Answers the owner's answer (false when nothing was chosen or no menu was
+     *  begun). A presenter that answers later (the window's popup) leaves the menu open and
+     *  pending: this answers true at once, and the choice reaches the owner through
+     *  `answerMenu` on a later tick, so no caller may count on the choice having been made when
+     *  this returns. */
+    virtual bool showMenu(int32_t preselect = 0);
+    /** The pending menu's answer (0: none): to its owner as `showMenu` hands it, then the menu
+     *  ends. Ignored without a pending menu. */
+    void answerMenu(int32_t choice);
+    /** Closes a pending menu unanswered (its owner hears "nothing chosen"); a menu opened while
+     *  one is pending, the editor closing and the host closing the view come here. */
+    void closeMenu();
+    /** True while a shown menu waits for its answer. */
+    bool isMenuPending() const { return mMenuPending; }
+    /** The chosen item to its owner, or with `kMenuToSelection` on a selected owner to every
+     *  selected control (the first that takes it answers). Number 0: nothing chosen. */
+    bool performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
+        int32_t number, const KT_MenuItem* item);
+    /** Frees the copied texts and forgets the owner. */
+    void endMenu();
+    /** One item per row of the command table: its name, the command, the row as object. */
+    void addMainMenuCommands(int32_t menu, int32_t command);
+    /** One sub-menu per graphic category 1 to 8, then one item per listed graphic (its name,
+     *  the command, the graphic as object and data) in its category's sub-menu. */
+    void addGraphicsMenuItems(int32_t menu, int32_t command);
+    /** The play-mode parameter menu of a control (lock, MIDI learn, wheel raster) at `point`
+     *  (view units), shown at once; false when the control offers nothing. */
+    bool openParameterMenu(KT_ViewControl* control, const KT_Point& point);
+    const KT_MenuTable& getMenuTable() const { return *mMenuTable; }
+    /** The edit menu's "Rename Control": the text input on the control's name. */
+    void renameControl(KT_ViewControl* control) { openRenameInput(control); }
+    KT_ViewControl* getMenuOwner() const { return mMenuOwner; }
+    KT_Point getMenuPoint() const { return mMenuPoint; }
+    /** Who shows menus; null: nothing is chosen. Not owned. */
+    void setMenuPresenter(KT_MenuPresenter* presenter);
+    KT_MenuPresenter* getMenuPresenter() const { return mMenuPresenter; }
+
+    // ---- commands, MIDI learn, scale, clipboard ----
+    // (KT_ViewManCommands.cpp) The view commands by their four-character codes; the MIDI learn
+    // requests written to "PCore"/"MidiC" as {parameter index, command}; links and folders
+    // opened with xdg-open; the GUI scale; the clipboard.
+    /** One row of the command table. */
+    struct CommandRow {
+        uint32_t code;
+        char name[32];
+    };
+    /** The rows `addMainMenuCommands` offers, in order, and their count. */
+    static const CommandRow* getCommandTable(int32_t& count);
+    /** The learn commands written to "MidiC". */
+    enum MidiLearnCommand : int32_t {
+        kMidiUnlearn = 0,
+        kMidiLearn = 1,
+        kMidiLearnAdd = 3,
+        kMidiClearAll = 4,
+    };
+    static constexpr int32_t kMidiLearnGroupSize = 8;
+    void startMidiLearn(int32_t index);
+    void addMidiLearn(int32_t index);
+    void midiUnlearn(int32_t index);
+    void stopMidiLearn(int32_t index) { midiUnlearn(index); }
+    void cancelMidiLearn();
+    void clearAllMidiAssigns();
+    void setMidiLearnGroup(int32_t index);
+    bool isInMidiLearnGroup(int32_t index) const;
+    int32_t getMidiLearnGroupCount() const { return mMidiLearnCount; }
+    /** Whether the skin has a control named "MidiLearnPane" (controls then offer no learn
+     *  items). */
+    bool hasMidiLearnPane() const;
+    /**
+     * Opens a web address or a folder with the desktop (xdg-open through posix_spawnp, an
+     * argument vector, never a shell): only "http://" and "https://" addresses of printable
+     * characters, and folders that exist; anything else is refused (logged). True when started.
+     */
+    bool openInDesktop(const char* target, bool folder);
+    /** What `openInDesktop` starts: the program and its one argument. Tests replace it; null
+     *  restores xdg-open. */
+    using DesktopLauncher = bool (*)(const char* program, const char* argument);
+    static void setDesktopLauncher(DesktopLauncher launcher);
+    /** The address a link command without text opens. */
+    static constexpr const char* kMakerAddress = "https://zarn.example.org/";
+    /**
+     * The GUI scale: the context takes it, the window and the host are asked for the new pixel
+     * size (`KT_View_Interface::resizeView`), every object hears message 68, and everything is
+     * drawn at once. A scale outside 0.25 to 4 is refused (logged).
+     */
+    virtual void setGuiScale(float scale);
+    float getInverseGuiScale() const { return 1.f / mScale; }
+    /** The text to the clipboard: the platform's, else this process's own; true when kept. */
+    virtual bool copyTextToClipboard(const char* text);
+    /** The clipboard's text ("" when it holds none). */
+    virtual std::string readTextFromClipboard();
+    /** Where the platform's clipboard is reached; null: the in-process clipboard. Not owned. */
+    void setClipboard(KT_Clipboard* clipboard) { mClipboard = clipboard; }
+    KT_Clipboard* getClipboard() const { return mClipboard; }
+
+    // ---- drag and drop inside the process (KT_ViewManDrag.cpp) ----
+    // A control starts a drag from its own drag handler (`startDrag`); a `KT_DragTracker` follows
+    // the pointer until the button is released or Escape is pressed: the window's X11 follower
+    // (our own connection, as menus), or a scripted one (tests, tools). Each position goes to
+    // `handleDragOver`, a release inside the window to `handleDrop`. Points are window pixels.
+    /**
+     * A drag of `kind` over a window point: the control under it answers
+     * (`KT_ViewControl::dragOver`), the control the drag left before gets `dragLeave`. Kind
+     * `Unknown` or the point (-1, -1): the drag left the window. Answers the drop answer (0 over
+     * nothing), which `setDropEffect` stores.
+     */
+    int32_t handleDragOver(const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind);
+    /** Dropped data at a window point: checked (`KT_checkDropData`: ends inside `size`, preset
+     *  paths inside `getPresetRoots`, MIDI data capped), then given to the control under it
+     *  (`dropData`), which then gets `dragLeave`. True when a control got it. */
+    bool handleDrop(const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind,
+        int32_t size, const void* data);
+    /** A dropped file: a ".mid" file (any letter case) is read up to the MIDI cap and dropped as
+     *  MIDI data; other files are ignored. True when a control got it. */
+    bool handleDroppedFile(const KT_Point& windowPoint, uint32_t modifiers, const char* path);
+    /** Preset files dropped from another program (absolute paths, not checked yet): the
+     *  control under the point gets them (`KT_ViewControl::dropFiles`). True when it took them. */
+    bool handleDroppedPresetFiles(
+        const KT_Point& windowPoint, uint32_t modifiers, const std::vector<std::string>& paths);
+    /** Set while a drag of another program is over the window (XDND, KT_XdndDrop.h). */
+    void setOutsideDrag(bool on) { mOutsideDrag = on; }
+    bool isOutsideDrag() const { return mOutsideDrag; }
+    /** The answer of the last `handleDragOver` (2 copy, 3 move, 4 link, else none). */
+    virtual void setDropEffect(int32_t answer) { mDropEffect = answer; }
+    int32_t getDropEffect() const { return mDropEffect; }
+    /**
+     * Runs a drag of `size` bytes started on `control` (its `getDragData` replaces them when it
+     * gives some) to its end; MIDI data is also written to the private drag file
+     * (`KT_writeDragMidiFile`). Afterwards the press that started it ends. True when the
+     * pointer moved more than 5 pixels during the drag (a drag, not a click).
+     */
+    virtual bool startDrag(
+        KT_ViewControl* control, KT_DragDropType kind, int32_t size, const void* data);
+    /** Who follows the pointer during a drag; null: the window's X11 follower when the context
+     *  has a window, else nothing (logged). Not owned. */
+    void setDragTracker(KT_DragTracker* tracker) { mDragTracker = tracker; }
+    KT_DragTracker* getDragTracker() const { return mDragTracker; }
+    bool isDragging() const { return mDragging; }
+    /** The folders a dropped preset path must lie in: the presets folders of the data folder
+     *  and of the user folder for this product. */
+    virtual std::vector<std::string> getPresetRoots() const;
+    /** The folder the private drag folder is made in (empty: TMPDIR, else /tmp). */
+    void setDragFileBase(const std::string& folder) { mDragFileBase = folder; }
+    /** The MIDI file the last MIDI drag wrote (empty when none). */
+    const std::string& getDragFilePath() const { return mDragFilePath; }
+
+protected:
+    /** The value {index, command} to "PCore"/"MidiC"; nothing without that parameter. */
+    void sendMidiLearnRequest(int32_t index, int32_t command);
+    /** The timer's part: presets still to step ('nepr' and 'pvpr' with alt), one a tick. */
+    void tickPresetSteps();
+    /** Layout commands on the selection: 'xfrm', 'xarr' and the four alignments. */
+    bool transformSelection();
+    bool arraySelection();
+    bool alignSelection(int32_t code);
+    /** Tells every object of the view's host (a broadcast from the root control). */
+    void broadcastToObjects(int32_t code, int32_t argument, void* pointer);
+
+    std::unique_ptr<KT_MenuTable> mMenuTable = std::make_unique<KT_MenuTable>();
+    KT_ViewControl* mMenuOwner = nullptr;
+    KT_Point mMenuPoint {};
+    bool mMenuOpen = false;
+    /** The choice to the owner (`performMenuItem`), then the menu ends unless the owner began
+     *  another meanwhile. */
+    bool deliverMenu(int32_t choice);
+    /** The shown menu waits for `answerMenu`. */
+    bool mMenuPending = false;
+    KT_MenuPresenter* mMenuPresenter = nullptr;
+    int32_t mMidiLearnGroup[kMidiLearnGroupSize] {};
+    int32_t mMidiLearnCount = 0;
+    KT_Clipboard* mClipboard = nullptr;
+    std::string mLocalClipboard;
+    KT_DragTracker* mDragTracker = nullptr;
+    int32_t mDropEffect = 0;
+    bool mDragging = false;
+    bool mOutsideDrag = false;
+    std::string mDragFileBase;
+    std::string mDragFilePath;
+    /** Presets the timer still steps ('nepr' with alt: 100 more, one a tick). */
+    int32_t mPresetStepCount = 0;
+
+public:
+    // ---- end of menus and commands ----
+
+    // ---- view preferences ----
+    // The product's view preferences (KT_ViewManPreferences.cpp). Every call goes through the
+    // instance record; sections, keys and values keep 31 characters. Without an instance record
+    // the reads and `setPreferenceGUIInfo` log "no Inst rec to provide for prefs".
+    /** Stores a value; a missing record is made with `kind` (2 skin default, 1 default skin, 3
+     *  "AudioPrefs"); `save` writes the preferences file (not during a load). Tells no listener. */
+    void setPreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save);
+    /** As `setPreference`, and the listeners of a record that existed before are told: the set
+     *  of the storage interface. */
+    void storePreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save);
+    /** The value text (valid until the record changes), or null when there is no record. */
+    const char* getPreferenceValue(const char* section, const char* key, int32_t scope);
+    /** The stored text read with "%d" (0 when it holds no number); a missing record gets the
+     *  default (saved, listeners told) and the default is the answer. */
+    int32_t getIntPreference(
+        const char* section, const char* key, int32_t scope, int32_t defaultValue, int32_t kind);
+    /** As `getIntPreference` with "%f". */
+    float getFloatPreference(
+        const char* section, const char* key, int32_t scope, float defaultValue, int32_t kind);
+    /** The stored text; a missing record gets the default text (saved) and it is the answer. */
+    std::string getStringPreference(const char* section, const char* key, int32_t scope,
+        const char* defaultValue, int32_t kind);
+    /** Gives the record the option names of `description` (option kind 2); a missing record is
+     *  logged. */
+    void setPreferenceGUIInfo(const char* section, const char* key, int32_t scope,
+        const PreferenceDescriptor* description);
+    /** Adds the listener to the record once (nothing without a record); registrations end at
+     *  shutdown at the latest. */
+    void registerPreferenceListener(
+        const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener);
+    void unregisterPreferenceListener(
+        const char* section, const char* key, int32_t scope, KT_View_IPreferenceListener* listener);
+    /** Removes every listener this editor registered (their controls are about to go). */
+    void unregisterAllPreferenceListeners();
+    /** Whether text is drawn smooth: the "AllViews" preference "Text Antialiasing" says "YES",
+     *  or is not stored (its default). The redraw reads it each time it begins. */
+    bool prefersSmoothText();
+    /** Reads the product's preferences file ("com.<maker>.<product>.Preferences.txt", else the
+     *  older ".UIprefs.txt") into the records through the storage interface; true when read. */
+    bool loadViewPreferences();
+    /** A V_PROPERTY line: "ObjectInstance" sets the next object id, "Author" the author text,
+     *  "Preference" stores "section:key:value" under `id` (kind 3 for "AudioPrefs", else 0,
+     *  not saved, listeners told); other names do nothing. */
+    void setViewManProperty(const char* name, int32_t id, const char* value);
+    /** The view manager as a preferences storage: set tells listeners, get as
+     *  `getPreferenceValue`, and the author text. (A separate object: the interface's set has
+     *  the arguments of `setPreference`, which tells nobody.) */
+    KT_IPreferencesStorage& getPreferencesStorage() { return mPreferencesStorage; }
+    /** The process-wide author text written into the preferences file (127 characters). */
+    void setAuthor(const char* text);
+    std::string getAuthor() const;
+    /** The id the next GUI object gets; a skin's last line sets it so that later objects get
+     *  numbers the skin has not used. */
+    int32_t peekNextObjectId() const { return mLastObjectId + 1; }
+    void setNextObjectId(int32_t id);
+    /** How `KT_ViewControl::clone` binds a copy's ports: with parameters kept, to the same
+     *  parameters; otherwise by mode 0 (free), 1 to 16 (that offset added to the parameter
+     *  index) or above 16 (the same short name in the next module). */
+    int32_t getCloneMode() const { return mCloneMode; }
+    void setCloneMode(int32_t mode) { mCloneMode = mode < 0 ? 0 : mode; }
+    bool getCloneKeepsParameters() const { return mCloneKeepsParameters; }
+    void setCloneKeepsParameters(bool keep) { mCloneKeepsParameters = keep; }
+
+private:
+    class PreferencesStorage : public KT_IPreferencesStorage {
+    public:
+        explicit PreferencesStorage(KT_ViewMan& owner)
+            : mOwner(owner)
+        {
+        }
+        void setPreference(const char* section, const char* key, const char* value, int32_t id,
+            int32_t kind, bool save) override;
+        const char* getPreference(const char* section, const char* key, int32_t id) override;
+        void setAuthor(const char* text) override;
+
+    private:
+        KT_ViewMan& mOwner;
+    };
+    struct PreferenceListenerRegistration {
+        KT_PreferencesView* preferences;
+        std::string section;
+        std::string key;
+        int32_t scope;
+        KT_View_IPreferenceListener* listener;
+    };
+    /** The product's preference records (through the instance record); null when there are
+     *  none. */
+    KT_PreferencesView* viewPreferences();
+    /** Whether the registration is that of the listener on the record. */
+    static bool isRegistrationOf(const PreferenceListenerRegistration& registration,
+        const KT_PreferencesView* preferences, const KT_PreferenceEntry& record, int32_t scope,
+        const KT_View_IPreferenceListener* listener);
+    /** Sets (or makes) the record; `notify` tells the listeners of a record that existed. */
+    void writePreference(const char* section, const char* key, const char* value, int32_t scope,
+        int32_t kind, bool save, bool notify);
+
+    PreferencesStorage mPreferencesStorage { *this };
+    std::vector<PreferenceListenerRegistration> mPreferenceListeners;
+    int32_t mCloneMode = 0;
+    bool mCloneKeepsParameters = false;
+
+public:
+    // ---- end of view preferences ----
+
+    // ---- skin ----
+    // The skin (KT_ViewManSkin.cpp): the edit root and the root pane that hold the skin's
+    // controls, the theme list and the choice of the skin, loading scripts (with "*placeholder*"
+    // splicing), reloading another skin, and writing the editor back as a whole skin or as the
+    // controls of one container. Script paths are built from the script folder or a theme
+    // folder the view found itself, within fixed room; what does not fit is refused (logged).
+    /** What a part written by `saveSetup` holds where its container's name goes. */
+    static constexpr const char* kPlaceholder = "*placeholder*";
+    /** The messages of a skin that is missing or cannot be read, and of an empty one. */
+    static constexpr const char* kNoGuiResources = "Installation Issue: No GUI resources";
+    static constexpr const char* kGuiScriptEmpty = "Installation Issue: GUI Script empty";
+    /** Room beyond the script folder for the skin path, and for the other script paths. */
+    static constexpr size_t kSkinPathRoom = 64;
+    static constexpr size_t kScriptPathRoom = 32;
+    /** The GUI scales "70%" to "200%" in steps of 10 %. */
+    static constexpr int32_t kGuiScaleCount = 14;
+    /** The graphics gamma settings "brighter", "bright", "neutral", "dark", "darker". */
+    static constexpr int32_t kGammaCount = 5;
+    static constexpr int32_t kNeutralGamma = 2;
+
+    /** The pane at the top of the tree ("editRootControl"); null until `initialize` or
+     *  `clearControls` made it. */
+    KT_ViewControl* getEditRoot() const { return mEditRoot; }
+    /** The `KT_RootView` inside the edit root: the parent of the skin's top-level controls. */
+    KT_ViewControl* getRootPane() const { return mRootPane; }
+    /**
+     * Deletes the skin's controls with their root pane (their priority entries, the focus and
+     * the preference listeners go with them) and makes a fresh, empty root pane of the edit
+     * root's size inside the edit root. Without an edit root (before `initialize`) one of the
+     * editor's size is made first, so that a tool can build a skin without a window.
+     */
+    void clearControls();
+    /**
+     * Reads a script file and parses it (`editable` -1 with no path: the skin path, editable).
+     * With `parentName` every "*placeholder*" of the text becomes that name first; a text
+     * without one is not parsed (logged). Without a parent name the path becomes the current
+     * script path and the skin name. A file that is missing or cannot be read shows
+     * `kNoGuiResources`, an empty one `kGuiScriptEmpty`. True when the text was parsed.
+     */
+    bool loadScript(const char* path, int32_t editable, const char* parentName);
+    /** As `loadScript` for a text in memory (it changes neither the current script path nor the
+     *  skin name). */
+    void parseScriptText(const char* text, int32_t editable, const char* parentName);
+    /** `loadScript` of the inject script ("Inject.txt" of the script folder). */
+    bool loadInjectScript(int32_t editable, const char* parentName);
+    /**
+     * Adds the themes to the script list: the folders of "Themes" in the product's support
+     * folder, in name order, numbered 1, 2, ... Only a folder holding "Scripts/<product>.txt"
+     * is a theme (the others take no number); a name that does not fit or would not read back
+     * from a script line is skipped (logged).
+     */
+    void collectThemes();
+    /**
+     * Chooses the skin: the script-list entry that "PCore"/"GFile" names, else the one the
+     * "AllViews"/"DefaultSkin" preference names, else "<product>default.txt". `path` gets the
+     * entry's path (a theme's full path, or a file name of the script folder); the answer is
+     * its theme index (0 for a plain script). "GFile" is taken as an entry name only.
+     */
+    int32_t loadSkinFromPreferences(std::string& path);
+    /** The name of the entry the default skin file ("<product>default.txt" of the script
+     *  folder) names in its first line: THEME name='...' (a theme's name or path) or INCLUDE
+     *  filename='...' (an entry's path). False, `name` empty, without such a file or entry. */
+    bool readDefaultSkinFile(std::string& name);
+    /** Loads entry n of the script list as a THEME line does: its theme becomes the current
+     *  one; a plain script as `loadSetup`, a theme's script from its full path. */
+    bool loadThemeEntry(int32_t n);
+    /** The name of the first script-list entry of that path; false and empty without one. */
+    bool findThemeNameOfScript(const char* path, std::string& name) const;
+    /**
+     * Writes the default skin file for the current skin: THEME name='<theme>' for a theme,
+     * INCLUDE filename='<file>' for another plain script (nothing for the product's own skin,
+     * logged), and keeps the choice as the "DefaultSkin" preference. True when written.
+     */
+    bool makeDefaultSkin();
+    /**
+     * Rebuilds the editor from entry n of the script list: a new root pane, the entry's script
+     * (editable while skin editing is available), and out of skin editing the content moved to
+     * the edit root's corner and the editor sized to it. An index without entry changes
+     * nothing (false).
+     */
+    bool reloadSkin(int32_t n);
+    /** Asks for entry n of the script list: the next tick rebuilds the editor with it
+     *  (`reloadSkin`), so that a control may ask from its own menu and the tick deletes it. A
+     *  negative n takes a request back. */
+    void selectSkin(int32_t n) { mSelectedSkin = n < 0 ? -1 : n; }
+    /** The entry the next tick loads; -1 when none was asked for. */
+    int32_t getSelectedSkin() const { return mSelectedSkin; }
+    /**
+     * The whole skin as script text: the skin's preference defaults, the colours, the graphics,
+     * the CONTROL lines of the root pane's controls and their properties, each section under its
+     * banner, and the next object id. Only what is editable (mutable) writes itself.
+     */
+    std::string writeSetupWithResources();
+    /** Writes `writeSetupWithResources` to the current script path through a temporary file
+     *  that replaces it; on failure (logged) the old file stays as it was. */
+    bool saveSetupWithResources();
+    /**
+     * Writes the controls inside `container` (not the container itself) to the current script
+     * path with its ".txt" replaced by the container's name + ".txt"; the direct children name
+     * "*placeholder*" as their parent, so that `loadScript` with a parent name puts them into
+     * any container. Refused (logged) for a container name that is no plain file name.
+     */
+    bool saveSetup(KT_ViewControl* container);
+    /** The root pane's grid snapping (false without a root pane). */
+    bool snapToGrid(const KT_Point& point, KT_Point& delta) const;
+    /** The part of `path` after its last '/' or '\' (the whole path without one). */
+    static const char* fileNamePart(const char* path);
+
+    /** The last script loaded without a parent name: where `saveSetupWithResources` writes. */
+    const std::string& getCurrentScriptPath() const { return mCurrentScriptPath; }
+    void setCurrentScriptPath(const char* path)
+    {
+        mCurrentScriptPath = path != nullptr ? path : "";
+    }
+    const std::string& getSkinName() const { return mSkinName; }
+    /** "<script folder><product>.txt" (a reload of a plain script changes it); empty until
+     *  `initialize` made it. */
+    const std::string& getSkinPath() const { return mSkinPath; }
+    const std::string& getEditorSetupPath() const { return mEditorSetupPath; }
+    const std::string& getPreferencesMenuPath() const { return mPreferencesMenuPath; }
+    const std::string& getInjectPath() const { return mInjectPath; }
+    /** The GUI scale (1: a view unit is a pixel). */
+    float getGuiScale() const { return mScale; }
+    /** The gamma index in use (0 "brighter" to 4 "darker"), as last read or set. */
+    int32_t getGraphicsGamma() const { return mGraphicsGamma; }
+    /** Stores the option under "AllViews"/"Graphics Gamma" (an index outside 0 to 4 is 2) and
+     *  has every graphic reload its images for it; nothing when it is stored already. */
+    void setGraphicsGamma(int32_t gamma);
+    /** The position of the stored "Graphics Gamma" among the five options; 2 (logged) when it is
+     *  missing or none of them. */
+    int32_t readGraphicsGamma();
+    bool isSkinEditingAvailable() const { return mSkinEditingAvailable; }
+    bool isEditMode() const { return mEditMode; }
+    /** While `reloadSkin` rebuilds the controls. */
+    bool isDrawingSuspended() const { return mAbsolutelyNoDrawing; }
+    /** Tells the user that the skin cannot be read: logged and kept; the stand-in of an editor
+     *  without pages draws it under the product's name (`showMessage` with a centre flag shows
+     *  the message pane instead). */
+    void showMessage(const char* text);
+    const std::string& getLastMessage() const { return mLastMessage; }
+
+protected:
+    enum class ScriptFile : int32_t { kRead, kMissing, kEmpty, kTooLarge };
+    /** The whole file as text: a regular file of 1 byte to 4 MiB (logged otherwise). */
+    static ScriptFile readScriptFile(const char* path, std::string& text);
+    /** Reads and parses a script a line or `loadSetup` asked for, within the nesting limits of
+     *  the layout script section. */
+    bool loadNestedScript(const char* path, bool editable);
+    /** Replaces "*placeholder*" by `parentName` (when given) and parses the text; false when a
+     *  parent name was given but the text holds no placeholder. */
+    bool parsePlacedText(std::string& text, int32_t editable, const char* parentName);
+    /** Makes the script paths still empty from the script folder, each within its room. */
+    void makeScriptPaths();
+    /** Takes the GUI scale "GScale" or, for 0, the "DefaultUISize" preference asks for. */
+    void chooseGuiScale();
+    /** Takes the gamma the "Graphics Gamma" preference names ("neutral" when it has none). */
+    void chooseGraphicsGamma();
+    /** Seconds since construction (the set-up's log lines). */
+    double secondsSinceMade() const;
+    /** Makes the edit root at `bounds` when there is none; answers the edit root. */
+    KT_ViewControl* makeEditRoot(const KT_Rect& bounds);
+    /**
+     * Moves the root pane's top-level controls so that their union's corner lies at the edit
+     * root's corner and gives the edit root, the root pane and the editor the union's size;
+     * false when there is nothing to fit or the union is no editor size (logged).
+     */
+    bool fitToContent();
+    /** Writes `text` to `path` through a temporary file beside it; false (nothing replaced)
+     *  when any step fails. */
+    static bool writeFileReplacing(const std::string& path, const std::string& text);
+
+    KT_ViewControl* mEditRoot = nullptr;
+    KT_ViewControl* mRootPane = nullptr;
+    std::string mSkinPath;
+    std::string mEditorSetupPath;
+    std::string mPreferencesMenuPath;
+    std::string mInjectPath;
+    std::string mCurrentScriptPath;
+    std::string mSkinName;
+    std::string mLastMessage;
+    int32_t mGraphicsGamma = kNeutralGamma;
+    bool mSkinEditingAvailable = false;
+    bool mEditMode = false;
+    bool mAbsolutelyNoDrawing = false;
+    /** The skin entry `selectSkin` asked for, -1 for none. */
+    int32_t mSelectedSkin = -1;
+
+public:
+    // ---- end of skin ----
+
+    // ---- layout script ----
+    // The layout script reader (KT_ViewManScript.cpp): each line of a script is applied at once
+    // to the controls, colours, graphics, preferences and script list; a line that cannot be
+    // applied is skipped. File names are taken only inside the script folder.
+    /** Broadcast for each line that starts with '.' (argument: its token count, at most 32;
+     *  pointer: the `KT_ScriptLine`). */
+    static constexpr int32_t kMsgScriptDotLine = 178;
+    /** Scripts loaded by INCLUDE and THEME lines nest at most this deep (a script that includes
+     *  itself stops there, logged). */
+    static constexpr int32_t kMaxScriptDepth = 16;
+    /** Scripts that lines may load while one outermost script is read, all depths together. */
+    static constexpr int32_t kMaxScriptLoads = 128;
+    /** Controls one outermost script may make, all the scripts it loads together: the shipped
+     *  skin makes under a thousand. */
+    static constexpr int32_t kMaxScriptControls = 10000;
+    /** Controls the name searches of one outermost script may look at, all lines together:
+     *  some hundred times what the shipped skin needs, and a tenth of a second for one that
+     *  loads itself over and over. */
+    static constexpr int64_t kScriptSearchVisits = 10000000;
+    /** Room of a script path, terminator included. */
+    static constexpr int32_t kScriptPathSize = 1024;
+
+    /** One entry of the script list: a theme's skin script or a script registered by name. */
+    struct ThemeScript {
+        /** A theme's full script path, or a file name of the script folder (theme index 0). */
+        char path[kScriptPathSize];
+        char name[32];
+        /** 1, 2, ... for themes in the order found; 0 for scripts of the script folder. */
+        int32_t themeIndex;
+        bool hasEditorSetup;
+    };
+
+    /**
+     * Applies every line of the `length` bytes of `text`. What the lines make belongs to the
+     * skin being edited with `editable` (the skin writer saves it), else to the system
+     * (immutable). Both reader cursors start at the root control. CONTROL lines past
+     * `kMaxScriptControls` controls are refused (logged once). Lines that name a control the
+     * cursors do not hold search the tree; past `kScriptSearchVisits` controls looked at within
+     * one outermost script, those lines find nothing (logged once).
+     */
+    virtual void parseSetupScript(const char* text, int32_t length, bool editable);
+    /** A line that starts with '.': broadcasts `kMsgScriptDotLine` to the view's objects. */
+    virtual void handleDotLine(struct KT_ScriptLine& line, int32_t tokens);
+    /**
+     * Reads a script of the script folder and parses it as the script running is parsed (a
+     * call from outside a parse: editable while skin editing is available); true when it was
+     * parsed. Only a plain file name is taken (no '/', '\', ".."); "default" loads the skin
+     * `loadSkinFromPreferences` chooses and makes its theme the current one. Refused, with a
+     * log line: paths that do not fit, scripts nested deeper than `kMaxScriptDepth`, more than
+     * `kMaxScriptLoads` loads within one script.
+     */
+    virtual bool loadSetup(const char* fileName);
+    /** Appends an entry to the script list; nothing when an entry has the same path, and nothing
+     *  (logged) when the path or the name does not fit. True when added. */
+    bool addThemeScript(
+        const char* path, const char* name, int32_t themeIndex, bool hasEditorSetup);
+    /** Entry n of the script list, in the order added; null past the end. */
+    const ThemeScript* getThemeScript(int32_t n) const;
+
+protected:
+    /** The reader's cursors: the control the last line reached and the container around it. */
+    KT_ViewControl* mScriptControl = nullptr;
+    KT_ViewControl* mScriptContainer = nullptr;
+    /** Scripts being parsed, nested; scripts loaded by lines since the outermost one began. */
+    int32_t mScriptDepth = 0;
+    int32_t mScriptsLoaded = 0;
+    /** Controls the outermost script's lines made (one more once the limit was logged). */
+    int32_t mScriptControlsMade = 0;
+    /** Controls the name searches of the outermost script's lines may still look at. */
+    int64_t mScriptSearchVisits = 0;
+    /** The editable flag of the innermost parse running. */
+    bool mScriptEditable = false;
+    std::vector<ThemeScript> mThemeScripts;
+
+public:
+    // ---- end of layout script ----
+
+protected:
+    /** Makes the window context for the editor's size and scale (the platform part). */
+    virtual void createContext();
+    /** Draws the root control's tree into `area` (the background where no control is). */
+    virtual void drawArea(const KT_Rect& area);
+    /** One rectangle: aligned to device pixels, drawn, its priority controls, put. */
+    void drawAndPut(const KT_Rect& area, bool fromDirtySlot);
+    /** One rectangle as `redraw` draws it: around the excluded rectangle, or `drawAndPut`. */
+    void drawRect(const KT_Rect& area, bool fromDirtySlot);
+    /** One band beside the excluded rectangle: clipped to it exactly, drawn and put. */
+    void drawBand(const KT_Rect& band);
+    /** Draws the priority controls that touch `area` and `drawsAsPriority`. */
+    void drawPriorityControls(const KT_Rect& area, bool fromDirtySlot);
+    /** Whether a priority control is drawn now: always the editor's own boxes
+     *  (`kCtlEditorBox`), the skin's only while nothing is busy. */
+    bool drawsAsPriority(const KT_ViewControl& control) const;
+    /** Copies the rectangle to the window and counts its device pixels. */
+    void putRect(const KT_Rect& area);
+    /** The root control's bounds, or the editor's without a root. */
+    KT_Rect rootBounds() const;
+    /** The stand-in of an editor without pages: the product's name and version. */
+    void drawStandIn(const KT_Rect& area);
+    /** Gives the instance record back at shutdown (the last editor saves the preferences). */
+    void releaseInstanceRecord();
+
+    KT_View_Interface* mViewInterface;
+    std::unique_ptr<KT_ObjectHost> mObjectHost;
+    std::unique_ptr<KT_AudioMan> mViewAudioMan;
+    KT_View_ControlsRegistrar* mRegistry = nullptr;
+    KT_PluginInfo mPluginInfo;
+    std::unique_ptr<KT_AGG_Context> mContext;
+    KT_Rect mRootBounds { 0.f, 0.f, 1200.f, 670.f };
+    float mScale = 1.f;
+    std::string mProductName = "Zarn";
+    std::string mVersionText;
+    std::string mFolders[3];
+    std::atomic<bool> mFullRedraw { true };
+    std::atomic<bool> mParameterRefresh { false };
+    /** The pending refresh gives every parameter's value, changed or not. */
+    std::atomic<bool> mFullParameterRefresh { false };
+    int32_t mLastKeyCode = 0;
+    int64_t mRedrawCount = 0;
+
+    // Event routing (KT_ViewManEvents.cpp).
+    /** One wheel-gesture tick of the timer: the gesture ends when its countdown runs out. */
+    void tickWheelGesture();
+    /** Where a text input would rename a control (edit-mode double click). */
+    virtual void openRenameInput(KT_ViewControl* control);
+    /** Ends the pending undo group (the undo history keeps it). */
+    void commitPendingUndo();
+    bool handleEditModeMouseDown(uint32_t modifiers, bool& answer);
+    bool handleEditModeKey(int32_t keyCode, uint32_t modifiers);
+    bool navigateByKey(int32_t keyCode, uint32_t modifiers);
+    void toggleToolPane(const char* name, const char* opening, const char* missing, bool tellRoot);
+    void deleteControl(KT_ViewControl* control);
+
+    KT_Point mWindowOrigin {};
+    KT_Point mLastMousePoint {};
+    KT_Point mHoverPoint { -1.f, -1.f };
+    uint32_t mModifiers = 0;
+    KT_ViewControl* mTrackedControl = nullptr;
+    KT_ViewControl* mHoverControl = nullptr;
+    KT_ViewControl* mWheelControl = nullptr;
+    KT_ViewControl* mNavigationAnchor = nullptr;
+    KT_ViewControl* mSelectionHead = nullptr;
+    const ParameterInfo* mLastParameterRecord = nullptr;
+    int32_t mParameterPressCount = 0;
+    int32_t mWheelCountdown = 0;
+    int32_t mNavigationDirection = kNavNone;
+    int32_t mTextInputState = 0;
+    bool mEventsBlocked = false;
+    bool mEventGuard = false;
+    bool mMouseDown = false;
+    bool mInDrag = false;
+    bool mHoverAccepted = false;
+    bool mTimedSetupPending = false;
+    bool mKeyMoveDeferred = false;
+    bool mGestureDeferred = false;
+    bool mPaintSelect = false;
+    bool mPaintSelectActive = false;
+    bool mPaintSelectValue = false;
+    bool mCloneLinked = false;
+    std::unique_ptr<KT_UndoGroup> mPendingUndo;
+    std::deque<std::unique_ptr<KT_UndoGroup>> mUndoHistory;
+
+    KT_ViewControl* mRootControl = nullptr;
+    KT_ViewControl* mFocusControl = nullptr;
+    KT_NamedColour* mColours = nullptr;
+    KT_Rect mDirtyRects[kDirtySlots] {};
+    bool mHasDirty = false;
+    int32_t mRedrawRoundRobin = 0;
+    KT_Rect mClipRect {};
+    KT_Rect mExcludedRect {};
+    std::unique_ptr<KT_ViewControl*[]> mPriorityControls;
+    std::unique_ptr<KT_ViewControl*[]> mPriorityControls2;
+    int32_t mBusyCount = 0;
+    KT_ViewControl* mTimerChain = nullptr;
+    bool mTimerChainRebuildRequested = false;
+    bool mInTimer = false;
+    KT_InfoLine mInfoLines[kInfoLines] {};
+    int32_t mUpdCplxIndex = 0;
+    int32_t mUiOpCount = 0;
+    bool mInitialized = false;
+    bool mShutDown = false;
+    bool mHoldsInstanceRecord = false;
+    bool mImageLoaderAllowed = true;
+    int32_t mImagePassCounter = 0;
+    int32_t mImagePassCount = 0;
+    std::chrono::steady_clock::time_point mImagePassStart {};
+    int64_t mPixelsPutLastTick = 0;
+    int32_t mPutCount = 0;
+    KT_Rect mPutRects[kDirtySlots * 4] {};
+    std::chrono::steady_clock::time_point mConstructedAt {};
+    bool mFirstDrawDone = false;
+    /** Info-line display controls added so far (their chain comes with the info displays). */
+    int32_t mDisplayControlCount = 0;
+
+    // Services of the view interface (KT_ViewManServices.cpp).
+    int32_t mLastObjectId = 0;
+    bool mModulatorActivityPending = false;
+    float mLedValue = 0.f;
+    std::string mHighlightedName;
+    bool mPresetNameRefreshPending = false;
+};

@@ -1,0 +1,875 @@
+// The view manager's event routing: window points to view units, the control under the pointer,
+// the tracked, hover and wheel controls, selection and cloning in edit mode, the wheel gesture,
+// and the keys (text input, edit-mode hot keys, tracked control, arrow-key navigation, focus).
+
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+
+#include "KT_Editor/Control/KT_RootView.h"
+#include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KantilFrame/Base/KT_STD.h"
+#include "KantilFrame/Base/KT_Types.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+/** Clears the event guard when an event's handling ends, also by an exception. */
+struct EvtGuardScope {
+    bool& flag;
+    ~EvtGuardScope() { flag = false; }
+};
+
+/** Controls a tree walk of the routing looks at, at most (a runaway tree stops there). */
+constexpr int32_t kEvtMaxVisits = 1 << 20;
+/** The code of alt in the modifier bits, and of control and the Windows key. */
+constexpr uint32_t kEvtShift = 1;
+constexpr uint32_t kEvtWindowsKey = 2;
+constexpr uint32_t kEvtControl = 4;
+constexpr uint32_t kEvtAlt = 8;
+constexpr int32_t kEvtToolPriority = 100;
+/** The root pane's message for the count of editor opens (an edit tool opened). */
+constexpr int32_t kEvtMsgViewInitialized = 67;
+
+/** Events reach a control through the control base's wrappers. */
+KT_ViewControl* evtOf(KT_ViewControl* control)
+{
+    return control;
+}
+
+bool evtInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
+{
+    for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
+        if (node == subtree)
+            return true;
+    return false;
+}
+
+bool evtContains(const KT_Rect& r, const KT_Point& p)
+{
+    return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
+}
+
+KT_Point evtCentre(const KT_Rect& r)
+{
+    return { r.x + r.w / 2.f, r.y + r.h / 2.f };
+}
+
+/** Clears the flag word's bits and redraws when they change. */
+void evtSetSelected(KT_ViewControl& control, bool selected)
+{
+    const uint32_t flags = control.getControlFlags();
+    const uint32_t next = selected ? flags | kCtlSelected : flags & ~uint32_t(kCtlSelected);
+    if (next == flags)
+        return;
+    control.setControlFlags(next);
+    control.redrawSelf();
+}
+
+/** Depth first: the control, its subtree, then its later siblings. */
+template <typename Visit> void evtWalk(KT_Tree* start, Visit visit, bool visibleOnly)
+{
+    int32_t visits = 0;
+    struct Walker {
+        Visit& visit;
+        bool visibleOnly;
+        int32_t& visits;
+        void run(KT_Tree* node)
+        {
+            for (; node != nullptr && visits < kEvtMaxVisits; node = node->getNextSibling()) {
+                ++visits;
+                auto* control = dynamic_cast<KT_ViewControl*>(node);
+                if (control != nullptr && visibleOnly && !control->isVisible())
+                    continue;
+                if (control != nullptr)
+                    visit(*control);
+                run(node->getFirstChild());
+            }
+        }
+    };
+    Walker { visit, visibleOnly, visits }.run(start);
+}
+
+} // namespace
+
+// ---- points and look-ups ------------------------------------------------------------------------
+
+void KT_ViewMan::setWindowOrigin(const KT_Point& origin)
+{
+    const KT_Rect root = mRootControl != nullptr ? mRootControl->getBounds() : KT_Rect {};
+    mWindowOrigin = { origin.x - root.x, origin.y - root.y };
+}
+
+KT_Point KT_ViewMan::toViewPoint(const KT_Point& windowPoint) const
+{
+    float x = windowPoint.x - mWindowOrigin.x;
+    float y = windowPoint.y - mWindowOrigin.y;
+    if (mScale != 1.f && mScale > 0.f) {
+        x *= 1.f / mScale;
+        y *= 1.f / mScale;
+    }
+    return { std::round(x), std::round(y) };
+}
+
+KT_ViewControl* KT_ViewMan::findControlAt(const KT_Point& windowPoint)
+{
+    const KT_Point p = toViewPoint(windowPoint);
+    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
+        return nullptr;
+    return mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+}
+
+void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
+{
+    auto gone = [subtree](const KT_ViewControl* c) {
+        return c != nullptr && (subtree == nullptr || evtInside(c, subtree));
+    };
+    if (gone(mTrackedControl)) {
+        mTrackedControl = nullptr;
+        mMouseDown = false;
+    }
+    // A menu waiting for its answer for a control that goes closes without a word to it (one
+    // being answered now is ended by its delivery, which still uses the table's texts).
+    if (mMenuPending && gone(mMenuOwner)) {
+        if (mMenuPresenter != nullptr)
+            mMenuPresenter->cancelMenu();
+        mMenuPending = false;
+        endMenu();
+    }
+    if (gone(mHoverControl)) {
+        mHoverControl = nullptr;
+        mHoverAccepted = false;
+    }
+    if (gone(mWheelControl)) {
+        mWheelControl = nullptr;
+        mWheelCountdown = 0;
+    }
+    if (gone(mNavigationAnchor))
+        mNavigationAnchor = nullptr;
+    if (gone(mFocusControl))
+        mFocusControl = nullptr;
+    if (gone(mSelectionHead))
+        mSelectionHead = nullptr;
+    // Records must not outlive the controls they name.
+    if (!dropRecords)
+        return;
+    if (mPendingUndo != nullptr && (subtree == nullptr || mPendingUndo->refersTo(subtree)))
+        mPendingUndo.reset();
+    for (auto it = mUndoHistory.begin(); it != mUndoHistory.end();)
+        it = subtree == nullptr || (*it)->refersTo(subtree) ? mUndoHistory.erase(it) : it + 1;
+}
+
+void KT_ViewMan::commitPendingUndo()
+{
+    mKeyMoveDeferred = false;
+    commitUndo();
+}
+
+// ---- tracked, wheel and selected controls -------------------------------------------------------
+
+void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
+{
+    if (mKeyMoveDeferred || mGestureDeferred)
+        commitPendingUndo();
+    if (mRootControl == nullptr)
+        return;
+    KT_ViewControl* previous = mTrackedControl;
+    mTrackedControl = control;
+    if (previous != nullptr && previous != control)
+        previous->redrawSelf();
+    if (control == nullptr)
+        return;
+    if (!control->isInEditMode() && isKeyControlEnabled() && control->isKeyboardControllable()) {
+        // The focus mark follows the control the keys now reach.
+        mFocusControl = control;
+        control->redrawSelf();
+    }
+    if (KT_ViewControl* events = evtOf(control))
+        events->becameTracked();
+}
+
+void KT_ViewMan::setWheelControl(KT_ViewControl* control)
+{
+    if (mWheelControl != nullptr && mWheelControl != control)
+        if (KT_ViewControl* events = evtOf(mWheelControl))
+            events->endWheel();
+    mWheelControl = control;
+    mWheelCountdown = control != nullptr ? kWheelGestureTicks : 0;
+    // The steps of a wheel gesture gather in one pending group, which the control's end of
+    // wheel commits.
+    mGestureDeferred = control != nullptr;
+}
+
+void KT_ViewMan::tickWheelGesture()
+{
+    if (mWheelControl == nullptr || mWheelCountdown <= 0)
+        return;
+    if (--mWheelCountdown == 0)
+        setWheelControl(nullptr);
+}
+
+void KT_ViewMan::rebuildSelection()
+{
+    mSelectionHead = nullptr;
+    KT_ViewControl* last = nullptr;
+    if (mRootPane == nullptr)
+        return;
+    evtWalk(
+        mRootPane->getFirstChild(),
+        [&](KT_ViewControl& c) {
+            c.setNextSelected(nullptr);
+            if ((c.getControlFlags() & kCtlSelected) == 0)
+                return;
+            if (last == nullptr)
+                mSelectionHead = &c;
+            else
+                last->setNextSelected(&c);
+            last = &c;
+        },
+        false);
+}
+
+void KT_ViewMan::clearSelection()
+{
+    if (mRootPane != nullptr)
+        evtWalk(
+            mRootPane->getFirstChild(), [](KT_ViewControl& c) { evtSetSelected(c, false); }, false);
+    rebuildSelection();
+}
+
+bool KT_ViewMan::hasMultiSelection() const
+{
+    return mSelectionHead != nullptr && mSelectionHead->getNextSelected() != nullptr;
+}
+
+void KT_ViewMan::selectControl(KT_ViewControl* control, bool select)
+{
+    if (control == nullptr) {
+        clearSelection();
+        return;
+    }
+    if (!control->isMutable()) {
+        KT_STD::debugPrint("Can't select immutable control");
+        return;
+    }
+    if ((control->getControlFlags() & (kCtlLocked | kCtlNoLockItem)) != 0 || control == mRootPane)
+        return;
+    evtSetSelected(*control, select);
+    rebuildSelection();
+}
+
+void KT_ViewMan::setEditMode(bool on)
+{
+    KT_ViewControl* first
+        = mRootPane != nullptr ? firstControlFrom(mRootPane->getFirstChild()) : nullptr;
+    const bool already = first != nullptr ? first->isInEditMode() == on : mEditMode == on;
+    if (already) {
+        mEditMode = on;
+        return;
+    }
+    setEditingActive(on);
+}
+
+// ---- the mouse ----------------------------------------------------------------------------------
+
+bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers)
+{
+    // A click beside the open text field ends its input first.
+    if (mTextField != nullptr && !evtContains(mTextField->getBounds(), toViewPoint(windowPoint)))
+        commitTextInput();
+    if (mEventsBlocked)
+        return false;
+    if (mEventGuard) {
+        KT_STD::debugPrint("not taking handleMouseDown Event");
+        return false;
+    }
+    mEventGuard = true;
+    mModifiers = modifiers;
+    const EvtGuardScope guard { mEventGuard };
+
+    const KT_Point p = toViewPoint(windowPoint);
+    mLastMousePoint = p;
+    setWheelControl(nullptr);
+    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
+        return false;
+    if (mTimedSetupPending) {
+        KT_STD::debugPrint("omg... handleMouseDown during timed setup");
+        return false;
+    }
+    if (mAbsolutelyNoDrawing) {
+        KT_STD::debugPrint("omg... handleMouseDown during absolutelyNoDrawing");
+        return false;
+    }
+    if (mMouseDown && mTrackedControl != nullptr) {
+        KT_STD::debugPrint("dragging was interrupted. sending mouse up");
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
+            events->handleMouseUp(p, modifiers);
+    }
+    mMouseDown = false;
+    mPaintSelectActive = false;
+    mNavigationDirection = kNavNone;
+    KT_ViewControl* hit
+        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    setTrackedControl(hit);
+    if (mTrackedControl == nullptr)
+        return false;
+
+    // The click hook of the view interface (automatable parameters) comes with the host
+    // context menus; until then the click goes to the control.
+    if (mTrackedControl->isInEditMode() && (modifiers & kEvtWindowsKey) == 0) {
+        bool answer = false;
+        if (handleEditModeMouseDown(modifiers, answer))
+            return answer;
+    }
+    KT_ViewControl* tracked = mTrackedControl;
+    KT_ViewControl* events = evtOf(tracked);
+    mMouseDown = events != nullptr && events->handleMouseDown(p, modifiers);
+    // A context click the control left alone opens its parameter menu.
+    if (!mMouseDown && (modifiers & kEvtWindowsKey) != 0 && mTrackedControl == tracked
+        && !tracked->isInEditMode())
+        openParameterMenu(tracked, p);
+    // The control's handler may have deleted or replaced it.
+    if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
+        if (const ParameterInfo* record = tracked->getParamInfo(0)) {
+            mLastParameterRecord = record;
+            ++mParameterPressCount;
+        }
+    }
+    return mMouseDown;
+}
+
+bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
+{
+    KT_ViewControl* control = mTrackedControl;
+    if ((modifiers & kEvtShift) != 0) {
+        if (control == mRootPane) {
+            answer = false;
+            return true;
+        }
+        const bool selected = (control->getControlFlags() & kCtlSelected) == 0;
+        evtSetSelected(*control, selected);
+        rebuildSelection();
+        if (selected)
+            if (KT_ViewControl* events = evtOf(control))
+                events->becameSelected();
+        mPaintSelectValue = selected;
+        mPaintSelectActive = true;
+        // The drag paints this state over the siblings it passes.
+        mMouseDown = true;
+        answer = true;
+        return true;
+    }
+    bool justSelected = false;
+    if ((control->getControlFlags() & kCtlSelected) != 0) {
+        // A control of a group moves its group.
+        int32_t depth = 0;
+        while ((control->getControlFlags() & kCtlInSelection) != 0 && depth++ < kEvtMaxVisits) {
+            KT_ViewControl* parent = control->getParentControl();
+            if (parent == nullptr)
+                break;
+            control = parent;
+        }
+        if (control != mTrackedControl)
+            setTrackedControl(control);
+    } else {
+        clearSelection();
+        if (control != mRootPane)
+            selectControl(control, true);
+        justSelected = (control->getControlFlags() & kCtlSelected) != 0;
+        // A plain click selects as shift and Tab do: the inspector shows the new control.
+        if (justSelected)
+            if (KT_ViewControl* events = evtOf(control))
+                events->becameSelected();
+    }
+    if ((modifiers & kEvtControl) != 0 && mSelectionHead != nullptr) {
+        KT_ViewControl* original = mSelectionHead;
+        if (original->getCreator() == nullptr) {
+            KT_STD::debugPrint("%s cannot be copied", original->getName());
+        } else {
+            mCloneLinked = (modifiers & kEvtAlt) != 0;
+            KT_ViewControl* copy = original->clone(false, nullptr, 0.f, 0.f);
+            rebuildSelection();
+            if (copy != nullptr)
+                setTrackedControl(copy);
+            mCloneLinked = false;
+        }
+    } else if (justSelected && mPaintSelect) {
+        mPaintSelectActive = true;
+        mPaintSelectValue = true;
+        mMouseDown = true;
+        answer = true;
+        return true;
+    }
+    return false;
+}
+
+void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifiers)
+{
+    if (mEventsBlocked)
+        return;
+    if (mEventGuard) {
+        KT_STD::debugPrint("not taking handleDoubleClick Event");
+        return;
+    }
+    mEventGuard = true;
+    mModifiers = modifiers;
+    const KT_Point p = toViewPoint(windowPoint);
+    KT_ViewControl* hit
+        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    if (hit != nullptr) {
+        const KT_ControlTypeInfo* type = hit->getTypeName();
+        const bool label = type != nullptr && std::strcmp(type->typeName, "Label") == 0;
+        if (!hit->isInEditMode() || label || hit->takesEditDoubleClick()) {
+            if (KT_ViewControl* events = evtOf(hit))
+                events->handleDoubleClick(p, modifiers);
+        } else {
+            openRenameInput(hit);
+        }
+    }
+    commitPendingUndo();
+    mEventGuard = false;
+}
+
+void KT_ViewMan::handleMouseDrag(const KT_Point& windowPoint)
+{
+    if (!mMouseDown) {
+        handleMouseHover(windowPoint);
+        return;
+    }
+    if (mEventsBlocked)
+        return;
+    if (mInDrag) {
+        KT_STD::debugPrint("MOUSE DRAGS TWICE");
+        return;
+    }
+    mInDrag = true;
+    const KT_Point p = toViewPoint(windowPoint);
+    if (mPaintSelectActive) {
+        KT_ViewControl* hit = mRootControl != nullptr
+            ? mRootControl->getControlInPoint(p, false, nullptr)
+            : nullptr;
+        if (hit == nullptr) {
+            KT_STD::debugPrint("nControl = NULL");
+        } else if (mTrackedControl != nullptr && hit != mTrackedControl
+            && hit->getParent() == mTrackedControl->getParent()
+            && ((hit->getControlFlags() & kCtlSelected) != 0) != mPaintSelectValue) {
+            evtSetSelected(*hit, mPaintSelectValue);
+            rebuildSelection();
+        }
+    } else if (mTrackedControl != nullptr) {
+        mLastMousePoint = p;
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
+            events->handleMouseDrag(p, mModifiers);
+    }
+    mInDrag = false;
+}
+
+void KT_ViewMan::handleMouseUp(const KT_Point& windowPoint)
+{
+    if (!mMouseDown) {
+        mEventGuard = false;
+        KT_STD::debugPrint("MouseUp Without Tracking");
+        return;
+    }
+    if (mEventsBlocked)
+        return;
+    const KT_Point p = toViewPoint(windowPoint);
+    mLastMousePoint = p;
+    if (mTrackedControl != nullptr && !mPaintSelectActive)
+        if (KT_ViewControl* events = evtOf(mTrackedControl))
+            events->handleMouseUp(p, mModifiers);
+    commitPendingUndo();
+    mMouseDown = false;
+    mEventGuard = false;
+}
+
+void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifiers, int32_t delta)
+{
+    if (mEventsBlocked || mEventGuard)
+        return;
+    mEventGuard = true;
+    mModifiers = modifiers;
+    const KT_Point p = toViewPoint(windowPoint);
+    mLastMousePoint = p;
+    if (!(mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))) {
+        if (mWheelControl != nullptr && evtContains(mWheelControl->getBounds(), p)) {
+            KT_ViewControl* events = evtOf(mWheelControl);
+            if (events != nullptr) {
+                events->mouseWheel(delta, modifiers);
+                if (events->wantsWheelUndo())
+                    mWheelCountdown = kWheelGestureTicks;
+            }
+        } else {
+            setWheelControl(nullptr);
+            KT_ViewControl* hit = mRootControl != nullptr
+                ? mRootControl->getControlInPoint(p, false, nullptr)
+                : nullptr;
+            if (KT_ViewControl* events = evtOf(hit)) {
+                events->beginWheel();
+                events->mouseWheel(delta, modifiers);
+                if (events->wantsWheelUndo())
+                    setWheelControl(hit);
+            }
+        }
+        if (!mGestureDeferred)
+            commitPendingUndo();
+    }
+    mEventGuard = false;
+}
+
+void KT_ViewMan::handleMouseHover(const KT_Point& windowPoint)
+{
+    if (mEventsBlocked)
+        return;
+    const KT_Point p = toViewPoint(windowPoint);
+    setWheelControl(nullptr);
+    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
+        return;
+    if (mTimedSetupPending) {
+        KT_STD::debugPrint("omg... handleMouseHover during timed setup");
+        return;
+    }
+    if (mAbsolutelyNoDrawing) {
+        KT_STD::debugPrint("omg... handleMouseHover during absolutelyNoDrawing");
+        return;
+    }
+    if (mMouseDown) {
+        KT_STD::debugPrint("dragging was interrupted. sending mouse up");
+        return;
+    }
+    KT_ViewControl* hit
+        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    mHoverPoint = p;
+    if (hit == mHoverControl) {
+        if (mHoverAccepted && hit != nullptr)
+            if (KT_ViewControl* events = evtOf(hit))
+                events->mouseHover(p);
+        return;
+    }
+    if (mHoverAccepted && mHoverControl != nullptr)
+        if (KT_ViewControl* events = evtOf(mHoverControl))
+            events->mouseLeave();
+    mHoverControl = nullptr;
+    mHoverAccepted = false;
+    if (hit != nullptr) {
+        KT_ViewControl* events = evtOf(hit);
+        mHoverAccepted = events != nullptr && events->mouseEnter(p);
+        mHoverControl = hit;
+    }
+}
+
+// ---- keys ---------------------------------------------------------------------------------------
+
+bool KT_ViewMan::handleTextInputKey(int32_t keyCode, uint32_t)
+{
+    // Text inputs (state 1 or 2: open; 4: only Escape aborts) come with the menus.
+    if (mTextInputState == 1 || mTextInputState == 2)
+        return keyCode == 13 || keyCode == 27;
+    if (mTextInputState == 4)
+        return keyCode == 27;
+    return false;
+}
+
+bool KT_ViewMan::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
+{
+    KT_ViewControl* events = evtOf(mFocusControl);
+    return events != nullptr && events->keyDown(keyCode, modifiers);
+}
+
+bool KT_ViewMan::pressEditKey(int32_t keyCode, uint32_t modifiers)
+{
+    if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
+        if (keyCode == 'u')
+            undo();
+        else
+            redo();
+        return true;
+    }
+    if (!mSkinEditingAvailable)
+        return false;
+    const bool taken = handleEditModeKey(keyCode, modifiers);
+    if (!mKeyMoveDeferred)
+        commitPendingUndo();
+    if (mHasDirty)
+        redraw(nullptr);
+    return taken;
+}
+
+bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
+{
+    mLastKeyCode = keyCode;
+    if (wantsKeyboardFocus())
+        return handleTextKey(keyCode, modifiers, nullptr);
+    if (mEventsBlocked)
+        return handleTextInputKey(keyCode, modifiers);
+    // Escape answers an open box that can be cancelled.
+    if (keyCode == 27 && mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
+        && mCurrentMessageBox->hasAbortButton())
+        return answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
+    if (mEventGuard) {
+        KT_STD::debugPrint("not taking Key Event");
+        return false;
+    }
+    mEventGuard = true;
+    mModifiers = modifiers;
+    const EvtGuardScope guard { mEventGuard };
+    KT_STD::debugPrint("KT_ViewMan::handleKeyEvent");
+
+    if (mExcludedRect.w > 0.f)
+        return false;
+    if (mMouseDown && mTrackedControl != nullptr) {
+        KT_STD::debugPrint("no key events while mousing please!");
+        return false;
+    }
+    if (((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) || mSkinEditingAvailable)
+        return pressEditKey(keyCode, modifiers);
+    if (mTrackedControl == nullptr)
+        return sendKeyToFocus(keyCode, modifiers);
+    if (KT_ViewControl* events = evtOf(mTrackedControl))
+        if (events->handleKeyDown(keyCode, modifiers))
+            return true;
+    if (keyCode < 28 || keyCode > 31) {
+        mNavigationDirection = kNavNone;
+        return sendKeyToFocus(keyCode, modifiers);
+    }
+    return navigateByKey(keyCode, modifiers);
+}
+
+bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
+{
+    switch (keyCode) {
+    case 8:
+        if (mSelectionHead != nullptr) {
+            if (mKeyMoveDeferred)
+                commitPendingUndo();
+            deleteControl(mSelectionHead);
+            // The deletion happens as its record is committed.
+            commitPendingUndo();
+            rebuildSelection();
+        }
+        return true;
+    case 9: {
+        KT_ViewControl* current = mSelectionHead;
+        if (current == nullptr || hasMultiSelection())
+            return true;
+        KT_ViewControl* parent = current->getParentControl();
+        KT_ViewControl* next = nullptr;
+        KT_Tree* node = current->getNextSibling();
+        for (int32_t n = 0; n < kEvtMaxVisits; ++n) {
+            if (node == nullptr)
+                node = parent != nullptr ? parent->getFirstChild() : nullptr;
+            if (node == nullptr || node == current)
+                break;
+            auto* candidate = dynamic_cast<KT_ViewControl*>(node);
+            if (candidate != nullptr && candidate->isVisible()) {
+                next = candidate;
+                break;
+            }
+            node = node->getNextSibling();
+        }
+        if (next != nullptr) {
+            evtSetSelected(*current, false);
+            selectControl(next, true);
+            if (KT_ViewControl* events = evtOf(next))
+                events->becameSelected();
+        }
+        return true;
+    }
+    case 27:
+        setEditMode(!mEditMode);
+        return true;
+    case 28:
+    case 29:
+    case 30:
+    case 31: {
+        static constexpr float kMoves[4][2]
+            = { { -1.f, 0.f }, { 1.f, 0.f }, { 0.f, -1.f }, { 0.f, 1.f } };
+        if (mSelectionHead == nullptr)
+            return true;
+        // The first move of a series opens the group its later moves join.
+        if (!mKeyMoveDeferred)
+            mSelectionHead->pushEditUndo("move", 1, false, false);
+        mKeyMoveDeferred = true;
+        const float* d = kMoves[keyCode - 28];
+        mSelectionHead->moveBy(d[0], d[1], false, true);
+        return true;
+    }
+    case 'C':
+        toggleToolPane("*i*Colours", "opening Colours Panel!", "no ColoursPane detected!", false);
+        return true;
+    case 'L':
+        toggleToolPane(
+            "*i*CompLayerPane", "opening Composite Layer!", "no CompositeLab detected!", false);
+        return true;
+    case 'c':
+        toggleToolPane("*i*GradientLab", "opening ColourLab!", "no colourlab detected!", false);
+        return true;
+    case 'l':
+        toggleToolPane("*i*CompLayerMan", "opening Layers!", "no CompositeLayers detected!", false);
+        return true;
+    case 's':
+        toggleToolPane("editShapeLabPane", nullptr, nullptr, false);
+        return true;
+    case 't':
+        toggleToolPane("*i*TreeViewPane", "opening Tree View!", "no TreeViewPane detected!", false);
+        return true;
+    case 'x':
+        toggleToolPane("*i*XFormTools", nullptr, "no XForms tool available", true);
+        return true;
+    case 'i':
+        toggleToolPane("*i*Inspector", nullptr, nullptr, true);
+        return true;
+    case 'f':
+        mPaintSelect = !mPaintSelect;
+        return true;
+    case 'h':
+        setConstructionHistory(!getConstructionHistory());
+        return true;
+    case 'g':
+        if (mRootPane != nullptr)
+            mRootPane->receiveMessage(this, KT_RootView::kMsgToggleGrid, 0, nullptr);
+        return true;
+    default: {
+        KT_ViewControl* events = evtOf(mTrackedControl);
+        return events != nullptr && events->keyDown(keyCode, modifiers);
+    }
+    }
+}
+
+void KT_ViewMan::toggleToolPane(
+    const char* name, const char* opening, const char* missing, bool tellRoot)
+{
+    KT_ViewControl* pane
+        = mRootControl != nullptr ? findControlByName(mRootControl, name) : nullptr;
+    if (pane == nullptr) {
+        if (missing != nullptr)
+            KT_STD::debugPrint("%s", missing);
+        return;
+    }
+    if (pane->isVisible()) {
+        pane->setLayerVisible(false, 0xFFFFFFFFu, false);
+        return;
+    }
+    if (opening != nullptr)
+        KT_STD::debugPrint("%s", opening);
+    pane->setLayerVisible(true, 0xFFFFFFFFu, false);
+    if (pane->getPriority() < kEvtToolPriority)
+        pane->setPriority(kEvtToolPriority);
+    pane->redrawSelf();
+    if (tellRoot && mRootPane != nullptr)
+        mRootPane->receiveMessage(this, kEvtMsgViewInitialized, mUiOpCount, nullptr);
+}
+
+void KT_ViewMan::deleteControl(KT_ViewControl* control)
+{
+    if (control == nullptr || control == mRootPane || control == mEditRoot
+        || control == mRootControl)
+        return;
+    // A "delete control" record: the control leaves the tree when the group is committed.
+    control->deleteControl();
+}
+
+void KT_ViewMan::detachControl(KT_ViewControl* control)
+{
+    if (control == nullptr || control == mRootPane || control == mEditRoot
+        || control == mRootControl)
+        return;
+    control->redrawSelf();
+    forgetControls(control, false);
+    unregisterPriorityControl(control);
+    if (mScriptControl != nullptr && evtInside(mScriptControl, control))
+        mScriptControl = nullptr;
+    if (mScriptContainer != nullptr && evtInside(mScriptContainer, control))
+        mScriptContainer = nullptr;
+    for (KT_InfoLine& line : mInfoLines)
+        if (line.owner == control)
+            line.owner = nullptr;
+    mTimerChain = nullptr;
+    control->unlink();
+    rebuildTimerChain();
+}
+
+void KT_ViewMan::reattachControl(KT_ViewControl* control)
+{
+    if (control == nullptr)
+        return;
+    if (control->getPriority() > 0)
+        registerPriorityControl(control, true, 0);
+    mTimerChain = nullptr;
+    rebuildTimerChain();
+    control->redrawSelf();
+}
+
+bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)
+{
+    KT_ViewControl* tracked = mTrackedControl;
+    const int32_t direction = keyCode == 28 ? kNavLeft
+        : keyCode == 29                     ? kNavRight
+        : keyCode == 30                     ? kNavUp
+                                            : kNavDown;
+    const bool horizontal = direction == kNavLeft || direction == kNavRight;
+    const bool sameAxis = horizontal
+        ? (mNavigationDirection == kNavLeft || mNavigationDirection == kNavRight)
+        : (mNavigationDirection == kNavUp || mNavigationDirection == kNavDown);
+    if (!sameAxis || mNavigationAnchor == nullptr)
+        mNavigationAnchor = tracked;
+    mNavigationDirection = direction;
+
+    // The band of the anchor keeps a run of presses on one line or column.
+    const KT_Rect& a = mNavigationAnchor->getBounds();
+    const KT_Rect& t = tracked->getBounds();
+    KT_Rect area {};
+    switch (direction) {
+    case kNavLeft:
+        area = { t.x - 1000.f, a.y - a.h / 4.f, 1000.f, 1.5f * a.h };
+        break;
+    case kNavRight:
+        area = { t.x + t.w, a.y - a.h / 4.f, 1000.f, 1.5f * a.h };
+        break;
+    case kNavUp:
+        area = { a.x - a.w / 4.f, t.y - 1000.f, 1.5f * a.w, 1000.f };
+        break;
+    default:
+        area = { a.x - a.w / 4.f, t.y + t.h, 1.5f * a.w, 1000.f };
+        break;
+    }
+    const KT_Point from = evtCentre(t);
+    KT_ViewControl* nearest = nullptr;
+    float best = 0.f;
+    evtWalk(
+        mRootControl,
+        [&](KT_ViewControl& c) {
+            if (&c == tracked || !c.isKeyboardControllable())
+                return;
+            const KT_Point centre = evtCentre(c.getBounds());
+            if (!evtContains(area, centre))
+                return;
+            const float distance = std::hypot(centre.x - from.x, centre.y - from.y);
+            if (nearest == nullptr || distance < best) {
+                nearest = &c;
+                best = distance;
+            }
+        },
+        true);
+    if (nearest == nullptr) {
+        sendKeyToFocus(keyCode, modifiers);
+        return true;
+    }
+    KT_ViewControl* hit
+        = mRootControl->getControlInPoint(evtCentre(nearest->getBounds()), false, nullptr);
+    if (hit == nullptr)
+        hit = nearest;
+    KT_STD::debugPrint("nearest is %s", hit->getName());
+    // The display follows the new focus: its parameter's value is sent once more.
+    if (hit->getNumPorts() > 0 && hit->getPort(0)->isBound() && mViewInterface != nullptr) {
+        if (const ParameterInfo* record = hit->getParamInfo(0))
+            if (const void* value = mViewInterface->getParameterValuePointer(record->ParamID))
+                mViewInterface->setParameterFromEditor(record->ParamID, value);
+    }
+    setTrackedControl(hit);
+    hit->redrawSelf();
+    return true;
+}
