@@ -108,12 +108,9 @@ bool KT_VST_Editor::openEditor(unsigned long parent)
     mEffect->copyProgramName(name, sizeof name);
     if (std::strcmp(name, kNoName) == 0)
         std::strcpy(name, kInitialName);
-    if (std::strcmp(name, kInitialName) != 0) {
-        mViewInterface->presentPresetChanged();
-        mViewMan->refreshPresetNameDisplay();
-    } else {
-        mViewInterface->externSetPresetName(kInitialName);
-    }
+    // The fresh list knows no preset yet: the program's name (from a state chunk or the host)
+    // names it, the state's preset file when it is that file's name.
+    mViewInterface->externSetPresetName(name);
     sizeWindow(width, height);
     KT_STD::debugPrint("/ KT_VST_Editor::open");
     mOpen = true;

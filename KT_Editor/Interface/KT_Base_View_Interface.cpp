@@ -3,6 +3,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
+#include "KantilFrame/AudioMan/KT_StateExchange.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -24,6 +25,26 @@ void putBigEndian(uint8_t* at, uint32_t value)
 /** Program name field of the program image: 27 characters and a terminator. */
 constexpr size_t kProgramNameBytes = 28;
 constexpr size_t kFxpHeaderBytes = 60;
+
+/** What a host is shown in place of a name's cut-off tail. */
+constexpr const char* kCutMark = "...";
+
+/**
+ * Whether a program name is the preset's name: the same, or as a host is shown a long one, its
+ * head followed by "...".
+ */
+bool namesPreset(const std::string& programName, const std::string& presetName)
+{
+    if (programName == presetName)
+        return true;
+    const size_t mark = std::strlen(kCutMark);
+    if (programName.size() <= mark || programName.size() - mark >= presetName.size()
+        || programName.compare(programName.size() - mark, mark, kCutMark) != 0)
+        return false;
+    return presetName.compare(
+               0, programName.size() - mark, programName, 0, programName.size() - mark)
+        == 0;
+}
 
 } // namespace
 
@@ -178,8 +199,23 @@ std::string KT_Base_View_Interface::currentPresetName()
 
 void KT_Base_View_Interface::externSetPresetName(const char* name)
 {
+    const std::string programName = name != nullptr ? name : "";
+    // The state names its preset file too ("PFile", with its extension): when the program name
+    // is that preset's (or that file's, as a VST3 state's name line has it), the list shows the
+    // file itself, under its whole name.
+    std::string presetName = programName;
+    std::string suffix = ".fxp";
+    const std::string stored = getStoredPresetFile();
+    std::string stripped = stored;
+    KT_StateExchange::stripPresetExtension(stripped.data());
+    stripped.resize(std::strlen(stripped.c_str()));
+    if (stripped.size() < stored.size() && !stripped.empty()
+        && (namesPreset(programName, stripped) || programName == stored)) {
+        presetName = stripped;
+        suffix = stored.substr(stripped.size());
+    }
     if (ModulePresetList* list = findModulePresetList(kDefaultPresetsModuleName))
-        list->setCurrentPreset(name != nullptr ? name : "", ".fxp");
+        list->setCurrentPreset(presetName, suffix);
     if (mViewMan != nullptr)
         mViewMan->refreshPresetNameDisplay();
     KT_STD::debugPrint("externSetPresetName");

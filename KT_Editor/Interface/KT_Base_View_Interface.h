@@ -57,7 +57,9 @@ public:
     /** "CcnK"/"FPCh" program image of the state without header; empty without a state. */
     std::vector<uint8_t> getFxpProgram() override;
     /** The host or a state chunk names the current program: it becomes the "Presets" list's
-     *  current preset (".fxp"). */
+     *  current preset (".fxp"); when it is the name of the state's preset file ("PCore"
+     *  "PFile"), whole or cut as a host is shown it (its head and "..."), that file is the
+     *  current preset, under its whole name and with its extension. */
     virtual void externSetPresetName(const char* name);
     /**
      * The audio manager's controller pages for the current patch (`updateAutomappings`, 8 knobs

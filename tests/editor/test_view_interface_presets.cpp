@@ -426,6 +426,43 @@ BOOST_AUTO_TEST_CASE(the_host_names_the_current_program)
     BOOST_TEST(list->getCurrentPresetSuffix() == ".fxp");
 }
 
+BOOST_AUTO_TEST_CASE(a_program_name_of_the_stored_preset_file_names_that_file)
+{
+    struct Case {
+        const char* program;
+        const char* stored;
+        const char* name;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        { "Ardour Bright", "Ardour Bright.vzp", "Ardour Bright", ".vzp" },
+        // Cut as a host is shown a long name, or the file's name as a VST3 state's line has it.
+        { "Ardour Bright Wide S...", "Ardour Bright Wide Stereo Pad.vzp",
+            "Ardour Bright Wide Stereo Pad", ".vzp" },
+        { "Ardour Bright.vzp", "Ardour Bright.vzp", "Ardour Bright", ".vzp" },
+        { "Lead v1.2", "Lead v1.2.fxp", "Lead v1.2", ".fxp" },
+        // Another name, a head of another name, or no known extension: the program name.
+        { "Renamed", "Ardour Bright.vzp", "Renamed", ".fxp" },
+        { "Ardour X...", "Ardour Bright.vzp", "Ardour X...", ".fxp" },
+        { "Ardour Bright...", "Ardour Bright.vzp", "Ardour Bright...", ".fxp" },
+        { "Ardour Bright", "Ardour Bright", "Ardour Bright", ".fxp" },
+        { "initialize", "....vzp", "initialize", ".fxp" },
+        { "...", ".vzp", "...", ".fxp" },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.program << " / " << c.stored)
+        {
+            VpRig rig;
+            ModulePresetList* list = rig.presets();
+            BOOST_REQUIRE(list != nullptr);
+            rig.setStoredName(c.stored);
+            rig.view.externSetPresetName(c.program);
+            BOOST_TEST(list->getCurrentPresetName() == c.name);
+            BOOST_TEST(list->getCurrentPresetSuffix() == c.suffix);
+        }
+    }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(ViewInterfaceParameterServices)

@@ -7,6 +7,7 @@
 // are read through the view manager's control tree. The cases that need an X display skip
 // without one; CTest runs them under xvfb-run (vst2/editor-display).
 
+#include "tests/presets/PresetFileFixtures.h"
 #include "tests/support/EditorParameterPath.h"
 #include "tests/support/LookSwitchSupport.h"
 #include "tests/support/RealTimeProbe.h"
@@ -18,6 +19,10 @@
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
+#include "KT_Files/Presets/ModulePresetList.h"
+#include "KT_Files/Presets/PresetFileFolders.h"
+#include "KT_Files/Presets/PresetFolder.h"
+#include "KT_Files/Presets/PresetListItem.h"
 #include "KT_VST/KT_VST_Editor.h"
 #include "KT_VST/KT_VST_View_Interface.h"
 #include "KT_VST/KT_VST_base.h"
@@ -30,6 +35,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -165,6 +171,51 @@ struct EditorHostWindow {
         return usable;
     }
 };
+
+/** The open editor's "Presets" list. */
+ModulePresetList& presetsOf(EditorHostWindow& host)
+{
+    KT_VST_View_Interface* view = host.editor().getViewInterface();
+    BOOST_REQUIRE(view != nullptr);
+    ModulePresetList* list = view->findModulePresetList("Presets");
+    BOOST_REQUIRE(list != nullptr);
+    return *list;
+}
+
+/** Writes `bytes` as the preset `name` (".vzp") into the user preset folder and loads it through
+ *  the open editor's list, as a click in its browser does. */
+void loadPreset(EditorHostWindow& host, const std::string& name, const std::string& bytes)
+{
+    PresetFolder* folder = presetsOf(host).getRootFolder()->findFolderByPath(path("\\User"), false);
+    BOOST_REQUIRE(folder != nullptr);
+    BOOST_REQUIRE(folder->asFileFolder() != nullptr);
+    const std::filesystem::path directory = folder->asFileFolder()->getDirectory();
+    std::filesystem::create_directories(directory);
+    PresetFileFixtures::writeWhole(directory / (name + ".vzp"), bytes);
+    // The editor opened again makes a list that finds the new file.
+    host.instance.dispatch(KT_Vst::kEffEditClose);
+    BOOST_REQUIRE(host.open());
+    ModulePresetList& list = presetsOf(host);
+    folder = list.getRootFolder()->findFolderByPath(path("\\User"), false);
+    BOOST_REQUIRE(folder != nullptr);
+    list.selectFolder(folder, true);
+    list.updatePresetList(folder, true);
+    PresetListItem* item = nullptr;
+    for (size_t i = 0; i < list.getPresetCount(); ++i)
+        if (list.getPreset(i)->getName() == name && list.getPreset(i)->getSuffix() == ".vzp")
+            item = list.getPreset(i);
+    BOOST_REQUIRE(item != nullptr);
+    list.selectPreset(item);
+    BOOST_TEST(list.getCurrentPresetName() == name);
+}
+
+/** The open editor's current preset is `name` from its ".vzp" file. */
+void showsPreset(EditorHostWindow& host, const std::string& name)
+{
+    ModulePresetList& list = presetsOf(host);
+    BOOST_TEST(list.getCurrentPresetName() == name);
+    BOOST_TEST(list.getCurrentPresetSuffix() == ".vzp");
+}
 
 /** An open editor in a host window whose host can size it and agrees, at GUI scale 1, with the
  *  size it opened at. */
@@ -549,6 +600,56 @@ BOOST_AUTO_TEST_CASE(a_change_from_the_editor_formats_its_info_line_once_and_ref
         for (int i = 0; i < 5 && viewMan->isRefreshPending(); ++i)
             host.ticks(1);
     });
+}
+
+// A host that saves the bank chunk with its project (and one that only closes the editor): the
+// editor opened on the reloaded instance names the preset file the state was loaded from, also
+// when the name is too long for the host and the chunk's name line carries it cut, and when the
+// name line holds the file's name.
+BOOST_AUTO_TEST_CASE(a_preset_loaded_in_the_editor_is_named_again_after_the_project_reloads)
+{
+    const std::string names[] = { "Ardour Bright", "Ardour Bright Wide Stereo Pad" };
+    std::string preset;
+    {
+        Vst2Test::Instance source;
+        for (int32_t i = 0; i < source.effect()->numParams; i += 7)
+            source.set(i, source.get(i) > 0.5f ? 0.1f : 0.9f);
+        preset = source.chunk(true);
+    }
+    for (const std::string& name : names) {
+        BOOST_TEST_CONTEXT(name)
+        {
+            std::string project;
+            std::vector<float> values;
+            {
+                EditorHostWindow first;
+                const std::vector<float> fresh = Vst2Test::publishedValues(first.instance);
+                BOOST_REQUIRE(first.open());
+                loadPreset(first, name, preset);
+                values = Vst2Test::publishedValues(first.instance);
+                BOOST_TEST(values != fresh); // the preset did carry a change
+                // The editor closed and opened again on the same instance.
+                first.instance.dispatch(KT_Vst::kEffEditClose);
+                BOOST_REQUIRE(first.open());
+                showsPreset(first, name);
+                project = first.instance.chunk();
+            }
+            // The chunk as saved, and with the name line a VST3 state has: the file's name.
+            const std::string fileLine
+                = "#pgm=" + name + ".vzp" + project.substr(project.find('\n'));
+            for (const std::string& saved : { project, fileLine }) {
+                BOOST_TEST_CONTEXT(saved.substr(0, saved.find('\n')))
+                {
+                    EditorHostWindow reloaded;
+                    BOOST_TEST(reloaded.instance.setChunk(saved) == 1);
+                    BOOST_REQUIRE(reloaded.open());
+                    showsPreset(reloaded, name);
+                    BOOST_TEST(Vst2Test::publishedValues(reloaded.instance) == values,
+                        boost::test_tools::per_element());
+                }
+            }
+        }
+    }
 }
 
 BOOST_AUTO_TEST_CASE(the_editor_opens_and_closes_again_and_again_while_a_host_thread_automates)
