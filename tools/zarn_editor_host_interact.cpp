@@ -1470,6 +1470,41 @@ std::vector<std::string> filesHolding(const std::filesystem::path& folder, const
     return found;
 }
 
+/** The preset page's open button and its "Up" button, as the staged-folder checks use them. */
+struct PresetPageButtons {
+    int openX = 0;
+    int openY = 0;
+    int upX = 0;
+    int upY = 0;
+};
+
+/** Both buttons' centres; false when the skin has either not. */
+bool findPresetPageButtons(Rig& rig, PresetPageButtons& buttons)
+{
+    return rig.centre("Open_PresetPage", buttons.openX, buttons.openY)
+        && rig.centre("PresetPage_Up", buttons.upX, buttons.upY);
+}
+
+/** A click on the page's open button (it opens or closes the page), then the editor's ticks. */
+void togglePresetPage(Rig& rig, const PresetPageButtons& buttons, double settle)
+{
+    rig.driver.moveTo(rig.window, buttons.openX, buttons.openY);
+    rig.driver.click(1);
+    rig.host.pump(settle);
+}
+
+/** Up to the tree's top, where Local (row 0) shows its folders in name order, and the folder at
+    `row` chosen: listed, it heads the tree (row 0) over its sub-folders. */
+void chooseLocalFolder(Rig& rig, const PresetPageButtons& buttons, int row)
+{
+    for (int i = 0; i < 3; ++i) {
+        rig.driver.moveTo(rig.window, buttons.upX, buttons.upY);
+        rig.driver.click(1);
+        rig.host.pump(0.1);
+    }
+    clickRow(rig, "PresetPage_Folders", row);
+}
+
 /** From the preset page alone, as a musician: in the staged folder "Interact Work" (presets "Op
     Pad" and "Other Pad") a preset is renamed, tagged, moved to another folder, copied to the User
     folder and deleted to the Trash through the preset list's menu, and the folder itself is
@@ -1478,30 +1513,17 @@ std::vector<std::string> filesHolding(const std::filesystem::path& folder, const
 void checkPresetOperations(Rig& rig, const std::string& presetFolder)
 {
     namespace fs = std::filesystem;
-    int bx = 0;
-    int by = 0;
-    int ux = 0;
-    int uy = 0;
-    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
+    PresetPageButtons buttons;
+    if (!findPresetPageButtons(rig, buttons))
         return;
     const fs::path local(presetFolder);
     // The library's top: its local and user folders.
     const fs::path library = local.parent_path().parent_path();
     const fs::path work = local / "Interact Work";
     const std::string otherText = readWhole(work / "Other Pad.vzp");
-    rig.driver.moveTo(rig.window, bx, by);
-    rig.driver.click(1);
-    rig.host.pump(0.2);
-    // Up to the top, where Local (row 0) shows its folders in name order: the staged folder is
-    // the third ("Interact Work", row 3); listed, it heads the tree (row 0).
-    auto toFolder = [&rig, ux, uy]() {
-        for (int i = 0; i < 3; ++i) {
-            rig.driver.moveTo(rig.window, ux, uy);
-            rig.driver.click(1);
-            rig.host.pump(0.1);
-        }
-        clickRow(rig, "PresetPage_Folders", 3);
-    };
+    togglePresetPage(rig, buttons, 0.2);
+    // The staged folder is Local's third ("Interact Work", row 3).
+    auto toFolder = [&rig, &buttons]() { chooseLocalFolder(rig, buttons, 3); };
     toFolder();
     stepPicture(rig, "preset-ops-0-folder");
 
@@ -1587,9 +1609,7 @@ void checkPresetOperations(Rig& rig, const std::string& presetFolder)
     steps.push_back({ "delete a folder to the Trash",
         chose && !fs::exists(local / "Interact Zone") && trashHolds(marker), said });
 
-    rig.driver.moveTo(rig.window, bx, by);
-    rig.driver.click(1);
-    rig.host.pump(0.1);
+    togglePresetPage(rig, buttons, 0.1);
     for (const Step& step : steps)
         rig.report(step.pass,
             "preset page, " + step.what + (step.said.empty() ? "" : " (" + step.said + ")"));
@@ -1649,27 +1669,16 @@ std::string filesChanged(const std::map<std::string, std::string>& before,
 void checkPresetDrag(Rig& rig, const std::string& presetFolder)
 {
     namespace fs = std::filesystem;
-    int bx = 0;
-    int by = 0;
-    int ux = 0;
-    int uy = 0;
-    if (!rig.centre("Open_PresetPage", bx, by) || !rig.centre("PresetPage_Up", ux, uy))
+    PresetPageButtons buttons;
+    if (!findPresetPageButtons(rig, buttons))
         return;
     const fs::path local(presetFolder);
     const fs::path data = local.parent_path().parent_path();
     const fs::path zoo = local / "Interact Zoo";
     const fs::path zooRelative = fs::relative(zoo, data);
-    rig.driver.moveTo(rig.window, bx, by);
-    rig.driver.click(1);
-    rig.host.pump(0.2);
-    // Up to the top, where Local (row 0) shows its folders in name order: "Interact Zoo" is the
-    // fourth (row 4); chosen, it heads the tree (row 0) over its sub-folder "Bin" (row 1).
-    for (int i = 0; i < 3; ++i) {
-        rig.driver.moveTo(rig.window, ux, uy);
-        rig.driver.click(1);
-        rig.host.pump(0.1);
-    }
-    clickRow(rig, "PresetPage_Folders", 4);
+    togglePresetPage(rig, buttons, 0.2);
+    // "Interact Zoo" is Local's fourth folder (row 4); chosen, its sub-folder "Bin" is row 1.
+    chooseLocalFolder(rig, buttons, 4);
     stepPicture(rig, "preset-drag-0-folder");
 
     struct Case {
@@ -1722,9 +1731,7 @@ void checkPresetDrag(Rig& rig, const std::string& presetFolder)
         // The folder chosen again: its list is read anew.
         clickRow(rig, "PresetPage_Folders", 0);
     }
-    rig.driver.moveTo(rig.window, bx, by);
-    rig.driver.click(1);
-    rig.host.pump(0.1);
+    togglePresetPage(rig, buttons, 0.1);
 }
 
 // ---- the info line and the XY pad -------------------------------------------------------------
