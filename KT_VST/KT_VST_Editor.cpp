@@ -104,13 +104,8 @@ bool KT_VST_Editor::openEditor(unsigned long parent)
     }
     KT_STD::debugPrint("created.");
 
-    char name[KT_VST_base::kProgramNameRoom];
-    mEffect->copyProgramName(name, sizeof name);
-    if (std::strcmp(name, kNoName) == 0)
-        std::strcpy(name, kInitialName);
-    // The fresh list knows no preset yet: the program's name (from a state chunk or the host)
-    // names it, the state's preset file when it is that file's name.
-    mViewInterface->externSetPresetName(name);
+    // The fresh list knows no preset yet.
+    namePresetFromProgram();
     sizeWindow(width, height);
     KT_STD::debugPrint("/ KT_VST_Editor::open");
     mOpen = true;
@@ -162,9 +157,25 @@ void KT_VST_Editor::idle()
     });
 }
 
+void KT_VST_Editor::namePresetFromProgram()
+{
+    mStatesNamed = mEffect->statesSet();
+    char name[KT_VST_base::kProgramNameRoom];
+    mEffect->copyProgramName(name, sizeof name);
+    if (std::strcmp(name, kNoName) == 0)
+        std::strcpy(name, kInitialName);
+    // The program's name (from a state chunk or the host) names the preset, the state's preset
+    // file when it is that file's name.
+    mViewInterface->externSetPresetName(name);
+}
+
 void KT_VST_Editor::tick()
 {
     ++mTicks;
+    // A state the host set while the editor is open (a project reloaded, an undo of the host's)
+    // names its preset as an opening editor would.
+    if (mViewInterface != nullptr && mEffect != nullptr && mEffect->statesSet() != mStatesNamed)
+        namePresetFromProgram();
     if (mViewMan != nullptr)
         mViewMan->onTimer();
 }

@@ -83,6 +83,8 @@ private:
     /** Undoes what `open` built, in reverse order. */
     void tearDown();
     void tick();
+    /** The preset list's current preset from the program's name (and the state's file). */
+    void namePresetFromProgram();
     bool hostCanSizeWindow();
     /** Runs a call from the host; an exception is logged, never passed to the host. */
     template <class Work> bool runGuarded(const char* what, Work&& work);
@@ -93,6 +95,8 @@ private:
     KT_Vst::Rect mHostRect {};
     bool mOpen = false;
     int64_t mTicks = kFirstTick;
+    /** The host's state count the list's current preset was named for. */
+    uint32_t mStatesNamed = 0;
     std::chrono::steady_clock::time_point mLastTick {};
     std::unique_ptr<KT_VST_View_Interface> mViewInterface;
     std::unique_ptr<KT_ViewMan> mViewMan;

@@ -122,6 +122,8 @@ public:
     bool getProgramNameIndexed(int32_t category, int32_t index, char* name) override;
     /** The name as kept (at most 63 characters), for the chunk and the tests. UI thread. */
     void copyProgramName(char* name, size_t room);
+    /** How many states the host has set so far; the open editor names each new one's preset. */
+    uint32_t statesSet() const { return mStatesSet.load(std::memory_order_acquire); }
 
     // ---- state chunks (KT_VST_baseChunks.cpp)
     // ----------------------------------------------------
@@ -248,4 +250,5 @@ private:
     std::atomic<bool> mDisplayDirty { false };
     std::atomic<bool> mLatencyDirty { false };
     std::atomic<bool> mPresetNameDirty { false };
+    std::atomic<uint32_t> mStatesSet { 0 };
 };

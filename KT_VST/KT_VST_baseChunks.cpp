@@ -83,5 +83,7 @@ int32_t KT_VST_base::setChunk(void* data, int32_t size, bool isPreset)
             KT_STD::debugPrint("Program Name is ...");
     }
     mAudioMan->sendMessage(0, kMessageStateArrived, int32_t(decision.seconds), nullptr);
+    // Counted after the program name is in place: the editor's tick reads both.
+    mStatesSet.fetch_add(1, std::memory_order_release);
     return 1;
 }

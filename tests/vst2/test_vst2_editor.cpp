@@ -647,6 +647,18 @@ BOOST_AUTO_TEST_CASE(a_preset_loaded_in_the_editor_is_named_again_after_the_proj
                     BOOST_TEST(Vst2Test::publishedValues(reloaded.instance) == values,
                         boost::test_tools::per_element());
                 }
+                BOOST_TEST_CONTEXT("set while the editor is open: " << saved.substr(0, 5))
+                {
+                    // A host that reloads the project (or undoes) with the editor showing: the
+                    // list names the state's preset at the editor's next tick.
+                    EditorHostWindow open;
+                    BOOST_REQUIRE(open.open());
+                    open.ticks(1);
+                    BOOST_TEST(presetsOf(open).getCurrentPresetName() != name);
+                    BOOST_TEST(open.instance.setChunk(saved) == 1);
+                    open.ticks(1);
+                    showsPreset(open, name);
+                }
             }
         }
     }
