@@ -227,6 +227,15 @@ Instance::Instance()
     start();
 }
 
+Instance::Instance(NksHost)
+{
+    resetHost();
+    gHost.nksCallbacks = 1;
+    mEffect = entry()(&hostCallback);
+    BOOST_REQUIRE(mEffect != nullptr);
+    start();
+}
+
 Instance::Instance(SharedHost)
 {
     // No test assertion here: Boost.Test's record belongs to the test's own thread.

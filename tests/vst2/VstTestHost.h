@@ -85,6 +85,9 @@ std::string pluginLogText();
 
 /** Tag for an instance that shares the host record with instances on other threads. */
 struct SharedHost { };
+/** Tag for an instance whose host takes the NKS vendor messages from the start: the plug-in's
+ *  timer may tick (and ask the host) before the constructor returns. */
+struct NksHost { };
 
 /** One plug-in instance at 48 kHz with blocks of up to `kMaxBlock` frames, resumed. */
 class Instance {
@@ -101,6 +104,8 @@ public:
      * own, which its renders advance and the plug-in's time requests answer.
      */
     explicit Instance(SharedHost);
+    /** As `Instance()`, with the host record answering the NKS vendor messages. */
+    explicit Instance(NksHost);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;

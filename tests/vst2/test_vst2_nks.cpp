@@ -283,8 +283,7 @@ BOOST_DATA_TEST_CASE(
 
 BOOST_AUTO_TEST_CASE(two_keys_pressed_and_one_released_send_three_key_states)
 {
-    Instance instance;
-    host().nksCallbacks = 1;
+    Instance instance { NksHost {} };
     // No idle calls: the plug-in's own timer thread ticks, and a plain host call on this thread
     // hands the key states over.
     const auto call = [&] { instance.dispatch(KT_Vst::kEffGetVstVersion); };
@@ -312,8 +311,7 @@ BOOST_AUTO_TEST_CASE(two_keys_pressed_and_one_released_send_three_key_states)
 BOOST_DATA_TEST_CASE(the_light_guide_value_goes_to_every_key, bdata::make(kNksLedCases), c)
 {
     NksPreferences preferences;
-    Instance instance;
-    host().nksCallbacks = 1;
+    Instance instance { NksHost {} };
     KT_VstAudioMan& engine = nksEngineOf(instance);
     BOOST_REQUIRE(engine.isNksColourFit());
     const ::ParameterInfo* led = engine.findParameter("PCore", "LED");
@@ -337,8 +335,7 @@ BOOST_AUTO_TEST_CASE(a_page_shaping_change_sends_the_pages_with_no_editor_open)
 {
     NksPreferences preferences;
     const size_t logged = pluginLogText().size();
-    Instance instance;
-    host().nksCallbacks = 1;
+    Instance instance { NksHost {} };
     KT_VstAudioMan& engine = nksEngineOf(instance);
     BOOST_REQUIRE(engine.isNksAutoMap());
     const auto call = [&] { instance.dispatch(KT_Vst::kEffIdle); };
