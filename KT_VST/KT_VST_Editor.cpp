@@ -7,6 +7,7 @@
 #include "KT_VST/KT_VST_base.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
+#include "Projects/Zarn/Zarn_Version.h"
 
 #include <cstring>
 #include <exception>
@@ -74,6 +75,8 @@ bool KT_VST_Editor::openEditor(unsigned long parent)
     mViewMan->setProductFolders(product);
     if (const KT_PluginInfo* info = audioMan->getPluginInfo())
         mViewMan->setPluginInfo(*info);
+    // The header names the version as the VST3 editor's does.
+    mViewMan->setPluginInfo(product, Zarn_Version::kText);
 
     KT_STD::debugPrint("Before ViewMan->initialize()");
     KT_Rect area { 0.f, 0.f, kProposedWidth, kProposedHeight };

@@ -26,6 +26,7 @@
 #include "KT_VST/KT_VST_Editor.h"
 #include "KT_VST/KT_VST_View_Interface.h"
 #include "KT_VST/KT_VST_base.h"
+#include "Projects/Zarn/Zarn_Version.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tools/pluginhost/EditorHost.h"
 
@@ -314,6 +315,8 @@ BOOST_AUTO_TEST_CASE(the_editor_shows_in_a_child_window_of_the_host_window)
     BOOST_REQUIRE(rect != nullptr);
     const KT_ViewMan* viewMan = editor.getViewMan();
     BOOST_REQUIRE(viewMan != nullptr);
+    // The header's version, as the VST3 editor shows it.
+    BOOST_TEST(viewMan->getVersionText() == Zarn_Version::kText);
     const KT_Rect bounds = viewMan->getRootViewBounds();
     BOOST_TEST(rect->right - rect->left == int(bounds.w * viewMan->getScale()));
     BOOST_TEST(rect->bottom - rect->top == int(bounds.h * viewMan->getScale()));
