@@ -37,7 +37,8 @@
  * callback and `updateMeters` on the audio thread. Values, ramps, XY cells and storage are shared
  * with atomic accesses (relaxed): a writer on another thread may lose a ramp against the render,
  * never corrupt state.
- * Snapshot and preset loading are serialised with rendering by the audio manager's render lock.
+ * Snapshot and preset loading are serialised with rendering by the audio manager's render lock;
+ * a load first ends every running ramp at its target (`finishRamps`).
  * A value that arrives on a host thread while the render runs is only recorded
  * (`deferWrite`): the render writes it at the start of its next block (`applyDeferredWrites`),
  * since what a write sets off (a render selection, a module reset, a circuit message) is render
@@ -443,6 +444,12 @@ private:
     int32_t ownValueList(int32_t local, KT_ValueText** list);
     void setUsageBit(int32_t source, bool on);
     bool isQueued(int32_t slot) const;
+    /**
+     * Stops every ramp for a load, each at its target: value and storage become the value the
+     * instance answers. A ramp stopped where it stood would leave the engine playing a value
+     * that no getter, save or later load sees. Under the render lock or on the audio thread.
+     */
+    void finishRamps();
     void writeStorage(int32_t index, float value);
     void plainWrite(int32_t index, float& value, const ParameterInfo& info);
     void notifyOwner(int32_t index, float& value, float extra, const ParameterInfo& info);

@@ -250,10 +250,10 @@ void KT_PresetReader::begin()
     if (mMode != 2) {
         std::memset(pm.mMidiAParam, 0, sizeof(pm.mMidiAParam));
         std::memset(pm.mMidiPParam, 0, sizeof(pm.mMidiPParam));
-        KT_ParaManHeader* h = pm.mHeader;
-        store(h->queueCount, int32_t(0));
-        for (int32_t s = 0; s < pm.mNumSmoothed; ++s)
-            store(h->slots[s].stepsLeft, int32_t(0));
+        // A value set just before the load may not have begun its ramp: the ramps land first,
+        // so that a line is compared with what the parameter reports, and a parameter the load
+        // leaves plays what it reports.
+        pm.finishRamps();
     }
     // From here on the end runs whatever happens.
     mBegun = true;

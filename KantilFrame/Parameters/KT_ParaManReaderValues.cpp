@@ -232,7 +232,9 @@ void KT_PresetReader::setParameter(int32_t index, char* value)
             double(info.maxValue), double(held));
         result = held;
     }
-    if (result == load(pm.mHeader->values[index]))
+    // Compared with the value the instance answers: a smoothed parameter's target, which a ramp
+    // under way has not reached yet (a module preset leaves ramps running).
+    if (result == pm.storedValue(index))
         return;
     if (mMode == 2)
         pm.setParam(index, result, sampleRate(), true);

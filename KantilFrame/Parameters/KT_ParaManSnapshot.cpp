@@ -145,15 +145,8 @@ void KT_ParaMan::applyBinaryParameterList(const uint8_t* data, int32_t length)
     const uint8_t wasLoading = load(mLoading);
     store(mLoading, uint8_t(1));
     KT_ParaManHeader* h = mHeader;
-    if (h != nullptr) {
-        const int32_t count = load(h->queueCount);
-        for (int32_t i = 0; i < count && i < mNumSmoothed; ++i) {
-            const int32_t s = load(h->queue[i]);
-            if (s >= 0 && s < mNumSmoothed)
-                store(h->slots[s].stepsLeft, int32_t(0));
-        }
-        store(h->queueCount, int32_t(0));
-    }
+    // Locked parameters keep their values: a ramp of one ends where the instance says it is.
+    finishRamps();
 
     int32_t position = 0;
     while (data != nullptr && h != nullptr && position + 4 <= length) {

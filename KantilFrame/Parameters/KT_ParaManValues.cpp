@@ -45,6 +45,25 @@ bool KT_ParaMan::isQueued(int32_t slot) const
     return false;
 }
 
+void KT_ParaMan::finishRamps()
+{
+    KT_ParaManHeader* h = mHeader;
+    if (h == nullptr)
+        return;
+    for (int32_t s = 0; s < mNumSmoothed; ++s) {
+        KT_SmoothingSlot& slot = h->slots[s];
+        // Running, queued or not (a full queue leaves a ramp out of it).
+        if (load(slot.stepsLeft) > 0) {
+            const float target = load(slot.target);
+            store(h->values[slot.parameter], target);
+            writeStorage(slot.parameter, target);
+        }
+        store(slot.stepsLeft, int32_t(0));
+        store(slot.step, 0.f);
+    }
+    store(h->queueCount, int32_t(0));
+}
+
 void KT_ParaMan::writeStorage(int32_t index, float value)
 {
     storeTyped(load(mHeader->storage[index]), kindOf(mInfos[index].type), value);
