@@ -4,8 +4,10 @@
 # plug-in test hosts' threaded cases (instances made at once on several threads, also while the
 # timer ticks for others, ended while the timer ticks, parameters, programs and states changed on
 # a second thread while the audio thread renders, voices on the workers sharing an LFO and an
-# envelope) and, under a virtual X server, the editor open in the embedding host of both formats
-# while an audio, a parameter and the UI thread all work at once (zarn-editor-host --busy):
+# envelope: the cases of tests/support/HostThreadCases.cpp, run for each format by its suite
+# Vst2Threads or Vst3Threads, and the VST3 controller's own) and, under a virtual X server, the
+# editor open in the embedding host of both formats while an audio, a parameter and the UI thread
+# all work at once (zarn-editor-host --busy):
 # scripts/tsan.sh [test_framework arguments, e.g. --run_test='VoiceCircuit*']
 # ZARN_JOBS caps the build's parallel jobs; ZARN_TSAN_SKIP_FRAMEWORK=1 leaves the framework tests
 # out (they take the longest to build and run). The plug-in hosts run with the timer ticking every

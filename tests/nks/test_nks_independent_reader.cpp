@@ -3,10 +3,9 @@
 // and order, the payload maps and the type of every key against a description written by hand.
 
 #include "tests/nks/NksTestSupport.h"
+#include "tests/support/ProgramRun.h"
 
 #include <boost/test/unit_test.hpp>
-
-#include <cstdio>
 
 using namespace NksTest;
 
@@ -42,18 +41,11 @@ BOOST_AUTO_TEST_CASE(PythonReaderAgrees)
   "PCHK": "#pgm=Init\nstate text"
 })";
     }
-    const std::string command = std::string(ZARN_PYTHON_MSGPACK) + " " + ZARN_NKS_CHECK_SCRIPT
-        + " '" + file + "' '" + expected + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    BOOST_REQUIRE(pipe != nullptr);
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    const int status = ::pclose(pipe);
-    BOOST_TEST_INFO(output);
-    BOOST_CHECK_EQUAL(status, 0);
-    BOOST_CHECK_EQUAL(output, "ok\n");
+    const ZarnTest::ProgramRun run
+        = ZarnTest::runProgram({ ZARN_PYTHON_MSGPACK, ZARN_NKS_CHECK_SCRIPT, file, expected });
+    BOOST_TEST_INFO(run.output);
+    BOOST_CHECK_EQUAL(run.status, 0);
+    BOOST_CHECK_EQUAL(run.output, "ok\n");
 #endif
 }
 

@@ -9,7 +9,6 @@
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -25,21 +24,6 @@ HostState gHost;
 /** The vendor calls seen; the plug-in may call from any thread. */
 std::mutex gVendorLock;
 std::vector<VendorCall> gVendorCalls;
-
-/** The transports of `SharedHost` instances, by their effect; looked up only while there are
- *  some, so that the other tests' time requests take no lock. */
-std::mutex gOwnTimesLock;
-std::map<const KT_Vst::Effect*, KT_Vst::TimeInfo*> gOwnTimes;
-std::atomic<int32_t> gOwnTimeCount { 0 };
-
-KT_Vst::TimeInfo* ownTime(const KT_Vst::Effect* effect)
-{
-    if (effect == nullptr || gOwnTimeCount.load(std::memory_order_acquire) == 0)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(gOwnTimesLock);
-    const auto found = gOwnTimes.find(effect);
-    return found == gOwnTimes.end() ? nullptr : found->second;
-}
 
 void recordVendorCall(int32_t index, intptr_t value, const void* ptr)
 {
@@ -161,7 +145,7 @@ std::string pluginLogText()
 }
 
 intptr_t hostCallback(
-    KT_Vst::Effect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
+    KT_Vst::Effect*, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     HostState& h = gHost;
     if (std::this_thread::get_id() != h.hostThread)
@@ -171,8 +155,6 @@ intptr_t hostCallback(
         return h.version;
     case KT_Vst::kHostGetTime:
         ++h.timeRequests;
-        if (KT_Vst::TimeInfo* own = ownTime(effect))
-            return h.giveTime ? reinterpret_cast<intptr_t>(own) : 0;
         return h.giveTime ? reinterpret_cast<intptr_t>(&h.time) : 0;
     case KT_Vst::kHostGetCurrentProcessLevel:
         return h.processLevel;
@@ -236,22 +218,6 @@ Instance::Instance(NksHost)
     start();
 }
 
-Instance::Instance(SharedHost)
-{
-    // No test assertion here: Boost.Test's record belongs to the test's own thread.
-    auto* procedure = reinterpret_cast<KT_Vst::EntryProc>(::dlsym(library(), KT_Vst::kEntryName));
-    mEffect = procedure != nullptr ? procedure(&hostCallback) : nullptr;
-    if (mEffect == nullptr)
-        return;
-    mTime = std::make_unique<KT_Vst::TimeInfo>(gHost.time);
-    {
-        std::lock_guard<std::mutex> lock(gOwnTimesLock);
-        gOwnTimes[mEffect] = mTime.get();
-    }
-    ++gOwnTimeCount;
-    start();
-}
-
 void Instance::start()
 {
     dispatch(KT_Vst::kEffOpen);
@@ -267,16 +233,6 @@ Instance::~Instance()
         return;
     dispatch(KT_Vst::kEffStopProcess);
     dispatch(KT_Vst::kEffMainsChanged, 0, 0);
-    // Unlisted before the plug-in frees its effect: a new instance may get the same address.
-    if (mTime != nullptr) {
-        {
-            std::lock_guard<std::mutex> lock(gOwnTimesLock);
-            const auto found = gOwnTimes.find(mEffect);
-            if (found != gOwnTimes.end() && found->second == mTime.get())
-                gOwnTimes.erase(found);
-        }
-        --gOwnTimeCount;
-    }
     dispatch(KT_Vst::kEffClose);
 }
 
@@ -332,7 +288,7 @@ void Instance::render(
         mEffect->processReplacing(mEffect, nullptr, outputs, block);
         left.insert(left.end(), l.begin(), l.end());
         right.insert(right.end(), r.begin(), r.end());
-        KT_Vst::TimeInfo& time = mTime != nullptr ? *mTime : host().time;
+        KT_Vst::TimeInfo& time = host().time;
         time.ppqPos += double(block) / Instance::kRate * time.tempo / 60.0;
     }
 }

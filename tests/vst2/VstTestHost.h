@@ -13,7 +13,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,8 +82,6 @@ intptr_t hostCallback(
 /** Everything the plug-in logged so far. */
 std::string pluginLogText();
 
-/** Tag for an instance that shares the host record with instances on other threads. */
-struct SharedHost { };
 /** Tag for an instance whose host takes the NKS vendor messages from the start: the plug-in's
  *  timer may tick (and ask the host) before the constructor returns. */
 struct NksHost { };
@@ -97,13 +94,6 @@ public:
 
     /** Resets the host record; made on the test's own thread. */
     Instance();
-    /**
-     * An instance for tests that make, play and end instances on several threads: it leaves the
-     * host record as the test's thread set it (`resetHost` before the threads start), makes no
-     * test assertion (`effect()` is null when the plug-in gave none) and keeps a transport of its
-     * own, which its renders advance and the plug-in's time requests answer.
-     */
-    explicit Instance(SharedHost);
     /** As `Instance()`, with the host record answering the NKS vendor messages. */
     explicit Instance(NksHost);
     ~Instance();
@@ -153,8 +143,6 @@ private:
     void start();
 
     KT_Vst::Effect* mEffect = nullptr;
-    /** The transport of a `SharedHost` instance, else null (the host record's is used). */
-    std::unique_ptr<KT_Vst::TimeInfo> mTime;
 };
 
 /** The published parameters' values, in their order. */

@@ -9,6 +9,7 @@
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 #include "tests/support/NksPagesJson.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,17 +230,9 @@ std::string nksCheckPages(const std::string& payload, const std::string& expecte
     const std::filesystem::path description = folder / "expected.json";
     std::ofstream(bytes, std::ios::binary) << payload;
     std::ofstream(description) << expected;
-    const std::string command = std::string(ZARN_PYTHON_MSGPACK) + " " + ZARN_NKS_PAGES_CHECK_SCRIPT
-        + " '" + bytes.string() + "' '" + description.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "popen failed";
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    ::pclose(pipe);
-    return output;
+    return ZarnTest::runProgram({ ZARN_PYTHON_MSGPACK, ZARN_NKS_PAGES_CHECK_SCRIPT, bytes.string(),
+                                    description.string() })
+        .output;
 #endif
 }
 

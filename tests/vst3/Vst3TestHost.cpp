@@ -87,6 +87,11 @@ IPluginFactory* factory()
     return loaded().factory;
 }
 
+std::shared_ptr<ZarnPluginHost::Vst3Module> module()
+{
+    return *loaded().module;
+}
+
 std::string pluginLogText()
 {
     std::ifstream file(loaded().logPath);

@@ -13,10 +13,15 @@
 #include "tools/pluginhost/Vst3HostObjects.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class KT_VST3_Processor;
+
+namespace ZarnPluginHost {
+class Vst3Module;
+}
 
 namespace Vst3Test {
 
@@ -25,6 +30,8 @@ void* library();
 /** The bundle folder the library was loaded from. */
 const std::string& bundleFolder();
 KT_Vst3::IPluginFactory* factory();
+/** The loaded bundle, for the plug-in host's `Vst3Host`. */
+std::shared_ptr<ZarnPluginHost::Vst3Module> module();
 /** Everything the plug-in logged so far. */
 std::string pluginLogText();
 

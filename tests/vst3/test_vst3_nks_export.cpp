@@ -16,13 +16,13 @@
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Parameters/KT_ControllerLayoutPage.h"
 #include "tests/support/NksPagesJson.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestLog.h"
 #include "tests/vst3/Vst3LocalInstance.h"
 #include "tools/pluginhost/Vst3HostObjects.h"
 
 #include <boost/test/unit_test.hpp>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,17 +84,9 @@ std::string nksExportCheck(const fs::path& file, const fs::path& expected)
 #ifndef ZARN_PYTHON_MSGPACK
     return "no python3 with the msgpack package was found when the build was configured";
 #else
-    const std::string command = std::string(ZARN_PYTHON_MSGPACK) + " " + ZARN_NKS_CHECK_SCRIPT
-        + " '" + file.string() + "' '" + expected.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return "popen failed";
-    std::string output;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    ::pclose(pipe);
-    return output;
+    return ZarnTest::runProgram(
+        { ZARN_PYTHON_MSGPACK, ZARN_NKS_CHECK_SCRIPT, file.string(), expected.string() })
+        .output;
 #endif
 }
 

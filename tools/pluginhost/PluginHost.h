@@ -11,8 +11,10 @@
  * whose name ends in ".vst3" is a VST3 bundle, anything else a VST2 library.
  *
  * Thread contract: a tool drives one host from one thread, which plays the engaging thread
- * (`start`), the host's audio thread (`renderBlock`) and its UI thread (the state calls) in turn.
- * The plug-in may run threads of its own beside them.
+ * (`start`), the host's audio thread (`renderBlock`) and its UI thread (the state, parameter and
+ * program calls) in turn. A test host may make the UI thread's calls on threads of their own while
+ * another renders, as music hosts do; the host keeps no record those calls change. The plug-in
+ * may run threads of its own beside them.
  */
 #include <cstdint>
 #include <memory>
@@ -56,6 +58,15 @@ public:
 private:
     std::mutex mMutex;
     std::vector<EditRecord> mRecords;
+};
+
+/** A parameter as a host lists it. */
+struct HostParameter {
+    /** The VST3 parameter ID, or the VST2 parameter index. */
+    uint32_t id = 0;
+    std::string name;
+    /** Whether a host may set it: neither read-only nor the program selector. */
+    bool settable = false;
 };
 
 struct MidiMessage {
@@ -116,6 +127,32 @@ public:
     /** Restores a state `saveState` gave; false with a message when the plug-in refuses it.
      *  UI thread. */
     virtual bool restoreState(const std::string& bytes, std::string& error) = 0;
+
+    /** The parameters the host lists, at positions 0 .. parameterCount() - 1. UI thread. */
+    virtual int32_t parameterCount() = 0;
+    /** The parameter at `position`; false when there is none. UI thread. */
+    virtual bool parameterAt(int32_t position, HostParameter& parameter) = 0;
+    /** Parameter `id`'s normalised value. UI thread. */
+    virtual double parameter(uint32_t id) = 0;
+    /** Sets parameter `id`'s normalised value, as the host's editor or automation does.
+     *  UI thread. */
+    virtual void setParameter(uint32_t id, double value) = 0;
+    /** The text the plug-in shows for parameter `id`'s value; empty when it gives none.
+     *  UI thread. */
+    virtual std::string parameterText(uint32_t id) = 0;
+
+    /** The programs a host selects from; 0 when the plug-in offers none. UI thread. */
+    virtual int32_t programCount() = 0;
+    /** The program selected; -1 when the plug-in reports none of them. UI thread. */
+    virtual int32_t program() = 0;
+    /** Selects program `program`; false when the plug-in refuses it. UI thread. */
+    virtual bool setProgram(int32_t program) = 0;
+    /** The selected program's name. UI thread. */
+    virtual std::string programName() = 0;
+
+    /** Stops the audio and starts it again, as a host's stop and start do; false when the
+     *  plug-in refuses to start again. UI thread, while no block renders. */
+    virtual bool restart() = 0;
 
     /** Messages so far that the format had no way to hand over. UI thread. */
     virtual int64_t droppedMessages() const { return 0; }

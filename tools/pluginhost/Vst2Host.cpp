@@ -129,6 +129,31 @@ std::string Vst2Host::text(int32_t opcode, int32_t index)
     return buffer;
 }
 
+bool Vst2Host::parameterAt(int32_t position, HostParameter& parameter)
+{
+    if (position < 0 || position >= mEffect->numParams)
+        return false;
+    parameter.id = uint32_t(position);
+    parameter.name = text(kEffGetParamName, position);
+    parameter.settable = true;
+    return true;
+}
+
+bool Vst2Host::setProgram(int32_t program)
+{
+    dispatch(kEffSetProgram, 0, program);
+    return true;
+}
+
+bool Vst2Host::restart()
+{
+    dispatch(kEffStopProcess);
+    dispatch(kEffMainsChanged, 0, 0);
+    dispatch(kEffMainsChanged, 0, 1);
+    dispatch(kEffStartProcess);
+    return true;
+}
+
 intptr_t Vst2Host::answer(int32_t opcode, int32_t index, intptr_t, void* ptr, float opt)
 {
     switch (opcode) {

@@ -35,12 +35,28 @@ public:
     bool saveState(std::string& bytes, std::string& error) override;
     bool restoreState(const std::string& bytes, std::string& error) override;
 
+    /** Every published parameter is settable; an internal one (past the published) is reached
+     *  by its index too. */
+    int32_t parameterCount() override { return mEffect->numParams; }
+    bool parameterAt(int32_t position, HostParameter& parameter) override;
+    double parameter(uint32_t id) override { return mEffect->getParameter(mEffect, int32_t(id)); }
+    void setParameter(uint32_t id, double value) override
+    {
+        mEffect->setParameter(mEffect, int32_t(id), float(value));
+    }
+    std::string parameterText(uint32_t id) override
+    {
+        return text(KT_Vst::kEffGetParamDisplay, int32_t(id));
+    }
+    int32_t programCount() override { return mEffect->numPrograms; }
+    int32_t program() override { return int32_t(dispatch(KT_Vst::kEffGetProgram)); }
+    /** The plug-in answers nothing: a program outside its count is ignored there. */
+    bool setProgram(int32_t program) override;
+    std::string programName() override { return text(KT_Vst::kEffGetProgramName); }
+    bool restart() override;
+
     /** The effect record after a good `start`. Any thread. */
     const KT_Vst::Effect& effect() const { return *mEffect; }
-    /** A parameter's normalised value. UI thread. */
-    float parameter(int32_t index) { return mEffect->getParameter(mEffect, index); }
-    /** Sets a parameter's normalised value, as automation does. Any thread. */
-    void setParameter(int32_t index, float value) { mEffect->setParameter(mEffect, index, value); }
     /** A dispatcher call. UI thread (the event and audio opcodes: audio thread). */
     intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
         float opt = 0.f);

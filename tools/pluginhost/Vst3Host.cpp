@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -251,6 +252,7 @@ bool Vst3Host::start(const Setup& setup, std::string& error)
     }
     mActive = true;
     mProcessor->setProcessing(1); // optional for a plug-in: any answer will do
+    findProgramParameter();
     mEvents.events.reserve(size_t(kMaxMessagesPerBlock));
     mContext = {};
     mContext.state = kContextPlaying | kContextTempoValid | kContextTimeSigValid
@@ -342,6 +344,91 @@ void Vst3Host::renderBlock(int32_t frames, const MidiMessage* messages, int32_t 
     mContext.projectTimeMusic
         = double(mContext.projectTimeSamples) / mSetup.sampleRate * mContext.tempo / 60.0;
     mContext.barPositionMusic = double(int64_t(mContext.projectTimeMusic / 4.0)) * 4.0;
+}
+
+void Vst3Host::findProgramParameter()
+{
+    const int32_t count = parameterCount();
+    for (int32_t i = 0; i < count; ++i) {
+        ParameterInfo info {};
+        if (mController->getParameterInfo(i, info) == kResultOk
+            && (info.flags & kParamIsProgramChange) != 0 && info.stepCount > 0) {
+            mProgramId = info.id;
+            mProgramSteps = info.stepCount;
+            return;
+        }
+    }
+}
+
+int32_t Vst3Host::parameterCount()
+{
+    return mController != nullptr ? std::max(mController->getParameterCount(), int32_t(0)) : 0;
+}
+
+bool Vst3Host::parameterAt(int32_t position, HostParameter& parameter)
+{
+    ParameterInfo info {};
+    if (mController == nullptr || mController->getParameterInfo(position, info) != kResultOk)
+        return false;
+    parameter.id = info.id;
+    parameter.name = utf8(info.title, sizeof info.title / sizeof info.title[0]);
+    parameter.settable = (info.flags & (kParamIsReadOnly | kParamIsProgramChange)) == 0;
+    return true;
+}
+
+double Vst3Host::parameter(uint32_t id)
+{
+    return mController != nullptr ? mController->getParamNormalized(id) : 0.0;
+}
+
+void Vst3Host::setParameter(uint32_t id, double value)
+{
+    if (mController != nullptr)
+        mController->setParamNormalized(id, value);
+}
+
+std::string Vst3Host::parameterText(uint32_t id)
+{
+    String128 text {};
+    if (mController == nullptr
+        || mController->getParamStringByValue(id, mController->getParamNormalized(id), text)
+            != kResultOk)
+        return {};
+    return utf8(text, sizeof text / sizeof text[0]);
+}
+
+int32_t Vst3Host::program()
+{
+    if (mProgramSteps <= 0)
+        return -1;
+    // Only a value a host sets for a program counts as that program.
+    const double value = mController->getParamNormalized(mProgramId);
+    const auto step = int32_t(std::lround(value * mProgramSteps));
+    return value == double(step) / mProgramSteps ? step : -1;
+}
+
+bool Vst3Host::setProgram(int32_t program)
+{
+    if (mProgramSteps <= 0 || program < 0 || program > mProgramSteps)
+        return false;
+    return mController->setParamNormalized(mProgramId, double(program) / mProgramSteps)
+        == kResultOk;
+}
+
+std::string Vst3Host::programName()
+{
+    return mProgramSteps > 0 ? parameterText(mProgramId) : std::string();
+}
+
+bool Vst3Host::restart()
+{
+    if (!mActive)
+        return false;
+    mProcessor->setProcessing(0);
+    mComponent->setActive(0);
+    const bool started = mComponent->setActive(1) == kResultOk;
+    mProcessor->setProcessing(1);
+    return started;
 }
 
 bool Vst3Host::saveState(std::string& bytes, std::string& error)

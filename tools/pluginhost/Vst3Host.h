@@ -63,6 +63,20 @@ public:
     bool saveState(std::string& bytes, std::string& error) override;
     bool restoreState(const std::string& bytes, std::string& error) override;
 
+    int32_t parameterCount() override;
+    bool parameterAt(int32_t position, HostParameter& parameter) override;
+    double parameter(uint32_t id) override;
+    void setParameter(uint32_t id, double value) override;
+    std::string parameterText(uint32_t id) override;
+    /** The programs are the steps of the parameter flagged as the program change. */
+    int32_t programCount() override { return mProgramSteps > 0 ? mProgramSteps + 1 : 0; }
+    int32_t program() override;
+    bool setProgram(int32_t program) override;
+    std::string programName() override;
+    bool restart() override;
+
+    /** The instance's component after a good `start`. */
+    KT_Vst3::IComponent* component() const { return mComponent; }
     /** The instance's edit controller after a good `start` (null when it has none), for the
      *  editor host. UI thread. */
     KT_Vst3::IEditController* controller() const { return mController; }
@@ -79,6 +93,7 @@ public:
 private:
     bool makeInstance(std::string& error);
     bool setUpBusses(std::string& error);
+    void findProgramParameter();
     void translate(const MidiMessage& message, int32_t frames);
 
     std::shared_ptr<Vst3Module> mModule;
@@ -91,6 +106,9 @@ private:
     KT_Vst3::IMidiMapping* mMidiMapping = nullptr;
     bool mSeparateController = false;
     bool mActive = false;
+    /** The program change parameter and its steps (0: none). */
+    KT_Vst3::ParamID mProgramId = 0;
+    int32_t mProgramSteps = 0;
 
     /** Per bus, per channel: the buffers, and the pointer arrays the records point at. */
     std::vector<std::vector<std::vector<float>>> mInputs;
