@@ -8,7 +8,7 @@ packages=(
   libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libboost-iostreams-dev libboost-locale-dev libboost-test-dev
   libsqlite3-dev zlib1g-dev libpng-dev libfreetype-dev libagg-dev
-  libmsgpack-cxx-dev libgig-dev libkissfft-dev libutfcpp-dev libx11-dev libxtst-dev
+  libmsgpack-cxx-dev libgig-dev libkissfft-dev libutfcpp-dev libx11-dev libxext-dev libxtst-dev
   fonts-dejavu-core xvfb xauth
   libsndfile1-dev python3-msgpack
 )

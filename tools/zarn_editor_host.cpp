@@ -429,6 +429,13 @@ private:
         bool expose = false;
         while (mWindow && mWindow->nextEvent(event))
             expose = expose || event.type == KT_X11::Event::Type::kExpose;
+        // A picture the window held back (the server was behind) goes again once it can.
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+        if (mWindow && mWindow->takeWithheld(x, y, w, h))
+            expose = true;
         if (expose)
             paint();
     }

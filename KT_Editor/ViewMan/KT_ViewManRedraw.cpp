@@ -465,6 +465,17 @@ void KT_ViewMan::onTimer()
         ++mImagePassCount;
     }
 
+    // Puts the window held back while the server was behind go out again once it has caught up.
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    if (KT_X11::ChildWindow* window = mContext != nullptr ? mContext->getWindow() : nullptr;
+        window != nullptr && window->takeWithheld(x, y, w, h) && mScale > 0.f) {
+        const KT_Rect withheld { float(x) / mScale, float(y) / mScale, float(w) / mScale,
+            float(h) / mScale };
+        invalidateRect(&withheld);
+    }
     if (mFullRedraw.exchange(false, std::memory_order_acq_rel))
         redrawAll();
     else

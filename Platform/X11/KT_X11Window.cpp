@@ -2,7 +2,9 @@
 
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/X11/KT_X11Dnd.h"
+#include "Platform/X11/KT_X11ErrorTrap.h"
 #include "Platform/X11/KT_X11PopupEvents.h"
+#include "Platform/X11/KT_X11SharedImage.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,54 +40,6 @@ constexpr long kXembedMapped = 1;
 
 constexpr long kInputMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask
     | KeyReleaseMask | ExposureMask | FocusChangeMask | StructureNotifyMask;
-
-/**
- * Catches the errors of our own connection while it lives, and hands those of other connections
- * to the handler it replaced. The error handler is the process's (the host's), so it is ours only
- * for the few calls that may fail on a window we do not own (the parent, or our window after the
- * host destroyed its parent), and put back at once.
- */
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display)
-        : mDisplay(display)
-    {
-        sDisplay = display;
-        sError = 0;
-        sPrevious = XSetErrorHandler(&ErrorTrap::handle);
-    }
-    ~ErrorTrap()
-    {
-        XSetErrorHandler(sPrevious);
-        sDisplay = nullptr;
-        sPrevious = nullptr;
-    }
-    ErrorTrap(const ErrorTrap&) = delete;
-    ErrorTrap& operator=(const ErrorTrap&) = delete;
-
-    /** Waits for the server's answer to everything sent; the first error code, 0 when none. */
-    int errorAfterSync()
-    {
-        XSync(mDisplay, False);
-        return sError;
-    }
-
-private:
-    static int handle(Display* display, XErrorEvent* error)
-    {
-        if (display == sDisplay) {
-            if (sError == 0)
-                sError = error->error_code;
-            return 0;
-        }
-        return sPrevious != nullptr ? sPrevious(display, error) : 0;
-    }
-
-    Display* mDisplay;
-    static inline Display* sDisplay = nullptr;
-    static inline int sError = 0;
-    static inline XErrorHandler sPrevious = nullptr;
-};
 
 unsigned buttonMaskOf(int button)
 {
@@ -152,6 +106,15 @@ struct ChildWindow::Connection {
     XIM inputMethod = nullptr;
     XIC inputContext = nullptr;
     std::vector<uint32_t> rows;
+    /** Pictures through shared memory (null: down the connection, with XPutImage). */
+    std::unique_ptr<SharedImage> shared;
+    PutCounts counts;
+    // The bounds of the puts held back while the server still read earlier pictures.
+    bool withheld = false;
+    int withheldLeft = 0;
+    int withheldTop = 0;
+    int withheldRight = 0;
+    int withheldBottom = 0;
     /** Events taken since the queue was last looked through for our window's end. */
     int sinceDestroyCheck = 0;
     std::unique_ptr<DropTarget> dropTarget;
@@ -163,6 +126,22 @@ struct ChildWindow::Connection {
     int exposeTop = 0;
     int exposeRight = 0;
     int exposeBottom = 0;
+
+    void withhold(int x, int y, int w, int h)
+    {
+        if (!withheld) {
+            withheldLeft = x;
+            withheldTop = y;
+            withheldRight = x + w;
+            withheldBottom = y + h;
+            withheld = true;
+            return;
+        }
+        withheldLeft = std::min(withheldLeft, x);
+        withheldTop = std::min(withheldTop, y);
+        withheldRight = std::max(withheldRight, x + w);
+        withheldBottom = std::max(withheldBottom, y + h);
+    }
 
     void addExpose(const XExposeEvent& e)
     {
@@ -336,6 +315,10 @@ std::unique_ptr<ChildWindow> ChildWindow::open(unsigned long parent, int width, 
         c.otherBits = all & ~(info->red_mask | info->green_mask | info->blue_mask);
         XFree(info);
     }
+    // Shared memory serves the visual that takes our map as it is (other visuals convert each
+    // rectangle anyway, and keep XPutImage).
+    if (c.direct && SharedImage::available(display))
+        c.shared = std::make_unique<SharedImage>(display, c.depth);
     XFlush(display);
     result->mWidth = width;
     result->mHeight = height;
@@ -349,6 +332,7 @@ ChildWindow::~ChildWindow()
     Connection& c = *mConnection;
     if (c.popup != nullptr)
         popupLoseConnection(c.popup);
+    c.shared.reset();
     for (::Cursor cursor : c.cursors)
         if (cursor != 0)
             XFreeCursor(c.display, cursor);
@@ -381,6 +365,9 @@ void ChildWindow::resize(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return;
+    // The segment is sized for the window: another size, another segment (at the next put).
+    if (mConnection->shared && (width != mWidth || height != mHeight))
+        mConnection->shared->release();
     mWidth = width;
     mHeight = height;
     if (mConnection->window != 0)
@@ -432,6 +419,8 @@ bool ChildWindow::nextEvent(Event& out)
     while (XPending(c.display) > 0) {
         XEvent e;
         XNextEvent(c.display, &e);
+        if (c.shared && c.shared->takeCompletion(e))
+            continue;
         // Keys the input method takes (a compose sequence under way) come back as text later.
         if (c.inputContext != nullptr && XFilterEvent(&e, None))
             continue;
@@ -567,6 +556,9 @@ bool ChildWindow::hasInput()
 
 void ChildWindow::readPending()
 {
+    // The tick's puts go now: through shared memory they are a few bytes each, which nothing
+    // else would send before the next call (XEventsQueued flushes only with an empty queue).
+    XFlush(mConnection->display);
     // Events the server wrote to us wait in our queue, not in the socket, so the server never
     // has a full socket of ours on its hands while we send pictures.
     XEventsQueued(mConnection->display, QueuedAfterFlush);
@@ -623,9 +615,28 @@ void ChildWindow::putImage(const uint8_t* pixels, int mapWidth, int mapHeight, i
         image.width = mapWidth;
         image.height = mapHeight;
         image.bytes_per_line = strideBytes;
+        if (c.shared) {
+            const SharedImage::Result result = c.shared->put(c.window, c.gc, pixels, strideBytes,
+                sx, sy, w, h, dx, dy, size_t(mWidth) * size_t(mHeight));
+            if (result == SharedImage::Result::kPut) {
+                ++c.counts.shared;
+                return;
+            }
+            if (result == SharedImage::Result::kBusy) {
+                // Sending the pixels down the connection instead would queue megabytes behind
+                // a server that is already behind: the area goes again once it has caught up.
+                ++c.counts.withheld;
+                c.withhold(dx, dy, w, h);
+                return;
+            }
+            KT_STD::debugPrint("KT_X11: no shared memory: pictures go down the connection");
+            c.counts.segments += c.shared->segmentsMade();
+            c.shared.reset();
+        }
         image.data = const_cast<char*>(reinterpret_cast<const char*>(pixels));
         if (XInitImage(&image) != 0)
             XPutImage(c.display, c.window, c.gc, &image, sx, sy, dx, dy, unsigned(w), unsigned(h));
+        ++c.counts.plain;
         return;
     }
     // Any other TrueColor visual: the rectangle's rows in the server's format (alpha opaque).
@@ -647,8 +658,36 @@ void ChildWindow::putImage(const uint8_t* pixels, int mapWidth, int mapHeight, i
         }
     }
     XPutImage(c.display, c.window, c.gc, converted, 0, 0, dx, dy, unsigned(w), unsigned(h));
+    ++c.counts.plain;
     converted->data = nullptr; // the vector frees it
     XDestroyImage(converted);
+}
+
+ChildWindow::PutCounts ChildWindow::putCounts() const
+{
+    const Connection& c = *mConnection;
+    PutCounts counts = c.counts;
+    counts.sharing = c.shared != nullptr;
+    if (c.shared) {
+        counts.segments += c.shared->segmentsMade();
+        counts.segmentBytes = c.shared->capacityBytes();
+    }
+    return counts;
+}
+
+bool ChildWindow::takeWithheld(int& x, int& y, int& width, int& height)
+{
+    Connection& c = *mConnection;
+    // Held back until the server has answered every picture sent: a server that stays behind
+    // costs neither a redraw nor a put each tick.
+    if (!c.withheld || (c.shared && !c.shared->caughtUp()))
+        return false;
+    x = c.withheldLeft;
+    y = c.withheldTop;
+    width = c.withheldRight - c.withheldLeft;
+    height = c.withheldBottom - c.withheldTop;
+    c.withheld = false;
+    return true;
 }
 
 bool ChildWindow::queryPointer(PointerState& state)

@@ -5,6 +5,7 @@
 // inside this library (KT_X11Window.cpp); nothing here includes an X header.
 // UI thread only: every call comes from the thread that opened the window.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -121,9 +122,27 @@ public:
     void readPending();
     /** Copies the rectangle (sx, sy, w, h) of a top-down BGRA pixel map of `mapWidth` x
         `mapHeight` pixels (`strideBytes` a row) to (dx, dy) of the window. The rectangle is cut
-        to the map and the window; alpha is dropped (the window is opaque). */
+        to the map and the window; alpha is dropped (the window is opaque). Through shared
+        memory the put never waits for the server; one the server is too far behind to take
+        is held back (`takeWithheld`). */
     void putImage(const uint8_t* pixels, int mapWidth, int mapHeight, int strideBytes, int sx,
         int sy, int w, int h, int dx, int dy);
+    /** How the pictures went out. Where the server is local and offers MIT-SHM (and
+        ZARN_NO_SHM is not set), through a shared-memory segment of the window's; otherwise,
+        or once the server refused the segment, down the connection (XPutImage). */
+    struct PutCounts {
+        long shared = 0; // puts through the segment
+        long plain = 0; // puts down the connection
+        long withheld = 0; // puts held back while the server still read earlier ones
+        int segments = 0; // segments made (one per window size)
+        size_t segmentBytes = 0; // the segment's size now (0: none)
+        bool sharing = false; // whether puts go through shared memory
+    };
+    PutCounts putCounts() const;
+    /** The bounds (window pixels) of the puts held back since the last call, once the server
+        has caught up with the pictures sent; false when there are none, or not yet. The caller
+        puts that area again. */
+    bool takeWithheld(int& x, int& y, int& width, int& height);
     /** False when the server does not answer (the window is gone). */
     bool queryPointer(PointerState& state);
     /** Pointer capture while a control drags. */
