@@ -14,7 +14,7 @@
  * A control has named colour and graphic slots and listener ports (links to another control's
  * port) by its class's tables, and writes itself as skin-script lines (the CONTROL line with its
  * slots and PARAMETER lines, then its prototype, LISTENER and PROPERTY lines) and reads its own
- * PROPERTY lines back (`setProperty`); those are in KT_ViewControlScript.cpp.
+ * PROPERTY lines back (`setProperty`); `KT_ControlScript` makes and reads those lines.
  *
  * A control connects its ports through the view interface of its view manager (or the one it
  * was given) and disconnects them when it is deleted, so the view interface must outlive its
@@ -332,35 +332,14 @@ public:
     /** The control whose look this one follows (itself is refused: none). */
     void setPrototype(KT_ViewControl* prototype);
 
-    // ---- skin script lines (KT_ViewControlScript.cpp) ---------------------------------------
-    /**
-     * Appends the CONTROL line (type, name, bounds relative to the parent, parent, layer mask),
-     * one PROPERTY line per colour slot and per graphic slot ("none" when empty), and one
-     * PARAMETER line per bound port (naming the base parameter: the bound index minus the
-     * port's parameterOffset; empty values last, so that they read back). A disposed control
-     * still writes (console: "%s OUTPUTTING DESPITE DISPOSEFLAG!!!!"); a control without type
-     * record writes nothing (console: "# unspecified control %s").
-     */
+    // ---- skin script hooks (written and read by `KT_ControlScript`) -------------------------
+    // A type with lines of its own overrides these and adds to the base lines, which are
+    // `KT_ControlScript`'s (see there).
+    /** Appends the CONTROL line with its slot and PARAMETER lines. */
     virtual void appendControlLines(std::string& out);
-    /** Appends the prototype line, one LISTENER line per linked listener port and the PROPERTY
-     *  lines of the descriptors whose values differ from those of a newly made control of the
-     *  same type (text properties always). */
+    /** Appends the prototype, LISTENER and PROPERTY lines. */
     virtual void appendPropertyLines(std::string& out);
-    /** The same for this control, its subtree and its later siblings, leaving out immutable
-     *  controls with their subtrees. */
-    void appendControlLinesTree(std::string& out);
-    void appendPropertyLinesTree(std::string& out);
-    /** The four above into an open file; nothing is written without one. */
-    void writeControlLines(FILE* file);
-    void outputProperties(FILE* file);
-    void writeControlLinesTree(FILE* file);
-    void outputPropertiesTree(FILE* file);
-    /**
-     * Applies one PROPERTY line: "colours" and "graphics" set slot `id` ("none" empties it; a
-     * name not found empties it too); otherwise the descriptors of that name take the value;
-     * in edit mode "prototype" names the prototype (searched from the root); what is left
-     * reaches `propertyApplied`.
-     */
+    /** Applies one PROPERTY line of the control's skin record. */
     virtual void setProperty(const char* name, int32_t id, const char* value);
     /** After a float or text property was read, and for a name nothing took; the base does
      *  nothing. */
@@ -570,7 +549,8 @@ public:
     /** Marks the visible area dirty in the view manager (in play mode only when not empty). */
     virtual void redrawSelf();
 
-    // ---- context menus (KT_ViewControlMenu.cpp) -----------------------------------------------
+    // ---- context menu hooks (built and performed by `KT_ControlMenus`) ------------------------
+    // A type with menus of its own overrides these; the base answers are `KT_ControlMenus`'s.
     // A menu item's command is the command in the low 16 bits and its argument (a port, slot or
     // layer) in the high 16 bits. The play-mode parameter menu and the edit menu come back to
     // `performMenu` with their menu ids (`KT_ViewMan::kMenuOwn`, `KT_ViewMan::kMenuEdit`).
@@ -605,15 +585,11 @@ public:
      *  "Locked", the MIDI learn items (unless the skin has a "MidiLearnPane"), and "MouseWheel is
      *  rastered". */
     virtual void buildParameterMenu(int32_t menu);
-    /** Only the MIDI learn items of the learnable parameters. */
-    virtual void buildMidiLearnMenu(int32_t menu);
     /** Appends the learnable parameters of the ports (at most `kMenuPorts` in all). */
     virtual void collectLearnableParameters(std::vector<const ParameterInfo*>& list) const;
     /** Whether a double click in edit mode goes to the control instead of opening the rename
      *  field (a control whose edit-mode double click is an input of its own). */
     virtual bool takesEditDoubleClick() const { return false; }
-    /** Whether a parameter can be locked (not a meter, not per instance, open to keys). */
-    static bool isLockable(const ParameterInfo& record);
     /**
      * The edit menu: with `show` it begins at `point` with the control's name as title and is
      * shown (the answer is the menu's); otherwise the items are added to the menu being built
@@ -625,20 +601,8 @@ public:
      *  command was handled. */
     virtual bool performMenu(
         const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item);
-    /** The layer mask after the "LayerMask" item of `layer` (0 to 31, 32 all layers): bit
-     *  `layer` toggles, an emptied mask keeps that bit alone; 32 and above: every layer. */
-    static uint32_t toggledLayerMask(uint32_t mask, int32_t layer);
-    /** The "assign to" sub-menus of the continuous ports open to meta assignment: one item per
-     *  meta page, checked when one of the page's slots holds the port's parameter. */
-    virtual void buildAssignMenu(int32_t menu);
-    /** The module a large "Parameters" sub-menu offers; one for every control of the process. */
-    static int32_t getMenuModule();
-    static void setMenuModule(int32_t module);
     /** The "Parameters" sub-menu offers one module at a time above this many module ports. */
     static constexpr int32_t kMenuFullTreeLimit = 100;
-    /** Rebinds every bound port of this control and its later siblings to the parameter of the
-     *  same short name in module `module` (ports without one there keep their binding). */
-    void reconnectPorts(int32_t module);
     /** Messages of controls building menus that list controls. */
     enum MenuMessage : int32_t {
         kMsgMenuLayeredContainers = 43,
@@ -665,13 +629,10 @@ public:
         KT_NamedColour* colour;
     };
 
-    // ---- edit-mode inspector (KT_ViewControlInspector.cpp) ------------------------------------
-    static constexpr float kInspectorRowHeight = 20.f;
-    /** Fills the skin's inspector rows ("*i*..." controls) with this control's colour and
-     *  graphic slots, ports, name and properties; missing rows are cloned from the row before. */
+    // ---- edit-mode inspector hook (filled by `KT_ControlInspector`) ---------------------------
+    /** Fills the skin's inspector rows with this control (`KT_ControlInspector::update`); a type
+     *  with inspector rows of its own adds them. */
     virtual void updateInspector();
-    /** Sizes one inspector section: the list pane `rows` rows high, the header over it. */
-    static void sizeInspector(KT_ViewControl* header, KT_ViewControl* pane, int32_t rows);
 
     // ---- priority and timer (the view manager's lists and chains) ----------------------------
     int32_t getPriority() const { return mPriority; }
@@ -699,9 +660,6 @@ protected:
     /** The view manager of the editor the control shows in: its own, else its view
      *  interface's (a control bound through a given view interface); null without either. */
     KT_ViewMan* editorViewMan() const;
-    /** The start of an edit menu: with `show`, the menu begins at `point` with the control's
-     *  name as its title. The editor's view manager, null without one (no menu then). */
-    KT_ViewMan* beginEditMenu(const KT_Point& point, bool show);
     /** Info line 0 (when `viewMan` has one) shows `record`'s module, long name and `text`; the
      *  info text becomes "<long name>: <text>". */
     void postValueInfo(
@@ -772,21 +730,12 @@ protected:
     void setEditStates(bool editing);
 
 private:
+    friend class KT_ControlMenus;
+    friend class KT_ControlScript;
+    friend class KT_ControlInspector;
+
     /** One record per bound port, named `name` ("preset" for a state parameter). */
     void pushParameterUndo(const char* name, bool stateRecords);
-    /** The menu answers (43, 45, 46, 47, 48) and the rename check (61); true when taken. */
-    bool answerMenuMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer);
-    /** The edit menu's items for ports, listeners, graphics and colours. */
-    void buildSlotMenus(KT_ViewMan& viewMan);
-    /** The edit menu's "Parameters" sub-menu. */
-    void buildParametersMenu(KT_ViewMan& viewMan, int32_t menu);
-    /** Command 1: a control of type `type` at `point`, relative to this one. */
-    KT_ViewControl* createControlFromMenu(const KT_ControlTypeInfo* type, const KT_Point& point);
-    /** `performMenu`'s steps: a choice of the control's own menu (learn, lock, meta page, value,
-     *  wheel raster), of its edit menu, and the lock of its ports. */
-    bool performOwnMenu(const KT_MenuItem& item);
-    bool performEditMenu(const KT_Point& point, const KT_MenuItem& item);
-    void lockPortsFromMenu(bool unlock);
     /** Sets port 0 to `value` and takes the key. */
     bool applyTypedValue(const ParameterInfo& record, float value);
 };

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -328,7 +329,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
         const ParameterInfo* record = dynamic_cast<const KT_View_Knob*>(control) != nullptr
             ? control->getParamInfo(0)
             : nullptr;
-        if (record == nullptr || !isLockable(*record))
+        if (record == nullptr || !KT_ControlMenus::isLockable(*record))
             continue;
         lockable = true;
         locked = locked || (record->flags & KT_PF_Locked) != 0;
@@ -352,7 +353,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
 
 bool KT_View_ControlLink::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
@@ -377,7 +378,7 @@ void KT_View_ControlLink::lockLinkedKnobs(bool lock)
         KT_ViewControl* control = getLinkedControl(i);
         const ParameterInfo* record
             = dynamic_cast<KT_View_Knob*>(control) != nullptr ? control->getParamInfo(0) : nullptr;
-        if (record == nullptr || !isLockable(*record))
+        if (record == nullptr || !KT_ControlMenus::isLockable(*record))
             continue;
         // One undo step for the lock of both, as alt+u takes any change back.
         if (viewMan != nullptr) {

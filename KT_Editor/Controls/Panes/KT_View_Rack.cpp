@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Panes/KT_View_Rack.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
@@ -456,7 +457,7 @@ void KT_View_Rack::mouseWheel(int32_t delta, uint32_t modifiers)
 
 bool KT_View_Rack::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
