@@ -3,6 +3,7 @@
 
 #include "KT_Editor/Control/KT_ControlMenus.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -709,7 +710,8 @@ bool KT_ControlMenus::performEditMenu(const KT_Point& point, const KT_MenuItem& 
         const auto* graphic = ctlMenuDataOf<const KT_Graphic>(&item);
         if (graphic == nullptr || viewMan == nullptr)
             return false;
-        mControl.pushEditUndo("size to fit", Ctl::kEditUndoBounds, false, false);
+        KT_ControlEditing(mControl).pushEditUndo(
+            "size to fit", KT_ControlEditing::kEditUndoBounds, false, false);
         mControl.resizeBy(0.f, 0.f, graphic->getWidth() - mControl.mBounds.w,
             graphic->getHeight() - mControl.mBounds.h, true);
         viewMan->commitUndo();

@@ -24,10 +24,10 @@
  * control's own handlers. In play mode the wrappers open the edit gesture of every automatable
  * bound parameter (the host records it as automation) and add a parameter or state undo record to
  * the view manager's pending group around the control's own `mouseDown`, `mouseDrag`, `mouseUp`; in
- * edit mode they move and resize the selected controls with bounds undo records. The base `keyDown`
- * is typed value entry: digits and '.' then Return set port 0's parameter; '+' and '-' step it. A
- * control that takes input overrides the own handlers (and sets `mWantsWheelUndo` when its wheel
- * steps change values).
+ * edit mode `KT_ControlEditing` moves and resizes the selected controls with bounds undo records.
+ * The base `keyDown` is typed value entry: digits and '.' then Return set port 0's parameter; '+'
+ * and '-' step it. A control that takes input overrides the own handlers (and sets
+ * `mWantsWheelUndo` when its wheel steps change values).
  *
  * Thread contract: UI thread only.
  */
@@ -185,7 +185,8 @@ public:
     // ---- geometry and tree (moves, sizes and searches: KT_ViewControlGeometry.cpp) ---------
     // Bounds are absolute editor coordinates, a child's too: moving a parent moves its children
     // explicitly. "Along the selection": when this control is selected, the edit-mode selection
-    // chain (`getNextSelected`) follows the same change.
+    // chain (`KT_ControlEditing::getNextSelected`) follows the same change. The edit tools' scale,
+    // alignment and rubber-band search are `KT_ControlEditing`'s.
     const KT_Rect& getBounds() const { return mBounds; }
     void copyBounds(KT_Rect& out) const { out = mBounds; }
     /** Moves and sizes the control alone (children keep theirs); redraws old and new areas. */
@@ -206,11 +207,6 @@ public:
      */
     virtual void resizeBy(
         float left, float top, float right, float bottom, bool alongSelection = false);
-    /** Scales the size by sx, sy about the origin; the subtree scales with it, so the layout
-     *  inside keeps its proportions. */
-    virtual void scaleBy(float sx, float sy, bool siblingsToo, bool alongSelection = false);
-    /** Places the bounds against `rect` by `KT_Rect::alignTo` (a move of the subtree). */
-    void alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection = false);
     /** After the bounds changed by a move, resize, scale or alignment; the base does nothing. */
     virtual void boundsChanged() { }
     /** The offscreen context the control draws into; none in the base. */
@@ -223,12 +219,6 @@ public:
      * origin when nothing is left).
      */
     KT_Rect getVisibleBounds() const;
-    /** Without `accumulate`: `out` = the bounds. With it: `out` grows by the bounds and by those
-     *  of the later siblings. In edit mode the subtree grows it too. */
-    void getEditBounds(KT_Rect& out, bool accumulate) const;
-    /** Called by a control whose prototype this one is after it was resized by the deltas
-     *  (left, top, right, bottom): a control that is not selected resizes alike. */
-    void followPrototypeResize(const KT_ViewControl* prototype, const float* deltas);
 
     // ---- hit testing and searches (KT_ViewControlGeometry.cpp) ------------------------------
     /**
@@ -244,27 +234,11 @@ public:
         const KT_Point& point, bool relative, KT_ViewControl* candidate);
     /** Among the earlier siblings (nearest first), the first shown one holding the point. */
     KT_ViewControl* getControlBelow(const KT_Point& point) const;
-    /** The first shown control (this one or a later sibling) whose area (edit bounds in edit
-     *  mode) meets `rect`, refined to its subtree's answer; null when none. */
-    KT_ViewControl* getControlInRect(const KT_Rect& rect, bool relative);
     /** Appends this control, its subtree and its later siblings whose type name is `typeName`.
      */
     void findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list);
     /** The nearest parent of type "Rack"; null at a parent without type record. */
     KT_ViewControl* findParentRack() const;
-    /** Something that acts on every control of a selection. */
-    class Visitor {
-    public:
-        virtual void visit(KT_ViewControl& control) = 0;
-
-    protected:
-        ~Visitor() = default;
-    };
-    /** The visitor visits this control, then each later control of the selection chain. */
-    void visit(Visitor& visitor);
-    /** The next control of the edit-mode selection chain (the edit tools link it). */
-    KT_ViewControl* getNextSelected() const { return mNextSelected; }
-    void setNextSelected(KT_ViewControl* next) { mNextSelected = next; }
 
     // ---- tree ----------------------------------------------------------------------------
     /** Attaches a child: with `relative` its bounds were relative to this control and become
@@ -428,28 +402,7 @@ public:
         return false;
     }
 
-    /**
-     * Adds an edit record for this control to the view manager's pending group: kind 0 a
-     * bounds record restoring size and position, kind 1 position only; other kinds add nothing.
-     * Then the same for the subtree when asked, the later siblings when asked, and the next
-     * control of the selection chain.
-     */
-    void pushEditUndo(const char* name, int32_t kind, bool childrenToo, bool siblingsToo);
-    /** Edit kinds of `pushEditUndo`. */
-    enum EditUndoKind : int32_t { kEditUndoBounds = 0, kEditUndoPosition = 1, kEditUndoDelete = 4 };
-    /**
-     * Deletes the control by the user's edit: a "delete control" record joins the view
-     * manager's pending group, and the deletion itself (unlinked, disposed, kept by the record)
-     * happens when the group is committed; undo puts the control back. Without a view manager
-     * nothing happens.
-     */
-    void deleteControl();
-    /** Sets or clears `kCtlDisposed` on the control and its subtree (and with `siblingsToo` on
-     *  the later siblings and theirs). */
-    void setDisposeFlag(bool on, bool siblingsToo);
     bool isDisposed() const { return (mControlFlags & kCtlDisposed) != 0; }
-    /** Edit mode only: info line 1 shows "Bounds" and "x/y %.0f/%.0f w/h %.0fx%.0f". */
-    void showBoundsInInfoLine();
     /** The current value of port 0's parameter from the view interface (a float), or null. */
     const float* getParameterValue(int32_t portNumber) const;
     bool isEnabled() const { return mEnabled; }
@@ -695,6 +648,7 @@ protected:
     uint32_t mPressModifiers = 0;
     KT_ControlFactory mCreator = nullptr;
     KT_ViewControl* mPrototype = nullptr;
+    /** The edit-mode selection chain (`KT_ControlEditing`). */
     KT_ViewControl* mNextSelected = nullptr;
     bool mFocusMarkShown = false;
     /** Controls whose prototype this one is: a deleted control tells them (message 34). */
@@ -715,6 +669,7 @@ protected:
 
     // Input (KT_ViewControlInput.cpp).
     KT_Point mPressPoint {};
+    /** The bounds an edit-mode drag started from (`KT_ControlEditing`). */
     KT_Rect mDragStartBounds {};
     bool mEnabled = true;
     bool mGestureActive = false;
@@ -733,6 +688,7 @@ private:
     friend class KT_ControlMenus;
     friend class KT_ControlScript;
     friend class KT_ControlInspector;
+    friend class KT_ControlEditing;
 
     /** One record per bound port, named `name` ("preset" for a state parameter). */
     void pushParameterUndo(const char* name, bool stateRecords);

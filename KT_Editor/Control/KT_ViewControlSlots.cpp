@@ -3,6 +3,7 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlScript.h"
 
@@ -258,7 +259,7 @@ void KT_ViewControl::receiveMessage(
     } else if (code == kMsgWriteProperties && writing) {
         KT_ControlScript(*this).outputProperties(static_cast<FILE*>(pointer));
     } else if (code == kMsgPrototypeResized && pointer != nullptr) {
-        followPrototypeResize(
+        KT_ControlEditing(*this).followPrototypeResize(
             dynamic_cast<KT_ViewControl*>(sender), static_cast<const float*>(pointer));
     } else {
         KT_ControlMenus(*this).answerMenuMessage(sender, code, argument, pointer);

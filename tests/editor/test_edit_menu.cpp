@@ -2,6 +2,7 @@
 // colour and graphic slots, listener sources, creating controls, size to fit with its undo step,
 // layers, and renaming; and the answers controls give to menus that list controls.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
@@ -302,7 +303,7 @@ BOOST_AUTO_TEST_CASE(only_underscore_controls_are_offered_as_listener_sources)
     auto* source = e.add(new EmControl(&e.viewMan, { 300.f, 150.f, 60.f, 40.f }, "_Src", 2, false));
     e.add(new EmControl(&e.viewMan, { 400.f, 150.f, 60.f, 40.f }, "Plain", 2, false));
     auto* gone = e.add(new EmControl(&e.viewMan, { 500.f, 150.f, 60.f, 40.f }, "_Gone", 2, false));
-    gone->setDisposeFlag(true, false);
+    KT_ControlEditing(*gone).setDisposeFlag(true, false);
     // Only a discrete port: nothing shares the listener's type.
     e.add(new EmControl(&e.viewMan, { 300.f, 250.f, 60.f, 40.f }, "_Steps", 0, false));
     ZarnTest::LogCountScope counts;
@@ -499,12 +500,12 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
         }
     }
     // A disposed control answers nothing.
-    single->setDisposeFlag(true, false);
+    KT_ControlEditing(*single).setDisposeFlag(true, false);
     e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
     single->receiveMessage(e.target, 46, 0, nullptr);
     BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable()).empty());
     e.viewMan.endMenu();
-    single->setDisposeFlag(false, false);
+    KT_ControlEditing(*single).setDisposeFlag(false, false);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
@@ -396,7 +397,7 @@ void KT_View_MetaXY::assignFromSelection(bool yAxis)
     // chain from looping.
     int32_t visits = 0;
     for (KT_ViewControl* c = viewMan->getSelectionHead(); c != nullptr && visits < 100000;
-         c = c->getNextSelected(), ++visits) {
+         c = KT_ControlEditing(*c).getNextSelected(), ++visits) {
         if (c == this || c->getNumPorts() == 0)
             continue;
         const ParameterInfo* record = c->getParamInfo(0);
