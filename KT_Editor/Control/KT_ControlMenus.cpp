@@ -76,6 +76,14 @@ bool ctlMenuPortAccepts(const KT_PortDefinition* definition, const ParameterInfo
 
 } // namespace
 
+bool KT_ControlMenus::isMidiLearnable(const ParameterInfo& record)
+{
+    const int32_t type = record.type & 0xFF;
+    const int32_t excluded = KT_PF_NoKeyStep | KT_PF_NotLearnable | KT_PF_Hidden;
+    return type != kPortMeter && type != kPortComplex && type != kPortReference
+        && (record.flags & excluded) == 0 && record.minValue != record.maxValue;
+}
+
 bool KT_ControlMenus::isLockable(const ParameterInfo& record)
 {
     return (record.type & 0xFF) != KT_PARAM_METER
@@ -89,7 +97,7 @@ void KT_ControlMenus::collectLearnableParameters(
          i < control.getNumPorts() && i < Ctl::kMenuPorts && list.size() < size_t(Ctl::kMenuPorts);
          ++i) {
         const ParameterInfo* record = control.getParamInfo(i);
-        if (record != nullptr && KT_ViewControl::isMidiLearnable(*record))
+        if (record != nullptr && isMidiLearnable(*record))
             list.push_back(record);
     }
 }
@@ -104,7 +112,7 @@ void KT_ControlMenus::buildMidiLearnMenu(int32_t menu)
     int32_t count = 0;
     for (int32_t i = 0; i < mControl.getNumPorts() && i < Ctl::kMenuPorts; ++i) {
         const ParameterInfo* record = mControl.getParamInfo(i);
-        if (record != nullptr && KT_ViewControl::isMidiLearnable(*record))
+        if (record != nullptr && isMidiLearnable(*record))
             ports[count++] = i;
     }
     if (count == 1) {
@@ -146,7 +154,7 @@ void KT_ControlMenus::buildParameterMenu(int32_t menu)
             lockable = true;
             locked = locked || (record->flags & KT_PF_Locked) != 0;
         }
-        if (KT_ViewControl::isMidiLearnable(*record))
+        if (isMidiLearnable(*record))
             ++learnable;
     }
     if (lockable)

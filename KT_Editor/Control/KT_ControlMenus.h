@@ -41,6 +41,8 @@ public:
     /** Appends the learnable parameters of the control's ports (at most `kMenuPorts` in all). */
     static void collectLearnableParameters(
         const KT_ViewControl& control, std::vector<const ParameterInfo*>& list);
+    /** Whether parameter `record` can be MIDI-learned. */
+    static bool isMidiLearnable(const ParameterInfo& record);
     /** Whether a parameter can be locked (not a meter, not per instance, open to keys). */
     static bool isLockable(const ParameterInfo& record);
     /** The start of an edit menu: with `show`, the menu begins at `point` with the control's

@@ -188,7 +188,6 @@ public:
     // chain (`KT_ControlEditing::getNextSelected`) follows the same change. The edit tools' scale,
     // alignment and rubber-band search are `KT_ControlEditing`'s.
     const KT_Rect& getBounds() const { return mBounds; }
-    void copyBounds(KT_Rect& out) const { out = mBounds; }
     /** Moves and sizes the control alone (children keep theirs); redraws old and new areas. */
     virtual void setBounds(const KT_Rect& bounds);
     /** x and y relative to the parent control (absolute without one). */
@@ -405,7 +404,6 @@ public:
     bool isDisposed() const { return (mControlFlags & kCtlDisposed) != 0; }
     /** The current value of port 0's parameter from the view interface (a float), or null. */
     const float* getParameterValue(int32_t portNumber) const;
-    bool isEnabled() const { return mEnabled; }
     void setEnabled(bool enabled) { mEnabled = enabled; }
     bool isGestureActive() const { return mGestureActive; }
     bool isWheelActive() const { return mWheelActive; }
@@ -487,11 +485,10 @@ public:
     protected:
         ~MidiLearnQuery() = default;
     };
-    /** Over a control with MIDI-learnable parameters: its mark, filled with "CC set" when one is
-     *  assigned, framed with "CC select" when one is picked, else with "CC unset". */
+    /** Over a control with MIDI-learnable parameters (`KT_ControlMenus::isMidiLearnable`): its
+     * mark, filled with "CC set" when one is assigned, framed with "CC select" when one is picked,
+     * else with "CC unset". */
     virtual void drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query);
-    /** Whether parameter `record` can be MIDI-learned. */
-    static bool isMidiLearnable(const ParameterInfo& record);
     /** Round controls draw their marks as discs. */
     virtual bool isRound() const { return false; }
     /** Keyboard control is on and port 0 (of a non-container) is bound to a discrete or

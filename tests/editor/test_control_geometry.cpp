@@ -3,6 +3,7 @@
 // and hiding by layer, moves, resizes and scales of subtrees (and along the selection), the
 // bounds a control shows, and the searches for the control under a point or in a rectangle.
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -650,7 +651,7 @@ BOOST_AUTO_TEST_CASE(the_midi_learn_mark_tells_assigned_and_picked_apart)
         record.flags = k.flags;
         record.minValue = k.min;
         record.maxValue = k.max;
-        BOOST_TEST(KT_ViewControl::isMidiLearnable(record) == k.expected,
+        BOOST_TEST(KT_ControlMenus::isMidiLearnable(record) == k.expected,
             "type " << k.type << " flags " << k.flags);
     }
 }

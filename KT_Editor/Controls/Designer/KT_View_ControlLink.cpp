@@ -338,7 +338,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
         viewMan->addMenuItem(menu, kMenuCmdLock, locked ? "Locked" : "Lock", 0,
             kMenuCheckable | (locked ? uint32_t(kMenuChecked) : 0u), nullptr);
     const bool learnable = std::any_of(records.begin(), records.end(),
-        [](const ParameterInfo* record) { return isMidiLearnable(*record); });
+        [](const ParameterInfo* record) { return KT_ControlMenus::isMidiLearnable(*record); });
     if (learnable && !viewMan->hasMidiLearnPane()) {
         viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
         viewMan->addMenuItem(menu, kMenuCmdLearn, "MidiLearn", 0, 0, nullptr);
@@ -402,7 +402,7 @@ void KT_View_ControlLink::learnLinked(bool learn)
     collectLinkedParameters(records);
     int32_t count = 0;
     for (const ParameterInfo* record : records) {
-        if (!isMidiLearnable(*record))
+        if (!KT_ControlMenus::isMidiLearnable(*record))
             continue;
         // Both learn the same controller: the first starts the learn, the others join it.
         if (!learn)
