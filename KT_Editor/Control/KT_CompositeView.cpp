@@ -1,4 +1,6 @@
 #include "KT_Editor/Control/KT_CompositeView.h"
+#include "KT_Editor/Control/KT_ControlInspector.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 
@@ -471,7 +473,7 @@ void KT_CompositeView::receiveMessage(
 
 bool KT_CompositeView::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
@@ -673,7 +675,8 @@ void KT_CompositeView::bindLayerPanes(KT_ViewControl* root)
         KT_ViewControl* pane = compFind(root, "*i*CompLayer_Pane%d", n);
         const bool needed = n <= mNumLayers;
         if (pane == nullptr && needed && first != nullptr)
-            pane = compClone(first, float(n - 1) * kInspectorRowHeight, "*i*CompLayer_Pane%d", n);
+            pane = compClone(
+                first, float(n - 1) * KT_ControlInspector::kRowHeight, "*i*CompLayer_Pane%d", n);
         if (pane == nullptr)
             continue;
         compShow(pane, needed);
@@ -707,7 +710,7 @@ void KT_CompositeView::bindEffectFields(KT_ViewControl* root)
     KT_ViewControl* firstParam = compFind(root, "*i*CompFX%d_P%d", 1, 1);
     KT_ViewControl* firstLabel = compFind(root, "*Label_FX%d_%d", 1, 1);
     // One block a effect: its type row, then a row a parameter.
-    const float block = float(kNumEffectParams + 1) * kInspectorRowHeight;
+    const float block = float(kNumEffectParams + 1) * KT_ControlInspector::kRowHeight;
     for (int32_t e = 0; e < kNumEffects; ++e) {
         const int32_t n = e + 1;
         KT_ViewControl* typeRow = compFind(root, "*i*CompFX%d", n);
@@ -721,7 +724,7 @@ void KT_CompositeView::bindEffectFields(KT_ViewControl* root)
         const KT_ChoiceName* params = effectParamNames(l.effectType[e]);
         for (int32_t k = 0; k < kNumEffectParams; ++k) {
             const bool used = params != nullptr && params[k][0] != '\0';
-            const float dy = float(e) * block + float(k) * kInspectorRowHeight;
+            const float dy = float(e) * block + float(k) * KT_ControlInspector::kRowHeight;
             KT_ViewControl* row = compFind(root, "*i*CompFX%d_P%d", n, k + 1);
             if (row == nullptr && used && firstParam != nullptr)
                 row = compClone(firstParam, dy, "*i*CompFX%d_P%d", n, k + 1);

@@ -1,5 +1,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -89,7 +91,7 @@ void KT_RootView::receiveMessage(KT_Object* sender, int32_t code, int32_t argume
 {
     if (code == kMsgWriteProperties && !isInEditMode() && pointer != nullptr) {
         KT_STD::debugPrint("RootControl outputs properties anyway :-p");
-        outputProperties(static_cast<FILE*>(pointer));
+        KT_ControlScript(*this).outputProperties(static_cast<FILE*>(pointer));
     } else if (code == kMsgToggleGrid) {
         mShowGrid = mShowGrid != 0 ? 0 : 1;
         if (mViewMan != nullptr) {
@@ -108,7 +110,7 @@ void KT_RootView::receiveMessage(KT_Object* sender, int32_t code, int32_t argume
 
 bool KT_RootView::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,5 +1,6 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -745,14 +746,6 @@ void KT_ViewControl::drawMarkShape(
     context.frameRect(r, 1.f);
 }
 
-bool KT_ViewControl::isMidiLearnable(const ParameterInfo& record)
-{
-    const int32_t type = record.type & 0xFF;
-    const int32_t excluded = KT_PF_NoKeyStep | KT_PF_NotLearnable | KT_PF_Hidden;
-    return type != kPortMeter && type != kPortComplex && type != kPortReference
-        && (record.flags & excluded) == 0 && record.minValue != record.maxValue;
-}
-
 void KT_ViewControl::drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query)
 {
     bool learnable = false;
@@ -762,7 +755,7 @@ void KT_ViewControl::drawMidiLearnOverlay(KT_Context& context, const MidiLearnQu
         if (!getPort(i)->isBound())
             continue;
         const ParameterInfo* record = getParamInfo(i);
-        if (record == nullptr || !isMidiLearnable(*record))
+        if (record == nullptr || !KT_ControlMenus::isMidiLearnable(*record))
             continue;
         learnable = true;
         assigned = assigned || query.isAssigned(record->ParamID);

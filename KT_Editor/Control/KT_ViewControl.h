@@ -14,7 +14,7 @@
  * A control has named colour and graphic slots and listener ports (links to another control's
  * port) by its class's tables, and writes itself as skin-script lines (the CONTROL line with its
  * slots and PARAMETER lines, then its prototype, LISTENER and PROPERTY lines) and reads its own
- * PROPERTY lines back (`setProperty`); those are in KT_ViewControlScript.cpp.
+ * PROPERTY lines back (`setProperty`); `KT_ControlScript` makes and reads those lines.
  *
  * A control connects its ports through the view interface of its view manager (or the one it
  * was given) and disconnects them when it is deleted, so the view interface must outlive its
@@ -24,10 +24,10 @@
  * control's own handlers. In play mode the wrappers open the edit gesture of every automatable
  * bound parameter (the host records it as automation) and add a parameter or state undo record to
  * the view manager's pending group around the control's own `mouseDown`, `mouseDrag`, `mouseUp`; in
- * edit mode they move and resize the selected controls with bounds undo records. The base `keyDown`
- * is typed value entry: digits and '.' then Return set port 0's parameter; '+' and '-' step it. A
- * control that takes input overrides the own handlers (and sets `mWantsWheelUndo` when its wheel
- * steps change values).
+ * edit mode `KT_ControlEditing` moves and resizes the selected controls with bounds undo records.
+ * The base `keyDown` is typed value entry: digits and '.' then Return set port 0's parameter; '+'
+ * and '-' step it. A control that takes input overrides the own handlers (and sets
+ * `mWantsWheelUndo` when its wheel steps change values).
  *
  * Thread contract: UI thread only.
  */
@@ -185,9 +185,9 @@ public:
     // ---- geometry and tree (moves, sizes and searches: KT_ViewControlGeometry.cpp) ---------
     // Bounds are absolute editor coordinates, a child's too: moving a parent moves its children
     // explicitly. "Along the selection": when this control is selected, the edit-mode selection
-    // chain (`getNextSelected`) follows the same change.
+    // chain (`KT_ControlEditing::getNextSelected`) follows the same change. The edit tools' scale,
+    // alignment and rubber-band search are `KT_ControlEditing`'s.
     const KT_Rect& getBounds() const { return mBounds; }
-    void copyBounds(KT_Rect& out) const { out = mBounds; }
     /** Moves and sizes the control alone (children keep theirs); redraws old and new areas. */
     virtual void setBounds(const KT_Rect& bounds);
     /** x and y relative to the parent control (absolute without one). */
@@ -206,11 +206,6 @@ public:
      */
     virtual void resizeBy(
         float left, float top, float right, float bottom, bool alongSelection = false);
-    /** Scales the size by sx, sy about the origin; the subtree scales with it, so the layout
-     *  inside keeps its proportions. */
-    virtual void scaleBy(float sx, float sy, bool siblingsToo, bool alongSelection = false);
-    /** Places the bounds against `rect` by `KT_Rect::alignTo` (a move of the subtree). */
-    void alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection = false);
     /** After the bounds changed by a move, resize, scale or alignment; the base does nothing. */
     virtual void boundsChanged() { }
     /** The offscreen context the control draws into; none in the base. */
@@ -223,12 +218,6 @@ public:
      * origin when nothing is left).
      */
     KT_Rect getVisibleBounds() const;
-    /** Without `accumulate`: `out` = the bounds. With it: `out` grows by the bounds and by those
-     *  of the later siblings. In edit mode the subtree grows it too. */
-    void getEditBounds(KT_Rect& out, bool accumulate) const;
-    /** Called by a control whose prototype this one is after it was resized by the deltas
-     *  (left, top, right, bottom): a control that is not selected resizes alike. */
-    void followPrototypeResize(const KT_ViewControl* prototype, const float* deltas);
 
     // ---- hit testing and searches (KT_ViewControlGeometry.cpp) ------------------------------
     /**
@@ -244,27 +233,11 @@ public:
         const KT_Point& point, bool relative, KT_ViewControl* candidate);
     /** Among the earlier siblings (nearest first), the first shown one holding the point. */
     KT_ViewControl* getControlBelow(const KT_Point& point) const;
-    /** The first shown control (this one or a later sibling) whose area (edit bounds in edit
-     *  mode) meets `rect`, refined to its subtree's answer; null when none. */
-    KT_ViewControl* getControlInRect(const KT_Rect& rect, bool relative);
     /** Appends this control, its subtree and its later siblings whose type name is `typeName`.
      */
     void findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list);
     /** The nearest parent of type "Rack"; null at a parent without type record. */
     KT_ViewControl* findParentRack() const;
-    /** Something that acts on every control of a selection. */
-    class Visitor {
-    public:
-        virtual void visit(KT_ViewControl& control) = 0;
-
-    protected:
-        ~Visitor() = default;
-    };
-    /** The visitor visits this control, then each later control of the selection chain. */
-    void visit(Visitor& visitor);
-    /** The next control of the edit-mode selection chain (the edit tools link it). */
-    KT_ViewControl* getNextSelected() const { return mNextSelected; }
-    void setNextSelected(KT_ViewControl* next) { mNextSelected = next; }
 
     // ---- tree ----------------------------------------------------------------------------
     /** Attaches a child: with `relative` its bounds were relative to this control and become
@@ -332,35 +305,14 @@ public:
     /** The control whose look this one follows (itself is refused: none). */
     void setPrototype(KT_ViewControl* prototype);
 
-    // ---- skin script lines (KT_ViewControlScript.cpp) ---------------------------------------
-    /**
-     * Appends the CONTROL line (type, name, bounds relative to the parent, parent, layer mask),
-     * one PROPERTY line per colour slot and per graphic slot ("none" when empty), and one
-     * PARAMETER line per bound port (naming the base parameter: the bound index minus the
-     * port's parameterOffset; empty values last, so that they read back). A disposed control
-     * still writes (console: "%s OUTPUTTING DESPITE DISPOSEFLAG!!!!"); a control without type
-     * record writes nothing (console: "# unspecified control %s").
-     */
+    // ---- skin script hooks (written and read by `KT_ControlScript`) -------------------------
+    // A type with lines of its own overrides these and adds to the base lines, which are
+    // `KT_ControlScript`'s (see there).
+    /** Appends the CONTROL line with its slot and PARAMETER lines. */
     virtual void appendControlLines(std::string& out);
-    /** Appends the prototype line, one LISTENER line per linked listener port and the PROPERTY
-     *  lines of the descriptors whose values differ from those of a newly made control of the
-     *  same type (text properties always). */
+    /** Appends the prototype, LISTENER and PROPERTY lines. */
     virtual void appendPropertyLines(std::string& out);
-    /** The same for this control, its subtree and its later siblings, leaving out immutable
-     *  controls with their subtrees. */
-    void appendControlLinesTree(std::string& out);
-    void appendPropertyLinesTree(std::string& out);
-    /** The four above into an open file; nothing is written without one. */
-    void writeControlLines(FILE* file);
-    void outputProperties(FILE* file);
-    void writeControlLinesTree(FILE* file);
-    void outputPropertiesTree(FILE* file);
-    /**
-     * Applies one PROPERTY line: "colours" and "graphics" set slot `id` ("none" empties it; a
-     * name not found empties it too); otherwise the descriptors of that name take the value;
-     * in edit mode "prototype" names the prototype (searched from the root); what is left
-     * reaches `propertyApplied`.
-     */
+    /** Applies one PROPERTY line of the control's skin record. */
     virtual void setProperty(const char* name, int32_t id, const char* value);
     /** After a float or text property was read, and for a name nothing took; the base does
      *  nothing. */
@@ -449,31 +401,9 @@ public:
         return false;
     }
 
-    /**
-     * Adds an edit record for this control to the view manager's pending group: kind 0 a
-     * bounds record restoring size and position, kind 1 position only; other kinds add nothing.
-     * Then the same for the subtree when asked, the later siblings when asked, and the next
-     * control of the selection chain.
-     */
-    void pushEditUndo(const char* name, int32_t kind, bool childrenToo, bool siblingsToo);
-    /** Edit kinds of `pushEditUndo`. */
-    enum EditUndoKind : int32_t { kEditUndoBounds = 0, kEditUndoPosition = 1, kEditUndoDelete = 4 };
-    /**
-     * Deletes the control by the user's edit: a "delete control" record joins the view
-     * manager's pending group, and the deletion itself (unlinked, disposed, kept by the record)
-     * happens when the group is committed; undo puts the control back. Without a view manager
-     * nothing happens.
-     */
-    void deleteControl();
-    /** Sets or clears `kCtlDisposed` on the control and its subtree (and with `siblingsToo` on
-     *  the later siblings and theirs). */
-    void setDisposeFlag(bool on, bool siblingsToo);
     bool isDisposed() const { return (mControlFlags & kCtlDisposed) != 0; }
-    /** Edit mode only: info line 1 shows "Bounds" and "x/y %.0f/%.0f w/h %.0fx%.0f". */
-    void showBoundsInInfoLine();
     /** The current value of port 0's parameter from the view interface (a float), or null. */
     const float* getParameterValue(int32_t portNumber) const;
-    bool isEnabled() const { return mEnabled; }
     void setEnabled(bool enabled) { mEnabled = enabled; }
     bool isGestureActive() const { return mGestureActive; }
     bool isWheelActive() const { return mWheelActive; }
@@ -555,11 +485,10 @@ public:
     protected:
         ~MidiLearnQuery() = default;
     };
-    /** Over a control with MIDI-learnable parameters: its mark, filled with "CC set" when one is
-     *  assigned, framed with "CC select" when one is picked, else with "CC unset". */
+    /** Over a control with MIDI-learnable parameters (`KT_ControlMenus::isMidiLearnable`): its
+     * mark, filled with "CC set" when one is assigned, framed with "CC select" when one is picked,
+     * else with "CC unset". */
     virtual void drawMidiLearnOverlay(KT_Context& context, const MidiLearnQuery& query);
-    /** Whether parameter `record` can be MIDI-learned. */
-    static bool isMidiLearnable(const ParameterInfo& record);
     /** Round controls draw their marks as discs. */
     virtual bool isRound() const { return false; }
     /** Keyboard control is on and port 0 (of a non-container) is bound to a discrete or
@@ -570,7 +499,8 @@ public:
     /** Marks the visible area dirty in the view manager (in play mode only when not empty). */
     virtual void redrawSelf();
 
-    // ---- context menus (KT_ViewControlMenu.cpp) -----------------------------------------------
+    // ---- context menu hooks (built and performed by `KT_ControlMenus`) ------------------------
+    // A type with menus of its own overrides these; the base answers are `KT_ControlMenus`'s.
     // A menu item's command is the command in the low 16 bits and its argument (a port, slot or
     // layer) in the high 16 bits. The play-mode parameter menu and the edit menu come back to
     // `performMenu` with their menu ids (`KT_ViewMan::kMenuOwn`, `KT_ViewMan::kMenuEdit`).
@@ -605,15 +535,11 @@ public:
      *  "Locked", the MIDI learn items (unless the skin has a "MidiLearnPane"), and "MouseWheel is
      *  rastered". */
     virtual void buildParameterMenu(int32_t menu);
-    /** Only the MIDI learn items of the learnable parameters. */
-    virtual void buildMidiLearnMenu(int32_t menu);
     /** Appends the learnable parameters of the ports (at most `kMenuPorts` in all). */
     virtual void collectLearnableParameters(std::vector<const ParameterInfo*>& list) const;
     /** Whether a double click in edit mode goes to the control instead of opening the rename
      *  field (a control whose edit-mode double click is an input of its own). */
     virtual bool takesEditDoubleClick() const { return false; }
-    /** Whether a parameter can be locked (not a meter, not per instance, open to keys). */
-    static bool isLockable(const ParameterInfo& record);
     /**
      * The edit menu: with `show` it begins at `point` with the control's name as title and is
      * shown (the answer is the menu's); otherwise the items are added to the menu being built
@@ -625,20 +551,8 @@ public:
      *  command was handled. */
     virtual bool performMenu(
         const KT_Point& point, int32_t menuId, int32_t index, const KT_MenuItem* item);
-    /** The layer mask after the "LayerMask" item of `layer` (0 to 31, 32 all layers): bit
-     *  `layer` toggles, an emptied mask keeps that bit alone; 32 and above: every layer. */
-    static uint32_t toggledLayerMask(uint32_t mask, int32_t layer);
-    /** The "assign to" sub-menus of the continuous ports open to meta assignment: one item per
-     *  meta page, checked when one of the page's slots holds the port's parameter. */
-    virtual void buildAssignMenu(int32_t menu);
-    /** The module a large "Parameters" sub-menu offers; one for every control of the process. */
-    static int32_t getMenuModule();
-    static void setMenuModule(int32_t module);
     /** The "Parameters" sub-menu offers one module at a time above this many module ports. */
     static constexpr int32_t kMenuFullTreeLimit = 100;
-    /** Rebinds every bound port of this control and its later siblings to the parameter of the
-     *  same short name in module `module` (ports without one there keep their binding). */
-    void reconnectPorts(int32_t module);
     /** Messages of controls building menus that list controls. */
     enum MenuMessage : int32_t {
         kMsgMenuLayeredContainers = 43,
@@ -665,13 +579,10 @@ public:
         KT_NamedColour* colour;
     };
 
-    // ---- edit-mode inspector (KT_ViewControlInspector.cpp) ------------------------------------
-    static constexpr float kInspectorRowHeight = 20.f;
-    /** Fills the skin's inspector rows ("*i*..." controls) with this control's colour and
-     *  graphic slots, ports, name and properties; missing rows are cloned from the row before. */
+    // ---- edit-mode inspector hook (filled by `KT_ControlInspector`) ---------------------------
+    /** Fills the skin's inspector rows with this control (`KT_ControlInspector::update`); a type
+     *  with inspector rows of its own adds them. */
     virtual void updateInspector();
-    /** Sizes one inspector section: the list pane `rows` rows high, the header over it. */
-    static void sizeInspector(KT_ViewControl* header, KT_ViewControl* pane, int32_t rows);
 
     // ---- priority and timer (the view manager's lists and chains) ----------------------------
     int32_t getPriority() const { return mPriority; }
@@ -699,9 +610,6 @@ protected:
     /** The view manager of the editor the control shows in: its own, else its view
      *  interface's (a control bound through a given view interface); null without either. */
     KT_ViewMan* editorViewMan() const;
-    /** The start of an edit menu: with `show`, the menu begins at `point` with the control's
-     *  name as its title. The editor's view manager, null without one (no menu then). */
-    KT_ViewMan* beginEditMenu(const KT_Point& point, bool show);
     /** Info line 0 (when `viewMan` has one) shows `record`'s module, long name and `text`; the
      *  info text becomes "<long name>: <text>". */
     void postValueInfo(
@@ -737,6 +645,7 @@ protected:
     uint32_t mPressModifiers = 0;
     KT_ControlFactory mCreator = nullptr;
     KT_ViewControl* mPrototype = nullptr;
+    /** The edit-mode selection chain (`KT_ControlEditing`). */
     KT_ViewControl* mNextSelected = nullptr;
     bool mFocusMarkShown = false;
     /** Controls whose prototype this one is: a deleted control tells them (message 34). */
@@ -757,6 +666,7 @@ protected:
 
     // Input (KT_ViewControlInput.cpp).
     KT_Point mPressPoint {};
+    /** The bounds an edit-mode drag started from (`KT_ControlEditing`). */
     KT_Rect mDragStartBounds {};
     bool mEnabled = true;
     bool mGestureActive = false;
@@ -772,21 +682,13 @@ protected:
     void setEditStates(bool editing);
 
 private:
+    friend class KT_ControlMenus;
+    friend class KT_ControlScript;
+    friend class KT_ControlInspector;
+    friend class KT_ControlEditing;
+
     /** One record per bound port, named `name` ("preset" for a state parameter). */
     void pushParameterUndo(const char* name, bool stateRecords);
-    /** The menu answers (43, 45, 46, 47, 48) and the rename check (61); true when taken. */
-    bool answerMenuMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer);
-    /** The edit menu's items for ports, listeners, graphics and colours. */
-    void buildSlotMenus(KT_ViewMan& viewMan);
-    /** The edit menu's "Parameters" sub-menu. */
-    void buildParametersMenu(KT_ViewMan& viewMan, int32_t menu);
-    /** Command 1: a control of type `type` at `point`, relative to this one. */
-    KT_ViewControl* createControlFromMenu(const KT_ControlTypeInfo* type, const KT_Point& point);
-    /** `performMenu`'s steps: a choice of the control's own menu (learn, lock, meta page, value,
-     *  wheel raster), of its edit menu, and the lock of its ports. */
-    bool performOwnMenu(const KT_MenuItem& item);
-    bool performEditMenu(const KT_Point& point, const KT_MenuItem& item);
-    void lockPortsFromMenu(bool unlock);
     /** Sets port 0 to `value` and takes the key. */
     bool applyTypedValue(const ParameterInfo& record, float value);
 };

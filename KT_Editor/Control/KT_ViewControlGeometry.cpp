@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -12,29 +13,22 @@
 
 namespace {
 
-/** Longest selection chain followed; a chain linked into a loop stops there. */
-constexpr int32_t kMaxSelectionChain = 1 << 16;
 /** How deep resizes may pass from a prototype to its copies and on to theirs. */
 constexpr int32_t kMaxPrototypeDepth = 32;
 int32_t gPrototypeDepth = 0;
 
-/**
- * Runs `step` on each control of the selection chain after `start`, for as long as the control
- * handing on is selected (a control that is not selected ends the chain).
- */
+/** Runs `step` on each control of the selection chain after `start` (`KT_ControlEditing`). */
 template <typename Step> void followSelection(KT_ViewControl* start, Step step)
 {
-    KT_ViewControl* current = start;
-    for (int32_t n = 0; n < kMaxSelectionChain; ++n) {
-        if ((current->getControlFlags() & kCtlSelected) == 0)
-            return;
-        KT_ViewControl* next = current->getNextSelected();
-        if (next == nullptr || next == start)
-            return;
-        step(*next);
-        current = next;
-    }
-    KT_STD::debugPrint("selection chain of %s does not end", start->getName());
+    struct StepVisitor final : KT_ControlEditing::Visitor {
+        explicit StepVisitor(Step& s)
+            : step(s)
+        {
+        }
+        void visit(KT_ViewControl& control) override { step(control); }
+        Step& step;
+    } visitor(step);
+    KT_ControlEditing(*start).followSelection(visitor);
 }
 
 } // namespace
@@ -74,7 +68,7 @@ KT_Rect KT_ViewControl::getVisibleBounds() const
 {
     if (isInEditMode()) {
         KT_Rect edit;
-        getEditBounds(edit, false);
+        KT_ControlEditing::getEditBounds(*this, edit, false);
         return edit;
     }
     const KT_ViewControl* parent = getParentControl();
@@ -87,21 +81,6 @@ KT_Rect KT_ViewControl::getVisibleBounds() const
             return { mBounds.x, mBounds.y, 0.f, 0.f };
     }
     return visible;
-}
-
-void KT_ViewControl::getEditBounds(KT_Rect& out, bool accumulate) const
-{
-    if (!accumulate)
-        out = mBounds;
-    // Later siblings in a loop, children by recursion.
-    for (const KT_ViewControl* control = this; control != nullptr;
-         control = accumulate ? nextControlAfter(control) : nullptr) {
-        if (accumulate)
-            out.unite(control->mBounds);
-        if (control->isInEditMode())
-            if (const KT_ViewControl* child = firstControlFrom(control->getFirstChild()))
-                child->getEditBounds(out, true);
-    }
 }
 
 // ---- moves, resizes, scales --------------------------------------------------------------------
@@ -157,45 +136,6 @@ void KT_ViewControl::resizeBy(float left, float top, float right, float bottom, 
         }
     }
     boundsChanged();
-}
-
-void KT_ViewControl::followPrototypeResize(const KT_ViewControl* prototype, const float* deltas)
-{
-    if (prototype == nullptr || deltas == nullptr || prototype != mPrototype
-        || (mControlFlags & kCtlSelected) != 0)
-        return;
-    resizeBy(deltas[0], deltas[1], deltas[2], deltas[3], false);
-}
-
-void KT_ViewControl::scaleBy(float sx, float sy, bool siblingsToo, bool alongSelection)
-{
-    redrawSelf();
-    mBounds.w *= sx;
-    mBounds.h *= sy;
-    // Each child scales with its subtree, then moves so that it keeps its place in proportion.
-    for (KT_ViewControl* child = firstControlFrom(getFirstChild()); child != nullptr;
-         child = nextControlAfter(child)) {
-        child->scaleBy(sx, sy, false, false);
-        child->moveBy((sx - 1.f) * (child->mBounds.x - mBounds.x),
-            (sy - 1.f) * (child->mBounds.y - mBounds.y), false, false);
-    }
-    if (siblingsToo)
-        for (KT_ViewControl* next = nextControlAfter(this); next != nullptr;
-             next = nextControlAfter(next))
-            next->scaleBy(sx, sy, false, false);
-    if (alongSelection)
-        followSelection(this, [&](KT_ViewControl& c) { c.scaleBy(sx, sy, false, false); });
-    boundsChanged();
-    redrawSelf();
-}
-
-void KT_ViewControl::alignBounds(const KT_Rect& rect, int32_t code, bool alongSelection)
-{
-    KT_Rect placed = mBounds;
-    placed.alignTo(rect, code);
-    moveBy(placed.x - mBounds.x, placed.y - mBounds.y, false, false);
-    if (alongSelection)
-        followSelection(this, [&](KT_ViewControl& c) { c.alignBounds(rect, code, false); });
 }
 
 // ---- hit testing -------------------------------------------------------------------------------
@@ -282,25 +222,6 @@ KT_ViewControl* KT_ViewControl::getControlBelow(const KT_Point& point) const
     return nullptr;
 }
 
-KT_ViewControl* KT_ViewControl::getControlInRect(const KT_Rect& rect, bool relative)
-{
-    if (relative)
-        KT_STD::debugPrint("getControlInRect RELATIVE");
-    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
-        if (!c->isVisible())
-            continue;
-        KT_Rect area = c->mBounds;
-        if (c->isInEditMode())
-            c->getEditBounds(area, false);
-        if (!area.touches(rect))
-            continue;
-        KT_ViewControl* child = firstControlFrom(c->getFirstChild());
-        KT_ViewControl* inChild = child != nullptr ? child->getControlInRect(rect, false) : nullptr;
-        return inChild != nullptr ? inChild : c;
-    }
-    return nullptr;
-}
-
 // ---- searches ----------------------------------------------------------------------------------
 
 void KT_ViewControl::findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list)
@@ -327,18 +248,4 @@ KT_ViewControl* KT_ViewControl::findParentRack() const
             return parent;
     }
     return nullptr;
-}
-
-void KT_ViewControl::visit(Visitor& visitor)
-{
-    visitor.visit(*this);
-    KT_ViewControl* current = this;
-    for (int32_t n = 0; n < kMaxSelectionChain; ++n) {
-        KT_ViewControl* next = current->mNextSelected;
-        if (next == nullptr || next == this)
-            return;
-        visitor.visit(*next);
-        current = next;
-    }
-    KT_STD::debugPrint("selection chain of %s does not end", getName());
 }

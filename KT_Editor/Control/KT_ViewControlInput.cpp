@@ -1,9 +1,11 @@
 // The control base's input: the wrappers the view manager calls for presses, drags, releases,
 // wheel runs and keys (edit gestures and undo records around the control's own handlers in play
-// mode; moves and resizes of the selection in edit mode), typed value entry, and the undo
-// records (the view manager keeps their groups, KT_ViewManUndo.cpp).
+// mode; in edit mode `KT_ControlEditing` moves and resizes the selection), typed value entry, and
+// the undo records (the view manager keeps their groups, KT_ViewManUndo.cpp).
 
 #include "KT_Editor/Control/KT_ViewControl.h"
+
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -24,15 +26,11 @@ constexpr int32_t kCtlInStateUndoFlag = KT_PF_StateGesture;
 constexpr int32_t kCtlInNoUndoFlag = KT_PF_NoUndo;
 /** Modifier bits of presses and keys. */
 constexpr uint32_t kCtlInShift = 1;
-constexpr uint32_t kCtlInContext = 2;
 constexpr uint32_t kCtlInControl = 4;
-constexpr uint32_t kCtlInAlt = 8;
 /** Typed characters kept at most. */
 constexpr size_t kCtlInMaxTyped = 10;
 /** The message that asks a container to show the layer of a child (after undo). */
 constexpr int32_t kCtlInMsgShowChild = 92;
-/** Selection chains and subtrees walked at most (a runaway chain stops there). */
-constexpr int32_t kCtlInMaxVisits = 1 << 20;
 
 bool ctlInRecordsValue(int32_t type)
 {
@@ -58,20 +56,6 @@ bool ctlInInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
 size_t ctlInDataSize(const ParameterInfo& record)
 {
     return record.maxValue >= 1.f && record.maxValue < 16777216.f ? size_t(record.maxValue) : 0;
-}
-
-/** Bounds records for `control`, its subtree when asked and its later siblings when asked. */
-void ctlInPushBounds(KT_ViewMan& viewMan, KT_ViewControl* control, const char* name, bool resize,
-    bool childrenToo, bool siblingsToo, int32_t& visits)
-{
-    for (KT_ViewControl* c = control; c != nullptr && visits < kCtlInMaxVisits;
-         c = siblingsToo ? nextControlAfter(c) : nullptr) {
-        ++visits;
-        viewMan.addUndoObject(std::make_unique<KT_ViewControl_BoundsUndo>(name, c, resize));
-        if (childrenToo)
-            if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
-                ctlInPushBounds(viewMan, child, name, resize, true, true, visits);
-    }
 }
 
 } // namespace
@@ -329,8 +313,8 @@ void KT_ViewControl_DeleteUndo::remove()
         return;
     mControl->setControlFlags(
         mControl->getControlFlags() & ~uint32_t(kCtlSelected | kCtlInSelection));
-    mControl->setNextSelected(nullptr);
-    mControl->setDisposeFlag(true, false);
+    KT_ControlEditing(*mControl).setNextSelected(nullptr);
+    KT_ControlEditing(*mControl).setDisposeFlag(true, false);
     mRemoved = true;
     if (mParent != nullptr)
         mParent->redrawSelf();
@@ -358,7 +342,7 @@ void KT_ViewControl_DeleteUndo::undo()
         mControl->mParent = mParent;
     }
     mRemoved = false;
-    mControl->setDisposeFlag(false, false);
+    KT_ControlEditing(*mControl).setDisposeFlag(false, false);
     if (KT_ViewMan* viewMan = mControl->getViewMan())
         viewMan->reattachControl(mControl);
     else
@@ -469,74 +453,6 @@ void KT_ViewControl::pushParameterUndo(const char* name, bool stateRecords)
     }
 }
 
-void KT_ViewControl::pushEditUndo(
-    const char* name, int32_t kind, bool childrenToo, bool siblingsToo)
-{
-    KT_ViewMan* viewMan = editorViewMan();
-    if (viewMan == nullptr)
-        return;
-    int32_t visits = 0;
-    if (kind == kEditUndoDelete) {
-        // Only the controls named go; their subtrees go with them.
-        for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
-             c = c->getNextSelected()) {
-            ++visits;
-            if (c->getParentControl() != nullptr && !c->isDisposed())
-                viewMan->addUndoObject(std::make_unique<KT_ViewControl_DeleteUndo>(name, c));
-        }
-        return;
-    }
-    if (kind != kEditUndoBounds && kind != kEditUndoPosition)
-        return;
-    for (KT_ViewControl* c = this; c != nullptr && visits < kCtlInMaxVisits;
-         c = c->getNextSelected())
-        ctlInPushBounds(
-            *viewMan, c, name, kind == kEditUndoBounds, childrenToo, siblingsToo, visits);
-}
-
-void KT_ViewControl::deleteControl()
-{
-    if (getParentControl() == nullptr) {
-        KT_STD::debugPrint("%s: a control without parent is not deleted", getName());
-        return;
-    }
-    pushEditUndo("delete control", kEditUndoDelete, false, false);
-}
-
-void KT_ViewControl::setDisposeFlag(bool on, bool siblingsToo)
-{
-    int32_t visits = 0;
-    // Iterative over the subtree: a deep tree does not grow the stack.
-    std::vector<KT_ViewControl*> pending;
-    for (KT_ViewControl* c = this; c != nullptr; c = siblingsToo ? nextControlAfter(c) : nullptr)
-        pending.push_back(c);
-    while (!pending.empty() && visits < kCtlInMaxVisits) {
-        KT_ViewControl* c = pending.back();
-        pending.pop_back();
-        ++visits;
-        const uint32_t flags = c->getControlFlags();
-        c->setControlFlags(on ? (flags | kCtlDisposed) : (flags & ~uint32_t(kCtlDisposed)));
-        for (KT_ViewControl* child = firstControlFrom(c->getFirstChild()); child != nullptr;
-             child = nextControlAfter(child))
-            pending.push_back(child);
-    }
-}
-
-void KT_ViewControl::showBoundsInInfoLine()
-{
-    KT_ViewMan* viewMan = editorViewMan();
-    if (!isInEditMode() || viewMan == nullptr)
-        return;
-    KT_InfoLine* line = viewMan->getInfoLine(1);
-    if (line == nullptr)
-        return;
-    line->owner = this;
-    std::snprintf(line->label, sizeof(line->label), "%s", "Bounds");
-    std::snprintf(line->text, sizeof(line->text), "x/y %.0f/%.0f w/h %.0fx%.0f", double(mBounds.x),
-        double(mBounds.y), double(mBounds.w), double(mBounds.h));
-    viewMan->postInfoLine(1, true);
-}
-
 bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
 {
     gTyping = false;
@@ -544,45 +460,8 @@ bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
     mPressModifiers = modifiers;
     KT_ViewMan* viewMan = editorViewMan();
 
-    if (isInEditMode()) {
-        mControlFlags &= ~uint32_t(kDragBits);
-        if ((modifiers & kCtlInContext) != 0) {
-            // With Alt the context click opens the root's menu (grid, cloning, "save changes")
-            // from anywhere: a skin's panes may cover the whole root.
-            KT_ViewControl* root = viewMan != nullptr ? viewMan->getRootPane() : nullptr;
-            if ((modifiers & kCtlInAlt) != 0 && root != nullptr)
-                root->buildEditMenu(point, true);
-            else
-                buildEditMenu(point, true);
-            return false;
-        }
-        if ((mControlFlags & kCtlEditMouse) != 0)
-            mouseDown(point, modifiers);
-        showBoundsInInfoLine();
-        if ((mControlFlags & kCtlLocked) != 0)
-            return false;
-        mDragStartBounds = mBounds;
-        // The records cover the whole selection when this control belongs to it.
-        KT_ViewControl* first = this;
-        if ((mControlFlags & kCtlSelected) != 0 && viewMan != nullptr
-            && viewMan->getSelectionHead() != nullptr)
-            first = viewMan->getSelectionHead();
-        const bool liveScale = viewMan == nullptr || viewMan->getLiveScale();
-        if ((mControlFlags & kCtlNoResize) == 0 && liveScale) {
-            static constexpr uint32_t kEdges[]
-                = { kDragLeft | kDragTop, kDragTop, kDragTop | kDragRight, kDragRight,
-                      kDragRight | kDragBottom, kDragBottom, kDragBottom | kDragLeft, kDragLeft };
-            const int32_t handle = mBounds.handleAt(point);
-            if (handle >= 0 && handle < 8) {
-                first->pushEditUndo("resize", 0, false, false);
-                mControlFlags |= kEdges[handle];
-                return true;
-            }
-        }
-        first->pushEditUndo("move", 1, false, false);
-        mControlFlags |= kCtlDragMove;
-        return true;
-    }
+    if (isInEditMode())
+        return KT_ControlEditing(*this).press(point, modifiers);
 
     // No record can be kept without a view manager: the press is declined.
     if (viewMan == nullptr)
@@ -602,45 +481,18 @@ bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
 
 void KT_ViewControl::handleMouseDrag(const KT_Point& point, uint32_t modifiers)
 {
-    if (!isInEditMode()) {
-        if (mEnabled)
-            mouseDrag(point, modifiers);
+    if (isInEditMode()) {
+        KT_ControlEditing(*this).drag(point);
         return;
     }
-    KT_ViewMan* viewMan = editorViewMan();
-    const KT_Point d { point.x - mPressPoint.x, point.y - mPressPoint.y };
-    auto snapped = [viewMan](KT_Point p) {
-        KT_Point delta {};
-        if (viewMan != nullptr && viewMan->snapToGrid(p, delta)) {
-            p.x += delta.x;
-            p.y += delta.y;
-        }
-        return p;
-    };
-    const KT_Rect& start = mDragStartBounds;
-    const uint32_t drag = mControlFlags & kDragBits;
-    if ((drag & kCtlDragMove) != 0) {
-        const KT_Point origin = snapped({ start.x + d.x, start.y + d.y });
-        moveBy(origin.x - mBounds.x, origin.y - mBounds.y, false, true);
-    }
-    const KT_Point nearCorner = snapped({ start.x + d.x, start.y + d.y });
-    const KT_Point farCorner = snapped({ start.x + start.w + d.x, start.y + start.h + d.y });
-    if ((drag & kDragLeft) != 0)
-        resizeBy(mBounds.x - nearCorner.x, 0.f, 0.f, 0.f, true);
-    if ((drag & kDragTop) != 0)
-        resizeBy(0.f, mBounds.y - nearCorner.y, 0.f, 0.f, true);
-    if ((drag & kDragRight) != 0)
-        resizeBy(0.f, 0.f, farCorner.x - (mBounds.x + mBounds.w), 0.f, true);
-    if ((drag & kDragBottom) != 0)
-        resizeBy(0.f, 0.f, 0.f, farCorner.y - (mBounds.y + mBounds.h), true);
-    showBoundsInInfoLine();
+    if (mEnabled)
+        mouseDrag(point, modifiers);
 }
 
 void KT_ViewControl::handleMouseUp(const KT_Point& point, uint32_t modifiers)
 {
     if (isInEditMode()) {
-        // The view manager ends the edit group after the release.
-        mControlFlags &= ~uint32_t(kDragBits);
+        KT_ControlEditing(*this).release();
         return;
     }
     if (mEnabled)

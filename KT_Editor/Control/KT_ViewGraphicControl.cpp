@@ -3,6 +3,7 @@
 
 #include "KT_Editor/Control/KT_ViewGraphicControl.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Controls/Panes/KT_View_NodeView.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
@@ -625,7 +626,7 @@ bool KT_ViewGraphicControl::performMenu(
 
 bool KT_ViewGraphicControl::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

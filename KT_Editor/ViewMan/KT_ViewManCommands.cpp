@@ -1,6 +1,7 @@
 // The view commands by their four-character codes, the MIDI learn requests to the audio side,
 // links and folders opened by the desktop, the GUI scale and the clipboard.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
@@ -286,12 +287,14 @@ bool KT_ViewMan::transformSelection()
     const int32_t w = root->getTransformW();
     const int32_t h = root->getTransformH();
     if (w == 100 && h == 100) {
-        head->pushEditUndo("move", KT_ViewControl::kEditUndoPosition, false, false);
+        KT_ControlEditing(*head).pushEditUndo(
+            "move", KT_ControlEditing::kEditUndoPosition, false, false);
         head->moveBy(dx, dy, false, true);
     } else {
-        head->pushEditUndo("scale", KT_ViewControl::kEditUndoBounds, false, false);
+        KT_ControlEditing(*head).pushEditUndo(
+            "scale", KT_ControlEditing::kEditUndoBounds, false, false);
         head->moveBy(dx, dy, false, true);
-        head->scaleBy(float(w) / 100.f, float(h) / 100.f, false, true);
+        KT_ControlEditing(*head).scaleBy(float(w) / 100.f, float(h) / 100.f, false, true);
     }
     commitUndo();
     return true;
@@ -326,11 +329,12 @@ bool KT_ViewMan::arraySelection()
 bool KT_ViewMan::alignSelection(int32_t code)
 {
     KT_ViewControl* head = mSelectionHead;
-    if (head == nullptr || head->getNextSelected() == nullptr)
+    if (head == nullptr || KT_ControlEditing(*head).getNextSelected() == nullptr)
         return false;
-    head->pushEditUndo("move", KT_ViewControl::kEditUndoPosition, false, false);
+    KT_ControlEditing(*head).pushEditUndo(
+        "move", KT_ControlEditing::kEditUndoPosition, false, false);
     const KT_Rect target = head->getBounds();
-    head->alignBounds(target, code, true);
+    KT_ControlEditing(*head).alignBounds(target, code, true);
     commitUndo();
     return true;
 }

@@ -2,6 +2,7 @@
 // the tracked, hover and wheel controls, selection and cloning in edit mode, the wheel gesture,
 // and the keys (text input, edit-mode hot keys, tracked control, arrow-key navigation, focus).
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
@@ -220,13 +221,13 @@ void KT_ViewMan::rebuildSelection()
     evtWalk(
         mRootPane->getFirstChild(),
         [&](KT_ViewControl& c) {
-            c.setNextSelected(nullptr);
+            KT_ControlEditing(c).setNextSelected(nullptr);
             if ((c.getControlFlags() & kCtlSelected) == 0)
                 return;
             if (last == nullptr)
                 mSelectionHead = &c;
             else
-                last->setNextSelected(&c);
+                KT_ControlEditing(*last).setNextSelected(&c);
             last = &c;
         },
         false);
@@ -242,7 +243,8 @@ void KT_ViewMan::clearSelection()
 
 bool KT_ViewMan::hasMultiSelection() const
 {
-    return mSelectionHead != nullptr && mSelectionHead->getNextSelected() != nullptr;
+    return mSelectionHead != nullptr
+        && KT_ControlEditing(*mSelectionHead).getNextSelected() != nullptr;
 }
 
 void KT_ViewMan::selectControl(KT_ViewControl* control, bool select)
@@ -691,7 +693,7 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
             return true;
         // The first move of a series opens the group its later moves join.
         if (!mKeyMoveDeferred)
-            mSelectionHead->pushEditUndo("move", 1, false, false);
+            KT_ControlEditing(*mSelectionHead).pushEditUndo("move", 1, false, false);
         mKeyMoveDeferred = true;
         const float* d = kMoves[keyCode - 28];
         mSelectionHead->moveBy(d[0], d[1], false, true);
@@ -769,7 +771,7 @@ void KT_ViewMan::deleteControl(KT_ViewControl* control)
         || control == mRootControl)
         return;
     // A "delete control" record: the control leaves the tree when the group is committed.
-    control->deleteControl();
+    KT_ControlEditing(*control).deleteControl();
 }
 
 void KT_ViewMan::detachControl(KT_ViewControl* control)

@@ -2,6 +2,7 @@
 // (the X11 popup or a scripted choice), and handing the choice back to the control or to the
 // edit-mode selection. Also the scripted choice itself.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -131,7 +132,7 @@ bool KT_ViewMan::performMenuItem(KT_ViewControl* owner, const KT_Point& point, i
         bool taken = false;
         int32_t visits = 0;
         for (KT_ViewControl* c = mSelectionHead; c != nullptr && visits < kMaxScriptControls;
-             c = c->getNextSelected(), ++visits)
+             c = KT_ControlEditing(*c).getNextSelected(), ++visits)
             taken = c->performMenu(point, value, number, item) || taken;
         if (taken)
             return true;

@@ -8,6 +8,7 @@
 // file is written through a temporary file that replaces it only once it is complete.
 
 #include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -818,9 +819,9 @@ std::string KT_ViewMan::writeSetupWithResources()
     }
     if (KT_ViewControl* first = skinFirstChildControl(mRootPane)) {
         skinAppendBanner(out, kSkinControlsTitle);
-        first->appendControlLinesTree(out);
+        KT_ControlScript(*first).appendControlLinesTree(out);
         skinAppendBanner(out, kSkinPropertiesTitle);
-        first->appendPropertyLinesTree(out);
+        KT_ControlScript(*first).appendPropertyLinesTree(out);
     }
     char last[96];
     std::snprintf(last, sizeof(last), "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
@@ -868,9 +869,9 @@ bool KT_ViewMan::saveSetup(KT_ViewControl* container)
         // takes its place.
         SkinNameRestore renamed(*container, kPlaceholder);
         skinAppendBanner(text, kSkinPartControlsTitle);
-        first->appendControlLinesTree(text);
+        KT_ControlScript(*first).appendControlLinesTree(text);
         skinAppendBanner(text, kSkinPropertiesTitle);
-        first->appendPropertyLinesTree(text);
+        KT_ControlScript(*first).appendPropertyLinesTree(text);
     }
     if (!writeFileReplacing(path, text)) {
         KT_STD::debugPrint("%s", kSkinContactUs);

@@ -3,6 +3,8 @@
 // and hiding by layer, moves, resizes and scales of subtrees (and along the selection), the
 // bounds a control shows, and the searches for the control under a point or in a rectangle.
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -649,7 +651,7 @@ BOOST_AUTO_TEST_CASE(the_midi_learn_mark_tells_assigned_and_picked_apart)
         record.flags = k.flags;
         record.minValue = k.min;
         record.maxValue = k.max;
-        BOOST_TEST(KT_ViewControl::isMidiLearnable(record) == k.expected,
+        BOOST_TEST(KT_ControlMenus::isMidiLearnable(record) == k.expected,
             "type " << k.type << " flags " << k.flags);
     }
 }
@@ -785,14 +787,14 @@ BOOST_AUTO_TEST_CASE(visible_bounds_are_cut_to_a_container_and_edit_bounds_hold_
     editor.add(a, "a-child", { 25.f, 40.f, 10.f, 10.f });
     editor.add(editor.root, "b", { 100.f, 0.f, 10.f, 10.f });
     KT_Rect box;
-    a->getEditBounds(box, false);
+    KT_ControlEditing::getEditBounds(*a, box, false);
     BOOST_TEST(geoSame(box, { 10.f, 10.f, 25.f, 40.f }), geoRectText(box));
     box = { 10.f, 10.f, 1.f, 1.f };
-    a->getEditBounds(box, true);
+    KT_ControlEditing::getEditBounds(*a, box, true);
     BOOST_TEST(geoSame(box, { 10.f, 0.f, 100.f, 50.f }), geoRectText(box));
     // Out of edit mode the subtree does not count.
     a->setEditFlag(false);
-    a->getEditBounds(box, false);
+    KT_ControlEditing::getEditBounds(*a, box, false);
     BOOST_TEST(geoSame(box, { 10.f, 10.f, 20.f, 20.f }), geoRectText(box));
     // The root has no parent: its bounds.
     editor.root->setEditFlag(false);
@@ -871,7 +873,7 @@ BOOST_AUTO_TEST_CASE(a_scaled_pane_takes_its_layout_along)
     KT_ViewControl* child = editor.add(pane, "child", { 10.f, 10.f, 20.f, 20.f });
     KT_ViewControl* grandchild = editor.add(child, "grandchild", { 15.f, 15.f, 4.f, 4.f });
     KT_ViewControl* sibling = editor.add(editor.root, "sibling", { 150.f, 0.f, 10.f, 10.f });
-    pane->scaleBy(2.f, 2.f, false);
+    KT_ControlEditing(*pane).scaleBy(2.f, 2.f, false);
     BOOST_TEST(geoSame(pane->getBounds(), { 0.f, 0.f, 200.f, 100.f }));
     BOOST_TEST(
         geoSame(child->getBounds(), { 20.f, 20.f, 40.f, 40.f }), geoRectText(child->getBounds()));
@@ -879,7 +881,7 @@ BOOST_AUTO_TEST_CASE(a_scaled_pane_takes_its_layout_along)
         geoRectText(grandchild->getBounds()));
     BOOST_TEST(geoSame(sibling->getBounds(), { 150.f, 0.f, 10.f, 10.f }));
     // With its siblings, about each one's own origin; in x only.
-    pane->scaleBy(0.5f, 1.f, true);
+    KT_ControlEditing(*pane).scaleBy(0.5f, 1.f, true);
     BOOST_TEST(geoSame(pane->getBounds(), { 0.f, 0.f, 100.f, 100.f }));
     BOOST_TEST(
         geoSame(child->getBounds(), { 10.f, 20.f, 20.f, 40.f }), geoRectText(child->getBounds()));
@@ -895,10 +897,10 @@ BOOST_AUTO_TEST_CASE(edits_run_down_the_selection_chain_from_a_selected_control)
     auto* d = editor.add(editor.root, "d", { 150.f, 0.f, 20.f, 20.f });
     // a -> b -> c -> d, d back to a (a loop ends where it started); c is not selected, so the
     // chain stops after it.
-    a->setNextSelected(b);
-    b->setNextSelected(c);
-    c->setNextSelected(d);
-    d->setNextSelected(a);
+    KT_ControlEditing(*a).setNextSelected(b);
+    KT_ControlEditing(*b).setNextSelected(c);
+    KT_ControlEditing(*c).setNextSelected(d);
+    KT_ControlEditing(*d).setNextSelected(a);
     for (KT_ViewControl* control : { a, b })
         control->setControlFlags(control->getControlFlags() | kCtlSelected);
 
@@ -918,19 +920,19 @@ BOOST_AUTO_TEST_CASE(edits_run_down_the_selection_chain_from_a_selected_control)
     BOOST_TEST(c->getBounds().w == 40.f);
     // Aligning: each control of the chain against the same rectangle (inside left, top).
     const KT_Rect frame { 300.f, 200.f, 80.f, 80.f };
-    a->alignBounds(frame, 2 * 6 + 2, true);
+    KT_ControlEditing(*a).alignBounds(frame, 2 * 6 + 2, true);
     BOOST_TEST(geoSame(a->getBounds(), { 300.f, 200.f, 20.f, 20.f }), geoRectText(a->getBounds()));
     BOOST_TEST(geoSame(b->getBounds(), { 300.f, 200.f, 30.f, 20.f }), geoRectText(b->getBounds()));
     BOOST_TEST(geoSame(c->getBounds(), { 300.f, 200.f, 40.f, 20.f }), geoRectText(c->getBounds()));
 
     // The visitor sees the whole chain once, the loop not twice.
-    class Names : public KT_ViewControl::Visitor {
+    class Names : public KT_ControlEditing::Visitor {
     public:
         void visit(KT_ViewControl& control) override { seen += control.getName(); }
         std::string seen;
     };
     Names names;
-    a->visit(names);
+    KT_ControlEditing(*a).visit(names);
     BOOST_TEST(names.seen == "abcd");
 }
 
@@ -997,12 +999,12 @@ BOOST_AUTO_TEST_CASE(searches_by_rectangle_by_type_and_up_to_the_rack)
         { { 500.f, 500.f, 5.f, 5.f }, nullptr },
     };
     for (const Case& c : cases)
-        BOOST_TEST(editor.root->getControlInRect(c.rect, false) == c.expected,
+        BOOST_TEST(KT_ControlEditing(*editor.root).getControlInRect(c.rect, false) == c.expected,
             geoRectText(c.rect) << " found "
-                                << geoName(editor.root->getControlInRect(c.rect, false)));
+                                << geoName(KT_ControlEditing(*editor.root).getControlInRect(c.rect, false)));
     // A hidden control is passed over.
     knob->setLayerVisible(false, kGeoAllLayers, false);
-    BOOST_TEST(editor.root->getControlInRect({ 40.f, 40.f, 2.f, 2.f }, false) == pane);
+    BOOST_TEST(KT_ControlEditing(*editor.root).getControlInRect({ 40.f, 40.f, 2.f, 2.f }, false) == pane);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

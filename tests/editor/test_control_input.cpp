@@ -3,6 +3,7 @@
 // bounds records; wheel runs form one step; typed value entry sets values and answers whether it
 // took the key.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -454,7 +455,7 @@ BOOST_AUTO_TEST_CASE(a_deleted_control_leaves_on_commit_and_undo_puts_it_back_in
                 KT_ViewControl* root = e.viewMan.getRootControl();
                 BOOST_TEST(root->getControlInPoint(centre, false, nullptr) == inner);
 
-                victim->deleteControl();
+                KT_ControlEditing(*victim).deleteControl();
                 // Pending: still in the tree until the group is committed.
                 BOOST_TEST(ctlInChildNames(*box) == c.siblings, boost::test_tools::per_element());
                 BOOST_REQUIRE(e.viewMan.getPendingUndo() != nullptr);
@@ -500,7 +501,7 @@ BOOST_AUTO_TEST_CASE(an_undone_delete_stays_in_the_tree_when_its_record_goes)
     CtlInEditor e;
     auto* gone = new CtlInGone(&e.viewMan, { 200.f, 150.f, 40.f, 40.f }, "del kept", &deaths);
     e.viewMan.getRootPane()->addChildControl(gone, kCtlInTestLayers, false);
-    gone->deleteControl();
+    KT_ControlEditing(*gone).deleteControl();
     e.viewMan.commitUndo();
     BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
     e.viewMan.getUndoHistory().back()->undo();

@@ -2,6 +2,7 @@
 // colour, graphic and PARAMETER lines; the prototype, LISTENER and PROPERTY lines; PROPERTY
 // reading; names that would not read back; whole trees through the script reader; and cloning.
 
+#include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -596,7 +597,7 @@ BOOST_AUTO_TEST_CASE(trees_skip_immutable_controls_and_mark_disposed_and_untyped
 
     std::string lines;
     const std::string console = ZarnTest::captureStdout([&] {
-        editor.board->appendControlLinesTree(lines);
+        KT_ControlScript(*editor.board).appendControlLinesTree(lines);
         std::fflush(stdout);
     });
     std::vector<std::string> names;
@@ -611,7 +612,7 @@ BOOST_AUTO_TEST_CASE(trees_skip_immutable_controls_and_mark_disposed_and_untyped
 
     // The property lines of the same tree name the same controls.
     std::string properties;
-    editor.board->appendPropertyLinesTree(properties);
+    KT_ControlScript(*editor.board).appendPropertyLinesTree(properties);
     BOOST_TEST(properties.find("control='Cutoff'") != std::string::npos);
     BOOST_TEST(properties.find("control='Hidden'") == std::string::npos);
 }
@@ -661,16 +662,16 @@ BOOST_AUTO_TEST_CASE(a_written_tree_reads_back_and_writes_the_same_lines)
     BOOST_REQUIRE(twin->connectParameterPort(1, editor.info(editor.mode)));
 
     std::string written;
-    editor.board->appendControlLinesTree(written);
-    editor.board->appendPropertyLinesTree(written);
+    KT_ControlScript(*editor.board).appendControlLinesTree(written);
+    KT_ControlScript(*editor.board).appendPropertyLinesTree(written);
 
     RigViewMan& second = *editor.second;
     second.parseSetupScript(written.data(), int32_t(written.size()), true);
     KT_ViewControl* root = second.getRootControl();
     BOOST_REQUIRE(root != nullptr);
     std::string rewritten;
-    root->appendControlLinesTree(rewritten);
-    root->appendPropertyLinesTree(rewritten);
+    KT_ControlScript(*root).appendControlLinesTree(rewritten);
+    KT_ControlScript(*root).appendPropertyLinesTree(rewritten);
     BOOST_TEST(rewritten == written);
 }
 

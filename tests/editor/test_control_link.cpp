@@ -3,6 +3,7 @@
 // MIDI learn of both parameters together, its active state, its script lines, links it refuses,
 // and linked controls that are deleted or reloaded away.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MidiLearn.h"
@@ -242,7 +243,7 @@ BOOST_AUTO_TEST_CASE(a_deleted_linked_knob_is_let_go_before_the_next_drag)
             LinkEditor l;
             l.linkBoth();
             if (c.editDelete) {
-                l.knobA->deleteControl();
+                KT_ControlEditing(*l.knobA).deleteControl();
                 l.e.viewMan.commitUndo();
                 // Its undo record goes too, and with it the knob.
                 l.e.viewMan.forgetControls(nullptr);

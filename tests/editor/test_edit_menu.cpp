@@ -2,6 +2,8 @@
 // colour and graphic slots, listener sources, creating controls, size to fit with its undo step,
 // layers, and renaming; and the answers controls give to menus that list controls.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -93,7 +95,7 @@ struct EmEditor {
         target = add(new EmControl(&viewMan, { 50.f, 50.f, 100.f, 50.f }, "Target", 4, false));
         viewMan.setMenuPresenter(&script);
         viewMan.setEditMode(true);
-        KT_ViewControl::setMenuModule(0);
+        KT_ControlMenus::setMenuModule(0);
     }
     ~EmEditor() { viewMan.shutdown(); }
     template <typename T> T* add(T* control, KT_ViewControl* parent = nullptr)
@@ -170,7 +172,7 @@ BOOST_AUTO_TEST_CASE(parameters_show_one_module_above_a_hundred_module_ports)
     };
     for (const Case& c : cases) {
         EmEditor e(c.modules);
-        KT_ViewControl::setMenuModule(c.menuModule);
+        KT_ControlMenus::setMenuModule(c.menuModule);
         e.script.chooseNothing();
         const EmLines lines = e.contextClick(e.target);
         BOOST_TEST_CONTEXT(c.modules << " modules, menu module " << c.menuModule)
@@ -190,7 +192,7 @@ BOOST_AUTO_TEST_CASE(parameters_show_one_module_above_a_hundred_module_ports)
                 BOOST_REQUIRE(step != std::string::npos);
                 BOOST_CHECK_EQUAL(lines[step + 1], "    Switch " + shown + " (65542) [ ]");
                 const int32_t expected = std::atoi(shown.c_str());
-                BOOST_CHECK_EQUAL(KT_ViewControl::getMenuModule(), expected);
+                BOOST_CHECK_EQUAL(KT_ControlMenus::getMenuModule(), expected);
                 const size_t checked = emFind(lines,
                     "    Module " + shown + " (" + std::to_string((expected << 16) | 7) + ") [x]");
                 BOOST_CHECK(checked != std::string::npos);
@@ -234,7 +236,7 @@ BOOST_AUTO_TEST_CASE(select_module_sets_the_module_every_control_shows)
     EmEditor e(30);
     e.script.chooseCommand((7 << 16) | KT_ViewControl::kMenuCmdSelectModule);
     e.contextClick(e.target);
-    BOOST_CHECK_EQUAL(KT_ViewControl::getMenuModule(), 7);
+    BOOST_CHECK_EQUAL(KT_ControlMenus::getMenuModule(), 7);
     auto* other = e.add(new EmControl(&e.viewMan, { 300.f, 50.f, 60.f, 40.f }, "Second", 4, false));
     e.script.chooseNothing();
     const EmLines lines = e.contextClick(other);
@@ -301,7 +303,7 @@ BOOST_AUTO_TEST_CASE(only_underscore_controls_are_offered_as_listener_sources)
     auto* source = e.add(new EmControl(&e.viewMan, { 300.f, 150.f, 60.f, 40.f }, "_Src", 2, false));
     e.add(new EmControl(&e.viewMan, { 400.f, 150.f, 60.f, 40.f }, "Plain", 2, false));
     auto* gone = e.add(new EmControl(&e.viewMan, { 500.f, 150.f, 60.f, 40.f }, "_Gone", 2, false));
-    gone->setDisposeFlag(true, false);
+    KT_ControlEditing(*gone).setDisposeFlag(true, false);
     // Only a discrete port: nothing shares the listener's type.
     e.add(new EmControl(&e.viewMan, { 300.f, 250.f, 60.f, 40.f }, "_Steps", 0, false));
     ZarnTest::LogCountScope counts;
@@ -498,12 +500,12 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
         }
     }
     // A disposed control answers nothing.
-    single->setDisposeFlag(true, false);
+    KT_ControlEditing(*single).setDisposeFlag(true, false);
     e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
     single->receiveMessage(e.target, 46, 0, nullptr);
     BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable()).empty());
     e.viewMan.endMenu();
-    single->setDisposeFlag(false, false);
+    KT_ControlEditing(*single).setDisposeFlag(false, false);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

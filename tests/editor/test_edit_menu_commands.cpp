@@ -2,6 +2,7 @@
 // and its command), setting a value, binding a module's controls into a container, reassigning
 // children to another module, and the graphic slots' items.
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -137,7 +138,7 @@ BOOST_AUTO_TEST_CASE(assign_to_lists_the_meta_pages_and_checks_the_holding_one)
     // Page 2 already holds the cutoff in its second slot.
     e.view.getMidiAssignText(1, e.cut[0], 1);
     e.viewMan.beginMenu(e.control, { 0.f, 0.f }, 0);
-    e.control->buildAssignMenu(0);
+    KT_ControlMenus(*e.control).buildAssignMenu(0);
     const std::vector<std::string> lines
         = KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable());
     e.viewMan.endMenu();

@@ -3,6 +3,7 @@
 // with and without channel info and what its items set, the init state and its question box,
 // the presets of the "Presets" list loaded from the menu, and its skin lines.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -718,7 +719,7 @@ BOOST_AUTO_TEST_CASE(the_button_actions_load_at_once_or_after_the_question)
                 BOOST_TEST(std::string(box->getConfirmText()) == "OK");
                 BOOST_TEST(box->hasAbortButton());
                 // The display may go while the question waits.
-                rig.display->deleteControl();
+                KT_ControlEditing(*rig.display).deleteControl();
                 rig.viewMan.commitUndo();
                 BOOST_TEST(rig.viewMan.answerMessageBox(c.answer));
             }

@@ -2,6 +2,7 @@
 // views), graphic slots, ports, name and properties; rows cloned when the skin has too few; and
 // the sizing of a section's header and list pane.
 
+#include "KT_Editor/Control/KT_ControlInspector.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -236,7 +237,7 @@ BOOST_AUTO_TEST_CASE(a_section_sizes_its_pane_and_header_by_rows)
         }
         ZarnTest::LogCountScope counts;
         ZarnTest::LogCapture log;
-        KT_ViewControl::sizeInspector(c.header ? header : nullptr, pane, c.rows);
+        KT_ControlInspector::sizeSection(c.header ? header : nullptr, pane, c.rows);
         BOOST_TEST_CONTEXT(c.what)
         {
             BOOST_CHECK(log.contains(c.log));
@@ -252,7 +253,7 @@ BOOST_AUTO_TEST_CASE(a_section_sizes_its_pane_and_header_by_rows)
     }
     ZarnTest::LogCountScope counts;
     ZarnTest::LogCapture log;
-    KT_ViewControl::sizeInspector(nullptr, nullptr, 4);
+    KT_ControlInspector::sizeSection(nullptr, nullptr, 4);
     BOOST_CHECK(log.contains("sizeInsopector inPane NULL"));
 }
 

@@ -3,6 +3,7 @@
 // the two reader cursors; and the limits of scripts that load further scripts (depth, count,
 // file names only inside the script folder).
 
+#include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -585,8 +586,8 @@ std::string writtenSkin(ScriptView& view)
             writeColour(element);
     }
     if (auto* first = dynamic_cast<KT_ViewControl*>(view.root->getFirstChild())) {
-        first->appendControlLinesTree(out);
-        first->appendPropertyLinesTree(out);
+        KT_ControlScript(*first).appendControlLinesTree(out);
+        KT_ControlScript(*first).appendPropertyLinesTree(out);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // than the flow takes a line of its own, so a layout always ends), the spacer's line, settings
 // from skins kept within range, and a page of layouts that saves and reads back the same.
 
+#include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewLayout.h"
@@ -593,8 +594,8 @@ BOOST_AUTO_TEST_CASE(a_page_of_layouts_saves_and_reads_back_the_same)
     input->setFitTextToRect(true);
 
     std::string written;
-    page->appendControlLinesTree(written);
-    page->appendPropertyLinesTree(written);
+    KT_ControlScript(*page).appendControlLinesTree(written);
+    KT_ControlScript(*page).appendPropertyLinesTree(written);
     for (const char* line : {
              "name='align (non orientation)' id='0' value='min'",
              "name='text truncation' id='0' value='none'",
@@ -610,8 +611,8 @@ BOOST_AUTO_TEST_CASE(a_page_of_layouts_saves_and_reads_back_the_same)
     KT_ViewControl* root = second.viewMan.getRootControl();
     BOOST_REQUIRE(root != nullptr);
     std::string rewritten;
-    root->appendControlLinesTree(rewritten);
-    root->appendPropertyLinesTree(rewritten);
+    KT_ControlScript(*root).appendControlLinesTree(rewritten);
+    KT_ControlScript(*root).appendPropertyLinesTree(rewritten);
     BOOST_TEST(rewritten == written);
 
     auto* readPage = dynamic_cast<KT_Layout::Stack*>(findControlByName(root, "LtPage"));

@@ -2,6 +2,7 @@
 // the default and return-to-zero gestures, the discrete press mapping, the value bar, the layer
 // selection of attached panes, the fader box's cells and highlighted step, and the skin lines.
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -551,7 +552,7 @@ BOOST_AUTO_TEST_CASE(the_value_picks_the_layer_of_the_attached_panes)
     BOOST_TEST(layers.getHighestLayer() == 3);
     // A deleted pane is let go by every slider holding it.
     BOOST_TEST(layers.attachPane(three, -1));
-    three->setDisposeFlag(true, false);
+    KT_ControlEditing(*three).setDisposeFlag(true, false);
     s->receiveMessage(three, kMsgControlGone, 0, nullptr);
     BOOST_TEST(layers.getClient(0) == four);
     BOOST_TEST(layers.getClient(1) == nullptr);
@@ -583,7 +584,7 @@ BOOST_AUTO_TEST_CASE(a_control_link_listing_finds_the_slider)
         {
             SliderRig r;
             KT_View_Slider* s = r.slider({ 50.f, 50.f, 24.f, 103.f }, r.wide);
-            s->setDisposeFlag(c.disposed, false);
+            KT_ControlEditing(*s).setDisposeFlag(c.disposed, false);
             r.e.viewMan.beginMenu(s, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
             const int32_t menu = r.e.viewMan.addSubMenu(0, "Linked Control 1", 0, false);
             r.e.viewMan.sendMessage(kObjControl, KT_View_Slider::kMsgListLinkable, menu,

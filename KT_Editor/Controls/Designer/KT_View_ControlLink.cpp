@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -328,7 +329,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
         const ParameterInfo* record = dynamic_cast<const KT_View_Knob*>(control) != nullptr
             ? control->getParamInfo(0)
             : nullptr;
-        if (record == nullptr || !isLockable(*record))
+        if (record == nullptr || !KT_ControlMenus::isLockable(*record))
             continue;
         lockable = true;
         locked = locked || (record->flags & KT_PF_Locked) != 0;
@@ -337,7 +338,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
         viewMan->addMenuItem(menu, kMenuCmdLock, locked ? "Locked" : "Lock", 0,
             kMenuCheckable | (locked ? uint32_t(kMenuChecked) : 0u), nullptr);
     const bool learnable = std::any_of(records.begin(), records.end(),
-        [](const ParameterInfo* record) { return isMidiLearnable(*record); });
+        [](const ParameterInfo* record) { return KT_ControlMenus::isMidiLearnable(*record); });
     if (learnable && !viewMan->hasMidiLearnPane()) {
         viewMan->addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
         viewMan->addMenuItem(menu, kMenuCmdLearn, "MidiLearn", 0, 0, nullptr);
@@ -352,7 +353,7 @@ void KT_View_ControlLink::buildParameterMenu(int32_t menu)
 
 bool KT_View_ControlLink::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
@@ -377,7 +378,7 @@ void KT_View_ControlLink::lockLinkedKnobs(bool lock)
         KT_ViewControl* control = getLinkedControl(i);
         const ParameterInfo* record
             = dynamic_cast<KT_View_Knob*>(control) != nullptr ? control->getParamInfo(0) : nullptr;
-        if (record == nullptr || !isLockable(*record))
+        if (record == nullptr || !KT_ControlMenus::isLockable(*record))
             continue;
         // One undo step for the lock of both, as alt+u takes any change back.
         if (viewMan != nullptr) {
@@ -401,7 +402,7 @@ void KT_View_ControlLink::learnLinked(bool learn)
     collectLinkedParameters(records);
     int32_t count = 0;
     for (const ParameterInfo* record : records) {
-        if (!isMidiLearnable(*record))
+        if (!KT_ControlMenus::isMidiLearnable(*record))
             continue;
         // Both learn the same controller: the first starts the learn, the others join it.
         if (!learn)

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Controls/Designer/KT_View_Palette.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -191,7 +192,7 @@ bool KT_View_Palette::mouseDown(const KT_Point& point, uint32_t modifiers)
 
 bool KT_View_Palette::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

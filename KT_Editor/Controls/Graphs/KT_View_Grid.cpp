@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Grid.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -632,7 +633,7 @@ void KT_View_Grid::insertModule(int32_t removedCell, int32_t n)
 
 bool KT_View_Grid::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -558,7 +559,7 @@ void KT_View_KeyboardV2::drawVectors(
 
 bool KT_View_KeyboardV2::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

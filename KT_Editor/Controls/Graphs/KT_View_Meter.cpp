@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Meter.h"
 
 #include "KT_Editor/Control/KT_ControlLook.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Colour.h"
@@ -501,7 +502,7 @@ void KT_View_Meter::drawSurround(KT_Context& context)
 
 bool KT_View_Meter::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

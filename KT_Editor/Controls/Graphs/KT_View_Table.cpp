@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Table.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -1186,7 +1187,7 @@ bool KT_View_AbstractTableControl::openTextInput(
 
 bool KT_View_AbstractTableControl::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

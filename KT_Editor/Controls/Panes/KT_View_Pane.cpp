@@ -1,4 +1,5 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
@@ -972,7 +973,7 @@ void KT_View_Pane::mouseUp(const KT_Point& point, uint32_t flags)
 
 bool KT_View_Pane::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

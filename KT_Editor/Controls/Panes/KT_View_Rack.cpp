@@ -1,5 +1,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Rack.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
@@ -456,7 +458,7 @@ void KT_View_Rack::mouseWheel(int32_t delta, uint32_t modifiers)
 
 bool KT_View_Rack::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
@@ -502,13 +504,13 @@ bool KT_View_Rack::performMenu(
         return true;
     case kMenuEmbed: {
         // Each selected control is sent to the rack, as if it asked to be embedded.
-        struct Embed : Visitor {
+        struct Embed : KT_ControlEditing::Visitor {
             std::vector<KT_ViewControl*> list;
             void visit(KT_ViewControl& control) override { list.push_back(&control); }
         } embed;
         if (mViewMan != nullptr)
             if (KT_ViewControl* head = mViewMan->getSelectionHead())
-                head->visit(embed);
+                KT_ControlEditing(*head).visit(embed);
         for (KT_ViewControl* control : embed.list)
             receiveMessage(control, kMsgEmbedToUnit, int32_t(unitBit(mCurrentLayer)), nullptr);
         return true;

@@ -1,6 +1,7 @@
 // The target plug of a modulation wire: its source selection, the cable drags, its menus, its
 // messages, the path and the drawing of its wire (the boss's parts are in KT_View_WireBoss.cpp).
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"
@@ -1137,7 +1138,7 @@ bool KT_View_WireIn::performMenu(
 
 bool KT_View_WireIn::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,6 +1,7 @@
 // The source plug of a modulation wire: a cable dragged out of it connects the target it is
 // dropped on; a context-click drag moves all of its cables to another source plug.
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"
@@ -180,7 +181,7 @@ void KT_View_WireOut::mouseUp(const KT_Point& point, uint32_t modifiers)
 
 bool KT_View_WireOut::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,6 +1,7 @@
 // The value display's menus (the value names, the eligible targets of a reference, the edit
 // menu) and its modulation beam: the ways a display's value is picked by pointing.
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -227,7 +228,7 @@ bool KT_View_Display::performMenu(
 
 bool KT_View_Display::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_FontControl::buildEditMenu(point, false);

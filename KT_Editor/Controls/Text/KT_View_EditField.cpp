@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_ParameterPort.h"
@@ -714,7 +715,7 @@ bool KT_View_EditMenus::performMenu(
 
 bool KT_View_EditMenus::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_Header.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_ViewLayout.h"
 #include "KT_Editor/Controls/Text/KT_View_TextInput.h"
@@ -257,7 +258,7 @@ void KT_View_Header::draw(KT_Context& context)
 
 bool KT_View_Header::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_FontControl::buildEditMenu(point, false);

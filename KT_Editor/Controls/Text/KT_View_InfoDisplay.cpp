@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
@@ -586,7 +587,7 @@ bool KT_View_InfoDisplay::performMenu(
 
 bool KT_View_InfoDisplay::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_FontControl::buildEditMenu(point, false);

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_TextInput.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -225,7 +226,7 @@ bool KT_View_TextInput::takeAlignmentItem(
 
 bool KT_View_TextInput::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_FontControl::buildEditMenu(point, false);

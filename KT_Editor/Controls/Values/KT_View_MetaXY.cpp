@@ -1,5 +1,7 @@
 #include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
 
+#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
@@ -318,7 +320,7 @@ void KT_View_MetaXY::timer()
 
 bool KT_View_MetaXY::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);
@@ -395,7 +397,7 @@ void KT_View_MetaXY::assignFromSelection(bool yAxis)
     // chain from looping.
     int32_t visits = 0;
     for (KT_ViewControl* c = viewMan->getSelectionHead(); c != nullptr && visits < 100000;
-         c = c->getNextSelected(), ++visits) {
+         c = KT_ControlEditing(*c).getNextSelected(), ++visits) {
         if (c == this || c->getNumPorts() == 0)
             continue;
         const ParameterInfo* record = c->getParamInfo(0);

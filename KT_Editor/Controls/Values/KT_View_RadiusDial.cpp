@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Values/KT_View_RadiusDial.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -185,7 +186,7 @@ bool KT_View_RadiusDial::mouseDown(const KT_Point& point, uint32_t modifiers)
         mMode = kModeMenu;
         viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
         buildParameterMenu(0);
-        buildAssignMenu(0);
+        KT_ControlMenus(*this).buildAssignMenu(0);
         viewMan->showMenu(0);
         // The menu answers the press: a declined context click would open the parameter menu
         // a second time.

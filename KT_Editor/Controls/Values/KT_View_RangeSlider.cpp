@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
 
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -475,7 +476,7 @@ void KT_View_RangeSlider::stopAutoSlide()
 
 bool KT_View_RangeSlider::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
 
 #include "KT_Editor/Control/KT_ControlLook.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
@@ -330,7 +331,7 @@ void KT_View_Rec_Knob::buildParameterMenu(int32_t menu)
 
 bool KT_View_Rec_Knob::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

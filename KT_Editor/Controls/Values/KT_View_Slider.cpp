@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
 
 #include "KT_Editor/Control/KT_CompositeView.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
@@ -532,7 +533,7 @@ bool KT_View_Slider::mouseDown(const KT_Point& point, uint32_t modifiers)
             return false;
         viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
         buildParameterMenu(0);
-        buildAssignMenu(0);
+        KT_ControlMenus(*this).buildAssignMenu(0);
         return viewMan->showMenu(0);
     }
     // An empty range takes no value.
@@ -710,7 +711,7 @@ void KT_View_Slider::draw(KT_Context& context)
 
 bool KT_View_Slider::buildEditMenu(const KT_Point& point, bool show)
 {
-    KT_ViewMan* viewMan = beginEditMenu(point, show);
+    KT_ViewMan* viewMan = KT_ControlMenus(*this).beginEditMenu(point, show);
     if (viewMan == nullptr)
         return false;
     KT_ViewControl::buildEditMenu(point, false);

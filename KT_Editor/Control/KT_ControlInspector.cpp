@@ -2,6 +2,8 @@
 // selected control's colour and graphic slots, ports, name and properties. A skin lays out the
 // first row of each list; the rows a control needs beyond those are cloned from the row before.
 
+#include "KT_Editor/Control/KT_ControlInspector.h"
+
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_PropertyInterface.h"
@@ -76,7 +78,7 @@ int32_t inspFillRows(KT_ViewControl& control, KT_ViewControl* root, InspSlotKind
         const bool needed = n < have;
         if (row == nullptr && needed && previous != nullptr) {
             KT_STD::debugPrint("%s", cloneLog);
-            row = inspClone(previous, format, n, KT_ViewControl::kInspectorRowHeight);
+            row = inspClone(previous, format, n, KT_ControlInspector::kRowHeight);
         }
         if (auto* field = dynamic_cast<KT_View_EditMenus*>(row); field != nullptr) {
             KT_ViewControl* target = needed ? &control : nullptr;
@@ -105,7 +107,7 @@ int32_t inspFillRows(KT_ViewControl& control, KT_ViewControl* root, InspSlotKind
         if (companion == nullptr && needed && previousCompanion != nullptr) {
             KT_STD::debugPrint("creating clone!");
             companion = inspClone(
-                previousCompanion, "*i*Ctrl_Co%d", n + 1, KT_ViewControl::kInspectorRowHeight);
+                previousCompanion, "*i*Ctrl_Co%d", n + 1, KT_ControlInspector::kRowHeight);
         }
         if (companion != nullptr) {
             if (needed)
@@ -122,7 +124,7 @@ int32_t inspFillRows(KT_ViewControl& control, KT_ViewControl* root, InspSlotKind
 
 } // namespace
 
-void KT_ViewControl::sizeInspector(KT_ViewControl* header, KT_ViewControl* pane, int32_t rows)
+void KT_ControlInspector::sizeSection(KT_ViewControl* header, KT_ViewControl* pane, int32_t rows)
 {
     if (pane == nullptr) {
         KT_STD::debugPrint("sizeInsopector inPane NULL");
@@ -136,7 +138,7 @@ void KT_ViewControl::sizeInspector(KT_ViewControl* header, KT_ViewControl* pane,
     }
     const int32_t count = rows > 0 ? rows : 0;
     KT_Rect paneBounds = pane->getBounds();
-    paneBounds.h = float(count) * kInspectorRowHeight;
+    paneBounds.h = float(count) * kRowHeight;
     pane->setBounds(paneBounds);
     if (header == nullptr) {
         KT_STD::debugPrint("Rider NULL");
@@ -145,49 +147,48 @@ void KT_ViewControl::sizeInspector(KT_ViewControl* header, KT_ViewControl* pane,
     KT_Rect headerBounds = header->getBounds();
     const auto* headerPane = dynamic_cast<const KT_View_Pane*>(header);
     if (headerPane != nullptr && headerPane->getCurrentLayer() == 1) {
-        headerBounds.h = kInspectorRowHeight;
+        headerBounds.h = kRowHeight;
     } else {
-        headerBounds.h = expanded ? kInspectorRowHeight + float(count) * kInspectorRowHeight
-                                  : kInspectorRowHeight;
+        headerBounds.h = expanded ? kRowHeight + float(count) * kRowHeight : kRowHeight;
         if (header->isVisible(true))
             pane->setLayerVisible(true, 0xFFFFFFFFu, false);
     }
     header->setBounds(headerBounds);
-    pane->moveBy(0.f, headerBounds.y + kInspectorRowHeight - pane->getBounds().y, false);
+    pane->moveBy(0.f, headerBounds.y + kRowHeight - pane->getBounds().y, false);
 }
 
-void KT_ViewControl::updateInspector()
+void KT_ControlInspector::update()
 {
-    KT_ViewMan* viewMan = editorViewMan();
+    KT_ViewMan* viewMan = mControl.editorViewMan();
     KT_ViewControl* root = viewMan != nullptr ? viewMan->getRootControl() : nullptr;
     if (root == nullptr)
         return;
     KT_STD::debugPrint("COLOURS");
-    int32_t shown = inspFillRows(*this, root, InspSlotKind::kColour, "*i*CtrlColour%d",
-        kInspColourRows, getNumColourSlots(), "creating clone!");
+    int32_t shown = inspFillRows(mControl, root, InspSlotKind::kColour, "*i*CtrlColour%d",
+        kInspColourRows, mControl.getNumColourSlots(), "creating clone!");
     KT_STD::debugPrint("/COLOURS");
-    sizeInspector(inspFind(root, "*i*ColoursRider"), inspFind(root, "*i*CtrlColours"), shown);
+    sizeSection(inspFind(root, "*i*ColoursRider"), inspFind(root, "*i*CtrlColours"), shown);
 
-    shown = inspFillRows(*this, root, InspSlotKind::kGraphic, "*i*CtrlGraphic%d", kInspGraphicRows,
-        getNumGraphicSlots(), "creating clone for graphics!");
-    sizeInspector(inspFind(root, "*i*GraphicsRider"), inspFind(root, "*i*CtrlGraphics"), shown);
+    shown = inspFillRows(mControl, root, InspSlotKind::kGraphic, "*i*CtrlGraphic%d",
+        kInspGraphicRows, mControl.getNumGraphicSlots(), "creating clone for graphics!");
+    sizeSection(inspFind(root, "*i*GraphicsRider"), inspFind(root, "*i*CtrlGraphics"), shown);
 
-    shown = inspFillRows(*this, root, InspSlotKind::kPort, "*i*CtrlParam%d", kInspPortRows,
-        getNumPorts(), "creating clone!");
-    sizeInspector(inspFind(root, "*i*ParamsRider"), inspFind(root, "*i*CtrlParams"), shown);
+    shown = inspFillRows(mControl, root, InspSlotKind::kPort, "*i*CtrlParam%d", kInspPortRows,
+        mControl.getNumPorts(), "creating clone!");
+    sizeSection(inspFind(root, "*i*ParamsRider"), inspFind(root, "*i*CtrlParams"), shown);
 
     KT_ViewControl* header = inspFind(root, "*i*CtrlRider");
     KT_ViewControl* pane = inspFind(root, "*i*CtrlProps");
     KT_ViewControl* nameRow = inspFind(root, "*i*CtrlName");
     if (nameRow == nullptr) {
-        sizeInspector(header, pane, 0);
+        sizeSection(header, pane, 0);
         return;
     }
     if (auto* field = dynamic_cast<KT_View_EditMenus*>(nameRow); field != nullptr)
-        field->bindText(this, mName, kInspNameCapacity, "Control");
+        field->bindText(&mControl, mControl.mName, kInspNameCapacity, "Control");
     inspShow(nameRow, true);
     auto descriptors = std::make_unique<KT_PropertyDescriptor[]>(kMaxPropertyDescriptors);
-    int32_t count = getPropertyDescriptors(descriptors.get());
+    int32_t count = mControl.getPropertyDescriptors(descriptors.get());
     count = count < 0 ? 0 : (count > kMaxPropertyDescriptors ? kMaxPropertyDescriptors : count);
     for (int32_t n = 0; n < kMaxPropertyDescriptors; ++n) {
         KT_ViewControl* row = inspFind(root, "*i*CtrlProperty%d", n);
@@ -197,11 +198,16 @@ void KT_ViewControl::updateInspector()
         }
         if (row == nullptr) {
             KT_STD::debugPrint("creating clone for props!");
-            row = inspClone(nameRow, "*i*CtrlProperty%d", n, float(n + 1) * kInspectorRowHeight);
+            row = inspClone(nameRow, "*i*CtrlProperty%d", n, float(n + 1) * kRowHeight);
         }
         if (auto* field = dynamic_cast<KT_View_EditMenus*>(row); field != nullptr)
-            field->bindProperty(this, descriptors[size_t(n)]);
+            field->bindProperty(&mControl, descriptors[size_t(n)]);
         inspShow(row, true);
     }
-    sizeInspector(header, pane, count + 1);
+    sizeSection(header, pane, count + 1);
+}
+
+void KT_ViewControl::updateInspector()
+{
+    KT_ControlInspector(*this).update();
 }

@@ -1,8 +1,11 @@
-// The skin-script side of a control: its colour and graphic slots, listener links and prototype,
-// the lines it writes (the CONTROL line with its slot and PARAMETER lines; the prototype,
-// LISTENER and PROPERTY lines), the PROPERTY lines it reads back, and cloning.
+// A control's colour and graphic slots, listener links and prototype, the messages it answers,
+// and cloning. The lines it writes and reads are `KT_ControlScript`'s.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
+
+#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/KT_ControlScript.h"
 
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -29,36 +32,6 @@ constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
 constexpr int32_t kMaxSlots = 255;
 /** Clone modes up to this add the mode to the parameter index; above, the next module. */
 constexpr int32_t kCloneOffsetModes = 16;
-
-/** Appends printf-style text; the parts of a control's lines are short (names are 31 chars). */
-void appendf(std::string& out, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    const int length = KT_STD::sprintvV(text, sizeof text, format, args);
-    va_end(args);
-    if (length > 0)
-        out.append(text, std::min(size_t(length), sizeof text - 1));
-}
-
-void writeOut(FILE* file, const std::string& text)
-{
-    if (file != nullptr && !text.empty())
-        std::fwrite(text.data(), 1, text.size(), file);
-}
-
-const char* portNameOf(const KT_ParameterPort& port)
-{
-    return port.definition != nullptr ? port.definition->name : "";
-}
-
-/** A module's (first) short name. */
-const char* moduleNameOf(KT_View_Interface& vi, int32_t moduleId)
-{
-    const KT_ObjectInfoRow* module = vi.getModuleInfo(moduleId);
-    return module != nullptr ? module->shortName : "";
-}
 
 /** The direct children that are controls, in order. */
 std::vector<KT_ViewControl*> childControls(KT_Tree* parent)
@@ -282,202 +255,16 @@ void KT_ViewControl::receiveMessage(
             }
         }
     } else if (code == kMsgWriteControlLines && writing) {
-        writeControlLines(static_cast<FILE*>(pointer));
+        KT_ControlScript(*this).writeControlLines(static_cast<FILE*>(pointer));
     } else if (code == kMsgWriteProperties && writing) {
-        outputProperties(static_cast<FILE*>(pointer));
+        KT_ControlScript(*this).outputProperties(static_cast<FILE*>(pointer));
     } else if (code == kMsgPrototypeResized && pointer != nullptr) {
-        followPrototypeResize(
+        KT_ControlEditing(*this).followPrototypeResize(
             dynamic_cast<KT_ViewControl*>(sender), static_cast<const float*>(pointer));
     } else {
-        answerMenuMessage(sender, code, argument, pointer);
+        KT_ControlMenus(*this).answerMenuMessage(sender, code, argument, pointer);
     }
     KT_GuiObject::receiveMessage(sender, code, argument, pointer);
-}
-
-// ---- writing
-// -------------------------------------------------------------------------------------
-
-void KT_ViewControl::appendControlLines(std::string& out)
-{
-    if ((mControlFlags & kCtlDisposed) != 0)
-        std::printf("%s OUTPUTTING DESPITE DISPOSEFLAG!!!!\n", getName());
-    const KT_ControlTypeInfo* type = getTypeName();
-    if (type == nullptr) {
-        std::printf("\n# unspecified control %s", getName());
-        return;
-    }
-    appendf(out, "\n\nCONTROL type='%s' name='%s'", type->typeName, getName());
-    appendf(out, " bounds='%.2f %.2f %.2f %.2f'", double(getRelativeX()), double(getRelativeY()),
-        double(mBounds.w), double(mBounds.h));
-    if (const KT_ViewControl* parent = getParentControl())
-        appendf(out, " parent='%s'", parent->getName());
-    appendf(out, " layerMask='%x'", unsigned(mLayerMask));
-
-    for (int32_t n = 0; n < getNumColourSlots(); ++n) {
-        const KT_NamedColour* colour = mColours[size_t(n)];
-        appendf(out, "\nPROPERTY control='%s' name='colours' id='%d' value='%s'", getName(), n,
-            colour != nullptr ? colour->getName() : "none");
-    }
-    for (int32_t n = 0; n < getNumGraphicSlots(); ++n) {
-        const KT_Graphic* graphic = mGraphics[size_t(n)];
-        appendf(out, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", getName(), n,
-            graphic != nullptr ? graphic->getName() : "none");
-    }
-
-    KT_View_Interface* vi = viewInterface();
-    for (const auto& port : mPorts) {
-        if (!port->isBound() || vi == nullptr)
-            continue;
-        // Cloned module groups write the parameter of their prototype.
-        const int32_t base = *port->parameter - port->parameterOffset;
-        const ParameterInfo* record = vi->getParameterInfo(base, false);
-        if (record == nullptr) {
-            KT_STD::debugPrint("KT_ViewControl::writeControlLines: %s port %d names no parameter "
-                               "(%d)",
-                getName(), *port->portNumber, base);
-            continue;
-        }
-        struct Attribute {
-            const char* name;
-            const char* value;
-        };
-        const Attribute attributes[] = {
-            { "port", portNameOf(*port) },
-            { "module", moduleNameOf(*vi, record->moduleID) },
-            { "parameter", record->shortName },
-            { "valuestring",
-                port->valueToString != nullptr ? port->valueToString->getName() : nullptr },
-        };
-        appendf(out, "\nPARAMETER control='%s'", getName());
-        // An empty quoted value joins the next attribute's name: empty values go last.
-        for (const bool empty : { false, true })
-            for (const Attribute& a : attributes)
-                if (a.value != nullptr && (a.value[0] == '\0') == empty)
-                    appendf(out, " %s='%s'", a.name, a.value);
-    }
-}
-
-void KT_ViewControl::appendPropertyLines(std::string& out)
-{
-    if (mPrototype != nullptr)
-        appendf(out, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'", getName(),
-            mPrototype->getName());
-    for (int32_t i = 0; i < getNumListenerPorts(); ++i) {
-        const KT_ParameterPort* link = mListenerLinks[size_t(i)];
-        if (link == nullptr || link->control == nullptr)
-            continue;
-        appendf(out, "\nLISTENER control='%s' port='%s' listento='%s' extport='%s'", getName(),
-            mListenerPorts[i].name, link->control->getName(), portNameOf(*link));
-    }
-
-    // A property is written when it differs from what the constructor sets, which the reader
-    // leaves in place; a made control of the same type shows that. Its object id is given back.
-    std::unique_ptr<KT_ViewControl> made;
-    KT_PropertyDescriptor probe[kMaxPropertyDescriptors];
-    if (mCreator != nullptr && getPropertyDescriptors(probe) > 0) {
-        const int32_t nextId = mViewMan != nullptr ? mViewMan->peekNextObjectId() : 0;
-        made.reset(mCreator(mViewMan, mBounds));
-        if (mViewMan != nullptr)
-            mViewMan->setNextObjectId(nextId);
-    }
-    writePropertyLines(out, this, "PROPERTY", "control", getName(), 0, made.get());
-}
-
-void KT_ViewControl::appendControlLinesTree(std::string& out)
-{
-    // Later siblings in a loop, children by recursion: long sibling chains cost no stack depth.
-    for (KT_Tree* node = this; node != nullptr; node = node->getNextSibling()) {
-        auto* control = dynamic_cast<KT_ViewControl*>(node);
-        if (control == nullptr || !control->isMutable())
-            continue;
-        control->appendControlLines(out);
-        if (auto* child = dynamic_cast<KT_ViewControl*>(control->getFirstChild()))
-            child->appendControlLinesTree(out);
-    }
-}
-
-void KT_ViewControl::appendPropertyLinesTree(std::string& out)
-{
-    for (KT_Tree* node = this; node != nullptr; node = node->getNextSibling()) {
-        auto* control = dynamic_cast<KT_ViewControl*>(node);
-        if (control == nullptr || !control->isMutable())
-            continue;
-        control->appendPropertyLines(out);
-        if (auto* child = dynamic_cast<KT_ViewControl*>(control->getFirstChild()))
-            child->appendPropertyLinesTree(out);
-    }
-}
-
-void KT_ViewControl::writeControlLines(FILE* file)
-{
-    std::string out;
-    appendControlLines(out);
-    writeOut(file, out);
-}
-
-void KT_ViewControl::outputProperties(FILE* file)
-{
-    std::string out;
-    appendPropertyLines(out);
-    writeOut(file, out);
-}
-
-void KT_ViewControl::writeControlLinesTree(FILE* file)
-{
-    std::string out;
-    appendControlLinesTree(out);
-    writeOut(file, out);
-}
-
-void KT_ViewControl::outputPropertiesTree(FILE* file)
-{
-    std::string out;
-    appendPropertyLinesTree(out);
-    writeOut(file, out);
-}
-
-// ---- reading
-// -------------------------------------------------------------------------------------
-
-void KT_ViewControl::setProperty(const char* name, int32_t id, const char* value)
-{
-    if (name == nullptr || value == nullptr)
-        return;
-    const bool none = std::strcmp(value, "none") == 0;
-    if (std::strcmp(name, "colours") == 0) {
-        if (id >= 0 && id < getNumColourSlots()) {
-            // findColour answers the list's head for null, and logs names below 3 characters.
-            mColours[size_t(id)] = none || mViewMan == nullptr || value[0] == '\0'
-                ? nullptr
-                : mViewMan->findColour(value);
-            redrawSelf();
-        }
-        return;
-    }
-    if (std::strcmp(name, "graphics") == 0) {
-        if (id >= 0 && id < getNumGraphicSlots()) {
-            KT_Graphic* graphic
-                = none || mViewMan == nullptr ? nullptr : mViewMan->findGraphic(value);
-            if (graphic != nullptr)
-                graphic->use();
-            mGraphics[size_t(id)] = graphic;
-            redrawSelf();
-        }
-        return;
-    }
-    if (KT_View_Property::Property_string(this, name, value))
-        return;
-    if (std::strcmp(name, "prototype") == 0 && isInEditMode() && mViewMan != nullptr) {
-        // Name lookups need three characters or more (shorter ones fail an assertion).
-        KT_ViewControl* prototype = std::strlen(value) >= 3 && mViewMan->getRootControl() != nullptr
-            ? findControlByName(mViewMan->getRootControl(), value)
-            : nullptr;
-        if (prototype != nullptr) {
-            setPrototype(prototype);
-            return;
-        }
-    }
-    propertyApplied(name);
 }
 
 // ---- cloning
