@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Panes/KT_WirePaint.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
@@ -147,6 +148,7 @@ bool namesProduct(const KT_PluginInfo& info)
 
 KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     : mViewInterface(viewInterface)
+    , mUndoHistory(std::make_unique<KT_UndoHistory>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;

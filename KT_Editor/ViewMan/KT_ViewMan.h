@@ -58,6 +58,7 @@ class KT_MenuPresenter;
 class KT_ViewControl;
 class KT_View_Interface;
 class KT_View_TextField;
+class KT_UndoHistory;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -176,6 +177,8 @@ public:
     void setClipRect(const KT_Rect* rect);
     /** Redraws leave this area out while its width is positive; null clears. */
     void setExcludedRect(const KT_Rect* rect);
+    /** Whether a dirty slot holds a rectangle the next redraw draws. */
+    bool hasDirtyRects() const { return mHasDirty; }
     /** Dirty slot `i` (0 to 7); an empty slot has an area below 1. */
     const KT_Rect& getDirtyRect(int32_t i) const { return mDirtyRects[i]; }
     /** Device pixels put to the window by the last `redraw` pass and by the last tick. */
@@ -439,33 +442,12 @@ public:
     void clearSelection();
     KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
 
-    // Undo steps (KT_ViewManUndo.cpp). Records of a running gesture gather in the pending
-    // group; ending it keeps the group as the latest step when a record changed something. The
-    // history holds the done steps first, then the undone ones; undo and redo walk between them.
-    /** The number of steps kept; the oldest goes first. */
-    static constexpr size_t kUndoSteps = 10;
-    /** Adds a record to the pending group (made when none is pending) and runs its `begin`. */
+    // ---- undo steps (`KT_UndoHistory`, KT_UndoHistory.cpp) ----
+    KT_UndoHistory& undoHistory() { return *mUndoHistory; }
+    const KT_UndoHistory& undoHistory() const { return *mUndoHistory; }
+    /** `KT_UndoHistory::add` and `commit`, as the control base's gesture wrappers call them. */
     void addUndoObject(std::unique_ptr<KT_UndoObject> record);
-    /** Ends the pending group: kept as the latest step when a record changed (the undone steps
-     *  go, and only the last `kUndoSteps` stay), else dropped (logged). Clears the deferrals of
-     *  key moves and wheel gestures, then updates the undo buttons. */
     void commitUndo();
-    /** The pending group, or null. */
-    const KT_UndoGroup* getPendingUndo() const { return mPendingUndo.get(); }
-    /** The kept steps, oldest first. */
-    const std::deque<std::unique_ptr<KT_UndoGroup>>& getUndoHistory() const { return mUndoHistory; }
-    /** Takes back the latest done step (a running key-move series is committed first). */
-    void undo();
-    /** Does the first undone step again. */
-    void redo();
-    /** The step `undo` would take back, or -1; the step `redo` would do again, or -1. */
-    int32_t getUndoStepIndex() const;
-    int32_t getRedoStepIndex() const;
-    /** Deletes the pending group and the whole history; updates the buttons. */
-    void flushUndoHistory();
-    /** "UndoButton" and "RedoButton" show the graphics "UndoHighlight" and "RedoHighlight" in
-     *  their first graphic slot while a step can be undone or redone, and none otherwise. */
-    void updateUndoButtons();
     bool hasMultiSelection() const;
     /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
     bool isPaintSelectOn() const { return mPaintSelect; }
@@ -1283,14 +1265,11 @@ protected:
     bool mInDrag = false;
     bool mHoverAccepted = false;
     bool mTimedSetupPending = false;
-    bool mKeyMoveDeferred = false;
-    bool mGestureDeferred = false;
     bool mPaintSelect = false;
     bool mPaintSelectActive = false;
     bool mPaintSelectValue = false;
     bool mCloneLinked = false;
-    std::unique_ptr<KT_UndoGroup> mPendingUndo;
-    std::deque<std::unique_ptr<KT_UndoGroup>> mUndoHistory;
+    std::unique_ptr<KT_UndoHistory> mUndoHistory;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

@@ -7,6 +7,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 
@@ -183,10 +184,10 @@ bool KT_ViewMan::performCommand(uint32_t code, const char* text, uint32_t modifi
         return true;
     }
     case cmdCode("undo"):
-        undo();
+        mUndoHistory->undo();
         return true;
     case cmdCode("redo"):
-        redo();
+        mUndoHistory->redo();
         return true;
     case cmdCode("xfrm"):
         return transformSelection();

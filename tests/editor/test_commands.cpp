@@ -10,6 +10,7 @@
 #include "KT_Editor/Window/KT_SystemClipboard.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -245,7 +246,7 @@ BOOST_AUTO_TEST_CASE(alignment_moves_the_selection_to_the_first_and_is_one_undo_
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, c.second.y);
             BOOST_CHECK_EQUAL(editor.first->getBounds().x, 40.f);
             BOOST_CHECK_EQUAL(editor.first->getBounds().y, 30.f);
-            BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 1u);
+            BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 1u);
             editor.viewMan.performCommand(cmdTestCode("undo"), nullptr);
             BOOST_CHECK_EQUAL(editor.second->getBounds().x, 120.f);
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, 70.f);
@@ -538,7 +539,7 @@ BOOST_AUTO_TEST_CASE(the_transform_moves_or_scales_the_selection_in_one_undo_ste
             BOOST_CHECK_EQUAL(b.w, c.expected.w);
             BOOST_CHECK_EQUAL(b.h, c.expected.h);
             BOOST_CHECK_EQUAL(editor.first->getBounds().x, 40.f);
-            BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 1u);
+            BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 1u);
             editor.viewMan.performCommand(cmdTestCode("undo"), nullptr);
             BOOST_CHECK_EQUAL(editor.second->getBounds().x, 120.f);
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, 70.f);

@@ -10,6 +10,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -376,7 +377,7 @@ BOOST_AUTO_TEST_CASE(size_to_fit_takes_the_graphic_size_as_one_undo_step)
     const size_t fit = emFind(lines, "size to fit >");
     BOOST_REQUIRE(fit != std::string::npos);
     BOOST_CHECK_EQUAL(lines[fit + 1], "  FaceArt (21)");
-    const size_t steps = e.viewMan.getUndoHistory().size();
+    const size_t steps = e.viewMan.undoHistory().getSteps().size();
     e.script.chooseCommand(KT_ViewControl::kMenuCmdSizeToFit);
     e.contextClick(e.target);
     const KT_Rect& r = e.target->getBounds();
@@ -384,8 +385,8 @@ BOOST_AUTO_TEST_CASE(size_to_fit_takes_the_graphic_size_as_one_undo_step)
     BOOST_CHECK_EQUAL(r.y, 50.f);
     BOOST_CHECK_EQUAL(r.w, 64.f);
     BOOST_CHECK_EQUAL(r.h, 32.f);
-    BOOST_REQUIRE_EQUAL(e.viewMan.getUndoHistory().size(), steps + 1);
-    e.viewMan.undo();
+    BOOST_REQUIRE_EQUAL(e.viewMan.undoHistory().getSteps().size(), steps + 1);
+    e.viewMan.undoHistory().undo();
     BOOST_CHECK_EQUAL(e.target->getBounds().w, 100.f);
     BOOST_CHECK_EQUAL(e.target->getBounds().h, 50.f);
     // Without a filled slot there is no "size to fit".

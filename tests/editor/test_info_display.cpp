@@ -9,6 +9,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -719,7 +720,7 @@ BOOST_AUTO_TEST_CASE(the_button_actions_load_at_once_or_after_the_question)
                 BOOST_TEST(box->hasAbortButton());
                 // The display may go while the question waits.
                 rig.display->deleteControl();
-                rig.viewMan.commitUndo();
+                rig.viewMan.undoHistory().commit();
                 BOOST_TEST(rig.viewMan.answerMessageBox(c.answer));
             }
             BOOST_TEST(rig.view.states.size() == c.loads);

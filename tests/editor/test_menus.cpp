@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -256,7 +257,7 @@ BOOST_AUTO_TEST_CASE(midi_learn_and_unlearn_write_their_requests_to_the_core)
     BOOST_CHECK_EQUAL(editor.viewMan.getMidiLearnGroupCount(), 0);
     // The menu went to the clicked knob only, and its gesture left no undo step.
     BOOST_CHECK(editor.knobB->performed.empty());
-    BOOST_CHECK(editor.viewMan.getUndoHistory().empty());
+    BOOST_CHECK(editor.viewMan.undoHistory().getSteps().empty());
 }
 
 BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
@@ -274,7 +275,7 @@ BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
     BOOST_CHECK(!editor.locked(editor.cut));
 
     // Each choice is one undo step: alt+u takes the unlock back, then the lock; alt+r redoes.
-    BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 2u);
+    BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 2u);
     const int32_t altU = 'u';
     const int32_t altR = 'r';
     constexpr uint32_t kAlt = 8;

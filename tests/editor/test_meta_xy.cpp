@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -161,8 +162,8 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_every_bound_parameter_alike_in_one_undo_step)
                 BOOST_TEST(rig.e.value(p[i]) == expected[i], boost::test_tools::tolerance(kTol));
             BOOST_TEST(!rig.pad->isDragging());
             // One step takes the whole drag back.
-            BOOST_REQUIRE(rig.e.viewMan.getUndoHistory().size() == 1u);
-            rig.e.viewMan.undo();
+            BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == 1u);
+            rig.e.viewMan.undoHistory().undo();
             for (int i = 0; i < 4; ++i)
                 BOOST_TEST(
                     rig.e.value(p[i]) == (i < 2 ? 50.f : 0.5f), boost::test_tools::tolerance(kTol));

@@ -10,6 +10,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -114,7 +115,7 @@ struct SliderRig {
     size_t undoRecords() const
     {
         size_t n = 0;
-        for (const auto& group : e.viewMan.getUndoHistory())
+        for (const auto& group : e.viewMan.undoHistory().getSteps())
             n += group->size();
         return n;
     }
@@ -311,7 +312,7 @@ BOOST_AUTO_TEST_CASE(control_click_double_click_and_rtz_set_the_default)
                 s->handleDoubleClick({ 62.f, 100.f }, 0);
                 // One gesture, one record to take it back.
                 BOOST_TEST(r.undoRecords() == before + 1);
-                BOOST_TEST(r.e.viewMan.getUndoHistory().back()->at(0).getName()
+                BOOST_TEST(r.e.viewMan.undoHistory().getSteps().back()->at(0).getName()
                     == std::string("Change Parameter"));
             } else {
                 s->setProperty("wantRTZ", 0, "YES");

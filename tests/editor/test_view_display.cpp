@@ -13,6 +13,7 @@
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"
@@ -326,8 +327,8 @@ BOOST_AUTO_TEST_CASE(a_menu_choice_sets_the_parameter_in_one_gesture_and_turns_t
     const DisplayLines gesture { "begin " + p, "perform " + p + " 3", "end " + p };
     BOOST_TEST(e.view.events == gesture, boost::test_tools::per_element());
     // One undo step takes it back.
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value(e.model) == 1.f);
     // A value from outside turns the pane too.
     e.set(e.model, 2.f);

@@ -9,6 +9,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -301,7 +302,7 @@ BOOST_AUTO_TEST_CASE(presses_drags_and_releases_send_the_key_then_the_velocity)
             }
             // Playing is no edit: no host gesture frames it and no undo step is left.
             BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
-            BOOST_TEST(e.viewMan.getUndoHistory().empty());
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
         }
     }
 }
