@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Panes/KT_WirePaint.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
@@ -149,6 +150,7 @@ bool namesProduct(const KT_PluginInfo& info)
 KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     : mViewInterface(viewInterface)
     , mUndoHistory(std::make_unique<KT_UndoHistory>(*this))
+    , mGraphicStore(std::make_unique<KT_GraphicStore>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;
@@ -278,7 +280,7 @@ bool KT_ViewMan::initialize(KT_Rect& area)
             mViewInterface->createModulePresetList("Presets", 0);
         chooseGraphicsGamma();
         chooseGuiScale();
-        loadStickerFolders(nullptr, 0);
+        mGraphicStore->loadStickerFolders(nullptr, 0);
         collectThemes();
 
         makeEditRoot({ 0.f, 0.f, mRootBounds.w, mRootBounds.h });
@@ -427,7 +429,7 @@ void KT_ViewMan::shutdown()
     mEditRoot = nullptr;
     mRootPane = nullptr;
     delete root;
-    deleteGraphics();
+    mGraphicStore->deleteAll();
     KT_NamedColour* colours = mColours;
     mColours = nullptr;
     delete colours;

@@ -59,6 +59,7 @@ class KT_ViewControl;
 class KT_View_Interface;
 class KT_View_TextField;
 class KT_UndoHistory;
+class KT_GraphicStore;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -249,62 +250,11 @@ public:
     void setFocusControl(KT_ViewControl* control) { mFocusControl = control; }
     KT_ObjectHost* getObjectHost() const { return mObjectHost.get(); }
 
-    // ---- colours and graphics ----
-    // The graphic list (KT_ViewManGraphics.cpp): the view owns every graphic added; lookups by
-    // name take the current theme's graphic first, then one common to all themes (theme 0).
-    /** Registers the graphic with the object host and appends it to the list (the first becomes
-     *  the head); null is ignored. */
-    void addGraphic(KT_Graphic* graphic);
-    /** The graphic named `name` of the current theme, else of theme 0; null (also for null). */
+    // ---- graphics (`KT_GraphicStore`: the graphic list and the image folders) ----
+    KT_GraphicStore& graphics() { return *mGraphicStore; }
+    const KT_GraphicStore& graphics() const { return *mGraphicStore; }
+    /** `KT_GraphicStore::find`, as the control base looks graphics up. */
     KT_Graphic* findGraphic(const char* name) const;
-    /** The first graphic of exactly that name and theme id (depth first), or null. */
-    KT_Graphic* findGraphicInList(const char* name, int32_t themeId) const;
-    /** The head of the graphic list (a tree: first child, next sibling); null when empty. */
-    KT_Graphic* getGraphics() const { return mGraphics; }
-    /** Every graphic reloads its image (after a gamma change); true when any will. */
-    bool reloadGraphics();
-    /** The theme being loaded (0: none): graphics created now take it as their theme id. */
-    int32_t getCurrentTheme() const { return mCurrentTheme; }
-    void setCurrentTheme(int32_t theme) { mCurrentTheme = theme; }
-    int32_t getThemeId() const { return mCurrentTheme; }
-
-    // ---- image folders (KT_ViewManImages.cpp) ----
-    /** An image-folder scan enters sub-folders this deep at most (the images folder is 1). */
-    static constexpr int32_t kImageScanDepth = 8;
-    /** Entries of one folder a scan looks at, and image files one scan takes, at most. */
-    static constexpr int32_t kImageScanEntries = 4096;
-    static constexpr int32_t kImageScanFiles = 10000;
-    /**
-     * Makes graphics of the images of `folder` (null: the images folder) with theme `themeId`,
-     * each folder's entries in name order: the PNG files directly inside it; of each direct
-     * sub-folder its PNG files, its "Animations" and "Stickers" sub-folders giving one film strip
-     * each (named after the folder, its PNG files as frames) and the other sub-folders only when
-     * named after the current skin (`getSkinFolderName`); deeper folders as their parents.
-     * Symbolic links are not followed; a folder that cannot be listed is skipped.
-     */
-    void loadStickerFolders(const char* folder, int32_t themeId);
-    /** A new image graphic for the file (not registered); null, logged, when the path or the
-     *  file name does not fit. */
-    KT_AGG_Graphic* createGraphicFromFile(const char* path, const char* fileName, int32_t themeId);
-    /** The name a skin's image folder has: the skin script's file name without ".txt", or the
-     *  product's name before a skin is loaded. */
-    std::string getSkinFolderName() const;
-
-protected:
-    /** One folder of `loadStickerFolders`: `accept` whether its own PNG files are taken,
-     *  `strip` the film strip its files join (at depth 3). */
-    void scanImageFolder(const std::string& folder, const std::string& name, int32_t depth,
-        bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft);
-    /** Deletes the graphic list (at shutdown, before the colours the graphics refer to). */
-    void deleteGraphics();
-
-    KT_Graphic* mGraphics = nullptr;
-    /** The last graphic appended, so appending does not walk the list. */
-    KT_Graphic* mGraphicsTail = nullptr;
-    int32_t mCurrentTheme = 0;
-
-public:
-    // ---- end of colours and graphics ----
 
     // ---- edit-mode switches ----
     // The switches of the skin editor (KT_ViewManEditMode.cpp), offered by the root view's edit
@@ -1037,6 +987,8 @@ public:
         mCurrentScriptPath = path != nullptr ? path : "";
     }
     const std::string& getSkinName() const { return mSkinName; }
+    /** The product's name (the plug-in information's, "Zarn" before it is set). */
+    const std::string& getProductName() const { return mProductName; }
     /** "<script folder><product>.txt" (a reload of a plain script changes it); empty until
      *  `initialize` made it. */
     const std::string& getSkinPath() const { return mSkinPath; }
@@ -1270,6 +1222,7 @@ protected:
     bool mPaintSelectValue = false;
     bool mCloneLinked = false;
     std::unique_ptr<KT_UndoHistory> mUndoHistory;
+    std::unique_ptr<KT_GraphicStore> mGraphicStore;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

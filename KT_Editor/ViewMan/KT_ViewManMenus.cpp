@@ -2,6 +2,7 @@
 // (the X11 popup or a scripted choice), and handing the choice back to the control or to the
 // edit-mode selection. Also the scripted choice itself.
 
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -161,7 +162,7 @@ void KT_ViewMan::addGraphicsMenuItems(int32_t menu, int32_t command)
     for (int32_t c = 1; c < kMenusCategoryCount; ++c)
         subMenus[c] = addSubMenu(menu, kMenusGraphicCategories[c], 0, false);
     int32_t listed = 0;
-    for (KT_Tree* node = mGraphics; node != nullptr && listed < kMenusMaxGraphics;
+    for (KT_Tree* node = mGraphicStore->getHead(); node != nullptr && listed < kMenusMaxGraphics;
          node = node->getNextSibling(), ++listed) {
         auto* graphic = dynamic_cast<KT_Graphic*>(node);
         if (graphic == nullptr)

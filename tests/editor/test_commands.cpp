@@ -11,6 +11,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -390,7 +391,7 @@ struct CmdGammaEditor {
         std::memset(info.productName, 0, sizeof info.productName);
         std::strncpy(info.productName, product, sizeof info.productName - 1);
         viewMan.setPluginInfo(info);
-        viewMan.addGraphic(new CmdGammaGraphic(&viewMan, &reloads));
+        viewMan.graphics().add(new CmdGammaGraphic(&viewMan, &reloads));
     }
     ~CmdGammaEditor() { viewMan.shutdown(); }
     std::string stored()

@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -370,7 +371,7 @@ BOOST_AUTO_TEST_CASE(size_to_fit_takes_the_graphic_size_as_one_undo_step)
 {
     EmEditor e;
     auto* face = new EmGraphic(&e.viewMan, "FaceArt", 64.f, 32.f);
-    e.viewMan.addGraphic(face);
+    e.viewMan.graphics().add(face);
     e.target->setGraphic(face, 0);
     e.script.chooseNothing();
     const EmLines lines = e.contextClick(e.target);

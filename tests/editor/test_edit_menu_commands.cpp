@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -246,7 +247,7 @@ BOOST_AUTO_TEST_CASE(graphic_items_fill_and_empty_their_slot)
 {
     EmcEditor e;
     auto* art = new EmcGraphic(&e.viewMan, "ArtOne");
-    e.viewMan.addGraphic(art);
+    e.viewMan.graphics().add(art);
     e.viewMan.setEditMode(true);
     e.script.chooseText("ArtOne");
     e.viewMan.handleMouseDown({ 100.f, 75.f }, 2);

@@ -12,6 +12,7 @@
 #include "KT_Editor/Controls/Values/KT_View_MetaRange.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/framework/MidiTestProduct.h"
 
@@ -276,7 +277,7 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_what_the_press_grabbed)
             auto* scale = new ViewRig::DrawnFrame(&rig.viewMan, "Scale", 0, drawn);
             scale->setWidth(40.f);
             scale->setHeight(10.f);
-            rig.viewMan.addGraphic(scale);
+            rig.viewMan.graphics().add(scale);
             rig.range->setGraphic(scale, KT_View_MetaRange::kUniPolarGraphic);
             rig.viewMan.handleMouseDown(c.press, c.modifiers);
             BOOST_TEST(rig.range->getDragTarget() == c.grabbed);

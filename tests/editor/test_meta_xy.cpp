@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -194,7 +195,7 @@ BOOST_AUTO_TEST_CASE(in_grab_mode_only_a_press_on_the_handle_drags)
             auto* handle = new ViewRig::DrawnFrame(&rig.e.viewMan, "Grab", 0, drawn);
             handle->setWidth(10.f);
             handle->setHeight(10.f);
-            rig.e.viewMan.addGraphic(handle);
+            rig.e.viewMan.graphics().add(handle);
             rig.pad->setGraphic(handle, KT_View_MetaXY::kGrabGraphic);
             rig.pad->setDisplayMode(KT_View_MetaXY::kModeGrab);
             rig.e.view.events.clear();

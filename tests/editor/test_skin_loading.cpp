@@ -8,6 +8,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -511,7 +512,7 @@ BOOST_AUTO_TEST_CASE(themes_are_numbered_in_name_order_and_only_with_their_scrip
     // A THEME line loads a theme's script from its folder, and the theme becomes the current one.
     editor.viewMan->clearControls();
     editor.viewMan->parseScriptText("THEME name='Bravo'", 0, nullptr);
-    BOOST_TEST(editor.viewMan->getCurrentTheme() == 2);
+    BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == 2);
     BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
         == (std::vector<std::string> { "FromBravo" }));
 }
@@ -578,7 +579,7 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
     {
         // A current theme with no list.
         ZarnTest::LogCapture log;
-        viewMan.setCurrentTheme(3);
+        viewMan.graphics().setCurrentTheme(3);
         BOOST_TEST(!viewMan.makeDefaultSkin());
         BOOST_TEST(log.contains("No scripts, can't make default"));
         BOOST_TEST(!editor.folder.exists(file));
@@ -598,7 +599,7 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT("theme " << c.theme)
         {
-            viewMan.setCurrentTheme(c.theme);
+            viewMan.graphics().setCurrentTheme(c.theme);
             BOOST_TEST(viewMan.makeDefaultSkin());
             BOOST_TEST(editor.folder.read(file) == c.line);
             BOOST_TEST(SkinLoad_preference(viewMan, "DefaultSkin") == c.preference);
@@ -670,7 +671,7 @@ BOOST_AUTO_TEST_CASE(the_skin_choice_takes_gfile_as_an_entry_name_only)
             BOOST_TEST(editor.viewMan->loadSetup("default"));
             BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
                 == (std::vector<std::string> { c.loaded }));
-            BOOST_TEST(editor.viewMan->getCurrentTheme() == c.theme);
+            BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == c.theme);
             BOOST_TEST(!log.contains("FromEvil"));
         }
     }

@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -200,7 +201,7 @@ BOOST_AUTO_TEST_CASE(a_horizontal_press_on_the_handle_drags_relatively)
     KT_View_Slider* s = r.slider({ 50.f, 50.f, 103.f, 24.f }, r.wide, false);
     // 12 x 24 graphic on a 24-high slider: a handle 12 wide over 91 pixels of travel.
     auto* handle = new HandleGraphic(&r.e.viewMan, 12.f, 24.f);
-    r.e.viewMan.addGraphic(handle);
+    r.e.viewMan.graphics().add(handle);
     s->setGraphic(handle, KT_View_Slider::kSliderHandle);
     s->updateHandleRect();
     const KT_Rect h = s->getHandleRect();
@@ -425,7 +426,7 @@ BOOST_AUTO_TEST_CASE(an_empty_range_takes_no_value_and_draws_at_the_start)
     SliderRig r;
     KT_View_Slider* s = r.slider({ 50.f, 50.f, 24.f, 103.f }, r.flat);
     auto* handle = new HandleGraphic(&r.e.viewMan, 24.f, 10.f);
-    r.e.viewMan.addGraphic(handle);
+    r.e.viewMan.graphics().add(handle);
     s->setGraphic(handle, KT_View_Slider::kSliderHandle);
     BOOST_TEST(s->getNormalizedPosition() == 0.f);
     BOOST_TEST(s->getDragScale() == 1.f);

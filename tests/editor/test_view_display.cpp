@@ -14,6 +14,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"
@@ -446,7 +447,7 @@ BOOST_AUTO_TEST_CASE(a_value_strip_shows_the_frame_of_the_value_or_of_the_meter)
             strip->setName("Model Strip");
             for (int i = 0; i < 5; ++i)
                 strip->insertFrameSorted(new ViewRig::DrawnFrame(&e.viewMan, "dframe", i, drawn));
-            e.viewMan.addGraphic(strip);
+            e.viewMan.graphics().add(strip);
             e.display->setGraphic(strip, KT_View_Display::kDisplayValue);
             KT_AGG_Context context(200, 120);
             context.beginDraw();

@@ -10,6 +10,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -88,7 +89,7 @@ struct KbdTestEditor {
     KbdTestGraphic* picture(const char* name, float w, float h, int32_t slot)
     {
         auto* graphic = new KbdTestGraphic(&viewMan, name, w, h);
-        viewMan.addGraphic(graphic);
+        viewMan.graphics().add(graphic);
         keyboard->setGraphic(graphic, slot);
         return graphic;
     }
