@@ -31,6 +31,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Files/KT_DirectoryManager.h"
@@ -418,7 +419,7 @@ int main(int argc, char** argv)
         if (options.scale > 0.f || options.width > 0.f)
             viewMan.setScale(options.scale > 0.f ? options.scale : viewMan.getScale());
         if (built && options.box == "base-latency")
-            viewMan.reportBaseLatencyEmergency();
+            viewMan.messageBoxes().reportBaseLatencyEmergency();
         else if (built && options.box == "save-preset")
             viewMan.openSavePresetDialog("Presets", "Warm Pad", 0);
         // A click on the button that opens the page to show.
@@ -433,7 +434,7 @@ int main(int argc, char** argv)
         for (int tick = 0; tick < 12; ++tick)
             viewMan.onTimer();
         // A queued box shows on the editor's next tick.
-        viewMan.tickMessageBoxes();
+        viewMan.messageBoxes().tick();
         viewMan.redrawAll();
         SnapshotMenu menu;
         int menuX = 0;
@@ -475,10 +476,10 @@ int main(int argc, char** argv)
         if (!built || context == nullptr) {
             std::fprintf(stderr, "zarn-snapshot: the editor could not be built\n");
             status = 1;
-        } else if (!viewMan.getLastMessage().empty()) {
+        } else if (!viewMan.messageBoxes().getLastMessage().empty()) {
             // The editor tells what went wrong (no skin, an empty one): no picture of it.
             std::fprintf(stderr, "zarn-snapshot: %s (data folder %s)\n",
-                viewMan.getLastMessage().c_str(), data.c_str());
+                viewMan.messageBoxes().getLastMessage().c_str(), data.c_str());
             status = 1;
         } else if (options.wireWeight >= 0
             && KT_View_WireIn::getWireWeight() != options.wireWeight) {

@@ -12,6 +12,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
@@ -151,6 +152,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     : mViewInterface(viewInterface)
     , mUndoHistory(std::make_unique<KT_UndoHistory>(*this))
     , mGraphicStore(std::make_unique<KT_GraphicStore>(*this))
+    , mMessageBoxes(std::make_unique<KT_MessageBoxes>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;
@@ -411,9 +413,7 @@ void KT_ViewMan::shutdown()
     mTimerChain = nullptr;
     mFocusControl = nullptr;
     closeTextInputs();
-    mMessageBoxQueue.clear();
-    mCurrentMessageBox.reset();
-    mMessagePane = nullptr;
+    mMessageBoxes->clear();
     forgetControls(nullptr);
     mPriorityControls.reset();
     mPriorityControls2.reset();

@@ -60,6 +60,7 @@ class KT_View_Interface;
 class KT_View_TextField;
 class KT_UndoHistory;
 class KT_GraphicStore;
+class KT_MessageBoxes;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -500,46 +501,9 @@ protected:
 public:
     // ---- end of text input ----
 
-    // ---- message boxes and the message pane (KT_ViewManMessages.cpp) ----
-    // Boxes wait in a queue; the tick shows the first (`init`, then `show`; a box whose controls
-    // cannot be bound is deleted unshown) and deletes it once closed, then takes the next one.
-    /** Appends a box to the queue (null is ignored). */
-    void showModalMessageBox(std::unique_ptr<KT_View_IModalMessageBox> box);
-    /** A one-button box with the title and text (also kept as the last message and logged). */
-    void showMessageBox(const char* title, const char* text);
-    /** The audio side reset the base latency: the notice is queued and the preference
-     *  "AudioPrefs"/"BaseLatencyBuffer16" becomes "YES". */
-    void reportBaseLatencyEmergency();
-    /** The box shown now, or null. */
-    KT_View_IModalMessageBox* getCurrentMessageBox() const { return mCurrentMessageBox.get(); }
-    size_t getQueuedMessageBoxCount() const { return mMessageBoxQueue.size(); }
-    /** The boxes' button commands: 'mmCC' confirms, 'mmAC' aborts, 'mmDC' disagrees, each
-     *  followed by the box's `close`; false (nothing done) without a box or for another code. */
-    bool answerMessageBox(uint32_t code);
-    /** One tick of the queue (the timer runs it). */
-    void tickMessageBoxes();
-    /** The blocker pane "ModalMessageBlockerPane": found, or made hidden over the editor (a
-     *  "Pane" of the root pane's bounds in "trans black", priority 40, not written with the
-     *  skin). Null without a tree. */
-    KT_ViewControl* createOverlayPane();
-    /** Takes the last box's controls out of the blocker pane (deleted). */
-    void removeModalBoxPane();
-    /** Adds "defaultBackground", "defaultBorder" and "defaultText" when the skin has not. */
-    void ensureDefaultColours();
-    /** The pane "MsgPane" with `text` ("unspecified error" for null), a support line and the
-     *  product name, for an editor that cannot be built; with `centre` moved to the middle of
-     *  the editor. Beside the skin's controls, never written with them. Also kept and logged. */
-    void showMessage(const char* text, bool centre);
-    /** The pane's product line ("Message3") once a message pane was shown, else null. */
-    KT_ViewControl* getMessagePane() const { return mMessagePane; }
-
-protected:
-    std::deque<std::unique_ptr<KT_View_IModalMessageBox>> mMessageBoxQueue;
-    std::unique_ptr<KT_View_IModalMessageBox> mCurrentMessageBox;
-    KT_ViewControl* mMessagePane = nullptr;
-
-public:
-    // ---- end of message boxes ----
+    // ---- message boxes and the message pane (`KT_MessageBoxes`) ----
+    KT_MessageBoxes& messageBoxes() { return *mMessageBoxes; }
+    const KT_MessageBoxes& messageBoxes() const { return *mMessageBoxes; }
 
     // ---- services the view interface calls (KT_ViewManServices.cpp) ---------------------------
     /** A running id for each new GUI object of this editor (1, 2, ...). */
@@ -1009,11 +973,6 @@ public:
     bool isEditMode() const { return mEditMode; }
     /** While `reloadSkin` rebuilds the controls. */
     bool isDrawingSuspended() const { return mAbsolutelyNoDrawing; }
-    /** Tells the user that the skin cannot be read: logged and kept; the stand-in of an editor
-     *  without pages draws it under the product's name (`showMessage` with a centre flag shows
-     *  the message pane instead). */
-    void showMessage(const char* text);
-    const std::string& getLastMessage() const { return mLastMessage; }
 
 protected:
     enum class ScriptFile : int32_t { kRead, kMissing, kEmpty, kTooLarge };
@@ -1053,7 +1012,6 @@ protected:
     std::string mInjectPath;
     std::string mCurrentScriptPath;
     std::string mSkinName;
-    std::string mLastMessage;
     int32_t mGraphicsGamma = kNeutralGamma;
     bool mSkinEditingAvailable = false;
     bool mEditMode = false;
@@ -1167,6 +1125,10 @@ protected:
     void releaseInstanceRecord();
 
     KT_View_Interface* mViewInterface;
+    // The collaborators (each header states its job and thread contract).
+    std::unique_ptr<KT_UndoHistory> mUndoHistory;
+    std::unique_ptr<KT_GraphicStore> mGraphicStore;
+    std::unique_ptr<KT_MessageBoxes> mMessageBoxes;
     std::unique_ptr<KT_ObjectHost> mObjectHost;
     std::unique_ptr<KT_AudioMan> mViewAudioMan;
     KT_View_ControlsRegistrar* mRegistry = nullptr;
@@ -1221,8 +1183,6 @@ protected:
     bool mPaintSelectActive = false;
     bool mPaintSelectValue = false;
     bool mCloneLinked = false;
-    std::unique_ptr<KT_UndoHistory> mUndoHistory;
-    std::unique_ptr<KT_GraphicStore> mGraphicStore;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

@@ -1,6 +1,7 @@
 // The view commands by their four-character codes, the MIDI learn requests to the audio side,
 // links and folders opened by the desktop, the GUI scale and the clipboard.
 
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
@@ -212,7 +213,7 @@ bool KT_ViewMan::performCommand(uint32_t code, const char* text, uint32_t modifi
     case cmdCode("mmCC"):
     case cmdCode("mmDC"):
     case cmdCode("mmAC"):
-        return answerMessageBox(code);
+        return mMessageBoxes->answer(code);
     case cmdCode("tgsj"):
     case cmdCode("tgef"):
     case cmdCode("tgti"): {

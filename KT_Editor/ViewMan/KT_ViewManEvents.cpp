@@ -2,6 +2,7 @@
 // the tracked, hover and wheel controls, selection and cloning in edit mode, the wheel gesture,
 // and the keys (text input, edit-mode hot keys, tracked control, arrow-key navigation, focus).
 
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
@@ -614,9 +615,9 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
     if (mEventsBlocked)
         return handleTextInputKey(keyCode, modifiers);
     // Escape answers an open box that can be cancelled.
-    if (keyCode == 27 && mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
-        && mCurrentMessageBox->hasAbortButton())
-        return answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
+    const KT_View_IModalMessageBox* box = mMessageBoxes->getCurrent();
+    if (keyCode == 27 && box != nullptr && !box->isClosed() && box->hasAbortButton())
+        return mMessageBoxes->answer(KT_View_BaseModalMessageBox::kAbortCommand);
     if (mEventGuard) {
         KT_STD::debugPrint("not taking Key Event");
         return false;

@@ -14,6 +14,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
@@ -709,15 +710,15 @@ bool KT_ViewMan::loadScript(const char* path, int32_t editable, const char* pare
     case ScriptFile::kRead:
         break;
     case ScriptFile::kEmpty:
-        showMessage(kGuiScriptEmpty);
+        mMessageBoxes->showMessage(kGuiScriptEmpty);
         return false;
     default:
-        showMessage(kNoGuiResources);
+        mMessageBoxes->showMessage(kNoGuiResources);
         return false;
     }
     if (parentName == nullptr && skinIsCut(text)) {
         KT_STD::debugPrint("%s: %s stops before its last line", kGuiScriptCut, file.c_str());
-        showMessage(kGuiScriptCut);
+        mMessageBoxes->showMessage(kGuiScriptCut);
         return false;
     }
     if (parentName == nullptr)

@@ -9,6 +9,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -276,7 +277,7 @@ BOOST_AUTO_TEST_CASE(the_skin_loads_into_the_root_pane_out_of_edit_mode)
     BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "SkinLoadTree.txt");
     BOOST_TEST(viewMan.getCurrentScriptPath() == viewMan.getSkinPath());
     BOOST_TEST(viewMan.getSkinName() == viewMan.getSkinPath());
-    BOOST_TEST(viewMan.getLastMessage().empty());
+    BOOST_TEST(viewMan.messageBoxes().getLastMessage().empty());
     BOOST_TEST(!viewMan.isSkinEditingAvailable());
     BOOST_TEST(!viewMan.isEditMode());
     // Not editable: the system's own controls, shown, their timers free to run.
@@ -359,7 +360,7 @@ BOOST_AUTO_TEST_CASE(a_missing_or_empty_skin_is_said_and_leaves_an_empty_editor)
                 editor.viewMan->setFolder(KT_ViewMan::kScripts, "");
             ZarnTest::LogCapture log;
             const KT_Rect area = editor.open();
-            BOOST_TEST(editor.viewMan->getLastMessage() == c.message);
+            BOOST_TEST(editor.viewMan->messageBoxes().getLastMessage() == c.message);
             BOOST_TEST(log.contains(c.message));
             BOOST_TEST(area.w == 1200.f);
             BOOST_TEST(area.h == 670.f);
@@ -413,7 +414,7 @@ BOOST_AUTO_TEST_CASE(a_whole_skin_cut_short_is_refused_like_a_missing_one_and_le
             editor.open();
             BOOST_REQUIRE(editor.viewMan->getRootPane() != nullptr);
             if (c.refused) {
-                BOOST_TEST(editor.viewMan->getLastMessage()
+                BOOST_TEST(editor.viewMan->messageBoxes().getLastMessage()
                     == "Installation Issue: GUI Script incomplete");
                 BOOST_TEST(log.contains("Installation Issue: GUI Script incomplete"));
                 // Never a part of the skin: the editor stays empty, as for a missing skin.
