@@ -13,6 +13,7 @@
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_PageBuilder.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
@@ -153,6 +154,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     , mUndoHistory(std::make_unique<KT_UndoHistory>(*this))
     , mGraphicStore(std::make_unique<KT_GraphicStore>(*this))
     , mMessageBoxes(std::make_unique<KT_MessageBoxes>(*this))
+    , mPageBuilder(std::make_unique<KT_PageBuilder>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;

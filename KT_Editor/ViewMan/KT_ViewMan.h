@@ -61,6 +61,7 @@ class KT_View_TextField;
 class KT_UndoHistory;
 class KT_GraphicStore;
 class KT_MessageBoxes;
+class KT_PageBuilder;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -224,19 +225,12 @@ public:
     /** Forwards to the registry (which deletes a refused duplicate). */
     KT_ValueToStringObject* registerValueToString(KT_ValueToStringObject* formatter);
     KT_ValueToStringObject* findValueToString(const char* name) const;
-    /** Lays out a control for every shown parameter of module `module` inside `parent`. */
+    /** The process-wide control registry (null once the last editor shut it down). */
+    KT_View_ControlsRegistrar* getRegistry() const { return mRegistry; }
+    /** The generated skin's pages (`KT_PageBuilder`). */
+    KT_PageBuilder& pageBuilder() { return *mPageBuilder; }
+    /** `KT_PageBuilder::createControlsForModule`, as the control base's edit menu calls it. */
     void createControlsForModule(KT_ViewControl* parent, int32_t module);
-    /**
-     * The generated skin's pages: a backdrop "Pane" ("Pages") in `parent` at its corner, and on
-     * it one "Pane" per module with something to show, named by the module's short name, with a
-     * "Label" of its display name, the controls of `createControlsForModule`, then a "Meter"
-     * for each meter, a "Display" for each parameter reference and a control for each
-     * automatable parameter the grid leaves out. The pages lie in columns; the backdrop takes
-     * their size. Every control gets a name of its own that a skin line can hold (a page whose
-     * module's name cannot be one gets a number after it, logged). Answers the backdrop (null
-     * without a view interface or registry).
-     */
-    KT_ViewControl* buildModulePages(KT_ViewControl* parent);
     /** Registers a control with the view's object host; without a parent it becomes the root or
      *  a later sibling of the root. Timer and info-line controls rebuild their chains. */
     void addControl(KT_ViewControl* control, KT_ViewControl* parent);
@@ -1129,6 +1123,7 @@ protected:
     std::unique_ptr<KT_UndoHistory> mUndoHistory;
     std::unique_ptr<KT_GraphicStore> mGraphicStore;
     std::unique_ptr<KT_MessageBoxes> mMessageBoxes;
+    std::unique_ptr<KT_PageBuilder> mPageBuilder;
     std::unique_ptr<KT_ObjectHost> mObjectHost;
     std::unique_ptr<KT_AudioMan> mViewAudioMan;
     KT_View_ControlsRegistrar* mRegistry = nullptr;
