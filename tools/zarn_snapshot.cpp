@@ -33,6 +33,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_String.h"
@@ -265,7 +266,7 @@ public:
         popup.open(viewMan, x, y, screenWidth, screenHeight);
         // As the pointer rests on the first row when the menu opens under it.
         popup.hover(popup.rowAt(popup.width() / 2, KT_PopupMenu::kRowHeight / 2 + 4));
-        const KT_MenuTable& table = viewMan.getMenuTable();
+        const KT_MenuTable& table = viewMan.menus().getTable();
         subMenuFound = false;
         for (int r = 0; r < popup.rowCount(0) && !subMenu.empty() && !subMenuFound; ++r) {
             const KT_MenuItem* item = table.item(popup.itemOfRow(0, r));
@@ -454,13 +455,13 @@ int main(int argc, char** argv)
             menu.screenWidth = viewMan.getContext()->getWidth();
             menu.screenHeight = viewMan.getContext()->getHeight();
             menu.subMenu = options.subMenu;
-            viewMan.setMenuPresenter(&menu);
+            viewMan.menus().setPresenter(&menu);
             // A right click as the window delivers it (device pixels): a control with a menu of
             // its own (the look switch) shows that one, the others their parameter menu.
             const KT_Point device { float(menuX), float(menuY) };
             viewMan.handleMouseDown(device, kSnapshotContextClick);
             viewMan.handleMouseUp(device);
-            viewMan.setMenuPresenter(nullptr);
+            viewMan.menus().setPresenter(nullptr);
             std::printf("menu of %s at %d, %d (view %g, %g)\n", options.menu.c_str(), menuX, menuY,
                 double(centre.x), double(centre.y));
             for (const std::string& row : menu.rows)

@@ -15,6 +15,7 @@
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
@@ -155,6 +156,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     , mGraphicStore(std::make_unique<KT_GraphicStore>(*this))
     , mMessageBoxes(std::make_unique<KT_MessageBoxes>(*this))
     , mPageBuilder(std::make_unique<KT_PageBuilder>(*this))
+    , mMenus(std::make_unique<KT_ViewMenus>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;

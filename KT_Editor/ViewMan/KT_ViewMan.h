@@ -62,6 +62,7 @@ class KT_UndoHistory;
 class KT_GraphicStore;
 class KT_MessageBoxes;
 class KT_PageBuilder;
+class KT_ViewMenus;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -522,60 +523,24 @@ public:
     virtual void receiveCom(const char* subject, const char* body);
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
 
-    // ---- menus ----
-    // Popup menus (KT_ViewManMenus.cpp): a control begins a menu, adds items and sub-menus into
-    // the view manager's table (`KT_MenuTable`), and `showMenu` has it shown; the chosen item goes
-    // back to the owner's `performMenu`. Who shows it is a `KT_MenuPresenter`: the window's X11
-    // popup, or a scripted choice (tests, tools); without one nothing is chosen.
+    // ---- menus (`KT_ViewMenus`) ----
+    KT_ViewMenus& menus() { return *mMenus; }
+    const KT_ViewMenus& menus() const { return *mMenus; }
     /** Menu ids controls pass to `beginMenu`: their own menus, and the edit menu. */
     static constexpr int32_t kMenuOwn = 0;
     static constexpr int32_t kMenuEdit = 0x7FFFFFFF;
-    /** Keeps the owner and the point (view units), starts the table; answers "MainMenu". */
+    /** The menu calls of the control base and the controls, handed to `KT_ViewMenus` (`begin`,
+     *  `addItem`, `addSubMenu`, `sort`, `show`, `end`, `addGraphicsItems`). */
     const char* beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value);
-    /** An item of sub-menu `menu` (0 the top): its number, 0 for a dropped separator. */
     int32_t addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
         uint32_t flags, const void* object);
-    /** A sub-menu entry in `parent`: the new sub-menu's number. */
     int32_t addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText);
-    /** Menus keep the order they were built in (logged). */
     void sortMenus();
-    /** Shows the built menu (its presenter chooses), hands the choice to `performMenuItem`, then
-     *  ends the menu. Answers the owner's answer (false when nothing was chosen or no menu was
-     *  begun). A presenter that answers later (the window's popup) leaves the menu open and
-     *  pending: this answers true at once, and the choice reaches the owner through
-     *  `answerMenu` on a later tick, so no caller may count on the choice having been made when
-     *  this returns. */
-    virtual bool showMenu(int32_t preselect = 0);
-    /** The pending menu's answer (0: none): to its owner as `showMenu` hands it, then the menu
-     *  ends. Ignored without a pending menu. */
-    void answerMenu(int32_t choice);
-    /** Closes a pending menu unanswered (its owner hears "nothing chosen"); a menu opened while
-     *  one is pending, the editor closing and the host closing the view come here. */
-    void closeMenu();
-    /** True while a shown menu waits for its answer. */
-    bool isMenuPending() const { return mMenuPending; }
-    /** The chosen item to its owner, or with `kMenuToSelection` on a selected owner to every
-     *  selected control (the first that takes it answers). Number 0: nothing chosen. */
-    bool performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
-        int32_t number, const KT_MenuItem* item);
-    /** Frees the copied texts and forgets the owner. */
+    bool showMenu(int32_t preselect = 0);
     void endMenu();
-    /** One item per row of the command table: its name, the command, the row as object. */
-    void addMainMenuCommands(int32_t menu, int32_t command);
-    /** One sub-menu per graphic category 1 to 8, then one item per listed graphic (its name,
-     *  the command, the graphic as object and data) in its category's sub-menu. */
     void addGraphicsMenuItems(int32_t menu, int32_t command);
-    /** The play-mode parameter menu of a control (lock, MIDI learn, wheel raster) at `point`
-     *  (view units), shown at once; false when the control offers nothing. */
-    bool openParameterMenu(KT_ViewControl* control, const KT_Point& point);
-    const KT_MenuTable& getMenuTable() const { return *mMenuTable; }
     /** The edit menu's "Rename Control": the text input on the control's name. */
     void renameControl(KT_ViewControl* control) { openRenameInput(control); }
-    KT_ViewControl* getMenuOwner() const { return mMenuOwner; }
-    KT_Point getMenuPoint() const { return mMenuPoint; }
-    /** Who shows menus; null: nothing is chosen. Not owned. */
-    void setMenuPresenter(KT_MenuPresenter* presenter);
-    KT_MenuPresenter* getMenuPresenter() const { return mMenuPresenter; }
 
     // ---- commands, MIDI learn, scale, clipboard ----
     // (KT_ViewManCommands.cpp) The view commands by their four-character codes; the MIDI learn
@@ -698,16 +663,6 @@ protected:
     /** Tells every object of the view's host (a broadcast from the root control). */
     void broadcastToObjects(int32_t code, int32_t argument, void* pointer);
 
-    std::unique_ptr<KT_MenuTable> mMenuTable = std::make_unique<KT_MenuTable>();
-    KT_ViewControl* mMenuOwner = nullptr;
-    KT_Point mMenuPoint {};
-    bool mMenuOpen = false;
-    /** The choice to the owner (`performMenuItem`), then the menu ends unless the owner began
-     *  another meanwhile. */
-    bool deliverMenu(int32_t choice);
-    /** The shown menu waits for `answerMenu`. */
-    bool mMenuPending = false;
-    KT_MenuPresenter* mMenuPresenter = nullptr;
     int32_t mMidiLearnGroup[kMidiLearnGroupSize] {};
     int32_t mMidiLearnCount = 0;
     KT_Clipboard* mClipboard = nullptr;
@@ -1124,6 +1079,7 @@ protected:
     std::unique_ptr<KT_GraphicStore> mGraphicStore;
     std::unique_ptr<KT_MessageBoxes> mMessageBoxes;
     std::unique_ptr<KT_PageBuilder> mPageBuilder;
+    std::unique_ptr<KT_ViewMenus> mMenus;
     std::unique_ptr<KT_ObjectHost> mObjectHost;
     std::unique_ptr<KT_AudioMan> mViewAudioMan;
     KT_View_ControlsRegistrar* mRegistry = nullptr;

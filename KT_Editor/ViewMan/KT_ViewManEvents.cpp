@@ -4,6 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -135,12 +136,8 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
     }
     // A menu waiting for its answer for a control that goes closes without a word to it (one
     // being answered now is ended by its delivery, which still uses the table's texts).
-    if (mMenuPending && gone(mMenuOwner)) {
-        if (mMenuPresenter != nullptr)
-            mMenuPresenter->cancelMenu();
-        mMenuPending = false;
-        endMenu();
-    }
+    if (mMenus->isPending() && gone(mMenus->getOwner()))
+        mMenus->dropPending();
     if (gone(mHoverControl)) {
         mHoverControl = nullptr;
         mHoverAccepted = false;
@@ -339,7 +336,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     // A context click the control left alone opens its parameter menu.
     if (!mMouseDown && (modifiers & kEvtWindowsKey) != 0 && mTrackedControl == tracked
         && !tracked->isInEditMode())
-        openParameterMenu(tracked, p);
+        mMenus->openParameterMenu(tracked, p);
     // The control's handler may have deleted or replaced it.
     if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
         if (const ParameterInfo* record = tracked->getParamInfo(0)) {

@@ -8,6 +8,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -769,7 +770,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_renames_the_layer_and_adds_the_graphic_by_tex
 {
     CvRig rig;
     KT_ScriptedMenuChoice script;
-    rig.viewMan.setMenuPresenter(&script);
+    rig.viewMan.menus().setPresenter(&script);
     rig.viewMan.setEditMode(true);
     script.chooseText("hasShadow");
     rig.comp->buildEditMenu({ 12.f, 22.f }, true);

@@ -12,6 +12,7 @@
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -93,7 +94,7 @@ struct EmEditor {
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kEmAllLayers, false);
         target = add(new EmControl(&viewMan, { 50.f, 50.f, 100.f, 50.f }, "Target", 4, false));
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         viewMan.setEditMode(true);
         KT_ViewControl::setMenuModule(0);
     }
@@ -489,7 +490,7 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
         {
             e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
             c.control->receiveMessage(e.target, c.code, 0, c.pointer);
-            const EmLines lines = KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable());
+            const EmLines lines = KT_ScriptedMenuChoice::describe(e.viewMan.menus().getTable());
             if (c.line == nullptr) {
                 BOOST_CHECK(lines.empty());
             } else {
@@ -503,7 +504,7 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
     single->setDisposeFlag(true, false);
     e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
     single->receiveMessage(e.target, 46, 0, nullptr);
-    BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable()).empty());
+    BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.menus().getTable()).empty());
     e.viewMan.endMenu();
     single->setDisposeFlag(false, false);
 }

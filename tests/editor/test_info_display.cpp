@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -166,7 +167,7 @@ struct InfoRig {
         BOOST_REQUIRE(display != nullptr);
         viewMan.getRootPane()->addChildControl(display, ViewManTest::kEveryLayer, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~InfoRig()
     {

@@ -13,6 +13,7 @@
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/framework/MidiTestProduct.h"
 
@@ -67,7 +68,7 @@ struct RangeRig : MidiTest::Fixture {
         viewMan.setEditorSize(400.f, 300.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kLayers, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         range = new KT_View_MetaRange(&viewMan, { 100.f, 100.f, 107.f, 16.f });
         viewMan.getRootPane()->addChildControl(range, kLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);

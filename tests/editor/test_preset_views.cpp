@@ -24,6 +24,7 @@
 #include "Platform/KT_Platform.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "tests/support/TestLog.h"
 
@@ -145,7 +146,7 @@ struct PvRig {
         saver = place(new KT_View_PresetSaver(&viewMan, { 640.f, 10.f, 40.f, 16.f }));
         browser = place(new KT_View_PresetBrowser(&viewMan, { 640.f, 40.f, 200.f, 100.f }));
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~PvRig()
     {

@@ -12,6 +12,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -590,7 +591,7 @@ BOOST_AUTO_TEST_CASE(a_control_link_listing_finds_the_slider)
             const int32_t menu = r.e.viewMan.addSubMenu(0, "Linked Control 1", 0, false);
             r.e.viewMan.sendMessage(kObjControl, KT_View_Slider::kMsgListLinkable, menu,
                 c.current ? static_cast<KT_ViewControl*>(s) : nullptr);
-            const KT_MenuTable& table = r.e.viewMan.getMenuTable();
+            const KT_MenuTable& table = r.e.viewMan.menus().getTable();
             const std::vector<int32_t> items = table.itemsOf(menu);
             if (c.disposed) {
                 BOOST_TEST(items.empty());

@@ -15,6 +15,7 @@
 #include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"
@@ -76,7 +77,7 @@ struct DisplayTestEditor {
         BOOST_REQUIRE(display != nullptr);
         viewMan.getRootPane()->addChildControl(display, kDisplayTestLayers, false);
         editRoot->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~DisplayTestEditor() { viewMan.shutdown(); }
     int32_t add(int32_t module, const char* shortName, const char* longName, int32_t type,

@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -501,7 +502,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_switches_note_off_on_mouse_up)
 {
     KbdTestEditor e;
     KT_ScriptedMenuChoice script;
-    e.viewMan.setMenuPresenter(&script);
+    e.viewMan.menus().setPresenter(&script);
     script.chooseCommand(KT_View_KeyboardV2::kMenuNoteOffOnMouseUp);
     script.chooseCommand(KT_View_KeyboardV2::kMenuVertical);
     script.chooseCommand(KT_View_KeyboardV2::kMenuNoteOffOnMouseUp);

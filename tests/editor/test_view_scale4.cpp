@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Scale4.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -292,7 +293,7 @@ BOOST_AUTO_TEST_CASE(the_velocity_mode_is_a_line_of_its_own_and_a_menu_item)
     }
     Scl4TestEditor e;
     KT_ScriptedMenuChoice script;
-    e.viewMan.setMenuPresenter(&script);
+    e.viewMan.menus().setPresenter(&script);
     script.chooseCommand(KT_View_Scale4::kMenuSecondary);
     script.chooseCommand(KT_View_Scale4::kMenuSecondary);
     e.scale->buildEditMenu({ 30.f, 40.f }, true);
