@@ -31,6 +31,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/Presets/KT_View_PresetViews.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_CustomMenus.h"
@@ -1307,7 +1308,7 @@ template <typename Use> bool withBuiltSkin(Use&& use)
         viewMan.setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
         viewMan.registerBuiltIns();
         viewMan.clearControls();
-        viewMan.loadStickerFolders(ZARN_SKIN_IMAGES, 0);
+        viewMan.graphics().loadStickerFolders(ZARN_SKIN_IMAGES, 0);
         SkinBuilder builder(viewMan, view);
         built = builder.build();
         if (built)

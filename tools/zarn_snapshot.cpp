@@ -31,7 +31,9 @@
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_String.h"
@@ -264,7 +266,7 @@ public:
         popup.open(viewMan, x, y, screenWidth, screenHeight);
         // As the pointer rests on the first row when the menu opens under it.
         popup.hover(popup.rowAt(popup.width() / 2, KT_PopupMenu::kRowHeight / 2 + 4));
-        const KT_MenuTable& table = viewMan.getMenuTable();
+        const KT_MenuTable& table = viewMan.menus().getTable();
         subMenuFound = false;
         for (int r = 0; r < popup.rowCount(0) && !subMenu.empty() && !subMenuFound; ++r) {
             const KT_MenuItem* item = table.item(popup.itemOfRow(0, r));
@@ -418,7 +420,7 @@ int main(int argc, char** argv)
         if (options.scale > 0.f || options.width > 0.f)
             viewMan.setScale(options.scale > 0.f ? options.scale : viewMan.getScale());
         if (built && options.box == "base-latency")
-            viewMan.reportBaseLatencyEmergency();
+            viewMan.messageBoxes().reportBaseLatencyEmergency();
         else if (built && options.box == "save-preset")
             viewMan.openSavePresetDialog("Presets", "Warm Pad", 0);
         // A click on the button that opens the page to show.
@@ -433,7 +435,7 @@ int main(int argc, char** argv)
         for (int tick = 0; tick < 12; ++tick)
             viewMan.onTimer();
         // A queued box shows on the editor's next tick.
-        viewMan.tickMessageBoxes();
+        viewMan.messageBoxes().tick();
         viewMan.redrawAll();
         SnapshotMenu menu;
         int menuX = 0;
@@ -453,13 +455,13 @@ int main(int argc, char** argv)
             menu.screenWidth = viewMan.getContext()->getWidth();
             menu.screenHeight = viewMan.getContext()->getHeight();
             menu.subMenu = options.subMenu;
-            viewMan.setMenuPresenter(&menu);
+            viewMan.menus().setPresenter(&menu);
             // A right click as the window delivers it (device pixels): a control with a menu of
             // its own (the look switch) shows that one, the others their parameter menu.
             const KT_Point device { float(menuX), float(menuY) };
             viewMan.handleMouseDown(device, kSnapshotContextClick);
             viewMan.handleMouseUp(device);
-            viewMan.setMenuPresenter(nullptr);
+            viewMan.menus().setPresenter(nullptr);
             std::printf("menu of %s at %d, %d (view %g, %g)\n", options.menu.c_str(), menuX, menuY,
                 double(centre.x), double(centre.y));
             for (const std::string& row : menu.rows)
@@ -475,10 +477,10 @@ int main(int argc, char** argv)
         if (!built || context == nullptr) {
             std::fprintf(stderr, "zarn-snapshot: the editor could not be built\n");
             status = 1;
-        } else if (!viewMan.getLastMessage().empty()) {
+        } else if (!viewMan.messageBoxes().getLastMessage().empty()) {
             // The editor tells what went wrong (no skin, an empty one): no picture of it.
             std::fprintf(stderr, "zarn-snapshot: %s (data folder %s)\n",
-                viewMan.getLastMessage().c_str(), data.c_str());
+                viewMan.messageBoxes().getLastMessage().c_str(), data.c_str());
             status = 1;
         } else if (options.wireWeight >= 0
             && KT_View_WireIn::getWireWeight() != options.wireWeight) {

@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -354,9 +355,9 @@ bool KT_CompositeView::ensureCompositeGraphic()
         if (composite == nullptr) {
             if (mViewMan == nullptr)
                 return false;
-            composite = new KT_CompositeGraphic(mViewMan, mViewMan->getThemeId());
+            composite = new KT_CompositeGraphic(mViewMan, mViewMan->graphics().getCurrentTheme());
             composite->setName(mGraphicName);
-            mViewMan->addGraphic(composite);
+            mViewMan->graphics().add(composite);
         }
         mCompositeGraphic = composite;
     }

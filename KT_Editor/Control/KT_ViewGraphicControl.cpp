@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_GraphicFilters.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -80,8 +81,8 @@ KT_ViewGraphicControl::~KT_ViewGraphicControl()
     // Stacks outlive the control (the view manager owns them): their elements must not call a
     // deleted controller.
     KT_ViewMan* viewMan = editorViewMan();
-    for (KT_Tree* node = viewMan != nullptr ? viewMan->getGraphics() : nullptr; node != nullptr;
-         node = node->getNextSibling())
+    for (KT_Tree* node = viewMan != nullptr ? viewMan->graphics().getHead() : nullptr;
+         node != nullptr; node = node->getNextSibling())
         forEachElement(dynamic_cast<KT_View_StackGraphic*>(node), [this](KT_View_StackElement& e) {
             if (e.getController() == this)
                 e.setController(nullptr);
@@ -421,7 +422,7 @@ bool KT_ViewGraphicControl::mouseDown(const KT_Point& point, uint32_t modifiers)
             viewMan->addGraphicsMenuItems(graphics, gcCommand(kGcGraphicItem, 1));
         }
         viewMan->addMenuItem(0, gcCommand(kGcOwnItem, kActionNewStack), "New Stack", 0, 0, nullptr);
-        for (KT_Tree* node = viewMan->getGraphics(); node != nullptr;
+        for (KT_Tree* node = viewMan->graphics().getHead(); node != nullptr;
              node = node->getNextSibling()) {
             auto* stack = dynamic_cast<KT_View_StackGraphic*>(node);
             if (stack == nullptr)
@@ -554,7 +555,7 @@ bool KT_ViewGraphicControl::performMenu(
             auto* stack = new KT_View_StackGraphic(viewMan, 0);
             stack->setRoot(new KT_View_StackFolder());
             attachStack(stack);
-            viewMan->addGraphic(stack);
+            viewMan->graphics().add(stack);
             return true;
         }
         case kActionNewFolder:
@@ -574,7 +575,7 @@ bool KT_ViewGraphicControl::performMenu(
                 else if (std::strcmp(item->text, "hsv") == 0)
                     effect = new KT_View_StackHSV(viewMan, 0);
                 if (effect != nullptr) {
-                    viewMan->addGraphic(effect);
+                    viewMan->graphics().add(effect);
                     auto* image = new KT_View_StackImage();
                     image->setGraphic(effect, &mBounds);
                     addToStack(image);

@@ -4,7 +4,7 @@
  *
  * `KT_Graphic` is the base of every picture (vector shapes, images, film strips, composites,
  * stacks). Controls find graphics by name through the view manager's graphic list
- * (`KT_ViewMan::addGraphic`, which owns them; `KT_ViewMan::findGraphic`) and ask them to draw
+ * (`KT_GraphicStore::add`, which owns them; `KT_GraphicStore::find`) and ask them to draw
  * into a context at a rectangle, with a value (film strips pick their frame by it), a rotation and
  * an opacity. A graphic's children are graphics too (a film strip's frames, a composite's parts).
  *

@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
@@ -320,7 +321,7 @@ void KT_ViewPresetHost::showMessage(const std::string& title, const std::string&
     mLastMessageTitle = title;
     mLastMessageText = text;
     if (KT_ViewMan* editor = viewMan())
-        editor->showMessageBox(title.c_str(), text.c_str());
+        editor->messageBoxes().showBox(title.c_str(), text.c_str());
     else
         KT_STD::debugPrint("%s: %s", title.c_str(), text.c_str());
 }
@@ -339,17 +340,18 @@ int32_t KT_ViewPresetHost::askPresetExists(const std::string& fileName)
     }
     // The box does not block: this save stops here, and the answer runs it again.
     const auto [module, name] = *mRunningSave;
-    editor->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(editor, kPresetExistsTitle,
-        "A preset with that filename already exists!\n\nWhat do you want me to do?",
-        "Backup + Save", "Overwrite", "Cancel",
-        [this, module = module, name = name, fileName](int32_t answer) {
-            if (answer != 1 && answer != 2) {
-                KT_STD::debugPrint("saving '%s' cancelled", fileName.c_str());
-                return;
-            }
-            mChosenAnswer = std::make_pair(fileName, answer);
-            savePreset(module, name);
-        }));
+    editor->messageBoxes().showModal(
+        std::make_unique<KT_View_QuestionBox>(editor, kPresetExistsTitle,
+            "A preset with that filename already exists!\n\nWhat do you want me to do?",
+            "Backup + Save", "Overwrite", "Cancel",
+            [this, module = module, name = name, fileName](int32_t answer) {
+                if (answer != 1 && answer != 2) {
+                    KT_STD::debugPrint("saving '%s' cancelled", fileName.c_str());
+                    return;
+                }
+                mChosenAnswer = std::make_pair(fileName, answer);
+                savePreset(module, name);
+            }));
     return 0;
 }
 

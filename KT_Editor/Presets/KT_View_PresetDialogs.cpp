@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/Presets/KT_ViewPresetHost.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -87,7 +88,7 @@ public:
 private:
     void reopen()
     {
-        mViewMan->showModalMessageBox(
+        mViewMan->messageBoxes().showModal(
             std::make_unique<KT_View_SavePresetBox>(mViewMan, mModule, mTexts));
     }
 
@@ -176,7 +177,7 @@ void KT_View_SavePresetBox::show()
         // The field may outlive this box (until the next box's controls replace it): the press
         // finds the box that is shown now.
         field->setPressHook([viewMan = mViewMan, field] {
-            auto* box = dynamic_cast<KT_View_SavePresetBox*>(viewMan->getCurrentMessageBox());
+            auto* box = dynamic_cast<KT_View_SavePresetBox*>(viewMan->messageBoxes().getCurrent());
             if (box == nullptr || box->isClosed())
                 return;
             for (int32_t n = 0; n < kFieldCount; ++n)
@@ -224,9 +225,9 @@ bool KT_View_SavePresetBox::handleKey(int32_t keyCode, uint32_t modifiers, const
         if (isMultiLineField(mFocus) && (modifiers & KT_View_TextField::kModControl) == 0
             && mFields[size_t(mFocus)] != nullptr)
             return mFields[size_t(mFocus)]->typeKey(keyCode, modifiers, text);
-        return mViewMan->answerMessageBox(kConfirmCommand);
+        return mViewMan->messageBoxes().answer(kConfirmCommand);
     case KT_View_TextField::kKeyEscape:
-        return mViewMan->answerMessageBox(kAbortCommand);
+        return mViewMan->messageBoxes().answer(kAbortCommand);
     default:
         return mFields[size_t(mFocus)] != nullptr
             && mFields[size_t(mFocus)]->typeKey(keyCode, modifiers, text);
@@ -249,7 +250,7 @@ void KT_View_SavePresetBox::onConfirmButtonClicked()
     if (const char* why = whyNameRefused(name)) {
         const std::string shown = oneLine(saveCut(name, kSaveShownNameBytes));
         KT_STD::debugPrint("Save Preset: name '%s' refused: %s", shown.c_str(), why);
-        mViewMan->showModalMessageBox(std::make_unique<SaveRefusalBox>(
+        mViewMan->messageBoxes().showModal(std::make_unique<SaveRefusalBox>(
             mViewMan, "The name '" + shown + "' can't be used: " + why + ".", mModule, texts));
         return;
     }
@@ -293,9 +294,9 @@ void KT_ViewMan::openSavePresetDialog(const char* module, const char* presetName
     // One dialog at a time: an open text input or save box goes first.
     if (mTextField != nullptr)
         cancelTextInput();
-    if (auto* open = dynamic_cast<KT_View_SavePresetBox*>(mCurrentMessageBox.get()))
+    if (auto* open = dynamic_cast<KT_View_SavePresetBox*>(mMessageBoxes->getCurrent()))
         if (!open->isClosed())
-            answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
+            mMessageBoxes->answer(KT_View_BaseModalMessageBox::kAbortCommand);
 
     KT_View_SavePresetBox::Texts texts;
     const std::string name = presetName != nullptr
@@ -318,7 +319,7 @@ void KT_ViewMan::openSavePresetDialog(const char* module, const char* presetName
     const std::string selected = vi != nullptr && !vi->getSelectedModuleName().empty()
         ? vi->getSelectedModuleName()
         : std::string(kSaveDefaultModule);
-    showModalMessageBox(std::make_unique<KT_View_SavePresetBox>(this, selected, texts));
+    mMessageBoxes->showModal(std::make_unique<KT_View_SavePresetBox>(this, selected, texts));
     // Shown now when no other box is up.
-    tickMessageBoxes();
+    mMessageBoxes->tick();
 }

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Files/Presets/ModulePresetList.h"
@@ -475,8 +476,8 @@ bool KT_View_PresetManager::performMenu(
         const std::string text
             = "Move the folder '" + folder->getName() + "' with its presets to the Trash?";
         const path doomed = mMenuFolderPath;
-        viewMan->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(viewMan, "Delete Folder",
-            text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
+        viewMan->messageBoxes().showModal(std::make_unique<KT_View_QuestionBox>(viewMan,
+            "Delete Folder", text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
                 if (answer != 1)
                     return;
                 ModulePresetList* target = presetList();

@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -79,12 +80,12 @@ bool KT_View_PresetSelector::runOperation(const char* what, const std::function<
         if (KT_ViewMan* viewMan = editorViewMan()) {
             const std::string text = std::string("The preset could not be changed (") + what
                 + "): " + e.what() + ". Nothing else was changed.";
-            viewMan->showMessageBox(kFailedTitle, text.c_str());
+            viewMan->messageBoxes().showBox(kFailedTitle, text.c_str());
         }
     } catch (...) {
         KT_STD::debugPrint("%s: %s failed", getName(), what);
         if (KT_ViewMan* viewMan = editorViewMan())
-            viewMan->showMessageBox(kFailedTitle, "The preset could not be changed.");
+            viewMan->messageBoxes().showBox(kFailedTitle, "The preset could not be changed.");
     }
     return false;
 }
@@ -101,7 +102,7 @@ bool KT_View_PresetSelector::libraryWritable()
     // The real reason: a locked or unopenable database is not "busy indexing".
     const std::string problem = list->getDatabaseProblem();
     if (KT_ViewMan* viewMan = editorViewMan())
-        viewMan->showMessageBox(kFailedTitle,
+        viewMan->messageBoxes().showBox(kFailedTitle,
             (problem.empty() ? std::string("The preset library is busy (it is being read or "
                                            "indexed). Try again when it is ready; nothing was "
                                            "changed.")
@@ -282,8 +283,8 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
             ? "Move the preset '" + items.front()->getName() + "' to the Trash?"
             : "Move the " + std::to_string(items.size()) + " presets to the Trash?";
         const std::vector<std::filesystem::path> doomed = mMenuFiles;
-        viewMan->showModalMessageBox(std::make_unique<KT_View_QuestionBox>(viewMan, "Delete Preset",
-            text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
+        viewMan->messageBoxes().showModal(std::make_unique<KT_View_QuestionBox>(viewMan,
+            "Delete Preset", text.c_str(), "Delete", "", "Cancel", [this, doomed](int32_t answer) {
                 ModulePresetList* target = presetList();
                 if (answer != 1 || target == nullptr || !libraryWritable())
                     return;
@@ -332,7 +333,7 @@ void KT_View_PresetSelector::performPresetCommand(int32_t command)
         PresetFolder* folder
             = root != nullptr ? root->findFolderByPath(mMenuFolders[at], true) : nullptr;
         if (folder == nullptr || folder->asFileFolder() == nullptr) {
-            viewMan->showMessageBox(
+            viewMan->messageBoxes().showBox(
                 kFailedTitle, "The folder is no longer in the library; nothing was changed.");
             return;
         }

@@ -11,6 +11,11 @@
 #include "KT_Editor/Controls/Panes/KT_WirePaint.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_PageBuilder.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
@@ -147,6 +152,11 @@ bool namesProduct(const KT_PluginInfo& info)
 
 KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     : mViewInterface(viewInterface)
+    , mUndoHistory(std::make_unique<KT_UndoHistory>(*this))
+    , mGraphicStore(std::make_unique<KT_GraphicStore>(*this))
+    , mMessageBoxes(std::make_unique<KT_MessageBoxes>(*this))
+    , mPageBuilder(std::make_unique<KT_PageBuilder>(*this))
+    , mMenus(std::make_unique<KT_ViewMenus>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;
@@ -276,7 +286,7 @@ bool KT_ViewMan::initialize(KT_Rect& area)
             mViewInterface->createModulePresetList("Presets", 0);
         chooseGraphicsGamma();
         chooseGuiScale();
-        loadStickerFolders(nullptr, 0);
+        mGraphicStore->loadStickerFolders(nullptr, 0);
         collectThemes();
 
         makeEditRoot({ 0.f, 0.f, mRootBounds.w, mRootBounds.h });
@@ -407,9 +417,7 @@ void KT_ViewMan::shutdown()
     mTimerChain = nullptr;
     mFocusControl = nullptr;
     closeTextInputs();
-    mMessageBoxQueue.clear();
-    mCurrentMessageBox.reset();
-    mMessagePane = nullptr;
+    mMessageBoxes->clear();
     forgetControls(nullptr);
     mPriorityControls.reset();
     mPriorityControls2.reset();
@@ -425,7 +433,7 @@ void KT_ViewMan::shutdown()
     mEditRoot = nullptr;
     mRootPane = nullptr;
     delete root;
-    deleteGraphics();
+    mGraphicStore->deleteAll();
     KT_NamedColour* colours = mColours;
     mColours = nullptr;
     delete colours;

@@ -58,6 +58,11 @@ class KT_MenuPresenter;
 class KT_ViewControl;
 class KT_View_Interface;
 class KT_View_TextField;
+class KT_UndoHistory;
+class KT_GraphicStore;
+class KT_MessageBoxes;
+class KT_PageBuilder;
+class KT_ViewMenus;
 
 /** The open editors of one product in this process, and its view preferences. */
 struct KT_ViewInstanceRecord {
@@ -176,6 +181,8 @@ public:
     void setClipRect(const KT_Rect* rect);
     /** Redraws leave this area out while its width is positive; null clears. */
     void setExcludedRect(const KT_Rect* rect);
+    /** Whether a dirty slot holds a rectangle the next redraw draws. */
+    bool hasDirtyRects() const { return mHasDirty; }
     /** Dirty slot `i` (0 to 7); an empty slot has an area below 1. */
     const KT_Rect& getDirtyRect(int32_t i) const { return mDirtyRects[i]; }
     /** Device pixels put to the window by the last `redraw` pass and by the last tick. */
@@ -219,19 +226,12 @@ public:
     /** Forwards to the registry (which deletes a refused duplicate). */
     KT_ValueToStringObject* registerValueToString(KT_ValueToStringObject* formatter);
     KT_ValueToStringObject* findValueToString(const char* name) const;
-    /** Lays out a control for every shown parameter of module `module` inside `parent`. */
+    /** The process-wide control registry (null once the last editor shut it down). */
+    KT_View_ControlsRegistrar* getRegistry() const { return mRegistry; }
+    /** The generated skin's pages (`KT_PageBuilder`). */
+    KT_PageBuilder& pageBuilder() { return *mPageBuilder; }
+    /** `KT_PageBuilder::createControlsForModule`, as the control base's edit menu calls it. */
     void createControlsForModule(KT_ViewControl* parent, int32_t module);
-    /**
-     * The generated skin's pages: a backdrop "Pane" ("Pages") in `parent` at its corner, and on
-     * it one "Pane" per module with something to show, named by the module's short name, with a
-     * "Label" of its display name, the controls of `createControlsForModule`, then a "Meter"
-     * for each meter, a "Display" for each parameter reference and a control for each
-     * automatable parameter the grid leaves out. The pages lie in columns; the backdrop takes
-     * their size. Every control gets a name of its own that a skin line can hold (a page whose
-     * module's name cannot be one gets a number after it, logged). Answers the backdrop (null
-     * without a view interface or registry).
-     */
-    KT_ViewControl* buildModulePages(KT_ViewControl* parent);
     /** Registers a control with the view's object host; without a parent it becomes the root or
      *  a later sibling of the root. Timer and info-line controls rebuild their chains. */
     void addControl(KT_ViewControl* control, KT_ViewControl* parent);
@@ -246,62 +246,11 @@ public:
     void setFocusControl(KT_ViewControl* control) { mFocusControl = control; }
     KT_ObjectHost* getObjectHost() const { return mObjectHost.get(); }
 
-    // ---- colours and graphics ----
-    // The graphic list (KT_ViewManGraphics.cpp): the view owns every graphic added; lookups by
-    // name take the current theme's graphic first, then one common to all themes (theme 0).
-    /** Registers the graphic with the object host and appends it to the list (the first becomes
-     *  the head); null is ignored. */
-    void addGraphic(KT_Graphic* graphic);
-    /** The graphic named `name` of the current theme, else of theme 0; null (also for null). */
+    // ---- graphics (`KT_GraphicStore`: the graphic list and the image folders) ----
+    KT_GraphicStore& graphics() { return *mGraphicStore; }
+    const KT_GraphicStore& graphics() const { return *mGraphicStore; }
+    /** `KT_GraphicStore::find`, as the control base looks graphics up. */
     KT_Graphic* findGraphic(const char* name) const;
-    /** The first graphic of exactly that name and theme id (depth first), or null. */
-    KT_Graphic* findGraphicInList(const char* name, int32_t themeId) const;
-    /** The head of the graphic list (a tree: first child, next sibling); null when empty. */
-    KT_Graphic* getGraphics() const { return mGraphics; }
-    /** Every graphic reloads its image (after a gamma change); true when any will. */
-    bool reloadGraphics();
-    /** The theme being loaded (0: none): graphics created now take it as their theme id. */
-    int32_t getCurrentTheme() const { return mCurrentTheme; }
-    void setCurrentTheme(int32_t theme) { mCurrentTheme = theme; }
-    int32_t getThemeId() const { return mCurrentTheme; }
-
-    // ---- image folders (KT_ViewManImages.cpp) ----
-    /** An image-folder scan enters sub-folders this deep at most (the images folder is 1). */
-    static constexpr int32_t kImageScanDepth = 8;
-    /** Entries of one folder a scan looks at, and image files one scan takes, at most. */
-    static constexpr int32_t kImageScanEntries = 4096;
-    static constexpr int32_t kImageScanFiles = 10000;
-    /**
-     * Makes graphics of the images of `folder` (null: the images folder) with theme `themeId`,
-     * each folder's entries in name order: the PNG files directly inside it; of each direct
-     * sub-folder its PNG files, its "Animations" and "Stickers" sub-folders giving one film strip
-     * each (named after the folder, its PNG files as frames) and the other sub-folders only when
-     * named after the current skin (`getSkinFolderName`); deeper folders as their parents.
-     * Symbolic links are not followed; a folder that cannot be listed is skipped.
-     */
-    void loadStickerFolders(const char* folder, int32_t themeId);
-    /** A new image graphic for the file (not registered); null, logged, when the path or the
-     *  file name does not fit. */
-    KT_AGG_Graphic* createGraphicFromFile(const char* path, const char* fileName, int32_t themeId);
-    /** The name a skin's image folder has: the skin script's file name without ".txt", or the
-     *  product's name before a skin is loaded. */
-    std::string getSkinFolderName() const;
-
-protected:
-    /** One folder of `loadStickerFolders`: `accept` whether its own PNG files are taken,
-     *  `strip` the film strip its files join (at depth 3). */
-    void scanImageFolder(const std::string& folder, const std::string& name, int32_t depth,
-        bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft);
-    /** Deletes the graphic list (at shutdown, before the colours the graphics refer to). */
-    void deleteGraphics();
-
-    KT_Graphic* mGraphics = nullptr;
-    /** The last graphic appended, so appending does not walk the list. */
-    KT_Graphic* mGraphicsTail = nullptr;
-    int32_t mCurrentTheme = 0;
-
-public:
-    // ---- end of colours and graphics ----
 
     // ---- edit-mode switches ----
     // The switches of the skin editor (KT_ViewManEditMode.cpp), offered by the root view's edit
@@ -439,33 +388,12 @@ public:
     void clearSelection();
     KT_ViewControl* getSelectionHead() const { return mSelectionHead; }
 
-    // Undo steps (KT_ViewManUndo.cpp). Records of a running gesture gather in the pending
-    // group; ending it keeps the group as the latest step when a record changed something. The
-    // history holds the done steps first, then the undone ones; undo and redo walk between them.
-    /** The number of steps kept; the oldest goes first. */
-    static constexpr size_t kUndoSteps = 10;
-    /** Adds a record to the pending group (made when none is pending) and runs its `begin`. */
+    // ---- undo steps (`KT_UndoHistory`, KT_UndoHistory.cpp) ----
+    KT_UndoHistory& undoHistory() { return *mUndoHistory; }
+    const KT_UndoHistory& undoHistory() const { return *mUndoHistory; }
+    /** `KT_UndoHistory::add` and `commit`, as the control base's gesture wrappers call them. */
     void addUndoObject(std::unique_ptr<KT_UndoObject> record);
-    /** Ends the pending group: kept as the latest step when a record changed (the undone steps
-     *  go, and only the last `kUndoSteps` stay), else dropped (logged). Clears the deferrals of
-     *  key moves and wheel gestures, then updates the undo buttons. */
     void commitUndo();
-    /** The pending group, or null. */
-    const KT_UndoGroup* getPendingUndo() const { return mPendingUndo.get(); }
-    /** The kept steps, oldest first. */
-    const std::deque<std::unique_ptr<KT_UndoGroup>>& getUndoHistory() const { return mUndoHistory; }
-    /** Takes back the latest done step (a running key-move series is committed first). */
-    void undo();
-    /** Does the first undone step again. */
-    void redo();
-    /** The step `undo` would take back, or -1; the step `redo` would do again, or -1. */
-    int32_t getUndoStepIndex() const;
-    int32_t getRedoStepIndex() const;
-    /** Deletes the pending group and the whole history; updates the buttons. */
-    void flushUndoHistory();
-    /** "UndoButton" and "RedoButton" show the graphics "UndoHighlight" and "RedoHighlight" in
-     *  their first graphic slot while a step can be undone or redone, and none otherwise. */
-    void updateUndoButtons();
     bool hasMultiSelection() const;
     /** Drag selection: a shift-click's selection state painted over the siblings dragged over. */
     bool isPaintSelectOn() const { return mPaintSelect; }
@@ -568,46 +496,9 @@ protected:
 public:
     // ---- end of text input ----
 
-    // ---- message boxes and the message pane (KT_ViewManMessages.cpp) ----
-    // Boxes wait in a queue; the tick shows the first (`init`, then `show`; a box whose controls
-    // cannot be bound is deleted unshown) and deletes it once closed, then takes the next one.
-    /** Appends a box to the queue (null is ignored). */
-    void showModalMessageBox(std::unique_ptr<KT_View_IModalMessageBox> box);
-    /** A one-button box with the title and text (also kept as the last message and logged). */
-    void showMessageBox(const char* title, const char* text);
-    /** The audio side reset the base latency: the notice is queued and the preference
-     *  "AudioPrefs"/"BaseLatencyBuffer16" becomes "YES". */
-    void reportBaseLatencyEmergency();
-    /** The box shown now, or null. */
-    KT_View_IModalMessageBox* getCurrentMessageBox() const { return mCurrentMessageBox.get(); }
-    size_t getQueuedMessageBoxCount() const { return mMessageBoxQueue.size(); }
-    /** The boxes' button commands: 'mmCC' confirms, 'mmAC' aborts, 'mmDC' disagrees, each
-     *  followed by the box's `close`; false (nothing done) without a box or for another code. */
-    bool answerMessageBox(uint32_t code);
-    /** One tick of the queue (the timer runs it). */
-    void tickMessageBoxes();
-    /** The blocker pane "ModalMessageBlockerPane": found, or made hidden over the editor (a
-     *  "Pane" of the root pane's bounds in "trans black", priority 40, not written with the
-     *  skin). Null without a tree. */
-    KT_ViewControl* createOverlayPane();
-    /** Takes the last box's controls out of the blocker pane (deleted). */
-    void removeModalBoxPane();
-    /** Adds "defaultBackground", "defaultBorder" and "defaultText" when the skin has not. */
-    void ensureDefaultColours();
-    /** The pane "MsgPane" with `text` ("unspecified error" for null), a support line and the
-     *  product name, for an editor that cannot be built; with `centre` moved to the middle of
-     *  the editor. Beside the skin's controls, never written with them. Also kept and logged. */
-    void showMessage(const char* text, bool centre);
-    /** The pane's product line ("Message3") once a message pane was shown, else null. */
-    KT_ViewControl* getMessagePane() const { return mMessagePane; }
-
-protected:
-    std::deque<std::unique_ptr<KT_View_IModalMessageBox>> mMessageBoxQueue;
-    std::unique_ptr<KT_View_IModalMessageBox> mCurrentMessageBox;
-    KT_ViewControl* mMessagePane = nullptr;
-
-public:
-    // ---- end of message boxes ----
+    // ---- message boxes and the message pane (`KT_MessageBoxes`) ----
+    KT_MessageBoxes& messageBoxes() { return *mMessageBoxes; }
+    const KT_MessageBoxes& messageBoxes() const { return *mMessageBoxes; }
 
     // ---- services the view interface calls (KT_ViewManServices.cpp) ---------------------------
     /** A running id for each new GUI object of this editor (1, 2, ...). */
@@ -632,60 +523,24 @@ public:
     virtual void receiveCom(const char* subject, const char* body);
     bool isPresetNameRefreshPending() const { return mPresetNameRefreshPending; }
 
-    // ---- menus ----
-    // Popup menus (KT_ViewManMenus.cpp): a control begins a menu, adds items and sub-menus into
-    // the view manager's table (`KT_MenuTable`), and `showMenu` has it shown; the chosen item goes
-    // back to the owner's `performMenu`. Who shows it is a `KT_MenuPresenter`: the window's X11
-    // popup, or a scripted choice (tests, tools); without one nothing is chosen.
+    // ---- menus (`KT_ViewMenus`) ----
+    KT_ViewMenus& menus() { return *mMenus; }
+    const KT_ViewMenus& menus() const { return *mMenus; }
     /** Menu ids controls pass to `beginMenu`: their own menus, and the edit menu. */
     static constexpr int32_t kMenuOwn = 0;
     static constexpr int32_t kMenuEdit = 0x7FFFFFFF;
-    /** Keeps the owner and the point (view units), starts the table; answers "MainMenu". */
+    /** The menu calls of the control base and the controls, handed to `KT_ViewMenus` (`begin`,
+     *  `addItem`, `addSubMenu`, `sort`, `show`, `end`, `addGraphicsItems`). */
     const char* beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value);
-    /** An item of sub-menu `menu` (0 the top): its number, 0 for a dropped separator. */
     int32_t addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
         uint32_t flags, const void* object);
-    /** A sub-menu entry in `parent`: the new sub-menu's number. */
     int32_t addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText);
-    /** Menus keep the order they were built in (logged). */
     void sortMenus();
-    /** Shows the built menu (its presenter chooses), hands the choice to `performMenuItem`, then
-     *  ends the menu. Answers the owner's answer (false when nothing was chosen or no menu was
-     *  begun). A presenter that answers later (the window's popup) leaves the menu open and
-     *  pending: this answers true at once, and the choice reaches the owner through
-     *  `answerMenu` on a later tick, so no caller may count on the choice having been made when
-     *  this returns. */
-    virtual bool showMenu(int32_t preselect = 0);
-    /** The pending menu's answer (0: none): to its owner as `showMenu` hands it, then the menu
-     *  ends. Ignored without a pending menu. */
-    void answerMenu(int32_t choice);
-    /** Closes a pending menu unanswered (its owner hears "nothing chosen"); a menu opened while
-     *  one is pending, the editor closing and the host closing the view come here. */
-    void closeMenu();
-    /** True while a shown menu waits for its answer. */
-    bool isMenuPending() const { return mMenuPending; }
-    /** The chosen item to its owner, or with `kMenuToSelection` on a selected owner to every
-     *  selected control (the first that takes it answers). Number 0: nothing chosen. */
-    bool performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
-        int32_t number, const KT_MenuItem* item);
-    /** Frees the copied texts and forgets the owner. */
+    bool showMenu(int32_t preselect = 0);
     void endMenu();
-    /** One item per row of the command table: its name, the command, the row as object. */
-    void addMainMenuCommands(int32_t menu, int32_t command);
-    /** One sub-menu per graphic category 1 to 8, then one item per listed graphic (its name,
-     *  the command, the graphic as object and data) in its category's sub-menu. */
     void addGraphicsMenuItems(int32_t menu, int32_t command);
-    /** The play-mode parameter menu of a control (lock, MIDI learn, wheel raster) at `point`
-     *  (view units), shown at once; false when the control offers nothing. */
-    bool openParameterMenu(KT_ViewControl* control, const KT_Point& point);
-    const KT_MenuTable& getMenuTable() const { return *mMenuTable; }
     /** The edit menu's "Rename Control": the text input on the control's name. */
     void renameControl(KT_ViewControl* control) { openRenameInput(control); }
-    KT_ViewControl* getMenuOwner() const { return mMenuOwner; }
-    KT_Point getMenuPoint() const { return mMenuPoint; }
-    /** Who shows menus; null: nothing is chosen. Not owned. */
-    void setMenuPresenter(KT_MenuPresenter* presenter);
-    KT_MenuPresenter* getMenuPresenter() const { return mMenuPresenter; }
 
     // ---- commands, MIDI learn, scale, clipboard ----
     // (KT_ViewManCommands.cpp) The view commands by their four-character codes; the MIDI learn
@@ -808,16 +663,6 @@ protected:
     /** Tells every object of the view's host (a broadcast from the root control). */
     void broadcastToObjects(int32_t code, int32_t argument, void* pointer);
 
-    std::unique_ptr<KT_MenuTable> mMenuTable = std::make_unique<KT_MenuTable>();
-    KT_ViewControl* mMenuOwner = nullptr;
-    KT_Point mMenuPoint {};
-    bool mMenuOpen = false;
-    /** The choice to the owner (`performMenuItem`), then the menu ends unless the owner began
-     *  another meanwhile. */
-    bool deliverMenu(int32_t choice);
-    /** The shown menu waits for `answerMenu`. */
-    bool mMenuPending = false;
-    KT_MenuPresenter* mMenuPresenter = nullptr;
     int32_t mMidiLearnGroup[kMidiLearnGroupSize] {};
     int32_t mMidiLearnCount = 0;
     KT_Clipboard* mClipboard = nullptr;
@@ -1055,6 +900,8 @@ public:
         mCurrentScriptPath = path != nullptr ? path : "";
     }
     const std::string& getSkinName() const { return mSkinName; }
+    /** The product's name (the plug-in information's, "Zarn" before it is set). */
+    const std::string& getProductName() const { return mProductName; }
     /** "<script folder><product>.txt" (a reload of a plain script changes it); empty until
      *  `initialize` made it. */
     const std::string& getSkinPath() const { return mSkinPath; }
@@ -1075,11 +922,6 @@ public:
     bool isEditMode() const { return mEditMode; }
     /** While `reloadSkin` rebuilds the controls. */
     bool isDrawingSuspended() const { return mAbsolutelyNoDrawing; }
-    /** Tells the user that the skin cannot be read: logged and kept; the stand-in of an editor
-     *  without pages draws it under the product's name (`showMessage` with a centre flag shows
-     *  the message pane instead). */
-    void showMessage(const char* text);
-    const std::string& getLastMessage() const { return mLastMessage; }
 
 protected:
     enum class ScriptFile : int32_t { kRead, kMissing, kEmpty, kTooLarge };
@@ -1119,7 +961,6 @@ protected:
     std::string mInjectPath;
     std::string mCurrentScriptPath;
     std::string mSkinName;
-    std::string mLastMessage;
     int32_t mGraphicsGamma = kNeutralGamma;
     bool mSkinEditingAvailable = false;
     bool mEditMode = false;
@@ -1233,6 +1074,12 @@ protected:
     void releaseInstanceRecord();
 
     KT_View_Interface* mViewInterface;
+    // The collaborators (each header states its job and thread contract).
+    std::unique_ptr<KT_UndoHistory> mUndoHistory;
+    std::unique_ptr<KT_GraphicStore> mGraphicStore;
+    std::unique_ptr<KT_MessageBoxes> mMessageBoxes;
+    std::unique_ptr<KT_PageBuilder> mPageBuilder;
+    std::unique_ptr<KT_ViewMenus> mMenus;
     std::unique_ptr<KT_ObjectHost> mObjectHost;
     std::unique_ptr<KT_AudioMan> mViewAudioMan;
     KT_View_ControlsRegistrar* mRegistry = nullptr;
@@ -1283,14 +1130,10 @@ protected:
     bool mInDrag = false;
     bool mHoverAccepted = false;
     bool mTimedSetupPending = false;
-    bool mKeyMoveDeferred = false;
-    bool mGestureDeferred = false;
     bool mPaintSelect = false;
     bool mPaintSelectActive = false;
     bool mPaintSelectValue = false;
     bool mCloneLinked = false;
-    std::unique_ptr<KT_UndoGroup> mPendingUndo;
-    std::deque<std::unique_ptr<KT_UndoGroup>> mUndoHistory;
 
     KT_ViewControl* mRootControl = nullptr;
     KT_ViewControl* mFocusControl = nullptr;

@@ -2,6 +2,7 @@
 // same point within the double-click time make one.
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
 bool KT_ViewMan::handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, int64_t timeMs)
 {
@@ -18,7 +19,7 @@ bool KT_ViewMan::handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, in
     const bool tracking = handleMouseDown(p, modifiers);
     // A menu the press opened holds the pointer now (its release goes to the menu): the
     // control's gesture ends here, where it began, and nothing drags.
-    if (tracking && mMenuPending) {
+    if (tracking && mMenus->isPending()) {
         handleMouseUp(p);
         return false;
     }

@@ -2,12 +2,14 @@
 // links and folders opened by the desktop, the GUI scale and the clipboard.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 
@@ -184,10 +186,10 @@ bool KT_ViewMan::performCommand(uint32_t code, const char* text, uint32_t modifi
         return true;
     }
     case cmdCode("undo"):
-        undo();
+        mUndoHistory->undo();
         return true;
     case cmdCode("redo"):
-        redo();
+        mUndoHistory->redo();
         return true;
     case cmdCode("xfrm"):
         return transformSelection();
@@ -212,7 +214,7 @@ bool KT_ViewMan::performCommand(uint32_t code, const char* text, uint32_t modifi
     case cmdCode("mmCC"):
     case cmdCode("mmDC"):
     case cmdCode("mmAC"):
-        return answerMessageBox(code);
+        return mMessageBoxes->answer(code);
     case cmdCode("tgsj"):
     case cmdCode("tgef"):
     case cmdCode("tgti"): {

@@ -3,12 +3,15 @@
 // and the keys (text input, edit-mode hot keys, tracked control, arrow-key navigation, focus).
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -134,12 +137,8 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
     }
     // A menu waiting for its answer for a control that goes closes without a word to it (one
     // being answered now is ended by its delivery, which still uses the table's texts).
-    if (mMenuPending && gone(mMenuOwner)) {
-        if (mMenuPresenter != nullptr)
-            mMenuPresenter->cancelMenu();
-        mMenuPending = false;
-        endMenu();
-    }
+    if (mMenus->isPending() && gone(mMenus->getOwner()))
+        mMenus->dropPending();
     if (gone(mHoverControl)) {
         mHoverControl = nullptr;
         mHoverAccepted = false;
@@ -157,23 +156,30 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
     // Records must not outlive the controls they name.
     if (!dropRecords)
         return;
-    if (mPendingUndo != nullptr && (subtree == nullptr || mPendingUndo->refersTo(subtree)))
-        mPendingUndo.reset();
-    for (auto it = mUndoHistory.begin(); it != mUndoHistory.end();)
-        it = subtree == nullptr || (*it)->refersTo(subtree) ? mUndoHistory.erase(it) : it + 1;
+    mUndoHistory->forget(subtree);
 }
 
 void KT_ViewMan::commitPendingUndo()
 {
-    mKeyMoveDeferred = false;
-    commitUndo();
+    mUndoHistory->setKeyMoveDeferred(false);
+    mUndoHistory->commit();
+}
+
+void KT_ViewMan::addUndoObject(std::unique_ptr<KT_UndoObject> record)
+{
+    mUndoHistory->add(std::move(record));
+}
+
+void KT_ViewMan::commitUndo()
+{
+    mUndoHistory->commit();
 }
 
 // ---- tracked, wheel and selected controls -------------------------------------------------------
 
 void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
 {
-    if (mKeyMoveDeferred || mGestureDeferred)
+    if (mUndoHistory->isKeyMoveDeferred() || mUndoHistory->isGestureDeferred())
         commitPendingUndo();
     if (mRootControl == nullptr)
         return;
@@ -201,7 +207,7 @@ void KT_ViewMan::setWheelControl(KT_ViewControl* control)
     mWheelCountdown = control != nullptr ? kWheelGestureTicks : 0;
     // The steps of a wheel gesture gather in one pending group, which the control's end of
     // wheel commits.
-    mGestureDeferred = control != nullptr;
+    mUndoHistory->setGestureDeferred(control != nullptr);
 }
 
 void KT_ViewMan::tickWheelGesture()
@@ -332,7 +338,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     // A context click the control left alone opens its parameter menu.
     if (!mMouseDown && (modifiers & kEvtWindowsKey) != 0 && mTrackedControl == tracked
         && !tracked->isInEditMode())
-        openParameterMenu(tracked, p);
+        mMenus->openParameterMenu(tracked, p);
     // The control's handler may have deleted or replaced it.
     if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
         if (const ParameterInfo* record = tracked->getParamInfo(0)) {
@@ -516,7 +522,7 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
                     setWheelControl(hit);
             }
         }
-        if (!mGestureDeferred)
+        if (!mUndoHistory->isGestureDeferred())
             commitPendingUndo();
     }
     mEventGuard = false;
@@ -585,15 +591,15 @@ bool KT_ViewMan::pressEditKey(int32_t keyCode, uint32_t modifiers)
 {
     if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
         if (keyCode == 'u')
-            undo();
+            mUndoHistory->undo();
         else
-            redo();
+            mUndoHistory->redo();
         return true;
     }
     if (!mSkinEditingAvailable)
         return false;
     const bool taken = handleEditModeKey(keyCode, modifiers);
-    if (!mKeyMoveDeferred)
+    if (!mUndoHistory->isKeyMoveDeferred())
         commitPendingUndo();
     if (mHasDirty)
         redraw(nullptr);
@@ -608,9 +614,9 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
     if (mEventsBlocked)
         return handleTextInputKey(keyCode, modifiers);
     // Escape answers an open box that can be cancelled.
-    if (keyCode == 27 && mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
-        && mCurrentMessageBox->hasAbortButton())
-        return answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
+    const KT_View_IModalMessageBox* box = mMessageBoxes->getCurrent();
+    if (keyCode == 27 && box != nullptr && !box->isClosed() && box->hasAbortButton())
+        return mMessageBoxes->answer(KT_View_BaseModalMessageBox::kAbortCommand);
     if (mEventGuard) {
         KT_STD::debugPrint("not taking Key Event");
         return false;
@@ -645,7 +651,7 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
     switch (keyCode) {
     case 8:
         if (mSelectionHead != nullptr) {
-            if (mKeyMoveDeferred)
+            if (mUndoHistory->isKeyMoveDeferred())
                 commitPendingUndo();
             deleteControl(mSelectionHead);
             // The deletion happens as its record is committed.
@@ -692,9 +698,9 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
         if (mSelectionHead == nullptr)
             return true;
         // The first move of a series opens the group its later moves join.
-        if (!mKeyMoveDeferred)
+        if (!mUndoHistory->isKeyMoveDeferred())
             KT_ControlEditing(*mSelectionHead).pushEditUndo("move", 1, false, false);
-        mKeyMoveDeferred = true;
+        mUndoHistory->setKeyMoveDeferred(true);
         const float* d = kMoves[keyCode - 28];
         mSelectionHead->moveBy(d[0], d[1], false, true);
         return true;

@@ -2,6 +2,7 @@
 // the timer chain and the image-loading passes. Controls only mark rectangles dirty; the tick
 // draws each dirty rectangle (aligned outward to device pixels) and puts only that to the window.
 
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -382,10 +383,11 @@ void KT_ViewMan::drawStandIn(const KT_Rect& area)
         c.setFontSize(20.f);
         c.drawText(version, { panel.x + 30.f, panel.y + 84.f, panel.w - 60.f, 28.f }, 0, 0);
     }
-    if (!mLastMessage.empty()) {
+    const std::string& message = mMessageBoxes->getLastMessage();
+    if (!message.empty()) {
         c.setColour(kAccent);
         c.setFontSize(16.f);
-        c.drawText(mLastMessage.c_str(),
+        c.drawText(message.c_str(),
             { panel.x + 30.f, panel.y + panel.h + 16.f, panel.w - 60.f, 24.f }, 0, 0);
     }
     c.setTextAntialiasing(smoothText);
@@ -444,7 +446,7 @@ void KT_ViewMan::onTimer()
         rebuildTimerChain();
     tickWheelGesture();
     tickPresetSteps();
-    tickMessageBoxes();
+    mMessageBoxes->tick();
     for (KT_ViewControl* control = mTimerChain; control != nullptr;
          control = control->mNextInTimerChain) {
         if (control->mInTimer) {

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_LogBudget.h"
@@ -152,16 +153,16 @@ KT_ParameterPort* findPortByParameterName(const KT_ViewControl& control, const c
  */
 KT_Graphic* createGraphicOfType(KT_ViewMan& view, const char* type, const char* name)
 {
-    if (KT_Shape* shape = KT_Shape::create(type, &view, view.getThemeId()))
+    if (KT_Shape* shape = KT_Shape::create(type, &view, view.graphics().getCurrentTheme()))
         return shape;
     if (std::strcmp(type, "comp") == 0)
-        return new KT_CompositeGraphic(&view, view.getThemeId());
+        return new KT_CompositeGraphic(&view, view.graphics().getCurrentTheme());
     if (std::strcmp(type, "stack") == 0)
-        return new KT_View_StackGraphic(&view, view.getThemeId());
+        return new KT_View_StackGraphic(&view, view.graphics().getCurrentTheme());
     if (std::strcmp(type, "blur") == 0)
-        return new KT_View_StackBlur(&view, view.getThemeId());
+        return new KT_View_StackBlur(&view, view.graphics().getCurrentTheme());
     if (std::strcmp(type, "hsv") == 0)
-        return new KT_View_StackHSV(&view, view.getThemeId());
+        return new KT_View_StackHSV(&view, view.graphics().getCurrentTheme());
     return nullptr;
 }
 
@@ -347,7 +348,7 @@ void readGraphic(ScriptReader& r)
             return;
         if (name != nullptr)
             graphic->setName(name);
-        r.view.addGraphic(graphic);
+        r.view.graphics().add(graphic);
         graphic->setPathIndex(path);
     }
     graphic->setObjectFlags(r.editable, !r.editable, false);
@@ -573,7 +574,7 @@ bool KT_ViewMan::loadSetup(const char* fileName)
     const char* name = fileName;
     if (std::strcmp(fileName, "default") == 0) {
         const int32_t theme = loadSkinFromPreferences(chosen);
-        setCurrentTheme(theme);
+        mGraphicStore->setCurrentTheme(theme);
         if (theme != 0) {
             // A theme's entry holds the full path the theme search built.
             KT_STD::debugPrint("loadSetup %s", chosen.c_str());
@@ -611,7 +612,7 @@ bool KT_ViewMan::loadThemeEntry(int32_t n)
     const ThemeScript* entry = getThemeScript(n);
     if (entry == nullptr)
         return false;
-    setCurrentTheme(entry->themeIndex);
+    mGraphicStore->setCurrentTheme(entry->themeIndex);
     if (entry->themeIndex == 0)
         return loadSetup(entry->path);
     // A theme's entry holds the full path the theme search built itself: it is no line's text.

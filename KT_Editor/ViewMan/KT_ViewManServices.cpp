@@ -2,6 +2,7 @@
 // the tick brings the modulation display up to date; the LED, the highlighting and the
 // preset-name display are acted on once their controls exist.
 
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
 #include "KT_Editor/Control/KT_GuiObject.h"
@@ -18,8 +19,8 @@ void KT_ViewMan::scheduleModulatorActivityUpdate()
 void KT_ViewMan::setLedValue(float value)
 {
     mLedValue = value;
-    if (mGraphics != nullptr)
-        mGraphics->setDisplayValue(value);
+    if (KT_Graphic* graphics = mGraphicStore->getHead())
+        graphics->setDisplayValue(value);
 }
 
 void KT_ViewMan::highlightByName(const char* name)

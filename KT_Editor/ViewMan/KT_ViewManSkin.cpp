@@ -14,6 +14,8 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
@@ -385,9 +387,9 @@ void KT_ViewMan::setGraphicsGamma(int32_t gamma)
     KT_STD::debugPrint("graphics Gamma %s", kSkinGammaNames[gamma]);
     mGraphicsGamma = gamma;
     // Loaded images are decoded again for the new screen gamma; the others load with it.
-    if (mGraphics != nullptr) {
+    if (mGraphicStore->getHead() != nullptr) {
         KT_STD::debugPrint("RELOAD INITIATED");
-        reloadGraphics();
+        mGraphicStore->reloadImages();
         requestFullRedraw();
     }
 }
@@ -416,8 +418,8 @@ void KT_ViewMan::chooseGraphicsGamma()
         if (std::strcmp(gamma, kSkinGammaNames[i]) != 0 || i == mGraphicsGamma)
             continue;
         mGraphicsGamma = i;
-        if (mGraphics != nullptr) {
-            reloadGraphics();
+        if (mGraphicStore->getHead() != nullptr) {
+            mGraphicStore->reloadImages();
             requestFullRedraw();
         }
     }
@@ -502,7 +504,7 @@ void KT_ViewMan::collectThemes()
             continue;
         const std::string images = themes + name + "/Images/";
         KT_STD::debugPrint("ImagePath: %s", images.c_str());
-        loadStickerFolders(images.c_str(), counter);
+        mGraphicStore->loadStickerFolders(images.c_str(), counter);
         ++counter;
     }
 }
@@ -610,14 +612,14 @@ bool KT_ViewMan::makeDefaultSkin()
         return false;
     }
     const std::string target = folder + mProductName + "default.txt";
-    if (mCurrentTheme != 0) {
+    if (mGraphicStore->getCurrentTheme() != 0) {
         if (mThemeScripts.empty()) {
             KT_STD::debugPrint("No scripts, can't make default");
             return false;
         }
         const ThemeScript* chosen = &mThemeScripts.back();
         for (const ThemeScript& entry : mThemeScripts) {
-            if (entry.themeIndex == mCurrentTheme) {
+            if (entry.themeIndex == mGraphicStore->getCurrentTheme()) {
                 chosen = &entry;
                 break;
             }
@@ -709,15 +711,15 @@ bool KT_ViewMan::loadScript(const char* path, int32_t editable, const char* pare
     case ScriptFile::kRead:
         break;
     case ScriptFile::kEmpty:
-        showMessage(kGuiScriptEmpty);
+        mMessageBoxes->showMessage(kGuiScriptEmpty);
         return false;
     default:
-        showMessage(kNoGuiResources);
+        mMessageBoxes->showMessage(kNoGuiResources);
         return false;
     }
     if (parentName == nullptr && skinIsCut(text)) {
         KT_STD::debugPrint("%s: %s stops before its last line", kGuiScriptCut, file.c_str());
-        showMessage(kGuiScriptCut);
+        mMessageBoxes->showMessage(kGuiScriptCut);
         return false;
     }
     if (parentName == nullptr)
@@ -774,7 +776,7 @@ bool KT_ViewMan::reloadSkin(int32_t n)
         path = folder + path;
     }
     clearControls();
-    mCurrentTheme = theme;
+    mGraphicStore->setCurrentTheme(theme);
     if (theme == 0)
         mSkinPath = path;
     loadScript(path.c_str(), mSkinEditingAvailable ? 1 : 0, nullptr);
@@ -812,7 +814,7 @@ std::string KT_ViewMan::writeSetupWithResources()
         skinAppendBanner(out, kSkinColoursTitle);
         out += skinCaptureBroadcast(host, kObjColour, KT_NamedColour::kMsgWriteScriptLines);
     }
-    if (mGraphics != nullptr) {
+    if (mGraphicStore->getHead() != nullptr) {
         skinAppendBanner(out, kSkinGraphicsTitle);
         out += skinCaptureBroadcast(host, kObjGraphic, KT_Graphic::kMsgWriteScriptLines);
         out += skinCaptureBroadcast(host, kObjGraphic, KT_Graphic::kMsgWriteExtraLines);

@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -87,14 +88,13 @@ void KT_ViewMan::beginTextInput(
     const char* text
         = destination != nullptr && destination[0] != '\0' ? destination : kTextInputPlaceholder;
     // The box comes first (the field lies over its message area), ahead of any queued box.
-    auto box = std::make_unique<TextEntryBox>(this);
-    if (mCurrentMessageBox == nullptr && box->init()) {
-        box->show();
-        KT_ViewControl* area = box->messageLabel();
-        KT_Rect r = area->getBounds();
+    auto entry = std::make_unique<TextEntryBox>(this);
+    TextEntryBox& shown = *entry;
+    std::unique_ptr<KT_View_IModalMessageBox> box = std::move(entry);
+    if (mMessageBoxes->showAtOnce(box)) {
+        KT_Rect r = shown.messageLabel()->getBounds();
         // Several lines take the message's whole area (five lines of text), one line a row.
         r.h = std::min(r.h, multiLine ? kTextMultiLineHeight : kTextLineHeight);
-        mCurrentMessageBox = std::move(box);
         openTextField(r, maxLength, text, multiLine);
     } else {
         // Another box is up: the field lies over the asking control instead.
@@ -194,9 +194,9 @@ void KT_ViewMan::abortTextInput(bool aborted)
     if (mOpenTextInputs > 0)
         --mOpenTextInputs;
     // The "Enter Text" box goes with its input.
-    if (mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
-        && std::strcmp(mCurrentMessageBox->getTitle(), "Enter Text") == 0)
-        mCurrentMessageBox->close();
+    KT_View_IModalMessageBox* box = mMessageBoxes->getCurrent();
+    if (box != nullptr && !box->isClosed() && std::strcmp(box->getTitle(), "Enter Text") == 0)
+        box->close();
     if (control != nullptr)
         control->receiveMessage(this, kMsgTextInputEnded, aborted ? 1 : 0, userData);
     KT_STD::debugPrint("KT_ViewMan::abortTextInput called");
@@ -223,8 +223,8 @@ void KT_ViewMan::cancelTextInput()
 bool KT_ViewMan::wantsKeyboardFocus() const
 {
     return mTextField != nullptr
-        || (mCurrentMessageBox != nullptr && !mCurrentMessageBox->isClosed()
-            && mCurrentMessageBox->takesTyping());
+        || (mMessageBoxes->getCurrent() != nullptr && !mMessageBoxes->getCurrent()->isClosed()
+            && mMessageBoxes->getCurrent()->takesTyping());
 }
 
 bool KT_ViewMan::handleTextKey(int32_t keyCode, uint32_t modifiers, const char* text)
@@ -236,7 +236,7 @@ bool KT_ViewMan::handleTextKey(int32_t keyCode, uint32_t modifiers, const char* 
     }
     if (!wantsKeyboardFocus())
         return false;
-    mCurrentMessageBox->handleKey(keyCode, modifiers, text);
+    mMessageBoxes->getCurrent()->handleKey(keyCode, modifiers, text);
     return true;
 }
 

@@ -16,7 +16,7 @@ class KT_ViewMan;
 
 class KT_MenuPresenter {
 public:
-    /** `presentMenu`'s answer when the choice comes later, through `KT_ViewMan::answerMenu`. */
+    /** `presentMenu`'s answer when the choice comes later, through `KT_ViewMenus::answer`. */
     static constexpr int32_t kMenuPending = -1;
     virtual ~KT_MenuPresenter() = default;
     /** Shows the view manager's menu table and answers the chosen item number (0: none), or

@@ -3,6 +3,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 
 #include "KantilFrame/Base/KT_STD.h"
@@ -89,7 +90,7 @@ void KT_PopupMenu::serve()
     // The windows close and the grabs go before the choice acts (it may open a box or a menu).
     finishShowing();
     if (viewMan != nullptr)
-        viewMan->answerMenu(answer);
+        viewMan->menus().answer(answer);
 }
 
 unsigned long KT_PopupMenu::windowOf(int level) const
@@ -149,7 +150,7 @@ void KT_PopupMenu::layoutLevel(size_t index, int32_t menu, int x, int y)
     if (mLevels.size() <= index)
         mLevels.resize(index + 1);
     MenuLevel& level = mLevels[index];
-    const KT_MenuTable& table = mViewMan->getMenuTable();
+    const KT_MenuTable& table = mViewMan->menus().getTable();
     if (!level.context) {
         level.context = std::make_unique<KT_AGG_Context>(kMinWidth, kRowHeight);
         const std::string& fonts = mViewMan->getFolder(KT_ViewMan::kFonts);
@@ -205,7 +206,7 @@ bool KT_PopupMenu::openSubMenuOf(size_t index)
     const Row row = parent.rows[size_t(parent.hover)];
     if (!row.subMenu || !row.enabled)
         return false;
-    const KT_MenuItem* item = mViewMan->getMenuTable().item(row.item);
+    const KT_MenuItem* item = mViewMan->menus().getTable().item(row.item);
     if (item == nullptr)
         return false;
     if (mLevels.size() > index + 1 && mLevels[index + 1].menu == item->command)
@@ -275,7 +276,7 @@ void KT_PopupMenu::draw(MenuLevel& level)
     }
     c.setTextAntialiasing(true);
     c.setFontSize(kPopupFontSize);
-    const KT_MenuTable& table = mViewMan->getMenuTable();
+    const KT_MenuTable& table = mViewMan->menus().getTable();
     for (int r = 0; r < int(level.rows.size()); ++r) {
         const Row& row = level.rows[size_t(r)];
         const float y = float(row.top);
@@ -440,7 +441,7 @@ std::string KT_PopupMenu::rowsText(int index) const
     std::string text;
     if (mViewMan == nullptr || index < 0 || size_t(index) >= mLevels.size())
         return text;
-    const KT_MenuTable& table = mViewMan->getMenuTable();
+    const KT_MenuTable& table = mViewMan->menus().getTable();
     for (const Row& row : mLevels[size_t(index)].rows) {
         const KT_MenuItem* item = row.item > 0 ? table.item(row.item) : nullptr;
         const char* name = row.separator               ? "-"

@@ -4,6 +4,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Editor/Window/KT_SystemClipboard.h"
 #include "KT_Editor/Window/KT_XdndDrop.h"
@@ -267,7 +268,7 @@ KT_WindowsWindow::KT_WindowsWindow(
         [this](KT_X11::PopupClient& client) -> std::unique_ptr<KT_X11::Popup> {
             return mChild ? KT_X11::Popup::open(*mChild, client) : nullptr;
         });
-    mViewMan->setMenuPresenter(mPopupMenu.get());
+    mViewMan->menus().setPresenter(mPopupMenu.get());
     mClipboard = std::make_unique<KT_SystemClipboard>();
     mViewMan->setClipboard(mClipboard.get());
     mDropClient = std::make_unique<KT_XdndDropClient>(*mViewMan);
@@ -288,9 +289,9 @@ KT_WindowsWindow::~KT_WindowsWindow()
     // An open menu closes unanswered (its windows and grabs go with it) while the connection
     // is still there.
     if (mPopupMenu && mPopupMenu->isShowing())
-        mViewMan->closeMenu();
-    if (mPopupMenu && mViewMan->getMenuPresenter() == mPopupMenu.get())
-        mViewMan->setMenuPresenter(nullptr);
+        mViewMan->menus().close();
+    if (mPopupMenu && mViewMan->menus().getPresenter() == mPopupMenu.get())
+        mViewMan->menus().setPresenter(nullptr);
     if (mClipboard && mViewMan->getClipboard() == mClipboard.get())
         mViewMan->setClipboard(nullptr);
     if (KT_AGG_Context* context = mViewMan->getContext())

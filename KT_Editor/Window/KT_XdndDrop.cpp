@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Window/KT_UriList.h"
@@ -70,7 +71,7 @@ bool KT_XdndDropClient::drop(int x, int y, int kind, const std::string& data, un
 void KT_XdndDropClient::refuse(const std::string& why)
 {
     KT_STD::debugPrint("XDND drop refused: %s", why.c_str());
-    mViewMan.showMessageBox("Drop Refused", why.c_str());
+    mViewMan.messageBoxes().showBox("Drop Refused", why.c_str());
 }
 
 bool KT_XdndDropClient::dropUriList(int x, int y, const std::string& list, unsigned modifiers)

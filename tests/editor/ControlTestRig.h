@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 
@@ -52,7 +53,7 @@ struct ControlTestEditor {
     {
         viewMan.getRootPane()->addChildControl(control, ViewManTest::kEveryLayer, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     /** `control`'s name label (placement 23) in play mode, its text in the grey "greyC0". */
     KT_ViewControl* addGreyLabel(KT_ViewControl& control)

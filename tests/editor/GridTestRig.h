@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Grid.h"
 #include "KT_Editor/Controls/Panes/KT_View_Rack.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ struct GridEditor {
         grid = new KT_View_Grid(&viewMan, bounds);
         viewMan.getRootPane()->addChildControl(grid, kAllLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         grid->connectParameterPort(0, view.getParameterInfo(parameter, false));
     }
     ~GridEditor() { viewMan.shutdown(); }

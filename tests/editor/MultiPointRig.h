@@ -6,6 +6,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <cstring>
@@ -58,7 +59,7 @@ struct Editor {
         mp = new KT_View_Multipoint(&viewMan, { 0.f, 0.f, 210.f, 110.f });
         viewMan.getRootPane()->addChildControl(mp, 0xFFFFFFFFu, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         const int32_t ports[] = { curve, tables, select, mode };
         for (int32_t p = 0; p < 4; ++p)
             mp->connectParameterPort(p, view.getParameterInfo(ports[p], false));

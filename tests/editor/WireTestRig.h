@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <cstdint>
@@ -97,7 +98,7 @@ struct WireEditor {
             std::snprintf(name, sizeof name, "WireC%d", i + 1);
             viewMan.addColour(new KT_NamedColour(&viewMan, name, rgba[i]));
         }
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         KT_View_WireIn::setWireWeight(kWireSlim);
         KT_View_WireIn::setWireTransparency(kWireSeeThru);
     }

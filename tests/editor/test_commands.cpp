@@ -10,6 +10,8 @@
 #include "KT_Editor/Window/KT_SystemClipboard.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -245,7 +247,7 @@ BOOST_AUTO_TEST_CASE(alignment_moves_the_selection_to_the_first_and_is_one_undo_
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, c.second.y);
             BOOST_CHECK_EQUAL(editor.first->getBounds().x, 40.f);
             BOOST_CHECK_EQUAL(editor.first->getBounds().y, 30.f);
-            BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 1u);
+            BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 1u);
             editor.viewMan.performCommand(cmdTestCode("undo"), nullptr);
             BOOST_CHECK_EQUAL(editor.second->getBounds().x, 120.f);
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, 70.f);
@@ -389,7 +391,7 @@ struct CmdGammaEditor {
         std::memset(info.productName, 0, sizeof info.productName);
         std::strncpy(info.productName, product, sizeof info.productName - 1);
         viewMan.setPluginInfo(info);
-        viewMan.addGraphic(new CmdGammaGraphic(&viewMan, &reloads));
+        viewMan.graphics().add(new CmdGammaGraphic(&viewMan, &reloads));
     }
     ~CmdGammaEditor() { viewMan.shutdown(); }
     std::string stored()
@@ -538,7 +540,7 @@ BOOST_AUTO_TEST_CASE(the_transform_moves_or_scales_the_selection_in_one_undo_ste
             BOOST_CHECK_EQUAL(b.w, c.expected.w);
             BOOST_CHECK_EQUAL(b.h, c.expected.h);
             BOOST_CHECK_EQUAL(editor.first->getBounds().x, 40.f);
-            BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 1u);
+            BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 1u);
             editor.viewMan.performCommand(cmdTestCode("undo"), nullptr);
             BOOST_CHECK_EQUAL(editor.second->getBounds().x, 120.f);
             BOOST_CHECK_EQUAL(editor.second->getBounds().y, 70.f);

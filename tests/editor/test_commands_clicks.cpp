@@ -4,6 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 
@@ -105,14 +106,14 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_knob_is_one_framed_gesture_and_one_undo
     e.view.setParameterFromEditor(e.cut, &setTo);
     e.knob->setParameterValue(0, &setTo);
     e.view.events.clear();
-    const size_t historyBefore = e.viewMan.getUndoHistory().size();
+    const size_t historyBefore = e.viewMan.undoHistory().getSteps().size();
     const KT_Point centre { 64.f, 64.f };
     // The first press and release: a click without a drag leaves the value.
     e.viewMan.handleWindowMouseDown(centre, 0, 5000);
     e.viewMan.handleMouseUp(centre);
     BOOST_REQUIRE_EQUAL(e.value(), setTo);
     e.view.events.clear();
-    const size_t historyAfterClick = e.viewMan.getUndoHistory().size();
+    const size_t historyAfterClick = e.viewMan.undoHistory().getSteps().size();
     // The second, 100 ms later at the same point: back to the default, framed for the host.
     e.viewMan.handleWindowMouseDown(centre, 0, 5100);
     e.viewMan.handleMouseUp(centre);
@@ -121,9 +122,9 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_knob_is_one_framed_gesture_and_one_undo
     const std::vector<std::string> expected { "begin " + index, "perform " + index + " 50",
         "end " + index };
     BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
-    BOOST_CHECK_EQUAL(e.viewMan.getUndoHistory().size(), historyAfterClick + 1);
+    BOOST_CHECK_EQUAL(e.viewMan.undoHistory().getSteps().size(), historyAfterClick + 1);
     BOOST_CHECK_GE(historyAfterClick, historyBefore);
-    e.viewMan.undo();
+    e.viewMan.undoHistory().undo();
     BOOST_CHECK_EQUAL(e.value(), setTo);
 }
 

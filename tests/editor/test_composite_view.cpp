@@ -7,6 +7,8 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -64,10 +66,9 @@ public:
     std::vector<void*> graphics;
 };
 
-/** The rig's view manager, with the deletion of its graphic list open to the tests. */
+/** The rig's view manager (its graphic list's deletion is the graphic store's). */
 class CvViewMan : public ViewRig::RigViewMan {
 public:
-    using KT_ViewMan::deleteGraphics;
     using ViewRig::RigViewMan::RigViewMan;
 };
 
@@ -691,7 +692,7 @@ BOOST_AUTO_TEST_CASE(a_graphic_name_makes_a_graphic_once_and_a_foreign_graphic_i
         BOOST_TEST(log.contains("not a composite graphic"));
     }
     // The graphics' deletion makes their views forget them.
-    rig.viewMan.deleteGraphics();
+    rig.viewMan.graphics().deleteAll();
     BOOST_TEST(rig.comp->getCompositeGraphic() == nullptr);
     KT_AGG_Context window(64, 64);
     rig.comp->draw(window);
@@ -769,7 +770,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_renames_the_layer_and_adds_the_graphic_by_tex
 {
     CvRig rig;
     KT_ScriptedMenuChoice script;
-    rig.viewMan.setMenuPresenter(&script);
+    rig.viewMan.menus().setPresenter(&script);
     rig.viewMan.setEditMode(true);
     script.chooseText("hasShadow");
     rig.comp->buildEditMenu({ 12.f, 22.f }, true);

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -549,7 +550,7 @@ BOOST_AUTO_TEST_CASE(a_locked_parameter_shows_the_lock_graphic_fitted_or_the_wor
         {
             Geo_Instance instance;
             auto* lock = new Geo_Graphic(&instance.viewMan, c.graphicW, c.graphicH);
-            instance.viewMan.addGraphic(lock);
+            instance.viewMan.graphics().add(lock);
             auto* box = new Geo_Box(&instance.viewMan, "box", { 100.f, 50.f, 40.f, 30.f });
             instance.root->addChildControl(box, kGeoAllLayers, false);
             BOOST_REQUIRE(box->connectParameterPort(0, instance.record(instance.cutoff)));

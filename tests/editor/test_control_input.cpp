@@ -7,6 +7,7 @@
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -105,7 +106,7 @@ struct CtlInEditor {
     std::vector<std::string> historyNames() const
     {
         std::vector<std::string> names;
-        for (const auto& group : viewMan.getUndoHistory())
+        for (const auto& group : viewMan.undoHistory().getSteps())
             for (size_t i = 0; i < group->size(); ++i)
                 names.push_back(std::to_string(names.size()) + ":" + group->at(i).getName());
         return names;
@@ -179,7 +180,7 @@ BOOST_AUTO_TEST_CASE(play_mode_presses_open_gestures_and_leave_one_step)
 
             BOOST_TEST(e.viewMan.handleMouseDown({ 100.f, 75.f }, 0) == c.pressAnswer);
             std::vector<std::string> pending;
-            if (const KT_UndoGroup* group = e.viewMan.getPendingUndo())
+            if (const KT_UndoGroup* group = e.viewMan.undoHistory().getPending())
                 for (size_t i = 0; i < group->size(); ++i)
                     pending.push_back(group->at(i).getName());
             BOOST_TEST(pending == c.pendingAtPress, boost::test_tools::per_element());
@@ -200,7 +201,7 @@ BOOST_AUTO_TEST_CASE(play_mode_presses_open_gestures_and_leave_one_step)
             }
             BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
             BOOST_TEST(e.historyNames() == c.committed, boost::test_tools::per_element());
-            BOOST_TEST(e.viewMan.getPendingUndo() == nullptr);
+            BOOST_TEST(e.viewMan.undoHistory().getPending() == nullptr);
         }
     }
 }
@@ -212,8 +213,8 @@ BOOST_AUTO_TEST_CASE(a_committed_parameter_step_undoes_and_redoes_the_value)
     e.viewMan.handleMouseDown({ 100.f, 75.f }, 0);
     e.viewMan.handleMouseDrag({ 100.f, 55.f });
     e.viewMan.handleMouseUp({ 100.f, 55.f });
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    KT_UndoGroup& step = *e.viewMan.getUndoHistory().back();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    KT_UndoGroup& step = *e.viewMan.undoHistory().getSteps().back();
     step.undo();
     BOOST_TEST(e.value(e.cut) == 50.f);
     BOOST_TEST(e.knob->getValue(0) == 50.f);
@@ -229,7 +230,7 @@ BOOST_AUTO_TEST_CASE(a_run_of_wheel_steps_is_one_gesture_and_one_step)
     e.bind({ e.cut });
     e.viewMan.handleMouseWheel({ 100.f, 75.f }, 0, 1);
     e.viewMan.handleMouseWheel({ 101.f, 75.f }, 0, 1);
-    BOOST_TEST(e.viewMan.getUndoHistory().empty());
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
     // The pointer leaves: the gesture ends.
     e.viewMan.setWheelControl(nullptr);
     const std::string c = std::to_string(e.cut);
@@ -287,7 +288,7 @@ BOOST_AUTO_TEST_CASE(edit_mode_presses_move_and_resize_with_bounds_records)
             BOOST_TEST(e.historyNames() == c.committed, boost::test_tools::per_element());
             if (!c.committed.empty()) {
                 // Undo puts the control back where the press found it; redo again.
-                KT_UndoGroup& step = *e.viewMan.getUndoHistory().back();
+                KT_UndoGroup& step = *e.viewMan.undoHistory().getSteps().back();
                 step.undo();
                 BOOST_TEST(e.knob->getBounds().x == 50.f);
                 BOOST_TEST(e.knob->getBounds().y == 50.f);
@@ -371,7 +372,7 @@ BOOST_AUTO_TEST_CASE(a_typed_value_is_a_gesture_and_an_undo_step_of_its_own)
     BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
     const std::vector<std::string> committed { "0:Change Parameter" };
     BOOST_TEST(e.historyNames() == committed, boost::test_tools::per_element());
-    e.viewMan.getUndoHistory().back()->undo();
+    e.viewMan.undoHistory().getSteps().back()->undo();
     BOOST_TEST(e.value(e.cut) == 50.f);
 }
 
@@ -458,9 +459,9 @@ BOOST_AUTO_TEST_CASE(a_deleted_control_leaves_on_commit_and_undo_puts_it_back_in
                 KT_ControlEditing(*victim).deleteControl();
                 // Pending: still in the tree until the group is committed.
                 BOOST_TEST(ctlInChildNames(*box) == c.siblings, boost::test_tools::per_element());
-                BOOST_REQUIRE(e.viewMan.getPendingUndo() != nullptr);
-                BOOST_TEST(std::string(e.viewMan.getPendingUndo()->name()) == "delete control");
-                e.viewMan.commitUndo();
+                BOOST_REQUIRE(e.viewMan.undoHistory().getPending() != nullptr);
+                BOOST_TEST(std::string(e.viewMan.undoHistory().getPending()->name()) == "delete control");
+                e.viewMan.undoHistory().commit();
 
                 std::vector<std::string> without = c.siblings;
                 without.erase(without.begin() + std::ptrdiff_t(c.victim));
@@ -470,8 +471,8 @@ BOOST_AUTO_TEST_CASE(a_deleted_control_leaves_on_commit_and_undo_puts_it_back_in
                 BOOST_TEST(inner->isDisposed());
                 BOOST_TEST(root->getControlInPoint(centre, false, nullptr) != inner);
                 BOOST_TEST(root->getControlInPoint(centre, false, nullptr) != victim);
-                BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-                KT_UndoGroup& step = *e.viewMan.getUndoHistory().back();
+                BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+                KT_UndoGroup& step = *e.viewMan.undoHistory().getSteps().back();
 
                 step.undo();
                 BOOST_TEST(ctlInChildNames(*box) == c.siblings, boost::test_tools::per_element());
@@ -502,9 +503,9 @@ BOOST_AUTO_TEST_CASE(an_undone_delete_stays_in_the_tree_when_its_record_goes)
     auto* gone = new CtlInGone(&e.viewMan, { 200.f, 150.f, 40.f, 40.f }, "del kept", &deaths);
     e.viewMan.getRootPane()->addChildControl(gone, kCtlInTestLayers, false);
     KT_ControlEditing(*gone).deleteControl();
-    e.viewMan.commitUndo();
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.getUndoHistory().back()->undo();
+    e.viewMan.undoHistory().commit();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().getSteps().back()->undo();
     // A new deletion elsewhere drops nothing that names this control; the history going does
     // not delete a control that is back in the tree.
     e.viewMan.forgetControls(nullptr);

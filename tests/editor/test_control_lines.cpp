@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -132,7 +133,7 @@ struct LinesEditor {
     {
         editor.registerBuiltIns();
         editor.addColour(new KT_NamedColour(&editor, "defaultKnobBackground", 0x203040FFu));
-        editor.addGraphic(new SlotGraphic(&editor, "Face"));
+        editor.graphics().add(new SlotGraphic(&editor, "Face"));
         KT_View_ControlsRegistrar* registry = KT_View_ControlsRegistrar::getInstance();
         if (registry->findControlType("LineKnob") == nullptr)
             registry->registerControlType(lineKnobType(), int32_t(sizeof(LineKnob)));

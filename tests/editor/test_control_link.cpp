@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MidiLearn.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -103,8 +104,8 @@ BOOST_AUTO_TEST_CASE(a_drag_on_the_link_moves_both_knobs_and_alt_mirrors_the_fir
                 BOOST_TEST(
                     std::count(events.begin(), events.end(), "end " + std::to_string(p)) == 1);
             }
-            BOOST_REQUIRE(l.e.viewMan.getUndoHistory().size() == 1u);
-            BOOST_TEST(l.e.viewMan.getUndoHistory().back()->size() == 2u);
+            BOOST_REQUIRE(l.e.viewMan.undoHistory().getSteps().size() == 1u);
+            BOOST_TEST(l.e.viewMan.undoHistory().getSteps().back()->size() == 2u);
             BOOST_TEST(l.link->isActive());
         }
     }
@@ -167,8 +168,8 @@ BOOST_AUTO_TEST_CASE(the_parameter_menu_offers_the_linked_parameters_and_locks_k
             BOOST_TEST((zeta->flags & KT_PF_Locked) != 0);
             BOOST_TEST(((alpha->flags & KT_PF_Locked) != 0) == c.alphaLocked);
             // One undo step takes the lock back.
-            BOOST_REQUIRE(!l.e.viewMan.getUndoHistory().empty());
-            l.e.viewMan.getUndoHistory().back()->undo();
+            BOOST_REQUIRE(!l.e.viewMan.undoHistory().getSteps().empty());
+            l.e.viewMan.undoHistory().getSteps().back()->undo();
             BOOST_TEST((zeta->flags & KT_PF_Locked) == 0);
         }
     }
@@ -244,7 +245,7 @@ BOOST_AUTO_TEST_CASE(a_deleted_linked_knob_is_let_go_before_the_next_drag)
             l.linkBoth();
             if (c.editDelete) {
                 KT_ControlEditing(*l.knobA).deleteControl();
-                l.e.viewMan.commitUndo();
+                l.e.viewMan.undoHistory().commit();
                 // Its undo record goes too, and with it the knob.
                 l.e.viewMan.forgetControls(nullptr);
             } else {
@@ -313,7 +314,7 @@ BOOST_AUTO_TEST_CASE(the_active_state_stays_three_ticks_after_a_wheel_step)
     // Both knobs took the step, framed as one wheel gesture.
     BOOST_TEST(l.e.value(l.zeta) == 51.f, boost::test_tools::tolerance(1e-4f));
     BOOST_TEST(l.e.value(l.alpha) == 51.f, boost::test_tools::tolerance(1e-4f));
-    BOOST_TEST(l.e.viewMan.getUndoHistory().size() == 1u);
+    BOOST_TEST(l.e.viewMan.undoHistory().getSteps().size() == 1u);
     for (int tick = 0; tick < 3; ++tick) {
         BOOST_TEST_CONTEXT("tick " << tick)
         {

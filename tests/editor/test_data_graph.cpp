@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Graphs/KT_View_DataGraph.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Objects/KT_PluginDefinition.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
@@ -61,7 +62,7 @@ struct Editor {
         viewMan.setEditorSize(1200.f, 400.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, ViewManTest::kEveryLayer, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         value = new KT_NamedColour(&viewMan, "graphValue", 0xFFFFFFFFu);
         viewMan.addColour(value);
     }

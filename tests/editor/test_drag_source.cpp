@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_FunctorQueue.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -77,7 +78,7 @@ struct Rig {
         viewMan.setEditorSize(400.f, 200.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
-        viewMan.setMenuPresenter(&menus);
+        viewMan.menus().setPresenter(&menus);
         viewMan.setDragTracker(&drag);
         viewMan.setDragFileBase(folder.string());
     }

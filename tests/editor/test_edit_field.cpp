@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -50,7 +51,7 @@ struct FieldEditor {
         viewMan.setEditorSize(400.f, 300.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kFieldTestLayers, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         target = new ViewRig::RecordingControl(&viewMan, "target", 0);
         target->setBounds({ 200.f, 40.f, 50.f, 20.f });
         viewMan.getRootPane()->addChildControl(target, kFieldTestLayers, false);
@@ -64,7 +65,7 @@ struct FieldEditor {
     }
     ~FieldEditor()
     {
-        viewMan.setMenuPresenter(nullptr);
+        viewMan.menus().setPresenter(nullptr);
         viewMan.shutdown();
     }
     /** How many messages 101 the target got. */

@@ -12,6 +12,9 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -93,7 +96,7 @@ struct EmEditor {
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kEmAllLayers, false);
         target = add(new EmControl(&viewMan, { 50.f, 50.f, 100.f, 50.f }, "Target", 4, false));
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         viewMan.setEditMode(true);
         KT_ControlMenus::setMenuModule(0);
     }
@@ -371,14 +374,14 @@ BOOST_AUTO_TEST_CASE(size_to_fit_takes_the_graphic_size_as_one_undo_step)
 {
     EmEditor e;
     auto* face = new EmGraphic(&e.viewMan, "FaceArt", 64.f, 32.f);
-    e.viewMan.addGraphic(face);
+    e.viewMan.graphics().add(face);
     e.target->setGraphic(face, 0);
     e.script.chooseNothing();
     const EmLines lines = e.contextClick(e.target);
     const size_t fit = emFind(lines, "size to fit >");
     BOOST_REQUIRE(fit != std::string::npos);
     BOOST_CHECK_EQUAL(lines[fit + 1], "  FaceArt (21)");
-    const size_t steps = e.viewMan.getUndoHistory().size();
+    const size_t steps = e.viewMan.undoHistory().getSteps().size();
     e.script.chooseCommand(KT_ViewControl::kMenuCmdSizeToFit);
     e.contextClick(e.target);
     const KT_Rect& r = e.target->getBounds();
@@ -386,8 +389,8 @@ BOOST_AUTO_TEST_CASE(size_to_fit_takes_the_graphic_size_as_one_undo_step)
     BOOST_CHECK_EQUAL(r.y, 50.f);
     BOOST_CHECK_EQUAL(r.w, 64.f);
     BOOST_CHECK_EQUAL(r.h, 32.f);
-    BOOST_REQUIRE_EQUAL(e.viewMan.getUndoHistory().size(), steps + 1);
-    e.viewMan.undo();
+    BOOST_REQUIRE_EQUAL(e.viewMan.undoHistory().getSteps().size(), steps + 1);
+    e.viewMan.undoHistory().undo();
     BOOST_CHECK_EQUAL(e.target->getBounds().w, 100.f);
     BOOST_CHECK_EQUAL(e.target->getBounds().h, 50.f);
     // Without a filled slot there is no "size to fit".
@@ -489,7 +492,7 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
         {
             e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
             c.control->receiveMessage(e.target, c.code, 0, c.pointer);
-            const EmLines lines = KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable());
+            const EmLines lines = KT_ScriptedMenuChoice::describe(e.viewMan.menus().getTable());
             if (c.line == nullptr) {
                 BOOST_CHECK(lines.empty());
             } else {
@@ -503,7 +506,7 @@ BOOST_AUTO_TEST_CASE(controls_answer_the_menus_that_list_controls)
     KT_ControlEditing(*single).setDisposeFlag(true, false);
     e.viewMan.beginMenu(e.target, { 0.f, 0.f }, 0);
     single->receiveMessage(e.target, 46, 0, nullptr);
-    BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable()).empty());
+    BOOST_CHECK(KT_ScriptedMenuChoice::describe(e.viewMan.menus().getTable()).empty());
     e.viewMan.endMenu();
     KT_ControlEditing(*single).setDisposeFlag(false, false);
 }

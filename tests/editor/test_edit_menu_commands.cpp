@@ -8,6 +8,8 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -88,7 +90,7 @@ struct EmcEditor {
         control = add(new EmcControl(&viewMan, { 50.f, 50.f, 100.f, 50.f }, "Ctl"));
         bind(control, 0, cut[0]);
         bind(control, 1, res[0]);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~EmcEditor() { viewMan.shutdown(); }
     template <typename T> T* add(T* c, KT_ViewControl* parent = nullptr)
@@ -140,7 +142,7 @@ BOOST_AUTO_TEST_CASE(assign_to_lists_the_meta_pages_and_checks_the_holding_one)
     e.viewMan.beginMenu(e.control, { 0.f, 0.f }, 0);
     KT_ControlMenus(*e.control).buildAssignMenu(0);
     const std::vector<std::string> lines
-        = KT_ScriptedMenuChoice::describe(e.viewMan.getMenuTable());
+        = KT_ScriptedMenuChoice::describe(e.viewMan.menus().getTable());
     e.viewMan.endMenu();
     // Only port 0 (continuous, flag 8) is offered; port 1's resonance lacks the flag.
     const std::vector<std::string> expected = {
@@ -247,7 +249,7 @@ BOOST_AUTO_TEST_CASE(graphic_items_fill_and_empty_their_slot)
 {
     EmcEditor e;
     auto* art = new EmcGraphic(&e.viewMan, "ArtOne");
-    e.viewMan.addGraphic(art);
+    e.viewMan.graphics().add(art);
     e.viewMan.setEditMode(true);
     e.script.chooseText("ArtOne");
     e.viewMan.handleMouseDown({ 100.f, 75.f }, 2);

@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Graphs/KT_View_EQ6_View.h"
 #include "KT_Editor/Controls/Graphs/KT_View_EQView.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -113,7 +114,7 @@ struct EQRig {
             bind(view->modePort(), mode);
         for (int32_t slot = 1; slot <= bands + 1; ++slot) {
             auto* handle = new SizedHandle(&e.viewMan, drawn);
-            e.viewMan.addGraphic(handle);
+            e.viewMan.graphics().add(handle);
             view->setGraphic(handle, slot);
         }
     }

@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 
@@ -493,20 +494,20 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_handle_resets_its_gain_as_one_undo_step
     rig.set(View::kGainPort + 3, 12.f);
     rig.set(View::kGainPort + 1, -5.f);
     rig.draw();
-    const size_t steps = rig.ed.viewMan.getUndoHistory().size();
+    const size_t steps = rig.ed.viewMan.undoHistory().getSteps().size();
     rig.ed.viewMan.handleDoubleClick(rig.centre(rig.eq->handleHitRect(3)), 0);
     BOOST_TEST(rig.value(View::kGainPort + 3) == 0.f);
     BOOST_TEST(rig.value(View::kGainPort + 1) == -5.f);
-    BOOST_TEST(rig.ed.viewMan.getUndoHistory().size() == steps + 1);
-    rig.ed.viewMan.undo();
+    BOOST_TEST(rig.ed.viewMan.undoHistory().getSteps().size() == steps + 1);
+    rig.ed.viewMan.undoHistory().undo();
     BOOST_TEST(rig.value(View::kGainPort + 3) == 12.f);
     BOOST_TEST(rig.value(View::kGainPort + 1) == -5.f);
 
     // Elsewhere nothing changes and no step is kept.
-    const size_t after = rig.ed.viewMan.getUndoHistory().size();
+    const size_t after = rig.ed.viewMan.undoHistory().getSteps().size();
     rig.ed.viewMan.handleDoubleClick(rig.empty(), 0);
     BOOST_TEST(rig.value(View::kGainPort + 3) == 12.f);
-    BOOST_TEST(rig.ed.viewMan.getUndoHistory().size() == after);
+    BOOST_TEST(rig.ed.viewMan.undoHistory().getSteps().size() == after);
 }
 
 BOOST_AUTO_TEST_CASE(copy_paste_and_clear_reach_every_set_value_across_editors)

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 
@@ -59,14 +60,14 @@ struct StackRig {
     {
         auto* stack = new KT_View_StackGraphic(&editor.viewMan, 0);
         stack->setRoot(new KT_View_StackFolder());
-        editor.viewMan.addGraphic(stack);
+        editor.viewMan.graphics().add(stack);
         stack->setSize({ 0.f, 0.f, w, h });
         return stack;
     }
     FillGraphic* fill(const char* name, uint32_t rgba, std::string* order = nullptr)
     {
         auto* graphic = new FillGraphic(&editor.viewMan, name, rgba, order);
-        editor.viewMan.addGraphic(graphic);
+        editor.viewMan.graphics().add(graphic);
         return graphic;
     }
     KT_View_StackImage* image(KT_Graphic* graphic, const KT_Rect& bounds)
@@ -207,11 +208,11 @@ BOOST_AUTO_TEST_CASE(a_written_stack_reads_back_as_the_same_tree_with_its_adjust
     rig.fill("paper", 0xFFFFFFFFu);
     auto* blur = new KT_View_StackBlur(&vm, 0);
     blur->mBlur = 30.f;
-    vm.addGraphic(blur);
+    vm.graphics().add(blur);
     auto* hsv = new KT_View_StackHSV(&vm, 0);
     hsv->mHue = -20.f;
     hsv->mValue = 15.f;
-    vm.addGraphic(hsv);
+    vm.graphics().add(hsv);
 
     KT_View_StackGraphic* stack = rig.newStack(64.f, 48.f);
     stack->setName("Plate");
@@ -233,7 +234,7 @@ BOOST_AUTO_TEST_CASE(a_written_stack_reads_back_as_the_same_tree_with_its_adjust
     root->addChild(rig.image(nullptr, { 0.f, 0.f, 8.f, 8.f })); // lost graphic: name only
 
     std::string skin;
-    for (KT_Tree* g = vm.getGraphics(); g != nullptr; g = g->getNextSibling())
+    for (KT_Tree* g = vm.graphics().getHead(); g != nullptr; g = g->getNextSibling())
         if (auto* graphic = dynamic_cast<KT_Graphic*>(g); graphic != nullptr && graphic != stack)
             if (std::string(graphic->getTypeName()) != "no type")
                 graphic->writeScriptLines(skin);
@@ -329,7 +330,7 @@ BOOST_AUTO_TEST_CASE(lines_out_of_order_or_against_the_tree_are_logged_and_ignor
         {
             StackRig rig;
             auto* stack = new KT_View_StackGraphic(&rig.editor.viewMan, 0);
-            rig.editor.viewMan.addGraphic(stack);
+            rig.editor.viewMan.graphics().add(stack);
             ZarnTest::LogCapture log;
             for (const auto& [head, value] : c.lines) {
                 const size_t space = head.find(' ');
@@ -349,7 +350,7 @@ BOOST_AUTO_TEST_CASE(trees_read_from_a_skin_nest_at_most_the_limit_deep)
 {
     StackRig rig;
     auto* stack = new KT_View_StackGraphic(&rig.editor.viewMan, 0);
-    rig.editor.viewMan.addGraphic(stack);
+    rig.editor.viewMan.graphics().add(stack);
     stack->setProperty("Folder", 1, "F1");
     for (int i = 2; i <= KT_View_StackElement::kMaxDepth + 5; ++i) {
         const std::string name = "F" + std::to_string(i);

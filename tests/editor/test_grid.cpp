@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GridTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -682,8 +683,8 @@ BOOST_AUTO_TEST_CASE(module_graphics_go_behind_active_modules_and_no_hide_is_log
     std::vector<int> drawn;
     auto* back = new ViewRig::DrawnFrame(&e.viewMan, "gridBack", 1, drawn);
     auto* selected = new ViewRig::DrawnFrame(&e.viewMan, "gridBack", 2, drawn);
-    e.viewMan.addGraphic(back);
-    e.viewMan.addGraphic(selected);
+    e.viewMan.graphics().add(back);
+    e.viewMan.graphics().add(selected);
     e.grid->setGraphic(back, KT_View_Grid::kModuleGraphic);
     e.grid->setGraphic(selected, KT_View_Grid::kModuleSelectGraphic);
     GridStructure g = emptyGrid(2, 2);

@@ -11,6 +11,7 @@
 #include "KT_Editor/Controls/Text/KT_View_Header.h"
 #include "KT_Editor/Controls/Values/KT_View_StateButton.h"
 #include "KT_Editor/Controls/Text/KT_View_TextInput.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -69,11 +70,11 @@ struct HtsEditor {
         viewMan.setEditorSize(600.f, 400.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kHtsLayers, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~HtsEditor()
     {
-        viewMan.setMenuPresenter(nullptr);
+        viewMan.menus().setPresenter(nullptr);
         viewMan.shutdown();
     }
     HtsEditor(const HtsEditor&) = delete;

@@ -8,6 +8,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Hotspot.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -54,7 +55,7 @@ struct HotspotEditor {
     void givePicture(const char* name)
     {
         picture = new NamedPicture(&editor.viewMan, name);
-        editor.viewMan.addGraphic(picture);
+        editor.viewMan.graphics().add(picture);
         pane->setGraphic(picture, 0);
     }
     void open() { editor.place(pane); }

@@ -5,6 +5,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Graphic.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/PngTestFixtures.h"
 #include "tests/support/TestLog.h"
 
@@ -33,7 +34,7 @@ std::string makeImageTree(const std::vector<std::string>& files)
 std::vector<std::string> listGraphics(const KT_ViewMan& viewMan)
 {
     std::vector<std::string> names;
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr; node = node->getNextSibling()) {
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr; node = node->getNextSibling()) {
         auto* graphic = dynamic_cast<KT_Graphic*>(node);
         std::string entry = graphic->getName();
         if (dynamic_cast<KT_MultiFrameGraphic*>(graphic) != nullptr) {
@@ -82,7 +83,7 @@ BOOST_AUTO_TEST_CASE(which_files_become_graphics)
         {
             const std::string root = makeImageTree(c.files);
             KT_ViewMan viewMan(nullptr);
-            viewMan.loadStickerFolders(root.c_str(), 0);
+            viewMan.graphics().loadStickerFolders(root.c_str(), 0);
             BOOST_TEST(listGraphics(viewMan) == c.expected, boost::test_tools::per_element());
             viewMan.shutdown();
         }
@@ -94,16 +95,16 @@ BOOST_AUTO_TEST_CASE(strips_images_and_themes)
     const std::string root
         = makeImageTree({ "Animations/lamp_LED/on.png", "Stickers/Set1/a.png", "panel.png" });
     KT_ViewMan viewMan(nullptr);
-    viewMan.loadStickerFolders(root.c_str(), 3);
+    viewMan.graphics().loadStickerFolders(root.c_str(), 3);
     BOOST_TEST(listGraphics(viewMan)
             == std::vector<std::string>({ "lamp_LED[on]@3", "Set1[a]@3", "panel@3" }),
         boost::test_tools::per_element());
-    auto* lamp = dynamic_cast<KT_MultiFrameGraphic*>(viewMan.findGraphicInList("lamp_LED", 3));
+    auto* lamp = dynamic_cast<KT_MultiFrameGraphic*>(viewMan.graphics().findInList("lamp_LED", 3));
     BOOST_TEST_REQUIRE(lamp != nullptr);
     BOOST_TEST(lamp->isLed());
     BOOST_TEST(lamp->getPathIndex() == 4);
-    BOOST_TEST(viewMan.findGraphicInList("Set1", 3)->getPathIndex() == 6);
-    auto* panel = dynamic_cast<KT_AGG_Graphic*>(viewMan.findGraphicInList("panel", 3));
+    BOOST_TEST(viewMan.graphics().findInList("Set1", 3)->getPathIndex() == 6);
+    auto* panel = dynamic_cast<KT_AGG_Graphic*>(viewMan.graphics().findInList("panel", 3));
     BOOST_TEST_REQUIRE(panel != nullptr);
     BOOST_TEST(std::string(panel->getPath()) == root + "panel.png");
     BOOST_TEST(!panel->isLoaded());
@@ -124,7 +125,7 @@ BOOST_AUTO_TEST_CASE(a_film_strip_of_files_draws_the_frame_of_its_value)
             file, PngTest::solidRgba(4, 4, colours[i][0], colours[i][1], colours[i][2], 255)));
     }
     KT_ViewMan viewMan(nullptr);
-    viewMan.loadStickerFolders(root.c_str(), 0);
+    viewMan.graphics().loadStickerFolders(root.c_str(), 0);
     KT_Graphic* dial = viewMan.findGraphic("dial");
     BOOST_TEST_REQUIRE(dial != nullptr);
     dial->use();
@@ -148,11 +149,11 @@ BOOST_AUTO_TEST_CASE(links_and_missing_folders_are_skipped)
     std::filesystem::create_directory_symlink(root, root + "Skins/Zarn/loop");
     std::filesystem::create_symlink(outside + "secret.png", root + "linked.png");
     KT_ViewMan viewMan(nullptr);
-    viewMan.loadStickerFolders(root.c_str(), 0);
+    viewMan.graphics().loadStickerFolders(root.c_str(), 0);
     BOOST_TEST(listGraphics(viewMan) == std::vector<std::string>({ "in", "a" }),
         boost::test_tools::per_element());
-    viewMan.loadStickerFolders((root + "missing/").c_str(), 0);
-    viewMan.loadStickerFolders(nullptr, 0); // no images folder set
+    viewMan.graphics().loadStickerFolders((root + "missing/").c_str(), 0);
+    viewMan.graphics().loadStickerFolders(nullptr, 0); // no images folder set
     BOOST_TEST(listGraphics(viewMan).size() == 2u);
     viewMan.shutdown();
 }
@@ -169,10 +170,10 @@ BOOST_AUTO_TEST_CASE(the_skin_folder_is_found_by_the_skin_name)
         std::fclose(file);
     }
     KT_ViewMan viewMan(nullptr);
-    BOOST_TEST(viewMan.getSkinFolderName() == "Zarn");
+    BOOST_TEST(viewMan.graphics().getSkinFolderName() == "Zarn");
     BOOST_TEST_REQUIRE(viewMan.loadScript(script.c_str(), 0, nullptr));
-    BOOST_TEST(viewMan.getSkinFolderName() == "Alpha");
-    viewMan.loadStickerFolders(root.c_str(), 0);
+    BOOST_TEST(viewMan.graphics().getSkinFolderName() == "Alpha");
+    viewMan.graphics().loadStickerFolders(root.c_str(), 0);
     BOOST_TEST(listGraphics(viewMan) == std::vector<std::string>({ "a" }),
         boost::test_tools::per_element());
     viewMan.shutdown();

@@ -10,6 +10,9 @@
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetListItem.h"
@@ -165,7 +168,7 @@ struct InfoRig {
         BOOST_REQUIRE(display != nullptr);
         viewMan.getRootPane()->addChildControl(display, ViewManTest::kEveryLayer, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~InfoRig()
     {
@@ -710,8 +713,8 @@ BOOST_AUTO_TEST_CASE(the_button_actions_load_at_once_or_after_the_question)
             action->perform();
             if (c.answer != 0) {
                 BOOST_TEST(rig.view.states.empty());
-                rig.viewMan.tickMessageBoxes();
-                KT_View_IModalMessageBox* box = rig.viewMan.getCurrentMessageBox();
+                rig.viewMan.messageBoxes().tick();
+                KT_View_IModalMessageBox* box = rig.viewMan.messageBoxes().getCurrent();
                 BOOST_REQUIRE(box != nullptr);
                 BOOST_TEST(std::string(box->getTitle()) == "Load Init Preset?");
                 BOOST_TEST(
@@ -720,8 +723,8 @@ BOOST_AUTO_TEST_CASE(the_button_actions_load_at_once_or_after_the_question)
                 BOOST_TEST(box->hasAbortButton());
                 // The display may go while the question waits.
                 KT_ControlEditing(*rig.display).deleteControl();
-                rig.viewMan.commitUndo();
-                BOOST_TEST(rig.viewMan.answerMessageBox(c.answer));
+                rig.viewMan.undoHistory().commit();
+                BOOST_TEST(rig.viewMan.messageBoxes().answer(c.answer));
             }
             BOOST_TEST(rig.view.states.size() == c.loads);
         }

@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -399,7 +400,7 @@ BOOST_AUTO_TEST_CASE(objects_belong_to_the_edited_skin_or_to_the_system)
         {
             ScriptView view;
             auto* dial = new PlainGraphic(&view.viewMan, "Dial");
-            view.viewMan.addGraphic(dial);
+            view.viewMan.graphics().add(dial);
             dial->setObjectFlags(!editable, editable, false); // the line turns both round
             view.parse(script, editable);
 
@@ -627,7 +628,7 @@ BOOST_AUTO_TEST_CASE(graphic_lines_reach_graphics_of_the_list)
 {
     ScriptView view;
     auto* dial = new PlainGraphic(&view.viewMan, "Dial");
-    view.viewMan.addGraphic(dial);
+    view.viewMan.graphics().add(dial);
     ZarnTest::LogCapture log;
     view.parse("GR_PROPERTY graphic='Dial' name='width' id='0' value='64'\n"
                "GR_PROPERTY graphic='Dial' name='scalable' id='0' value='no'\n"
@@ -650,7 +651,7 @@ BOOST_AUTO_TEST_CASE(graphic_lines_reach_graphics_of_the_list)
     BOOST_REQUIRE(ring != nullptr);
     BOOST_TEST(std::string(ring->getTypeName()) == "circ");
     BOOST_TEST(ring->getPathIndex() == 3);
-    BOOST_TEST(view.viewMan.getGraphics() == dial);
+    BOOST_TEST(view.viewMan.graphics().getHead() == dial);
     BOOST_TEST(dial->getNextSibling() == group);
     BOOST_TEST(group->getNextSibling() == ring);
 }
@@ -876,7 +877,7 @@ BOOST_AUTO_TEST_CASE(theme_lines_load_a_script_of_the_list)
             BOOST_TEST(view.find(c.loaded) != nullptr);
             BOOST_TEST(view.find(c.notLoaded) == nullptr);
             BOOST_TEST(view.viewMan.getThemeScript(2) == nullptr); // a path is listed once
-            BOOST_TEST(view.viewMan.getCurrentTheme() == 0);
+            BOOST_TEST(view.viewMan.graphics().getCurrentTheme() == 0);
         }
     }
 }
@@ -903,7 +904,7 @@ BOOST_AUTO_TEST_CASE(theme_lines_without_a_loadable_script)
     BOOST_REQUIRE(view.viewMan.addThemeScript(themePath.c_str(), "Dark", 2, false));
     ZarnTest::LogCapture log;
     view.parse("THEME name='Dark'");
-    BOOST_TEST(view.viewMan.getCurrentTheme() == 2);
+    BOOST_TEST(view.viewMan.graphics().getCurrentTheme() == 2);
     BOOST_TEST(log.contains("THEME Dark: loading"));
     BOOST_TEST(view.find("FromDark") != nullptr);
 

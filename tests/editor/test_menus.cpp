@@ -7,6 +7,8 @@
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -73,7 +75,7 @@ struct MenuEditor {
         viewMan.getRootPane()->addChildControl(knobA, kMenuTestLayers, false);
         viewMan.getRootPane()->addChildControl(knobB, kMenuTestLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~MenuEditor() { viewMan.shutdown(); }
     void bind(MenuTestKnob* knob, const std::vector<int32_t>& parameters)
@@ -256,7 +258,7 @@ BOOST_AUTO_TEST_CASE(midi_learn_and_unlearn_write_their_requests_to_the_core)
     BOOST_CHECK_EQUAL(editor.viewMan.getMidiLearnGroupCount(), 0);
     // The menu went to the clicked knob only, and its gesture left no undo step.
     BOOST_CHECK(editor.knobB->performed.empty());
-    BOOST_CHECK(editor.viewMan.getUndoHistory().empty());
+    BOOST_CHECK(editor.viewMan.undoHistory().getSteps().empty());
 }
 
 BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
@@ -274,7 +276,7 @@ BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
     BOOST_CHECK(!editor.locked(editor.cut));
 
     // Each choice is one undo step: alt+u takes the unlock back, then the lock; alt+r redoes.
-    BOOST_CHECK_EQUAL(editor.viewMan.getUndoHistory().size(), 2u);
+    BOOST_CHECK_EQUAL(editor.viewMan.undoHistory().getSteps().size(), 2u);
     const int32_t altU = 'u';
     const int32_t altR = 'r';
     constexpr uint32_t kAlt = 8;
@@ -393,8 +395,8 @@ BOOST_AUTO_TEST_CASE(main_menu_commands_list_the_command_table)
 {
     MenuEditor editor;
     editor.viewMan.beginMenu(editor.knobA, { 0.f, 0.f }, 0);
-    editor.viewMan.addMainMenuCommands(0, 99);
-    const KT_MenuTable& table = editor.viewMan.getMenuTable();
+    editor.viewMan.menus().addMainMenuCommands(0, 99);
+    const KT_MenuTable& table = editor.viewMan.menus().getTable();
     int32_t count = 0;
     const KT_ViewMan::CommandRow* rows = KT_ViewMan::getCommandTable(count);
     BOOST_REQUIRE_EQUAL(table.itemCount(), count);
@@ -609,17 +611,17 @@ BOOST_AUTO_TEST_CASE(the_choice_arrives_later_and_a_new_menu_closes_the_old_one)
     MenuEditor editor;
     KT_ViewMan& v = editor.viewMan;
     LaterPresenter later;
-    v.setMenuPresenter(&later);
+    v.menus().setPresenter(&later);
     v.beginMenu(editor.knobA, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
     const int32_t first = v.addMenuItem(0, 41, "first", 0, 0, nullptr);
     BOOST_CHECK(v.showMenu(0));
-    BOOST_CHECK(v.isMenuPending());
+    BOOST_CHECK(v.menus().isPending());
     BOOST_CHECK(editor.knobA->performed.empty());
-    v.answerMenu(first);
-    BOOST_CHECK(!v.isMenuPending());
+    v.menus().answer(first);
+    BOOST_CHECK(!v.menus().isPending());
     BOOST_CHECK(editor.knobA->performed == std::vector<int32_t>({ 41 }));
     // An answer with no menu pending does nothing.
-    v.answerMenu(first);
+    v.menus().answer(first);
     BOOST_CHECK_EQUAL(editor.knobA->performed.size(), 1u);
 
     // A second menu while the first waits: the first is closed and its owner hears nothing
@@ -632,7 +634,7 @@ BOOST_AUTO_TEST_CASE(the_choice_arrives_later_and_a_new_menu_closes_the_old_one)
     BOOST_CHECK(editor.knobA->performed == std::vector<int32_t>({ 41, 0 }));
     const int32_t fresh = v.addMenuItem(0, 43, "new", 0, 0, nullptr);
     v.showMenu(0);
-    v.answerMenu(fresh);
+    v.menus().answer(fresh);
     BOOST_CHECK(editor.knobB->performed == std::vector<int32_t>({ 43 }));
     BOOST_CHECK_EQUAL(editor.knobA->performed.size(), 2u);
 
@@ -640,21 +642,21 @@ BOOST_AUTO_TEST_CASE(the_choice_arrives_later_and_a_new_menu_closes_the_old_one)
     v.beginMenu(editor.knobB, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
     v.addMenuItem(0, 44, "closed", 0, 0, nullptr);
     v.showMenu(0);
-    v.closeMenu();
+    v.menus().close();
     BOOST_CHECK_EQUAL(later.cancelled, 2);
     BOOST_CHECK(editor.knobB->performed == std::vector<int32_t>({ 43, 0 }));
-    BOOST_CHECK(!v.isMenuPending());
+    BOOST_CHECK(!v.menus().isPending());
 
     // A control removed while its menu waits: the menu closes without a word to it.
     v.beginMenu(editor.knobB, { 0.f, 0.f }, KT_ViewMan::kMenuOwn);
     v.addMenuItem(0, 45, "gone", 0, 0, nullptr);
     v.showMenu(0);
     v.forgetControls(editor.knobB, false);
-    BOOST_CHECK(!v.isMenuPending());
+    BOOST_CHECK(!v.menus().isPending());
     BOOST_CHECK_EQUAL(later.cancelled, 3);
-    BOOST_CHECK(v.getMenuOwner() == nullptr);
+    BOOST_CHECK(v.menus().getOwner() == nullptr);
     BOOST_CHECK_EQUAL(editor.knobB->performed.size(), 2u);
-    v.setMenuPresenter(&editor.script);
+    v.menus().setPresenter(&editor.script);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

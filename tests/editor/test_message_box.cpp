@@ -5,6 +5,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/unit_test.hpp>
@@ -24,7 +25,7 @@ public:
     bool performCommand(uint32_t code, const char* text, uint32_t modifiers) override
     {
         commands.push_back(code);
-        return answerMessageBox(code);
+        return messageBoxes().answer(code);
     }
     std::vector<uint32_t> commands;
 };
@@ -93,10 +94,10 @@ BOOST_AUTO_TEST_SUITE(ModalMessageBoxes)
 BOOST_AUTO_TEST_CASE(the_base_latency_box_shows_ok_only_and_closes_on_confirm)
 {
     MsgBoxEditor e;
-    e.viewMan.reportBaseLatencyEmergency();
-    BOOST_TEST(e.viewMan.getCurrentMessageBox() == nullptr);
+    e.viewMan.messageBoxes().reportBaseLatencyEmergency();
+    BOOST_TEST(e.viewMan.messageBoxes().getCurrent() == nullptr);
     e.viewMan.onTimer();
-    KT_View_IModalMessageBox* box = e.viewMan.getCurrentMessageBox();
+    KT_View_IModalMessageBox* box = e.viewMan.messageBoxes().getCurrent();
     BOOST_REQUIRE(box != nullptr);
     BOOST_TEST(e.text(MsgBox::kHeadlineLabel) == "Base Latency Reset");
     BOOST_TEST(e.text(MsgBox::kMessageLabel)
@@ -118,12 +119,12 @@ BOOST_AUTO_TEST_CASE(the_base_latency_box_shows_ok_only_and_closes_on_confirm)
         == e.find(MsgBox::kBlockerPane));
 
     ZarnTest::LogCapture log;
-    BOOST_TEST(e.viewMan.answerMessageBox(MsgBox::kConfirmCommand));
+    BOOST_TEST(e.viewMan.messageBoxes().answer(MsgBox::kConfirmCommand));
     BOOST_TEST(log.contains("onConfirmButtonClicked"));
     BOOST_TEST(box->isClosed());
     BOOST_TEST(!e.shown(MsgBox::kBlockerPane));
     e.viewMan.onTimer();
-    BOOST_TEST(e.viewMan.getCurrentMessageBox() == nullptr);
+    BOOST_TEST(e.viewMan.messageBoxes().getCurrent() == nullptr);
     BOOST_TEST(std::string(e.viewMan.getPreferenceValue("AudioPrefs", "BaseLatencyBuffer16", 0)
                    ? e.viewMan.getPreferenceValue("AudioPrefs", "BaseLatencyBuffer16", 0)
                    : "")
@@ -154,10 +155,10 @@ BOOST_AUTO_TEST_CASE(each_configuration_shows_its_buttons_and_routes_their_comma
         {
             MsgBoxEditor e;
             std::vector<std::string> calls;
-            e.viewMan.showModalMessageBox(
+            e.viewMan.messageBoxes().showModal(
                 std::make_unique<MsgBoxProbe>(&e.viewMan, *c.configuration, calls));
             e.viewMan.onTimer();
-            BOOST_REQUIRE(e.viewMan.getCurrentMessageBox() != nullptr);
+            BOOST_REQUIRE(e.viewMan.messageBoxes().getCurrent() != nullptr);
             for (const char* name : c.shown)
                 BOOST_TEST(e.shown(name), name);
             for (const char* name : c.hidden)
@@ -166,10 +167,10 @@ BOOST_AUTO_TEST_CASE(each_configuration_shows_its_buttons_and_routes_their_comma
             BOOST_TEST(e.text(MsgBox::kMessageLabel) == "Body");
             BOOST_TEST(e.text(MsgBox::kConfirmLabel) == "Go");
             // A command of no box changes nothing.
-            BOOST_TEST(!e.viewMan.answerMessageBox(0x6D6D5858u));
-            BOOST_TEST(e.viewMan.answerMessageBox(c.command));
+            BOOST_TEST(!e.viewMan.messageBoxes().answer(0x6D6D5858u));
+            BOOST_TEST(e.viewMan.messageBoxes().answer(c.command));
             BOOST_TEST(calls == c.calls, boost::test_tools::per_element());
-            BOOST_TEST(e.viewMan.getCurrentMessageBox()->isClosed());
+            BOOST_TEST(e.viewMan.messageBoxes().getCurrent()->isClosed());
         }
     }
 }
@@ -178,7 +179,7 @@ BOOST_AUTO_TEST_CASE(the_button_press_sends_its_command)
 {
     // The confirm button carries 'mmCC' as its action: the command reaches the view manager.
     MsgBoxEditor e;
-    e.viewMan.showMessageBox("Saving failed", "The folder is read-only");
+    e.viewMan.messageBoxes().showBox("Saving failed", "The folder is read-only");
     e.viewMan.onTimer();
     KT_ViewControl* button = e.find(MsgBox::kConfirmButton);
     BOOST_REQUIRE(button != nullptr);
@@ -189,21 +190,21 @@ BOOST_AUTO_TEST_CASE(the_button_press_sends_its_command)
     BOOST_TEST(e.viewMan.commands == std::vector<uint32_t> { MsgBox::kConfirmCommand },
         boost::test_tools::per_element());
     BOOST_TEST(log.contains("onConfirmButtonClicked"));
-    BOOST_TEST(e.viewMan.getCurrentMessageBox()->isClosed());
-    BOOST_TEST(e.viewMan.getLastMessage() == "Saving failed: The folder is read-only");
+    BOOST_TEST(e.viewMan.messageBoxes().getCurrent()->isClosed());
+    BOOST_TEST(e.viewMan.messageBoxes().getLastMessage() == "Saving failed: The folder is read-only");
 }
 
 BOOST_AUTO_TEST_CASE(two_boxes_are_shown_one_after_the_other)
 {
     MsgBoxEditor e;
-    e.viewMan.showMessageBox("First", "one");
-    e.viewMan.showMessageBox("Second", "two");
+    e.viewMan.messageBoxes().showBox("First", "one");
+    e.viewMan.messageBoxes().showBox("Second", "two");
     e.viewMan.onTimer();
     BOOST_TEST(e.text(MsgBox::kHeadlineLabel) == "First");
-    BOOST_TEST(e.viewMan.getQueuedMessageBoxCount() == 1u);
+    BOOST_TEST(e.viewMan.messageBoxes().getQueuedCount() == 1u);
     e.viewMan.onTimer();
     BOOST_TEST(e.text(MsgBox::kHeadlineLabel) == "First");
-    e.viewMan.answerMessageBox(MsgBox::kConfirmCommand);
+    e.viewMan.messageBoxes().answer(MsgBox::kConfirmCommand);
     e.viewMan.onTimer();
     BOOST_TEST(e.text(MsgBox::kHeadlineLabel) == "Second");
     BOOST_TEST(e.shown(MsgBox::kBlockerPane));
@@ -241,13 +242,13 @@ BOOST_AUTO_TEST_CASE(a_layout_without_a_control_is_deleted_unshown)
             MsgBoxEditor e;
             std::vector<std::string> calls;
             ZarnTest::LogCapture log;
-            e.viewMan.showModalMessageBox(
+            e.viewMan.messageBoxes().showModal(
                 std::make_unique<MsgBoxProbe>(&e.viewMan, kModalOneButton, calls, layout.c_str()));
             e.viewMan.onTimer();
             BOOST_TEST(log.contains(
                 std::string("Error! KT_View_BaseModalMessageBox::init can't find ") + missing));
-            BOOST_TEST(e.viewMan.getCurrentMessageBox() == nullptr);
-            BOOST_TEST(e.viewMan.getQueuedMessageBoxCount() == 0u);
+            BOOST_TEST(e.viewMan.messageBoxes().getCurrent() == nullptr);
+            BOOST_TEST(e.viewMan.messageBoxes().getQueuedCount() == 0u);
             BOOST_TEST(!e.shown(MsgBox::kBlockerPane));
         }
     }
@@ -272,7 +273,7 @@ BOOST_AUTO_TEST_CASE(a_question_answers_once_and_escape_cancels)
         {
             MsgBoxEditor e;
             std::vector<int> answers;
-            e.viewMan.showModalMessageBox(std::make_unique<KT_View_QuestionBox>(&e.viewMan,
+            e.viewMan.messageBoxes().showModal(std::make_unique<KT_View_QuestionBox>(&e.viewMan,
                 "Preset exists", "A preset with that filename already exists!", "Backup + Save",
                 "Overwrite", "Cancel", [&](int32_t a) { answers.push_back(a); }));
             e.viewMan.onTimer();
@@ -281,7 +282,7 @@ BOOST_AUTO_TEST_CASE(a_question_answers_once_and_escape_cancels)
             if (c.key != 0)
                 BOOST_TEST(e.viewMan.handleKeyEvent(c.key, 0));
             else
-                e.viewMan.answerMessageBox(c.command);
+                e.viewMan.messageBoxes().answer(c.command);
             e.viewMan.onTimer();
             BOOST_TEST(answers == std::vector<int> { c.answer }, boost::test_tools::per_element());
         }
@@ -290,7 +291,7 @@ BOOST_AUTO_TEST_CASE(a_question_answers_once_and_escape_cancels)
     std::vector<int> answers;
     {
         MsgBoxEditor e;
-        e.viewMan.showModalMessageBox(std::make_unique<KT_View_QuestionBox>(&e.viewMan, "Q", "?",
+        e.viewMan.messageBoxes().showModal(std::make_unique<KT_View_QuestionBox>(&e.viewMan, "Q", "?",
             "Yes", "No", "Cancel", [&](int32_t a) { answers.push_back(a); }));
     }
     BOOST_TEST(answers == std::vector<int> { 0 }, boost::test_tools::per_element());
@@ -304,7 +305,7 @@ BOOST_AUTO_TEST_CASE(the_pane_shows_its_three_lines_centred)
 {
     MsgBoxEditor e(1000.f, 600.f);
     e.viewMan.setPluginInfo("Zarn", "1.0");
-    e.viewMan.showMessage(nullptr, true);
+    e.viewMan.messageBoxes().showMessage(nullptr, true);
     BOOST_TEST(e.text("Message") == "unspecified error");
     BOOST_TEST(e.text("Message3") == "Zarn");
     BOOST_TEST(e.text("Message2").find("support") != std::string::npos);
@@ -313,12 +314,12 @@ BOOST_AUTO_TEST_CASE(the_pane_shows_its_three_lines_centred)
     BOOST_TEST(pane->getBounds().x == 200.f);
     BOOST_TEST(pane->getBounds().y == 100.f);
     BOOST_TEST(pane->isVisible());
-    BOOST_TEST(e.viewMan.getMessagePane() == e.find("Message3"));
+    BOOST_TEST(e.viewMan.messageBoxes().getMessagePane() == e.find("Message3"));
     // Beside the skin: the root pane stays empty and the skin writer leaves the pane out.
     BOOST_TEST(e.viewMan.getRootPane()->getFirstChild() == nullptr);
     BOOST_TEST(!pane->isMutable());
     // A second message replaces the first pane.
-    e.viewMan.showMessage("again", false);
+    e.viewMan.messageBoxes().showMessage("again", false);
     BOOST_TEST(e.text("Message") == "again");
     std::vector<KT_ViewControl*> panes;
     e.viewMan.getRootControl()->findControlsByType("Pane", panes);

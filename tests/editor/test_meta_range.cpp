@@ -11,6 +11,9 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Values/KT_View_MetaRange.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/framework/MidiTestProduct.h"
 
@@ -65,7 +68,7 @@ struct RangeRig : MidiTest::Fixture {
         viewMan.setEditorSize(400.f, 300.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kLayers, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         range = new KT_View_MetaRange(&viewMan, { 100.f, 100.f, 107.f, 16.f });
         viewMan.getRootPane()->addChildControl(range, kLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
@@ -275,7 +278,7 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_what_the_press_grabbed)
             auto* scale = new ViewRig::DrawnFrame(&rig.viewMan, "Scale", 0, drawn);
             scale->setWidth(40.f);
             scale->setHeight(10.f);
-            rig.viewMan.addGraphic(scale);
+            rig.viewMan.graphics().add(scale);
             rig.range->setGraphic(scale, KT_View_MetaRange::kUniPolarGraphic);
             rig.viewMan.handleMouseDown(c.press, c.modifiers);
             BOOST_TEST(rig.range->getDragTarget() == c.grabbed);
@@ -289,7 +292,7 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_what_the_press_grabbed)
             BOOST_TEST(rig.value(rig.cut) == target, boost::test_tools::tolerance(kTol));
             // What moved comes back in one undo step.
             if (c.moved != '-') {
-                rig.viewMan.undo();
+                rig.viewMan.undoHistory().undo();
                 BOOST_TEST(rig.value(rig.ml) == 0.f, boost::test_tools::tolerance(kTol));
                 BOOST_TEST(rig.value(rig.mr) == 0.f, boost::test_tools::tolerance(kTol));
                 BOOST_TEST(rig.value(rig.cut) == 40.f, boost::test_tools::tolerance(kTol));
@@ -406,9 +409,9 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_both_parameters_in_one_undo_step)
             rig.e.viewMan.handleMouseUp(c.to);
             BOOST_TEST(rig.e.value(rig.freq) == c.freq, boost::test_tools::tolerance(kTol));
             BOOST_TEST(rig.e.value(rig.res) == c.res, boost::test_tools::tolerance(kTol));
-            BOOST_REQUIRE(rig.e.viewMan.getUndoHistory().size() == 1u);
-            BOOST_TEST(rig.e.viewMan.getUndoHistory().back()->size() == 2u);
-            rig.e.viewMan.undo();
+            BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == 1u);
+            BOOST_TEST(rig.e.viewMan.undoHistory().getSteps().back()->size() == 2u);
+            rig.e.viewMan.undoHistory().undo();
             BOOST_TEST(rig.e.value(rig.freq) == 100.f, boost::test_tools::tolerance(kTol));
             BOOST_TEST(rig.e.value(rig.res) == 0.f, boost::test_tools::tolerance(kTol));
         }

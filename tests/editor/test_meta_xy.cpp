@@ -10,6 +10,8 @@
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MetaXY.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -161,8 +163,8 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_every_bound_parameter_alike_in_one_undo_step)
                 BOOST_TEST(rig.e.value(p[i]) == expected[i], boost::test_tools::tolerance(kTol));
             BOOST_TEST(!rig.pad->isDragging());
             // One step takes the whole drag back.
-            BOOST_REQUIRE(rig.e.viewMan.getUndoHistory().size() == 1u);
-            rig.e.viewMan.undo();
+            BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == 1u);
+            rig.e.viewMan.undoHistory().undo();
             for (int i = 0; i < 4; ++i)
                 BOOST_TEST(
                     rig.e.value(p[i]) == (i < 2 ? 50.f : 0.5f), boost::test_tools::tolerance(kTol));
@@ -193,7 +195,7 @@ BOOST_AUTO_TEST_CASE(in_grab_mode_only_a_press_on_the_handle_drags)
             auto* handle = new ViewRig::DrawnFrame(&rig.e.viewMan, "Grab", 0, drawn);
             handle->setWidth(10.f);
             handle->setHeight(10.f);
-            rig.e.viewMan.addGraphic(handle);
+            rig.e.viewMan.graphics().add(handle);
             rig.pad->setGraphic(handle, KT_View_MetaXY::kGrabGraphic);
             rig.pad->setDisplayMode(KT_View_MetaXY::kModeGrab);
             rig.e.view.events.clear();

@@ -13,6 +13,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MidiLearn.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_TimerService.h"
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -90,7 +91,7 @@ struct LearnRequestRig {
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kLearnViewLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~LearnRequestRig() { viewMan.shutdown(); }
     const ParameterInfo* record(int32_t index) { return view.getParameterInfo(index, false); }
@@ -162,7 +163,7 @@ struct LearnInstanceRig : MidiTest::Fixture {
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kLearnViewLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         volKnob = learnPlace(viewMan, new KT_View_Knob(&viewMan, {}), { 20.f, 20.f, 40.f, 40.f });
         BOOST_REQUIRE(volKnob->connectParameterPort(0, view.getParameterInfo(vol, false)));
         cutKnob = learnPlace(viewMan, new KT_View_Knob(&viewMan, {}), { 80.f, 20.f, 40.f, 40.f });

@@ -5,6 +5,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_ModulationTable.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 
@@ -117,7 +118,7 @@ BOOST_AUTO_TEST_CASE(choosing_a_source_is_one_gesture_and_one_undo_step)
     using T = KT_View_ModulationTable;
     BOOST_REQUIRE(rig.table->getNumberOfRows() == 3);
     rig.e.view.events.clear();
-    const size_t steps = rig.e.viewMan.getUndoHistory().size();
+    const size_t steps = rig.e.viewMan.undoHistory().getSteps().size();
     rig.e.script.chooseText("Env");
     rig.e.viewMan.handleMouseDown(rig.cell(1, T::kColumnSource), 0);
     rig.e.viewMan.handleMouseUp(rig.cell(1, T::kColumnSource));
@@ -128,8 +129,8 @@ BOOST_AUTO_TEST_CASE(choosing_a_source_is_one_gesture_and_one_undo_step)
         boost::test_tools::per_element());
     BOOST_TEST(rig.e.value(rig.cutSource) == 3.f);
     BOOST_TEST(rig.cellText(1, T::kColumnSource) == "Env");
-    BOOST_REQUIRE(rig.e.viewMan.getUndoHistory().size() == steps + 1);
-    BOOST_TEST(std::string(rig.e.viewMan.getUndoHistory().back()->name()) == "Change Parameter");
+    BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == steps + 1);
+    BOOST_TEST(std::string(rig.e.viewMan.undoHistory().getSteps().back()->name()) == "Change Parameter");
 
     // The source it has already: nothing is sent, no step.
     rig.e.view.events.clear();
@@ -137,9 +138,9 @@ BOOST_AUTO_TEST_CASE(choosing_a_source_is_one_gesture_and_one_undo_step)
     rig.e.viewMan.handleMouseDown(rig.cell(1, T::kColumnSource), 0);
     rig.e.viewMan.handleMouseUp(rig.cell(1, T::kColumnSource));
     BOOST_TEST(rig.e.performed().empty());
-    BOOST_TEST(rig.e.viewMan.getUndoHistory().size() == steps + 1);
+    BOOST_TEST(rig.e.viewMan.undoHistory().getSteps().size() == steps + 1);
 
-    rig.e.viewMan.undo();
+    rig.e.viewMan.undoHistory().undo();
     BOOST_TEST(rig.e.value(rig.cutSource) == 1.f);
     BOOST_TEST(rig.cellText(1, T::kColumnSource) == "LFO1");
 }
@@ -150,7 +151,7 @@ BOOST_AUTO_TEST_CASE(a_partner_depth_is_dragged_in_one_gesture)
     using T = KT_View_ModulationTable;
     BOOST_REQUIRE(rig.table->getNumberOfRows() == 3);
     rig.e.view.events.clear();
-    const size_t steps = rig.e.viewMan.getUndoHistory().size();
+    const size_t steps = rig.e.viewMan.undoHistory().getSteps().size();
     // A selector without a partner takes no drag.
     const KT_Point none = rig.cell(0, T::kColumnDepth);
     rig.e.viewMan.handleMouseDown(none, 0);
@@ -169,8 +170,8 @@ BOOST_AUTO_TEST_CASE(a_partner_depth_is_dragged_in_one_gesture)
     BOOST_REQUIRE(!rig.e.view.events.empty());
     BOOST_TEST(rig.e.view.events.front() == "begin " + index);
     BOOST_TEST(rig.e.view.events.back() == "end " + index);
-    BOOST_REQUIRE(rig.e.viewMan.getUndoHistory().size() == steps + 1);
-    rig.e.viewMan.undo();
+    BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == steps + 1);
+    rig.e.viewMan.undoHistory().undo();
     BOOST_TEST(rig.e.value(rig.depth) == 0.25f);
 }
 

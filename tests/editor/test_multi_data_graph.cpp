@@ -9,6 +9,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Graphs/KT_View_MultiDataGraph.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_View/KT_Plot.h"
 #include "ObjectLibrary/KT_PreferencesDescriptors.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -52,7 +53,7 @@ struct GraphRig {
         graph = new KT_View_MultiDataGraph(&viewMan, { x, y, width, height });
         viewMan.getRootPane()->addChildControl(graph, ViewManTest::kEveryLayer, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~GraphRig() { viewMan.shutdown(); }
     GraphRig(const GraphRig&) = delete;

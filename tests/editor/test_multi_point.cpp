@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/MultiPointRig.h"
 #include "tests/support/TestLog.h"
 
@@ -732,8 +733,8 @@ BOOST_AUTO_TEST_CASE(a_drag_is_one_undo_step_that_restores_the_block)
     e.viewMan.handleMouseDrag(Editor::at(0.5f, 0.3f));
     e.viewMan.handleMouseUp(Editor::at(0.5f, 0.3f));
     BOOST_TEST(e.mp->curveBlock().value[0][2] == 0.3f, boost::test_tools::tolerance(kTol));
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(std::memcmp(&e.mp->curveBlock(), &before, sizeof before) == 0);
 }
 

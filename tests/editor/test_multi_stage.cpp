@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiStage.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -71,7 +72,7 @@ struct Rig {
         mseg = new KT_View_MultiStage(&viewMan, { 0.f, 0.f, width, 100.f });
         viewMan.getRootPane()->addChildControl(mseg, ViewManTest::kEveryLayer, false);
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         BOOST_REQUIRE(mseg->connectParameterPort(0, view.getParameterInfo(env1, false)));
         mseg->setView(16.f, 0.f);
     }

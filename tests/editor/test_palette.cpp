@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_Palette.h"
 #include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -279,7 +280,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_lists_clients_and_toggles_them)
     auto* client = new ToolClient(&rig.e.viewMan);
     client->setName("Tool One");
     rig.e.viewMan.getRootPane()->addChildControl(client, ViewManTest::kEveryLayer, false);
-    rig.e.viewMan.setMenuPresenter(&rig.e.script);
+    rig.e.viewMan.menus().setPresenter(&rig.e.script);
 
     for (const bool attached : { true, false }) {
         rig.e.script.chooseText("Tool One");

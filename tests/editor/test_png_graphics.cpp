@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Graphic.h"
 #include "KT_Editor/Drawing/KT_PixMapCache.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/PngTestFixtures.h"
 #include "tests/support/TestLog.h"
 
@@ -105,9 +106,9 @@ BOOST_AUTO_TEST_CASE(a_gamma_change_reaches_every_graphic_of_an_image)
     auto* a = new KT_AGG_Graphic(&viewMan, path.c_str(), "panel.png", 0);
     auto* b = new KT_AGG_Graphic(&viewMan, path.c_str(), "panel.png", 0);
     auto* later = new KT_AGG_Graphic(&viewMan, path.c_str(), "panel.png", 0);
-    viewMan.addGraphic(a);
-    viewMan.addGraphic(b);
-    viewMan.addGraphic(later);
+    viewMan.graphics().add(a);
+    viewMan.graphics().add(b);
+    viewMan.graphics().add(later);
     BOOST_TEST_REQUIRE(a->loadImage());
     BOOST_TEST_REQUIRE(b->loadImage());
     BOOST_TEST(a->getPixelMap()->pixels[0] == 128);

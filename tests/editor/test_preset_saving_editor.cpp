@@ -6,6 +6,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Presets/KT_View_PresetDialogs.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "KT_Files/Presets/PresetFileFolders.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -71,11 +72,11 @@ struct EditorSaveRig {
     {
         viewMan->openSavePresetDialog("Presets", name.c_str(), 0);
         viewMan->handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
-        viewMan->tickMessageBoxes();
+        viewMan->messageBoxes().tick();
     }
     std::string shownTitle()
     {
-        KT_View_IModalMessageBox* box = viewMan->getCurrentMessageBox();
+        KT_View_IModalMessageBox* box = viewMan->messageBoxes().getCurrent();
         return box != nullptr && !box->isClosed() ? box->getTitle() : "<none>";
     }
 
@@ -109,13 +110,13 @@ BOOST_AUTO_TEST_CASE(the_save_box_saves_through_the_instrument_list)
     // Over the file: the question; "Cancel" leaves it alone.
     rig.save(name);
     BOOST_TEST(rig.shownTitle() == KT_ViewPresetHost::kPresetExistsTitle);
-    rig.viewMan->answerMessageBox(KT_View_BaseModalMessageBox::kAbortCommand);
+    rig.viewMan->messageBoxes().answer(KT_View_BaseModalMessageBox::kAbortCommand);
     BOOST_TEST(!fs::exists(backup));
 
     // "Backup + Save" runs the save again with that answer.
     rig.save(name);
     BOOST_TEST(rig.shownTitle() == KT_ViewPresetHost::kPresetExistsTitle);
-    rig.viewMan->answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand);
+    rig.viewMan->messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand);
     BOOST_TEST(editorSaveRead(backup) == first);
     BOOST_TEST(fs::exists(file));
 }

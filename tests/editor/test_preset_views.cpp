@@ -23,6 +23,8 @@
 #include "tests/support/PresetFolders.h"
 #include "Platform/KT_Platform.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "tests/support/TestLog.h"
 
@@ -144,7 +146,7 @@ struct PvRig {
         saver = place(new KT_View_PresetSaver(&viewMan, { 640.f, 10.f, 40.f, 16.f }));
         browser = place(new KT_View_PresetBrowser(&viewMan, { 640.f, 40.f, 200.f, 100.f }));
         viewMan.getEditRoot()->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~PvRig()
     {
@@ -250,12 +252,12 @@ struct PvRig {
     {
         std::vector<std::string> boxes;
         for (int i = 0; i < 8; ++i) {
-            viewMan.tickMessageBoxes();
-            KT_View_IModalMessageBox* box = viewMan.getCurrentMessageBox();
+            viewMan.messageBoxes().tick();
+            KT_View_IModalMessageBox* box = viewMan.messageBoxes().getCurrent();
             if (box == nullptr)
                 break;
             boxes.push_back(std::string(box->getTitle()) + ": " + box->getMessage());
-            viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand);
+            viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand);
         }
         return boxes;
     }
@@ -466,13 +468,13 @@ BOOST_AUTO_TEST_CASE(the_saver_saves_through_the_list_and_the_new_preset_is_list
     rig.view.state = rig.stateText("My own sound");
     const KT_Rect& button = rig.saver->getBounds();
     rig.click(*rig.saver, { button.x + 5.f, button.y + 5.f });
-    auto* box = dynamic_cast<KT_View_SavePresetBox*>(rig.viewMan.getCurrentMessageBox());
+    auto* box = dynamic_cast<KT_View_SavePresetBox*>(rig.viewMan.messageBoxes().getCurrent());
     BOOST_REQUIRE(box != nullptr);
     BOOST_TEST(box->getModule() == "Presets");
     BOOST_REQUIRE(box->getField(KT_View_SavePresetBox::kName) != nullptr);
     box->getField(KT_View_SavePresetBox::kName)->editor().setText("My Pad");
     rig.viewMan.handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
-    rig.viewMan.tickMessageBoxes();
+    rig.viewMan.messageBoxes().tick();
 
     PresetFileFolder* target = rig.list->getSaveTargetFolder();
     BOOST_REQUIRE(target != nullptr);
@@ -620,10 +622,10 @@ BOOST_AUTO_TEST_CASE(a_folder_menu_comes_from_the_folder)
              KT_View_BaseModalMessageBox::kConfirmCommand }) {
         rig.script.chooseText(KT_View_PresetManager::kDeleteText);
         rig.clickRowName(rig.rowOf("\\Local\\Solo Leads"), 2);
-        rig.viewMan.tickMessageBoxes();
-        BOOST_REQUIRE(rig.viewMan.getCurrentMessageBox() != nullptr);
-        BOOST_TEST(std::string(rig.viewMan.getCurrentMessageBox()->getTitle()) == "Delete Folder");
-        rig.viewMan.answerMessageBox(answer);
+        rig.viewMan.messageBoxes().tick();
+        BOOST_REQUIRE(rig.viewMan.messageBoxes().getCurrent() != nullptr);
+        BOOST_TEST(std::string(rig.viewMan.messageBoxes().getCurrent()->getTitle()) == "Delete Folder");
+        rig.viewMan.messageBoxes().answer(answer);
         const bool kept = answer == KT_View_BaseModalMessageBox::kAbortCommand;
         BOOST_TEST(fs::is_directory(rig.localDirectory / "Solo Leads") == kept);
     }
@@ -706,11 +708,11 @@ BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
         { "delete to the Trash",
             [&](PvRig& rig) {
                 chooseCommand(rig, KT_View_PresetSelector::kCmdDelete);
-                rig.viewMan.tickMessageBoxes();
-                BOOST_REQUIRE(rig.viewMan.getCurrentMessageBox() != nullptr);
-                BOOST_TEST(std::string(rig.viewMan.getCurrentMessageBox()->getTitle())
+                rig.viewMan.messageBoxes().tick();
+                BOOST_REQUIRE(rig.viewMan.messageBoxes().getCurrent() != nullptr);
+                BOOST_TEST(std::string(rig.viewMan.messageBoxes().getCurrent()->getTitle())
                     == "Delete Preset");
-                rig.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand);
+                rig.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand);
             },
             {}, { "Pads/Warm Pad.vzp" }, true },
         { "move to a folder",

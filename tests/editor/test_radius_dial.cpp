@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Controls/Values/KT_View_RadiusDial.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 
 #include <boost/test/unit_test.hpp>
@@ -80,7 +81,7 @@ struct DialRig {
     SizedGraphic* addGraphic(const char* name, int32_t slot, float size = 16.f)
     {
         auto* g = new SizedGraphic(&e.viewMan, name, size, size);
-        e.viewMan.addGraphic(g);
+        e.viewMan.graphics().add(g);
         dial->setGraphic(g, slot);
         return g;
     }

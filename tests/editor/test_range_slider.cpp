@@ -5,6 +5,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 
@@ -374,7 +375,7 @@ BOOST_AUTO_TEST_CASE(with_both_ports_bound_a_request_outside_the_parameters_is_i
     // Both values went out inside one gesture, undone in one step.
     BOOST_TEST(r.e.view.events.front() == "begin " + std::to_string(r.lo));
     BOOST_TEST(r.e.view.events.back() == "end " + std::to_string(r.hi));
-    BOOST_TEST(r.e.viewMan.getUndoHistory().size() == 1u);
+    BOOST_TEST(r.e.viewMan.undoHistory().getSteps().size() == 1u);
     // Past the top of "Hi": ignored as a whole.
     r.setRange(50.f, 110.f);
     checkRange(r.range(), { 25.f, 65.f });

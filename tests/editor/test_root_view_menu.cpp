@@ -7,6 +7,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -44,7 +45,7 @@ struct Editor {
         viewMan.setEditorSize(600.f, 400.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
         viewMan.setEditMode(true);
         root = dynamic_cast<KT_RootView*>(viewMan.getRootPane());
         BOOST_REQUIRE(root != nullptr);

@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_ColourView.h"
 #include "KT_Editor/Controls/Curves/KT_View_ShapeView.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -43,7 +44,7 @@ struct Rig {
     {
         KT_Shape* shape = KT_Shape::create(type, &e.viewMan, 0);
         BOOST_REQUIRE(shape != nullptr);
-        e.viewMan.addGraphic(shape);
+        e.viewMan.graphics().add(shape);
         view->selectShape(shape);
         return shape;
     }
@@ -224,7 +225,7 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     rig.e.viewMan.addColour(blue);
     // A plain graphic is not offered as a shape.
     auto* plain = new ViewRig::DrawnFrame(&rig.e.viewMan, "plain", 1, gDrawn);
-    rig.e.viewMan.addGraphic(plain);
+    rig.e.viewMan.graphics().add(plain);
     const KT_Point above { 50.f, 30.f };
 
     rig.e.script.chooseText("Star Shape");
@@ -234,11 +235,11 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     BOOST_REQUIRE(made != nullptr);
     BOOST_TEST(made->getNumParameters() > 0);
     BOOST_TEST(std::string(rig.view->getLabelText()) == made->getName());
-    BOOST_TEST(rig.e.viewMan.findGraphicInList(made->getName(), 0) == made);
+    BOOST_TEST(rig.e.viewMan.graphics().findInList(made->getName(), 0) == made);
     BOOST_TEST(rig.view->getPickedParameter() == -1);
 
     KT_Shape* other = KT_Shape::create("rounded rect", &rig.e.viewMan, 0);
-    rig.e.viewMan.addGraphic(other);
+    rig.e.viewMan.graphics().add(other);
     rig.e.script.chooseText(other->getName());
     rig.e.viewMan.handleMouseDown(above, 0);
     rig.e.viewMan.handleMouseUp(above);

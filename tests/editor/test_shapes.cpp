@@ -13,6 +13,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -127,7 +128,7 @@ struct ShapeRig {
         BOOST_REQUIRE(shape != nullptr);
         if (name != nullptr)
             shape->setName(name);
-        viewMan.addGraphic(shape);
+        viewMan.graphics().add(shape);
         return shape;
     }
     KT_NamedColour* colour(const char* name) { return viewMan.findColour(name); }
@@ -154,7 +155,7 @@ bool shapeTestSameColour(const KT_Colour& c, float r, float g, float b, float a 
 std::string shapeTestWrittenLines(KT_ViewMan& viewMan)
 {
     std::string out;
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr; node = node->getNextSibling())
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr; node = node->getNextSibling())
         if (auto* graphic = dynamic_cast<KT_Graphic*>(node);
             graphic != nullptr && graphic->isMutable())
             graphic->writeScriptLines(out);

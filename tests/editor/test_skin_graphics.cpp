@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Objects/KT_Object.h"
 #include "tests/support/TestLog.h"
@@ -533,7 +534,7 @@ BOOST_AUTO_TEST_CASE(the_script_reader_gives_written_properties_back)
     dial->fine = 0.0125f;
     dial->style = 0;
     dial->shadow = false;
-    first.addGraphic(dial);
+    first.graphics().add(dial);
     const std::string skin = broadcastGraphicLines(first, KT_Graphic::kMsgWriteScriptLines);
 
     // The reader makes no graphic of this type: it finds the one of that name and sets it.
@@ -541,7 +542,7 @@ BOOST_AUTO_TEST_CASE(the_script_reader_gives_written_properties_back)
     auto* target = new DialShape(&second);
     target->setName("big dial");
     target->setPathIndex(4);
-    second.addGraphic(target);
+    second.graphics().add(target);
     second.parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
     BOOST_TEST(broadcastGraphicLines(second, KT_Graphic::kMsgWriteScriptLines) == skin);
     BOOST_TEST(target->fine == 0.0125f);
@@ -597,18 +598,18 @@ BOOST_AUTO_TEST_CASE(the_writers_broadcast_and_the_image_passes)
     auto* system = new DialShape(&viewMan);
     system->setName("system dial");
     system->setObjectFlags(false, true, false);
-    viewMan.addGraphic(system);
+    viewMan.graphics().add(system);
     auto* skin = new DialShape(&viewMan);
     skin->setName("skin dial");
-    viewMan.addGraphic(skin);
+    viewMan.graphics().add(skin);
     auto* unusedPng = new KT_PngGraphic(&viewMan, "unused.png", 0);
-    viewMan.addGraphic(unusedPng);
+    viewMan.graphics().add(unusedPng);
     auto* usedPng = new KT_PngGraphic(&viewMan, "used.png", 0);
     usedPng->use();
-    viewMan.addGraphic(usedPng);
+    viewMan.graphics().add(usedPng);
     auto* strip = new KT_MultiFrameGraphic(&viewMan, 0);
     strip->setName("unused_rot90");
-    viewMan.addGraphic(strip);
+    viewMan.graphics().add(strip);
 
     BOOST_TEST(broadcastGraphicLines(viewMan, KT_Graphic::kMsgWriteScriptLines)
         == "\n\nGRAPHIC name='skin dial' path='0' type='dial'"
@@ -629,7 +630,7 @@ BOOST_AUTO_TEST_CASE(the_writers_broadcast_and_the_image_passes)
         images.push_back(new LoadingPng(&viewMan, file.c_str(), i == 0));
         if (i != 11)
             images.back()->use();
-        viewMan.addGraphic(images.back());
+        viewMan.graphics().add(images.back());
     }
     int32_t counter = 0;
     viewMan.getObjectHost()->broadcast(nullptr, 0, KT_Graphic::kMsgLoadImages, 0, &counter);
@@ -644,7 +645,7 @@ BOOST_AUTO_TEST_CASE(the_writers_broadcast_and_the_image_passes)
     for (int i = 0; i < 12; ++i)
         BOOST_TEST(images[i]->loads == (i < 11 ? 1 : 0), "image " << i);
 
-    BOOST_TEST(viewMan.reloadGraphics());
+    BOOST_TEST(viewMan.graphics().reloadImages());
     BOOST_TEST(!usedPng->hasLoadFailed());
     counter = 0;
     viewMan.getObjectHost()->broadcast(nullptr, 0, KT_Graphic::kMsgLoadImages, 0, &counter);
@@ -655,9 +656,9 @@ BOOST_AUTO_TEST_CASE(the_writers_broadcast_and_the_image_passes)
 BOOST_AUTO_TEST_CASE(the_view_finds_graphics_by_theme_then_common)
 {
     KT_ViewMan viewMan(nullptr);
-    BOOST_TEST(viewMan.getGraphics() == nullptr);
+    BOOST_TEST(viewMan.graphics().getHead() == nullptr);
     BOOST_TEST(viewMan.findGraphic("knob") == nullptr);
-    BOOST_TEST(!viewMan.reloadGraphics());
+    BOOST_TEST(!viewMan.graphics().reloadImages());
 
     auto* common = new DialShape(&viewMan, 0);
     common->setName("knob");
@@ -669,22 +670,22 @@ BOOST_AUTO_TEST_CASE(the_view_finds_graphics_by_theme_then_common)
     auto* strip = new KT_MultiFrameGraphic(&viewMan, 0);
     strip->setName("meter");
     strip->addChild(new RecordingFrame("meter frame", &calls)); // theme 0
-    viewMan.addGraphic(common);
-    viewMan.addGraphic(themed);
-    viewMan.addGraphic(onlyCommon);
-    viewMan.addGraphic(strip);
-    viewMan.addGraphic(nullptr);
+    viewMan.graphics().add(common);
+    viewMan.graphics().add(themed);
+    viewMan.graphics().add(onlyCommon);
+    viewMan.graphics().add(strip);
+    viewMan.graphics().add(nullptr);
     {
         ZarnTest::LogCountScope counting;
         ZarnTest::LogCapture log;
-        viewMan.addGraphic(themed); // listed already
-        viewMan.addGraphic(common);
+        viewMan.graphics().add(themed); // listed already
+        viewMan.graphics().add(common);
         BOOST_TEST(ZarnTest::occurrences(log.text(), "is linked already; call ignored") == 2u);
     }
 
-    BOOST_TEST(viewMan.getGraphics() == common);
+    BOOST_TEST(viewMan.graphics().getHead() == common);
     int listed = 0;
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr; node = node->getNextSibling())
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr; node = node->getNextSibling())
         ++listed;
     BOOST_TEST(listed == 4);
     BOOST_TEST(common->getHost() == viewMan.getObjectHost());
@@ -705,11 +706,11 @@ BOOST_AUTO_TEST_CASE(the_view_finds_graphics_by_theme_then_common)
         { 0, "kn", nullptr },
     };
     for (const Case& c : cases) {
-        viewMan.setCurrentTheme(c.theme);
+        viewMan.graphics().setCurrentTheme(c.theme);
         BOOST_TEST(viewMan.findGraphic(c.name) == c.expected, c.name << " in theme " << c.theme);
     }
-    BOOST_TEST(viewMan.findGraphicInList("knob", 2) == themed);
-    BOOST_TEST(viewMan.findGraphicInList("panel", 2) == nullptr);
+    BOOST_TEST(viewMan.graphics().findInList("knob", 2) == themed);
+    BOOST_TEST(viewMan.graphics().findInList("panel", 2) == nullptr);
     BOOST_TEST(viewMan.findGraphic(nullptr) == nullptr);
 }
 
@@ -721,9 +722,9 @@ BOOST_AUTO_TEST_CASE(the_led_value_reaches_led_strips_along_the_list)
     lamp->setName("lamp_LED");
     auto* knob = new KT_MultiFrameGraphic(&viewMan, 0);
     knob->setName("knob_rot300");
-    viewMan.addGraphic(dial);
-    viewMan.addGraphic(lamp);
-    viewMan.addGraphic(knob);
+    viewMan.graphics().add(dial);
+    viewMan.graphics().add(lamp);
+    viewMan.graphics().add(knob);
     ControlEar ear(KT_Graphic::kMsgLedChanged);
     ear.setHost(viewMan.getObjectHost());
 

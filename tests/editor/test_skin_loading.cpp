@@ -8,6 +8,8 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -275,7 +277,7 @@ BOOST_AUTO_TEST_CASE(the_skin_loads_into_the_root_pane_out_of_edit_mode)
     BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "SkinLoadTree.txt");
     BOOST_TEST(viewMan.getCurrentScriptPath() == viewMan.getSkinPath());
     BOOST_TEST(viewMan.getSkinName() == viewMan.getSkinPath());
-    BOOST_TEST(viewMan.getLastMessage().empty());
+    BOOST_TEST(viewMan.messageBoxes().getLastMessage().empty());
     BOOST_TEST(!viewMan.isSkinEditingAvailable());
     BOOST_TEST(!viewMan.isEditMode());
     // Not editable: the system's own controls, shown, their timers free to run.
@@ -358,7 +360,7 @@ BOOST_AUTO_TEST_CASE(a_missing_or_empty_skin_is_said_and_leaves_an_empty_editor)
                 editor.viewMan->setFolder(KT_ViewMan::kScripts, "");
             ZarnTest::LogCapture log;
             const KT_Rect area = editor.open();
-            BOOST_TEST(editor.viewMan->getLastMessage() == c.message);
+            BOOST_TEST(editor.viewMan->messageBoxes().getLastMessage() == c.message);
             BOOST_TEST(log.contains(c.message));
             BOOST_TEST(area.w == 1200.f);
             BOOST_TEST(area.h == 670.f);
@@ -412,7 +414,7 @@ BOOST_AUTO_TEST_CASE(a_whole_skin_cut_short_is_refused_like_a_missing_one_and_le
             editor.open();
             BOOST_REQUIRE(editor.viewMan->getRootPane() != nullptr);
             if (c.refused) {
-                BOOST_TEST(editor.viewMan->getLastMessage()
+                BOOST_TEST(editor.viewMan->messageBoxes().getLastMessage()
                     == "Installation Issue: GUI Script incomplete");
                 BOOST_TEST(log.contains("Installation Issue: GUI Script incomplete"));
                 // Never a part of the skin: the editor stays empty, as for a missing skin.
@@ -511,7 +513,7 @@ BOOST_AUTO_TEST_CASE(themes_are_numbered_in_name_order_and_only_with_their_scrip
     // A THEME line loads a theme's script from its folder, and the theme becomes the current one.
     editor.viewMan->clearControls();
     editor.viewMan->parseScriptText("THEME name='Bravo'", 0, nullptr);
-    BOOST_TEST(editor.viewMan->getCurrentTheme() == 2);
+    BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == 2);
     BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
         == (std::vector<std::string> { "FromBravo" }));
 }
@@ -578,7 +580,7 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
     {
         // A current theme with no list.
         ZarnTest::LogCapture log;
-        viewMan.setCurrentTheme(3);
+        viewMan.graphics().setCurrentTheme(3);
         BOOST_TEST(!viewMan.makeDefaultSkin());
         BOOST_TEST(log.contains("No scripts, can't make default"));
         BOOST_TEST(!editor.folder.exists(file));
@@ -598,7 +600,7 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
     for (const Case& c : cases) {
         BOOST_TEST_CONTEXT("theme " << c.theme)
         {
-            viewMan.setCurrentTheme(c.theme);
+            viewMan.graphics().setCurrentTheme(c.theme);
             BOOST_TEST(viewMan.makeDefaultSkin());
             BOOST_TEST(editor.folder.read(file) == c.line);
             BOOST_TEST(SkinLoad_preference(viewMan, "DefaultSkin") == c.preference);
@@ -670,7 +672,7 @@ BOOST_AUTO_TEST_CASE(the_skin_choice_takes_gfile_as_an_entry_name_only)
             BOOST_TEST(editor.viewMan->loadSetup("default"));
             BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
                 == (std::vector<std::string> { c.loaded }));
-            BOOST_TEST(editor.viewMan->getCurrentTheme() == c.theme);
+            BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == c.theme);
             BOOST_TEST(!log.contains("FromEvil"));
         }
     }

@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ScriptTestKnob.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -203,15 +204,15 @@ struct SkinRT_Editor {
             registry->registerControlType(SkinRT_knobType(), int32_t(sizeof(SkinRT_Knob)));
         if (registry->findControlType("SkinRTPanel") == nullptr)
             registry->registerControlType(SkinRT_panelType(), int32_t(sizeof(SkinRT_Panel)));
-        viewMan->addGraphic(new SkinRT_Shape(viewMan.get(), "RT dial"));
-        viewMan->addGraphic(new KT_PngGraphic(viewMan.get(), "panel.png", 0));
+        viewMan->graphics().add(new SkinRT_Shape(viewMan.get(), "RT dial"));
+        viewMan->graphics().add(new KT_PngGraphic(viewMan.get(), "panel.png", 0));
         auto* strip = new KT_MultiFrameGraphic(viewMan.get(), 0);
         strip->setName("knob_rot270");
         for (const char* frame : { "knob_rot270_01.png", "knob_rot270_00.png" })
             strip->addChild(new KT_PngGraphic(viewMan.get(), frame, 0));
-        viewMan->addGraphic(strip);
-        viewMan->addGraphic(new KT_PngGraphic(viewMan.get(), "unused.png", 0));
-        viewMan->addGraphic(new SkinRT_Shape(viewMan.get(), "RT system shape"));
+        viewMan->graphics().add(strip);
+        viewMan->graphics().add(new KT_PngGraphic(viewMan.get(), "unused.png", 0));
+        viewMan->graphics().add(new SkinRT_Shape(viewMan.get(), "RT system shape"));
         viewMan->findGraphic("RT system shape")->setObjectFlags(false, true, false);
         viewMan->clearControls();
     }

@@ -11,6 +11,9 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -115,7 +118,7 @@ struct SliderRig {
     size_t undoRecords() const
     {
         size_t n = 0;
-        for (const auto& group : e.viewMan.getUndoHistory())
+        for (const auto& group : e.viewMan.undoHistory().getSteps())
             n += group->size();
         return n;
     }
@@ -200,7 +203,7 @@ BOOST_AUTO_TEST_CASE(a_horizontal_press_on_the_handle_drags_relatively)
     KT_View_Slider* s = r.slider({ 50.f, 50.f, 103.f, 24.f }, r.wide, false);
     // 12 x 24 graphic on a 24-high slider: a handle 12 wide over 91 pixels of travel.
     auto* handle = new HandleGraphic(&r.e.viewMan, 12.f, 24.f);
-    r.e.viewMan.addGraphic(handle);
+    r.e.viewMan.graphics().add(handle);
     s->setGraphic(handle, KT_View_Slider::kSliderHandle);
     s->updateHandleRect();
     const KT_Rect h = s->getHandleRect();
@@ -312,7 +315,7 @@ BOOST_AUTO_TEST_CASE(control_click_double_click_and_rtz_set_the_default)
                 s->handleDoubleClick({ 62.f, 100.f }, 0);
                 // One gesture, one record to take it back.
                 BOOST_TEST(r.undoRecords() == before + 1);
-                BOOST_TEST(r.e.viewMan.getUndoHistory().back()->at(0).getName()
+                BOOST_TEST(r.e.viewMan.undoHistory().getSteps().back()->at(0).getName()
                     == std::string("Change Parameter"));
             } else {
                 s->setProperty("wantRTZ", 0, "YES");
@@ -425,7 +428,7 @@ BOOST_AUTO_TEST_CASE(an_empty_range_takes_no_value_and_draws_at_the_start)
     SliderRig r;
     KT_View_Slider* s = r.slider({ 50.f, 50.f, 24.f, 103.f }, r.flat);
     auto* handle = new HandleGraphic(&r.e.viewMan, 24.f, 10.f);
-    r.e.viewMan.addGraphic(handle);
+    r.e.viewMan.graphics().add(handle);
     s->setGraphic(handle, KT_View_Slider::kSliderHandle);
     BOOST_TEST(s->getNormalizedPosition() == 0.f);
     BOOST_TEST(s->getDragScale() == 1.f);
@@ -589,7 +592,7 @@ BOOST_AUTO_TEST_CASE(a_control_link_listing_finds_the_slider)
             const int32_t menu = r.e.viewMan.addSubMenu(0, "Linked Control 1", 0, false);
             r.e.viewMan.sendMessage(kObjControl, KT_View_Slider::kMsgListLinkable, menu,
                 c.current ? static_cast<KT_ViewControl*>(s) : nullptr);
-            const KT_MenuTable& table = r.e.viewMan.getMenuTable();
+            const KT_MenuTable& table = r.e.viewMan.menus().getTable();
             const std::vector<int32_t> items = table.itemsOf(menu);
             if (c.disposed) {
                 BOOST_TEST(items.empty());

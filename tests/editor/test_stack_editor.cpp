@@ -8,6 +8,7 @@
 #include "KT_Editor/Control/KT_ViewGraphicControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_NodeView.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/support/TestLog.h"
 
@@ -39,7 +40,7 @@ struct BenchRig {
     {
         auto* stack = new KT_View_StackGraphic(&editor.viewMan, 0);
         stack->setRoot(new KT_View_StackFolder());
-        editor.viewMan.addGraphic(stack);
+        editor.viewMan.graphics().add(stack);
         for (auto [w, h] : sizes) {
             auto* image = new KT_View_StackImage();
             image->getBounds() = { 10.f, 10.f, w, h };
@@ -93,7 +94,7 @@ BOOST_AUTO_TEST_CASE(the_popup_makes_a_stack_then_offers_layers_and_adds_the_cho
     KT_ViewMan& vm = rig.editor.viewMan;
     // Without a stack: only "New Stack" and the stacks there are.
     auto* existing = new KT_View_StackGraphic(&vm, 0);
-    vm.addGraphic(existing);
+    vm.graphics().add(existing);
     rig.editor.script.chooseNothing();
     std::vector<std::string> lines = rig.popup();
     BOOST_TEST(lines.size() == 2u);
@@ -122,7 +123,7 @@ BOOST_AUTO_TEST_CASE(the_popup_makes_a_stack_then_offers_layers_and_adds_the_cho
     // Effect layers: "blur" and "hsv" make their graphics; other names make nothing.
     std::vector<int> drawn;
     auto* paper = new ViewRig::DrawnFrame(&vm, "paper", 1, drawn);
-    vm.addGraphic(paper);
+    vm.graphics().add(paper);
     for (const char* choice : { "blur", "gamma", "hsv", "paper01", "New Folder" }) {
         rig.editor.script.chooseText(choice);
         rig.popup();

@@ -14,6 +14,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Table.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -801,7 +802,7 @@ BOOST_AUTO_TEST_CASE(cells_edit_their_rows_through_the_view_manager)
         const char one[2] = { *p, '\0' };
         ed.e.viewMan.handleTextKey(0, 0, one);
     }
-    BOOST_TEST(ed.e.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand));
+    BOOST_TEST(ed.e.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand));
     BOOST_TEST(model.rows[3].name == "Bass");
 
     // A drag on the value bar: 30 units right move it 0.3 of the range, held to the range.
@@ -871,7 +872,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_the_append_row_of_a_drag_column_changes_n
     ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 2, kName), 0);
     BOOST_REQUIRE(ed.e.viewMan.getTextField() != nullptr);
     ed.e.viewMan.handleTextKey(0, 0, "X");
-    BOOST_TEST(ed.e.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand));
+    BOOST_TEST(ed.e.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand));
     BOOST_TEST(model.rows.size() == 3u);
 }
 

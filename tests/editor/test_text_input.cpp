@@ -9,6 +9,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -309,7 +310,7 @@ BOOST_AUTO_TEST_CASE(the_enter_text_box_shows_the_text_or_dots_and_takes_one_inp
             char buffer[32] = {};
             std::strcpy(buffer, c.destination);
             BOOST_REQUIRE(e.viewMan.openTextInput(e.target, 32, buffer, nullptr));
-            KT_View_IModalMessageBox* box = e.viewMan.getCurrentMessageBox();
+            KT_View_IModalMessageBox* box = e.viewMan.messageBoxes().getCurrent();
             BOOST_REQUIRE(box != nullptr);
             BOOST_TEST(std::string(box->getTitle()) == "Enter Text");
             BOOST_REQUIRE(e.viewMan.getTextField() != nullptr);
@@ -323,7 +324,7 @@ BOOST_AUTO_TEST_CASE(the_enter_text_box_shows_the_text_or_dots_and_takes_one_inp
                                     "one other open input window"));
             e.type("Lead");
             // The box's OK button commits the field.
-            BOOST_TEST(e.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand));
+            BOOST_TEST(e.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand));
             BOOST_TEST(std::string(buffer) == "Lead");
             BOOST_TEST(e.ended() == TextEnded { "61 0" }, boost::test_tools::per_element());
             BOOST_TEST(box->isClosed());
@@ -441,7 +442,7 @@ BOOST_AUTO_TEST_CASE(the_enter_text_box_of_several_lines_gives_back_line_feeds)
             char buffer[32] = {};
             std::strcpy(buffer, c.destination);
             BOOST_REQUIRE(e.viewMan.openTextInput(e.target, 32, buffer, nullptr, c.multiLine));
-            KT_View_IModalMessageBox* box = e.viewMan.getCurrentMessageBox();
+            KT_View_IModalMessageBox* box = e.viewMan.messageBoxes().getCurrent();
             BOOST_REQUIRE(box != nullptr);
             KT_View_TextField* field = e.viewMan.getTextField();
             BOOST_REQUIRE(field != nullptr);
@@ -454,7 +455,7 @@ BOOST_AUTO_TEST_CASE(the_enter_text_box_of_several_lines_gives_back_line_feeds)
             BOOST_TEST((e.viewMan.getTextField() == nullptr) == c.confirmedByKey);
             if (!c.confirmedByKey)
                 BOOST_TEST(
-                    e.viewMan.answerMessageBox(KT_View_BaseModalMessageBox::kConfirmCommand));
+                    e.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand));
             BOOST_TEST(std::string(buffer) == c.result);
             BOOST_TEST(e.ended() == TextEnded { "61 0" }, boost::test_tools::per_element());
             BOOST_TEST(box->isClosed());

@@ -8,6 +8,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Presets/KT_View_PresetDialogs.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -124,10 +125,10 @@ struct SaveRig {
                                : "<none>";
     }
     /** The box shown now when it is the save box. */
-    SaveBox* box() { return dynamic_cast<SaveBox*>(viewMan->getCurrentMessageBox()); }
+    SaveBox* box() { return dynamic_cast<SaveBox*>(viewMan->messageBoxes().getCurrent()); }
     std::string shownTitle()
     {
-        KT_View_IModalMessageBox* b = viewMan->getCurrentMessageBox();
+        KT_View_IModalMessageBox* b = viewMan->messageBoxes().getCurrent();
         return b != nullptr && !b->isClosed() ? b->getTitle() : "<none>";
     }
     std::string label(const char* name)
@@ -297,7 +298,7 @@ BOOST_AUTO_TEST_CASE(escape_and_cancel_change_nothing)
             if (byKey)
                 rig.key(KT_View_TextField::kKeyEscape);
             else
-                rig.viewMan->answerMessageBox(Box::kAbortCommand);
+                rig.viewMan->messageBoxes().answer(Box::kAbortCommand);
             BOOST_TEST(rig.meta(0) == "Ann");
             BOOST_TEST(rig.viewMan->getAuthor() == "");
             BOOST_TEST(rig.list.calls.empty());
@@ -345,13 +346,13 @@ BOOST_AUTO_TEST_CASE(a_name_with_a_path_or_control_character_is_refused_and_the_
             rig.key(KT_View_TextField::kKeyReturn);
             BOOST_TEST(rig.list.calls.empty());
             BOOST_TEST(rig.meta(0) == "Ann");
-            rig.viewMan->tickMessageBoxes();
+            rig.viewMan->messageBoxes().tick();
             BOOST_TEST(rig.shownTitle() == "Saving preset failed");
             const std::string message = rig.label(Box::kMessageLabel);
             BOOST_TEST(message.find(c.reason) != std::string::npos, message);
             // OK on the notice: the dialog comes back as it was typed.
-            rig.viewMan->answerMessageBox(Box::kConfirmCommand);
-            rig.viewMan->tickMessageBoxes();
+            rig.viewMan->messageBoxes().answer(Box::kConfirmCommand);
+            rig.viewMan->messageBoxes().tick();
             BOOST_REQUIRE(rig.box() != nullptr);
             BOOST_TEST(rig.box()->getText(SaveBox::kName) == c.name);
             BOOST_TEST(rig.box()->getText(SaveBox::kAuthor) == "Mia");
@@ -407,7 +408,7 @@ BOOST_AUTO_TEST_CASE(the_overwrite_question_goes_on_with_the_save_once_answered)
             rig.key(KT_View_TextField::kKeyReturn);
             const Calls asked { "list Presets", "save Pad", "kept Pad" };
             BOOST_TEST(rig.list.calls == asked, boost::test_tools::per_element());
-            rig.viewMan->tickMessageBoxes();
+            rig.viewMan->messageBoxes().tick();
             BOOST_TEST(rig.shownTitle() == "Preset exists");
             BOOST_TEST(rig.label(Box::kConfirmLabel) == "Backup + Save");
             BOOST_TEST(rig.label(Box::kDisagreeLabel) == "Overwrite");
@@ -416,7 +417,7 @@ BOOST_AUTO_TEST_CASE(the_overwrite_question_goes_on_with_the_save_once_answered)
             if (c.byEscape)
                 rig.key(KT_View_TextField::kKeyEscape);
             else
-                rig.viewMan->answerMessageBox(c.command);
+                rig.viewMan->messageBoxes().answer(c.command);
             BOOST_TEST(rig.list.calls == c.after, boost::test_tools::per_element());
             // A later save of the same name asks again.
             rig.list.calls.clear();
@@ -443,7 +444,7 @@ BOOST_AUTO_TEST_CASE(without_a_saver_a_box_says_the_preset_cannot_be_saved)
     rig.viewMan->openSavePresetDialog("Presets", "Pad", 0);
     BOOST_REQUIRE(rig.box() != nullptr);
     rig.key(KT_View_TextField::kKeyReturn);
-    rig.viewMan->tickMessageBoxes();
+    rig.viewMan->messageBoxes().tick();
     BOOST_TEST(rig.shownTitle() == "Saving preset failed");
     BOOST_TEST(rig.label(Box::kMessageLabel).find("cannot be saved") != std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_TreeGraph.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -129,9 +130,9 @@ BOOST_AUTO_TEST_CASE(rows_show_the_eye_or_the_empty_eye_centred_in_the_left_squa
     TreeEditor t(3);
     t.setFlag(1, kCtlHidden);
     std::vector<KT_Rect> eyes, empties, icons;
-    t.editor.viewMan.addGraphic(new PlacedIcon(&t.editor.viewMan, "eye", 16.f, eyes));
-    t.editor.viewMan.addGraphic(new PlacedIcon(&t.editor.viewMan, "empty", 16.f, empties));
-    t.editor.viewMan.addGraphic(new PlacedIcon(&t.editor.viewMan, "GUI_ItemIcon", 20.f, icons));
+    t.editor.viewMan.graphics().add(new PlacedIcon(&t.editor.viewMan, "eye", 16.f, eyes));
+    t.editor.viewMan.graphics().add(new PlacedIcon(&t.editor.viewMan, "empty", 16.f, empties));
+    t.editor.viewMan.graphics().add(new PlacedIcon(&t.editor.viewMan, "GUI_ItemIcon", 20.f, icons));
     KT_AGG_Context picture(800, 300);
     picture.beginDraw();
     ZarnTest::LogCapture log;

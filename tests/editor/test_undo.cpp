@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -112,7 +113,7 @@ BOOST_AUTO_TEST_CASE(eleven_changes_keep_ten_and_ten_undos_reach_the_first_chang
             auto step = [&](bool back) {
                 switch (way) {
                 case Way::kCalls:
-                    back ? e.viewMan.undo() : e.viewMan.redo();
+                    back ? e.viewMan.undoHistory().undo() : e.viewMan.undoHistory().redo();
                     break;
                 case Way::kKeys:
                     BOOST_TEST(e.viewMan.handleKeyEvent(back ? 'u' : 'r', kUndoTestAlt));
@@ -131,18 +132,18 @@ BOOST_AUTO_TEST_CASE(eleven_changes_keep_ten_and_ten_undos_reach_the_first_chang
             for (int n = 1; n <= 11; ++n)
                 e.drag(10.f);
             BOOST_TEST(e.value() == 110.f);
-            BOOST_TEST(e.viewMan.getUndoHistory().size() == 10u);
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == 10u);
             for (int n = 1; n <= 10; ++n)
                 step(true);
             BOOST_TEST(e.value() == 10.f);
-            BOOST_TEST(e.viewMan.getUndoStepIndex() == -1);
+            BOOST_TEST(e.viewMan.undoHistory().getUndoStepIndex() == -1);
             // Nothing older is kept: one more undo changes nothing.
             step(true);
             BOOST_TEST(e.value() == 10.f);
             for (int n = 1; n <= 10; ++n)
                 step(false);
             BOOST_TEST(e.value() == 110.f);
-            BOOST_TEST(e.viewMan.getRedoStepIndex() == -1);
+            BOOST_TEST(e.viewMan.undoHistory().getRedoStepIndex() == -1);
             BOOST_TEST(e.knob->getValue(0) == 110.f);
         }
     }
@@ -154,17 +155,17 @@ BOOST_AUTO_TEST_CASE(a_change_after_undo_ends_the_undone_steps)
     e.drag(10.f);
     e.drag(10.f);
     e.drag(10.f);
-    e.viewMan.undo();
-    e.viewMan.undo();
+    e.viewMan.undoHistory().undo();
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value() == 10.f);
-    BOOST_TEST(e.viewMan.getRedoStepIndex() == 1);
+    BOOST_TEST(e.viewMan.undoHistory().getRedoStepIndex() == 1);
     e.drag(5.f);
     BOOST_TEST(e.value() == 15.f);
-    BOOST_TEST(e.viewMan.getUndoHistory().size() == 2u);
-    BOOST_TEST(e.viewMan.getRedoStepIndex() == -1);
-    e.viewMan.redo();
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == 2u);
+    BOOST_TEST(e.viewMan.undoHistory().getRedoStepIndex() == -1);
+    e.viewMan.undoHistory().redo();
     BOOST_TEST(e.value() == 15.f);
-    e.viewMan.undo();
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value() == 10.f);
 }
 
@@ -173,7 +174,7 @@ BOOST_AUTO_TEST_CASE(a_click_that_changes_nothing_keeps_no_step)
     UndoEditor e;
     ZarnTest::LogCapture log;
     e.drag(0.f);
-    BOOST_TEST(e.viewMan.getUndoHistory().empty());
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
     BOOST_TEST(log.contains("undoObject Change Parameter reports invalid!"));
 }
 
@@ -188,11 +189,11 @@ BOOST_AUTO_TEST_CASE(five_arrow_moves_are_one_step)
         e.viewMan.handleKeyEvent(29, 0); // right
     BOOST_TEST(e.knob->getBounds().x == 55.f);
     // The series is still open; undo ends it first and takes all five back.
-    BOOST_TEST(e.viewMan.getUndoHistory().empty());
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
     e.viewMan.handleKeyEvent('u', kUndoTestAlt);
     BOOST_TEST(e.knob->getBounds().x == 50.f);
-    BOOST_TEST(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.redo();
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().redo();
     BOOST_TEST(e.knob->getBounds().x == 55.f);
 }
 
@@ -201,13 +202,13 @@ BOOST_AUTO_TEST_CASE(flushing_forgets_every_step)
     UndoEditor e;
     e.drag(10.f);
     e.drag(10.f);
-    e.viewMan.undo();
+    e.viewMan.undoHistory().undo();
     ZarnTest::LogCapture log;
-    e.viewMan.flushUndoHistory();
+    e.viewMan.undoHistory().flush();
     BOOST_TEST(log.contains("flushing Undo History"));
-    BOOST_TEST(e.viewMan.getUndoHistory().empty());
-    e.viewMan.redo();
-    e.viewMan.undo();
+    BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
+    e.viewMan.undoHistory().redo();
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value() == 10.f);
 }
 

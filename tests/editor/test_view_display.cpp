@@ -13,6 +13,9 @@
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ControlTestRig.h"
@@ -74,7 +77,7 @@ struct DisplayTestEditor {
         BOOST_REQUIRE(display != nullptr);
         viewMan.getRootPane()->addChildControl(display, kDisplayTestLayers, false);
         editRoot->setEditFlag(false);
-        viewMan.setMenuPresenter(&script);
+        viewMan.menus().setPresenter(&script);
     }
     ~DisplayTestEditor() { viewMan.shutdown(); }
     int32_t add(int32_t module, const char* shortName, const char* longName, int32_t type,
@@ -326,8 +329,8 @@ BOOST_AUTO_TEST_CASE(a_menu_choice_sets_the_parameter_in_one_gesture_and_turns_t
     const DisplayLines gesture { "begin " + p, "perform " + p + " 3", "end " + p };
     BOOST_TEST(e.view.events == gesture, boost::test_tools::per_element());
     // One undo step takes it back.
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value(e.model) == 1.f);
     // A value from outside turns the pane too.
     e.set(e.model, 2.f);
@@ -445,7 +448,7 @@ BOOST_AUTO_TEST_CASE(a_value_strip_shows_the_frame_of_the_value_or_of_the_meter)
             strip->setName("Model Strip");
             for (int i = 0; i < 5; ++i)
                 strip->insertFrameSorted(new ViewRig::DrawnFrame(&e.viewMan, "dframe", i, drawn));
-            e.viewMan.addGraphic(strip);
+            e.viewMan.graphics().add(strip);
             e.display->setGraphic(strip, KT_View_Display::kDisplayValue);
             KT_AGG_Context context(200, 120);
             context.beginDraw();

@@ -8,6 +8,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -80,11 +81,11 @@ struct GSwitchTestEditor {
         gswitch
             = dynamic_cast<KT_View_GSwitch*>(findControlByName(viewMan->getRootControl(), "Look"));
         BOOST_REQUIRE(gswitch != nullptr);
-        viewMan->setMenuPresenter(&script);
+        viewMan->menus().setPresenter(&script);
     }
     ~GSwitchTestEditor()
     {
-        viewMan->setMenuPresenter(nullptr);
+        viewMan->menus().setPresenter(nullptr);
         viewMan->shutdown();
         view.releaseConnections();
     }
@@ -364,10 +365,10 @@ BOOST_AUTO_TEST_CASE(without_the_core_parameters_a_size_still_scales_the_editor)
     BOOST_TEST(!gswitch->getPort(KT_View_GSwitch::kScalePort)->isBound());
     KT_ScriptedMenuChoice script;
     script.chooseText("120% - 480 x 360");
-    viewMan.setMenuPresenter(&script);
+    viewMan.menus().setPresenter(&script);
     BOOST_TEST(gswitch->openLookMenu({ 12.f, 12.f }));
     BOOST_TEST(viewMan.getGuiScale() == 1.2f);
-    viewMan.setMenuPresenter(nullptr);
+    viewMan.menus().setPresenter(nullptr);
     viewMan.shutdown();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/TestLog.h"
 
 #include "KT_Editor/Presets/KT_ViewPresetHost.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Files/Presets/KT_PresetManager.h"
 #include "KT_Files/Presets/ModulePresetList.h"
 #include "ObjectLibrary/KT_PreferencesView.h"
@@ -713,7 +714,7 @@ BOOST_AUTO_TEST_CASE(the_editor_shows_the_lists_messages_and_boxes)
     BOOST_TEST(listener.messages[0].text == "Bass");
 
     host.showMessage("Loading preset failed", "Lead.nksf: made for another instrument");
-    BOOST_TEST(viewMan.getLastMessage()
+    BOOST_TEST(viewMan.messageBoxes().getLastMessage()
         == "Loading preset failed: Lead.nksf: made for another instrument");
     listener.setHost(nullptr);
     rig.view.releaseConnections();

@@ -9,6 +9,9 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -87,7 +90,7 @@ struct KbdTestEditor {
     KbdTestGraphic* picture(const char* name, float w, float h, int32_t slot)
     {
         auto* graphic = new KbdTestGraphic(&viewMan, name, w, h);
-        viewMan.addGraphic(graphic);
+        viewMan.graphics().add(graphic);
         keyboard->setGraphic(graphic, slot);
         return graphic;
     }
@@ -301,7 +304,7 @@ BOOST_AUTO_TEST_CASE(presses_drags_and_releases_send_the_key_then_the_velocity)
             }
             // Playing is no edit: no host gesture frames it and no undo step is left.
             BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
-            BOOST_TEST(e.viewMan.getUndoHistory().empty());
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
         }
     }
 }
@@ -499,7 +502,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_switches_note_off_on_mouse_up)
 {
     KbdTestEditor e;
     KT_ScriptedMenuChoice script;
-    e.viewMan.setMenuPresenter(&script);
+    e.viewMan.menus().setPresenter(&script);
     script.chooseCommand(KT_View_KeyboardV2::kMenuNoteOffOnMouseUp);
     script.chooseCommand(KT_View_KeyboardV2::kMenuVertical);
     script.chooseCommand(KT_View_KeyboardV2::kMenuNoteOffOnMouseUp);

@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -68,7 +69,7 @@ struct KnobTestEditor {
     std::vector<std::string> historyNames() const
     {
         std::vector<std::string> names;
-        for (const auto& group : viewMan.getUndoHistory())
+        for (const auto& group : viewMan.undoHistory().getSteps())
             for (size_t i = 0; i < group->size(); ++i)
                 names.push_back(group->at(i).getName());
         return names;
@@ -209,7 +210,7 @@ BOOST_AUTO_TEST_CASE(wheel_notches_form_one_gesture_and_one_undo_step)
             e.bind(e.cut);
             e.viewMan.handleMouseWheel({ 64.f, 64.f }, c.modifiers, c.delta);
             e.viewMan.handleMouseWheel({ 65.f, 64.f }, c.modifiers, c.delta);
-            BOOST_TEST(e.viewMan.getUndoHistory().empty());
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
             // The pointer leaves: the gesture ends.
             e.viewMan.setWheelControl(nullptr);
             const std::string p = std::to_string(e.cut);

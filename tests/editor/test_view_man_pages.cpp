@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_PageBuilder.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
@@ -132,7 +133,7 @@ struct PagesEditor {
     PagesEditor(const PagesEditor&) = delete;
     PagesEditor& operator=(const PagesEditor&) = delete;
 
-    KT_ViewControl* build() { return viewMan->buildModulePages(viewMan->getRootPane()); }
+    KT_ViewControl* build() { return viewMan->pageBuilder().buildModulePages(viewMan->getRootPane()); }
 
     RigView view;
     std::unique_ptr<RigViewMan> viewMan;
@@ -179,7 +180,7 @@ BOOST_AUTO_TEST_CASE(a_module_gets_a_control_per_shown_parameter_in_rows)
     viewMan.addControl(pane, nullptr);
     {
         ZarnTest::LogCapture log;
-        viewMan.createControlsForModule(pane, rig.filter);
+        viewMan.pageBuilder().createControlsForModule(pane, rig.filter);
         BOOST_TEST(log.contains("ParamID 0"));
         BOOST_TEST(log.contains("Parameter Cut"));
         BOOST_TEST(!log.contains("Parameter Vol"));

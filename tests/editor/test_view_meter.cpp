@@ -9,6 +9,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Meter.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -475,12 +476,12 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_toggles_the_four_flags)
     MeterTestEditor e;
     e.viewMan.setEditMode(true);
     KT_ScriptedMenuChoice script;
-    e.viewMan.setMenuPresenter(&script);
+    e.viewMan.menus().setPresenter(&script);
     script.chooseText("Dimming");
     script.chooseText("vertical");
     e.meter->buildEditMenu({ 20.f, 20.f }, true);
     e.meter->buildEditMenu({ 20.f, 20.f }, true);
-    e.viewMan.setMenuPresenter(nullptr);
+    e.viewMan.menus().setPresenter(nullptr);
     BOOST_TEST(e.meter->isDimming());
     BOOST_TEST(e.meter->isVertical());
     BOOST_TEST(!e.meter->isRunningLight());

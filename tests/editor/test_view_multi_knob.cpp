@@ -12,6 +12,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -315,9 +316,9 @@ BOOST_AUTO_TEST_CASE(a_double_click_and_the_wheel_move_the_main_value)
             w.viewMan.setWheelControl(nullptr);
             BOOST_TEST(w.value(w.freq) == c.expected, boost::test_tools::tolerance(1e-4f));
             BOOST_TEST(w.value(w.fmDpt) == 0.f);
-            BOOST_REQUIRE(w.viewMan.getUndoHistory().size() == 1u);
+            BOOST_REQUIRE(w.viewMan.undoHistory().getSteps().size() == 1u);
             BOOST_TEST(
-                std::string(w.viewMan.getUndoHistory().front()->name()) == "Wheel Parameter");
+                std::string(w.viewMan.undoHistory().getSteps().front()->name()) == "Wheel Parameter");
         }
     }
 
@@ -422,8 +423,8 @@ BOOST_AUTO_TEST_CASE(value_menus_list_the_names_with_the_current_one_checked_and
             BOOST_REQUIRE(sent.size() == 1u);
             BOOST_TEST(sent[0].rfind("perform " + std::to_string(parameter) + " ", 0) == 0);
             BOOST_TEST(multiKnobFramed(e.view.events, parameter));
-            BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-            e.viewMan.undo();
+            BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+            e.viewMan.undoHistory().undo();
             BOOST_TEST(e.value(parameter) == 1.f);
         }
     }

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_Shape.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewManTestSupport.h"
 #include "tests/support/TestLog.h"
 
@@ -497,7 +498,7 @@ BOOST_AUTO_TEST_CASE(rounded_panes_share_one_shape_that_a_skin_may_shape_and_tha
             BOOST_TEST(read->getLayerGraphic(0) == other.viewMan.findGraphic("defaultRoundRect"));
             // The editor's own shape is written by no skin; a skin's is written as read.
             std::string written;
-            for (KT_Tree* node = rig.viewMan.getGraphics(); node != nullptr;
+            for (KT_Tree* node = rig.viewMan.graphics().getHead(); node != nullptr;
                  node = node->getNextSibling())
                 if (auto* graphic = dynamic_cast<KT_Graphic*>(node); graphic && graphic->isMutable())
                     graphic->writeScriptLines(written);

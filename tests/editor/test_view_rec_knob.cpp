@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -291,8 +292,8 @@ BOOST_AUTO_TEST_CASE(a_right_click_picks_a_menu_value_as_one_undo_step)
     BOOST_TEST(e.value(e.src) == 2.f);
     const std::vector<std::string> sent { "perform " + std::to_string(e.src) + " 2" };
     BOOST_TEST(e.performed() == sent, boost::test_tools::per_element());
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value(e.src) == 1.f);
 }
 

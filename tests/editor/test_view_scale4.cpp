@@ -8,6 +8,8 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Scale4.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "tests/editor/GoldenPicture.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -175,9 +177,9 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_its_point_within_the_limits_and_past_its_neigh
             BOOST_TEST(e.scale->getBlock()[other + 1] == kScl4Default[other + 1]);
             // A drag that changed the curve is one undo step.
             const bool changed = e.scale->getBlock() != kScl4Default;
-            BOOST_TEST(e.viewMan.getUndoHistory().size() == (changed ? 1u : 0u));
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == (changed ? 1u : 0u));
             // Undo puts the curve back, in the engine and on screen.
-            e.viewMan.undo();
+            e.viewMan.undoHistory().undo();
             BOOST_TEST(e.scale->getBlock() == kScl4Default, boost::test_tools::per_element());
         }
     }
@@ -291,7 +293,7 @@ BOOST_AUTO_TEST_CASE(the_velocity_mode_is_a_line_of_its_own_and_a_menu_item)
     }
     Scl4TestEditor e;
     KT_ScriptedMenuChoice script;
-    e.viewMan.setMenuPresenter(&script);
+    e.viewMan.menus().setPresenter(&script);
     script.chooseCommand(KT_View_Scale4::kMenuSecondary);
     script.chooseCommand(KT_View_Scale4::kMenuSecondary);
     e.scale->buildEditMenu({ 30.f, 40.f }, true);

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_ValueDisplay.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -198,7 +199,7 @@ BOOST_AUTO_TEST_CASE(a_film_strip_shows_the_frame_of_the_value)
     strip->setName("Steps Strip");
     for (int i = 0; i < 11; ++i)
         strip->insertFrameSorted(new ViewRig::DrawnFrame(&e.viewMan, "frame", i, drawn));
-    e.viewMan.addGraphic(strip);
+    e.viewMan.graphics().add(strip);
     BOOST_REQUIRE(strip->getFrameCount() == 11);
     e.display->setGraphic(strip, KT_View_ValueDisplay::kDisplayValue);
     e.display->timer();

@@ -8,6 +8,7 @@
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Files/KT_SerializableDictionary.h"
 #include "tests/editor/WireTestRig.h"
 #include "tests/support/TestLog.h"
@@ -209,13 +210,13 @@ BOOST_AUTO_TEST_CASE(after_an_undo_that_restores_a_sequence_the_chains_come_back
     e.applySequence(record);
     BOOST_REQUIRE(e.b->getChainedTo() == e.a);
     // A step that empties the sequence, as a patch change would.
-    e.viewMan.addUndoObject(std::make_unique<KT_ViewControl_ParameterUndo>(
+    e.viewMan.undoHistory().add(std::make_unique<KT_ViewControl_ParameterUndo>(
         "Change Parameter", &e.view, e.view.getParameterInfo(e.sequence, false), e.boss));
     e.view.setText(e.sequence, "");
-    e.viewMan.commitUndo();
+    e.viewMan.undoHistory().commit();
     e.boss->timer();
     BOOST_TEST(e.b->getChainedTo() == nullptr);
-    e.viewMan.undo();
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.view.text(e.sequence) == record);
     BOOST_TEST(e.boss->needsResequence());
     e.boss->timer();

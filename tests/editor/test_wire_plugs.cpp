@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "tests/editor/TestModulationMenu.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -182,9 +183,9 @@ BOOST_AUTO_TEST_CASE(a_cable_dragged_from_a_source_onto_a_target_connects_it_wit
     BOOST_TEST(b->getColourIndex() == lfo2->getWireColour());
     BOOST_TEST(!KT_View_WireIn::isCableDragging());
     BOOST_TEST(e.viewMan.getPriorityIndex(lfo2) < 0);
-    BOOST_REQUIRE(e.viewMan.getUndoHistory().size() == 1u);
-    BOOST_TEST(std::string(e.viewMan.getUndoHistory().back()->name()) == "Change Parameter");
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
+    BOOST_TEST(std::string(e.viewMan.undoHistory().getSteps().back()->name()) == "Change Parameter");
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value(e.src[1]) == 0.f);
     BOOST_TEST(b->getSource() == nullptr);
 }
@@ -302,12 +303,12 @@ BOOST_AUTO_TEST_CASE(wire_up_connects_only_a_name_of_a_value_and_records_an_undo
             e.load(WireRig::standardSkin(false));
             KT_View_WireIn* b = e.in("InB");
             b->setProperty("WireUp!", 0, c.value);
-            e.viewMan.commitUndo();
+            e.viewMan.undoHistory().commit();
             BOOST_TEST(e.value(e.src[1]) == c.expected);
-            BOOST_TEST(e.viewMan.getUndoHistory().size() == (c.expected != 0.f ? 1u : 0u));
+            BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == (c.expected != 0.f ? 1u : 0u));
             if (c.expected != 0.f) {
                 BOOST_TEST(b->getSource() != nullptr);
-                e.viewMan.undo();
+                e.viewMan.undoHistory().undo();
                 BOOST_TEST(e.value(e.src[1]) == 0.f);
                 BOOST_TEST(b->getSource() == nullptr);
             }
@@ -326,8 +327,8 @@ BOOST_AUTO_TEST_CASE(a_double_click_disconnects_and_one_undo_brings_the_cable_ba
     BOOST_TEST(e.value(e.src[0]) == 0.f);
     BOOST_TEST(a->getSource() == nullptr);
     BOOST_TEST(e.viewMan.getPriorityIndex(a) < 0);
-    BOOST_REQUIRE(e.viewMan.getUndoStepIndex() >= 0);
-    e.viewMan.undo();
+    BOOST_REQUIRE(e.viewMan.undoHistory().getUndoStepIndex() >= 0);
+    e.viewMan.undoHistory().undo();
     BOOST_TEST(e.value(e.src[0]) == 3.f);
     BOOST_TEST(a->getSource() == e.out("Wire@Env1"));
     BOOST_TEST(e.viewMan.getPriorityIndex(a) >= 0);

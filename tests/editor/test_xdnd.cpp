@@ -13,6 +13,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KT_Editor/Window/KT_XdndDrop.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "Platform/X11/KT_X11Window.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -337,7 +338,7 @@ struct DndRig {
     }
     size_t messages() const
     {
-        return viewMan.getQueuedMessageBoxCount() + (viewMan.getCurrentMessageBox() ? 1 : 0);
+        return viewMan.messageBoxes().getQueuedCount() + (viewMan.messageBoxes().getCurrent() ? 1 : 0);
     }
 
     fs::path folder = fs::temp_directory_path() / ("zarn-xdnd-" + std::to_string(getpid()));

@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdio>
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     picture.beginDraw();
     root->drawTree(picture, { 0.f, 0.f, 48.f, 48.f }, false);
     int32_t drawn = 0;
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr && drawn < 64;
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr && drawn < 64;
          node = node->getNextSibling(), ++drawn) {
         auto* graphic = dynamic_cast<KT_Graphic*>(node);
         if (graphic == nullptr)

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstring>
@@ -41,7 +42,7 @@ std::string exercise(KT_ViewMan& viewMan)
     picture.beginDraw();
     std::string lines;
     int32_t listed = 0;
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr && listed < 64;
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr && listed < 64;
          node = node->getNextSibling(), ++listed) {
         auto* graphic = dynamic_cast<KT_Graphic*>(node);
         if (graphic == nullptr)
@@ -54,7 +55,7 @@ std::string exercise(KT_ViewMan& viewMan)
         }
         graphic->writeScriptLines(lines);
     }
-    for (KT_Tree* node = viewMan.getGraphics(); node != nullptr; node = node->getNextSibling())
+    for (KT_Tree* node = viewMan.graphics().getHead(); node != nullptr; node = node->getNextSibling())
         if (auto* graphic = dynamic_cast<KT_Graphic*>(node))
             graphic->writeExtraLines(lines);
     return lines;

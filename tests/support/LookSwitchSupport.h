@@ -8,6 +8,7 @@
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_Types.h"
 
 #include <boost/test/unit_test.hpp>
@@ -70,11 +71,11 @@ inline std::vector<int32_t> chooseOnLookSwitch(KT_ViewMan& viewMan, const std::s
 {
     KT_ScriptedMenuChoice script;
     script.chooseText(item.c_str());
-    KT_MenuPresenter* popup = viewMan.getMenuPresenter();
-    viewMan.setMenuPresenter(&script);
+    KT_MenuPresenter* popup = viewMan.menus().getPresenter();
+    viewMan.menus().setPresenter(&script);
     viewMan.handleMouseDown({ 12.f, 12.f }, 0);
     viewMan.handleMouseUp({ 12.f, 12.f });
-    viewMan.setMenuPresenter(popup);
+    viewMan.menus().setPresenter(popup);
     return script.answers;
 }
 

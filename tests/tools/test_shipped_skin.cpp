@@ -18,6 +18,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Files/Presets/KT_Tags.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_TimerService.h"
@@ -79,7 +80,7 @@ struct ShipSkin_Editor {
         viewMan->setPluginInfo(audioMan.getProductName(), Zarn_Version::kText);
         viewMan->registerBuiltIns();
         // The pictures the skin names, as an opening editor finds them in its image folder.
-        viewMan->loadStickerFolders(ZARN_BUILD_IMAGES, 0);
+        viewMan->graphics().loadStickerFolders(ZARN_BUILD_IMAGES, 0);
     }
     ~ShipSkin_Editor()
     {

@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -290,12 +291,13 @@ bool KT_View_ShapeView::performMenu(
         KT_ViewMan* viewMan = getViewMan();
         if (viewMan == nullptr)
             return true;
-        KT_Shape* shape = KT_Shape::create(kShapeTypes[kind - 1], viewMan, viewMan->getThemeId());
+        KT_Shape* shape = KT_Shape::create(
+            kShapeTypes[kind - 1], viewMan, viewMan->graphics().getCurrentTheme());
         if (shape == nullptr)
             return true;
         shape->setPathIndex(1);
         shape->setObjectFlags(true, false, false);
-        viewMan->addGraphic(shape);
+        viewMan->graphics().add(shape);
         takeShape(shape);
         redrawSelf();
         return true;

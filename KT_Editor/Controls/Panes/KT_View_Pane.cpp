@@ -14,6 +14,7 @@
 #include "KT_Editor/Drawing/KT_Shape.h"
 #include "KT_Editor/Drawing/KT_ShapePaths.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -176,13 +177,13 @@ KT_Graphic* KT_View_Pane::sharedRoundRect(KT_ViewMan* viewMan)
         return nullptr;
     if (KT_Graphic* existing = viewMan->findGraphic(kRoundRectName))
         return existing;
-    auto* shape = new KT_RoundRect(viewMan, viewMan->getThemeId());
+    auto* shape = new KT_RoundRect(viewMan, viewMan->graphics().getCurrentTheme());
     shape->setName(kRoundRectName);
     shape->setColour(0, viewMan->findColour("defaultBackground"));
     shape->setColour(1, viewMan->findColour("defaultBorder"));
     // Made by the editor for its panes: written by no skin, made again by each load.
     shape->setObjectFlags(false, true, false);
-    viewMan->addGraphic(shape);
+    viewMan->graphics().add(shape);
     return shape;
 }
 

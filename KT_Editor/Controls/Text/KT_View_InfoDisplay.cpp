@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -123,7 +124,8 @@ public:
             KT_STD::debugPrint("%s: no editor to ask in", mDisplay->getName());
             return;
         }
-        viewMan->showModalMessageBox(std::make_unique<KT_View_InitPlugiStateMessageBox>(viewMan));
+        viewMan->messageBoxes().showModal(
+            std::make_unique<KT_View_InitPlugiStateMessageBox>(viewMan));
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -275,12 +276,12 @@ bool KT_View_BaseModalMessageBox::init()
     if (mViewMan == nullptr)
         return false;
     bool result = true;
-    mViewMan->createOverlayPane();
+    mViewMan->messageBoxes().createOverlayPane();
     mBlockerPane = bind(kBlockerPane);
     if (mBlockerPane != nullptr) {
         // The previous box's controls go before this box's script brings its own.
-        mViewMan->removeModalBoxPane();
-        mViewMan->ensureDefaultColours();
+        mViewMan->messageBoxes().removeModalBoxPane();
+        mViewMan->messageBoxes().ensureDefaultColours();
         mViewMan->parseScriptText(getLayoutScript(), 0, kBlockerPane);
     } else {
         result = false;

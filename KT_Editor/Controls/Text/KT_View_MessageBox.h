@@ -3,13 +3,13 @@
  * Modal message boxes drawn inside the editor.
  *
  * A box object carries its texts and its button configuration; the view manager queues boxes
- * (`KT_ViewMan::showModalMessageBox`) and shows one at a time from its tick. `init` has the view
+ * (`KT_MessageBoxes::showModal`) and shows one at a time from its tick. `init` has the view
  * manager make (or find) the blocker pane "ModalMessageBlockerPane", which covers the editor,
  * parses the configuration's layout script into it (the controls are the program's own, never
  * written with the skin), finds the named controls and fills their texts. `show` centres the box
  * pane in the blocker pane and shows the configured buttons and labels; the buttons send the
  * view commands 'mmCC' (confirm), 'mmAC' (abort) and 'mmDC' (disagree), which the view manager
- * answers with the box's handler followed by `close` (`KT_ViewMan::answerMessageBox`). A box
+ * answers with the box's handler followed by `close` (`KT_MessageBoxes::answer`). A box
  * that cannot bind its controls is deleted unshown; a closed box is deleted by the next tick.
  *
  * Thread contract: UI thread only.

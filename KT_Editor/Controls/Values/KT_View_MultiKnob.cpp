@@ -11,6 +11,7 @@
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -316,7 +317,7 @@ bool KT_View_MultiKnob::mouseDown(const KT_Point& point, uint32_t modifiers)
             return false;
         viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
         buildParameterMenu(0);
-        if (viewMan->getMenuTable().itemCount() == 0)
+        if (viewMan->menus().getTable().itemCount() == 0)
             viewMan->endMenu();
         else
             viewMan->showMenu(mPreselectItem);

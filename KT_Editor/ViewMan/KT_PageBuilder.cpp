@@ -2,6 +2,8 @@
 // as the title and a control for every shown parameter, every meter, every parameter reference
 // and every automatable parameter, the pages laid out in columns on a backdrop.
 
+#include "KT_Editor/ViewMan/KT_PageBuilder.h"
+
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -372,17 +374,24 @@ void addOtherModuleControls(KT_ViewMan& viewMan, KT_View_ControlsRegistrar& regi
 
 } // namespace
 
-void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
+KT_PageBuilder::KT_PageBuilder(KT_ViewMan& owner)
+    : mOwner(owner)
 {
-    if (parent == nullptr || mViewInterface == nullptr || mRegistry == nullptr)
+}
+
+void KT_PageBuilder::createControlsForModule(KT_ViewControl* parent, int32_t module)
+{
+    KT_View_Interface* viewInterface = mOwner.getViewInterface();
+    KT_View_ControlsRegistrar* registry = mOwner.getRegistry();
+    if (parent == nullptr || viewInterface == nullptr || registry == nullptr)
         return;
-    const int32_t count = mViewInterface->getNumAllParameters();
+    const int32_t count = viewInterface->getNumAllParameters();
     RowCursor rows { parent->getBounds().w };
     // The first control of each kind is made by its type; the others are copies of the last one.
     KT_ViewControl* prototypes[kKinds] = {};
 
     for (int32_t i = 0; i < count; ++i) {
-        const ParameterInfo* info = mViewInterface->getParameterInfo(i, false);
+        const ParameterInfo* info = viewInterface->getParameterInfo(i, false);
         if (info == nullptr || (info->flags & kNotShown) != 0 || info->moduleID != module)
             continue;
         // Only the module's own parameters are logged: a line for every parameter of every
@@ -392,7 +401,7 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
         const ControlKind kind = controlKindOf(info, module);
         if (kind == kNoControl)
             continue;
-        const KT_ControlTypeInfo* type = mRegistry->findControlType(kKindTypeNames[kind]);
+        const KT_ControlTypeInfo* type = registry->findControlType(kKindTypeNames[kind]);
         if (type == nullptr || type->factory == nullptr)
             continue;
         const KT_Point at = rows.place(type->defaultWidth, type->defaultHeight);
@@ -400,7 +409,7 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
 
         KT_ViewControl* control = nullptr;
         if (prototypes[kind] == nullptr) {
-            control = type->factory(this, rect);
+            control = type->factory(&mOwner, rect);
             if (control == nullptr)
                 continue;
             parent->addChildControl(control, kAllLayers, true);
@@ -420,15 +429,18 @@ void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
     }
 }
 
-KT_ViewControl* KT_ViewMan::buildModulePages(KT_ViewControl* parent)
+KT_ViewControl* KT_PageBuilder::buildModulePages(KT_ViewControl* parent)
 {
-    if (parent == nullptr || mViewInterface == nullptr || mRegistry == nullptr)
+    KT_View_Interface* viewInterface = mOwner.getViewInterface();
+    KT_View_ControlsRegistrar* registry = mOwner.getRegistry();
+    if (parent == nullptr || viewInterface == nullptr || registry == nullptr)
         return nullptr;
     SkinNames names;
-    names.collect(mRootControl != nullptr ? mRootControl : parent);
+    KT_ViewControl* root = mOwner.getRootControl();
+    names.collect(root != nullptr ? root : parent);
 
-    const KT_Rect start { 0.f, 0.f, mRootBounds.w, mRootBounds.h };
-    KT_ViewControl* backdrop = createControl("Pane", &start);
+    const KT_Rect start { 0.f, 0.f, mOwner.getRootViewBounds().w, mOwner.getRootViewBounds().h };
+    KT_ViewControl* backdrop = mOwner.createControl("Pane", &start);
     if (backdrop == nullptr)
         return nullptr;
     backdrop->setName(names.make(kBackdropName).c_str());
@@ -441,18 +453,18 @@ KT_ViewControl* KT_ViewMan::buildModulePages(KT_ViewControl* parent)
     std::vector<KT_ViewControl*> pages;
     std::vector<float> heights;
     std::vector<int32_t> spans;
-    const int32_t modules = mViewInterface->getNumModules();
+    const int32_t modules = viewInterface->getNumModules();
     for (int32_t m = 0; m < modules; ++m) {
-        const KT_ObjectInfoRow* module = mViewInterface->getModuleInfo(m);
+        const KT_ObjectInfoRow* module = viewInterface->getModuleInfo(m);
         if (module == nullptr)
             continue;
         const int32_t span
-            = pageContentHeight(*mViewInterface, *mRegistry, module->moduleID, kColumnWidth)
+            = pageContentHeight(*viewInterface, *registry, module->moduleID, kColumnWidth)
                 > kTallPage
             ? 2
             : 1;
         const KT_Rect pageStart { 0.f, 0.f, pageWidth(span), 200.f };
-        KT_ViewControl* page = createControl("Pane", &pageStart);
+        KT_ViewControl* page = mOwner.createControl("Pane", &pageStart);
         if (page == nullptr)
             continue;
         const std::string pageName = names.make(module->shortName);
@@ -462,7 +474,7 @@ KT_ViewControl* KT_ViewMan::buildModulePages(KT_ViewControl* parent)
         page->setName(pageName.c_str());
         backdrop->addChildControl(page, kAllLayers, true);
         const KT_Rect titleBounds { kTitleX, kTitleY, pageStart.w - 2.f * kTitleX, kTitleHeight };
-        KT_ViewControl* title = createControl("Label", &titleBounds);
+        KT_ViewControl* title = mOwner.createControl("Label", &titleBounds);
         if (title != nullptr) {
             title->setText(module->displayName);
             page->addChildControl(title, kAllLayers, true);
@@ -476,7 +488,7 @@ KT_ViewControl* KT_ViewMan::buildModulePages(KT_ViewControl* parent)
                 const KT_Rect b = subtreeBounds(child);
                 gridBottom = std::max(gridBottom, b.y + b.h - page->getBounds().y);
             }
-        addOtherModuleControls(*this, *mRegistry, *mViewInterface, page, module->moduleID,
+        addOtherModuleControls(mOwner, *registry, *viewInterface, page, module->moduleID,
             gridBottom > 0.f ? gridBottom + kGridGap : kGridStart);
 
         KT_Tree* firstControl = title != nullptr ? title->getNextSibling() : page->getFirstChild();
@@ -507,8 +519,13 @@ KT_ViewControl* KT_ViewMan::buildModulePages(KT_ViewControl* parent)
         pages[i]->moveBy(
             originX + layout.places[i].x - own.x, originY + layout.places[i].y - own.y, false);
     }
-    const float width = std::ceil(pages.empty() ? mRootBounds.w : layout.width);
-    const float height = std::ceil(pages.empty() ? mRootBounds.h : layout.height);
+    const float width = std::ceil(pages.empty() ? mOwner.getRootViewBounds().w : layout.width);
+    const float height = std::ceil(pages.empty() ? mOwner.getRootViewBounds().h : layout.height);
     backdrop->setBounds({ originX, originY, width, height });
     return backdrop;
+}
+
+void KT_ViewMan::createControlsForModule(KT_ViewControl* parent, int32_t module)
+{
+    mPageBuilder->createControlsForModule(parent, module);
 }

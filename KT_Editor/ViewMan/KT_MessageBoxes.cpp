@@ -1,5 +1,7 @@
-// What the view manager tells the user inside the editor: the queue of modal message boxes with
-// their blocker pane, and the message pane of an editor that cannot be built.
+// What the editor tells the user inside its window: the queue of modal message boxes with their
+// blocker pane, and the message pane of an editor that cannot be built.
+
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
@@ -51,53 +53,75 @@ void msgSetLine(KT_ViewControl* root, const char* name, const char* text)
 
 } // namespace
 
-// ---- the queue ----------------------------------------------------------------------------------
-
-void KT_ViewMan::showModalMessageBox(std::unique_ptr<KT_View_IModalMessageBox> box)
+KT_MessageBoxes::KT_MessageBoxes(KT_ViewMan& owner)
+    : mOwner(owner)
 {
-    if (box != nullptr)
-        mMessageBoxQueue.push_back(std::move(box));
 }
 
-void KT_ViewMan::showMessageBox(const char* title, const char* text)
+KT_MessageBoxes::~KT_MessageBoxes() = default;
+
+// ---- the queue ----------------------------------------------------------------------------------
+
+void KT_MessageBoxes::showModal(std::unique_ptr<KT_View_IModalMessageBox> box)
+{
+    if (box != nullptr)
+        mQueue.push_back(std::move(box));
+}
+
+void KT_MessageBoxes::showBox(const char* title, const char* text)
 {
     const std::string heading = title != nullptr ? title : "";
     const std::string body = text != nullptr ? text : "";
     mLastMessage = heading.empty() ? body : heading + ": " + body;
     KT_STD::debugPrint("%s", mLastMessage.c_str());
-    showModalMessageBox(
-        std::make_unique<KT_View_SimpleMessageBox>(this, heading.c_str(), body.c_str()));
+    showModal(std::make_unique<KT_View_SimpleMessageBox>(&mOwner, heading.c_str(), body.c_str()));
 }
 
-void KT_ViewMan::reportBaseLatencyEmergency()
+void KT_MessageBoxes::reportBaseLatencyEmergency()
 {
-    setPreference("AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3, true);
-    showModalMessageBox(std::make_unique<KT_View_BaseLatencyEmergencyMessageBox>(this));
+    mOwner.setPreference("AudioPrefs", "BaseLatencyBuffer16", "YES", 0, 3, true);
+    showModal(std::make_unique<KT_View_BaseLatencyEmergencyMessageBox>(&mOwner));
 }
 
-void KT_ViewMan::tickMessageBoxes()
+bool KT_MessageBoxes::showAtOnce(std::unique_ptr<KT_View_IModalMessageBox>& box)
 {
-    if (mCurrentMessageBox != nullptr) {
-        if (!mCurrentMessageBox->isClosed())
+    if (mCurrent != nullptr || box == nullptr || !box->init())
+        return false;
+    box->show();
+    mCurrent = std::move(box);
+    return true;
+}
+
+void KT_MessageBoxes::clear()
+{
+    mQueue.clear();
+    mCurrent.reset();
+    mMessagePane = nullptr;
+}
+
+void KT_MessageBoxes::tick()
+{
+    if (mCurrent != nullptr) {
+        if (!mCurrent->isClosed())
             return;
-        mCurrentMessageBox.reset();
+        mCurrent.reset();
     }
     // One box a tick at most: a refused box is deleted and the next one waits for the next tick.
-    if (mMessageBoxQueue.empty() || mRootControl == nullptr)
+    if (mQueue.empty() || mOwner.getRootControl() == nullptr)
         return;
-    std::unique_ptr<KT_View_IModalMessageBox> box = std::move(mMessageBoxQueue.front());
-    mMessageBoxQueue.pop_front();
+    std::unique_ptr<KT_View_IModalMessageBox> box = std::move(mQueue.front());
+    mQueue.pop_front();
     if (!box->init()) {
         KT_STD::debugPrint("message box '%s' refused: its layout lacks a control", box->getTitle());
         return;
     }
     box->show();
-    mCurrentMessageBox = std::move(box);
+    mCurrent = std::move(box);
 }
 
-bool KT_ViewMan::answerMessageBox(uint32_t code)
+bool KT_MessageBoxes::answer(uint32_t code)
 {
-    KT_View_IModalMessageBox* box = mCurrentMessageBox.get();
+    KT_View_IModalMessageBox* box = mCurrent.get();
     if (box == nullptr || box->isClosed())
         return false;
     switch (code) {
@@ -119,19 +143,19 @@ bool KT_ViewMan::answerMessageBox(uint32_t code)
 
 // ---- the panes ----------------------------------------------------------------------------------
 
-KT_ViewControl* KT_ViewMan::createOverlayPane()
+KT_ViewControl* KT_MessageBoxes::createOverlayPane()
 {
-    if (mRootControl == nullptr)
+    KT_ViewControl* root = mOwner.getRootControl();
+    if (root == nullptr)
         return nullptr;
-    if (KT_ViewControl* pane
-        = findControlByName(mRootControl, KT_View_BaseModalMessageBox::kBlockerPane))
+    if (KT_ViewControl* pane = findControlByName(root, KT_View_BaseModalMessageBox::kBlockerPane))
         return pane;
-    const KT_ViewControl* first = mRootPane != nullptr ? mRootPane : mRootControl;
-    KT_ViewControl* pane = createControl("Pane", &first->getBounds());
+    const KT_ViewControl* first = mOwner.getRootPane() != nullptr ? mOwner.getRootPane() : root;
+    KT_ViewControl* pane = mOwner.createControl("Pane", &first->getBounds());
     if (pane == nullptr)
         return nullptr;
     if (pane->getNumColourSlots() > 0)
-        pane->setColour(findColour("trans black"), 0);
+        pane->setColour(mOwner.findColour("trans black"), 0);
     for (int32_t n = 1; n < pane->getNumColourSlots(); ++n)
         pane->setColour(nullptr, n);
     pane->setEditFlag(false);
@@ -139,18 +163,19 @@ KT_ViewControl* KT_ViewMan::createOverlayPane()
     pane->setPriority(kMsgBlockerPriority);
     pane->setControlFlags(pane->getControlFlags() | kCtlEditorBox);
     pane->setName(KT_View_BaseModalMessageBox::kBlockerPane);
-    mRootControl->addChildControl(pane, kMsgAllLayers, false);
+    root->addChildControl(pane, kMsgAllLayers, false);
     pane->setLayerVisible(false, kMsgAllLayers, false);
     // The program's own control: the skin writers leave it out, edit mode cannot select it.
     pane->setObjectFlags(false, true, false);
-    mRootControl->redrawSelf();
+    root->redrawSelf();
     return pane;
 }
 
-void KT_ViewMan::removeModalBoxPane()
+void KT_MessageBoxes::removeModalBoxPane()
 {
-    KT_ViewControl* blocker = mRootControl != nullptr
-        ? findControlByName(mRootControl, KT_View_BaseModalMessageBox::kBlockerPane)
+    KT_ViewControl* root = mOwner.getRootControl();
+    KT_ViewControl* blocker = root != nullptr
+        ? findControlByName(root, KT_View_BaseModalMessageBox::kBlockerPane)
         : nullptr;
     KT_ViewControl* old = blocker != nullptr
         ? findControlByName(
@@ -159,15 +184,14 @@ void KT_ViewMan::removeModalBoxPane()
     if (old == nullptr)
         return;
     old->redrawSelf();
-    forgetControls(old);
-    unregisterPriorityControl(old);
+    mOwner.forgetControls(old);
+    mOwner.unregisterPriorityControl(old);
     old->unlink();
     delete old;
-    mTimerChain = nullptr;
-    rebuildTimerChain();
+    mOwner.rebuildTimerChain();
 }
 
-void KT_ViewMan::ensureDefaultColours()
+void KT_MessageBoxes::ensureDefaultColours()
 {
     const struct {
         const char* name;
@@ -175,44 +199,44 @@ void KT_ViewMan::ensureDefaultColours()
     } colours[] = { { "defaultBackground", 0xC0C0C0FFu }, { "defaultBorder", 0x000000FFu },
         { "defaultText", 0x000000FFu } };
     for (const auto& c : colours)
-        if (findColour(c.name) == nullptr)
-            addColour(new KT_NamedColour(this, c.name, c.rgba));
+        if (mOwner.findColour(c.name) == nullptr)
+            mOwner.addColour(new KT_NamedColour(&mOwner, c.name, c.rgba));
 }
 
-void KT_ViewMan::showMessage(const char* text)
+void KT_MessageBoxes::showMessage(const char* text)
 {
     mLastMessage = text != nullptr ? text : "";
     KT_STD::debugPrint("%s", mLastMessage.c_str());
 }
 
-void KT_ViewMan::showMessage(const char* text, bool centre)
+void KT_MessageBoxes::showMessage(const char* text, bool centre)
 {
     mLastMessage = text != nullptr ? text : "unspecified error";
     KT_STD::debugPrint("%s", mLastMessage.c_str());
-    if (mRootControl == nullptr)
+    KT_ViewControl* root = mOwner.getRootControl();
+    if (root == nullptr)
         return;
     // A second message replaces the first pane.
-    if (KT_ViewControl* old = findControlByName(mRootControl, "MsgPane")) {
+    if (KT_ViewControl* old = findControlByName(root, "MsgPane")) {
         old->redrawSelf();
-        forgetControls(old);
+        mOwner.forgetControls(old);
         mMessagePane = nullptr;
         old->unlink();
         delete old;
-        mTimerChain = nullptr;
-        rebuildTimerChain();
+        mOwner.rebuildTimerChain();
     }
     ensureDefaultColours();
     // Beside the root pane, like the editor's tools: the skin's size and its writers never see
     // it.
-    parseScriptText(kMsgPaneScript, 0, mRootControl->getName());
-    msgSetLine(mRootControl, "Message", mLastMessage.c_str());
-    msgSetLine(mRootControl, "Message2", kMsgSupportLine);
-    msgSetLine(mRootControl, "Message3", mProductName.c_str());
-    KT_ViewControl* pane = findControlByName(mRootControl, "MsgPane");
+    mOwner.parseScriptText(kMsgPaneScript, 0, root->getName());
+    msgSetLine(root, "Message", mLastMessage.c_str());
+    msgSetLine(root, "Message2", kMsgSupportLine);
+    msgSetLine(root, "Message3", mOwner.getProductName().c_str());
+    KT_ViewControl* pane = findControlByName(root, "MsgPane");
     if (pane != nullptr && centre) {
-        const KT_Rect& r = mRootControl->getBounds();
+        const KT_Rect& r = root->getBounds();
         pane->moveBy(float(int((r.w - kMsgPaneWidth) / 2.f)),
             float(int((r.h - kMsgPaneHeight) / 2.f)), false);
     }
-    mMessagePane = findControlByName(mRootControl, "Message3");
+    mMessagePane = findControlByName(root, "Message3");
 }

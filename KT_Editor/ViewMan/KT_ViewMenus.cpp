@@ -1,9 +1,14 @@
-// The view manager's popup menus: the table a control builds, showing it through the presenter
-// (the X11 popup or a scripted choice), and handing the choice back to the control or to the
-// edit-mode selection. Also the scripted choice itself.
+// The editor's popup menus: the table a control builds, showing it through the presenter (the X11
+// popup or a scripted choice), and handing the choice back to the control or to the edit-mode
+// selection. Also the scripted choice itself, and the view manager's menu calls of the controls.
+
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/Window/KT_MenuTable.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -24,104 +29,119 @@ constexpr int32_t kMenusMaxGraphics = 4096;
 
 } // namespace
 
-const char* KT_ViewMan::beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value)
+KT_ViewMenus::KT_ViewMenus(KT_ViewMan& owner)
+    : mOwner(owner)
+    , mTable(std::make_unique<KT_MenuTable>())
+{
+}
+
+KT_ViewMenus::~KT_ViewMenus() = default;
+
+const char* KT_ViewMenus::begin(KT_ViewControl* owner, const KT_Point& point, int32_t value)
 {
     // One menu at a time: a new one closes the one still waiting for its answer.
-    if (mMenuPending)
-        closeMenu();
-    if (mMenuOpen)
-        mMenuTable->end();
-    mMenuOwner = owner;
-    mMenuPoint = point;
-    mMenuOpen = true;
-    mMenuTable->begin(value);
-    return mMenuTable->item(0)->text;
+    if (mPending)
+        close();
+    if (mOpen)
+        mTable->end();
+    mOwnerControl = owner;
+    mPoint = point;
+    mOpen = true;
+    mTable->begin(value);
+    return mTable->item(0)->text;
 }
 
-int32_t KT_ViewMan::addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
+int32_t KT_ViewMenus::addItem(int32_t menu, int32_t command, const char* text, int64_t data,
     uint32_t flags, const void* object)
 {
-    return mMenuTable->addItem(menu, command, text, data, flags, object);
+    return mTable->addItem(menu, command, text, data, flags, object);
 }
 
-int32_t KT_ViewMan::addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText)
+int32_t KT_ViewMenus::addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText)
 {
-    return mMenuTable->addSubMenu(parent, text, data, copyText);
+    return mTable->addSubMenu(parent, text, data, copyText);
 }
 
-void KT_ViewMan::sortMenus()
+void KT_ViewMenus::sort()
 {
     KT_STD::debugPrint("KT_ViewMan::sortMenus() is not yet ready to go (Cocoa menu Index bug)");
 }
 
-bool KT_ViewMan::showMenu(int32_t preselect)
+bool KT_ViewMenus::show(int32_t preselect)
 {
-    if (!mMenuOpen) {
+    if (!mOpen) {
         KT_STD::debugPrint("KT_ViewMan::showMenu without a menu");
         return false;
     }
-    if (mMenuPending) {
+    if (mPending) {
         KT_STD::debugPrint("KT_ViewMan::showMenu: the menu is shown already");
         return true;
     }
     int32_t choice = 0;
-    if (mMenuPresenter != nullptr)
-        choice = mMenuPresenter->presentMenu(*this, preselect);
+    if (mPresenter != nullptr)
+        choice = mPresenter->presentMenu(mOwner, preselect);
     else
         KT_STD::debugPrint("KT_ViewMan::showMenu: no menu presenter, nothing chosen");
     if (choice == KT_MenuPresenter::kMenuPending) {
-        mMenuPending = true;
+        mPending = true;
         return true;
     }
-    return deliverMenu(choice);
+    return deliver(choice);
 }
 
-void KT_ViewMan::answerMenu(int32_t choice)
+void KT_ViewMenus::answer(int32_t choice)
 {
-    if (!mMenuPending || !mMenuOpen)
+    if (!mPending || !mOpen)
         return;
-    mMenuPending = false;
-    deliverMenu(choice);
+    mPending = false;
+    deliver(choice);
     // What the choice changed is one step of the undo history, as a click's is.
-    commitPendingUndo();
+    mOwner.undoHistory().commit();
 }
 
-void KT_ViewMan::closeMenu()
+void KT_ViewMenus::close()
 {
-    if (!mMenuPending)
+    if (!mPending)
         return;
-    if (mMenuPresenter != nullptr)
-        mMenuPresenter->cancelMenu();
-    answerMenu(0);
+    if (mPresenter != nullptr)
+        mPresenter->cancelMenu();
+    answer(0);
 }
 
-void KT_ViewMan::setMenuPresenter(KT_MenuPresenter* presenter)
+void KT_ViewMenus::dropPending()
 {
-    if (presenter != mMenuPresenter)
-        closeMenu();
-    mMenuPresenter = presenter;
+    if (mPresenter != nullptr)
+        mPresenter->cancelMenu();
+    mPending = false;
+    end();
 }
 
-bool KT_ViewMan::deliverMenu(int32_t choice)
+void KT_ViewMenus::setPresenter(KT_MenuPresenter* presenter)
 {
-    const KT_MenuItem* item = mMenuTable->item(choice);
+    if (presenter != mPresenter)
+        close();
+    mPresenter = presenter;
+}
+
+bool KT_ViewMenus::deliver(int32_t choice)
+{
+    const KT_MenuItem* item = mTable->item(choice);
     if (item == nullptr || item->isSubMenu() || item->isSeparator()
         || (item->flags & kMenuDisabled) != 0)
         choice = 0;
     // The owner may rebuild the menu while it acts on the choice: hand it a copy.
     const KT_MenuItem chosen = choice != 0 ? *item : KT_MenuItem {};
-    KT_ViewControl* owner = mMenuOwner;
-    const KT_Point point = mMenuPoint;
-    const int32_t value = mMenuTable->item(0)->command;
-    const bool answer
-        = performMenuItem(owner, point, value, choice, choice != 0 ? &chosen : nullptr);
+    KT_ViewControl* owner = mOwnerControl;
+    const KT_Point point = mPoint;
+    const int32_t value = mTable->item(0)->command;
+    const bool answer = performItem(owner, point, value, choice, choice != 0 ? &chosen : nullptr);
     // The owner may have begun (and shown) a menu of its own meanwhile: that one stays.
-    if (!mMenuPending && mMenuOwner == owner)
-        endMenu();
+    if (!mPending && mOwnerControl == owner)
+        end();
     return answer;
 }
 
-bool KT_ViewMan::performMenuItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
+bool KT_ViewMenus::performItem(KT_ViewControl* owner, const KT_Point& point, int32_t value,
     int32_t number, const KT_MenuItem* item)
 {
     if (owner == nullptr)
@@ -131,7 +151,8 @@ bool KT_ViewMan::performMenuItem(KT_ViewControl* owner, const KT_Point& point, i
     if ((owner->getControlFlags() & kCtlSelected) != 0 && (item->flags & kMenuToSelection) != 0) {
         bool taken = false;
         int32_t visits = 0;
-        for (KT_ViewControl* c = mSelectionHead; c != nullptr && visits < kMaxScriptControls;
+        for (KT_ViewControl* c = mOwner.getSelectionHead();
+             c != nullptr && visits < KT_ViewMan::kMaxScriptControls;
              c = KT_ControlEditing(*c).getNextSelected(), ++visits)
             taken = c->performMenu(point, value, number, item) || taken;
         if (taken)
@@ -140,29 +161,29 @@ bool KT_ViewMan::performMenuItem(KT_ViewControl* owner, const KT_Point& point, i
     return owner->performMenu(point, value, number, item);
 }
 
-void KT_ViewMan::endMenu()
+void KT_ViewMenus::end()
 {
-    mMenuTable->end();
-    mMenuOwner = nullptr;
-    mMenuOpen = false;
+    mTable->end();
+    mOwnerControl = nullptr;
+    mOpen = false;
 }
 
-void KT_ViewMan::addMainMenuCommands(int32_t menu, int32_t command)
+void KT_ViewMenus::addMainMenuCommands(int32_t menu, int32_t command)
 {
     int32_t count = 0;
-    const CommandRow* rows = getCommandTable(count);
+    const KT_ViewMan::CommandRow* rows = KT_ViewMan::getCommandTable(count);
     for (int32_t i = 0; i < count; ++i)
-        addMenuItem(menu, command, rows[i].name, int64_t(rows[i].code), 0, &rows[i]);
+        addItem(menu, command, rows[i].name, int64_t(rows[i].code), 0, &rows[i]);
 }
 
-void KT_ViewMan::addGraphicsMenuItems(int32_t menu, int32_t command)
+void KT_ViewMenus::addGraphicsItems(int32_t menu, int32_t command)
 {
     int32_t subMenus[kMenusCategoryCount] {};
     subMenus[0] = menu;
     for (int32_t c = 1; c < kMenusCategoryCount; ++c)
         subMenus[c] = addSubMenu(menu, kMenusGraphicCategories[c], 0, false);
     int32_t listed = 0;
-    for (KT_Tree* node = mGraphics; node != nullptr && listed < kMenusMaxGraphics;
+    for (KT_Tree* node = mOwner.graphics().getHead(); node != nullptr && listed < kMenusMaxGraphics;
          node = node->getNextSibling(), ++listed) {
         auto* graphic = dynamic_cast<KT_Graphic*>(node);
         if (graphic == nullptr)
@@ -170,24 +191,62 @@ void KT_ViewMan::addGraphicsMenuItems(int32_t menu, int32_t command)
         const int32_t category = graphic->getPathIndex();
         const int32_t target
             = category >= 1 && category < kMenusCategoryCount ? subMenus[category] : menu;
-        const int32_t n = addMenuItem(
+        const int32_t n = addItem(
             target, command, graphic->getName(), reinterpret_cast<intptr_t>(graphic), 0, graphic);
-        mMenuTable->setPicture(n, graphic);
+        mTable->setPicture(n, graphic);
     }
 }
 
-bool KT_ViewMan::openParameterMenu(KT_ViewControl* control, const KT_Point& point)
+bool KT_ViewMenus::openParameterMenu(KT_ViewControl* control, const KT_Point& point)
 {
     if (control == nullptr || control->getNumPorts() == 0)
         return false;
-    beginMenu(control, point, kMenuOwn);
+    begin(control, point, KT_ViewMan::kMenuOwn);
     control->buildParameterMenu(0);
-    if (mMenuTable->itemCount() == 0) {
-        endMenu();
+    if (mTable->itemCount() == 0) {
+        end();
         return false;
     }
-    showMenu(0);
+    show(0);
     return true;
+}
+
+// ---- the view manager's menu calls of the controls -------------------------------------------
+
+const char* KT_ViewMan::beginMenu(KT_ViewControl* owner, const KT_Point& point, int32_t value)
+{
+    return mMenus->begin(owner, point, value);
+}
+
+int32_t KT_ViewMan::addMenuItem(int32_t menu, int32_t command, const char* text, int64_t data,
+    uint32_t flags, const void* object)
+{
+    return mMenus->addItem(menu, command, text, data, flags, object);
+}
+
+int32_t KT_ViewMan::addSubMenu(int32_t parent, const char* text, int64_t data, bool copyText)
+{
+    return mMenus->addSubMenu(parent, text, data, copyText);
+}
+
+void KT_ViewMan::sortMenus()
+{
+    mMenus->sort();
+}
+
+bool KT_ViewMan::showMenu(int32_t preselect)
+{
+    return mMenus->show(preselect);
+}
+
+void KT_ViewMan::endMenu()
+{
+    mMenus->end();
+}
+
+void KT_ViewMan::addGraphicsMenuItems(int32_t menu, int32_t command)
+{
+    mMenus->addGraphicsItems(menu, command);
 }
 
 // ---- the scripted choice --------------------------------------------------------------------
@@ -209,7 +268,7 @@ void KT_ScriptedMenuChoice::chooseNothing()
 
 int32_t KT_ScriptedMenuChoice::presentMenu(KT_ViewMan& viewMan, int32_t)
 {
-    const KT_MenuTable& table = viewMan.getMenuTable();
+    const KT_MenuTable& table = viewMan.menus().getTable();
     shown.push_back(describe(table));
     int32_t answer = 0;
     if (mNext < mSteps.size()) {

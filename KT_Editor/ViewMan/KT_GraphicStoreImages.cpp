@@ -1,8 +1,10 @@
-// The view manager's image folders: every PNG file of the skin's image folders becomes an image
+// The graphic store's image folders: every PNG file of the skin's image folders becomes an image
 // graphic of the graphic list; the "Animations" and "Stickers" folders give film strips.
 //
 // Which files are taken depends on the folder they lie in, never on what was listed before: each
 // folder is accepted or not on its own, and its entries are taken in name order.
+
+#include "KT_Editor/ViewMan/KT_GraphicStore.h"
 
 #include "KT_Editor/Drawing/KT_AGG_Graphic.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -33,32 +35,33 @@ bool imageFileName(const std::string& name)
 
 } // namespace
 
-std::string KT_ViewMan::getSkinFolderName() const
+std::string KT_GraphicStore::getSkinFolderName() const
 {
-    if (mSkinName.empty())
-        return mProductName;
-    std::string name = fileNamePart(mSkinName.c_str());
+    const std::string& skinName = mOwner.getSkinName();
+    if (skinName.empty())
+        return mOwner.getProductName();
+    std::string name = KT_ViewMan::fileNamePart(skinName.c_str());
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
         name.resize(name.size() - 4);
     return name;
 }
 
-KT_AGG_Graphic* KT_ViewMan::createGraphicFromFile(
+KT_AGG_Graphic* KT_GraphicStore::createFromFile(
     const char* path, const char* fileName, int32_t themeId)
 {
     if (path == nullptr || std::strlen(path) >= KT_AGG_Graphic::kPathBytes) {
-        KT_STD::debugPrint("KT_ViewMan::createGraphicFromFile: path refused (at most %d bytes)",
+        KT_STD::debugPrint("KT_GraphicStore::createFromFile: path refused (at most %d bytes)",
             int(KT_AGG_Graphic::kPathBytes - 1));
         return nullptr;
     }
     if (!KT_PngGraphic::fileNameFits(fileName))
         return nullptr;
-    return new KT_AGG_Graphic(this, path, fileName, themeId);
+    return new KT_AGG_Graphic(&mOwner, path, fileName, themeId);
 }
 
-void KT_ViewMan::loadStickerFolders(const char* folder, int32_t themeId)
+void KT_GraphicStore::loadStickerFolders(const char* folder, int32_t themeId)
 {
-    std::string root = folder != nullptr ? folder : getFolder(kImages);
+    std::string root = folder != nullptr ? folder : mOwner.getFolder(KT_ViewMan::kImages);
     if (root.empty())
         return;
     if (root.back() != '/')
@@ -70,8 +73,8 @@ void KT_ViewMan::loadStickerFolders(const char* folder, int32_t themeId)
     scanImageFolder(root, "root", 1, true, nullptr, themeId, filesLeft);
 }
 
-void KT_ViewMan::scanImageFolder(const std::string& folder, const std::string& name, int32_t depth,
-    bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft)
+void KT_GraphicStore::scanImageFolder(const std::string& folder, const std::string& name,
+    int32_t depth, bool accept, KT_MultiFrameGraphic* strip, int32_t themeId, int32_t& filesLeft)
 {
     if (depth > kImageScanDepth) {
         KT_STD::debugPrint(
@@ -116,8 +119,8 @@ void KT_ViewMan::scanImageFolder(const std::string& folder, const std::string& n
             KT_MultiFrameGraphic* childStrip = nullptr;
             bool childAccept = true;
             if (stripFolder) {
-                childStrip = new KT_MultiFrameGraphic(this, themeId);
-                addGraphic(childStrip);
+                childStrip = new KT_MultiFrameGraphic(&mOwner, themeId);
+                add(childStrip);
                 childStrip->setName(entry.name.c_str());
                 childStrip->setPathIndex(
                     name == "Animations" ? kImagesAnimationsCategory : kImagesStickersCategory);
@@ -138,12 +141,12 @@ void KT_ViewMan::scanImageFolder(const std::string& folder, const std::string& n
             return;
         }
         --filesLeft;
-        KT_AGG_Graphic* graphic = createGraphicFromFile(path.c_str(), entry.name.c_str(), themeId);
+        KT_AGG_Graphic* graphic = createFromFile(path.c_str(), entry.name.c_str(), themeId);
         if (graphic == nullptr)
             continue;
         if (depth == 3 && strip != nullptr)
             strip->addChild(graphic);
         else
-            addGraphic(graphic);
+            add(graphic);
     }
 }
