@@ -145,6 +145,7 @@ void KT_View_Interface::initializeConnections(KT_ViewMan* viewMan)
     mNumConnectionRows = n;
     mConnections.assign(size_t(n) * kPerRow, nullptr);
     mShownBits.assign(size_t(n), 0u);
+    mShownHashes.assign(size_t(n), 0u);
     mShownKnown.assign(size_t(n), 0u);
 
     int32_t highestModule = -1;
@@ -798,19 +799,62 @@ bool isSingleValue(const ParameterInfo& record)
         || record.type == KT_PARAM_TARGET;
 }
 
+/** Data and text parameters: compared by a hash of their bytes (plain complex ones carry
+    commands and are always passed on). */
+bool isComparedData(const ParameterInfo& record)
+{
+    return record.type == KT_PARAM_COMPLEX_DATA || record.type == KT_PARAM_COMPLEX_GRID
+        || record.type == KT_PARAM_COMPLEX_TEXT;
+}
+
+/** Larger data is always passed on: hashing it on every push would cost more than it saves. */
+constexpr uint32_t kMaxComparedBytes = 1u << 16;
+
+/** FNV-1a over the bytes. */
+uint64_t contentHash(const void* data, uint32_t bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (uint32_t i = 0; i < bytes; ++i)
+        hash = (hash ^ p[i]) * 1099511628211ull;
+    return hash;
+}
+
 } // namespace
 
 void KT_View_Interface::noteShown(int32_t index, const ParameterInfo& record, const void* value)
 {
-    if (index < 0 || !isSingleValue(record))
+    const bool single = isSingleValue(record);
+    if (index < 0 || !(single || isComparedData(record)))
         return;
-    if (size_t(index) >= mShownBits.size()) {
+    if (size_t(index) >= mShownKnown.size()) {
         const size_t size = std::max(size_t(index) + 1, size_t(getNumAllParameters()));
         mShownBits.resize(size, 0u);
+        mShownHashes.resize(size, 0u);
         mShownKnown.resize(size, 0u);
     }
-    std::memcpy(&mShownBits[size_t(index)], value, sizeof(uint32_t));
-    mShownKnown[size_t(index)] = 1;
+    if (single) {
+        std::memcpy(&mShownBits[size_t(index)], value, sizeof(uint32_t));
+        mShownKnown[size_t(index)] = 1;
+        return;
+    }
+    const uint32_t bytes = dataBytesOf(record, value);
+    const bool compared = bytes > 0 && bytes <= kMaxComparedBytes;
+    mShownHashes[size_t(index)] = compared ? contentHash(value, bytes) : 0u;
+    mShownKnown[size_t(index)] = compared ? 1 : 0;
+}
+
+bool KT_View_Interface::isShown(int32_t index, const ParameterInfo& record, const void* value) const
+{
+    if (index < 0 || size_t(index) >= mShownKnown.size() || mShownKnown[size_t(index)] == 0)
+        return false;
+    if (isSingleValue(record))
+        return std::memcmp(&mShownBits[size_t(index)], value, sizeof(uint32_t)) == 0;
+    if (!isComparedData(record))
+        return false;
+    const uint32_t bytes = dataBytesOf(record, value);
+    return bytes > 0 && bytes <= kMaxComparedBytes
+        && contentHash(value, bytes) == mShownHashes[size_t(index)];
 }
 
 void KT_View_Interface::refreshChangedParameters()
@@ -826,8 +870,7 @@ void KT_View_Interface::refreshChangedParameters()
         const void* value = getParameterValuePointer(i);
         if (value == nullptr)
             continue;
-        if (isSingleValue(*record) && size_t(i) < mShownKnown.size() && mShownKnown[size_t(i)] != 0
-            && std::memcmp(&mShownBits[size_t(i)], value, sizeof(uint32_t)) == 0)
+        if (isShown(i, *record, value))
             continue;
         if ((record->flags & kRefreshAllFlag) != 0) {
             refreshAllParameters();

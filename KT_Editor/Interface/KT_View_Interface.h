@@ -469,9 +469,11 @@ private:
     /** Set for a mark beyond the set or a mark of all: the next apply refreshes everything. */
     std::atomic<bool> mMarkedAll { false };
     /** UI thread: the value each single-value parameter's controls were given last (its bits),
-        and whether one was; a mark of all (a state load) passes on only the values that differ,
-        so a load that changed a few parameters redraws a few controls. */
+        or a hash of a data or text parameter's bytes, and whether one was; a mark of all (a
+        state load) passes on only the values that differ, so a load that changed a few
+        parameters redraws a few controls. */
     std::vector<uint32_t> mShownBits;
+    std::vector<uint64_t> mShownHashes;
     std::vector<uint8_t> mShownKnown;
     std::vector<int32_t> mChangedScratch;
     /** Every bound port of `index` but `skipped` gets the value; the LED, page and modulation
@@ -480,4 +482,6 @@ private:
         int32_t index, const void* value, bool published, const KT_ParameterPort* skipped);
     /** Remembers what the ports of parameter `index` are given. */
     void noteShown(int32_t index, const ::ParameterInfo& record, const void* value);
+    /** Whether the ports of parameter `index` were given `value` last (false when unknown). */
+    bool isShown(int32_t index, const ::ParameterInfo& record, const void* value) const;
 };

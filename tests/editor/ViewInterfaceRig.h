@@ -150,6 +150,8 @@ class RigViewMan : public KT_ViewMan {
 public:
     using KT_ViewMan::KT_ViewMan;
     bool refreshRequested() const { return mParameterRefresh.load(); }
+    /** A window-less context of the editor's size, so that ticks draw. */
+    void makeContext() { createContext(); }
 };
 
 /** A control that keeps the messages it receives (the pointer's text for `textCodes`) and the

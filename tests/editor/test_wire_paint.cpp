@@ -395,6 +395,113 @@ BOOST_AUTO_TEST_CASE(EveryLookPaintsTheWire)
     }
 }
 
+// ---- dirty bands along a wire -------------------------------------------------------------------
+
+struct BandCase {
+    const char* name;
+    KT_Point start;
+    KT_Point end;
+    /** Most of the grown bounds' area the bands may take together. */
+    float areaShare;
+};
+
+std::ostream& operator<<(std::ostream& out, const BandCase& c)
+{
+    return out << c.name;
+}
+
+const BandCase kBandCases[] = {
+    { "long diagonal", { 20.f, 20.f }, { 380.f, 260.f }, 0.5f },
+    { "long diagonal, ends swapped", { 380.f, 240.f }, { 30.f, 30.f }, 0.5f },
+    { "wide and flat", { 20.f, 150.f }, { 380.f, 160.f }, 1.f },
+    { "straight down", { 200.f, 20.f }, { 200.f, 280.f }, 1.f },
+    { "short", { 100.f, 100.f }, { 124.f, 110.f }, 1.f },
+};
+
+/** A rectangle out to whole pixels with one to spare, as the editor draws a dirty one. */
+KT_Rect alignedOutward(const KT_Rect& r)
+{
+    const float left = std::floor(r.x) - 1.f;
+    const float top = std::floor(r.y) - 1.f;
+    return { left, top, std::ceil(r.x + r.w) + 1.f - left, std::ceil(r.y + r.h) + 1.f - top };
+}
+
+/** Equal but for the last bits: a clipped line's edge is cut at a rounded point, so a pixel
+    inside a clip may get a coverage step more or less than in an unclipped painting. */
+bool nearlySame(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xffu) - int((b >> shift) & 0xffu)) > 2)
+            return false;
+    return true;
+}
+
+bool holds(const KT_Rect& r, int x, int y)
+{
+    return float(x) >= r.x && float(x) + 1.f <= r.x + r.w && float(y) >= r.y
+        && float(y) + 1.f <= r.y + r.h;
+}
+
+// A changed wire dirties these bands instead of its bounding box: every pixel any look paints
+// lies in one, and a band redrawn alone (clipped, as the editor redraws a dirty rectangle) gets
+// the pixels of the whole wire's painting (but for clipping's rounding).
+BOOST_DATA_TEST_CASE(BandsHoldTheWireAndARedrawnBandMatchesTheWholePainting,
+    boost::unit_test::data::make(kBandCases), c)
+{
+    constexpr int kWidth = 400;
+    constexpr int kHeight = 300;
+    const std::vector<KT_Point> path = wirePath(c.start, c.end);
+    const auto count = int32_t(path.size());
+    KT_Rect bands[KT_WirePaint::kMaxPathBands];
+    const int32_t n = KT_WirePaint::getPathBands(
+        path.data(), count, KT_WirePaint::kPathMargin, bands, KT_WirePaint::kMaxPathBands);
+    BOOST_TEST_REQUIRE(n >= 1);
+    BOOST_TEST_REQUIRE(n <= KT_WirePaint::kMaxPathBands);
+    const KT_Rect bounds = KT_WirePaint::getPathBounds(path.data(), count);
+    const float m = KT_WirePaint::kPathMargin;
+    float bandArea = 0.f;
+    for (int32_t i = 0; i < n; ++i)
+        bandArea += bands[i].w * bands[i].h;
+    BOOST_TEST(bandArea <= c.areaShare * (bounds.w + 2.f * m) * (bounds.h + 2.f * m));
+
+    const KT_Colour colour(0.9f, 0.4f, 0.2f, 1.f);
+    const KT_Rect all { 0.f, 0.f, float(kWidth), float(kHeight) };
+    for (int32_t weight = 0; weight < kNumWireWeights; ++weight) {
+        for (const int32_t transparency : { int32_t(kWireSolid), int32_t(kWireGhosted) }) {
+            BOOST_TEST_CONTEXT(kWireWeightNames[weight] << " " << kWireTransparencyNames[transparency])
+            {
+                const KT_WireLook look = lookOf(weight, transparency);
+                KT_AGG_Context whole(kWidth, kHeight);
+                whole.clear();
+                KT_WirePaint::paintWire(whole, path.data(), count, colour, all, look);
+                int outside = 0;
+                for (int y = 0; y < kHeight; ++y)
+                    for (int x = 0; x < kWidth; ++x)
+                        if (alphaOf(getContextPixel(&whole, x, y)) != 0u
+                            && std::none_of(bands, bands + n,
+                                [x, y](const KT_Rect& b) { return holds(b, x, y); }))
+                            ++outside;
+                BOOST_TEST(outside == 0);
+                for (int32_t i = 0; i < n; ++i) {
+                    const KT_Rect area = alignedOutward(bands[i]);
+                    KT_AGG_Context part(kWidth, kHeight);
+                    part.clear();
+                    part.setClipRect(area);
+                    KT_WirePaint::paintWire(part, path.data(), count, colour, area, look);
+                    int differing = 0;
+                    for (int y = 0; y < kHeight; ++y)
+                        for (int x = 0; x < kWidth; ++x)
+                            if (holds(area, x, y)
+                                && !nearlySame(
+                                    getContextPixel(&part, x, y), getContextPixel(&whole, x, y)))
+                                ++differing;
+                    BOOST_TEST(differing == 0, "band " << i);
+                }
+            }
+        }
+    }
+}
+
 // ---- the natural wire's light ------------------------------------------------------------------
 
 struct ShadeProbe {

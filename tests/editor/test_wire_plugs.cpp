@@ -56,6 +56,15 @@ int paintedPixels(const KT_Context& context)
     return count;
 }
 
+/** Equal but for the last bits (a clipped line's edge is cut at a rounded point). */
+bool nearlySame(uint32_t a, uint32_t b)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xffu) - int((b >> shift) & 0xffu)) > 2)
+            return false;
+    return true;
+}
+
 /** Waits (at most ten seconds) until the worker has painted the plug's image. */
 bool waitForCache(KT_View_WireIn& plug)
 {
@@ -516,6 +525,49 @@ BOOST_AUTO_TEST_CASE(a_wire_passing_close_to_a_new_wires_end_is_raised_above_it)
     BOOST_REQUIRE(d->getSource() != nullptr);
     BOOST_TEST(e.viewMan.getPriorityIndex(a) > e.viewMan.getPriorityIndex(d));
     BOOST_TEST(e.viewMan.getPriorityIndex(a) >= 0);
+}
+
+BOOST_AUTO_TEST_CASE(a_cable_that_changes_source_redraws_bands_along_both_cables_not_their_boxes)
+{
+    WireEditor e(false);
+    std::string skin;
+    skin += WireRig::controlLine("Wire In", "InA", 360, 250)
+        + WireRig::parameterLine("InA", "Wire Param", "Src1");
+    skin += WireRig::controlLine("Wire Out", "Wire@LFO1", 10, 10);
+    skin += WireRig::controlLine("Wire Out", "Wire@LFO2", 150, 10);
+    skin += WireRig::controlLine("Wire Out", "Wire@Env1", 250, 10);
+    e.load(skin);
+    e.viewMan.makeContext();
+    KT_View_WireIn* a = e.in("InA");
+    for (const int32_t weight : { int32_t(kWireSlim), int32_t(kWireLine) }) {
+        BOOST_TEST_CONTEXT(kWireWeightNames[weight])
+        {
+            KT_View_WireIn::setWireWeight(weight);
+            e.setValue(e.src[0], 1.f);
+            e.viewMan.redrawAll();
+            const KT_Rect oldBox = a->getEffectBounds();
+            // A patch moves the cable to another source.
+            e.setValue(e.src[0], 2.f);
+            BOOST_REQUIRE(a->getSource() == e.out("Wire@LFO2"));
+            KT_Rect boxes = a->getEffectBounds();
+            boxes.unite(oldBox);
+            e.viewMan.redraw(nullptr);
+            BOOST_TEST(e.viewMan.getPutCount() > 0);
+            BOOST_TEST(e.viewMan.pixelsPutLastTick() < int64_t(0.6f * boxes.w * boxes.h));
+            // What the bands redrew is what a whole redraw shows: the old cable is gone, the
+            // new one is there.
+            const std::vector<uint32_t> drawn = ViewManTest::pixelsOf(*e.viewMan.getContext());
+            e.viewMan.redrawAll();
+            const std::vector<uint32_t> whole = ViewManTest::pixelsOf(*e.viewMan.getContext());
+            BOOST_REQUIRE_EQUAL(drawn.size(), whole.size());
+            int differing = 0;
+            for (size_t i = 0; i < drawn.size(); ++i)
+                differing += nearlySame(drawn[i], whole[i]) ? 0 : 1;
+            BOOST_TEST(differing == 0);
+            e.setValue(e.src[0], 0.f);
+        }
+    }
+    KT_View_WireIn::setWireWeight(kWireSlim);
 }
 
 BOOST_AUTO_TEST_CASE(the_edit_menus_clone_missing_sources_and_rename_a_source)

@@ -223,7 +223,8 @@ public:
     virtual void requestCacheUpdate();
     /** Recomputes the path's ends (and with `recompute` the path). */
     virtual void updatePath(bool recompute);
-    /** Marks the effect bounds dirty. */
+    /** Marks the cable's bands dirty (`KT_WirePaint::getPathBands`), the effect bounds while
+     *  there is no path. */
     virtual void invalidatePath();
     virtual void getPath(const KT_Point** points, int32_t* count) const;
     virtual void setCacheBusy(bool busy);
@@ -247,8 +248,11 @@ public:
     void drawAsPriority(KT_Context& context, const KT_Rect& area) override;
     /** The wire over everything else: from the cache, painted, or the dragged cable. */
     virtual void drawWire(KT_Context& context, const KT_Rect& area);
-    /** The path's bounds grown by 8 (the plug's bounds while there is no path). */
+    /** The path's bounds grown by `KT_WirePaint::kPathMargin` (the plug's bounds while there is no
+     * path). */
     KT_Rect getEffectBounds() const override;
+    /** In play mode with a cable: the plug's bounds and the cable's bands. */
+    void redrawSelf() override;
     void boundsChanged() override;
     /** Raises a connected wire whose path passes near this plug's ends above it. */
     void setPriorityLists(

@@ -622,8 +622,31 @@ void KT_View_WireIn::invalidatePath()
     KT_ViewMan* viewMan = editorViewMan();
     if (viewMan == nullptr)
         return;
-    const KT_Rect area = getEffectBounds();
-    viewMan->invalidateRect(&area);
+    if (mPathCount < 2) {
+        const KT_Rect area = getEffectBounds();
+        viewMan->invalidateRect(&area);
+        return;
+    }
+    // Bands along the cable, not its bounding box: a long diagonal cable would dirty (and redraw)
+    // a large part of the editor. The margin is the effect bounds' own.
+    KT_Rect bands[KT_WirePaint::kMaxPathBands];
+    const int32_t n = KT_WirePaint::getPathBands(
+        mPath.data(), mPathCount, KT_WirePaint::kPathMargin, bands, KT_WirePaint::kMaxPathBands);
+    for (int32_t i = 0; i < n; ++i)
+        viewMan->invalidateRect(&bands[i]);
+}
+
+void KT_View_WireIn::redrawSelf()
+{
+    if (isInEditMode() || mPathCount < 2) {
+        KT_ViewControl::redrawSelf();
+        return;
+    }
+    if (!isVisible(false) || mViewMan == nullptr)
+        return;
+    // The plug's face and its cable's bands (the effect bounds hold the cable's whole box).
+    mViewMan->invalidateRect(&mBounds);
+    invalidatePath();
 }
 
 void KT_View_WireIn::getPath(const KT_Point** points, int32_t* count) const
@@ -639,7 +662,8 @@ KT_Rect KT_View_WireIn::getEffectBounds() const
     if (mPathCount <= 0)
         return mBounds;
     const KT_Rect r = KT_WirePaint::getPathBounds(mPath.data(), mPathCount);
-    return { r.x - 8.f, r.y - 8.f, r.w + 16.f, r.h + 16.f };
+    return { r.x - KT_WirePaint::kPathMargin, r.y - KT_WirePaint::kPathMargin,
+        r.w + 2.f * KT_WirePaint::kPathMargin, r.h + 2.f * KT_WirePaint::kPathMargin };
 }
 
 void KT_View_WireIn::boundsChanged()

@@ -94,8 +94,10 @@ void paintTube(KT_Context& context, const KT_Point* p, int32_t count, int32_t a,
         KT_Point d;
         if (i == 0) {
             d = { 2.f * (p[1].x - p[0].x), 2.f * (p[1].y - p[0].y) };
-        } else if (i == e) {
-            d = { 2.f * (p[e].x - p[e - 1].x), 2.f * (p[e].y - p[e - 1].y) };
+        } else if (i == count - 1) {
+            // The path's own end, not the last piece drawn: a partial redraw lays the strands
+            // where a whole one does.
+            d = { 2.f * (p[i].x - p[i - 1].x), 2.f * (p[i].y - p[i - 1].y) };
         } else {
             d = { p[i + 1].x - p[i - 1].x, p[i + 1].y - p[i - 1].y };
         }
@@ -227,6 +229,55 @@ KT_Rect getPathBounds(const KT_Point* points, int32_t count)
     if (minX > maxX)
         return {};
     return { std::floor(minX), std::floor(minY), std::ceil(maxX - minX), std::ceil(maxY - minY) };
+}
+
+int32_t getPathBands(const KT_Point* points, int32_t count, float grow, KT_Rect* out, int32_t room)
+{
+    if (points == nullptr || out == nullptr || count < 2 || room < 1)
+        return 0;
+    count = std::min(count, kMaxPathPoints);
+    const auto grown = [grow](const KT_Rect& r) {
+        return KT_Rect { r.x - grow, r.y - grow, r.w + 2.f * grow, r.h + 2.f * grow };
+    };
+    for (int32_t i = 0; i < count; ++i) {
+        if (!isFinitePoint(points[i]) || isPathBreak(points[i])) {
+            out[0] = grown(getPathBounds(points, count));
+            return out[0].w > 0.f ? 1 : 0;
+        }
+    }
+    // One rectangle a segment, then the neighbours whose union adds least are joined, while
+    // there are more than `room` or a union costs less than a second rectangle would.
+    constexpr float kJoinSlack = 500.f;
+    KT_Rect bands[kMaxPathPoints];
+    int32_t n = 0;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        const KT_Point& p = points[i];
+        const KT_Point& q = points[i + 1];
+        const float left = std::min(p.x, q.x);
+        const float top = std::min(p.y, q.y);
+        bands[n++] = grown({ left, top, std::max(p.x, q.x) - left, std::max(p.y, q.y) - top });
+    }
+    const auto area = [](const KT_Rect& r) { return r.w * r.h; };
+    while (n > 1) {
+        int32_t best = -1;
+        float bestCost = 0.f;
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            KT_Rect u = bands[i];
+            u.unite(bands[i + 1]);
+            const float cost = area(u) - area(bands[i]) - area(bands[i + 1]);
+            if (best < 0 || cost < bestCost) {
+                best = i;
+                bestCost = cost;
+            }
+        }
+        if (n <= room && bestCost >= kJoinSlack)
+            break;
+        bands[best].unite(bands[best + 1]);
+        std::copy(bands + best + 2, bands + n, bands + best + 1);
+        --n;
+    }
+    std::copy_n(bands, n, out);
+    return n;
 }
 
 bool findVisibleSegments(

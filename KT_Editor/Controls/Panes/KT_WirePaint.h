@@ -91,6 +91,22 @@ int32_t wirePathPointCount(const KT_Point& start, const KT_Point& end);
 /** floor of the smallest x and y, ceiling of the spans; an empty rectangle for no points. */
 KT_Rect getPathBounds(const KT_Point* points, int32_t count);
 
+/** Room around a path that any painting of it reaches: the widest tube's half width, its
+    strands' lines and antialiasing. */
+constexpr float kPathMargin = 8.f;
+/** Rectangles `getPathBands` hands back at most. */
+constexpr int32_t kMaxPathBands = 4;
+
+/**
+ * Rectangles that together hold every segment's bounds grown by `grow` on each side (so every
+ * pixel a painting reaches when `grow` is more than its half width and antialiasing), at most
+ * `room` of them: runs of neighbouring segments share one, joined where that adds the least area,
+ * so that a long diagonal wire dirties a few thin bands instead of its whole bounding box.
+ * Answers the count: 0 for fewer than two points or no room; the grown path bounds alone when a
+ * point is not finite or breaks the path.
+ */
+int32_t getPathBands(const KT_Point* points, int32_t count, float grow, KT_Rect* out, int32_t room);
+
 /**
  * The point range [a, e] whose segments meet `redraw` grown by 20 on every side, one point of
  * margin each way; false when no segment meets it.
