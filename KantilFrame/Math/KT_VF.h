@@ -331,6 +331,18 @@ inline VF reverseLanes(VF v)
     return shuffleLanes<3, 2, 1, 0>(v);
 }
 
+/** (a[0], b[0], a[1], b[1]). */
+inline VF interleaveLow(VF a, VF b)
+{
+    return VF(_mm_unpacklo_ps(a.m, b.m));
+}
+
+/** (a[2], b[2], a[3], b[3]). */
+inline VF interleaveHigh(VF a, VF b)
+{
+    return VF(_mm_unpackhi_ps(a.m, b.m));
+}
+
 // ---- comparisons (lane masks; ordered relations are clear in NaN lanes, != is set) ----------
 
 inline VF cmpGt(VF a, VF b)

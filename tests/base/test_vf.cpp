@@ -50,6 +50,14 @@ BOOST_AUTO_TEST_CASE(lanes_store_shuffle_and_reverse)
     checkLanes(VF::loadu(unaligned + 1), 1, 2, 3, 4);
 }
 
+BOOST_AUTO_TEST_CASE(pairs_join)
+{
+    // Four stereo frames (left 1..4, right 11..14) into the pair row that holds them.
+    const VF left(1, 2, 3, 4), right(11, 12, 13, 14);
+    checkLanes(interleaveLow(left, right), 1, 11, 2, 12);
+    checkLanes(interleaveHigh(left, right), 3, 13, 4, 14);
+}
+
 BOOST_AUTO_TEST_CASE(comparison_masks)
 {
     const VF input(-2, -1, 0, 1), zeros, ones(1.0f);

@@ -293,16 +293,16 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
         return (left + right) * 0.5f + s.noise * kInputNoiseLevel;
     }
 
+    /** Each lane's pair into its voice's row: two interleaves, a pair store per lane. */
     [[gnu::always_inline]] static void writePair(Voices& g, int32_t sample, VF left, VF right)
     {
-        alignas(16) float l[4];
-        alignas(16) float r[4];
-        left.store(l);
-        right.store(r);
-        for (int32_t v = 0; v < 4; ++v) {
-            g.work[v][2 * sample] = l[v];
-            g.work[v][2 * sample + 1] = r[v];
-        }
+        const int32_t p = 2 * sample;
+        const VF low = interleaveLow(left, right);
+        const VF high = interleaveHigh(left, right);
+        low.storePair(g.work[0] + p);
+        shuffleLanes<2, 3, 2, 3>(low).storePair(g.work[1] + p);
+        high.storePair(g.work[2] + p);
+        shuffleLanes<2, 3, 2, 3>(high).storePair(g.work[3] + p);
     }
 
     static void run(Voices& g, const KT_ZarnLPFParams& params, int32_t count)
