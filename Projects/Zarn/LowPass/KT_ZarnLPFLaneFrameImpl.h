@@ -288,6 +288,8 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
         const int32_t fmLanes
             = (~movemask(cmpLt(magnitude, VF(kFmThreshold)))) & ((1 << g.active) - 1);
         if (fmLanes == 0) [[likely]] {
+            // Unrolled: a loop over the one to three groups costs more than their adds.
+#pragma GCC unroll 12
             for (int32_t j = 0; j < kCoefficients; ++j)
                 s.coeffs[j] += s.coeffInc[j];
         } else {
