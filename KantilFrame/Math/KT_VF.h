@@ -331,6 +331,31 @@ inline VF reverseLanes(VF v)
     return shuffleLanes<3, 2, 1, 0>(v);
 }
 
+/** (a[0], b[0], a[1], b[1]). */
+inline VF interleaveLow(VF a, VF b)
+{
+    return VF(_mm_unpacklo_ps(a.m, b.m));
+}
+
+/** (a[2], b[2], a[3], b[3]). */
+inline VF interleaveHigh(VF a, VF b)
+{
+    return VF(_mm_unpackhi_ps(a.m, b.m));
+}
+
+/** Rows to columns: afterwards lane k of the j-th value holds what lane j of the k-th held. */
+inline void transpose(VF& a, VF& b, VF& c, VF& d)
+{
+    const __m128 ab0 = _mm_unpacklo_ps(a.m, b.m);
+    const __m128 ab1 = _mm_unpackhi_ps(a.m, b.m);
+    const __m128 cd0 = _mm_unpacklo_ps(c.m, d.m);
+    const __m128 cd1 = _mm_unpackhi_ps(c.m, d.m);
+    a.m = _mm_movelh_ps(ab0, cd0);
+    b.m = _mm_movehl_ps(cd0, ab0);
+    c.m = _mm_movelh_ps(ab1, cd1);
+    d.m = _mm_movehl_ps(cd1, ab1);
+}
+
 // ---- comparisons (lane masks; ordered relations are clear in NaN lanes, != is set) ----------
 
 inline VF cmpGt(VF a, VF b)

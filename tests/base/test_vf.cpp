@@ -50,6 +50,24 @@ BOOST_AUTO_TEST_CASE(lanes_store_shuffle_and_reverse)
     checkLanes(VF::loadu(unaligned + 1), 1, 2, 3, 4);
 }
 
+BOOST_AUTO_TEST_CASE(pairs_join_and_transpose)
+{
+    // Four stereo frames (left 1..4, right 11..14) into the pair row that holds them.
+    const VF left(1, 2, 3, 4), right(11, 12, 13, 14);
+    checkLanes(interleaveLow(left, right), 1, 11, 2, 12);
+    checkLanes(interleaveHigh(left, right), 3, 13, 4, 14);
+
+    VF a(0, 1, 2, 3), b(10, 11, 12, 13), c(20, 21, 22, 23), d(30, 31, 32, 33);
+    transpose(a, b, c, d);
+    checkLanes(a, 0, 10, 20, 30);
+    checkLanes(b, 1, 11, 21, 31);
+    checkLanes(c, 2, 12, 22, 32);
+    checkLanes(d, 3, 13, 23, 33);
+    transpose(a, b, c, d);
+    checkLanes(a, 0, 1, 2, 3);
+    checkLanes(d, 30, 31, 32, 33);
+}
+
 BOOST_AUTO_TEST_CASE(comparison_masks)
 {
     const VF input(-2, -1, 0, 1), zeros, ones(1.0f);

@@ -77,6 +77,21 @@ template <class Field>
         field(*lanes[l]) = v[l];
 }
 
+/**
+ * Four registers into four floats of every lane's voice block: from `field` on, the voice of lane
+ * l gets lane l of a, b, c and d in turn (one transpose, one store per lane).
+ */
+template <class Field>
+[[gnu::always_inline]] inline void scatterFour(
+    VF a, VF b, VF c, VF d, KT_ZarnLPFVoice* const* lanes, const Field& field)
+{
+    transpose(a, b, c, d);
+    a.storeu(field(*lanes[0]));
+    b.storeu(field(*lanes[1]));
+    c.storeu(field(*lanes[2]));
+    d.storeu(field(*lanes[3]));
+}
+
 /** The slots, coefficients and frame memories of the four voices over one control step. */
 struct LaneSamples {
     static constexpr int32_t kSlots = KT_ZarnLPFVoice::kNumSlots;
@@ -134,16 +149,24 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
                 = gatherLanes(g.lane, [h](Voice& v) -> float& { return v.mFeedbackHistory[h]; });
     }
 
-    /** The slots that the next step's per-voice steps read (cutoff, key and FM; resonance). */
+    /**
+     * The slots that the next step's per-voice steps read (cutoff, key and FM; resonance): the
+     * voice blocks get them at every step's end, the others at the call's end.
+     */
     static constexpr bool readEveryStep(int32_t k)
     {
         return k == kSlotCutoff || k == kSlotResonance || k == kSlotFilterFm || k == kSlotKeyScale;
     }
+    static_assert(kSlotCutoff < 4 && kSlotResonance < 4 && kSlotFilterFm >= 4 && kSlotFilterFm < 8
+            && kSlotKeyScale >= 4 && kSlotKeyScale < 8,
+        "endStep stores slots 0..7 in two groups of four");
 
     /**
      * At a step's end: the slots the sample loop did not advance take the step's samples, and
      * the voice blocks get what the next step's per-voice steps read (those slots, the
-     * coefficients, the mixer's gains).
+     * coefficients, the mixer's gains). The slots go in groups of four: the cutoff's base with
+     * the three after it, the effective slots 0..7; the others of them are where the scalar frame
+     * leaves them at a step's end, and the voice blocks get them again at the call's end.
      */
     static void endStep(LaneSamples& s, const MixerLanes& m, const Voices& g, bool mixer)
     {
@@ -160,14 +183,17 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
                     s.eff[k] += s.inc[k];
             }
         }
-        scatterLanes(
-            s.base[kSlotCutoff], g.lane, [](Voice& v) -> float& { return v.mBase[kSlotCutoff]; });
-        for (int32_t k = 0; k < LaneSamples::kSlots; ++k) {
-            if (readEveryStep(k))
-                scatterLanes(s.eff[k], g.lane, [k](Voice& v) -> float& { return v.mEff[k]; });
+        static_assert(kSlotCutoff == 0, "the cutoff's base leads its group of four");
+        scatterFour(
+            s.base[0], s.base[1], s.base[2], s.base[3], g.lane, [](Voice& v) { return v.mBase; });
+        scatterFour(
+            s.eff[0], s.eff[1], s.eff[2], s.eff[3], g.lane, [](Voice& v) { return v.mEff; });
+        scatterFour(
+            s.eff[4], s.eff[5], s.eff[6], s.eff[7], g.lane, [](Voice& v) { return v.mEff + 4; });
+        for (int32_t j = 0; j < kCoefficients; j += 4) {
+            scatterFour(s.coeffs[j], s.coeffs[j + 1], s.coeffs[j + 2], s.coeffs[j + 3], g.lane,
+                [j](Voice& v) { return v.mCoeffs.c + j; });
         }
-        for (int32_t j = 0; j < kCoefficients; ++j)
-            scatterLanes(s.coeffs[j], g.lane, [j](Voice& v) -> float& { return v.mCoeffs.c[j]; });
         if (mixer)
             m.storeGains(g.lane);
     }
@@ -262,6 +288,8 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
         const int32_t fmLanes
             = (~movemask(cmpLt(magnitude, VF(kFmThreshold)))) & ((1 << g.active) - 1);
         if (fmLanes == 0) [[likely]] {
+            // Unrolled: a loop over the one to three groups costs more than their adds.
+#pragma GCC unroll 12
             for (int32_t j = 0; j < kCoefficients; ++j)
                 s.coeffs[j] += s.coeffInc[j];
         } else {
@@ -293,16 +321,16 @@ template <class Core, class Rate, class Coeffs> struct LaneSteps {
         return (left + right) * 0.5f + s.noise * kInputNoiseLevel;
     }
 
+    /** Each lane's pair into its voice's row: two interleaves, a pair store per lane. */
     [[gnu::always_inline]] static void writePair(Voices& g, int32_t sample, VF left, VF right)
     {
-        alignas(16) float l[4];
-        alignas(16) float r[4];
-        left.store(l);
-        right.store(r);
-        for (int32_t v = 0; v < 4; ++v) {
-            g.work[v][2 * sample] = l[v];
-            g.work[v][2 * sample + 1] = r[v];
-        }
+        const int32_t p = 2 * sample;
+        const VF low = interleaveLow(left, right);
+        const VF high = interleaveHigh(left, right);
+        low.storePair(g.work[0] + p);
+        shuffleLanes<2, 3, 2, 3>(low).storePair(g.work[1] + p);
+        high.storePair(g.work[2] + p);
+        shuffleLanes<2, 3, 2, 3>(high).storePair(g.work[3] + p);
     }
 
     static void run(Voices& g, const KT_ZarnLPFParams& params, int32_t count)
