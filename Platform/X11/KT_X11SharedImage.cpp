@@ -25,8 +25,7 @@ bool SharedImage::available(Display* display)
     }
     sockaddr_storage address {};
     socklen_t length = sizeof address;
-    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length)
-            != 0
+    if (getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) != 0
         || address.ss_family != AF_UNIX) {
         KT_STD::debugPrint("KT_X11: the X server is not local: pictures go down the connection");
         return false;
@@ -55,7 +54,8 @@ bool SharedImage::attach(size_t bytes)
     release();
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
-        KT_STD::debugPrint("KT_X11: no shared memory of %zu bytes (%s)", bytes, std::strerror(errno));
+        KT_STD::debugPrint(
+            "KT_X11: no shared memory of %zu bytes (%s)", bytes, std::strerror(errno));
         return false;
     }
     void* address = shmat(id, nullptr, 0);
