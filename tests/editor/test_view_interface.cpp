@@ -10,11 +10,17 @@
 
 #include <boost/test/unit_test.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace view_interface_tests {
 
@@ -689,6 +695,174 @@ BOOST_AUTO_TEST_CASE(marks_from_other_threads_reach_the_controls)
     rig.view.applyParameterMarks();
     for (int i = 0; i < 3; ++i)
         BOOST_TEST(controls[size_t(i)]->getValue(0) == float(10 + i));
+}
+
+/** Keeps how often its one port is given a value and a copy of the bytes it was given last: a
+ *  data or text control decodes them when given, so bytes changed later under the same pointer
+ *  reach the screen only if they are given again. */
+class LoadWatcher : public KT_ViewControl {
+public:
+    explicit LoadWatcher(const ParameterInfo* record)
+        : KT_ViewControl(nullptr, 1)
+        , record(record)
+    {
+    }
+    void setParameterValue(int32_t portNumber, const void* value) override
+    {
+        ++given;
+        if (value != nullptr)
+            shown = bytesGiven(*record, value);
+        KT_ViewControl::setParameterValue(portNumber, value);
+    }
+    /** The bytes of `value` a control of `record` is given: a data parameter's measured bytes,
+     *  else the single value's four. */
+    static std::string bytesGiven(const ParameterInfo& record, const void* value)
+    {
+        const auto* bytes = static_cast<const char*>(value);
+        return std::string(bytes,
+            KT_isComplexType(record.type) ? KT_View_Interface::dataBytesOf(record, value)
+                                          : sizeof(float));
+    }
+
+    const ParameterInfo* record;
+    int given = 0;
+    std::string shown;
+};
+
+/** The instrument with data and text parameters beside its single values, a watcher on each. */
+struct LoadRig : Instrument {
+    LoadRig()
+    {
+        keys = addData("Keys", KT_PARAM_COMPLEX_DATA, 16);
+        grid = addData("Grid", KT_PARAM_COMPLEX_GRID, 8);
+        name = addData("Name", KT_PARAM_COMPLEX_TEXT, 16);
+        command = addData("Learn", KT_PARAM_COMPLEX, 8);
+        wave = addData("Wave", KT_PARAM_COMPLEX_DATA, 1u << 16);
+        sample = addData("Sample", KT_PARAM_COMPLEX_DATA, (1u << 16) + 1);
+        for (size_t i = 0; i < 16; ++i)
+            data(keys)[i] = char(3 * i + 1);
+        data(grid)[2] = 7;
+        setText("Bright");
+        data(wave)[100] = 9;
+        attach();
+        for (const auto& entry : watched) {
+            watchers.push_back(
+                std::make_unique<LoadWatcher>(view.getParameterInfo(entry.second, false)));
+            watchers.back()->connectParameterPort(0, entry.second, view);
+        }
+    }
+    int32_t addData(const char* shortName, int32_t type, uint32_t room)
+    {
+        const int32_t index = audio.add(filter, shortName, shortName, type, 0, float(room), 0);
+        audio.data[index].assign(room, 0);
+        watched.emplace_back(shortName, index);
+        return index;
+    }
+    std::vector<char>& data(int32_t index) { return audio.data[index]; }
+    /** Writes the text and its terminator over the old one, leaving the bytes past it. */
+    void setText(const char* text) { std::memcpy(data(name).data(), text, std::strlen(text) + 1); }
+    /** What the parameter holds now, as its control would be given it. */
+    std::string current(int32_t index)
+    {
+        return LoadWatcher::bytesGiven(
+            *view.getParameterInfo(index, false), view.getParameterValuePointer(index));
+    }
+    /** A state load: a host thread marks every parameter, the UI thread applies. */
+    void load()
+    {
+        view.markAllParametersChanged();
+        view.applyParameterMarks();
+    }
+
+    int32_t keys, grid, name, command, wave, sample;
+    std::vector<std::pair<std::string, int32_t>> watched { { "Cut", cutoff }, { "Mode", mode } };
+    std::vector<std::unique_ptr<LoadWatcher>> watchers;
+};
+
+BOOST_AUTO_TEST_CASE(a_state_load_passes_on_only_the_values_and_bytes_that_changed)
+{
+    // Compared by their bytes, so an unchanged keyboard or text is not redrawn: the single
+    // values, data, grids and texts (to the terminator) up to 64 KB. Plain complex parameters
+    // carry commands and larger data is not worth hashing: both are always passed on.
+    const std::set<std::string> always { "Learn", "Sample" };
+    struct Case {
+        const char* label;
+        std::function<void(LoadRig&)> edit;
+        std::set<std::string> passed;
+    };
+    const Case cases[] = {
+        { "the same bytes and values stored again",
+            [](LoadRig& r) {
+                const std::vector<char> keys = r.data(r.keys);
+                std::memcpy(r.data(r.keys).data(), keys.data(), keys.size());
+                r.setText("Bright");
+                r.audio.values[size_t(r.cutoff)] = 64.f;
+            },
+            {} },
+        { "bytes past a text's terminator", [](LoadRig& r) { r.data(r.name)[12] = 'x'; }, {} },
+        { "a keyboard's first byte", [](LoadRig& r) { r.data(r.keys)[0] ^= 1; }, { "Keys" } },
+        { "a keyboard's last byte", [](LoadRig& r) { r.data(r.keys)[15] ^= 0x40; }, { "Keys" } },
+        { "a grid's byte", [](LoadRig& r) { r.data(r.grid)[5] = 1; }, { "Grid" } },
+        { "the last of 64 KB", [](LoadRig& r) { r.data(r.wave).back() = 1; }, { "Wave" } },
+        { "a text's letter", [](LoadRig& r) { r.setText("Bryght"); }, { "Name" } },
+        { "a longer text", [](LoadRig& r) { r.setText("Brighter"); }, { "Name" } },
+        { "a shorter text", [](LoadRig& r) { r.setText("Brig"); }, { "Name" } },
+        { "a continuous value", [](LoadRig& r) { r.audio.values[size_t(r.cutoff)] = 100.f; },
+            { "Cut" } },
+        { "a discrete value", [](LoadRig& r) { r.audio.values[size_t(r.mode)] = 0.f; },
+            { "Mode" } },
+        { "a value and a text",
+            [](LoadRig& r) {
+                r.audio.values[size_t(r.cutoff)] = 1.f;
+                r.setText("Dark");
+            },
+            { "Cut", "Name" } },
+    };
+    for (const Case& c : cases) {
+        BOOST_TEST_CONTEXT(c.label)
+        {
+            LoadRig rig;
+            // The controls have been shown nothing yet: the first load gives each its value.
+            for (const auto& watcher : rig.watchers)
+                watcher->given = 0;
+            rig.load();
+            for (size_t w = 0; w < rig.watchers.size(); ++w) {
+                BOOST_TEST_CONTEXT("first load, " << rig.watched[w].first)
+                {
+                    BOOST_TEST(rig.watchers[w]->given == 1);
+                }
+            }
+
+            c.edit(rig);
+            // A changed parameter's controls are given it and show the new bytes; an unchanged
+            // one's are left alone. Loaded again unchanged, only the always passed follow.
+            for (const bool again : { false, true }) {
+                for (const auto& watcher : rig.watchers)
+                    watcher->given = 0;
+                rig.load();
+                for (size_t w = 0; w < rig.watchers.size(); ++w) {
+                    const auto& [label, index] = rig.watched[w];
+                    BOOST_TEST_CONTEXT((again ? "loaded again, " : "") << label)
+                    {
+                        const bool passed
+                            = always.count(label) != 0 || (!again && c.passed.count(label) != 0);
+                        BOOST_TEST(rig.watchers[w]->given == (passed ? 1 : 0));
+                        const std::string& shown = rig.watchers[w]->shown;
+                        const std::string now = rig.current(index);
+                        // Not printed whole: a failure would print 64 KB.
+                        const auto differs
+                            = std::mismatch(shown.begin(), shown.end(), now.begin(), now.end())
+                                  .first
+                            - shown.begin();
+                        BOOST_TEST((shown == now),
+                            "shows " << shown.size() << " bytes, the parameter holds "
+                                     << now.size() << ", the first difference at byte "
+                                     << differs);
+                    }
+                }
+            }
+        }
+    }
 }
 
 BOOST_AUTO_TEST_SUITE_END()
