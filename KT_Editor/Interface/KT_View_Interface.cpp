@@ -9,6 +9,7 @@
 #include "KantilFrame/AudioMan/KT_AudioMan.h"
 #include "KantilFrame/AudioMan/KT_ParameterAccess.h"
 #include "KantilFrame/Base/KT_Print.h"
+#include "KantilFrame/Base/KT_Relaxed.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Parameters/KT_PresetText.h"
 
@@ -810,13 +811,19 @@ bool isComparedData(const ParameterInfo& record)
 /** Larger data is always passed on: hashing it on every push would cost more than it saves. */
 constexpr uint32_t kMaxComparedBytes = 1u << 16;
 
-/** FNV-1a over the bytes. */
+/** FNV-1a over the bytes. The render stores some data while it plays (the held keys' bits,
+ *  atomically): the bytes are read the same way, a piece at a time. */
 uint64_t contentHash(const void* data, uint32_t bytes)
 {
     uint64_t hash = 14695981039346656037ull;
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (uint32_t i = 0; i < bytes; ++i)
-        hash = (hash ^ p[i]) * 1099511628211ull;
+    const auto* from = static_cast<const unsigned char*>(data);
+    unsigned char piece[256];
+    for (uint32_t at = 0; at < bytes; at += uint32_t(sizeof piece)) {
+        const uint32_t count = std::min(bytes - at, uint32_t(sizeof piece));
+        KT_Relaxed::copy(piece, from + at, count);
+        for (uint32_t i = 0; i < count; ++i)
+            hash = (hash ^ piece[i]) * 1099511628211ull;
+    }
     return hash;
 }
 
