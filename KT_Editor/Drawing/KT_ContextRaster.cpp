@@ -163,7 +163,10 @@ struct RasterLine {
     float* carry;
     /** Positions end here (the clip's far side or the buffer's). */
     int end;
-    /** Winding of the spans wholly before position 0: it reaches every position. */
+    /** Positions start here (the clip's near side): what lies before it is never painted, so
+     *  only its winding counts. */
+    int start = 0;
+    /** Winding of the spans wholly before `start`: it reaches every position. */
     float direct = 0.f;
     int first = INT_MAX;
     float furthest = -1.f;
@@ -185,17 +188,23 @@ struct RasterLine {
             beyond = true;
             return;
         }
-        if (hi < 0.f) {
+        if (hi < float(start)) {
             direct += w;
             return;
         }
         furthest = std::max(furthest, hi);
-        const int j = lo > 0.f ? int(lo) : 0;
+        // Pixels before `start` are not painted: their area is not kept. A pixel's share
+        // counts the piece from `lo` on, so the first kept one gets what lies before it.
+        const int j = lo > float(start) ? int(lo) : start;
         const int k = hi < float(end) ? int(hi) : end - 1;
         first = std::min(first, j);
         if (hi - lo < 1e-4f) {
             // Upright: the pixel it crosses is covered right of it.
             const float x = 0.5f * (lo + hi);
+            if (start > 0 && lo < float(start)) {
+                direct += w;
+                return;
+            }
             area[j] += (1.f - (x - float(j))) * w;
             carry[j] += w;
             return;
@@ -404,7 +413,7 @@ void KT_Context::rasterise(const KT_Point* points, int count, KT_Shader* shader,
             ++live;
         while (started < set.count && edges[started].q0 < lineEnd)
             ++started;
-        RasterLine row { mFillArea.get(), mFillCarry.get(), posEnd };
+        RasterLine row { mFillArea.get(), mFillCarry.get(), posEnd, posStart };
         rasterCoverLine(edges + live, started - live, line, row);
         uint32_t* base = mPixels + size_t(line) * scanStep;
         if (!row.touched) {
@@ -419,7 +428,7 @@ void KT_Context::rasterise(const KT_Point* points, int count, KT_Shader* shader,
         const float blue = rasterUnit(lineColour.getBlue());
         const float alpha = rasterUnit(lineColour.getAlpha()) * 255.f;
 
-        const int sweepStart = row.direct != 0.f ? 0 : std::min(row.first, posEnd);
+        const int sweepStart = row.direct != 0.f ? posStart : std::min(row.first, posEnd);
         const int sweepEnd = row.beyond ? posEnd
             : row.furthest >= 0.f
             ? std::min(posEnd, rasterToInt(std::floor(row.furthest), 0, INT_MAX - 1) + 1)

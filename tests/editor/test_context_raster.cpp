@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/Drawing/KT_ShapePaths.h"
 #include "tests/support/TestLog.h"
 
 #include <boost/test/data/test_case.hpp>
@@ -270,6 +271,128 @@ BOOST_AUTO_TEST_CASE(ColumnSweepMatchesRowSweep)
                 std::abs(int(rasterAlpha(byColumns, x, y)) - int(rasterAlpha(byRows, x, y))));
     BOOST_TEST(worst <= 1);
     BOOST_TEST(rasterPartials(byColumns) > 0);
+}
+
+namespace {
+
+struct ClippedFillCase {
+    const char* name;
+    std::vector<KT_Point> points;
+    float scale;
+    KT_Point origin;
+    /** Blend mode 11: the mask clears what lies outside the clip too; only the inside is
+     *  compared. */
+    bool mask;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClippedFillCase& c)
+{
+    return out << c.name;
+}
+
+std::vector<KT_Point> rasterRoundedRect(float x, float y, float w, float h, float r)
+{
+    std::vector<KT_Point> points(256);
+    points.resize(size_t(
+        KT_ShapePaths::buildRoundedRectPath(points.data(), int32_t(points.size()), x, y, w, h, r)));
+    return points;
+}
+
+std::vector<KT_Point> rasterCircle(float cx, float cy, float r, bool clockwise)
+{
+    std::vector<KT_Point> points;
+    for (int i = 0; i < 48; ++i) {
+        const double a = (clockwise ? 1.0 : -1.0) * 6.283185307179586 * i / 48.0;
+        points.push_back({ cx + float(r * std::cos(a)), cy + float(r * std::sin(a)) });
+    }
+    return points;
+}
+
+/** Five arms whose overlap winds twice. */
+std::vector<KT_Point> rasterStar(float cx, float cy, float r)
+{
+    std::vector<KT_Point> points;
+    for (int i = 0; i < 5; ++i) {
+        const double a = 6.283185307179586 * (2 * i) / 5.0 + 0.3;
+        points.push_back({ cx + float(r * std::cos(a)), cy + float(r * std::sin(a)) });
+    }
+    return points;
+}
+
+const ClippedFillCase kClippedFillCases[] = {
+    { "rounded pane", rasterRoundedRect(3.3f, 4.6f, 110.f, 70.f, 12.f), 1.f, {}, false },
+    { "rounded pane at scale 1.5 with an origin", rasterRoundedRect(2.f, 3.f, 70.f, 45.f, 9.f),
+        1.5f, { 2.5f, 1.f }, false },
+    { "star overlapping itself", rasterStar(60.f, 40.f, 38.f), 1.f, {}, false },
+    { "ring: a hole of the other winding",
+        rasterJoin(rasterCircle(60.f, 40.f, 35.f, true), rasterCircle(61.f, 39.f, 20.f, false)),
+        1.f, {}, false },
+    { "slanted sliver", { { 2.f, 10.2f }, { 118.f, 60.7f }, { 117.5f, 63.f } }, 1.f, {}, false },
+    { "tall quad (column sweep)", { { 50.3f, 1.2f }, { 56.7f, 3.f }, { 58.1f, 78.6f },
+                                      { 49.4f, 75.f } },
+        1.f, {}, false },
+    { "mask of a rounded shape", rasterRoundedRect(10.f, 8.f, 90.f, 60.f, 15.f), 1.f, {}, true },
+};
+
+/** Clip boxes that cut the shapes left, right, through the middle and at fractional edges. */
+const KT_Rect kRasterClips[] = { { 0, 0, 30, 80 }, { 47.5f, 10.25f, 13.f, 22.f },
+    { 90.f, 0, 30, 80 }, { 20.3f, 35.6f, 60.2f, 9.1f }, { 55.f, 0.f, 3.f, 80.f },
+    { 0.f, 60.f, 120.f, 20.f } };
+
+} // namespace
+
+// A fill under a clip box paints exactly the pixels the whole fill paints inside the box and
+// nothing outside it, wherever the box cuts the shape: the sweep starting at the box's near
+// side carries the winding of what lies before it (a redrawn dirty rectangle shows no seam).
+BOOST_DATA_TEST_CASE(ClippedFillMatchesTheWholeFill, boost::unit_test::data::make(kClippedFillCases),
+    fc)
+{
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 80;
+    const auto prepare = [&](RasterProbeContext& c) {
+        c.setColourRGBA(0.2f, 0.4f, 0.6f, 1.f);
+        const std::vector<KT_Point> all = rasterRect(0, 0, kWidth, kHeight);
+        c.fillPolygon(all.data(), int(all.size()));
+        c.setScale(fc.scale);
+        c.setOrigin(fc.origin.x, fc.origin.y);
+        c.setColourRGBA(0.9f, 0.7f, 0.1f, 0.8f);
+        if (fc.mask)
+            c.setBlendMode(11);
+    };
+    RasterProbeContext whole(kWidth, kHeight);
+    prepare(whole);
+    whole.fillPolygon(fc.points.data(), int(fc.points.size()));
+    RasterProbeContext background(kWidth, kHeight);
+    prepare(background);
+    for (const KT_Rect& clip : kRasterClips) {
+        RasterProbeContext c(kWidth, kHeight);
+        prepare(c);
+        c.setClipRect(clip);
+        c.fillPolygon(fc.points.data(), int(fc.points.size()));
+        // The clip's device box, as the rasteriser takes it.
+        const double s = fc.scale;
+        const int left = int(std::floor(s * clip.x + fc.origin.x));
+        const int top = int(std::floor(s * clip.y + fc.origin.y));
+        const int right = int(std::ceil(s * (clip.x + clip.w) + fc.origin.x));
+        const int bottom = int(std::ceil(s * (clip.y + clip.h) + fc.origin.y));
+        int inside = 0;
+        int outside = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const uint32_t p = getContextPixel(&c, x, y);
+                if (x >= left && x < right && y >= top && y < bottom)
+                    inside += p != getContextPixel(&whole, x, y);
+                else if (!fc.mask)
+                    outside += p != getContextPixel(&background, x, y);
+            }
+        }
+        BOOST_TEST(inside == 0,
+            "clip " << clip.x << "," << clip.y << " " << clip.w << "x" << clip.h << ": " << inside
+                    << " pixels differ from the whole fill");
+        BOOST_TEST(outside == 0,
+            "clip " << clip.x << "," << clip.y << " " << clip.w << "x" << clip.h << ": " << outside
+                    << " pixels painted outside it");
+    }
 }
 
 // The shader sees pixel centres in device pixels less the origin, and what it returns is drawn.
