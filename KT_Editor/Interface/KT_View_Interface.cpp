@@ -191,6 +191,21 @@ void KT_View_Interface::initializeConnections(KT_ViewMan* viewMan)
     mPagesOnParameter = findCoreParameter("PagesOn");
     if (mPagesOnParameter >= 0)
         KT_STD::debugPrint("PagesOn %d", mPagesOnParameter);
+
+    // The controls read their values as they connect: what they show is what the parameters
+    // hold now, so the first state load after the editor opens passes on only what it changes
+    // (not every value, which redrew the whole editor).
+    for (int32_t i = 0; i < n; ++i)
+        noteCurrentShown(i);
+}
+
+void KT_View_Interface::noteCurrentShown(int32_t index)
+{
+    const ParameterInfo* record = getParameterInfo(index, false);
+    if (record == nullptr || record->type == kMeterType || (record->flags & KT_PF_Internal) != 0)
+        return;
+    if (const void* value = getParameterValuePointer(index))
+        noteShown(index, *record, value);
 }
 
 bool KT_View_Interface::connect(KT_ParameterPort* port, int32_t index, bool connect)
@@ -221,6 +236,8 @@ bool KT_View_Interface::connect(KT_ParameterPort* port, int32_t index, bool conn
     for (int32_t s = 0; s < kPerRow; ++s) {
         if (slots[s] == nullptr) {
             slots[s] = port;
+            // Its control reads the value now.
+            noteCurrentShown(index);
             return true;
         }
     }

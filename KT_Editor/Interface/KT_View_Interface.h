@@ -170,7 +170,8 @@ public:
      * Keeps the view manager (may be null), makes the connection rows for every parameter,
      * notes each module's first parameter, counts meter and meta parameters and the
      * MIDI-assignment slots, and finds the parameters with a view role ("ModU1", "ModU2", "LED",
-     * "PAGE", "PagesOn" of "PCore"). The subclasses fill their tables before calling it.
+     * "PAGE", "PagesOn" of "PCore"). The subclasses fill their tables before calling it. The
+     * values the parameters hold now count as shown (controls read them as they connect).
      */
     virtual void initializeConnections(KT_ViewMan* viewMan);
     virtual KT_ViewMan* getViewMan() const { return mViewMan; }
@@ -482,6 +483,9 @@ private:
         int32_t index, const void* value, bool published, const KT_ParameterPort* skipped);
     /** Remembers what the ports of parameter `index` are given. */
     void noteShown(int32_t index, const ::ParameterInfo& record, const void* value);
+    /** Remembers the value parameter `index` holds now as shown (a control reads it as it
+     *  connects; meters and internal parameters are never compared). */
+    void noteCurrentShown(int32_t index);
     /** Whether the ports of parameter `index` were given `value` last (false when unknown). */
     bool isShown(int32_t index, const ::ParameterInfo& record, const void* value) const;
 };

@@ -822,14 +822,20 @@ BOOST_AUTO_TEST_CASE(a_state_load_passes_on_only_the_values_and_bytes_that_chang
         BOOST_TEST_CONTEXT(c.label)
         {
             LoadRig rig;
-            // The controls have been shown nothing yet: the first load gives each its value.
-            for (const auto& watcher : rig.watchers)
+            // The controls read their values as they connected: a first load of the same state
+            // gives them nothing again (it redrew the whole editor), but the always passed; each
+            // shows what its parameter holds.
+            for (const auto& watcher : rig.watchers) {
+                BOOST_TEST(watcher->given == 1);
                 watcher->given = 0;
+            }
             rig.load();
             for (size_t w = 0; w < rig.watchers.size(); ++w) {
-                BOOST_TEST_CONTEXT("first load, " << rig.watched[w].first)
+                const auto& [label, index] = rig.watched[w];
+                BOOST_TEST_CONTEXT("first load, " << label)
                 {
-                    BOOST_TEST(rig.watchers[w]->given == 1);
+                    BOOST_TEST(rig.watchers[w]->given == (always.count(label) != 0 ? 1 : 0));
+                    BOOST_TEST((rig.watchers[w]->shown == rig.current(index)));
                 }
             }
 
