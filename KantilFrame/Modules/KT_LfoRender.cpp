@@ -5,6 +5,7 @@
 
 #include "KantilFrame/Base/KT_RTLog.h"
 #include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Math/KT_Sine.h"
 #include "KantilFrame/Modules/KT_Lfo.h"
 #include "KantilFrame/Objects/KT_RenderIO.h"
 
@@ -198,29 +199,43 @@ int32_t delayWait(const Call& c)
 }
 
 /**
- * One step of the delay fade N. The rise per step is 16 / ((4 P' + T) sample rate) whatever the
- * call's length, so the fade takes (4 P' + T) / 4 seconds however the render is split.
- * Returns true when the fade reached 1 in this step.
+ * The delay fade N of one call. The rise per step is 16 / ((4 P' + T) sample rate) whatever the
+ * call's length, so the fade takes (4 P' + T) / 4 seconds however the render is split; it is the
+ * same for every step of a call, so it is formed once.
  */
-bool fadeStep(const Call& c, int32_t wait, bool cubic)
-{
-    VoiceState& s = *c.state;
-    if (s.fade >= 1.f)
-        return false;
-    if (s.subBlocksSinceTrigger < wait) {
-        s.fade = 0.f;
-        s.delayLogged = 0;
-        return false;
+struct Fade {
+    int32_t wait; ///< sub-blocks to wait after a trigger before the fade starts
+    bool immediate; ///< no finite rise: the fade jumps to 1
+    double rise; ///< 16 / ((4 P' + T) sample rate)
+
+    Fade(const Call& c, int32_t waitSubBlocks, bool cubic)
+        : wait(waitSubBlocks)
+    {
+        const double p = double(c.block->delayScale) * double(c.block->delay) * 0.01;
+        const double shaped = cubic ? p * p * p : p;
+        const double denominator = (4.0 * shaped + c.sampleTime) * c.sampleRate;
+        immediate = !(denominator > 0.0) || !std::isfinite(denominator);
+        rise = immediate ? 0.0 : 16.0 / denominator;
     }
-    const double p = double(c.block->delayScale) * double(c.block->delay) * 0.01;
-    const double shaped = cubic ? p * p * p : p;
-    const double denominator = (4.0 * shaped + c.sampleTime) * c.sampleRate;
-    if (!(denominator > 0.0) || !std::isfinite(denominator))
-        s.fade = 1.f;
-    else
-        s.fade = float(std::min(1.0, double(s.fade) + 16.0 / denominator));
-    return s.fade >= 1.f;
-}
+
+    /** One step of the fade; true when it reached 1 in this step. */
+    bool step(const Call& c) const
+    {
+        VoiceState& s = *c.state;
+        if (s.fade >= 1.f)
+            return false;
+        if (s.subBlocksSinceTrigger < wait) {
+            s.fade = 0.f;
+            s.delayLogged = 0;
+            return false;
+        }
+        if (immediate)
+            s.fade = 1.f;
+        else
+            s.fade = float(std::min(1.0, double(s.fade) + rise));
+        return s.fade >= 1.f;
+    }
+};
 
 float curveFactor(const Call& c)
 {
@@ -272,7 +287,8 @@ float waveform(int32_t shape, double p, bool half, VoiceState& s)
     const float pf = float(p);
     switch (shape) {
     case KT_Lfo::kSine:
-        return float(std::sin(kTwoPi * p));
+        // The library's sine rounded to float, without its call (see KT_Sine.h).
+        return float(KT_math::sinSmall(kTwoPi * p));
     case KT_Lfo::kTriangle:
         return 1.f - 4.f * std::fabs(pf - 0.5f);
     case KT_Lfo::kSawUp:
@@ -398,6 +414,7 @@ void stepCallback(
     const bool extended = b.extended != 0;
     const float depth = extended ? depthFactor(c) : 1.f;
     PhaseWalk walk(s.phase, phaseOffset(c));
+    const Fade fade(c, h.wait, b.linearDelay == 0);
     float v = 0.f;
     for (int32_t step = 0; step < c.steps; ++step) {
         bool cycleStart = false;
@@ -406,7 +423,7 @@ void stepCallback(
         if (b.polarity != 0)
             v = (v + 1.f) * 0.5f;
         if (extended) {
-            fadeStep(c, h.wait, b.linearDelay == 0);
+            fade.step(c);
             v = curveFactor(c) * v * depth;
         }
         v = finiteOr0(v);
@@ -448,9 +465,10 @@ void perCallCallback(
     if (b.polarity != 0)
         v = (v + 1.f) * 0.5f;
     if (extended) {
+        const Fade fade(c, h.wait, b.linearDelay == 0);
         bool completed = false;
         for (int32_t step = 0; step < c.steps; ++step)
-            completed = fadeStep(c, h.wait, b.linearDelay == 0) || completed;
+            completed = fade.step(c) || completed;
         if (completed && s.delayLogged == 0) {
             s.delayLogged = 1;
             const double pp = double(b.delayScale) * double(b.delay) * 0.01;
@@ -510,6 +528,7 @@ void threeOutputCallback(
     float sym = b.symmetry * 0.01f;
     sym = std::isfinite(sym) ? std::clamp(sym, 0.f, 1.f) : 0.5f;
     PhaseWalk walk(s.phase, phaseOffset(c));
+    const Fade fade(c, h.wait, true);
     float meter = 0.f;
     for (int32_t step = 0; step < c.steps; ++step) {
         bool cycleStart = false;
@@ -537,7 +556,7 @@ void threeOutputCallback(
         meter = finiteOr0(out[0]);
         float gain = depth;
         if (extended) {
-            fadeStep(c, h.wait, true);
+            fade.step(c);
             gain *= curveFactor(c);
         }
         for (int32_t r = 0; r < 3; ++r)

@@ -38,6 +38,19 @@ public:
         return mRows[kRowLength * row + element];
     }
 
+    /**
+     * Row `row` from the call's first control step on (16 - 4 first values, as `at` reads
+     * them): zeros for a row that does not exist. For loops over a call's steps, which read
+     * one row many times.
+     */
+    const float* steps(int32_t row) const
+    {
+        static constexpr float kZeros[kRowLength] = {};
+        if (row < 0 || row >= mNumRows || mOffset < 0 || mOffset >= kRowLength)
+            return kZeros;
+        return mRows + kRowLength * row + mOffset;
+    }
+
 private:
     const float* mRows;
     int32_t mNumRows;

@@ -1,5 +1,6 @@
 #include "Projects/Zarn/Zarn_Modifier.h"
 
+#include "KantilFrame/Math/KT_VF.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
 #include "KantilFrame/Objects/KT_ParameterTableAccess.h"
 #include "KantilFrame/Objects/KT_ProcessFrame.h"
@@ -100,6 +101,86 @@ Input resolve(int32_t s, int32_t k, int32_t m, const KT_RenderIO& io, int32_t la
         in.held = finiteOrZero(io.mModRows[16 * s + lastPosition]);
     }
     return in;
+}
+
+/** finiteOrZero lane by lane: a lane that is not finite becomes +0. */
+VF finiteOrZero(VF v)
+{
+    return v & cmpEq(v - v, VF(0.f));
+}
+
+/**
+ * std::round lane by lane (halves away from zero, the sign kept on zeros); lanes of 2^23 or more
+ * (and infinities) are whole already.
+ */
+VF roundHalfAway(VF v)
+{
+    const VF sign = v & fromBits(0x80000000u);
+    const VF magnitude = andNot(fromBits(0x80000000u), v);
+    const VF whole = toFloat(truncateToInt(magnitude));
+    const VF up = whole + (cmpGe(magnitude - whole, VF(0.5f)) & VF(1.f));
+    return select(cmpLt(magnitude, VF(8388608.f)), up, magnitude) | sign;
+}
+
+/** The inputs' values over the call's steps (at most 16), each read as `Input::read` gives it. */
+struct Gathered {
+    alignas(16) float values[8][16];
+};
+
+/**
+ * Whether no processor reads a row or output of this module: then every input's values over
+ * the call are known before it starts, and the steps need not run one after another.
+ */
+bool independent(const Input* inputs, int32_t m, const KT_RenderIO& io)
+{
+    for (int32_t i = 0; i < 8; ++i) {
+        if (inputs[i].kind == Input::LaterOutput)
+            return false;
+        if (inputs[i].kind == Input::Row && inputs[i].row >= io.mModRows + 16 * m)
+            return false;
+    }
+    return true;
+}
+
+/**
+ * The call's steps when the inputs are independent of the outputs: four steps at a time (the Lag
+ * one by one), each value as the step by step loop forms it.
+ */
+void renderIndependent(const Input* inputs, int32_t begin, int32_t end, float quant, float step,
+    float c, float* rows, M::VoiceState& state)
+{
+    Gathered in;
+    const int32_t count = end - begin;
+    for (int32_t i = 0; i < 8; ++i) {
+        for (int32_t j = 0; j < count; j += 4) {
+            const VF v = inputs[i].kind == Input::Row
+                ? finiteOrZero(VF::loadu(inputs[i].row + begin + j))
+                : VF(inputs[i].held);
+            v.store(in.values[i] + j);
+        }
+    }
+    float* out = state.outputs;
+    for (int32_t j = 0; j < count; j += 4) {
+        const int32_t p = begin + j;
+        const VF r = VF::load(in.values[0] + j);
+        select(cmpGt(r, VF(0.f)), r, -r).storeu(rows + 16 * M::kRectify + p);
+        (-VF::load(in.values[1] + j)).storeu(rows + 16 * M::kInvert + p);
+        finiteOrZero(roundHalfAway(VF(quant) * VF::load(in.values[2] + j)) * VF(step))
+            .storeu(rows + 16 * M::kQuantOut + p);
+        finiteOrZero(VF::load(in.values[4] + j) + VF::load(in.values[5] + j))
+            .storeu(rows + 16 * M::kAdder + p);
+        finiteOrZero(VF::load(in.values[7] + j) * VF::load(in.values[6] + j))
+            .storeu(rows + 16 * M::kMultiply + p);
+    }
+    float lag = out[M::kLag];
+    for (int32_t j = 0; j < count; ++j) {
+        lag = finiteOrZero(c * lag + (1.f - c) * in.values[3][j]);
+        rows[16 * M::kLag + begin + j] = lag;
+    }
+    out[M::kLag] = lag;
+    const int32_t last = end - 1;
+    for (int32_t k : { M::kRectify, M::kInvert, M::kQuantOut, M::kAdder, M::kMultiply })
+        out[k] = rows[16 * k + last];
 }
 
 } // namespace
@@ -237,6 +318,11 @@ void Zarn_Modifier::render(
     const float c = lagCoefficient(b->slew, double(io->mSampleRate));
     float* rows = io->mModRows + 16 * m;
     float* out = state->outputs;
+    if (independent(inputs, m, *io)) {
+        renderIndependent(inputs, begin, end, quant, step, c, rows, *state);
+        state->restart = 0;
+        return;
+    }
 
     for (int32_t p = begin; p < end; ++p) {
         // Each result goes to its row at once: later processors of the step may read it.

@@ -4,13 +4,16 @@
 
 #include "KantilFrame/Math/KT_Math.h"
 #include "KantilFrame/Math/KT_Random.h"
+#include "KantilFrame/Math/KT_Sine.h"
 #include "tests/support/TestNumbers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <vector>
 
 namespace bdata = boost::unit_test::data;
@@ -598,6 +601,49 @@ BOOST_AUTO_TEST_CASE(inputs_just_inside_the_ends_stay_normal_and_accurate)
     BOOST_CHECK_EQUAL(
         KT_math::getFloat(127, std::nextafter(2.0f, 0.0f)), std::numeric_limits<float>::max());
     BOOST_CHECK_EQUAL(KT_math::getFloat(-127, -2.0f), -std::numeric_limits<float>::min());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(KT_MathSine)
+
+// The LFO's sine, float(sin(2 pi p)) with p a phase in 0..1, comes out as the library's: every
+// phase of a fine grid and of a random draw, the quarter points and the smallest phases.
+BOOST_AUTO_TEST_CASE(SineOfAPhaseRoundsToTheLibrarysFloat)
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    std::vector<double> phases = { 0.0, 0.25, 0.5, 0.75, 1.0, 1e-300, 1e-12, 0.125, 0.375,
+        0.5 - 1e-16, 0.5 + 1e-16, std::nextafter(1.0, 0.0) };
+    for (int32_t i = 0; i < 200000; ++i)
+        phases.push_back(double(i) / 200000.0);
+    std::mt19937_64 generator(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int32_t i = 0; i < 200000; ++i)
+        phases.push_back(unit(generator));
+    int32_t floatsDiffer = 0;
+    double worst = 0.0;
+    for (const double p : phases) {
+        const double x = kTwoPi * p;
+        const double library = std::sin(x);
+        const double ours = KT_math::sinSmall(x);
+        floatsDiffer += float(library) != float(ours) ? 1 : 0;
+        const double ulp = std::fabs(std::nextafter(library, 2.0) - library);
+        worst = std::max(worst, std::fabs(ours - library) / ulp);
+    }
+    BOOST_TEST(floatsDiffer == 0);
+    BOOST_TEST(worst <= 2.0);
+}
+
+// Beyond its range, and for infinities and NaN, it is the library's sine itself; negative
+// arguments are odd.
+BOOST_AUTO_TEST_CASE(SineOutsideItsRangeIsTheLibrarys)
+{
+    for (const double x : { 1e6, -1e6, 1e300, -3e10 })
+        BOOST_TEST(KT_math::sinSmall(x) == std::sin(x));
+    BOOST_TEST(std::isnan(KT_math::sinSmall(std::numeric_limits<double>::quiet_NaN())));
+    BOOST_TEST(std::isnan(KT_math::sinSmall(std::numeric_limits<double>::infinity())));
+    for (const double x : { 0.1, 1.0, 2.5, 4.0, 700000.0 })
+        BOOST_TEST(KT_math::sinSmall(-x) == -KT_math::sinSmall(x));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,72 @@ BOOST_AUTO_TEST_CASE(RestartFlagAndLagMemoryPerVoice)
     const float c = M::lagCoefficient(50.f, 48000.0);
     BOOST_TEST(rig.output(M::kLag)[0] == c * lag0); // continued, not restarted from 0
     BOOST_TEST(rig.module->voiceState(0)->restart == 0);
+}
+
+bool sameBits(float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof(x));
+    std::memcpy(&y, &b, sizeof(y));
+    return x == y;
+}
+
+float finiteOrZero(float v)
+{
+    return std::isfinite(v) ? v : 0.f;
+}
+
+// Sources that read no row or output of the module: every output of every step carries the bits
+// the processors' definitions give one step after another (signed zeros, halves of a Quant step,
+// values past 2^23, infinities and NaN in the rows, a later module's held value, calls over part
+// of the pass).
+BOOST_AUTO_TEST_CASE(SourcesBeforeTheModuleGiveEachStepsBits)
+{
+    ModifierRig rig;
+    rig.set(M::kQuant, 4.f);
+    rig.set(M::kSlew, 30.f);
+    const int32_t sources[8] = { ModifierRig::kInput, ModifierRig::kInput2, ModifierRig::kInput,
+        ModifierRig::kInput2, ModifierRig::kInput, ModifierRig::kLater, ModifierRig::kInput2,
+        ModifierRig::kInput };
+    for (int32_t i = 0; i < 8; ++i)
+        rig.set(M::kRSrc + i, float(sources[i]));
+    const float special[] = { 0.f, -0.f, 0.125f, -0.125f, 0.375f, -0.625f, 0.37499997f, 1e-30f,
+        -1e-30f, 3e6f, -2.5e7f, 3e38f, std::numeric_limits<float>::infinity(),
+        std::numeric_limits<float>::quiet_NaN(), 0.7f, -0.9f };
+    const float c = M::lagCoefficient(30.f, 48000.0);
+    const int32_t spans[][2] = { { 0, 4 }, { 1, 2 }, { 3, 1 }, { 0, 1 } };
+    std::mt19937 generator(11);
+    std::uniform_real_distribution<float> value(-2.f, 2.f);
+    for (int32_t call = 0; call < 12; ++call) {
+        for (int32_t p = 0; p < 16; ++p) {
+            rig.row(ModifierRig::kInput)[p] = special[(p + call) % 16];
+            rig.row(ModifierRig::kInput2)[p] = call % 3 == 0 ? special[(p * 7 + call) % 16]
+                                                             : value(generator);
+        }
+        rig.fill(ModifierRig::kLater, value(generator));
+        const int32_t first = spans[call % 4][0];
+        const int32_t count = spans[call % 4][1];
+        const float held = rig.row(ModifierRig::kLater)[4 * (first + count) - 1];
+        float lag = rig.module->voiceState(0)->outputs[M::kLag];
+        rig.run(first, count);
+        for (int32_t p = 4 * first; p < 4 * (first + count); ++p) {
+            const float a = finiteOrZero(rig.row(ModifierRig::kInput)[p]);
+            const float b = finiteOrZero(rig.row(ModifierRig::kInput2)[p]);
+            lag = finiteOrZero(c * lag + (1.f - c) * b);
+            const float expected[6] = { a > 0.f ? a : -a, -b,
+                finiteOrZero(std::round(4.f * a) * (1.f / 4.f)), lag, finiteOrZero(a + held),
+                finiteOrZero(a * b) };
+            for (int32_t k = 0; k < 6; ++k) {
+                BOOST_TEST_CONTEXT("call " << call << ", step " << p << ", output " << k)
+                {
+                    BOOST_TEST(sameBits(rig.output(k)[p], expected[k]));
+                }
+            }
+        }
+        for (int32_t k = 0; k < 6; ++k)
+            BOOST_TEST(sameBits(rig.module->voiceState(0)->outputs[k],
+                rig.output(k)[4 * (first + count) - 1]));
+    }
 }
 
 struct BadInputCase {

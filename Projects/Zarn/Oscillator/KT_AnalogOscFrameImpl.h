@@ -274,6 +274,11 @@ struct RecordRamp {
      * their zero steps would change nothing).
      */
     bool extrasRamp;
+    /**
+     * The model kept every extra value of the new record (a copy of the current one): with
+     * `extrasRamp` false the current values are the new record's bit for bit at the step's end.
+     */
+    bool extrasKept;
     VF increment; ///< the new record's increments
     VF shape; ///< the new record's thresholds
     VF incrementStep;
@@ -383,13 +388,18 @@ template <class Model> struct PassSteps {
         const bool keptIsNumber = isNumber(keptIncrement);
         VF lastPitch = keptPitch;
         VF lastIncrement = keptIncrement;
+        // The rows the steps read, found once (a call's steps stay inside its sub-blocks).
+        const float* keyRow = rows.steps(params.KeySrc);
+        const float* key2Row = rows.steps(params.KeySrc + 1);
+        const float* tm1Row = rows.steps(params.TM1Src);
+        const float* tm2Row = rows.steps(params.TM2Src);
+        const float* vibratoRow = rows.steps(params.VtoS);
         for (int32_t k = 0; k < steps; ++k) {
-            const float key = rows.at(params.KeySrc, k);
-            const float key2 = rows.at(params.KeySrc + 1, k);
+            const float key = keyRow[k];
+            const float key2 = key2Row[k];
             const VF p = ramps.pitchStart + VF(static_cast<float>(k * spc)) * ramps.pitchStep
-                + VF(drift) + weightA * VF(rows.at(params.TM1Src, k))
-                + weightB * VF(rows.at(params.TM2Src, k)) + VF(vibrato * rows.at(params.VtoS, k))
-                + VF(64.0f) * VF(key, key2, key2, key2);
+                + VF(drift) + weightA * VF(tm1Row[k]) + weightB * VF(tm2Row[k])
+                + VF(vibrato * vibratoRow[k]) + VF(64.0f) * VF(key, key2, key2, key2);
             VF increment;
             if (!clear && keptIsNumber && allEqual(p, keptPitch))
                 increment = keptIncrement;
@@ -545,6 +555,7 @@ template <class Model> struct PassSteps {
         }
         step.ramps = ramps || extrasDiffer;
         step.extrasRamp = extrasDiffer || negativeZero;
+        step.extrasKept = kept;
         control.table1 = next.table1;
         control.table2 = next.table2;
         control.numExtraValues = next.numExtraValues;
@@ -617,7 +628,8 @@ template <class Model> struct PassSteps {
             return;
         step.increment.store(control.increment);
         step.shape.store(control.shape);
-        std::memcpy(control.extraValues, next.extraValues, sizeof(float) * size_t(step.extras));
+        if (step.extrasRamp || !step.extrasKept)
+            std::memcpy(control.extraValues, next.extraValues, sizeof(float) * size_t(step.extras));
     }
 
     /** The ramps end exactly on their targets, whatever the rounding of the steps. */

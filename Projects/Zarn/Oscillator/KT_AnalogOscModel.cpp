@@ -57,10 +57,13 @@ VF KT_AnalogOscModel::pulseShapeModulation(
 
 VF KT_AnalogOscModel::increments(VF pitch, float sampleTime, int32_t oversampling)
 {
-    alignas(16) float p[4];
-    pitch.store(p);
-    const VF frequency(noteToFrequency(p[0]), noteToFrequency(p[1]), noteToFrequency(p[2]), 0.0f);
-    return frequency * VF(sampleTime) * splat<0>(reciprocal4(static_cast<float>(oversampling)));
+    // noteToFrequency lane by lane (the four-lane power gives each lane the scalar's bits);
+    // lane 3 carries no oscillator and stays +0.
+    const VF lanes012 = castToFloat(VI(-1, -1, -1, 0));
+    const VF frequency
+        = KT_math::qvPow2vf<KT_math::ExpLevel::Good>((pitch - VF(69.0f)) / VF(12.0f)) * VF(110.0f);
+    return (frequency & lanes012) * VF(sampleTime)
+        * splat<0>(reciprocal4(static_cast<float>(oversampling)));
 }
 
 void KT_AnalogOscModel::drawNoise(

@@ -20,14 +20,6 @@
 
 namespace {
 
-/** Limited to 0..1; not a number becomes 0 (so no segment list is built from it). */
-float clampUnit(float x)
-{
-    if (!(x > 0.0f))
-        return 0.0f;
-    return x < 1.0f ? x : 1.0f;
-}
-
 /** The latched noise colours that sound: 0 white, 1 coloured. */
 constexpr int32_t kWhiteNoise = 0;
 constexpr int32_t kColouredNoise = 1;
@@ -128,24 +120,29 @@ template <bool TM, bool S2, bool S3>
 bool KT_ZarnOscTripleVco<TM, S2, S3>::updateRecord(
     VF shape, KT_ZarnOscWaveState& control, bool keepUnchanged)
 {
-    alignas(16) float lanes[4];
-    shape.store(lanes);
     // A list is built from its clamped shape alone: a lane whose clamped shape equals the one
     // its list was built from keeps the list, bit for bit what a rebuild gives.
     const bool listsInPlace
         = keepUnchanged && control.numExtraValues == 3 * kTripleVcoSegmentRecord;
-    bool keptAll = listsInPlace;
-    for (int32_t i = 0; i < 4; ++i) {
-        if (lanes[i] != lanes[i])
-            KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
-                "KT_ZarnOsc: shape lane %f not a number", double(i));
-        const float clamped = clampUnit(lanes[i]);
-        const bool keep = listsInPlace && clamped == control.shape[i];
-        control.shape[i] = clamped;
-        if (i == 0 || keep)
+    const int32_t notANumber = movemask(cmpNe(shape, shape));
+    if (notANumber != 0) {
+        for (int32_t i = 0; i < 4; ++i) {
+            if ((notANumber & (1 << i)) != 0)
+                KT_ZarnOscDiagnostics::report(KT_ZarnOscDiagnostics::kThresholdNotANumber,
+                    "KT_ZarnOsc: shape lane %f not a number", double(i));
+        }
+    }
+    // Every lane limited to 0..1; not a number becomes 0 (so no segment list is built from it).
+    const VF positive = select(cmpGt(shape, VF(0.0f)), shape, VF(0.0f));
+    const VF clamped = select(cmpLt(positive, VF(1.0f)), positive, VF(1.0f));
+    const int32_t same = listsInPlace ? movemask(cmpEq(clamped, VF::load(control.shape))) : 0;
+    clamped.store(control.shape);
+    // Lane 0 (the pulse width) has no list.
+    const bool keptAll = listsInPlace && (same & 14) == 14;
+    for (int32_t i = 1; i < 4 && !keptAll; ++i) {
+        if ((same & (1 << i)) != 0)
             continue;
-        keptAll = false;
-        const KT_ShapeSegments list = buildShapeSegments(clamped);
+        const KT_ShapeSegments list = buildShapeSegments(control.shape[i]);
         std::memcpy(control.extraValues + kTripleVcoSegmentRecord * (i - 1), &list, sizeof(list));
     }
     control.numExtraValues = 3 * kTripleVcoSegmentRecord;
