@@ -246,3 +246,72 @@ void KT_ZarnLPF::processMultimode(
     KT_ZarnLPFFrame<KT_ZarnMultimodeCoreOf<SvfMode, Quality, Tuned>, KT_ZarnLPFQuality<Quality>,
         Coeffs>::process(firstSubBlock, numSubBlocks, frame, io);
 }
+
+// The 32 members are built once, each in the instance file of its rate
+// (KT_ZarnLPFMultimode*.cpp): declared here so that a file that includes this header (a test
+// taking their addresses) links those and does not generate copies of its own, which the linker
+// could pick over the build's optimised ones for the whole executable.
+extern template void KT_ZarnLPF::processMultimode<0, 0, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 0, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 1, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 1, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 2, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 2, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 3, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<0, 3, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 0, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 0, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 1, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 1, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 2, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 2, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 3, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<1, 3, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 0, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 0, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 1, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 1, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 2, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 2, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 3, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<2, 3, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 0, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 0, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 1, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 1, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 2, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 2, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 3, false>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
+extern template void KT_ZarnLPF::processMultimode<3, 3, true>(
+    int32_t*, int32_t*, KT_ProcessFrame*, KT_RenderIO*);
