@@ -59,7 +59,8 @@ struct KT_TimerService::Impl {
     std::thread thread;
     bool allowed = true;
     bool stop = false;
-    int64_t lastOutsidePumpNs = 0;
+    /** Set by every outside pump without a lock (an idle call takes none when nothing is due). */
+    std::atomic<int64_t> lastOutsidePumpNs { 0 };
 
     Timer* find(uint32_t handle)
     {
@@ -130,7 +131,7 @@ struct KT_TimerService::Impl {
             if (stop)
                 break;
             const int64_t now = KT_TimerService::nowNs();
-            if (now - lastOutsidePumpNs < kOutsidePumpGraceNs)
+            if (now - lastOutsidePumpNs.load(std::memory_order_relaxed) < kOutsidePumpGraceNs)
                 continue;
             guard.unlock();
             pumpAt(now);
@@ -240,10 +241,7 @@ bool KT_TimerService::tick(uint32_t handle)
 int32_t KT_TimerService::pump()
 {
     const int64_t now = nowNs();
-    {
-        std::lock_guard<std::mutex> guard(mImpl->threadMutex);
-        mImpl->lastOutsidePumpNs = now;
-    }
+    mImpl->lastOutsidePumpNs.store(now, std::memory_order_relaxed);
     return mImpl->pumpAt(now);
 }
 
