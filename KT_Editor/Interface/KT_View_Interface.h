@@ -455,6 +455,9 @@ protected:
     const char* mInterComBody = nullptr;
     KT_InterComTarget* mInterComTarget = nullptr;
     bool mInterComMissingLogged = false;
+    /** The InterCom queue's count parameter, found by name once; each tick checks the name. */
+    int32_t mInterComQueueIndex = -1;
+    int32_t mInterComQueueModule = -1;
     std::unique_ptr<KT_ViewManInterComTarget> mViewManTarget;
     int32_t mSaveFormat = 1;
     std::string mLastInfoLine;

@@ -11,6 +11,7 @@
 #include "KantilFrame/Objects/KT_InterCom.h"
 #include "KantilFrame/Objects/KT_InterComSource.h"
 #include "KantilFrame/Objects/KT_Object.h"
+#include "KantilFrame/Parameters/KT_PresetText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,7 +153,17 @@ void KT_View_Interface::pollInterComMessages()
         // The audio side queues under this lock; it is held only while the queue is copied, so
         // a handler may send (and the audio side answer) without waiting for this poll.
         std::lock_guard<std::mutex> lock(KT_InterComObject::getMutex());
-        const ParameterInfo* queued = findParameter("iCom", "MSGqd");
+        // The search by module and name costs more than the rest of an idle tick's poll: it is
+        // made again only when the row found last no longer carries the name.
+        const ParameterInfo* queued
+            = mInterComQueueIndex >= 0 ? getParameterInfo(mInterComQueueIndex, false) : nullptr;
+        if (queued == nullptr || queued->moduleID != mInterComQueueModule
+            || !KT_PresetText::matchesShortName(
+                queued->shortName, sizeof(queued->shortName), queued->reserved2 != 0, "MSGqd")) {
+            queued = findParameter("iCom", "MSGqd");
+            mInterComQueueIndex = queued != nullptr ? queued->ParamID : -1;
+            mInterComQueueModule = queued != nullptr ? queued->moduleID : -1;
+        }
         if (queued == nullptr) {
             // Every tick polls: an instance without InterCom says so once.
             if (!mInterComMissingLogged)

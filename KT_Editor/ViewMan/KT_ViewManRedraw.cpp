@@ -148,6 +148,13 @@ void KT_ViewMan::redraw(const KT_Rect* rect)
 {
     if (mContext == nullptr)
         return;
+    if (rect == nullptr && !mHasDirty) {
+        // The idle tick's usual case: nothing to draw, so neither the preferences nor the
+        // context are looked at.
+        mPixelsPutLastTick = 0;
+        mPutCount = 0;
+        return;
+    }
     const auto sinceStart = [this] {
         return std::chrono::duration<double, std::milli>(
             std::chrono::steady_clock::now() - mConstructedAt)

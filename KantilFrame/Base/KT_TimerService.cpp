@@ -1,7 +1,9 @@
 #include "KantilFrame/Base/KT_TimerService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <thread>
@@ -45,13 +47,20 @@ struct KT_TimerService::Impl {
     std::recursive_mutex mapMutex;
     Timer timers[kMaxTimers];
     uint32_t nextHandle = 1;
+    /** Slots at and past this one are empty: a pump looks at the used part of the table only. */
+    int32_t usedEnd = 0;
+    /** No timer is due before this (ns); an idle call that comes earlier looks at no slot. The
+     *  host's idle calls come far more often than any timer's interval. Read without the lock by
+     *  the outside pump's first look, hence atomic. */
+    std::atomic<int64_t> nextDueNs { INT64_MAX };
 
     std::mutex threadMutex;
     std::condition_variable wake;
     std::thread thread;
     bool allowed = true;
     bool stop = false;
-    int64_t lastOutsidePumpNs = 0;
+    /** Set by every outside pump without a lock (an idle call takes none when nothing is due). */
+    std::atomic<int64_t> lastOutsidePumpNs { 0 };
 
     Timer* find(uint32_t handle)
     {
@@ -80,17 +89,36 @@ struct KT_TimerService::Impl {
         return guard.owns_lock();
     }
 
+    /** Sets the earliest due time to one of a timer just started or ticked. Under mapMutex. */
+    void noteDue(const Timer& t)
+    {
+        const int64_t due = t.lastTickNs + t.intervalNs;
+        if (due < nextDueNs.load(std::memory_order_relaxed))
+            nextDueNs.store(due, std::memory_order_relaxed);
+    }
+
     int32_t pumpAt(int64_t now)
     {
+        // Nothing due yet: the common idle call ends here, without the lock or the table.
+        if (now < nextDueNs.load(std::memory_order_relaxed))
+            return 0;
         std::lock_guard<std::recursive_mutex> guard(mapMutex);
         int32_t ticks = 0;
-        for (Timer& t : timers) {
-            // A procedure may kill timers; a slot emptied on the way is skipped.
+        // A procedure may start or kill timers: the end is read again each step and a slot
+        // emptied on the way is skipped.
+        for (int32_t i = 0; i < usedEnd; ++i) {
+            Timer& t = timers[i];
             if (t.handle != 0 && now - t.lastTickNs >= t.intervalNs) {
                 tickLocked(t, now);
                 ++ticks;
             }
         }
+        // The next due time from what is left, those the procedures started included.
+        int64_t earliest = INT64_MAX;
+        for (int32_t i = 0; i < usedEnd; ++i)
+            if (timers[i].handle != 0)
+                earliest = std::min(earliest, timers[i].lastTickNs + timers[i].intervalNs);
+        nextDueNs.store(earliest, std::memory_order_relaxed);
         return ticks;
     }
 
@@ -103,7 +131,7 @@ struct KT_TimerService::Impl {
             if (stop)
                 break;
             const int64_t now = KT_TimerService::nowNs();
-            if (now - lastOutsidePumpNs < kOutsidePumpGraceNs)
+            if (now - lastOutsidePumpNs.load(std::memory_order_relaxed) < kOutsidePumpGraceNs)
                 continue;
             guard.unlock();
             pumpAt(now);
@@ -180,6 +208,8 @@ uint32_t KT_TimerService::startTimer(
             t.procedure = procedure;
             t.context = context;
             t.lock = lock;
+            mImpl->usedEnd = std::max(mImpl->usedEnd, int32_t(&t - mImpl->timers) + 1);
+            mImpl->noteDue(t);
             break;
         }
     }
@@ -211,10 +241,7 @@ bool KT_TimerService::tick(uint32_t handle)
 int32_t KT_TimerService::pump()
 {
     const int64_t now = nowNs();
-    {
-        std::lock_guard<std::mutex> guard(mImpl->threadMutex);
-        mImpl->lastOutsidePumpNs = now;
-    }
+    mImpl->lastOutsidePumpNs.store(now, std::memory_order_relaxed);
     return mImpl->pumpAt(now);
 }
 

@@ -1,6 +1,7 @@
 #include "Platform/X11/KT_X11Window.h"
 
 #include "KantilFrame/Base/KT_STD.h"
+#include "Platform/X11/KT_X11Buffered.h"
 #include "Platform/X11/KT_X11Dnd.h"
 #include "Platform/X11/KT_X11ErrorTrap.h"
 #include "Platform/X11/KT_X11PopupEvents.h"
@@ -759,7 +760,9 @@ void ChildWindow::attachPopup(void* popupState)
 
 void ChildWindow::flush()
 {
-    XFlush(mConnection->display);
+    // Called every idle call: with nothing to send, no flush (each one also reads the socket).
+    if (requestsBuffered(mConnection->display))
+        XFlush(mConnection->display);
 }
 
 } // namespace KT_X11

@@ -150,7 +150,7 @@ public:
     void releasePointer();
     void setCursor(Cursor cursor);
     void takeFocus();
-    /** Sends what is buffered to the server. */
+    /** Sends what is buffered to the server; nothing (no system call) when nothing is. */
     void flush();
     /** Makes the window an XDND drop target that reports to `client` (KT_X11Dnd.h), which must
         outlive the window; null stops taking drops. */
