@@ -440,18 +440,7 @@ void KT_Context::rasterise(const KT_Point* points, int count, KT_Shader* shader,
                 base[i] = 0;
         }
         float sum = row.direct;
-        int i = sweepStart;
-        if (!mask) {
-            // Left of the clip only the winding is carried on (in the same order, so the sums
-            // match a draw clipped elsewhere): a small redraw inside a wide shape, a lamp on a
-            // panel, does not work out the coverage of every pixel from the shape's edge.
-            for (const int skipEnd = std::min(posStart, sweepEnd); i < skipEnd; ++i) {
-                sum += row.carry[i];
-                row.area[i] = 0.f;
-                row.carry[i] = 0.f;
-            }
-        }
-        for (; i < sweepEnd; ++i) {
+        for (int i = sweepStart; i < sweepEnd; ++i) {
             const float cover = std::min(std::fabs(sum + row.area[i]), 1.f);
             const float c = cover * alpha;
             sum += row.carry[i];
