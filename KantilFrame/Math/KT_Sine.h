@@ -12,6 +12,11 @@
  * double ulps of a float's rounding boundary (about one in 10^8); the LFO's waveform relies on
  * that. Arguments outside the range, infinities and NaNs go to `std::sin`.
  *
+ * The kernels' coefficients and the split of pi / 2 are fdlibm's, whose notice is kept here:
+ * "Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved. Developed at SunPro, a Sun
+ * Microsystems, Inc. business. Permission to use, copy, modify, and distribute this software is
+ * freely granted, provided that this notice is preserved."
+ *
  * Thread contract: a pure function, any thread.
  */
 #include <bit>
