@@ -823,8 +823,8 @@ BOOST_AUTO_TEST_CASE(a_state_load_passes_on_only_the_values_and_bytes_that_chang
         {
             LoadRig rig;
             // The controls read their values as they connected: a first load of the same state
-            // gives them nothing again (it redrew the whole editor), but the always passed; each
-            // shows what its parameter holds.
+            // gives them nothing again (it redrew the whole editor) but what is always passed on;
+            // each shows what its parameter holds.
             for (const auto& watcher : rig.watchers) {
                 BOOST_TEST(watcher->given == 1);
                 watcher->given = 0;
