@@ -33,6 +33,7 @@
 #include "KT_Editor/Presets/KT_View_PresetViews.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_CustomMenus.h"
 #include "KT_View/KT_ScriptLine.h"
@@ -1324,7 +1325,7 @@ std::string generate()
 {
     std::string text;
     withBuiltSkin([&](KT_ViewMan& viewMan, KT_View_Interface&, const SkinBuilder&) {
-        text = viewMan.writeSetupWithResources();
+        text = viewMan.skin().writeSetupWithResources();
     });
     return text;
 }

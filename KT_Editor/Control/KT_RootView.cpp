@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -166,7 +167,7 @@ bool KT_RootView::performMenu(
         setGridSpacing(int32_t(item->data));
         return true;
     case kRootMenuSaveChanges:
-        return viewMan->saveSetupWithResources();
+        return viewMan->skin().saveSetupWithResources();
     case kRootMenuCheckOut:
         viewMan->setEditingActive(!viewMan->isEditingActive());
         return true;

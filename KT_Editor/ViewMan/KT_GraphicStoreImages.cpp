@@ -8,6 +8,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Graphic.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -37,10 +38,10 @@ bool imageFileName(const std::string& name)
 
 std::string KT_GraphicStore::getSkinFolderName() const
 {
-    const std::string& skinName = mOwner.getSkinName();
+    const std::string& skinName = mOwner.skin().getSkinName();
     if (skinName.empty())
         return mOwner.getProductName();
-    std::string name = KT_ViewMan::fileNamePart(skinName.c_str());
+    std::string name = KT_SkinLoader::fileNamePart(skinName.c_str());
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
         name.resize(name.size() - 4);
     return name;

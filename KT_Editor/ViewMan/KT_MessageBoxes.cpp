@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -228,7 +229,7 @@ void KT_MessageBoxes::showMessage(const char* text, bool centre)
     ensureDefaultColours();
     // Beside the root pane, like the editor's tools: the skin's size and its writers never see
     // it.
-    mOwner.parseScriptText(kMsgPaneScript, 0, root->getName());
+    mOwner.skin().parseScriptText(kMsgPaneScript, 0, root->getName());
     msgSetLine(root, "Message", mLastMessage.c_str());
     msgSetLine(root, "Message2", kMsgSupportLine);
     msgSetLine(root, "Message3", mOwner.getProductName().c_str());

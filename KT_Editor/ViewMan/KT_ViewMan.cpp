@@ -1,7 +1,8 @@
 // The view manager's construction and lifecycle, the instance records, the set-up of the
 // built-in colours, control types and formatters, the registry calls and the window's events.
-// The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_ViewManPages.cpp, the
-// skin that `initialize` builds the editor from in KT_ViewManSkin.cpp.
+// The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_PageBuilder.cpp, the
+// live skin in KT_ViewManSkin.cpp, and the skin's files that `initialize` builds the editor from
+// are read by the skin loader (KT_SkinLoader.cpp).
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -14,6 +15,7 @@
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Files/KT_DirectoryManager.h"
@@ -157,6 +159,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     , mMessageBoxes(std::make_unique<KT_MessageBoxes>(*this))
     , mPageBuilder(std::make_unique<KT_PageBuilder>(*this))
     , mMenus(std::make_unique<KT_ViewMenus>(*this))
+    , mSkinLoader(std::make_unique<KT_SkinLoader>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;
@@ -287,37 +290,35 @@ bool KT_ViewMan::initialize(KT_Rect& area)
         chooseGraphicsGamma();
         chooseGuiScale();
         mGraphicStore->loadStickerFolders(nullptr, 0);
-        collectThemes();
+        mSkinLoader->collectThemes();
 
         makeEditRoot({ 0.f, 0.f, mRootBounds.w, mRootBounds.h });
-        makeScriptPaths();
+        mSkinLoader->makeScriptPaths();
         if (mPluginInfo.mSkinEditing && mEditRoot != nullptr) {
             mSkinEditingAvailable = true;
             mEditMode = true;
             // The edit tools of the script folder, when it has them.
             std::error_code error;
-            if (!mEditorSetupPath.empty()
-                && std::filesystem::is_regular_file(mEditorSetupPath, error)) {
-                const std::string setup = mEditorSetupPath;
-                loadScript(setup.c_str(), 0, nullptr);
-            }
+            const std::string setup = mSkinLoader->getEditorSetupPath();
+            if (!setup.empty() && std::filesystem::is_regular_file(setup, error))
+                mSkinLoader->loadScript(setup.c_str(), 0, nullptr);
             mEditRoot->setLayerVisible(true, kAllLayers, false);
             if (auto* first = dynamic_cast<KT_ViewControl*>(mEditRoot->getFirstChild()))
                 first->setLayerVisible(false, kAllLayers, false);
         }
         clearControls();
 
-        const std::string skin = mSkinPath;
+        const std::string skin = mSkinLoader->getSkinPath();
         if (!mSkinEditingAvailable) {
             KT_STD::debugPrint("KT_ViewMan::initialize before loadSetup %f", secondsSinceMade());
-            loadScript(skin.c_str(), 0, nullptr);
+            mSkinLoader->loadScript(skin.c_str(), 0, nullptr);
             fitToContent();
             KT_STD::debugPrint("KT_ViewMan::initialize after loadSetup %f", secondsSinceMade());
             if (mEditRoot != nullptr)
                 mEditRoot->setLayerVisible(true, kAllLayers, false);
         } else {
             // The skin is being edited: it keeps its place and the editor its size.
-            loadScript(skin.c_str(), 1, nullptr);
+            mSkinLoader->loadScript(skin.c_str(), 1, nullptr);
         }
         if (getInstanceCount() == 1)
             loadViewPreferences();
@@ -423,9 +424,7 @@ void KT_ViewMan::shutdown()
     mPriorityControls2.reset();
     for (KT_InfoLine& line : mInfoLines)
         line.owner = nullptr;
-    mScriptControl = nullptr;
-    mScriptContainer = nullptr;
-    mThemeScripts.clear();
+    mSkinLoader->clear();
     // The tree and the colours leave the object host before it goes (deleting a node deletes
     // its subtree and its later siblings).
     KT_ViewControl* root = mRootControl;

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
@@ -788,10 +789,7 @@ void KT_ViewMan::detachControl(KT_ViewControl* control)
     control->redrawSelf();
     forgetControls(control, false);
     unregisterPriorityControl(control);
-    if (mScriptControl != nullptr && evtInside(mScriptControl, control))
-        mScriptControl = nullptr;
-    if (mScriptContainer != nullptr && evtInside(mScriptContainer, control))
-        mScriptContainer = nullptr;
+    mSkinLoader->forgetControls(control);
     for (KT_InfoLine& line : mInfoLines)
         if (line.owner == control)
             line.owner = nullptr;

@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -152,7 +153,7 @@ bool KT_ViewMenus::performItem(KT_ViewControl* owner, const KT_Point& point, int
         bool taken = false;
         int32_t visits = 0;
         for (KT_ViewControl* c = mOwner.getSelectionHead();
-             c != nullptr && visits < KT_ViewMan::kMaxScriptControls;
+             c != nullptr && visits < KT_SkinLoader::kMaxScriptControls;
              c = KT_ControlEditing(*c).getNextSelected(), ++visits)
             taken = c->performMenu(point, value, number, item) || taken;
         if (taken)

@@ -357,7 +357,9 @@ int64_t Database::scanStatus(bool finished)
 
 bool Database::resumeInterruptedScan(bool profile, bool slow)
 {
-    if (mState != State::kReady || !isScanIdle() || scanStatus(true) == scanStatus(false))
+    // A scan that failed to write leaves its counters apart: the retry on the timer owns it.
+    if (mState != State::kReady || !mWriteProblem.empty() || !isScanIdle()
+        || scanStatus(true) == scanStatus(false))
         return false;
     const bool hadLock = mLockFile >= 0;
     if (!tryLock())
@@ -474,10 +476,29 @@ bool Database::retryWrites()
     return true;
 }
 
+void Database::noteWriteSuccess()
+{
+    mWriteProblem.clear();
+    mRetrySkips = 0;
+    mRetryBackoff = 0;
+}
+
 void Database::poll()
 {
     if (mState == State::kReady && !mWriteProblem.empty() && isScanIdle()) {
-        retryWrites();
+        if (mRetrySkips > 0) {
+            --mRetrySkips;
+            return;
+        }
+        const bool reopened = retryWrites();
+        if (mWriteProblem.empty()) {
+            noteWriteSuccess();
+        } else if (reopened) {
+            // Reopened and refused again (a full disk): that retry walked and read every preset
+            // file, so the next ones come further apart.
+            mRetryBackoff = std::clamp(mRetryBackoff * 2, int32_t(1), kMaxRetrySkips);
+            mRetrySkips = mRetryBackoff;
+        }
         return;
     }
     if (mState != State::kBusy && !(mState == State::kNone && !mOpenProblem.empty()))

@@ -24,7 +24,9 @@
  * A file that can be read but not written (read-only file, full disk) stays ready with its
  * write problem said (`getWriteProblem`); `poll` tries it again, and a file that could not be
  * reopened says why (`getOpenProblem`). Whatever was not indexed meanwhile is scanned once the
- * file can be written again.
+ * file can be written again. A retry that reopened the file and still could not write (a full
+ * disk) walked and read every preset file: the next ones thin out (1, 2, 4 ... kMaxRetrySkips
+ * polls skipped), back to every poll once a write succeeds.
  *
  * Thread contract: UI thread. No call here may run on the audio thread.
  */
@@ -97,6 +99,8 @@ public:
     static constexpr int64_t kSchemaVersion = 1;
     /** Marks that fall outside -1..kMaxMark are clamped when read. */
     static constexpr int32_t kMaxMark = 98;
+    /** The most polls skipped between two retries of a file that reopens but cannot be written. */
+    static constexpr int32_t kMaxRetrySkips = 32;
 
     /**
      * Opens the file, or makes it. A damaged or foreign file is set aside and a fresh one made;
@@ -135,7 +139,8 @@ public:
     bool hasChangedElsewhere();
     /** True when this object holds the ".lock" file; else tries to take it (without waiting). */
     bool tryLock();
-    /** Rescans when a scan was started and never finished; true when it did. */
+    /** Rescans when a scan was started and never finished; true when it did. Not while the file
+     *  cannot be written (the timer's retry scans once it can). */
     bool resumeInterruptedScan(bool profile, bool slow);
     /** Rescans when ready, idle and the lock can be taken; true when it scanned. */
     bool startScan(bool profile, bool slow);
@@ -305,8 +310,11 @@ private:
     void noteWriteFailure(const KT_Sqlite::Error& error);
     /** Whether a fresh read-write connection can begin (and roll back) a write now. */
     bool probeWritable() const;
-    /** The retry of a file that could not be written; true when it serves again. */
+    /** The retry of a file that could not be written; true when it was reopened (a scan that was
+     *  due has run; `mWriteProblem` says whether its writes failed again). */
     bool retryWrites();
+    /** A write went through: the problem is gone and the retries are back to every poll. */
+    void noteWriteSuccess();
     KT_Sqlite::Connection& connection();
     /** Runs fn in a write transaction; an error is logged (a busy file: state 5). */
     void write(const char* what, const std::function<void(KT_Sqlite::Connection&)>& fn);
@@ -342,6 +350,10 @@ private:
     ScanResult mLastScan;
     std::string mWriteProblem;
     std::string mOpenProblem;
+    /** Polls still to skip before the next retry of writes, and the skip after the next failure
+     *  (0, then 1, 2, 4 ... kMaxRetrySkips). */
+    int32_t mRetrySkips = 0;
+    int32_t mRetryBackoff = 0;
 };
 
 } // namespace KT_Presets

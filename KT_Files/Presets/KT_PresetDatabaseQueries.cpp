@@ -264,7 +264,7 @@ void Database::write(const char* what, const std::function<void(KT_Sqlite::Conne
         KT_Sqlite::Transaction transaction(db);
         fn(db);
         transaction.commit();
-        mWriteProblem.clear();
+        noteWriteSuccess();
     } catch (const KT_Sqlite::Error& error) {
         KT_STD::debugPrint("Preset database: %s failed: %s\n", what, error.what());
         if (error.code == SQLITE_BUSY && mConnection)

@@ -3,6 +3,7 @@
 // registered, no controls yet; torn down in the order the view interface needs.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 
@@ -36,8 +37,8 @@ template <typename Audio = RigAudioMan> struct SkinRig {
     /** Reads `skin` and answers the whole skin written back. */
     std::string readAndWrite(const std::string& skin)
     {
-        viewMan->parseScriptText(skin.c_str(), 1, nullptr);
-        return viewMan->writeSetupWithResources();
+        viewMan->skin().parseScriptText(skin.c_str(), 1, nullptr);
+        return viewMan->skin().writeSetupWithResources();
     }
 
     Audio audio;

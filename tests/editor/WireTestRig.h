@@ -8,6 +8,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -113,7 +114,7 @@ struct WireEditor {
     /** Reads the skin lines, shows everything in play mode and sends the skin-loaded message. */
     void load(const std::string& skin)
     {
-        viewMan.parseScriptText(skin.c_str(), 1, nullptr);
+        viewMan.skin().parseScriptText(skin.c_str(), 1, nullptr);
         viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
         viewMan.getEditRoot()->setEditFlag(false);
         int32_t openings = 1;

@@ -5,6 +5,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_CompositeView.h"
 #include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
@@ -620,7 +621,7 @@ BOOST_AUTO_TEST_CASE(
     a_comp_graphic_line_makes_a_graphic_the_view_binds_and_draws_its_result_through)
 {
     CvRig rig;
-    rig.viewMan.parseScriptText("GRAPHIC name='compA' path='0' type='comp'", 1, nullptr);
+    rig.viewMan.skin().parseScriptText("GRAPHIC name='compA' path='0' type='comp'", 1, nullptr);
     auto* graphic = dynamic_cast<KT_CompositeGraphic*>(rig.viewMan.findGraphic("compA"));
     BOOST_REQUIRE(graphic != nullptr);
     BOOST_TEST(std::string(graphic->getTypeName()) == "comp");
@@ -653,7 +654,7 @@ BOOST_AUTO_TEST_CASE(
     BOOST_TEST(user->graphics[0] == static_cast<void*>(graphic));
 
     // A deleted view leaves a graphic that draws nothing.
-    rig.viewMan.parseScriptText("GRAPHIC name='compB' path='0' type='comp'", 1, nullptr);
+    rig.viewMan.skin().parseScriptText("GRAPHIC name='compB' path='0' type='comp'", 1, nullptr);
     auto* second = dynamic_cast<KT_CompositeGraphic*>(rig.viewMan.findGraphic("compB"));
     BOOST_REQUIRE(second != nullptr);
     auto alone = std::make_unique<KT_CompositeView>(&rig.viewMan, KT_Rect { 0.f, 0.f, 8.f, 8.f });
@@ -685,7 +686,7 @@ BOOST_AUTO_TEST_CASE(a_graphic_name_makes_a_graphic_once_and_a_foreign_graphic_i
     other->setProperty("CompositeGraphic", 0, "made");
     BOOST_TEST(other->getCompositeGraphic() == nullptr);
     BOOST_TEST(made->getView() == rig.comp);
-    rig.viewMan.parseScriptText("GRAPHIC name='roundy' path='0' type='roundrect'", 1, nullptr);
+    rig.viewMan.skin().parseScriptText("GRAPHIC name='roundy' path='0' type='roundrect'", 1, nullptr);
     if (rig.viewMan.findGraphic("roundy") != nullptr) {
         other->setProperty("CompositeGraphic", 0, "roundy");
         BOOST_TEST(other->getCompositeGraphic() == nullptr);

@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
@@ -667,7 +668,7 @@ BOOST_AUTO_TEST_CASE(a_written_tree_reads_back_and_writes_the_same_lines)
     KT_ControlScript(*editor.board).appendPropertyLinesTree(written);
 
     RigViewMan& second = *editor.second;
-    second.parseSetupScript(written.data(), int32_t(written.size()), true);
+    second.skin().parseSetupScript(written.data(), int32_t(written.size()), true);
     KT_ViewControl* root = second.getRootControl();
     BOOST_REQUIRE(root != nullptr);
     std::string rewritten;

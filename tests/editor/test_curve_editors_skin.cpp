@@ -1,6 +1,7 @@
 // The test skin with all five curve editors (tests/data/skins/curve-editors): read, written,
 // read again and written the same, and each editor is the real one, not a placeholder.
 
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
@@ -49,13 +50,13 @@ BOOST_AUTO_TEST_CASE(the_curve_editor_skin_writes_what_it_read_and_reads_it_agai
     std::string first;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(skin.c_str(), 1, nullptr);
+        rig.viewMan->skin().parseScriptText(skin.c_str(), 1, nullptr);
         BOOST_TEST(rig.find<KT_View_MultiStage>("CeEnvelope") != nullptr);
         BOOST_TEST(rig.find<KT_View_Multipoint>("CeWaves") != nullptr);
         BOOST_TEST(rig.find<KT_View_MultiOrder>("CeOrder") != nullptr);
         BOOST_TEST(rig.find<KT_SplineWaveEditor>("CeSpline") != nullptr);
         BOOST_TEST(rig.find<KT_UnorderedSplineEditor>("CeUno") != nullptr);
-        first = rig.viewMan->writeSetupWithResources();
+        first = rig.viewMan->skin().writeSetupWithResources();
     }
     for (const char* line : { "CONTROL type='MultiStage' name='CeEnvelope'",
              "CONTROL type='MultiPoint' name='CeWaves'", "CONTROL type='MultiOrder' name='CeOrder'",
@@ -67,8 +68,8 @@ BOOST_AUTO_TEST_CASE(the_curve_editor_skin_writes_what_it_read_and_reads_it_agai
     std::string second;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(first.c_str(), 1, nullptr);
-        second = rig.viewMan->writeSetupWithResources();
+        rig.viewMan->skin().parseScriptText(first.c_str(), 1, nullptr);
+        second = rig.viewMan->skin().writeSetupWithResources();
     }
     BOOST_TEST(second == first);
 }

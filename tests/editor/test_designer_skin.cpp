@@ -3,6 +3,7 @@
 // designer page the plug-in ships ("EditorSetup.txt") reads without a placeholder too.
 
 #include "KT_Editor/Control/KT_PlaceholderControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "tests/editor/SkinTestRig.h"
@@ -68,19 +69,19 @@ BOOST_AUTO_TEST_CASE(the_designer_skin_writes_what_it_read_and_reads_it_again)
     std::string first;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(skin.c_str(), 1, nullptr);
+        rig.viewMan->skin().parseScriptText(skin.c_str(), 1, nullptr);
         BOOST_TEST(notReal(rig, skin).empty(), "placeholders: " << notReal(rig, skin).size());
         auto* drag = dynamic_cast<KT_View_Draggable*>(rig.find("DgDrag"));
         BOOST_REQUIRE(drag != nullptr);
         BOOST_TEST(drag->getDropType() == int(KT_DragDropType::Text));
         BOOST_TEST(drag->isClickThrough());
-        first = rig.viewMan->writeSetupWithResources();
+        first = rig.viewMan->skin().writeSetupWithResources();
     }
     std::string second;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(first.c_str(), 1, nullptr);
-        second = rig.viewMan->writeSetupWithResources();
+        rig.viewMan->skin().parseScriptText(first.c_str(), 1, nullptr);
+        second = rig.viewMan->skin().writeSetupWithResources();
     }
     for (const char* line :
         { "CONTROL type='GraphicControl' name='DgStackEditor'",
@@ -103,7 +104,7 @@ BOOST_AUTO_TEST_CASE(the_shipped_designer_page_is_made_of_real_controls)
         std::string(ZARN_GOLDEN_FOLDER) + "/../../../data/Zarn.data/Data/Scripts/EditorSetup.txt");
     BOOST_TEST_REQUIRE(!setup.empty());
     Rig rig;
-    rig.viewMan->parseScriptText(setup.c_str(), 0, nullptr);
+    rig.viewMan->skin().parseScriptText(setup.c_str(), 0, nullptr);
     const std::vector<std::string> missing = notReal(rig, setup);
     for (const std::string& name : missing)
         BOOST_TEST_MESSAGE("not real: " << name);

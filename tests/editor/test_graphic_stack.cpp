@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
@@ -246,7 +247,7 @@ BOOST_AUTO_TEST_CASE(a_written_stack_reads_back_as_the_same_tree_with_its_adjust
     StackRig other;
     KT_ViewMan& copy = other.editor.viewMan;
     other.fill("paper", 0xFFFFFFFFu);
-    copy.parseScriptText(skin.c_str(), 1, nullptr);
+    copy.skin().parseScriptText(skin.c_str(), 1, nullptr);
     auto* read = dynamic_cast<KT_View_StackGraphic*>(copy.findGraphic("Plate"));
     BOOST_REQUIRE(read != nullptr);
     BOOST_TEST(shape(*read) == shape(*stack));

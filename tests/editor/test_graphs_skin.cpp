@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 #include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_DataGraph.h"
 #include "KT_Editor/Controls/Graphs/KT_View_EQ6_View.h"
@@ -306,10 +307,10 @@ BOOST_AUTO_TEST_CASE(the_graphs_skin_writes_what_it_read_and_reads_it_again)
     std::string first;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(skin.c_str(), 1, nullptr);
+        rig.viewMan->skin().parseScriptText(skin.c_str(), 1, nullptr);
         for (const Expected& c : kControls)
             BOOST_TEST(c.isReal(rig, c.name), c.name << " is the real " << c.type);
-        first = rig.viewMan->writeSetupWithResources();
+        first = rig.viewMan->skin().writeSetupWithResources();
     }
     for (const Expected& c : kControls) {
         const std::string line = std::string("CONTROL type='") + c.type + "' name='" + c.name + "'";
@@ -323,8 +324,8 @@ BOOST_AUTO_TEST_CASE(the_graphs_skin_writes_what_it_read_and_reads_it_again)
     std::string second;
     {
         Rig rig;
-        rig.viewMan->parseScriptText(first.c_str(), 1, nullptr);
-        second = rig.viewMan->writeSetupWithResources();
+        rig.viewMan->skin().parseScriptText(first.c_str(), 1, nullptr);
+        second = rig.viewMan->skin().writeSetupWithResources();
     }
     BOOST_TEST(second == first);
 }
@@ -332,7 +333,7 @@ BOOST_AUTO_TEST_CASE(the_graphs_skin_writes_what_it_read_and_reads_it_again)
 BOOST_AUTO_TEST_CASE(each_graph_control_draws_its_records_into_its_part_of_the_picture)
 {
     Rig rig;
-    rig.viewMan->parseScriptText(skinText().c_str(), 1, nullptr);
+    rig.viewMan->skin().parseScriptText(skinText().c_str(), 1, nullptr);
     rig.viewMan->getEditRoot()->setEditFlag(false);
     rig.viewMan->getEditRoot()->setLayerVisible(true, 0xFFFFFFFFu, false);
     KT_ViewControl* page = findControlByName(rig.viewMan->getRootControl(), "GrPage");

@@ -4,6 +4,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_AGG_Graphic.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/PngTestFixtures.h"
@@ -171,7 +172,7 @@ BOOST_AUTO_TEST_CASE(the_skin_folder_is_found_by_the_skin_name)
     }
     KT_ViewMan viewMan(nullptr);
     BOOST_TEST(viewMan.graphics().getSkinFolderName() == "Zarn");
-    BOOST_TEST_REQUIRE(viewMan.loadScript(script.c_str(), 0, nullptr));
+    BOOST_TEST_REQUIRE(viewMan.skin().loadScript(script.c_str(), 0, nullptr));
     BOOST_TEST(viewMan.graphics().getSkinFolderName() == "Alpha");
     viewMan.graphics().loadStickerFolders(root.c_str(), 0);
     BOOST_TEST(listGraphics(viewMan) == std::vector<std::string>({ "a" }),

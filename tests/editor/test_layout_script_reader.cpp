@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
@@ -77,7 +78,7 @@ public:
     }
     void receiveMessage(KT_Object* sender, int32_t code, int32_t argument, void* pointer) override
     {
-        if (code == KT_ViewMan::kMsgScriptDotLine && pointer != nullptr)
+        if (code == KT_SkinLoader::kMsgScriptDotLine && pointer != nullptr)
             lines.push_back(
                 std::to_string(argument) + " " + static_cast<KT_ScriptLine*>(pointer)->tokens[0]);
         KT_ViewControl::receiveMessage(sender, code, argument, pointer);
@@ -160,7 +161,7 @@ struct ScriptView {
 
     void parse(const std::string& text, bool editable = true)
     {
-        viewMan.parseSetupScript(text.data(), int32_t(text.size()), editable);
+        viewMan.skin().parseSetupScript(text.data(), int32_t(text.size()), editable);
     }
     KT_ViewControl* find(const char* name) const { return findControlByName(root, name); }
 
@@ -700,7 +701,7 @@ BOOST_AUTO_TEST_CASE(scripts_that_include_themselves_stop_at_depth_16)
             { { "Self.txt",
                 "CONTROL type='Knob' parent='root'\nINCLUDE filename='Self.txt'\n"
                 "INCLUDE filename='Self.txt'" } },
-            1 + KT_ViewMan::kMaxScriptLoads,
+            1 + KT_SkinLoader::kMaxScriptLoads,
             "loadSetup: 'Self.txt' refused: one script loaded 128 scripts already" },
     };
     for (const Case& c : cases) {
@@ -718,11 +719,11 @@ BOOST_AUTO_TEST_CASE(scripts_that_include_themselves_stop_at_depth_16)
                 return count;
             };
             ZarnTest::LogCapture log;
-            BOOST_TEST(view.viewMan.loadSetup("Self.txt"));
+            BOOST_TEST(view.viewMan.skin().loadSetup("Self.txt"));
             BOOST_TEST(knobs() == c.knobs);
             BOOST_TEST(log.contains(c.logged));
             // A new reading starts its depth and its count afresh.
-            BOOST_TEST(view.viewMan.loadSetup("Self.txt"));
+            BOOST_TEST(view.viewMan.skin().loadSetup("Self.txt"));
             BOOST_TEST(knobs() == 2 * c.knobs);
         }
     }
@@ -745,8 +746,8 @@ BOOST_AUTO_TEST_CASE(one_reading_makes_a_bounded_number_of_controls)
         return count;
     };
     ZarnTest::LogCapture log;
-    BOOST_TEST(view.viewMan.loadSetup("Self.txt"));
-    BOOST_TEST(knobs() == KT_ViewMan::kMaxScriptControls);
+    BOOST_TEST(view.viewMan.skin().loadSetup("Self.txt"));
+    BOOST_TEST(knobs() == KT_SkinLoader::kMaxScriptControls);
     BOOST_TEST(ZarnTest::occurrences(log.text(), "refused: the script made 10000 controls already")
         == 1);
     // The next reading counts afresh.
@@ -764,7 +765,7 @@ BOOST_AUTO_TEST_CASE(name_searches_of_one_reading_share_a_budget)
         script += "CONTROL type='Knob' name='Knob" + std::to_string(i) + "' parent='root'\n";
     script += "CONTROL type='PropertyProbe' name='Tail' parent='root'\n"
               "PROPERTY control='Head' name='early'\n";
-    const int64_t lines = KT_ViewMan::kScriptSearchVisits / 2000 + 1;
+    const int64_t lines = KT_SkinLoader::kScriptSearchVisits / 2000 + 1;
     for (int64_t i = 0; i < lines; ++i)
         script += "PROPERTY control='Missing' name='x'\n";
     script += "PROPERTY control='Tail' name='late'\n"
@@ -876,7 +877,7 @@ BOOST_AUTO_TEST_CASE(theme_lines_load_a_script_of_the_list)
                 + c.theme + "'");
             BOOST_TEST(view.find(c.loaded) != nullptr);
             BOOST_TEST(view.find(c.notLoaded) == nullptr);
-            BOOST_TEST(view.viewMan.getThemeScript(2) == nullptr); // a path is listed once
+            BOOST_TEST(view.viewMan.skin().getThemeScript(2) == nullptr); // a path is listed once
             BOOST_TEST(view.viewMan.graphics().getCurrentTheme() == 0);
         }
     }
@@ -891,7 +892,7 @@ BOOST_AUTO_TEST_CASE(theme_lines_without_a_loadable_script)
         view.parse("ALTERNATIVE filename='../Alpha.txt' name='Up'\n"
                    "ALTERNATIVE filename='Alpha.txt'\n"
                    "THEME name='Up'");
-        BOOST_TEST(view.viewMan.getThemeScript(0) == nullptr);
+        BOOST_TEST(view.viewMan.skin().getThemeScript(0) == nullptr);
         BOOST_TEST(log.contains("ALTERNATIVE Up refused: '../Alpha.txt' is no file name"));
         BOOST_TEST(log.contains("No scripts, can't load Theme"));
     }
@@ -901,18 +902,18 @@ BOOST_AUTO_TEST_CASE(theme_lines_without_a_loadable_script)
     std::filesystem::create_directories(folder.data + "/Themes/Dark/Scripts");
     std::ofstream(themePath, std::ios::binary)
         << "CONTROL type='Knob' name='FromDark' parent='root'";
-    BOOST_REQUIRE(view.viewMan.addThemeScript(themePath.c_str(), "Dark", 2, false));
+    BOOST_REQUIRE(view.viewMan.skin().addThemeScript(themePath.c_str(), "Dark", 2, false));
     ZarnTest::LogCapture log;
     view.parse("THEME name='Dark'");
     BOOST_TEST(view.viewMan.graphics().getCurrentTheme() == 2);
     BOOST_TEST(log.contains("THEME Dark: loading"));
     BOOST_TEST(view.find("FromDark") != nullptr);
 
-    const std::string tooLong(KT_ViewMan::kScriptPathSize, 'p');
-    BOOST_TEST(!view.viewMan.addThemeScript(tooLong.c_str(), "Long", 0, false));
+    const std::string tooLong(KT_SkinLoader::kScriptPathSize, 'p');
+    BOOST_TEST(!view.viewMan.skin().addThemeScript(tooLong.c_str(), "Long", 0, false));
     BOOST_TEST(
-        !view.viewMan.addThemeScript("Fine.txt", "AThemeNameOfMoreThanThirtyOneChars", 0, false));
-    BOOST_TEST(view.viewMan.getThemeScript(1) == nullptr);
+        !view.viewMan.skin().addThemeScript("Fine.txt", "AThemeNameOfMoreThanThirtyOneChars", 0, false));
+    BOOST_TEST(view.viewMan.skin().getThemeScript(1) == nullptr);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

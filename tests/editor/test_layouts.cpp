@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewLayout.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_Header.h"
 #include "KT_Editor/Controls/Text/KT_View_TextInput.h"
@@ -607,7 +608,7 @@ BOOST_AUTO_TEST_CASE(a_page_of_layouts_saves_and_reads_back_the_same)
         BOOST_TEST(written.find(line) != std::string::npos, "written: " << line);
 
     LayoutEditor second(false);
-    second.viewMan.parseSetupScript(written.data(), int32_t(written.size()), true);
+    second.viewMan.skin().parseSetupScript(written.data(), int32_t(written.size()), true);
     KT_ViewControl* root = second.viewMan.getRootControl();
     BOOST_REQUIRE(root != nullptr);
     std::string rewritten;

@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Controls/Designer/KT_PaletteClient.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_Palette.h"
 #include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
@@ -321,7 +322,7 @@ BOOST_AUTO_TEST_CASE(clients_are_attached_again_when_the_skin_is_read_back)
         for (const char* name : { "", "Sp", "Nowhere" })
             palette->setProperty("client", 0, name);
         BOOST_TEST(palette->getClient(2) == nullptr);
-        written = rig.e.viewMan.writeSetupWithResources();
+        written = rig.e.viewMan.skin().writeSetupWithResources();
     }
     BOOST_TEST(written.find("PROPERTY control='ToolPal' name='client' id='0' value='SplineB'")
         != std::string::npos);
@@ -329,7 +330,7 @@ BOOST_AUTO_TEST_CASE(clients_are_attached_again_when_the_skin_is_read_back)
         != std::string::npos);
 
     Rig rig;
-    rig.e.viewMan.parseScriptText(written.c_str(), 1, nullptr);
+    rig.e.viewMan.skin().parseScriptText(written.c_str(), 1, nullptr);
     auto* palette = dynamic_cast<KT_View_Palette*>(
         findControlByName(rig.e.viewMan.getRootControl(), "ToolPal"));
     BOOST_REQUIRE(palette != nullptr);

@@ -5,6 +5,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -265,19 +266,19 @@ BOOST_AUTO_TEST_CASE(save_changes_writes_the_skin_that_reads_back)
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/Saved.txt";
     std::ofstream(path) << "the old skin";
-    e.viewMan.parseScriptText(
+    e.viewMan.skin().parseScriptText(
         "CONTROL type='Knob' name='KeptKnob' bounds='12 14 30 30' parent='root'", 1, nullptr);
-    e.viewMan.setCurrentScriptPath(path.c_str());
+    e.viewMan.skin().setCurrentScriptPath(path.c_str());
     e.choose("save changes");
     const std::string saved = ZarnTest::readFile(path);
-    BOOST_TEST(saved == e.viewMan.writeSetupWithResources());
+    BOOST_TEST(saved == e.viewMan.skin().writeSetupWithResources());
 
     e.viewMan.clearControls();
     // Clearing makes a new root.
     e.root = dynamic_cast<KT_RootView*>(e.viewMan.getRootPane());
     BOOST_REQUIRE(e.root != nullptr);
     BOOST_REQUIRE(findControlByName(e.viewMan.getRootControl(), "KeptKnob") == nullptr);
-    BOOST_REQUIRE(e.viewMan.loadScript(path.c_str(), 1, nullptr));
+    BOOST_REQUIRE(e.viewMan.skin().loadScript(path.c_str(), 1, nullptr));
     const KT_ViewControl* knob = findControlByName(e.viewMan.getRootControl(), "KeptKnob");
     BOOST_REQUIRE(knob != nullptr);
     BOOST_TEST(knob->getBounds().x == 12.f);
@@ -287,7 +288,7 @@ BOOST_AUTO_TEST_CASE(save_changes_writes_the_skin_that_reads_back)
 
     // A path that cannot be written leaves nothing behind and says so.
     const std::string missing = folder + "/Missing/Saved.txt";
-    e.viewMan.setCurrentScriptPath(missing.c_str());
+    e.viewMan.skin().setCurrentScriptPath(missing.c_str());
     {
         ZarnTest::LogCapture log;
         e.choose("save changes");

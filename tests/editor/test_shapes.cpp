@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
 #include "KT_Editor/Drawing/KT_ShapePaths.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -818,7 +819,7 @@ BOOST_AUTO_TEST_CASE(written_shapes_read_back_with_every_member_and_colour)
         made.push_back(shape);
     }
     // The skin writer's whole text: the colours, then the graphics.
-    const std::string written = first.viewMan.writeSetupWithResources();
+    const std::string written = first.viewMan.skin().writeSetupWithResources();
     // Member lines of the shapes that write them, descriptor lines of the others.
     BOOST_TEST(written.find("GR_PROPERTY graphic='Test circ' name='angles' id='3' value=")
         != std::string::npos);
@@ -830,8 +831,8 @@ BOOST_AUTO_TEST_CASE(written_shapes_read_back_with_every_member_and_colour)
 
     // Read by an editor that has neither the colours nor the shapes yet, and written again.
     ShapeRig second(false);
-    second.viewMan.parseSetupScript(written.c_str(), int32_t(written.size()), true);
-    BOOST_TEST(second.viewMan.writeSetupWithResources() == written);
+    second.viewMan.skin().parseSetupScript(written.c_str(), int32_t(written.size()), true);
+    BOOST_TEST(second.viewMan.skin().writeSetupWithResources() == written);
     BOOST_TEST(shapeTestWrittenLines(second.viewMan) == shapeTestWrittenLines(first.viewMan));
     for (const KT_Shape* source : made) {
         BOOST_TEST_CONTEXT(source->getTypeName())

@@ -4,6 +4,7 @@
 // broadcast.
 
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Objects/KT_Object.h"
@@ -572,7 +573,7 @@ BOOST_AUTO_TEST_CASE(a_skins_colours_survive_the_reader_and_write_again_the_same
     const std::string skin = broadcastColourLines(first);
 
     KT_ViewMan second(nullptr);
-    second.parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
+    second.skin().parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
     BOOST_TEST(broadcastColourLines(second) == skin);
 
     // Colours of RGBA 0 come back (as transparent white), and the gradient keeps its stops.

@@ -5,6 +5,7 @@
 
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_View/KT_ScriptLine.h"
@@ -543,7 +544,7 @@ BOOST_AUTO_TEST_CASE(the_script_reader_gives_written_properties_back)
     target->setName("big dial");
     target->setPathIndex(4);
     second.graphics().add(target);
-    second.parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
+    second.skin().parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
     BOOST_TEST(broadcastGraphicLines(second, KT_Graphic::kMsgWriteScriptLines) == skin);
     BOOST_TEST(target->fine == 0.0125f);
     BOOST_TEST(target->style == 0);

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
@@ -274,9 +275,9 @@ BOOST_AUTO_TEST_CASE(the_skin_loads_into_the_root_pane_out_of_edit_mode)
     BOOST_TEST(viewMan.getRootPane()->getParentControl() == editRoot);
     BOOST_TEST(SkinLoad_childNames(viewMan.getRootPane())
         == (std::vector<std::string> { "LeftPane", "RightPane" }));
-    BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "SkinLoadTree.txt");
-    BOOST_TEST(viewMan.getCurrentScriptPath() == viewMan.getSkinPath());
-    BOOST_TEST(viewMan.getSkinName() == viewMan.getSkinPath());
+    BOOST_TEST(viewMan.skin().getSkinPath() == editor.folder.scripts + "SkinLoadTree.txt");
+    BOOST_TEST(viewMan.skin().getCurrentScriptPath() == viewMan.skin().getSkinPath());
+    BOOST_TEST(viewMan.skin().getSkinName() == viewMan.skin().getSkinPath());
     BOOST_TEST(viewMan.messageBoxes().getLastMessage().empty());
     BOOST_TEST(!viewMan.isSkinEditingAvailable());
     BOOST_TEST(!viewMan.isEditMode());
@@ -287,10 +288,10 @@ BOOST_AUTO_TEST_CASE(the_skin_loads_into_the_root_pane_out_of_edit_mode)
     BOOST_TEST(!knob->isInEditMode());
     BOOST_TEST(knob->isVisible());
     BOOST_TEST(!viewMan.getRootPane()->isInEditMode());
-    BOOST_TEST(log.contains("LOADING " + viewMan.getSkinPath()));
+    BOOST_TEST(log.contains("LOADING " + viewMan.skin().getSkinPath()));
     BOOST_TEST(log.contains("NO INITIAL SCALE, try to load default scale"));
     // Nothing of the skin is written back: it is not being edited.
-    BOOST_TEST(viewMan.writeSetupWithResources().find("CONTROL ") == std::string::npos);
+    BOOST_TEST(viewMan.skin().writeSetupWithResources().find("CONTROL ") == std::string::npos);
 }
 
 BOOST_AUTO_TEST_CASE(with_skin_editing_the_skin_is_editable_and_keeps_its_place)
@@ -317,7 +318,7 @@ BOOST_AUTO_TEST_CASE(with_skin_editing_the_skin_is_editable_and_keeps_its_place)
     BOOST_TEST(left->isMutable());
     BOOST_TEST(left->isInEditMode());
     BOOST_TEST(editor.viewMan->getRootPane()->isInEditMode());
-    const std::string skin = editor.viewMan->writeSetupWithResources();
+    const std::string skin = editor.viewMan->skin().writeSetupWithResources();
     BOOST_TEST(skin.find("CONTROL type='Pane' name='LeftPane' bounds='50.00 40.00 100.00 60.00' "
                          "parent='root'")
         != std::string::npos);
@@ -328,7 +329,7 @@ BOOST_AUTO_TEST_CASE(with_skin_editing_the_skin_is_editable_and_keeps_its_place)
     BOOST_TEST(!tools->isMutable());
     BOOST_TEST(SkinLoad_childNames(editor.viewMan->getEditRoot())
         == (std::vector<std::string> { "root", "ToolPane" }));
-    BOOST_TEST(editor.viewMan->getCurrentScriptPath() == editor.viewMan->getSkinPath());
+    BOOST_TEST(editor.viewMan->skin().getCurrentScriptPath() == editor.viewMan->skin().getSkinPath());
 }
 
 BOOST_AUTO_TEST_CASE(a_missing_or_empty_skin_is_said_and_leaves_an_empty_editor)
@@ -341,10 +342,10 @@ BOOST_AUTO_TEST_CASE(a_missing_or_empty_skin_is_said_and_leaves_an_empty_editor)
         const char* message;
     };
     const Case cases[] = {
-        { "missing", std::nullopt, true, KT_ViewMan::kNoGuiResources },
-        { "a folder", std::nullopt, true, KT_ViewMan::kNoGuiResources },
-        { "empty", std::string(), true, KT_ViewMan::kGuiScriptEmpty },
-        { "no script folder", std::nullopt, false, KT_ViewMan::kNoGuiResources },
+        { "missing", std::nullopt, true, KT_SkinLoader::kNoGuiResources },
+        { "a folder", std::nullopt, true, KT_SkinLoader::kNoGuiResources },
+        { "empty", std::string(), true, KT_SkinLoader::kGuiScriptEmpty },
+        { "no script folder", std::nullopt, false, KT_SkinLoader::kNoGuiResources },
     };
     int product = 0;
     for (const Case& c : cases) {
@@ -383,8 +384,8 @@ BOOST_AUTO_TEST_CASE(a_whole_skin_cut_short_is_refused_like_a_missing_one_and_le
         writer.viewMan->registerBuiltIns();
         writer.open();
         // Parsed as an edited skin: the writer writes back what may be edited.
-        writer.viewMan->parseScriptText(kSkinLoadTwoPanes, 1, nullptr);
-        whole = writer.viewMan->writeSetupWithResources();
+        writer.viewMan->skin().parseScriptText(kSkinLoadTwoPanes, 1, nullptr);
+        whole = writer.viewMan->skin().writeSetupWithResources();
     }
     const size_t lastLine = whole.rfind("V_PROPERTY name='ObjectInstance'");
     BOOST_TEST_REQUIRE(lastLine != std::string::npos);
@@ -483,7 +484,7 @@ BOOST_AUTO_TEST_CASE(themes_are_numbered_in_name_order_and_only_with_their_scrip
     themes.made.push_back("NotAFolder.txt");
 
     ZarnTest::LogCapture log;
-    editor.viewMan->collectThemes();
+    editor.viewMan->skin().collectThemes();
     struct Expected {
         const char* name;
         int32_t index;
@@ -496,23 +497,23 @@ BOOST_AUTO_TEST_CASE(themes_are_numbered_in_name_order_and_only_with_their_scrip
         { "Delta", 3, delta, false },
     };
     for (int32_t i = 0; i < 3; ++i) {
-        const KT_ViewMan::ThemeScript* entry = editor.viewMan->getThemeScript(i);
+        const KT_SkinLoader::ThemeScript* entry = editor.viewMan->skin().getThemeScript(i);
         BOOST_REQUIRE(entry != nullptr);
         BOOST_TEST(std::string(entry->name) == expected[i].name);
         BOOST_TEST(entry->themeIndex == expected[i].index);
         BOOST_TEST(std::string(entry->path) == expected[i].path);
         BOOST_TEST(entry->hasEditorSetup == expected[i].setup);
     }
-    BOOST_TEST(editor.viewMan->getThemeScript(3) == nullptr);
+    BOOST_TEST(editor.viewMan->skin().getThemeScript(3) == nullptr);
     BOOST_TEST(log.contains("theme 'Quote'd' skipped"));
     BOOST_TEST(log.contains("ImagePath: " + themes.root + "Bravo/Images/"));
     // Found again, nothing is added twice.
-    editor.viewMan->collectThemes();
-    BOOST_TEST(editor.viewMan->getThemeScript(3) == nullptr);
+    editor.viewMan->skin().collectThemes();
+    BOOST_TEST(editor.viewMan->skin().getThemeScript(3) == nullptr);
 
     // A THEME line loads a theme's script from its folder, and the theme becomes the current one.
     editor.viewMan->clearControls();
-    editor.viewMan->parseScriptText("THEME name='Bravo'", 0, nullptr);
+    editor.viewMan->skin().parseScriptText("THEME name='Bravo'", 0, nullptr);
     BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == 2);
     BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
         == (std::vector<std::string> { "FromBravo" }));
@@ -523,8 +524,8 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_names_an_entry_of_the_list)
     ZarnTest::LogCountScope counts;
     SkinLoad_Editor editor("SkinLoadDefault");
     const std::string themePath = "/themes/Bravo/Scripts/SkinLoadDefault.txt";
-    BOOST_REQUIRE(editor.viewMan->addThemeScript(themePath.c_str(), "Bravo", 1, false));
-    BOOST_REQUIRE(editor.viewMan->addThemeScript("Other.txt", "OtherSkin", 0, false));
+    BOOST_REQUIRE(editor.viewMan->skin().addThemeScript(themePath.c_str(), "Bravo", 1, false));
+    BOOST_REQUIRE(editor.viewMan->skin().addThemeScript("Other.txt", "OtherSkin", 0, false));
     struct Case {
         std::optional<std::string> line; // none: no file
         bool found;
@@ -550,14 +551,14 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_names_an_entry_of_the_list)
             if (c.line)
                 editor.folder.write("SkinLoadDefaultdefault.txt", *c.line);
             std::string name = "stale";
-            BOOST_TEST(editor.viewMan->readDefaultSkinFile(name) == c.found);
+            BOOST_TEST(editor.viewMan->skin().readDefaultSkinFile(name) == c.found);
             BOOST_TEST(name == c.name);
         }
     }
     std::string name;
-    BOOST_TEST(editor.viewMan->findThemeNameOfScript("Other.txt", name));
+    BOOST_TEST(editor.viewMan->skin().findThemeNameOfScript("Other.txt", name));
     BOOST_TEST(name == "OtherSkin");
-    BOOST_TEST(!editor.viewMan->findThemeNameOfScript("Bravo", name));
+    BOOST_TEST(!editor.viewMan->skin().findThemeNameOfScript("Bravo", name));
     BOOST_TEST(name.empty());
 }
 
@@ -573,7 +574,7 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
     {
         // The product's own skin is the default already.
         ZarnTest::LogCapture log;
-        BOOST_TEST(!viewMan.makeDefaultSkin());
+        BOOST_TEST(!viewMan.skin().makeDefaultSkin());
         BOOST_TEST(log.contains("Couldn't make default: Editor opened on default theme..."));
         BOOST_TEST(!editor.folder.exists(file));
     }
@@ -581,13 +582,13 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
         // A current theme with no list.
         ZarnTest::LogCapture log;
         viewMan.graphics().setCurrentTheme(3);
-        BOOST_TEST(!viewMan.makeDefaultSkin());
+        BOOST_TEST(!viewMan.skin().makeDefaultSkin());
         BOOST_TEST(log.contains("No scripts, can't make default"));
         BOOST_TEST(!editor.folder.exists(file));
     }
-    BOOST_REQUIRE(viewMan.addThemeScript("/themes/A/Scripts/SkinLoadMake.txt", "ThemeA", 1, false));
-    BOOST_REQUIRE(viewMan.addThemeScript("/themes/B/Scripts/SkinLoadMake.txt", "ThemeB", 2, false));
-    BOOST_REQUIRE(viewMan.addThemeScript("Other.txt", "OtherSkin", 0, false));
+    BOOST_REQUIRE(viewMan.skin().addThemeScript("/themes/A/Scripts/SkinLoadMake.txt", "ThemeA", 1, false));
+    BOOST_REQUIRE(viewMan.skin().addThemeScript("/themes/B/Scripts/SkinLoadMake.txt", "ThemeB", 2, false));
+    BOOST_REQUIRE(viewMan.skin().addThemeScript("Other.txt", "OtherSkin", 0, false));
     struct Case {
         int32_t theme;
         const char* line;
@@ -601,19 +602,19 @@ BOOST_AUTO_TEST_CASE(the_default_skin_file_is_written_for_the_current_skin)
         BOOST_TEST_CONTEXT("theme " << c.theme)
         {
             viewMan.graphics().setCurrentTheme(c.theme);
-            BOOST_TEST(viewMan.makeDefaultSkin());
+            BOOST_TEST(viewMan.skin().makeDefaultSkin());
             BOOST_TEST(editor.folder.read(file) == c.line);
             BOOST_TEST(SkinLoad_preference(viewMan, "DefaultSkin") == c.preference);
         }
     }
     // A plain script of the list, reloaded as the skin: its file name is included.
     BOOST_REQUIRE(viewMan.reloadSkin(2));
-    BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "Other.txt");
-    BOOST_TEST(viewMan.makeDefaultSkin());
+    BOOST_TEST(viewMan.skin().getSkinPath() == editor.folder.scripts + "Other.txt");
+    BOOST_TEST(viewMan.skin().makeDefaultSkin());
     BOOST_TEST(editor.folder.read(file) == "INCLUDE filename='Other.txt'\n");
     BOOST_TEST(SkinLoad_preference(viewMan, "DefaultSkin") == "OtherSkin");
     std::string name;
-    BOOST_TEST(viewMan.readDefaultSkinFile(name));
+    BOOST_TEST(viewMan.skin().readDefaultSkinFile(name));
     BOOST_TEST(name == "OtherSkin");
     // No temporaries are left beside it: the skin, the other script and the default skin file.
     int files = 0;
@@ -669,7 +670,7 @@ BOOST_AUTO_TEST_CASE(the_skin_choice_takes_gfile_as_an_entry_name_only)
             editor.open();
 
             ZarnTest::LogCapture log;
-            BOOST_TEST(editor.viewMan->loadSetup("default"));
+            BOOST_TEST(editor.viewMan->skin().loadSetup("default"));
             BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
                 == (std::vector<std::string> { c.loaded }));
             BOOST_TEST(editor.viewMan->graphics().getCurrentTheme() == c.theme);
@@ -686,7 +687,7 @@ BOOST_AUTO_TEST_CASE(default_without_its_file_loads_nothing)
     editor.writeSkin("CONTROL type='Knob' name='OwnKnob' parent='root'");
     editor.open();
     ZarnTest::LogCapture log;
-    BOOST_TEST(!editor.viewMan->loadSetup("default"));
+    BOOST_TEST(!editor.viewMan->skin().loadSetup("default"));
     BOOST_TEST(log.contains("'default' loads nothing: no skin file " + editor.folder.scripts
         + "SkinLoadNoDefaultdefault.txt"));
     BOOST_TEST(SkinLoad_childNames(editor.viewMan->getRootPane())
@@ -710,7 +711,7 @@ BOOST_AUTO_TEST_CASE(a_container_is_written_as_a_part_and_loads_under_any_parent
     KT_ViewControl* fx = editor.find("FXRack");
     BOOST_REQUIRE(fx != nullptr);
 
-    BOOST_TEST(viewMan.saveSetup(fx));
+    BOOST_TEST(viewMan.skin().saveSetup(fx));
     BOOST_TEST(std::string(fx->getName()) == "FXRack");
     const std::string partFile = editor.folder.scripts + "SkinLoadPartFXRack.txt";
     const std::string part = ZarnTest::readFile(partFile);
@@ -728,44 +729,44 @@ BOOST_AUTO_TEST_CASE(a_container_is_written_as_a_part_and_loads_under_any_parent
 
     // Under a parent name the part's controls join that container, at their places in it.
     viewMan.clearControls();
-    viewMan.parseScriptText("CONTROL type='Pane' name='Target' bounds='500 100 300 200' "
+    viewMan.skin().parseScriptText("CONTROL type='Pane' name='Target' bounds='500 100 300 200' "
                             "parent='root'",
         1, nullptr);
     KT_ViewControl* target = editor.find("Target");
     BOOST_REQUIRE(target != nullptr);
-    BOOST_TEST(viewMan.loadScript(partFile.c_str(), 1, "Target"));
+    BOOST_TEST(viewMan.skin().loadScript(partFile.c_str(), 1, "Target"));
     BOOST_TEST(SkinLoad_childNames(target) == (std::vector<std::string> { "FXKnob", "FXInner" }));
     BOOST_TEST(SkinLoad_rect(editor.find("FXKnob")->getBounds()) == "510 120 30 30");
     BOOST_TEST(editor.find("InnerKnob")->getParentControl() == editor.find("FXInner"));
     // A part loaded under a parent is no skin: the script path stays.
-    BOOST_TEST(viewMan.getCurrentScriptPath() == viewMan.getSkinPath());
+    BOOST_TEST(viewMan.skin().getCurrentScriptPath() == viewMan.skin().getSkinPath());
 
     // Without one nothing is named "*placeholder*": the controls go to the root control.
     viewMan.clearControls();
     {
         ZarnTest::LogCapture log;
-        BOOST_TEST(viewMan.loadScript(partFile.c_str(), 1, nullptr));
+        BOOST_TEST(viewMan.skin().loadScript(partFile.c_str(), 1, nullptr));
         BOOST_TEST(log.contains(
             "CONSISTENCY ERROR: Control FXKnob wants parent *placeholder*, but couldn't find it"));
         BOOST_TEST(editor.find("FXKnob")->getParentControl() == viewMan.getRootControl());
-        BOOST_TEST(viewMan.getCurrentScriptPath() == partFile);
+        BOOST_TEST(viewMan.skin().getCurrentScriptPath() == partFile);
     }
     // The inject script is a part too.
     viewMan.clearControls();
-    viewMan.parseScriptText("CONTROL type='Pane' name='Target' parent='root'", 1, nullptr);
+    viewMan.skin().parseScriptText("CONTROL type='Pane' name='Target' parent='root'", 1, nullptr);
     editor.folder.write("Inject.txt", "CONTROL type='Knob' name='Injected' parent='*placeholder*'");
-    BOOST_TEST(viewMan.loadInjectScript(1, "Target"));
+    BOOST_TEST(viewMan.skin().loadInjectScript(1, "Target"));
     BOOST_TEST(
         SkinLoad_childNames(editor.find("Target")) == (std::vector<std::string> { "Injected" }));
     // A text without a placeholder is not read under a parent name.
     viewMan.clearControls();
     {
         ZarnTest::LogCapture log;
-        viewMan.parseScriptText("CONTROL type='Knob' name='Stray' parent='root'", 1, "Target");
+        viewMan.skin().parseScriptText("CONTROL type='Knob' name='Stray' parent='root'", 1, "Target");
         BOOST_TEST(log.contains("'*placeholder*' not found but parent set in loadSetup!"));
         BOOST_TEST(editor.find("Stray") == nullptr);
         editor.folder.write("NoPlace.txt", "CONTROL type='Knob' name='Stray' parent='root'");
-        BOOST_TEST(!viewMan.loadScript((editor.folder.scripts + "NoPlace.txt").c_str(), 1, "root"));
+        BOOST_TEST(!viewMan.skin().loadScript((editor.folder.scripts + "NoPlace.txt").c_str(), 1, "root"));
         BOOST_TEST(editor.find("Stray") == nullptr);
     }
 }
@@ -776,8 +777,8 @@ BOOST_AUTO_TEST_CASE(a_part_is_not_written_outside_the_script_folder)
     SkinLoad_Editor editor("SkinLoadPartNames");
     editor.viewMan->registerBuiltIns();
     editor.viewMan->clearControls();
-    editor.viewMan->setCurrentScriptPath((editor.folder.scripts + "Skin.txt").c_str());
-    editor.viewMan->parseScriptText(
+    editor.viewMan->skin().setCurrentScriptPath((editor.folder.scripts + "Skin.txt").c_str());
+    editor.viewMan->skin().parseScriptText(
         "CONTROL type='Pane' name='Box' parent='root'\nCONTROL type='Knob' name='In' parent='Box'",
         1, nullptr);
     KT_ViewControl* box = editor.find("Box");
@@ -787,16 +788,16 @@ BOOST_AUTO_TEST_CASE(a_part_is_not_written_outside_the_script_folder)
         {
             box->setName(name);
             ZarnTest::LogCapture log;
-            BOOST_TEST(!editor.viewMan->saveSetup(box));
+            BOOST_TEST(!editor.viewMan->skin().saveSetup(box));
             BOOST_TEST(log.contains("is no file name: not saved"));
         }
     }
     BOOST_TEST(!std::filesystem::exists(editor.folder.data + "/Up.txt"));
     box->setName("Box");
-    editor.viewMan->setCurrentScriptPath((editor.folder.scripts + "Skin.json").c_str());
-    BOOST_TEST(!editor.viewMan->saveSetup(box));
-    editor.viewMan->setCurrentScriptPath((editor.folder.scripts + "Skin.txt").c_str());
-    BOOST_TEST(editor.viewMan->saveSetup(box));
+    editor.viewMan->skin().setCurrentScriptPath((editor.folder.scripts + "Skin.json").c_str());
+    BOOST_TEST(!editor.viewMan->skin().saveSetup(box));
+    editor.viewMan->skin().setCurrentScriptPath((editor.folder.scripts + "Skin.txt").c_str());
+    BOOST_TEST(editor.viewMan->skin().saveSetup(box));
     BOOST_TEST(editor.folder.exists("SkinBox.txt"));
 }
 
@@ -819,7 +820,7 @@ BOOST_AUTO_TEST_CASE(reloading_takes_an_entry_of_the_list_and_nothing_past_its_e
         BOOST_TEST(!viewMan.reloadSkin(past));
         BOOST_TEST(!viewMan.isDrawingSuspended());
         BOOST_TEST(editor.find("LeftPane") == left);
-        BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "SkinLoadReload.txt");
+        BOOST_TEST(viewMan.skin().getSkinPath() == editor.folder.scripts + "SkinLoadReload.txt");
     }
 
     std::string printed
@@ -829,15 +830,15 @@ BOOST_AUTO_TEST_CASE(reloading_takes_an_entry_of_the_list_and_nothing_past_its_e
     BOOST_TEST(!viewMan.isDrawingSuspended());
     BOOST_TEST(
         SkinLoad_childNames(viewMan.getRootPane()) == (std::vector<std::string> { "SmallPane" }));
-    BOOST_TEST(viewMan.getSkinPath() == editor.folder.scripts + "Small.txt");
-    BOOST_TEST(viewMan.getCurrentScriptPath() == viewMan.getSkinPath());
+    BOOST_TEST(viewMan.skin().getSkinPath() == editor.folder.scripts + "Small.txt");
+    BOOST_TEST(viewMan.skin().getCurrentScriptPath() == viewMan.skin().getSkinPath());
     BOOST_TEST(SkinLoad_rect(editor.find("SmallPane")->getBounds()) == "0 0 80 50");
     BOOST_TEST(SkinLoad_rect(viewMan.getRootViewBounds()) == "0 0 80 50");
     BOOST_TEST(viewMan.getContext()->getWidth() == 88);
     BOOST_TEST(viewMan.getContext()->getHeight() == 55);
     // The new skin's own lines added to the list while it loaded.
-    BOOST_REQUIRE(viewMan.getThemeScript(1) != nullptr);
-    BOOST_TEST(std::string(viewMan.getThemeScript(1)->name) == "LaterSkin");
+    BOOST_REQUIRE(viewMan.skin().getThemeScript(1) != nullptr);
+    BOOST_TEST(std::string(viewMan.skin().getThemeScript(1)->name) == "LaterSkin");
 }
 
 BOOST_AUTO_TEST_CASE(the_whole_skin_is_saved_through_a_temporary_file)
@@ -847,14 +848,14 @@ BOOST_AUTO_TEST_CASE(the_whole_skin_is_saved_through_a_temporary_file)
     KT_ViewMan& viewMan = *editor.viewMan;
     viewMan.registerBuiltIns();
     viewMan.clearControls();
-    viewMan.parseScriptText(
+    viewMan.skin().parseScriptText(
         "CONTROL type='Knob' name='Saved' bounds='1 2 30 30' parent='root'", 1, nullptr);
     const std::string path = editor.folder.scripts + "Saved.txt";
     editor.folder.write("Saved.txt", "the old skin");
-    viewMan.setCurrentScriptPath(path.c_str());
-    BOOST_TEST(viewMan.saveSetupWithResources());
+    viewMan.skin().setCurrentScriptPath(path.c_str());
+    BOOST_TEST(viewMan.skin().saveSetupWithResources());
     const std::string saved = ZarnTest::readFile(path);
-    BOOST_TEST(saved == viewMan.writeSetupWithResources());
+    BOOST_TEST(saved == viewMan.skin().writeSetupWithResources());
     BOOST_TEST(saved.find("CONTROL type='Knob' name='Saved'") != std::string::npos);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry :
@@ -865,9 +866,9 @@ BOOST_AUTO_TEST_CASE(the_whole_skin_is_saved_through_a_temporary_file)
     for (const std::string& bad : { editor.folder.data + "/Missing/Saved.txt", std::string() }) {
         BOOST_TEST_CONTEXT("'" << bad << "'")
         {
-            viewMan.setCurrentScriptPath(bad.c_str());
+            viewMan.skin().setCurrentScriptPath(bad.c_str());
             ZarnTest::LogCapture log;
-            BOOST_TEST(!viewMan.saveSetupWithResources());
+            BOOST_TEST(!viewMan.skin().saveSetupWithResources());
             BOOST_TEST(log.contains("Contact us - I'll have our support team assigned to you"));
         }
     }
@@ -893,20 +894,20 @@ BOOST_AUTO_TEST_CASE(script_paths_stay_within_their_room)
             SkinLoad_Editor editor(c.product);
             ZarnTest::LogCapture log;
             editor.open();
-            BOOST_TEST(editor.viewMan->getSkinPath().empty() == !c.skinPath);
-            BOOST_TEST(editor.viewMan->getInjectPath() == editor.folder.scripts + "Inject.txt");
-            BOOST_TEST(editor.viewMan->getPreferencesMenuPath()
+            BOOST_TEST(editor.viewMan->skin().getSkinPath().empty() == !c.skinPath);
+            BOOST_TEST(editor.viewMan->skin().getInjectPath() == editor.folder.scripts + "Inject.txt");
+            BOOST_TEST(editor.viewMan->skin().getPreferencesMenuPath()
                 == editor.folder.scripts + "PreferencesMenu.txt");
             BOOST_TEST(
-                editor.viewMan->getEditorSetupPath() == editor.folder.scripts + "EditorSetup.txt");
+                editor.viewMan->skin().getEditorSetupPath() == editor.folder.scripts + "EditorSetup.txt");
             if (!c.skinPath)
                 BOOST_TEST(log.contains("does not fit: not made"));
         }
     }
-    BOOST_TEST(std::string(KT_ViewMan::fileNamePart("/a/b\\c.txt")) == "c.txt");
-    BOOST_TEST(std::string(KT_ViewMan::fileNamePart("plain.txt")) == "plain.txt");
-    BOOST_TEST(std::string(KT_ViewMan::fileNamePart("folder/")).empty());
-    BOOST_TEST(std::string(KT_ViewMan::fileNamePart(nullptr)).empty());
+    BOOST_TEST(std::string(KT_SkinLoader::fileNamePart("/a/b\\c.txt")) == "c.txt");
+    BOOST_TEST(std::string(KT_SkinLoader::fileNamePart("plain.txt")) == "plain.txt");
+    BOOST_TEST(std::string(KT_SkinLoader::fileNamePart("folder/")).empty());
+    BOOST_TEST(std::string(KT_SkinLoader::fileNamePart(nullptr)).empty());
 }
 
 BOOST_AUTO_TEST_CASE(controls_are_cleared_before_the_editor_opens_too)
@@ -935,7 +936,7 @@ BOOST_AUTO_TEST_CASE(controls_are_cleared_before_the_editor_opens_too)
 
     // Clearing again replaces the pane and all it held; the edit root stays.
     viewMan.registerBuiltIns();
-    viewMan.parseScriptText("CONTROL type='Pane' name='Gone' parent='root'\n"
+    viewMan.skin().parseScriptText("CONTROL type='Pane' name='Gone' parent='root'\n"
                             "CONTROL type='Knob' name='GoneToo' parent='Gone'",
         1, nullptr);
     BOOST_REQUIRE(findControlByName(editRoot, "GoneToo") != nullptr);

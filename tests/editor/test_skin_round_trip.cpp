@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ScriptTestKnob.h"
@@ -249,13 +250,13 @@ BOOST_AUTO_TEST_CASE(a_saved_skin_reads_back_and_saves_the_same)
     std::string first;
     {
         SkinRT_Editor editor;
-        editor.viewMan->parseScriptText(kSkinRTFixture, 1, nullptr);
+        editor.viewMan->skin().parseScriptText(kSkinRTFixture, 1, nullptr);
         // A colour that packs to 0 comes from the colour tools, never from a line.
         editor.viewMan->addColour(new KT_NamedColour(editor.viewMan.get(), "RT clear", 0u));
-        editor.viewMan->setCurrentScriptPath(path.c_str());
-        BOOST_REQUIRE(editor.viewMan->saveSetupWithResources());
+        editor.viewMan->skin().setCurrentScriptPath(path.c_str());
+        BOOST_REQUIRE(editor.viewMan->skin().saveSetupWithResources());
         first = ZarnTest::readFile(path);
-        BOOST_TEST(first == editor.viewMan->writeSetupWithResources());
+        BOOST_TEST(first == editor.viewMan->skin().writeSetupWithResources());
     }
 
     // What the first save holds: each kind of line, the sections in order.
@@ -305,8 +306,8 @@ BOOST_AUTO_TEST_CASE(a_saved_skin_reads_back_and_saves_the_same)
     }
 
     SkinRT_Editor again;
-    BOOST_REQUIRE(again.viewMan->loadScript(path.c_str(), 1, nullptr));
-    BOOST_REQUIRE(again.viewMan->saveSetupWithResources());
+    BOOST_REQUIRE(again.viewMan->skin().loadScript(path.c_str(), 1, nullptr));
+    BOOST_REQUIRE(again.viewMan->skin().saveSetupWithResources());
     BOOST_TEST(ZarnTest::readFile(path) == first);
 
     // The second editor holds what the first one did.
@@ -358,11 +359,11 @@ BOOST_AUTO_TEST_CASE(a_skin_written_twice_by_one_editor_is_the_same)
     // Writing makes and drops controls of each type to compare with: nothing of that stays.
     ZarnTest::LogCountScope counts;
     SkinRT_Editor editor;
-    editor.viewMan->parseScriptText(kSkinRTFixture, 1, nullptr);
+    editor.viewMan->skin().parseScriptText(kSkinRTFixture, 1, nullptr);
     const int32_t nextId = editor.viewMan->peekNextObjectId();
-    const std::string text = editor.viewMan->writeSetupWithResources();
+    const std::string text = editor.viewMan->skin().writeSetupWithResources();
     BOOST_TEST(editor.viewMan->peekNextObjectId() == nextId);
-    BOOST_TEST(editor.viewMan->writeSetupWithResources() == text);
+    BOOST_TEST(editor.viewMan->skin().writeSetupWithResources() == text);
     BOOST_TEST(text.substr(text.rfind("\n\nV_PROPERTY"))
         == "\n\nV_PROPERTY name='ObjectInstance' id='0' value='" + std::to_string(nextId) + "'");
 }

@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -312,7 +313,7 @@ BOOST_AUTO_TEST_CASE(a_skin_is_loaded_on_the_next_tick_and_named_in_gfile)
     BOOST_TEST(e.viewMan->getSelectedSkin() == -1);
     BOOST_TEST(findControlByName(e.viewMan->getRootControl(), "Look") == nullptr);
     BOOST_TEST(findControlByName(e.viewMan->getRootControl(), "SmallPage") != nullptr);
-    BOOST_TEST(e.viewMan->getSkinPath() == e.scripts + "Small.txt");
+    BOOST_TEST(e.viewMan->skin().getSkinPath() == e.scripts + "Small.txt");
 
     // The new skin's switch ticks the skin in use, and makes it the default one.
     if (e.viewMan->isEditMode())

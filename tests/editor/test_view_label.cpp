@@ -6,6 +6,7 @@
 #include "KT_Editor/Controls/Text/KT_FontControl.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
@@ -608,7 +609,7 @@ PROPERTY control='LblOld' name='text' id='0' value='From before'
     {
         LabelRig rig;
         rig.viewMan->clearControls();
-        rig.viewMan->parseScriptText(skin, 1, nullptr);
+        rig.viewMan->skin().parseScriptText(skin, 1, nullptr);
         auto* title = dynamic_cast<KT_View_Label*>(
             findControlByName(rig.viewMan->getRootControl(), "LblTitle"));
         auto* note = dynamic_cast<KT_View_Label*>(
@@ -625,7 +626,7 @@ PROPERTY control='LblOld' name='text' id='0' value='From before'
         BOOST_TEST(note->fitsTextToRect());
         BOOST_TEST(note->getFontAlignment() == 2);
         BOOST_TEST(old->getText() == "From before");
-        first = rig.viewMan->writeSetupWithResources();
+        first = rig.viewMan->skin().writeSetupWithResources();
     }
     for (const char* line : {
              "\nPROPERTY control='LblTitle' name='labeltext' id='0' value='Filter Section'",
@@ -641,8 +642,8 @@ PROPERTY control='LblOld' name='text' id='0' value='From before'
     {
         LabelRig rig;
         rig.viewMan->clearControls();
-        rig.viewMan->parseScriptText(first.c_str(), 1, nullptr);
-        second = rig.viewMan->writeSetupWithResources();
+        rig.viewMan->skin().parseScriptText(first.c_str(), 1, nullptr);
+        second = rig.viewMan->skin().writeSetupWithResources();
     }
     BOOST_TEST(second == first);
 }

@@ -5,6 +5,7 @@
 // host thread reaches the screen through the tick alone.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -370,7 +371,7 @@ BOOST_AUTO_TEST_CASE(pages_written_as_a_skin_build_the_editor_where_automation_s
         KT_ViewControl* backdrop = generator.build();
         BOOST_REQUIRE(backdrop != nullptr);
         pagesSize = backdrop->getBounds();
-        skin = generator.viewMan->writeSetupWithResources();
+        skin = generator.viewMan->skin().writeSetupWithResources();
     }
     const std::string scripts = ZarnTest::home() + "/view-pages-skin/Scripts/";
     std::filesystem::create_directories(scripts);

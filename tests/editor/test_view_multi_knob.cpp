@@ -9,6 +9,7 @@
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
@@ -675,16 +676,16 @@ PROPERTY control='MKnob_Label' name='labeltext' id='0' value='Cutoff'
     {
         MultiKnobEditor e;
         e.viewMan.clearControls();
-        e.viewMan.parseScriptText(script, 1, nullptr);
-        first = e.viewMan.writeSetupWithResources();
+        e.viewMan.skin().parseScriptText(script, 1, nullptr);
+        first = e.viewMan.skin().writeSetupWithResources();
     }
     BOOST_TEST(first.find("CONTROL type='MultiKnob' name='MKnob'") != std::string::npos);
     BOOST_TEST(first.find("PARAMETER control='MKnob' port='Menu2' module='VCF1' parameter='FM2Src'")
         != std::string::npos);
     MultiKnobEditor again;
     again.viewMan.clearControls();
-    again.viewMan.parseScriptText(first.c_str(), 1, nullptr);
-    BOOST_TEST(again.viewMan.writeSetupWithResources() == first);
+    again.viewMan.skin().parseScriptText(first.c_str(), 1, nullptr);
+    BOOST_TEST(again.viewMan.skin().writeSetupWithResources() == first);
     auto* knob = dynamic_cast<KT_View_MultiKnob*>(
         findControlByName(again.viewMan.getRootControl(), "MKnob"));
     BOOST_REQUIRE(knob != nullptr);

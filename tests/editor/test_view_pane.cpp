@@ -5,6 +5,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
@@ -473,7 +474,7 @@ BOOST_AUTO_TEST_CASE(rounded_panes_share_one_shape_that_a_skin_may_shape_and_tha
         {
             PaneRig rig;
             const std::string skin = c.skin;
-            rig.viewMan.parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
+            rig.viewMan.skin().parseSetupScript(skin.c_str(), int32_t(skin.size()), true);
             KT_View_Pane* first = paneAddRounded(rig, { 10.f, 10.f, 100.f, 60.f }, "First");
             KT_View_Pane* second = paneAddRounded(rig, { 10.f, 10.f, 100.f, 60.f }, "Second");
             auto* shape = dynamic_cast<KT_RoundRect*>(first->getLayerGraphic(0));

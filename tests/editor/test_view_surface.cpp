@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Panes/KT_View_Surface.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/support/TestLog.h"
 
@@ -194,7 +195,7 @@ PROPERTY control='SfBuffer' name='keepOffscreenCached' id='0' value='no'
     {
         SurfaceRig rig;
         rig.viewMan->clearControls();
-        rig.viewMan->parseScriptText(skin, 1, nullptr);
+        rig.viewMan->skin().parseScriptText(skin, 1, nullptr);
         KT_ViewControl* root = rig.viewMan->getRootControl();
         auto* fold = dynamic_cast<KT_View_Pane*>(findControlByName(root, "SfFold"));
         auto* blend = dynamic_cast<KT_View_Surface*>(findControlByName(root, "SfBlend"));
@@ -208,7 +209,7 @@ PROPERTY control='SfBuffer' name='keepOffscreenCached' id='0' value='no'
         BOOST_TEST(buffer->getCompositing() == 1);
         BOOST_TEST(!buffer->keepsOffscreenCached());
         BOOST_TEST(blend->getParentControl() == fold);
-        first = rig.viewMan->writeSetupWithResources();
+        first = rig.viewMan->skin().writeSetupWithResources();
     }
     for (const char* line : { "CONTROL type='CollPane' name='SfFold'",
              "CONTROL type='Surface' name='SfBlend'",
@@ -218,8 +219,8 @@ PROPERTY control='SfBuffer' name='keepOffscreenCached' id='0' value='no'
     {
         SurfaceRig rig;
         rig.viewMan->clearControls();
-        rig.viewMan->parseScriptText(first.c_str(), 1, nullptr);
-        second = rig.viewMan->writeSetupWithResources();
+        rig.viewMan->skin().parseScriptText(first.c_str(), 1, nullptr);
+        second = rig.viewMan->skin().writeSetupWithResources();
     }
     BOOST_TEST(second == first);
 }

@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Hotspot.h"
 #include "KT_Editor/Controls/Graphs/KT_View_TreeGraph.h"
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     root->setName("root");
     viewMan.addControl(root, nullptr);
-    viewMan.parseSetupScript(bytes.data(), int32_t(bytes.size()), true);
+    viewMan.skin().parseSetupScript(bytes.data(), int32_t(bytes.size()), true);
 
     std::vector<KT_View_Hotspot*> hotspots;
     collect(root, hotspots);

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root->setName("root");
     viewMan.addControl(root, nullptr);
 
-    viewMan.parseSetupScript(bytes.data(), int32_t(bytes.size()), (size % 2) != 0);
+    viewMan.skin().parseSetupScript(bytes.data(), int32_t(bytes.size()), (size % 2) != 0);
 
     if (viewMan.getRootControl() != root || root->getParent() != nullptr)
         __builtin_trap();

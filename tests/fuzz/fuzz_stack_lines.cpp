@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -74,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string written;
     {
         KT_ViewMan viewMan(nullptr);
-        viewMan.parseScriptText(text.c_str(), 1, nullptr);
+        viewMan.skin().parseScriptText(text.c_str(), 1, nullptr);
         written = exercise(viewMan);
     }
     KT_ViewMan again(nullptr);
-    again.parseScriptText(written.c_str(), 1, nullptr);
+    again.skin().parseScriptText(written.c_str(), 1, nullptr);
     exercise(again);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The preset database's states and what it tells the preset lists: the state table, the
-// delegates and their timer, a busy file, the search lists kept in the file, and a second process
-// that writes while this one holds the scan lock.
+// delegates and their timer, a busy file, a full disk retried on the timer, the search lists kept
+// in the file, and a second process that writes while this one holds the scan lock.
 
 #include "tests/presets/PresetDatabaseTestSupport.h"
 
@@ -10,8 +10,12 @@
 #include <boost/test/data/test_case.hpp>
 #include <boost/test/unit_test.hpp>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 namespace DatabaseStateTest {
 
@@ -67,6 +71,121 @@ enum ChildResult : int {
         result = kChildThrew;
     }
     ::_exit(result);
+}
+
+/** The scans counted in the file (its "scanStarted" counter), read through a connection of its
+ *  own; each one walked and read the preset files. */
+int64_t scansStarted(const fs::path& databaseFile)
+{
+    KT_Sqlite::Connection raw(databaseFile);
+    return raw.queryInt64(
+        "SELECT coalesce((SELECT value FROM status WHERE key = 'scanStarted'), 0);");
+}
+
+/** Polls of the full-disk child while the limit holds, and once it is lifted (a retry is at most
+ *  kMaxRetrySkips + 1 polls away). */
+constexpr int kFullPolls = 110;
+constexpr int kLiftedPolls = KT_Presets::Database::kMaxRetrySkips + 2;
+constexpr int kRefusedAgainPolls = 6;
+
+/** What the full-disk child saw, sent to the parent through a pipe (-1: not reached). */
+struct FullDiskReport {
+    int32_t writeProblemAtStart = 0;
+    /** Scans started at each poll while the file could not grow. */
+    int32_t scansAtPoll[kFullPolls] {};
+    /** The poll after lifting the limit at which the write problem was gone. */
+    int32_t servedAtPoll = -1;
+    int32_t listed = -1;
+    int32_t scanFinished = 0;
+    /** After a success, the file refused again: scans at each poll. */
+    int32_t writeProblemAgain = 0;
+    int32_t scansAtPollAgain[kRefusedAgainPolls] {};
+};
+
+/** Writes n presets with a meta header below Local/<folder> (rows enough to overflow the limit). */
+void writeManyPresets(const DatabaseLibrary& library, const std::string& folder, int n)
+{
+    MetaValues meta;
+    meta.author = "An author with a fairly long name";
+    meta.description = std::string(160, 'd');
+    for (int i = 0; i < n; ++i)
+        library.preset(folder + "/Preset " + std::to_string(i) + ".vzp", meta);
+}
+
+/** In the child: the file may not grow past `limit` (soft limit only, so it can be lifted). */
+[[noreturn]] void runFullDiskChild(int writeEnd, const DatabaseLibrary& library, rlim_t limit)
+{
+    FullDiskReport report;
+    try {
+        // A write past the limit fails with EFBIG instead of the signal ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit original {};
+        ::getrlimit(RLIMIT_FSIZE, &original);
+        auto setSoftLimit = [&](rlim_t soft) {
+            rlimit changed = original;
+            changed.rlim_cur = soft;
+            ::setrlimit(RLIMIT_FSIZE, &changed);
+        };
+        const fs::path file = library.databaseFile();
+        setSoftLimit(limit);
+        auto database = library.open();
+        database->initialize(library.tagsFile(), {}, false, true, false);
+        report.writeProblemAtStart = !database->getWriteProblem().empty();
+        RecordingDelegate delegate;
+        RecordingTimerHost timer;
+        database->addDelegate(&delegate, &timer);
+        // One tick as the editor's timer does it: the database's own poll, then the list's.
+        auto tick = [&] {
+            const int64_t before = scansStarted(file);
+            timer.tick();
+            database->tryLock();
+            database->resumeInterruptedScan(false, false);
+            return int32_t(scansStarted(file) - before);
+        };
+        for (int poll = 0; poll < kFullPolls; ++poll)
+            report.scansAtPoll[poll] = tick();
+
+        setSoftLimit(original.rlim_cur);
+        for (int poll = 0; poll < kLiftedPolls && report.servedAtPoll < 0; ++poll) {
+            tick();
+            if (database->getWriteProblem().empty())
+                report.servedAtPoll = poll;
+        }
+        report.listed = int32_t(listAll(*database).size());
+        {
+            KT_Sqlite::Connection raw(file);
+            report.scanFinished = raw.queryInt64("SELECT value FROM status WHERE key = "
+                                                 "'scanStarted';")
+                    == raw.queryInt64("SELECT value FROM status WHERE key = 'scanFinished';")
+                ? 1
+                : 0;
+            // The file's pages all in the file itself, so that the limit stops only new rows.
+            raw.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+        }
+
+        // Refused again after a success: the retries start over at every other poll.
+        writeManyPresets(library, "Again", 400);
+        setSoftLimit(limit);
+        database->startScan(false, false);
+        report.writeProblemAgain = !database->getWriteProblem().empty();
+        for (int poll = 0; poll < kRefusedAgainPolls; ++poll)
+            report.scansAtPollAgain[poll] = tick();
+        setSoftLimit(original.rlim_cur);
+        database->removeDelegate(&delegate);
+    } catch (...) {
+        report.listed = -2;
+    }
+    const bool sent = ::write(writeEnd, &report, sizeof(report)) == ssize_t(sizeof(report));
+    ::_exit(sent ? 0 : 1);
+}
+
+/** The polls at which scans ran, one entry per scan. */
+std::vector<int> scanningPolls(const int32_t* scansAtPoll, int polls)
+{
+    std::vector<int> result;
+    for (int poll = 0; poll < polls; ++poll)
+        result.insert(result.end(), size_t(std::max(scansAtPoll[poll], 0)), poll);
+    return result;
 }
 
 } // namespace DatabaseStateTest
@@ -208,6 +327,62 @@ BOOST_AUTO_TEST_CASE(ABusyFileIsRetriedOnTheTimer)
     // Nothing was set aside: the file was locked, not damaged.
     BOOST_TEST(!log.contains("damaged or foreign"));
     database->removeDelegate(&delegate);
+}
+
+BOOST_AUTO_TEST_CASE(AFullDiskIsRetriedLessAndLessOftenThenScansWhenItHasRoom)
+{
+    DatabaseLibrary library("full-disk");
+    // The empty database made and closed first: the child inherits no SQLite state of it.
+    library.openScanned();
+    writeManyPresets(library, "Many", 400);
+    std::error_code error;
+    // Room for the shared-memory index (32 KiB) and a small transaction in the journal, not for
+    // the rows of 400 presets.
+    const rlim_t limit
+        = rlim_t(std::max<uintmax_t>(fs::file_size(library.databaseFile(), error), 32768))
+        + 16384;
+
+    int pipeEnds[2];
+    BOOST_REQUIRE(::pipe(pipeEnds) == 0);
+    const pid_t child = ::fork();
+    BOOST_REQUIRE(child >= 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        runFullDiskChild(pipeEnds[1], library, limit);
+    }
+    ::close(pipeEnds[1]);
+    FullDiskReport report;
+    size_t got = 0;
+    while (got < sizeof(report)) {
+        const ssize_t n
+            = ::read(pipeEnds[0], reinterpret_cast<char*>(&report) + got, sizeof(report) - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    BOOST_REQUIRE(::waitpid(child, &status, 0) == child);
+    BOOST_REQUIRE(WIFEXITED(status));
+    BOOST_REQUIRE(WEXITSTATUS(status) == 0);
+    BOOST_REQUIRE(got == sizeof(report));
+
+    BOOST_TEST(report.writeProblemAtStart == 1);
+    // One retry (with its scan) at the first poll, then 1, 2, 4 ... 32 polls skipped, and
+    // never a second scan in one poll (an interrupted scan is not resumed meanwhile).
+    const std::vector<int> expected = { 0, 2, 5, 10, 19, 36, 69, 102 };
+    BOOST_TEST(scanningPolls(report.scansAtPoll, kFullPolls) == expected,
+        boost::test_tools::per_element());
+    // With room again, the next retry scans and the database lists every preset.
+    BOOST_TEST(report.servedAtPoll >= 0);
+    BOOST_TEST(report.servedAtPoll <= KT_Presets::Database::kMaxRetrySkips);
+    BOOST_TEST(report.listed == 400);
+    BOOST_TEST(report.scanFinished == 1);
+    // A success starts the retries over: refused again, every other poll at first.
+    BOOST_TEST(report.writeProblemAgain == 1);
+    BOOST_TEST(scanningPolls(report.scansAtPollAgain, kRefusedAgainPolls)
+            == (std::vector<int> { 0, 2, 5 }),
+        boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(SearchListsAreKeptInTheFile)

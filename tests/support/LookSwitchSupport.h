@@ -5,6 +5,7 @@
  */
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
@@ -29,7 +30,7 @@ inline KT_ViewControl* addLookSwitch(KT_ViewMan& viewMan, const char* name)
         return nullptr;
     const std::string line = std::string("CONTROL type='GSwitch' name='") + name
         + "' bounds='4 4 16 16' parent='" + pane->getName() + "'\n";
-    viewMan.parseSetupScript(line.c_str(), int32_t(line.size()), false);
+    viewMan.skin().parseSetupScript(line.c_str(), int32_t(line.size()), false);
     for (KT_Tree* node = pane->getFirstChild(); node != nullptr; node = node->getNextSibling()) {
         auto* control = static_cast<KT_ViewControl*>(node);
         if (std::string(control->getName()) == name) {

@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Control/KT_PlaceholderControl.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
@@ -96,7 +97,7 @@ struct ShipSkin_Editor {
     void load(const std::string& text)
     {
         viewMan->clearControls();
-        viewMan->parseScriptText(text.c_str(), 1, nullptr);
+        viewMan->skin().parseScriptText(text.c_str(), 1, nullptr);
     }
 
     /** Nothing ticks in the background: the test drives the editor. */
@@ -128,11 +129,11 @@ BOOST_AUTO_TEST_CASE(the_skin_reads_back_to_the_same_text_twice)
     const std::string committed = ShipSkin_committedText();
     ShipSkin_Editor editor;
     editor.load(committed);
-    const std::string first = editor.viewMan->writeSetupWithResources();
+    const std::string first = editor.viewMan->skin().writeSetupWithResources();
     // What the generator committed is what the editor writes of it: nothing is lost on reading.
     BOOST_TEST(first == committed, ShipSkin_firstDifference(committed, first));
     editor.load(first);
-    const std::string second = editor.viewMan->writeSetupWithResources();
+    const std::string second = editor.viewMan->skin().writeSetupWithResources();
     BOOST_TEST(second == first, ShipSkin_firstDifference(first, second));
 }
 

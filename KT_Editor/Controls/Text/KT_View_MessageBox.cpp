@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -80,7 +81,7 @@ const char* boxOneButtonLayout()
 {
     static const std::string text = [] {
         BoxLayoutWriter w;
-        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 168, 98, 290, 220, "1",
+        w.control("Pane", Box::kBoxPane, KT_SkinLoader::kPlaceholder, 168, 98, 290, 220, "1",
              { { 0, "grey40" } })
             .paneLook();
         w.control("Pane", "Pane 5891", Box::kBoxPane, 0, 0, 290, 34, "1", { { 0, "orange" } })
@@ -110,7 +111,7 @@ const char* boxTwoButtonLayout()
 {
     static const std::string text = [] {
         BoxLayoutWriter w;
-        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 96, 77, 290, 220, "1",
+        w.control("Pane", Box::kBoxPane, KT_SkinLoader::kPlaceholder, 96, 77, 290, 220, "1",
              { { 0, "grey40" } })
             .paneLook();
         w.control("Pane", "Pane 5891", Box::kBoxPane, 0, 0, 290, 40, "1", { { 0, "orange" } })
@@ -143,7 +144,7 @@ const char* boxThreeButtonLayout()
 {
     static const std::string text = [] {
         BoxLayoutWriter w;
-        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 342, 153, 298, 226, "1",
+        w.control("Pane", Box::kBoxPane, KT_SkinLoader::kPlaceholder, 342, 153, 298, 226, "1",
              { { 0, "defaultBackground" }, { 1, "defaultBorder" } })
             .paneLook();
         w.control("Label", Box::kHeadlineLabel, Box::kBoxPane, 10, 7, 277, 26, "1",
@@ -184,7 +185,7 @@ const char* boxSavePresetLayout()
 {
     static const std::string text = [] {
         BoxLayoutWriter w;
-        w.control("Pane", Box::kBoxPane, KT_ViewMan::kPlaceholder, 130, 30, 380, 400, "1",
+        w.control("Pane", Box::kBoxPane, KT_SkinLoader::kPlaceholder, 130, 30, 380, 400, "1",
              { { 0, "grey40" } })
             .paneLook();
         w.control("Pane", "Pane 5892", Box::kBoxPane, 0, 0, 380, 34, "1", { { 0, "orange" } })
@@ -282,7 +283,7 @@ bool KT_View_BaseModalMessageBox::init()
         // The previous box's controls go before this box's script brings its own.
         mViewMan->messageBoxes().removeModalBoxPane();
         mViewMan->messageBoxes().ensureDefaultColours();
-        mViewMan->parseScriptText(getLayoutScript(), 0, kBlockerPane);
+        mViewMan->skin().parseScriptText(getLayoutScript(), 0, kBlockerPane);
     } else {
         result = false;
     }

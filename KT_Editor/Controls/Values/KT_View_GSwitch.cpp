@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -125,16 +126,16 @@ bool KT_View_GSwitch::openLookMenu(const KT_Point& point)
     viewMan->beginMenu(this, point, KT_ViewMan::kMenuOwn);
 
     // The skins, the one in use ticked.
-    const std::string& skinName = viewMan->getSkinName();
+    const std::string& skinName = viewMan->skin().getSkinName();
     int32_t skins = 0;
     for (; skins < kMaxSkinItems; ++skins) {
-        const KT_ViewMan::ThemeScript* entry = viewMan->getThemeScript(skins);
+        const KT_SkinLoader::ThemeScript* entry = viewMan->skin().getThemeScript(skins);
         if (entry == nullptr)
             break;
         const bool inUse = entry->themeIndex != 0
             ? skinName == entry->path
-            : std::strcmp(
-                  KT_ViewMan::fileNamePart(entry->path), KT_ViewMan::fileNamePart(skinName.c_str()))
+            : std::strcmp(KT_SkinLoader::fileNamePart(entry->path),
+                  KT_SkinLoader::fileNamePart(skinName.c_str()))
                 == 0;
         viewMan->addMenuItem(0, gswitchCommand(skins, kGroupSkin), entry->name, 0,
             kMenuCopiedText | kMenuCheckable | (inUse ? uint32_t(kMenuChecked) : 0u), nullptr);
@@ -198,7 +199,7 @@ bool KT_View_GSwitch::performMenu(
         if (viewMan == nullptr)
             return false;
         if (argument == kMakeDefaultIndex)
-            viewMan->makeDefaultSkin();
+            viewMan->skin().makeDefaultSkin();
         else
             chooseSkin(argument);
         return true;
@@ -230,7 +231,7 @@ void KT_View_GSwitch::chooseSkin(int32_t index)
         return;
     // The editor is rebuilt on the next tick: this switch is one of the controls that go.
     viewMan->selectSkin(index);
-    const KT_ViewMan::ThemeScript* entry = viewMan->getThemeScript(index);
+    const KT_SkinLoader::ThemeScript* entry = viewMan->skin().getThemeScript(index);
     const KT_ParameterPort* port = getPort(kFilePort);
     if (entry == nullptr || port == nullptr || !port->isBound())
         return;

@@ -1,8 +1,8 @@
 // The layout script reader: a script is read line by line (KT_View/KT_ScriptLine) and each line
-// is applied at once to the view manager's controls, colours, graphics, preferences and script
-// list. Scripts come from skins anyone may share, so every line that cannot be applied is skipped
-// with at most a log line, file names are taken only inside the script folder, and scripts that
-// include one another stop at a fixed depth.
+// is applied at once to the view manager's controls, colours, graphics and preferences and to the
+// skin's script list. Scripts come from skins anyone may share, so every line that cannot be
+// applied is skipped with at most a log line, file names are taken only inside the script folder,
+// and scripts that include one another stop at a fixed depth.
 
 #include "KT_Editor/Control/KT_CompositeView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_View/KT_ScriptLine.h"
 #include "KantilFrame/Base/KT_LogBudget.h"
@@ -84,9 +85,10 @@ constexpr long kMaxScriptBytes = 4L << 20;
 /** Preference kind of the defaults that scripts set. */
 constexpr int32_t kScriptDefaultKind = 2;
 
-/** What the line handlers of one parse share: the view, the line and the two cursors. */
+/** What the line handlers of one parse share: the view, the skin, the line and the two cursors. */
 struct ScriptReader {
     KT_ViewMan& view;
+    KT_SkinLoader& skin;
     KT_ScriptLine& line;
     bool editable;
     KT_ViewControl*& control;
@@ -116,7 +118,7 @@ KT_ViewControl* findNamedControl(ScriptReader& r, KT_Tree* start, const char* na
     if (r.searchVisits < 0)
         KT_STD::debugPrint("'%s' not searched: the script's lines looked at more than %lld "
                            "controls, later lines find no control by name",
-            name, static_cast<long long>(KT_ViewMan::kScriptSearchVisits));
+            name, static_cast<long long>(KT_SkinLoader::kScriptSearchVisits));
     return found;
 }
 
@@ -175,11 +177,11 @@ void readControl(ScriptReader& r)
         return;
     const char* name = r.text(kControlName);
     // A script that loads itself again and again would fill the tree past any skin.
-    if (r.controlsMade >= KT_ViewMan::kMaxScriptControls) {
-        if (r.controlsMade++ == KT_ViewMan::kMaxScriptControls)
+    if (r.controlsMade >= KT_SkinLoader::kMaxScriptControls) {
+        if (r.controlsMade++ == KT_SkinLoader::kMaxScriptControls)
             KT_STD::debugPrint("CONTROL %s refused: the script made %d controls already, later "
                                "CONTROL lines are skipped",
-                name != nullptr ? name : type, KT_ViewMan::kMaxScriptControls);
+                name != nullptr ? name : type, KT_SkinLoader::kMaxScriptControls);
         return;
     }
 
@@ -428,7 +430,7 @@ void readViewProperty(ScriptReader& r)
 void readInclude(ScriptReader& r)
 {
     if (const char* fileName = r.text(kIncludeFile))
-        r.view.loadSetup(fileName);
+        r.skin.loadSetup(fileName);
 }
 
 void readAlternative(ScriptReader& r)
@@ -442,7 +444,7 @@ void readAlternative(ScriptReader& r)
             "ALTERNATIVE %s refused: '%s' is no file name of the script folder", name, fileName);
         return;
     }
-    r.view.addThemeScript(fileName, name, 0, false);
+    r.skin.addThemeScript(fileName, name, 0, false);
 }
 
 void readTheme(ScriptReader& r)
@@ -452,7 +454,7 @@ void readTheme(ScriptReader& r)
         return;
     // The entry of that name, else the last one.
     int32_t chosen = -1;
-    for (int32_t i = 0; const KT_ViewMan::ThemeScript* entry = r.view.getThemeScript(i); ++i) {
+    for (int32_t i = 0; const KT_SkinLoader::ThemeScript* entry = r.skin.getThemeScript(i); ++i) {
         chosen = i;
         if (std::strcmp(entry->name, name) == 0)
             break;
@@ -461,7 +463,7 @@ void readTheme(ScriptReader& r)
         KT_STD::debugPrint("No scripts, can't load Theme");
         return;
     }
-    r.view.loadThemeEntry(chosen);
+    r.skin.loadThemeEntry(chosen);
 }
 
 using LineHandler = void (*)(ScriptReader&);
@@ -516,7 +518,7 @@ private:
 
 // ---- reading a script ---------------------------------------------------------------------------
 
-void KT_ViewMan::parseSetupScript(const char* text, int32_t length, bool editable)
+void KT_SkinLoader::parseSetupScript(const char* text, int32_t length, bool editable)
 {
     if (text == nullptr || length <= 0)
         return;
@@ -528,11 +530,12 @@ void KT_ViewMan::parseSetupScript(const char* text, int32_t length, bool editabl
     }
     ParseScope scope(mScriptDepth, mScriptEditable, editable);
     // The skin's controls go into the root pane; a tree without one starts at its root.
-    mScriptControl = mRootPane != nullptr ? mRootPane : mRootControl;
+    mScriptControl
+        = mOwner.getRootPane() != nullptr ? mOwner.getRootPane() : mOwner.getRootControl();
     mScriptContainer = mScriptControl;
 
     KT_ScriptLine line;
-    ScriptReader reader { *this, line, editable, mScriptControl, mScriptContainer,
+    ScriptReader reader { mOwner, *this, line, editable, mScriptControl, mScriptContainer,
         mScriptControlsMade, mScriptSearchVisits };
     int32_t position = 0;
     while (position < length) {
@@ -557,24 +560,24 @@ void KT_ViewMan::parseSetupScript(const char* text, int32_t length, bool editabl
     }
 }
 
-void KT_ViewMan::handleDotLine(KT_ScriptLine& line, int32_t tokens)
+void KT_SkinLoader::handleDotLine(KT_ScriptLine& line, int32_t tokens)
 {
-    if (mObjectHost != nullptr)
-        mObjectHost->broadcast(this, 0, kMsgScriptDotLine, tokens, &line);
+    if (KT_ObjectHost* host = mOwner.getObjectHost())
+        host->broadcast(&mOwner, 0, kMsgScriptDotLine, tokens, &line);
 }
 
-bool KT_ViewMan::loadSetup(const char* fileName)
+bool KT_SkinLoader::loadSetup(const char* fileName)
 {
     KT_STD::debugPrint("filename %s", fileName);
     if (fileName == nullptr)
         return false;
     // A line's script is parsed as the script that names it; a call from outside as the skin.
-    const bool editable = mScriptDepth > 0 ? mScriptEditable : mSkinEditingAvailable;
+    const bool editable = mScriptDepth > 0 ? mScriptEditable : mOwner.isSkinEditingAvailable();
     std::string chosen;
     const char* name = fileName;
     if (std::strcmp(fileName, "default") == 0) {
         const int32_t theme = loadSkinFromPreferences(chosen);
-        mGraphicStore->setCurrentTheme(theme);
+        mOwner.graphics().setCurrentTheme(theme);
         if (theme != 0) {
             // A theme's entry holds the full path the theme search built.
             KT_STD::debugPrint("loadSetup %s", chosen.c_str());
@@ -586,7 +589,7 @@ bool KT_ViewMan::loadSetup(const char* fileName)
         KT_STD::debugPrint("loadSetup: '%s' refused: only file names of the script folder", name);
         return false;
     }
-    const std::string& folder = getFolder(kScripts);
+    const std::string& folder = mOwner.getFolder(KT_ViewMan::kScripts);
     if (folder.empty()) {
         KT_STD::debugPrint("loadSetup: no script folder for '%s'", name);
         return false;
@@ -607,21 +610,21 @@ bool KT_ViewMan::loadSetup(const char* fileName)
     return loadNestedScript(path.c_str(), editable);
 }
 
-bool KT_ViewMan::loadThemeEntry(int32_t n)
+bool KT_SkinLoader::loadThemeEntry(int32_t n)
 {
     const ThemeScript* entry = getThemeScript(n);
     if (entry == nullptr)
         return false;
-    mGraphicStore->setCurrentTheme(entry->themeIndex);
+    mOwner.graphics().setCurrentTheme(entry->themeIndex);
     if (entry->themeIndex == 0)
         return loadSetup(entry->path);
     // A theme's entry holds the full path the theme search built itself: it is no line's text.
     KT_STD::debugPrint("THEME %s: loading %s", entry->name, entry->path);
     return loadNestedScript(
-        entry->path, mScriptDepth > 0 ? mScriptEditable : mSkinEditingAvailable);
+        entry->path, mScriptDepth > 0 ? mScriptEditable : mOwner.isSkinEditingAvailable());
 }
 
-bool KT_ViewMan::loadNestedScript(const char* path, bool editable)
+bool KT_SkinLoader::loadNestedScript(const char* path, bool editable)
 {
     // A script that includes itself, directly or round a cycle, ends here.
     if (mScriptDepth >= kMaxScriptDepth) {
@@ -642,7 +645,7 @@ bool KT_ViewMan::loadNestedScript(const char* path, bool editable)
     return true;
 }
 
-KT_ViewMan::ScriptFile KT_ViewMan::readScriptFile(const char* path, std::string& text)
+KT_SkinLoader::ScriptFile KT_SkinLoader::readScriptFile(const char* path, std::string& text)
 {
     text.clear();
     // Only a regular file: a folder reads as nothing and a pipe would wait for ever.
@@ -682,7 +685,7 @@ KT_ViewMan::ScriptFile KT_ViewMan::readScriptFile(const char* path, std::string&
 
 // ---- the script list ----------------------------------------------------------------------------
 
-bool KT_ViewMan::addThemeScript(
+bool KT_SkinLoader::addThemeScript(
     const char* path, const char* name, int32_t themeIndex, bool hasEditorSetup)
 {
     if (path == nullptr || name == nullptr)
@@ -705,7 +708,7 @@ bool KT_ViewMan::addThemeScript(
     return true;
 }
 
-const KT_ViewMan::ThemeScript* KT_ViewMan::getThemeScript(int32_t n) const
+const KT_SkinLoader::ThemeScript* KT_SkinLoader::getThemeScript(int32_t n) const
 {
     return n >= 0 && size_t(n) < mThemeScripts.size() ? &mThemeScripts[size_t(n)] : nullptr;
 }
