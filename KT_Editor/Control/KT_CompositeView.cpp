@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -112,7 +113,7 @@ KT_ViewControl* compClone(
     char name[48] {};
     std::snprintf(name, sizeof name, format, int(a), int(b));
     copy->setName(name);
-    copy->setPrototype(nullptr);
+    KT_ControlLinks(*copy).setPrototype(nullptr);
     return copy;
 }
 

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Control/KT_ControlInspector.h"
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_PropertyInterface.h"
@@ -59,7 +60,7 @@ KT_ViewControl* inspClone(KT_ViewControl* from, const char* format, int32_t n, f
     char name[32] {};
     std::snprintf(name, sizeof name, format, int(n));
     copy->setName(name);
-    copy->setPrototype(nullptr);
+    KT_ControlLinks(*copy).setPrototype(nullptr);
     return copy;
 }
 

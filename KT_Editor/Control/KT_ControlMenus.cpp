@@ -4,6 +4,8 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -348,10 +350,11 @@ void KT_ControlMenus::buildSlotMenus(KT_ViewMan& viewMan)
 {
     if (mControl.getNumPorts() > 0)
         buildParametersMenu(viewMan, viewMan.addSubMenu(0, "Parameters", 0, false));
-    if (mControl.getNumListenerPorts() > 0) {
+    const KT_ControlLinks links(mControl);
+    if (links.getNumListenerPorts() > 0) {
         const int32_t listeners = viewMan.addSubMenu(0, "Listeners", 0, false);
-        for (int32_t i = 0; i < mControl.getNumListenerPorts(); ++i) {
-            const KT_PortDefinition* definition = mControl.getListenerPort(i);
+        for (int32_t i = 0; i < links.getNumListenerPorts(); ++i) {
+            const KT_PortDefinition* definition = links.getListenerPort(i);
             int32_t sub = viewMan.addSubMenu(
                 listeners, definition != nullptr ? definition->name : "Listener", 0, true);
             mControl.sendMessage(kObjControl, Ctl::kMsgMenuListenerSources, i, &sub);
@@ -445,7 +448,7 @@ KT_ViewControl* KT_ControlMenus::createControlFromMenu(
     control->setEditFlag(true);
     control->setLayerVisible(true, 0xFFFFFFFFu, false);
     if (type->labelCode() != 0)
-        control->createLabel(type->labelCode());
+        KT_ControlLabel(*control).createLabel(type->labelCode());
     control->redrawSelf();
     return control;
 }
@@ -505,7 +508,7 @@ bool KT_ControlMenus::answerMenuMessage(
         if (viewMan == nullptr || listener == nullptr || menu == nullptr || !alive
             || mControl.getName()[0] != '_')
             return false;
-        const KT_PortDefinition* wanted = listener->getListenerPort(argument);
+        const KT_PortDefinition* wanted = KT_ControlLinks(*listener).getListenerPort(argument);
         KT_STD::debugPrint("potential PortProvider: %s", mControl.getName());
         int32_t sub = -1;
         for (int32_t p = 0; p < mControl.getNumPorts(); ++p) {
@@ -712,7 +715,7 @@ bool KT_ControlMenus::performEditMenu(const KT_Point& point, const KT_MenuItem& 
         mControl.updateInspector();
         return true;
     case Ctl::kMenuCmdListener:
-        mControl.setListener(argument, ctlMenuDataOf<KT_ParameterPort>(&item));
+        KT_ControlLinks(mControl).setListener(argument, ctlMenuDataOf<KT_ParameterPort>(&item));
         return true;
     case Ctl::kMenuCmdSizeToFit: {
         const auto* graphic = ctlMenuDataOf<const KT_Graphic>(&item);

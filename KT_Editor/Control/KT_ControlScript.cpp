@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Control/KT_ControlScript.h"
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -124,7 +125,7 @@ void KT_ControlScript::appendPropertyLines(std::string& out)
     if (mControl.mPrototype != nullptr)
         appendf(out, "\nPROPERTY control='%s' name='prototype' id='0' value='%s'",
             mControl.getName(), mControl.mPrototype->getName());
-    for (int32_t i = 0; i < mControl.getNumListenerPorts(); ++i) {
+    for (int32_t i = 0; i < KT_ControlLinks(mControl).getNumListenerPorts(); ++i) {
         const KT_ParameterPort* link = mControl.mListenerLinks[size_t(i)];
         if (link == nullptr || link->control == nullptr)
             continue;
@@ -226,7 +227,7 @@ void KT_ControlScript::setProperty(const char* name, int32_t id, const char* val
             ? findControlByName(mControl.mViewMan->getRootControl(), value)
             : nullptr;
         if (prototype != nullptr) {
-            mControl.setPrototype(prototype);
+            KT_ControlLinks(mControl).setPrototype(prototype);
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "KT_Editor/Control/KT_PlaceholderControl.h"
 
 #include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KantilFrame/Base/KT_Print.h"
 
@@ -284,8 +285,9 @@ void KT_PlaceholderControl::drawBox(KT_Context& context)
         const bool thin = r.h < 20.f;
         const float barHeight = thin ? 1.f : 2.f;
         const KT_Rect track { r.x + 2.f, r.y + r.h - (thin ? 2.f : 4.f), innerW, barHeight };
-        const float lo = getMinValue(0);
-        const float hi = getMaxValue(0);
+        const KT_PortValues values(*this);
+        const float lo = values.getMinValue(0);
+        const float hi = values.getMaxValue(0);
         float share = hi != lo ? (getValue(0) - lo) / (hi - lo) : 0.f;
         share = std::isfinite(share) ? std::clamp(share, 0.f, 1.f) : 0.f;
         context.setColour(kBarTrack);
@@ -304,7 +306,7 @@ void KT_PlaceholderControl::drawBox(KT_Context& context)
     char text[kLineSize];
     if (bound) {
         char value[kLineSize];
-        formatPortValue(0, value, sizeof(value));
+        KT_PortValues(*this).formatPortValue(0, value, sizeof(value));
         // A number cut short would show a different number: a smaller size comes first.
         float size = area.h >= 11.f ? kValueSize : kSmallValueSize;
         context.setFontSize(size);

@@ -1,7 +1,11 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
+#include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -39,21 +43,6 @@ bool isShapedType(int32_t type)
         || type == kPortReference;
 }
 
-bool isWholeType(int32_t type)
-{
-    return type == kPortDiscrete || type == kPortReference;
-}
-
-// Halves away from zero. A value the curve puts on a half (0.625) must not drop to the lower
-// neighbour through a last-bit error, hence the tiny relative nudge.
-double roundToHundredths(double y)
-{
-    if (!std::isfinite(y))
-        return y;
-    const double scaled = std::round(std::fabs(y) * 100.0 * (1.0 + 1e-12));
-    return std::copysign(scaled / 100.0, y);
-}
-
 } // namespace
 
 KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
@@ -62,7 +51,7 @@ KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, const KT_Rect& bounds)
 {
     mFlags |= kObjControl;
     // A new control ends a running typed entry.
-    gTyping = false;
+    KT_TypedValueEntry::end();
     char name[32];
     KT_STD::sprintv(name, "Control %d", getObjectId());
     setName(name);
@@ -76,7 +65,7 @@ KT_ViewControl::KT_ViewControl(KT_ViewMan* viewMan, int32_t numPorts)
 
 KT_ViewControl::~KT_ViewControl()
 {
-    releaseLinks();
+    KT_ControlLinks(*this).release();
     // The view interface's rows must not keep a port of a deleted control.
     for (int32_t i = 0; i < getNumPorts(); ++i)
         disconnectParameterPort(i);
@@ -118,20 +107,6 @@ const KT_PortDefinition* KT_ViewControl::getPortDefinition(int32_t index) const
 {
     const KT_ParameterPort* port = getPort(index);
     return port != nullptr ? port->definition : nullptr;
-}
-
-KT_ParameterPort* KT_ViewControl::findPort(const char* name) const
-{
-    if (name == nullptr)
-        return nullptr;
-    for (const auto& port : mPorts) {
-        // A port without a definition is written with an empty name: it reads back by it.
-        if (port->definition == nullptr
-                ? name[0] == '\0'
-                : std::strncmp(port->definition->name, name, sizeof(port->definition->name)) == 0)
-            return port.get();
-    }
-    return nullptr;
 }
 
 KT_View_Interface* KT_ViewControl::viewInterface() const
@@ -196,7 +171,7 @@ bool KT_ViewControl::connectParameterPort(int32_t index, const ParameterInfo* re
     for (int32_t i = 0; i < index && !earlierBound; ++i)
         earlierBound = getPort(i)->isBound();
     if (!earlierBound)
-        setLabelText(record->longName);
+        KT_ControlLabel(*this).setLabelText(record->longName);
     return true;
 }
 
@@ -233,7 +208,7 @@ void KT_ViewControl::disconnectParameterPort(int32_t index)
 bool KT_ViewControl::connectParameter(
     const char* portName, const char* module, const char* parameter, const char* formatter)
 {
-    KT_ParameterPort* port = findPort(portName);
+    KT_ParameterPort* port = KT_PortValues(*this).findPort(portName);
     if (port == nullptr) {
         KT_STD::debugPrint("KT_ViewControl::connectParameter wrong port!");
         return false;
@@ -259,43 +234,6 @@ bool KT_ViewControl::connectParameter(
 
 // ---- values ------------------------------------------------------------------------------------
 
-float KT_ViewControl::applyValueCurve(int32_t portNumber, bool forward, float x) const
-{
-    const KT_ParameterPort* port = getPort(portNumber);
-    KT_View_Interface* vi = viewInterface();
-    if (port == nullptr || !port->isBound() || vi == nullptr)
-        return x;
-    const ParameterInfo* record = vi->getParameterInfo(*port->parameter, false);
-    if (record == nullptr)
-        return x;
-    const double lo = record->minValue;
-    const double hi = record->maxValue;
-    const double c = record->reserved0;
-    const double m = std::fabs(c);
-    double e = hi == lo ? 0.0 : (double(x) - lo) / (hi - lo);
-    if (hi != lo && !(m == 0.0 || m == 1.0 || m == 0.5)) {
-        const double k = forward ? m : 1.0 - m;
-        const double f = 1.0 - 1.0 / k;
-        double shaped = 0.5;
-        if (c >= 0.0) {
-            shaped = e / (f * (e - 1.0) + e);
-        } else if (e > 0.5) {
-            const double g = 2.0 * e - 1.0;
-            shaped = 0.5 * g / (f * (g - 1.0) + g) + 0.5;
-        } else {
-            const double g = 1.0 - 2.0 * e;
-            shaped = g == 0.0 ? 0.5 : 0.5 * (1.0 - g / (f * (g - 1.0) + g));
-        }
-        // Factors beyond 1 put a pole inside the range: there the value stays linear.
-        if (std::isfinite(shaped))
-            e = shaped;
-    }
-    double y = hi == lo ? lo : lo + (hi - lo) * e;
-    if (isWholeType(record->type & 0xFF))
-        y = std::floor(y + 0.5);
-    return float(roundToHundredths(y));
-}
-
 void KT_ViewControl::changeParameterValue(int32_t portNumber, const void* value)
 {
     KT_ParameterPort* port = getPort(portNumber);
@@ -310,7 +248,7 @@ void KT_ViewControl::changeParameterValue(int32_t portNumber, const void* value)
         return;
     }
     const float x = *static_cast<const float*>(value);
-    const float y = applyValueCurve(portNumber, true, x);
+    const float y = KT_PortValues(*this).applyValueCurve(portNumber, true, x);
     PortState& state = mPortStates[size_t(portNumber)];
     state.echoPending = true;
     state.sentValue = y;
@@ -337,7 +275,7 @@ void KT_ViewControl::setParameterValue(int32_t portNumber, const void* value)
             // Our own value coming back: the control stays where the gesture put it.
             port->value = state.gestureValue;
         } else {
-            port->value = applyValueCurve(portNumber, false, v);
+            port->value = KT_PortValues(*this).applyValueCurve(portNumber, false, v);
             state.echoPending = false;
         }
     }
@@ -375,23 +313,7 @@ void KT_ViewControl::updateInfoLine(int32_t portNumber, const void* value)
     char text[KT_ValueToStringObject::kTextSize] = {};
     port->valueToString->formatValue(viewMan, record, &number, text, sizeof(text));
     text[sizeof(text) - 1] = '\0';
-    postValueInfo(viewMan, vi, *record, text);
-}
-
-void KT_ViewControl::postValueInfo(
-    KT_ViewMan* viewMan, KT_View_Interface* vi, const ParameterInfo& record, const char* text)
-{
-    if (viewMan != nullptr) {
-        if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
-            line->owner = vi != nullptr ? vi->getModuleInfo(record.moduleID) : nullptr;
-            KT_copyBounded(line->label, sizeof(line->label), record.longName);
-            KT_copyBounded(line->text, sizeof(line->text), text);
-            viewMan->postInfoLine(0, true);
-        }
-    }
-    mInfoText.assign(record.longName, strnlen(record.longName, sizeof(record.longName)));
-    mInfoText += ": ";
-    mInfoText += text;
+    KT_PortValues::postValueInfo(*this, viewMan, vi, *record, text);
 }
 
 float KT_ViewControl::getValue(int32_t portNumber) const
@@ -403,30 +325,6 @@ float KT_ViewControl::getValue(int32_t portNumber) const
         return 0.f;
     }
     return port->value;
-}
-
-float KT_ViewControl::getMinValue(int32_t portNumber) const
-{
-    const KT_ParameterPort* port = getPort(portNumber);
-    if (port == nullptr) {
-        KT_STD::debugPrint(
-            "KT_ViewControl::getMinValue( %d ) exceeds port in %s", portNumber, getName());
-        return 0.f;
-    }
-    const ParameterInfo* record = port->isBound() ? getParamInfo(portNumber) : nullptr;
-    return record != nullptr ? record->minValue : 0.f;
-}
-
-float KT_ViewControl::getMaxValue(int32_t portNumber) const
-{
-    const KT_ParameterPort* port = getPort(portNumber);
-    if (port == nullptr) {
-        KT_STD::debugPrint(
-            "KT_ViewControl::getMaxValue( %d ) exceeds port in %s", portNumber, getName());
-        return 0.f;
-    }
-    const ParameterInfo* record = port->isBound() ? getParamInfo(portNumber) : nullptr;
-    return record != nullptr ? record->maxValue : 1.f;
 }
 
 const ParameterInfo* KT_ViewControl::getParamInfo(int32_t portNumber) const
@@ -441,46 +339,6 @@ const ParameterInfo* KT_ViewControl::getParamInfo(int32_t portNumber) const
     if (!port->isBound() || vi == nullptr)
         return nullptr;
     return vi->getParameterInfo(*port->parameter, false);
-}
-
-const void* KT_ViewControl::getPortData(int32_t portNumber) const
-{
-    return portNumber >= 0 && portNumber < getNumPorts() ? mPortStates[size_t(portNumber)].data
-                                                         : nullptr;
-}
-
-void KT_ViewControl::formatPortValue(int32_t portNumber, char* text, size_t size) const
-{
-    if (text == nullptr || size == 0)
-        return;
-    text[0] = '\0';
-    const KT_ParameterPort* port = getPort(portNumber);
-    if (port == nullptr || !port->isBound())
-        return;
-    const ParameterInfo* record = getParamInfo(portNumber);
-    if (record == nullptr)
-        return;
-    KT_ViewMan* viewMan = editorViewMan();
-    KT_ValueToStringObject* formatter = port->valueToString;
-    const float value = port->value;
-    if (formatter == nullptr && (record->type & 0xFF) == kPortDiscrete) {
-        // A switch without a formatter of its own shows its value list's text (LP, HP).
-        if (KT_View_Interface* vi = viewInterface()) {
-            vi->getParameterText(*port->parameter, &value, text, size);
-            text[size - 1] = '\0';
-            return;
-        }
-    }
-    if (formatter == nullptr && viewMan != nullptr)
-        formatter = viewMan->findValueToString("generic");
-    if (formatter != nullptr) {
-        formatter->formatValue(viewMan, record, &value, text, size);
-        text[size - 1] = '\0';
-    } else if (isWholeType(record->type & 0xFF)) {
-        KT_STD::sprintv(text, size, "%d", KT_View_Interface::wholeOf(value));
-    } else {
-        KT_STD::sprintv(text, size, "%.2f", double(value));
-    }
 }
 
 // ---- geometry and tree -------------------------------------------------------------------------
@@ -501,59 +359,6 @@ void KT_ViewControl::addChildControl(KT_ViewControl* child, uint32_t layerMask, 
     if (mViewMan != nullptr)
         mViewMan->addControl(child, this);
     child->setLayerVisible(mVisible, kAllLayers, false);
-}
-
-KT_ViewControl* KT_ViewControl::createLabel(int32_t placementCode)
-{
-    if (mLabel != nullptr) {
-        KT_Rect placed = mLabel->getBounds();
-        placed.alignTo(mBounds, placementCode);
-        mLabel->setBounds(placed);
-        return mLabel;
-    }
-    if (mViewMan == nullptr)
-        return nullptr;
-    KT_ViewControl* label = mViewMan->createControl("Label", nullptr);
-    if (label == nullptr)
-        return nullptr;
-    label->setText(getName());
-    KT_Rect placed = label->mBounds;
-    placed.alignTo(mBounds, placementCode);
-    label->mBounds = placed;
-    addChildControl(label, mLayerMask, false);
-    label->setEditFlag(isInEditMode());
-    label->setLayerVisible(true, kAllLayers, false);
-    mLabel = label;
-    return label;
-}
-
-KT_ViewControl* KT_ViewControl::labelControl() const
-{
-    if (mLabel != nullptr)
-        return mLabel;
-    // A control read from a skin has its label as a child of type "Label".
-    for (KT_Tree* node = getFirstChild(); node != nullptr; node = node->getNextSibling()) {
-        auto* child = dynamic_cast<KT_ViewControl*>(node);
-        const KT_ControlTypeInfo* type = child != nullptr ? child->getTypeName() : nullptr;
-        if (type != nullptr && std::strcmp(type->typeName, "Label") == 0)
-            return child;
-    }
-    return nullptr;
-}
-
-void KT_ViewControl::setLabelText(const char* text)
-{
-    KT_ViewControl* label = labelControl();
-    if (label == nullptr)
-        return;
-    label->setText(text);
-    label->redrawSelf();
-}
-
-const char* KT_ViewControl::getLabelText() const
-{
-    const KT_ViewControl* label = labelControl();
-    return label != nullptr ? label->getText().c_str() : "";
 }
 
 // ---- layers, flags, visibility -----------------------------------------------------------------

@@ -9,10 +9,12 @@
  * (`changeParameterValue`) shapes its value through the value curve and sends the shaped value;
  * a value from outside (`setParameterValue`: the engine, the host, a preset) goes through the
  * inverse curve. While the value coming back equals what the port last sent, the port stays
- * where the gesture put it. Curve factors 0, 0.5 and ±1 are linear.
+ * where the gesture put it. The value curve, the ranges and the texts the ports show are
+ * `KT_PortValues`'s.
  *
  * A control has named colour and graphic slots and listener ports (links to another control's
- * port) by its class's tables, and writes itself as skin-script lines (the CONTROL line with its
+ * port, kept with its prototype link by `KT_ControlLinks`) by its class's tables, and a name
+ * label (`KT_ControlLabel`). It writes itself as skin-script lines (the CONTROL line with its
  * slots and PARAMETER lines, then its prototype, LISTENER and PROPERTY lines) and reads its own
  * PROPERTY lines back (`setProperty`); `KT_ControlScript` makes and reads those lines.
  *
@@ -25,8 +27,8 @@
  * bound parameter (the host records it as automation) and add a parameter or state undo record to
  * the view manager's pending group around the control's own `mouseDown`, `mouseDrag`, `mouseUp`; in
  * edit mode `KT_ControlEditing` moves and resizes the selected controls with bounds undo records.
- * The base `keyDown` is typed value entry: digits and '.' then Return set port 0's parameter; '+'
- * and '-' step it. A control that takes input overrides the own handlers (and sets
+ * The gesture and its records are `KT_ControlGesture`'s. The base `keyDown` is typed value entry
+ * (`KT_TypedValueEntry`). A control that takes input overrides the own handlers (and sets
  * `mWantsWheelUndo` when its wheel steps change values).
  *
  * Thread contract: UI thread only.
@@ -123,15 +125,13 @@ public:
     /** The actions this control offers to buttons; none in the base. */
     virtual View_AbstractButtonActionProvider* getButtonActionProvider() { return nullptr; }
 
-    // ---- ports ------------------------------------------------------------------------------
+    // ---- ports (what they show: `KT_PortValues`) ----------------------------------------------
     int32_t getNumPorts() const { return int32_t(mPorts.size()); }
     /** The port record, or null outside 0 to count - 1. */
     KT_ParameterPort* getPort(int32_t index) const;
     /** Whether port `index` exists and follows a parameter. */
     bool isPortBound(int32_t index) const;
     const KT_PortDefinition* getPortDefinition(int32_t index) const;
-    /** The port whose definition is named `name`, or null. */
-    KT_ParameterPort* findPort(const char* name) const;
 
     /**
      * Binds port `index` to the parameter `record` (its `ParamID` is the full index) through the
@@ -162,25 +162,11 @@ public:
     virtual void sendParameterValue(int32_t portNumber, const void* value);
     /** Shows the bound parameter's long name and value text in the view manager's info line 0. */
     virtual void updateInfoLine(int32_t portNumber, const void* value);
-    /** The value curve of the port's parameter: forward (control to parameter) or backward;
-     *  rounded to whole numbers for discrete and reference parameters, to 0.01 otherwise. A free
-     *  port answers x. */
-    virtual float applyValueCurve(int32_t portNumber, bool forward, float x) const;
 
     /** The port's value; 0 (logged) outside the ports. */
     float getValue(int32_t portNumber) const;
-    /** The bound parameter's range; 0 and 1 for a free port; 0 (logged) outside the ports. */
-    float getMinValue(int32_t portNumber) const;
-    float getMaxValue(int32_t portNumber) const;
     /** The bound record, or null. */
     const ParameterInfo* getParamInfo(int32_t portNumber) const;
-    /** The data pointer last stored on a data port (null otherwise). */
-    const void* getPortData(int32_t portNumber) const;
-    /** The port's value as its formatter writes it (the "generic" rules without one); bounded,
-     *  cut at `size`. Empty for a free port. */
-    void formatPortValue(int32_t portNumber, char* text, size_t size) const;
-    /** The text of the last `updateInfoLine`: "<long name>: <value text>". */
-    const std::string& getInfoText() const { return mInfoText; }
 
     // ---- geometry and tree (moves, sizes and searches: KT_ViewControlGeometry.cpp) ---------
     // Bounds are absolute editor coordinates, a child's too: moving a parent moves its children
@@ -219,7 +205,7 @@ public:
      */
     KT_Rect getVisibleBounds() const;
 
-    // ---- hit testing and searches (KT_ViewControlGeometry.cpp) ------------------------------
+    // ---- hit testing (KT_ViewControlGeometry.cpp; the other searches: `KT_ControlSearch`) -----
     /**
      * The control under `point` among this control, its subtree and its later siblings (later
      * siblings lie on top and are asked first); null when none. Inside means edges inclusive.
@@ -231,13 +217,6 @@ public:
      */
     virtual KT_ViewControl* getControlInPoint(
         const KT_Point& point, bool relative, KT_ViewControl* candidate);
-    /** Among the earlier siblings (nearest first), the first shown one holding the point. */
-    KT_ViewControl* getControlBelow(const KT_Point& point) const;
-    /** Appends this control, its subtree and its later siblings whose type name is `typeName`.
-     */
-    void findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list);
-    /** The nearest parent of type "Rack"; null at a parent without type record. */
-    KT_ViewControl* findParentRack() const;
 
     // ---- tree ----------------------------------------------------------------------------
     /** Attaches a child: with `relative` its bounds were relative to this control and become
@@ -247,14 +226,6 @@ public:
     virtual bool isContainer() const { return mIsContainer; }
     /** The parent control, or null. */
     KT_ViewControl* getParentControl() const;
-    /** Makes a "Label" child carrying the control's name, placed by the placement code (0 to
-     *  35: horizontal code / 6, vertical code % 6), edit flag set, shown. Null when the view
-     *  manager has no "Label" type. */
-    virtual KT_ViewControl* createLabel(int32_t placementCode);
-    /** The control's name label: the one `createLabel` made, else its first "Label" child. */
-    KT_ViewControl* labelControl() const;
-    virtual void setLabelText(const char* text);
-    virtual const char* getLabelText() const;
     /** The text a label shows (a "Label" keeps its own; others: empty). */
     virtual void setText(const char* text) { mText = text != nullptr ? text : ""; }
     const std::string& getText() const { return mText; }
@@ -271,7 +242,7 @@ public:
     /** Font controls pass their font on to a copy; the base does nothing. */
     virtual void setupFont(KT_ViewControl* copy) { }
 
-    // ---- colour and graphic slots, listener ports, prototype ---------------------------------
+    // ---- colour and graphic slots (listener ports and prototype: `KT_ControlLinks`) ----------
     int32_t getNumColourSlots() const { return int32_t(mColours.size()); }
     /** Slot n's name, colour or graphic; null when n is not below the count. */
     const char* getColourSlotName(int32_t n) const;
@@ -286,24 +257,8 @@ public:
      *  redraws. An index outside the slots is logged and changes nothing. */
     virtual void setGraphic(KT_Graphic* graphic, int32_t n);
 
-    int32_t getNumListenerPorts() const { return int32_t(mListenerLinks.size()); }
-    /** The class table entry of listener port i, or null. */
-    const KT_PortDefinition* getListenerPort(int32_t i) const;
-    /** The listener port of that name, or -1. */
-    int32_t findListenerPort(const char* name) const;
-    /** The other control's port listener port i follows, or null. */
-    KT_ParameterPort* getListenerLink(int32_t i) const;
-    /** Links listener port i to `link` (null frees it); the old and new source ports count their
-     *  listeners down and up. */
-    virtual void setListener(int32_t i, KT_ParameterPort* link);
-    /** The listener count of port i, up or down by one (never below 0). */
-    virtual void countListener(int32_t portIndex, bool up);
-    /** A value of the port listener port i follows; the base does nothing. */
+    /** A value of the port listener port i follows (`KT_ControlLinks`); the base does nothing. */
     virtual void listenerValueChanged(int32_t listenerPort, const void* value) { }
-
-    KT_ViewControl* getPrototype() const { return mPrototype; }
-    /** The control whose look this one follows (itself is refused: none). */
-    void setPrototype(KT_ViewControl* prototype);
 
     // ---- skin script hooks (written and read by `KT_ControlScript`) -------------------------
     // A type with lines of its own overrides these and adds to the base lines, which are
@@ -341,9 +296,7 @@ public:
     virtual void handleDoubleClick(const KT_Point& point, uint32_t modifiers);
     /** The own `keyDown` when enabled, else false. */
     virtual bool handleKeyDown(int32_t key, uint32_t modifiers);
-    /** Typed value entry into port 0 (discrete or continuous without `KT_PF_NoKeyStep`): '.' and
-     *  digits gather (at most 10), Return (3 or 13) sets the value clamped to the range, '+' and
-     *  '-' step by 1 (10 with control, 0.01 with shift on a continuous one). True when taken. */
+    /** The base is typed value entry into port 0 (`KT_TypedValueEntry`); true when taken. */
     virtual bool keyDown(int32_t key, uint32_t modifiers);
     /** The base passes the step to the parent control. */
     virtual void mouseWheel(int32_t delta, uint32_t modifiers);
@@ -402,14 +355,9 @@ public:
     }
 
     bool isDisposed() const { return (mControlFlags & kCtlDisposed) != 0; }
-    /** The current value of port 0's parameter from the view interface (a float), or null. */
-    const float* getParameterValue(int32_t portNumber) const;
     void setEnabled(bool enabled) { mEnabled = enabled; }
     bool isGestureActive() const { return mGestureActive; }
     bool isWheelActive() const { return mWheelActive; }
-    /** The typed text of the running entry (shared by every control of the process). */
-    static const char* typedText() { return gTypedText; }
-    static bool isTyping() { return gTyping; }
 
     /** The edge bits of an edit-mode resize drag (the low 16 bits of the flags word). */
     enum EditDrag : uint32_t {
@@ -610,24 +558,13 @@ protected:
     /** The view manager of the editor the control shows in: its own, else its view
      *  interface's (a control bound through a given view interface); null without either. */
     KT_ViewMan* editorViewMan() const;
-    /** Info line 0 (when `viewMan` has one) shows `record`'s module, long name and `text`; the
-     *  info text becomes "<long name>: <text>". */
-    void postValueInfo(
-        KT_ViewMan* viewMan, KT_View_Interface* vi, const ParameterInfo& record, const char* text);
     /** This control's own answer to `getControlInPoint` (its later siblings already asked): the
      *  control or one of its subtree, the candidate handed in, or null. */
     virtual KT_ViewControl* hitTest(
         const KT_Point& point, bool relative, KT_ViewControl* candidate);
-    /** The candidate this control hands to its next sibling when asked with `candidate`. */
-    KT_ViewControl* handOnCandidate(const KT_Point& point, KT_ViewControl* candidate);
-    /** The control's place in the view manager's priority list; -1 when not listed. */
-    int32_t priorityOrder(const KT_ViewControl* control) const;
     /** Moves the control and its subtree by dx, dy without redrawing (their bounds are kept
      *  absolute, so a subtree attached relative moves as a whole). */
     void offsetTree(float dx, float dy);
-    /** Before the control goes: its followers and listeners let go of it (message 34), and it
-     *  lets go of its own prototype and listener sources. */
-    void releaseLinks();
 
     struct PortState {
         const void* data = nullptr;
@@ -673,24 +610,18 @@ protected:
     bool mWheelActive = false;
     /** Set by controls whose wheel steps change values: a run of steps is one gesture. */
     bool mWantsWheelUndo = false;
-    /** Typed value entry, shared by every control (one keyboard). */
-    static char gTypedText[16];
-    static bool gTyping;
-
-    /** Opens (true) or closes the edit state of the automatable bound ports: a change made
-        outside the control's own press (a cable dropped on it) frames itself with it. */
-    void setEditStates(bool editing);
 
 private:
     friend class KT_ControlMenus;
     friend class KT_ControlScript;
     friend class KT_ControlInspector;
     friend class KT_ControlEditing;
-
-    /** One record per bound port, named `name` ("preset" for a state parameter). */
-    void pushParameterUndo(const char* name, bool stateRecords);
-    /** Sets port 0 to `value` and takes the key. */
-    bool applyTypedValue(const ParameterInfo& record, float value);
+    friend class KT_ControlGesture;
+    friend class KT_ControlLabel;
+    friend class KT_ControlLinks;
+    friend class KT_ControlSearch;
+    friend class KT_PortValues;
+    friend class KT_TypedValueEntry;
 };
 
 /** The first control of the sibling chain from `node` on (GUI trees may hold other nodes), or

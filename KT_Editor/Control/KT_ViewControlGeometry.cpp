@@ -1,10 +1,12 @@
 // The control base's geometry: moves, resizes, scales and alignments of controls with their
 // subtrees (and, in edit mode, along the selection chain), the bounds a control shows and edits,
-// and the searches that find the control under a point or in a rectangle.
+// and the hit test that finds the control under a point (its priority rule and the other searches
+// are `KT_ControlSearch`'s; the rubber-band search is `KT_ControlEditing`'s).
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 
@@ -151,33 +153,12 @@ KT_ViewControl* KT_ViewControl::getControlInPoint(
     for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
         chain.push_back(c);
         candidates.push_back(handed);
-        handed = c->handOnCandidate(point, handed);
+        handed = KT_ControlSearch(*c).handOnCandidate(point, handed);
     }
     for (size_t i = chain.size(); i-- > 0;)
         if (KT_ViewControl* hit = chain[i]->hitTest(point, relative, candidates[i]))
             return hit;
     return nullptr;
-}
-
-int32_t KT_ViewControl::priorityOrder(const KT_ViewControl* control) const
-{
-    return mViewMan != nullptr && control != nullptr
-        ? mViewMan->getPriorityIndex(const_cast<KT_ViewControl*>(control))
-        : -1;
-}
-
-KT_ViewControl* KT_ViewControl::handOnCandidate(const KT_Point& point, KT_ViewControl* candidate)
-{
-    if (!isVisible() || !mBounds.contains(point))
-        return candidate;
-    const int32_t p = mPriority;
-    const int32_t f = candidate != nullptr ? candidate->mPriority : 0;
-    if (p != 0 && f >= p) {
-        if (f == p && priorityOrder(candidate) < priorityOrder(this))
-            return this;
-        return candidate;
-    }
-    return this;
 }
 
 KT_ViewControl* KT_ViewControl::hitTest(
@@ -193,8 +174,9 @@ KT_ViewControl* KT_ViewControl::hitTest(
         return nullptr;
     const int32_t p = mPriority;
     const int32_t f = candidate != nullptr ? candidate->mPriority : 0;
+    const KT_ControlSearch search(*this);
     if (!isInEditMode() && p != 0 && f >= p
-        && !(f == p && priorityOrder(candidate) < priorityOrder(this)))
+        && !(f == p && search.priorityOrder(candidate) < search.priorityOrder(this)))
         return nullptr;
 
     KT_ViewControl* found = nullptr;
@@ -205,47 +187,9 @@ KT_ViewControl* KT_ViewControl::hitTest(
         const KT_ViewControl* parent = getParentControl();
         if (parent != nullptr && candidate != nullptr) {
             const int32_t q = parent->mPriority;
-            if (q < f || (q == f && priorityOrder(parent) < priorityOrder(candidate)))
+            if (q < f || (q == f && search.priorityOrder(parent) < search.priorityOrder(candidate)))
                 found = candidate;
         }
     }
     return inside && found == nullptr ? this : found;
-}
-
-KT_ViewControl* KT_ViewControl::getControlBelow(const KT_Point& point) const
-{
-    for (KT_Tree* node = getPrevSibling(); node != nullptr; node = node->getPrevSibling()) {
-        auto* control = dynamic_cast<KT_ViewControl*>(node);
-        if (control != nullptr && control->isVisible() && control->mBounds.contains(point))
-            return control;
-    }
-    return nullptr;
-}
-
-// ---- searches ----------------------------------------------------------------------------------
-
-void KT_ViewControl::findControlsByType(const char* typeName, std::vector<KT_ViewControl*>& list)
-{
-    if (typeName == nullptr)
-        return;
-    for (KT_ViewControl* c = this; c != nullptr; c = nextControlAfter(c)) {
-        const KT_ControlTypeInfo* type = c->getTypeName();
-        if (type != nullptr && std::strncmp(type->typeName, typeName, sizeof(type->typeName)) == 0)
-            list.push_back(c);
-        if (KT_ViewControl* child = firstControlFrom(c->getFirstChild()))
-            child->findControlsByType(typeName, list);
-    }
-}
-
-KT_ViewControl* KT_ViewControl::findParentRack() const
-{
-    for (KT_ViewControl* parent = getParentControl(); parent != nullptr;
-         parent = parent->getParentControl()) {
-        const KT_ControlTypeInfo* type = parent->getTypeName();
-        if (type == nullptr)
-            return nullptr;
-        if (std::strncmp(type->typeName, "Rack", sizeof(type->typeName)) == 0)
-            return parent;
-    }
-    return nullptr;
 }

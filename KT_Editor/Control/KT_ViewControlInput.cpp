@@ -1,11 +1,14 @@
 // The control base's input: the wrappers the view manager calls for presses, drags, releases,
 // wheel runs and keys (edit gestures and undo records around the control's own handlers in play
-// mode; in edit mode `KT_ControlEditing` moves and resizes the selection), typed value entry, and
-// the undo records (the view manager keeps their groups, KT_ViewManUndo.cpp).
+// mode, by `KT_ControlGesture`; in edit mode `KT_ControlEditing` moves and resizes the selection),
+// and the undo records (the view manager keeps their groups, KT_ViewManUndo.cpp). Typed value entry
+// is `KT_TypedValueEntry`'s.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlGesture.h"
+#include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -20,23 +23,8 @@
 
 namespace {
 
-/** A parameter whose gestures record the whole instrument state (a preset selector). */
-constexpr int32_t kCtlInStateUndoFlag = KT_PF_StateGesture;
-/** A parameter whose gestures record nothing. */
-constexpr int32_t kCtlInNoUndoFlag = KT_PF_NoUndo;
-/** Modifier bits of presses and keys. */
-constexpr uint32_t kCtlInShift = 1;
-constexpr uint32_t kCtlInControl = 4;
-/** Typed characters kept at most. */
-constexpr size_t kCtlInMaxTyped = 10;
 /** The message that asks a container to show the layer of a child (after undo). */
 constexpr int32_t kCtlInMsgShowChild = 92;
-
-bool ctlInRecordsValue(int32_t type)
-{
-    return type == kPortDiscrete || type == kPortContinuous || type == kPortXY
-        || type == kPortComplex || type == kPortReference;
-}
 
 bool ctlInIsFloatType(int32_t type)
 {
@@ -59,9 +47,6 @@ size_t ctlInDataSize(const ParameterInfo& record)
 }
 
 } // namespace
-
-char KT_ViewControl::gTypedText[16] = {};
-bool KT_ViewControl::gTyping = false;
 
 // ---- undo records -------------------------------------------------------------------------------
 
@@ -416,46 +401,9 @@ bool KT_ViewControl_StateUndo::refersTo(const KT_ViewControl* subtree) const
 
 // ---- presses, drags, releases -------------------------------------------------------------------
 
-void KT_ViewControl::setEditStates(bool editing)
-{
-    KT_View_Interface* vi = viewInterface();
-    if (vi == nullptr)
-        return;
-    for (int32_t i = 0; i < getNumPorts(); ++i) {
-        if (!getPort(i)->isBound())
-            continue;
-        const ParameterInfo* record = getParamInfo(i);
-        if (record != nullptr && (record->flags & KT_PF_Automatable) != 0)
-            vi->setParameterEditState(record->ParamID, editing);
-    }
-}
-
-void KT_ViewControl::pushParameterUndo(const char* name, bool stateRecords)
-{
-    KT_ViewMan* viewMan = editorViewMan();
-    KT_View_Interface* vi = viewInterface();
-    if (viewMan == nullptr || vi == nullptr)
-        return;
-    for (int32_t i = 0; i < getNumPorts(); ++i) {
-        if (!getPort(i)->isBound())
-            continue;
-        const ParameterInfo* record = getParamInfo(i);
-        if (record == nullptr)
-            continue;
-        if (stateRecords && (record->flags & kCtlInStateUndoFlag) != 0) {
-            // The whole state covers every later port too.
-            viewMan->addUndoObject(std::make_unique<KT_ViewControl_StateUndo>("preset", vi, this));
-            return;
-        }
-        if ((record->flags & kCtlInNoUndoFlag) == 0 && ctlInRecordsValue(record->type & 0xFF))
-            viewMan->addUndoObject(
-                std::make_unique<KT_ViewControl_ParameterUndo>(name, vi, record, this));
-    }
-}
-
 bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
 {
-    gTyping = false;
+    KT_TypedValueEntry::end();
     mPressPoint = point;
     mPressModifiers = modifiers;
     KT_ViewMan* viewMan = editorViewMan();
@@ -467,14 +415,14 @@ bool KT_ViewControl::handleMouseDown(const KT_Point& point, uint32_t modifiers)
     if (viewMan == nullptr)
         return false;
     mGestureActive = true;
-    setEditStates(true);
-    pushParameterUndo("Change Parameter", true);
+    KT_ControlGesture(*this).setEditStates(true);
+    KT_ControlGesture(*this).pushParameterUndo("Change Parameter", true);
     if (!mEnabled)
         return true;
     if (mouseDown(point, modifiers))
         return true;
     viewMan->commitUndo();
-    setEditStates(false);
+    KT_ControlGesture(*this).setEditStates(false);
     mGestureActive = false;
     return false;
 }
@@ -498,7 +446,7 @@ void KT_ViewControl::handleMouseUp(const KT_Point& point, uint32_t modifiers)
     if (mEnabled)
         mouseUp(point, modifiers);
     if (mGestureActive)
-        setEditStates(false);
+        KT_ControlGesture(*this).setEditStates(false);
     mGestureActive = false;
     if (KT_ViewMan* viewMan = editorViewMan())
         viewMan->commitUndo();
@@ -513,13 +461,13 @@ void KT_ViewControl::handleDoubleClick(const KT_Point& point, uint32_t modifiers
     KT_ViewMan* viewMan = editorViewMan();
     const bool framed = viewMan != nullptr && !mGestureActive && !isInEditMode();
     if (framed) {
-        setEditStates(true);
-        pushParameterUndo("Change Parameter", true);
+        KT_ControlGesture(*this).setEditStates(true);
+        KT_ControlGesture(*this).pushParameterUndo("Change Parameter", true);
     }
     mouseDoubleClick(point, modifiers);
     if (framed) {
         viewMan->commitUndo();
-        setEditStates(false);
+        KT_ControlGesture(*this).setEditStates(false);
     }
 }
 
@@ -541,114 +489,21 @@ void KT_ViewControl::beginWheel()
     mWheelActive = true;
     if (mGestureActive || !mWantsWheelUndo)
         return;
-    setEditStates(true);
-    pushParameterUndo("Wheel Parameter", false);
+    KT_ControlGesture(*this).setEditStates(true);
+    KT_ControlGesture(*this).pushParameterUndo("Wheel Parameter", false);
 }
 
 void KT_ViewControl::endWheel()
 {
     if (mWheelActive && mWantsWheelUndo && !mGestureActive) {
-        setEditStates(false);
+        KT_ControlGesture(*this).setEditStates(false);
         if (KT_ViewMan* viewMan = editorViewMan())
             viewMan->commitUndo();
     }
     mWheelActive = false;
 }
 
-// ---- typed value entry --------------------------------------------------------------------------
-
-const float* KT_ViewControl::getParameterValue(int32_t portNumber) const
-{
-    const ParameterInfo* record
-        = getPort(portNumber) != nullptr ? getParamInfo(portNumber) : nullptr;
-    KT_View_Interface* vi = viewInterface();
-    if (record == nullptr || vi == nullptr || KT_isComplexType(record->type))
-        return nullptr;
-    return static_cast<const float*>(vi->getParameterValuePointer(record->ParamID));
-}
-
-bool KT_ViewControl::applyTypedValue(const ParameterInfo& record, float value)
-{
-    // A typed value is a gesture of its own, so that a host recording automation takes it and
-    // one undo step covers it; inside a drag or wheel run the open gesture already does.
-    const bool ownGesture = !mGestureActive && !mWheelActive;
-    if (ownGesture) {
-        setEditStates(true);
-        pushParameterUndo("Change Parameter", true);
-    }
-    changeParameterValue(0, &value);
-    if (ownGesture) {
-        setEditStates(false);
-        if (KT_ViewMan* viewMan = editorViewMan())
-            viewMan->commitUndo();
-    }
-    return true;
-}
-
 bool KT_ViewControl::keyDown(int32_t key, uint32_t modifiers)
 {
-    if (!gTyping)
-        gTypedText[0] = '\0';
-    gTyping = false;
-    if (getNumPorts() == 0 || !getPort(0)->isBound())
-        return false;
-    const ParameterInfo* record = getParamInfo(0);
-    if (record == nullptr)
-        return false;
-    const int32_t type = record->type & 0xFF;
-    if ((type != kPortDiscrete && type != kPortContinuous)
-        || (record->flags & KT_PF_NoKeyStep) != 0)
-        return false;
-
-    if (key == '+' || key == '-') {
-        const float* current = getParameterValue(0);
-        if (current == nullptr) {
-            if (key == '+')
-                KT_STD::debugPrint("value is NULL");
-            return false;
-        }
-        const float step = type == kPortContinuous && (modifiers & kCtlInShift) != 0 ? 0.01f
-            : (modifiers & kCtlInControl) != 0                                       ? 10.f
-                                                                                     : 1.f;
-        const float value = key == '+' ? std::min(*current + step, record->maxValue)
-                                       : std::max(*current - step, record->minValue);
-        return applyTypedValue(*record, value);
-    }
-    if (key == '.' || (key >= '0' && key <= '9')) {
-        const size_t length = strnlen(gTypedText, sizeof(gTypedText) - 1);
-        if (length < kCtlInMaxTyped) {
-            gTypedText[length] = char(key);
-            gTypedText[length + 1] = '\0';
-        }
-        gTyping = true;
-        if (KT_ViewMan* viewMan = editorViewMan()) {
-            if (KT_InfoLine* line = viewMan->getInfoLine(0)) {
-                line->owner = nullptr;
-                std::snprintf(line->label, sizeof(line->label), "%s", "Number");
-                std::snprintf(line->text, sizeof(line->text), "%s", gTypedText);
-                viewMan->postInfoLine(0, true);
-            }
-        }
-        redrawSelf();
-        return true;
-    }
-    if ((key == 3 || key == 13) && gTypedText[0] != '\0') {
-        float value = 0.f;
-        bool read = false;
-        if (type == kPortDiscrete) {
-            int whole = 0;
-            read = std::sscanf(gTypedText, "%d", &whole) == 1;
-            value = float(whole);
-        } else {
-            read = std::sscanf(gTypedText, "%f", &value) == 1;
-        }
-        gTypedText[0] = '\0';
-        if (!read) {
-            KT_STD::debugPrint("typed value not a number");
-            return false;
-        }
-        return applyTypedValue(*record,
-            std::clamp(value, record->minValue, std::max(record->minValue, record->maxValue)));
-    }
-    return false;
+    return KT_TypedValueEntry(*this).keyDown(key, modifiers);
 }

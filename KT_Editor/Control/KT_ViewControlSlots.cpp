@@ -1,9 +1,10 @@
-// A control's colour and graphic slots, listener links and prototype, the messages it answers,
-// and cloning. The lines it writes and reads are `KT_ControlScript`'s.
+// A control's colour and graphic slots, the messages it answers, and cloning. Its listener links
+// and prototype are `KT_ControlLinks`'s. The lines it writes and reads are `KT_ControlScript`'s.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlScript.h"
 
@@ -96,8 +97,9 @@ void KT_ViewControl::setupSlots(int32_t objectFlags, int32_t numPorts,
     const KT_SlotName* graphicSlotNames, bool wantsTimer)
 {
     setupSlots(objectFlags, numPorts, ports, wantsTimer);
-    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
-        setListener(i, nullptr);
+    KT_ControlLinks links(*this);
+    for (int32_t i = 0; i < links.getNumListenerPorts(); ++i)
+        links.setListener(i, nullptr);
     const int32_t listeners
         = listenerPorts != nullptr ? std::clamp(numListenerPorts, 0, kMaxSlots) : 0;
     mListenerPorts = listenerPorts;
@@ -172,88 +174,13 @@ void KT_ViewControl::setGraphic(KT_Graphic* graphic, int32_t n)
     redrawSelf();
 }
 
-// ---- listener links and prototype
-// ----------------------------------------------------------------
-
-const KT_PortDefinition* KT_ViewControl::getListenerPort(int32_t i) const
-{
-    return i >= 0 && i < getNumListenerPorts() ? &mListenerPorts[i] : nullptr;
-}
-
-int32_t KT_ViewControl::findListenerPort(const char* name) const
-{
-    if (name == nullptr)
-        return -1;
-    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
-        if (std::strncmp(mListenerPorts[i].name, name, sizeof(mListenerPorts[i].name)) == 0)
-            return i;
-    return -1;
-}
-
-KT_ParameterPort* KT_ViewControl::getListenerLink(int32_t i) const
-{
-    return i >= 0 && i < getNumListenerPorts() ? mListenerLinks[size_t(i)] : nullptr;
-}
-
-void KT_ViewControl::setListener(int32_t i, KT_ParameterPort* link)
-{
-    if (i < 0 || i >= getNumListenerPorts())
-        return;
-    KT_ParameterPort*& slot = mListenerLinks[size_t(i)];
-    if (slot != nullptr && slot->control != nullptr)
-        slot->control->countListener(*slot->portNumber, false);
-    slot = link;
-    if (slot != nullptr && slot->control != nullptr)
-        slot->control->countListener(*slot->portNumber, true);
-}
-
-void KT_ViewControl::countListener(int32_t portIndex, bool up)
-{
-    KT_ParameterPort* port = getPort(portIndex);
-    if (port == nullptr)
-        return;
-    port->listenerCount = up ? port->listenerCount + 1 : std::max(port->listenerCount - 1, 0);
-}
-
-void KT_ViewControl::setPrototype(KT_ViewControl* prototype)
-{
-    if (prototype == this) {
-        KT_STD::debugPrint("KT_ViewControl::setPrototype: %s cannot follow itself", getName());
-        prototype = nullptr;
-    }
-    if (mPrototype != nullptr)
-        --mPrototype->mFollowerCount;
-    mPrototype = prototype;
-    if (mPrototype != nullptr)
-        ++mPrototype->mFollowerCount;
-}
-
-void KT_ViewControl::releaseLinks()
-{
-    bool listened = false;
-    for (const auto& port : mPorts)
-        listened = listened || port->listenerCount > 0;
-    if (listened || mFollowerCount > 0)
-        sendMessage(kObjControl, kMsgControlGone, 0, nullptr);
-    for (int32_t i = 0; i < getNumListenerPorts(); ++i)
-        setListener(i, nullptr);
-    setPrototype(nullptr);
-}
-
 void KT_ViewControl::receiveMessage(
     KT_Object* sender, int32_t code, int32_t argument, void* pointer)
 {
     const bool writing = isInEditMode() && (mControlFlags & kCtlDisposed) == 0;
     if (code == kMsgControlGone) {
-        if (auto* gone = dynamic_cast<KT_ViewControl*>(sender); gone != nullptr && gone != this) {
-            if (mPrototype == gone)
-                setPrototype(gone->mPrototype);
-            for (int32_t i = 0; i < getNumListenerPorts(); ++i) {
-                KT_ParameterPort* link = mListenerLinks[size_t(i)];
-                if (link != nullptr && link->control == gone)
-                    setListener(i, nullptr);
-            }
-        }
+        if (const auto* gone = dynamic_cast<const KT_ViewControl*>(sender))
+            KT_ControlLinks(*this).letGoOf(*gone);
     } else if (code == kMsgWriteControlLines && writing) {
         KT_ControlScript(*this).writeControlLines(static_cast<FILE*>(pointer));
     } else if (code == kMsgWriteProperties && writing) {
@@ -302,7 +229,7 @@ KT_ViewControl* KT_ViewControl::clone(
     else
         copy->mLayerMask = mLayerMask;
     copy->mControlFlags = mControlFlags;
-    copy->setPrototype(this);
+    KT_ControlLinks(*copy).setPrototype(this);
     mControlFlags &= ~uint32_t(kCtlSelected);
     copyPropertyValues(*this, *copy);
     // What the property interface does not hold yet: a label's text, the drawing priority and

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -365,7 +366,7 @@ void addOtherModuleControls(KT_ViewMan& viewMan, KT_View_ControlsRegistrar& regi
             continue;
         parent->addChildControl(control, kAllLayers, true);
         if (type->labelCode() != 0)
-            control->createLabel(type->labelCode());
+            KT_ControlLabel(*control).createLabel(type->labelCode());
         control->connectParameterPort(0, info);
         control->setEditFlag(true);
         control->setLayerVisible(true, kAllLayers, true);
@@ -414,7 +415,7 @@ void KT_PageBuilder::createControlsForModule(KT_ViewControl* parent, int32_t mod
                 continue;
             parent->addChildControl(control, kAllLayers, true);
             if (type->labelCode() != 0)
-                control->createLabel(type->labelCode());
+                KT_ControlLabel(*control).createLabel(type->labelCode());
         } else {
             control = prototypes[kind]->clone(false, parent, 0.f, 0.f);
             if (control == nullptr)

@@ -5,6 +5,8 @@
 // and scripts that include one another stop at a fixed depth.
 
 #include "KT_Editor/Control/KT_CompositeView.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
@@ -314,13 +316,13 @@ void readListener(ScriptReader& r)
     KT_ViewControl* source = findNamedControl(r, root, listenTo);
     if (listener == nullptr || source == nullptr)
         return;
-    const int32_t index = listener->findListenerPort(port);
+    const int32_t index = KT_ControlLinks(*listener).findListenerPort(port);
     KT_ParameterPort* sourcePort = findPortByParameterName(*source, extPort);
     // The control's own LISTENER lines name the source port itself: they read back too.
     if (sourcePort == nullptr)
-        sourcePort = source->findPort(extPort);
+        sourcePort = KT_PortValues(*source).findPort(extPort);
     if (index >= 0 && sourcePort != nullptr)
-        listener->setListener(index, sourcePort);
+        KT_ControlLinks(*listener).setListener(index, sourcePort);
 }
 
 void readGrProperty(ScriptReader& r)

@@ -2,6 +2,7 @@
 // links and folders opened by the desktop, the GUI scale and the clipboard.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -306,10 +307,10 @@ bool KT_ViewMan::arraySelection()
 {
     const auto* root = dynamic_cast<const KT_RootView*>(mRootPane);
     KT_ViewControl* head = mSelectionHead;
-    if (root == nullptr || head == nullptr || head->getPrototype() == nullptr)
+    if (root == nullptr || head == nullptr || KT_ControlLinks(*head).getPrototype() == nullptr)
         return false;
     const KT_Rect& at = head->getBounds();
-    const KT_Rect& from = head->getPrototype()->getBounds();
+    const KT_Rect& from = KT_ControlLinks(*head).getPrototype()->getBounds();
     const float dx = at.x - from.x;
     const float dy = at.y - from.y;
     const int32_t n = root->getCloneArray();

@@ -3,6 +3,7 @@
 // mode, with the control on its root pane and menus answered by a script; and a strip frame that
 // keeps which frames were drawn.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -60,7 +61,7 @@ struct ControlTestEditor {
     {
         auto* grey = new KT_NamedColour(&viewMan, "greyC0", 0xC0C0C0FFu);
         viewMan.addColour(grey);
-        KT_ViewControl* label = control.createLabel(23);
+        KT_ViewControl* label = KT_ControlLabel(control).createLabel(23);
         BOOST_REQUIRE(label != nullptr);
         label->setEditFlag(false);
         label->setColour(grey, 1);

@@ -2,6 +2,8 @@
 // (type record, port, container), what a placeholder draws and where, name labels, and copies
 // of a subtree.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/Control/KT_CompositeView.h"
@@ -535,7 +537,7 @@ bool checkPrimitivesValuesAndRanges(
             std::string(control->getName()).rfind(shape ? "ShapeView " : "Palette ", 0)
             == 0);
         BOOST_TEST(control->getNumPorts() == 0);
-        BOOST_TEST(control->getNumListenerPorts() == (shape ? 3 : 0));
+        BOOST_TEST(KT_ControlLinks(*control).getNumListenerPorts() == (shape ? 3 : 0));
         return true;
     }
     if (std::string(e.name) == "GraphicControl" || std::string(e.name) == "NodeView") {
@@ -1159,18 +1161,18 @@ BOOST_AUTO_TEST_CASE(a_name_label_sits_by_its_code_and_keeps_to_its_owner)
         BOOST_REQUIRE(knob != nullptr);
         knob->setBounds({ 100.f, 20.f, 28.f, 28.f });
         knob->setLayerVisible(true, kAllLayers, false);
-        KT_ViewControl* label = knob->createLabel(23);
+        KT_ViewControl* label = KT_ControlLabel(*knob).createLabel(23);
         BOOST_REQUIRE(label != nullptr);
         // Centred under the knob, the label's own width.
         BOOST_TEST(sameBounds(label->getBounds(), { 82.f, 48.f, 64.f, 12.f }));
         BOOST_TEST(label->getParentControl() == knob.get());
         BOOST_TEST(label->isVisible());
-        BOOST_TEST(std::string(knob->getLabelText()) == knob->getName());
+        BOOST_TEST(std::string(KT_ControlLabel(*knob).getLabelText()) == knob->getName());
         BOOST_TEST(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
-        BOOST_TEST(std::string(knob->getLabelText()) == "Cutoff");
+        BOOST_TEST(std::string(KT_ControlLabel(*knob).getLabelText()) == "Cutoff");
 
         // A long name keeps to the label's own bounds.
-        knob->setLabelText("Filter Envelope Amount to Cutoff");
+        KT_ControlLabel(*knob).setLabelText("Filter Envelope Amount to Cutoff");
         KT_AGG_Context context(240, 80);
         context.beginDraw();
         label->draw(context);
@@ -1183,7 +1185,7 @@ BOOST_AUTO_TEST_CASE(a_name_label_sits_by_its_code_and_keeps_to_its_owner)
         // A display's label starts at its left edge.
         std::unique_ptr<KT_ViewControl> display(viewMan.createControl("Display", nullptr));
         display->setBounds({ 10.f, 5.f, 64.f, 12.f });
-        KT_ViewControl* under = display->createLabel(17);
+        KT_ViewControl* under = KT_ControlLabel(*display).createLabel(17);
         BOOST_REQUIRE(under != nullptr);
         BOOST_TEST(sameBounds(under->getBounds(), { 10.f, 17.f, 64.f, 12.f }));
     }
@@ -1210,7 +1212,7 @@ BOOST_AUTO_TEST_CASE(a_container_holds_children_and_a_copy_is_bound_alike)
         KT_ViewControl* knob = viewMan.createControl("Knob", &knobBounds);
         page->addChildControl(knob, kAllLayers, true);
         BOOST_TEST(sameBounds(knob->getBounds(), { 30.f, 40.f, 28.f, 28.f }));
-        knob->createLabel(23);
+        KT_ControlLabel(*knob).createLabel(23);
         BOOST_REQUIRE(knob->connectParameterPort(0, view.getParameterInfo(panel.cutoff, false)));
 
         // A copy bound alike is what a clone with its parameters kept makes.
@@ -1233,7 +1235,7 @@ BOOST_AUTO_TEST_CASE(a_container_holds_children_and_a_copy_is_bound_alike)
         BOOST_TEST(copiedKnob->getRelativeY() == 30.f);
         BOOST_REQUIRE(copiedKnob->getPort(0)->isBound());
         BOOST_TEST(*copiedKnob->getPort(0)->parameter == panel.cutoff);
-        BOOST_TEST(std::string(copiedKnob->getLabelText()) == "Cutoff");
+        BOOST_TEST(std::string(KT_ControlLabel(*copiedKnob).getLabelText()) == "Cutoff");
         BOOST_REQUIRE(copiedKnob->countChildren() == 1);
         auto* copiedLabel = dynamic_cast<KT_ViewControl*>(copiedKnob->getFirstChild());
         BOOST_TEST(copiedLabel->getRelativeX() == -18.f);

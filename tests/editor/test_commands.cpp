@@ -3,6 +3,7 @@
 // of a selection, the GUI scale asking the host for the new size, the in-process clipboard, the
 // graphics gamma preference and the highlighting of layers by name.
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
@@ -589,8 +590,8 @@ BOOST_AUTO_TEST_CASE(the_array_repeats_the_offset_from_the_prototype_count_minus
                 int n = 0;
                 for (KT_Tree* node = root->getFirstChild(); node != nullptr;
                      node = node->getNextSibling()) {
-                    const auto* control = dynamic_cast<const KT_ViewControl*>(node);
-                    const bool copy = control != nullptr && control->getPrototype() != nullptr;
+                    auto* control = dynamic_cast<KT_ViewControl*>(node);
+                    const bool copy = control != nullptr && KT_ControlLinks(*control).getPrototype() != nullptr;
                     n += control == prototype || copy ? 1 : 0;
                 }
                 return n;
@@ -608,11 +609,11 @@ BOOST_AUTO_TEST_CASE(the_array_repeats_the_offset_from_the_prototype_count_minus
             if (c.added > 0)
                 BOOST_CHECK(editor.viewMan.getTrackedControl() == last);
             int steps = 0;
-            for (KT_ViewControl* at = last; at != head && at != nullptr; at = at->getPrototype())
+            for (KT_ViewControl* at = last; at != head && at != nullptr; at = KT_ControlLinks(*at).getPrototype())
                 ++steps;
             BOOST_CHECK_EQUAL(steps, c.added);
             KT_ViewControl* at = last;
-            for (int k = c.added; k >= 0 && at != nullptr; --k, at = at->getPrototype()) {
+            for (int k = c.added; k >= 0 && at != nullptr; --k, at = KT_ControlLinks(*at).getPrototype()) {
                 BOOST_TEST_CONTEXT("copy " << k)
                 {
                     BOOST_CHECK_EQUAL(at->getBounds().x, 50.f + 30.f * float(k));

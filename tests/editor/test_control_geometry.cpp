@@ -3,8 +3,10 @@
 // and hiding by layer, moves, resizes and scales of subtrees (and along the selection), the
 // bounds a control shows, and the searches for the control under a point or in a rectangle.
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -271,10 +273,10 @@ BOOST_AUTO_TEST_CASE(hiding_the_upper_control_on_its_layer_uncovers_the_lower)
     BOOST_TEST(editor.root->getControlInPoint(overlap, false, nullptr) == a);
     // b lies below nothing that is shown; a lies below b once b shows again.
     b->setLayerVisible(true, 0x2, false);
-    BOOST_TEST(b->getControlBelow(overlap) == a);
-    BOOST_TEST(a->getControlBelow(overlap) == nullptr);
+    BOOST_TEST(KT_ControlSearch(*b).getControlBelow(overlap) == a);
+    BOOST_TEST(KT_ControlSearch(*a).getControlBelow(overlap) == nullptr);
     a->setLayerVisible(false, kGeoAllLayers, false);
-    BOOST_TEST(b->getControlBelow(overlap) == nullptr);
+    BOOST_TEST(KT_ControlSearch(*b).getControlBelow(overlap) == nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(priority_controls_win_over_the_plain_ones_they_overlap)
@@ -848,8 +850,8 @@ BOOST_AUTO_TEST_CASE(copies_follow_their_prototype_resizes_while_history_is_on)
             auto* copy = editor.add(editor.root, "copy", { 100.f, 10.f, 20.f, 20.f });
             auto* selectedCopy = editor.add(editor.root, "selcopy", { 200.f, 10.f, 20.f, 20.f });
             auto* stranger = editor.add(editor.root, "stranger", { 300.f, 10.f, 20.f, 20.f });
-            copy->setPrototype(prototype);
-            selectedCopy->setPrototype(prototype);
+            KT_ControlLinks(*copy).setPrototype(prototype);
+            KT_ControlLinks(*selectedCopy).setPrototype(prototype);
             selectedCopy->setControlFlags(selectedCopy->getControlFlags() | kCtlSelected);
             prototype->resizeBy(2.f, 0.f, 3.f, 4.f);
             BOOST_TEST(geoSame(prototype->getBounds(), { 8.f, 10.f, 25.f, 24.f }));
@@ -971,18 +973,18 @@ BOOST_AUTO_TEST_CASE(searches_by_rectangle_by_type_and_up_to_the_rack)
     KT_ViewControl* other = editor.viewMan.createControl("Knob", &otherBounds);
     editor.root->addChildControl(other, kGeoAllLayers, false);
 
-    BOOST_TEST(knob->findParentRack() == rack);
-    BOOST_TEST(pane->findParentRack() == rack);
+    BOOST_TEST(KT_ControlSearch(*knob).findParentRack() == rack);
+    BOOST_TEST(KT_ControlSearch(*pane).findParentRack() == rack);
     // The search stops at a parent without type record (the root here).
-    BOOST_TEST(other->findParentRack() == nullptr);
-    BOOST_TEST(rack->findParentRack() == nullptr);
+    BOOST_TEST(KT_ControlSearch(*other).findParentRack() == nullptr);
+    BOOST_TEST(KT_ControlSearch(*rack).findParentRack() == nullptr);
 
     std::vector<KT_ViewControl*> knobs;
-    editor.root->findControlsByType("Knob", knobs);
+    KT_ControlSearch(*editor.root).findControlsByType("Knob", knobs);
     BOOST_TEST(
         knobs == (std::vector<KT_ViewControl*> { knob, other }), boost::test_tools::per_element());
     std::vector<KT_ViewControl*> racks;
-    pane->findControlsByType("Rack", racks);
+    KT_ControlSearch(*pane).findControlsByType("Rack", racks);
     BOOST_TEST(racks.empty());
 
     // The rectangle search goes down to the deepest control that meets it, edges counting.

@@ -4,6 +4,7 @@
 // took the key.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -352,7 +353,7 @@ BOOST_AUTO_TEST_CASE(typed_entry_sets_values_and_answers_whether_it_took_the_key
                     "key " << key.code);
             BOOST_TEST(
                 e.value(index[c.parameter]) == c.expected, boost::test_tools::tolerance(1e-4f));
-            BOOST_TEST(std::string(KT_ViewControl::typedText()) == c.typedAfter);
+            BOOST_TEST(std::string(KT_TypedValueEntry::typedText()) == c.typedAfter);
         }
     }
 }
@@ -382,10 +383,10 @@ BOOST_AUTO_TEST_CASE(a_press_ends_a_running_typed_entry)
     e.bind({ e.cut });
     e.viewMan.setTrackedControl(e.knob);
     BOOST_TEST(e.viewMan.handleKeyEvent('4', 0));
-    BOOST_TEST(KT_ViewControl::isTyping());
+    BOOST_TEST(KT_TypedValueEntry::isTyping());
     e.viewMan.handleMouseDown({ 100.f, 75.f }, 0);
     e.viewMan.handleMouseUp({ 100.f, 75.f });
-    BOOST_TEST(!KT_ViewControl::isTyping());
+    BOOST_TEST(!KT_TypedValueEntry::isTyping());
     // The next digit starts a new entry.
     BOOST_TEST(e.viewMan.handleKeyEvent('8', 0));
     BOOST_TEST(e.viewMan.handleKeyEvent(13, 0));

@@ -2,7 +2,9 @@
 // colour, graphic and PARAMETER lines; the prototype, LISTENER and PROPERTY lines; PROPERTY
 // reading; names that would not read back; whole trees through the script reader; and cloning.
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -513,7 +515,7 @@ BOOST_AUTO_TEST_CASE(a_prototype_line_takes_effect_in_edit_mode_only)
         knob->setProperty("prototype", 0, c.value);
         BOOST_TEST_CONTEXT((c.editMode ? "edit mode, " : "play mode, ") << "'" << c.value << "'")
         {
-            BOOST_TEST((knob->getPrototype() == model) == c.follows);
+            BOOST_TEST((KT_ControlLinks(*knob).getPrototype() == model) == c.follows);
             BOOST_TEST(knob->applied.size() == (c.follows ? 0u : 1u));
             if (c.follows)
                 BOOST_TEST(propertyLinesOf(*knob).rfind(
@@ -531,32 +533,32 @@ BOOST_AUTO_TEST_CASE(listener_and_prototype_links_are_written_and_let_go_with_th
     LineKnob* source = editor.knob(editor.board, "Source", { 10.f, 10.f, 30.f, 30.f });
     LineKnob* middle = editor.knob(editor.board, "Middle", { 50.f, 10.f, 30.f, 30.f });
     LineKnob* follower = editor.knob(editor.board, "Follower", { 90.f, 10.f, 30.f, 30.f });
-    middle->setPrototype(source);
-    follower->setPrototype(middle);
-    BOOST_TEST(follower->findListenerPort("Follow") == 0);
-    BOOST_TEST(follower->findListenerPort("Knob Value") == -1);
-    follower->setListener(0, middle->findPort("Knob Value"));
+    KT_ControlLinks(*middle).setPrototype(source);
+    KT_ControlLinks(*follower).setPrototype(middle);
+    BOOST_TEST(KT_ControlLinks(*follower).findListenerPort("Follow") == 0);
+    BOOST_TEST(KT_ControlLinks(*follower).findListenerPort("Knob Value") == -1);
+    KT_ControlLinks(*follower).setListener(0, KT_PortValues(*middle).findPort("Knob Value"));
     BOOST_TEST(middle->getPort(0)->listenerCount == 1);
     BOOST_TEST(propertyLinesOf(*follower)
         == "\nPROPERTY control='Follower' name='prototype' id='0' value='Middle'"
            "\nLISTENER control='Follower' port='Follow' listento='Middle' extport='Knob Value'"
            "\nPROPERTY control='Follower' name='caption' id='0' value='Cut'");
-    follower->setListener(0, source->getPort(1));
+    KT_ControlLinks(*follower).setListener(0, source->getPort(1));
     BOOST_TEST(middle->getPort(0)->listenerCount == 0);
     BOOST_TEST(source->getPort(1)->listenerCount == 1);
     BOOST_TEST(linesStarting(propertyLinesOf(*follower), "LISTENER").at(0)
         == "LISTENER control='Follower' port='Follow' listento='Source' extport=''");
 
     // The middle control goes: its follower takes its prototype.
-    follower->setListener(0, middle->getPort(0));
+    KT_ControlLinks(*follower).setListener(0, middle->getPort(0));
     middle->unlink();
     delete middle;
-    BOOST_TEST(follower->getPrototype() == source);
-    BOOST_TEST(follower->getListenerLink(0) == nullptr);
+    BOOST_TEST(KT_ControlLinks(*follower).getPrototype() == source);
+    BOOST_TEST(KT_ControlLinks(*follower).getListenerLink(0) == nullptr);
     BOOST_TEST(linesStarting(propertyLinesOf(*follower), "LISTENER").empty());
     source->unlink();
     delete source;
-    BOOST_TEST(follower->getPrototype() == nullptr);
+    BOOST_TEST(KT_ControlLinks(*follower).getPrototype() == nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(names_that_would_not_read_back_are_refused)
@@ -658,8 +660,8 @@ BOOST_AUTO_TEST_CASE(a_written_tree_reads_back_and_writes_the_same_lines)
     cutoff->depth = 0.f;
     std::strcpy(cutoff->caption, "Cut off");
     LineKnob* twin = editor.knob(rack, "Twin", { 160.f, 40.f, 30.f, 30.f });
-    twin->setPrototype(cutoff);
-    twin->setListener(0, cutoff->getPort(0));
+    KT_ControlLinks(*twin).setPrototype(cutoff);
+    KT_ControlLinks(*twin).setListener(0, cutoff->getPort(0));
     twin->mode = 2;
     BOOST_REQUIRE(twin->connectParameterPort(1, editor.info(editor.mode)));
 
@@ -703,7 +705,7 @@ BOOST_AUTO_TEST_CASE(a_clone_copies_place_slots_flags_properties_and_children)
     BOOST_TEST(copy->getParentControl() == editor.board);
     BOOST_TEST(copy->getRelativeX() == 110.f);
     BOOST_TEST(copy->getRelativeY() == 20.f);
-    BOOST_TEST(copy->getPrototype() == rack);
+    BOOST_TEST(KT_ControlLinks(*copy).getPrototype() == rack);
     BOOST_TEST(
         (copy->getControlFlags() & (kCtlSelected | kCtlLocked)) == (kCtlSelected | kCtlLocked));
     BOOST_TEST((rack->getControlFlags() & kCtlSelected) == 0u);
@@ -716,7 +718,7 @@ BOOST_AUTO_TEST_CASE(a_clone_copies_place_slots_flags_properties_and_children)
         auto* knob = dynamic_cast<LineKnob*>(node);
         BOOST_REQUIRE(knob != nullptr);
         BOOST_TEST(std::string(knob->caption) == captions[i]);
-        BOOST_TEST(knob->getPrototype() == knobs[size_t(i)]);
+        BOOST_TEST(KT_ControlLinks(*knob).getPrototype() == knobs[size_t(i)]);
         BOOST_TEST(knob->getRelativeX() == knobs[size_t(i)]->getRelativeX());
         BOOST_TEST(knob->getRelativeY() == knobs[size_t(i)]->getRelativeY());
     }

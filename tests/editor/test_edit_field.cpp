@@ -2,6 +2,7 @@
 // with a minimum above 0, the colour-channel bar, property texts, the colour and layer kinds,
 // following the bound value, and the "iterate" property.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -61,7 +62,7 @@ struct FieldEditor {
         viewMan.getRootPane()->addChildControl(field, kFieldTestLayers, false);
         field->setLayerVisible(true, kFieldTestLayers, false);
         // Inspector pages give their fields a label; the bindings name it.
-        BOOST_REQUIRE(field->createLabel(17) != nullptr);
+        BOOST_REQUIRE(KT_ControlLabel(*field).createLabel(17) != nullptr);
     }
     ~FieldEditor()
     {
@@ -250,17 +251,17 @@ BOOST_AUTO_TEST_CASE(a_colour_slot_field_names_the_colour_and_its_menu_sets_it)
     pane->setColour(e.viewMan.findColour("trans red"), 0);
     e.field->bindColourSlot(pane, 0);
     BOOST_TEST(std::string(e.field->getShownText()) == "trans red");
-    BOOST_TEST(std::string(e.field->getLabelText()) == pane->getColourSlotName(0));
+    BOOST_TEST(std::string(KT_ControlLabel(*e.field).getLabelText()) == pane->getColourSlotName(0));
     e.script.chooseText("trans blue");
     e.field->mouseDown({ 20.f, 55.f }, 0);
     BOOST_TEST(pane->getSlotColour(0) == e.viewMan.findColour("trans blue"));
     BOOST_TEST(std::string(e.field->getShownText()) == "trans blue");
     // A slot the target lacks, and no target at all.
     e.field->bindColourSlot(pane, 99);
-    BOOST_TEST(std::string(e.field->getLabelText()) == "n/a");
+    BOOST_TEST(std::string(KT_ControlLabel(*e.field).getLabelText()) == "n/a");
     BOOST_TEST(!e.field->mouseDown({ 20.f, 55.f }, 0));
     e.field->bindColourSlot(nullptr, 0);
-    BOOST_TEST(std::string(e.field->getLabelText()) == "no colour object");
+    BOOST_TEST(std::string(KT_ControlLabel(*e.field).getLabelText()) == "no colour object");
 }
 
 BOOST_AUTO_TEST_CASE(the_timer_follows_the_bound_number_and_text)

@@ -3,6 +3,8 @@
 // layers, and renaming; and the answers controls give to menus that list controls.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
@@ -325,7 +327,7 @@ BOOST_AUTO_TEST_CASE(only_underscore_controls_are_offered_as_listener_sources)
     BOOST_CHECK(log.contains("testing for ProviderParamType 0 which is 0"));
     e.script.chooseText("Value");
     e.contextClick(listener);
-    BOOST_CHECK(listener->getListenerLink(0) == source->getPort(0));
+    BOOST_CHECK(KT_ControlLinks(*listener).getListenerLink(0) == source->getPort(0));
     BOOST_CHECK_EQUAL(source->getPort(0)->listenerCount, 1);
 }
 
@@ -362,7 +364,7 @@ BOOST_AUTO_TEST_CASE(create_control_places_the_type_at_the_menu_point_with_its_l
             BOOST_CHECK_EQUAL(r.h, c.height);
             BOOST_CHECK(made->isInEditMode());
             BOOST_CHECK(made->isVisible(true));
-            KT_ViewControl* label = made->labelControl();
+            KT_ViewControl* label = KT_ControlLabel(*made).labelControl();
             BOOST_CHECK_EQUAL(label != nullptr, c.labelled);
             if (label != nullptr)
                 BOOST_CHECK_EQUAL(label->getText(), made->getName());

@@ -2,6 +2,7 @@
 // which context, the bump's lighting, the shadow's highlight, shade and masks, the standard
 // chain and its overlay, and the Perlin noise with its sampling and painting.
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Colour.h"
 #include "KT_Editor/Drawing/KT_GraphicFilters.h"
@@ -258,7 +259,7 @@ BOOST_AUTO_TEST_CASE(filters_are_made_by_type_with_their_slots_and_construction_
             BOOST_TEST(std::string(filter->getName()).rfind(c.namePrefix, 0) == 0);
             BOOST_TEST((filter->getFlags() & kObjFilter) != 0);
             BOOST_TEST(filter->getNumPorts() == 0);
-            BOOST_TEST(filter->getNumListenerPorts() == 0);
+            BOOST_TEST(KT_ControlLinks(*filter).getNumListenerPorts() == 0);
             BOOST_TEST(filter->getNumGraphicSlots() == 0);
             BOOST_TEST(filter->getNumColourSlots() == (c.colourSlot != nullptr ? 1 : 0));
             if (c.colourSlot != nullptr)

@@ -3,6 +3,7 @@
 // the two reader cursors; and the limits of scripts that load further scripts (depth, count,
 // file names only inside the script folder).
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -563,7 +564,7 @@ BOOST_AUTO_TEST_CASE(parameter_and_listener_lines_bind_ports)
             BOOST_TEST(port->isBound() == c.sourceBound);
             if (c.sourceBound)
                 BOOST_TEST(*port->parameter == rig.cut);
-            BOOST_TEST(follower->getListenerLink(0) == (c.followerLinked ? port : nullptr));
+            BOOST_TEST(KT_ControlLinks(*follower).getListenerLink(0) == (c.followerLinked ? port : nullptr));
             if (c.logged[0] != '\0')
                 BOOST_TEST(log.contains(c.logged));
         }

@@ -2,6 +2,7 @@
 // and which of their controls show, the base-latency notice, the answers and Escape, a layout
 // that lacks a control, and the message pane of an editor that cannot be built.
 
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
@@ -210,7 +211,7 @@ BOOST_AUTO_TEST_CASE(two_boxes_are_shown_one_after_the_other)
     BOOST_TEST(e.shown(MsgBox::kBlockerPane));
     // The first box's controls went: one box pane only.
     std::vector<KT_ViewControl*> panes;
-    e.viewMan.getRootControl()->findControlsByType("Pane", panes);
+    KT_ControlSearch(*e.viewMan.getRootControl()).findControlsByType("Pane", panes);
     int boxPanes = 0;
     for (KT_ViewControl* pane : panes)
         boxPanes += std::string(pane->getName()) == MsgBox::kBoxPane ? 1 : 0;
@@ -322,7 +323,7 @@ BOOST_AUTO_TEST_CASE(the_pane_shows_its_three_lines_centred)
     e.viewMan.messageBoxes().showMessage("again", false);
     BOOST_TEST(e.text("Message") == "again");
     std::vector<KT_ViewControl*> panes;
-    e.viewMan.getRootControl()->findControlsByType("Pane", panes);
+    KT_ControlSearch(*e.viewMan.getRootControl()).findControlsByType("Pane", panes);
     int count = 0;
     for (KT_ViewControl* p : panes)
         count += std::string(p->getName()) == "MsgPane" ? 1 : 0;

@@ -5,6 +5,7 @@
 // parameters; the edit menu sets the mode, the axis formatters and binds the selection; the pad's
 // settings survive its skin lines, and the pan-width display shows the range it stands for.
 
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
@@ -338,7 +339,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_sets_the_mode_and_the_formatter_of_an_axis)
     char text[KT_ValueToStringObject::kTextSize] = {};
     percent->formatValue(
         &rig.e.viewMan, rig.e.view.getParameterInfo(a, false), &value, text, sizeof text);
-    BOOST_TEST(rig.pad->getInfoText() == std::string("A: ") + text);
+    BOOST_TEST(KT_PortValues(*rig.pad).getInfoText() == std::string("A: ") + text);
 }
 
 BOOST_AUTO_TEST_CASE(selection_2_y_binds_the_first_four_selected_controls)

@@ -3,6 +3,7 @@
 // settings, and the script lines it writes outside edit mode. The picture of a small root with
 // its grid is kept as a golden file (its suite runs in the release pass only).
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -122,12 +123,12 @@ BOOST_AUTO_TEST_CASE(the_root_is_a_locked_container_with_six_listener_ports)
     };
     const Port ports[] = { { "Gamma", 1, 0 }, { "FontGamma", 1, 0 }, { "FontWeight", 1, 0 },
         { "FontRenderer", 1, 0 }, { "FontFace", 1, 0 }, { "GridSize", 0, 1 } };
-    BOOST_REQUIRE(root.getNumListenerPorts() == 6);
+    BOOST_REQUIRE(KT_ControlLinks(root).getNumListenerPorts() == 6);
     for (int32_t i = 0; i < 6; ++i) {
-        BOOST_TEST(std::string(root.getListenerPort(i)->name) == ports[i].name);
-        BOOST_TEST(root.getListenerPort(i)->acceptsType(ports[i].accepted));
-        BOOST_TEST(!root.getListenerPort(i)->acceptsType(ports[i].refused));
-        BOOST_TEST(root.findListenerPort(ports[i].name) == i);
+        BOOST_TEST(std::string(KT_ControlLinks(root).getListenerPort(i)->name) == ports[i].name);
+        BOOST_TEST(KT_ControlLinks(root).getListenerPort(i)->acceptsType(ports[i].accepted));
+        BOOST_TEST(!KT_ControlLinks(root).getListenerPort(i)->acceptsType(ports[i].refused));
+        BOOST_TEST(KT_ControlLinks(root).findListenerPort(ports[i].name) == i);
     }
     BOOST_TEST(root.getGridSpacing() == 20);
     BOOST_TEST(!root.isGridShown());
@@ -424,7 +425,7 @@ BOOST_AUTO_TEST_CASE(outside_edit_mode_the_root_still_writes_its_property_lines)
     Root_Editor editor;
     auto* source = new Root_Source(&editor.viewMan);
     editor.root->addChildControl(source, kRootAllLayers, false);
-    editor.root->setListener(5, source->getPort(0));
+    KT_ControlLinks(*editor.root).setListener(5, source->getPort(0));
     for (const bool editMode : { false, true }) {
         BOOST_TEST_CONTEXT("edit mode " << editMode)
         {

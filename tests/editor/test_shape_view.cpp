@@ -3,6 +3,7 @@
 // selects and colours shapes, the colour views it keeps told, and its offscreen drawing matching
 // the direct drawing pixel for pixel.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
@@ -209,7 +210,7 @@ BOOST_AUTO_TEST_CASE(colour_views_show_the_selected_shapes_slots_and_nothing_wit
     rig.view->selectShape(nullptr);
     for (int32_t i = 0; i < KT_View_ShapeView::kColourViews; ++i)
         BOOST_TEST(views[size_t(i)]->getShownColour() == nullptr, "view " << i);
-    BOOST_TEST(std::string(rig.view->getLabelText()) == "shape lab");
+    BOOST_TEST(std::string(KT_ControlLabel(*rig.view).getLabelText()) == "shape lab");
 
     // A skin without the views is logged, not a fault.
     views.back()->setName("other view");
@@ -234,7 +235,7 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     KT_Shape* made = rig.view->getShape();
     BOOST_REQUIRE(made != nullptr);
     BOOST_TEST(made->getNumParameters() > 0);
-    BOOST_TEST(std::string(rig.view->getLabelText()) == made->getName());
+    BOOST_TEST(std::string(KT_ControlLabel(*rig.view).getLabelText()) == made->getName());
     BOOST_TEST(rig.e.viewMan.graphics().findInList(made->getName(), 0) == made);
     BOOST_TEST(rig.view->getPickedParameter() == -1);
 

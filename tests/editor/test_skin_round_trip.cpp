@@ -5,6 +5,7 @@
 // saved, read into a fresh editor and saved again: the two files are the same, byte for byte,
 // and the second editor holds what the first one did.
 
+#include "KT_Editor/Control/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
@@ -324,8 +325,8 @@ BOOST_AUTO_TEST_CASE(a_saved_skin_reads_back_and_saves_the_same)
     BOOST_TEST(std::string(cut->getPort(0)->valueToString->getName()) == "hertz");
     BOOST_TEST(cut->getPort(1)->isBound());
     BOOST_TEST(*cut->getPort(1)->parameter == again.res);
-    BOOST_TEST(resonance->getPrototype() == cut);
-    BOOST_TEST(resonance->getListenerLink(0) == cut->getPort(0));
+    BOOST_TEST(KT_ControlLinks(*resonance).getPrototype() == cut);
+    BOOST_TEST(KT_ControlLinks(*resonance).getListenerLink(0) == cut->getPort(0));
     BOOST_TEST(cut->sensitivity == 0.8f);
     BOOST_TEST(cut->angle == -135.f);
     BOOST_TEST(cut->mode == 2);

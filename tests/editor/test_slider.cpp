@@ -3,6 +3,7 @@
 // selection of attached panes, the fader box's cells and highlighted step, and the skin lines.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -393,7 +394,7 @@ BOOST_AUTO_TEST_CASE(the_value_name_table_is_read_within_its_bounds)
     // A press posts the value's text to the info line.
     r.press({ 62.f, 60.f });
     r.release({ 62.f, 60.f });
-    BOOST_TEST(s->getInfoText().find("Mode: ") == 0u);
+    BOOST_TEST(KT_PortValues(*s).getInfoText().find("Mode: ") == 0u);
 }
 
 BOOST_AUTO_TEST_CASE(hovering_shows_the_value_unless_the_parameter_is_hidden)
@@ -416,9 +417,9 @@ BOOST_AUTO_TEST_CASE(hovering_shows_the_value_unless_the_parameter_is_hidden)
             const int32_t parameter = c.which == 0 ? r.wide : c.which == 1 ? r.mode : r.secret;
             KT_View_Slider* s = r.slider({ 50.f, 50.f, 24.f, 103.f }, parameter);
             BOOST_TEST(s->mouseEnter({ 60.f, 60.f }) == c.follows);
-            BOOST_TEST(s->getInfoText().rfind(c.infoStart, 0) == 0u);
+            BOOST_TEST(KT_PortValues(*s).getInfoText().rfind(c.infoStart, 0) == 0u);
             if (!c.follows)
-                BOOST_TEST(s->getInfoText().empty());
+                BOOST_TEST(KT_PortValues(*s).getInfoText().empty());
         }
     }
 }

@@ -2,6 +2,7 @@
 // value curve both ways with the echo of a gesture, data parameters, the info line, and the
 // control tree (children, moves, layers, drawing order).
 
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
@@ -93,7 +94,7 @@ BOOST_AUTO_TEST_CASE(a_port_refuses_a_type_it_does_not_accept_and_keeps_its_bind
     const KT_PortDefinition definition { 0, "amount", 2, continuousTypes };
     KT_ViewControl knob(&synth.viewMan, KT_Rect { 0.f, 0.f, 28.f, 28.f });
     knob.setupSlots(0, 1, &definition, false);
-    BOOST_TEST(knob.findPort("amount") == knob.getPort(0));
+    BOOST_TEST(KT_PortValues(knob).findPort("amount") == knob.getPort(0));
     BOOST_TEST(knob.getPortDefinition(0) == &definition);
 
     {
@@ -148,7 +149,7 @@ BOOST_AUTO_TEST_CASE(a_rebound_port_no_longer_follows_its_old_parameter)
     BOOST_TEST(control->getValue(0) == 0.25f);
     synth.push(synth.resonance, 0.5f);
     BOOST_TEST(control->getValue(0) == 0.5f);
-    BOOST_TEST(control->getMaxValue(0) == 1.f);
+    BOOST_TEST(KT_PortValues(*control).getMaxValue(0) == 1.f);
 
     // No record frees the port.
     BOOST_TEST(control->connectParameterPort(0, nullptr));
@@ -179,8 +180,8 @@ BOOST_AUTO_TEST_CASE(ports_outside_the_control_answer_zero_and_say_so)
     auto control = makeControl(&synth.viewMan, 2);
     const std::string name = control->getName();
     // A free port spans 0 to 1.
-    BOOST_TEST(control->getMinValue(1) == 0.f);
-    BOOST_TEST(control->getMaxValue(1) == 1.f);
+    BOOST_TEST(KT_PortValues(*control).getMinValue(1) == 0.f);
+    BOOST_TEST(KT_PortValues(*control).getMaxValue(1) == 1.f);
     BOOST_TEST(control->getParamInfo(1) == nullptr);
 
     struct Case {
@@ -189,8 +190,8 @@ BOOST_AUTO_TEST_CASE(ports_outside_the_control_answer_zero_and_say_so)
     };
     const Case cases[] = {
         { "getValue", [](const KT_ViewControl& c, int32_t p) { return c.getValue(p); } },
-        { "getMinValue", [](const KT_ViewControl& c, int32_t p) { return c.getMinValue(p); } },
-        { "getMaxValue", [](const KT_ViewControl& c, int32_t p) { return c.getMaxValue(p); } },
+        { "getMinValue", [](const KT_ViewControl& c, int32_t p) { return KT_PortValues(c).getMinValue(p); } },
+        { "getMaxValue", [](const KT_ViewControl& c, int32_t p) { return KT_PortValues(c).getMaxValue(p); } },
         { "getParamInfo",
             [](const KT_ViewControl& c, int32_t p) {
                 return c.getParamInfo(p) != nullptr ? 1.f : 0.f;
@@ -288,12 +289,12 @@ BOOST_AUTO_TEST_CASE(a_data_parameter_travels_as_its_pointer_and_a_free_port_sen
     auto follower = makeControl(&synth.viewMan);
     BOOST_REQUIRE(control->connectParameterPort(0, synth.record(synth.blob)));
     BOOST_REQUIRE(follower->connectParameterPort(0, synth.record(synth.blob)));
-    BOOST_TEST(follower->getPortData(0) == synth.audio.data[synth.blob].data());
+    BOOST_TEST(KT_PortValues(*follower).getPortData(0) == synth.audio.data[synth.blob].data());
 
     char block[16] = "new data";
     control->changeParameterValue(0, block);
-    BOOST_TEST(control->getPortData(0) == static_cast<const void*>(block));
-    BOOST_TEST(follower->getPortData(0) == static_cast<const void*>(block));
+    BOOST_TEST(KT_PortValues(*control).getPortData(0) == static_cast<const void*>(block));
+    BOOST_TEST(KT_PortValues(*follower).getPortData(0) == static_cast<const void*>(block));
 
     auto free = makeControl(&synth.viewMan);
     const size_t writes = synth.audio.writes.size();
@@ -323,9 +324,9 @@ BOOST_AUTO_TEST_CASE(a_change_shows_in_the_info_line_through_the_port_formatter)
     BOOST_TEST(std::string(line->label) == "Cutoff");
     BOOST_TEST(std::string(line->text) == "100 Hz");
     BOOST_TEST(line->owner == synth.view.getModuleInfo(synth.filter));
-    BOOST_TEST(control->getInfoText() == "Cutoff: 100 Hz");
+    BOOST_TEST(KT_PortValues(*control).getInfoText() == "Cutoff: 100 Hz");
     char text[8];
-    control->formatPortValue(0, text, sizeof(text));
+    KT_PortValues(*control).formatPortValue(0, text, sizeof(text));
     BOOST_TEST(std::string(text) == "100 Hz");
 
     // Without a formatter, or while a refresh of every parameter waits, the line stays.
@@ -333,7 +334,7 @@ BOOST_AUTO_TEST_CASE(a_change_shows_in_the_info_line_through_the_port_formatter)
     const float other = 50.f;
     control->changeParameterValue(0, &other);
     BOOST_TEST(std::string(line->text) == "100 Hz");
-    BOOST_TEST(control->getInfoText() == "Cutoff: 100 Hz");
+    BOOST_TEST(KT_PortValues(*control).getInfoText() == "Cutoff: 100 Hz");
     control->getPort(0)->valueToString = &hertz;
     synth.viewMan.requestParameterRefresh();
     control->changeParameterValue(0, &other);
@@ -361,13 +362,13 @@ BOOST_AUTO_TEST_CASE(value_texts_are_bounded_and_have_a_plain_fallback)
     } filler;
     control->getPort(0)->valueToString = &filler;
     char text[8];
-    control->formatPortValue(0, text, sizeof(text));
+    KT_PortValues(*control).formatPortValue(0, text, sizeof(text));
     BOOST_TEST(std::string(text) == "xxxxxxx");
 
     // A free port has no text.
     auto free = makeControl(&synth.viewMan);
     char empty[8] = "stale";
-    free->formatPortValue(0, empty, sizeof(empty));
+    KT_PortValues(*free).formatPortValue(0, empty, sizeof(empty));
     BOOST_TEST(std::string(empty).empty());
 
     // Without a formatter or an editor to ask for one: the plain number, or a switch's text.
@@ -377,9 +378,9 @@ BOOST_AUTO_TEST_CASE(value_texts_are_bounded_and_have_a_plain_fallback)
     plain.connectParameterPort(0, synth.cutoff, bare);
     plain.connectParameterPort(1, synth.mode, bare);
     char number[16];
-    plain.formatPortValue(0, number, sizeof(number));
+    KT_PortValues(plain).formatPortValue(0, number, sizeof(number));
     BOOST_TEST(std::string(number) == "64.00");
-    plain.formatPortValue(1, number, sizeof(number));
+    KT_PortValues(plain).formatPortValue(1, number, sizeof(number));
     BOOST_TEST(std::string(number) == "BP");
 }
 

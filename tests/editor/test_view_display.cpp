@@ -6,6 +6,7 @@
 // back. Its picture at 100 % and 200 % is kept as golden files (that suite runs in the release
 // pass only).
 
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
@@ -228,13 +229,13 @@ BOOST_AUTO_TEST_CASE(hovering_shows_the_value_in_the_info_line_unless_the_parame
             e.bind(e.model);
             e.set(e.model, 2.f);
             BOOST_TEST(e.display->mouseEnter(e.centre()) == c.follows);
-            BOOST_TEST(e.display->getInfoText() == c.info);
+            BOOST_TEST(KT_PortValues(*e.display).getInfoText() == c.info);
         }
     }
     // A free display follows the hover and shows nothing.
     DisplayTestEditor e;
     BOOST_TEST(e.display->mouseEnter(e.centre()));
-    BOOST_TEST(e.display->getInfoText().empty());
+    BOOST_TEST(KT_PortValues(*e.display).getInfoText().empty());
 }
 
 BOOST_AUTO_TEST_CASE(presses_open_menus_drag_or_step_by_the_range)
@@ -323,7 +324,7 @@ BOOST_AUTO_TEST_CASE(a_menu_choice_sets_the_parameter_in_one_gesture_and_turns_t
     BOOST_TEST(e.shownText() == "Fenwie");
     BOOST_TEST(pane->getCurrentLayer() == 3);
     // The info line names the parameter and the chosen value.
-    BOOST_TEST(e.display->getInfoText() == "Filter Model: Fenwie");
+    BOOST_TEST(KT_PortValues(*e.display).getInfoText() == "Filter Model: Fenwie");
     BOOST_TEST(std::string(e.viewMan.getInfoLine(0)->text) == "Fenwie");
     const std::string p = std::to_string(e.model);
     const DisplayLines gesture { "begin " + p, "perform " + p + " 3", "end " + p };

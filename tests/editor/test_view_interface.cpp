@@ -2,6 +2,7 @@
 // host and control changes into ports, value texts, meta parameters, the modulation-usage bits,
 // the published map, the LED and page parameters, and the marks host threads leave.
 
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -253,7 +254,7 @@ BOOST_AUTO_TEST_CASE(a_control_change_reaches_the_engine_every_port_and_the_info
     BOOST_TEST(sender.getValue(0) == 100.f);
     BOOST_TEST(follower.getValue(0) == 100.f);
     BOOST_TEST(follower.redraws > 0);
-    BOOST_TEST(sender.getInfoText() == "Cutoff: 100 units");
+    BOOST_TEST(KT_PortValues(sender).getInfoText() == "Cutoff: 100 units");
     // The view manager's info line shows it too, with the parameter's module as its owner.
     BOOST_TEST(std::string(viewMan.getInfoLine(0)->label) == "Cutoff");
     BOOST_TEST(std::string(viewMan.getInfoLine(0)->text) == "100 units");
@@ -289,12 +290,12 @@ BOOST_AUTO_TEST_CASE(a_gesture_on_a_shaped_curve_keeps_its_position_while_the_fo
     for (const float x : positions) {
         BOOST_TEST_CONTEXT("position " << x)
         {
-            const float sent = sender.applyValueCurve(0, true, x);
+            const float sent = KT_PortValues(sender).applyValueCurve(0, true, x);
             BOOST_REQUIRE(sent != x);
             sender.changeParameterValue(0, &x);
             BOOST_TEST(rig.audio.values[size_t(rig.cutoff)] == sent);
             BOOST_TEST(sender.getValue(0) == x);
-            BOOST_TEST(follower.getValue(0) == follower.applyValueCurve(0, false, sent));
+            BOOST_TEST(follower.getValue(0) == KT_PortValues(follower).applyValueCurve(0, false, sent));
         }
     }
     // The host's own echo of the last value, arriving later, leaves the gesture's position.

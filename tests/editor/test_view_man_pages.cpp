@@ -4,6 +4,7 @@
 // line can hold; and the pages written as a skin, read back by the editor, where a value from a
 // host thread reaches the screen through the tick alone.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -217,7 +218,7 @@ BOOST_AUTO_TEST_CASE(a_module_gets_a_control_per_shown_parameter_in_rows)
             BOOST_TEST(control->getBounds().h == e.h);
             BOOST_REQUIRE(control->getPort(0)->isBound());
             BOOST_TEST(*control->getPort(0)->parameter == e.parameter);
-            BOOST_TEST(std::string(control->getLabelText()) == e.label);
+            BOOST_TEST(std::string(KT_ControlLabel(*control).getLabelText()) == e.label);
             BOOST_TEST(control->isVisible());
             BOOST_TEST(control->isInEditMode());
         }

@@ -4,6 +4,8 @@
 // their names, check marks and undo steps; the label's name; its arcs and text row as drawn at
 // 100 % and 200 %; its properties as skins write and read them.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
@@ -236,7 +238,7 @@ BOOST_AUTO_TEST_CASE(the_info_line_follows_the_zone_under_the_pointer)
         BOOST_TEST_CONTEXT(s.name)
         {
             e.viewMan.handleMouseHover(s.at);
-            BOOST_TEST(e.knob->getInfoText().rfind(s.name, 0) == 0, e.knob->getInfoText());
+            BOOST_TEST(KT_PortValues(*e.knob).getInfoText().rfind(s.name, 0) == 0, KT_PortValues(*e.knob).getInfoText());
         }
     }
 }
@@ -456,7 +458,7 @@ BOOST_AUTO_TEST_CASE(a_right_click_without_menu_port_offers_the_parameter_items_
 BOOST_AUTO_TEST_CASE(the_label_shows_the_name_of_the_menu_value)
 {
     MultiKnobEditor e;
-    KT_ViewControl* label = e.knob->createLabel(23);
+    KT_ViewControl* label = KT_ControlLabel(*e.knob).createLabel(23);
     BOOST_REQUIRE(label != nullptr);
     e.bindAll();
     e.setValue(e.mode, 2.f);
@@ -696,7 +698,7 @@ PROPERTY control='MKnob_Label' name='labeltext' id='0' value='Cutoff'
     BOOST_TEST(!knob->isTouchSelect());
     BOOST_TEST(knob->getTextSize() == 11.f);
     // The label shows the "Menu" value's name.
-    BOOST_TEST(knob->getLabelText() == std::string("Low"));
+    BOOST_TEST(KT_ControlLabel(*knob).getLabelText() == std::string("Low"));
 }
 
 BOOST_AUTO_TEST_CASE(the_edit_menu_toggles_touch_select)

@@ -5,6 +5,7 @@
 // label ("..." for "none") and its value menu; the offset from its edit menu and its property;
 // the record mark it draws.
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -260,7 +261,7 @@ BOOST_AUTO_TEST_CASE(the_label_shows_the_menu_value_name_and_dots_for_none)
     };
     const Case cases[] = { { 0.f, "...", false }, { 1.f, "LFO1", true }, { 2.f, "Env2", true } };
     RecKnobEditor e;
-    KT_ViewControl* label = e.knob->createLabel(23);
+    KT_ViewControl* label = KT_ControlLabel(*e.knob).createLabel(23);
     BOOST_REQUIRE(label != nullptr);
     e.bindRecording();
     for (const Case& c : cases) {

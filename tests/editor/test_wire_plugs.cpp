@@ -4,6 +4,8 @@
 // items, "WireUp!" with malformed names, and plugs deleted in any order leave no plug pointing
 // at them (run under AddressSanitizer).
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -583,10 +585,10 @@ BOOST_AUTO_TEST_CASE(the_edit_menus_clone_missing_sources_and_rename_a_source)
         KT_View_WireOut* copy = e.out("Wire@none");
         BOOST_REQUIRE(copy != nullptr);
         BOOST_TEST(copy != e.out("Wire@LFO1"));
-        BOOST_TEST(std::string(copy->getLabelText()) == "none");
+        BOOST_TEST(std::string(KT_ControlLabel(*copy).getLabelText()) == "none");
         int sources = 0;
         std::vector<KT_ViewControl*> outs;
-        e.viewMan.getRootControl()->findControlsByType("Wire Out", outs);
+        KT_ControlSearch(*e.viewMan.getRootControl()).findControlsByType("Wire Out", outs);
         sources = int(outs.size());
         BOOST_TEST(sources == 4);
     }

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -284,7 +285,7 @@ void KT_View_Multipoint::selectWaveSet(int32_t set)
     }
     mCurrentSet = set;
     if (mWaveSelect == kFollowSelect && isPortBound(kPortSelect)) {
-        const float value = float(set) + getMinValue(kPortSelect);
+        const float value = float(set) + KT_PortValues(*this).getMinValue(kPortSelect);
         changeParameterValue(kPortSelect, &value);
     }
     redrawSelf();

@@ -3,6 +3,7 @@
 
 #include "KT_Editor/Controls/Curves/KT_View_ShapeView.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_GuiObject.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
@@ -270,7 +271,7 @@ void KT_View_ShapeView::takeShape(KT_Shape* shape)
     mShape = shape;
     mNumParameters = shape != nullptr ? shape->getNumParameters() : 0;
     mPickedParameter = -1;
-    setLabelText(shape != nullptr ? shape->getName() : "shape lab");
+    KT_ControlLabel(*this).setLabelText(shape != nullptr ? shape->getName() : "shape lab");
 }
 
 void KT_View_ShapeView::selectShape(KT_Shape* shape)

@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ValueNames.h"
@@ -281,7 +282,7 @@ void KT_View_GenericEQ_View::initializeFilterConfigurations()
                 modeIdOf(record->minValue + float(i), false), names[i].data());
         // The mode the parameter holds now, not its default: a preset may have changed it
         // before the editor opened, and those values were not taken.
-        const float* current = getParameterValue(kModePort);
+        const float* current = KT_PortValues(*this).getParameterValue(kModePort);
         chosen = current != nullptr ? *current : record->defaultValue;
     }
     mConfigurationsReady = true;
@@ -367,7 +368,7 @@ void KT_View_GenericEQ_View::timer()
     for (int32_t port = kMeterFreqPort; port <= kMeterOutputGainPort; ++port) {
         if (!isPortBound(port))
             continue;
-        const float* value = KT_FontControl::getParameterValue(port);
+        const float* value = KT_PortValues(*this).getParameterValue(port);
         float* slot = valueSlot(port);
         if (value == nullptr || slot == nullptr || *slot == *value)
             continue;

@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_ParameterPort.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
@@ -217,8 +218,9 @@ void KT_View_DataGraph::updateMeter(int32_t port, float& stored, bool& due)
     if (!isPortBound(port))
         return;
     const float value = portFloat(port, stored);
-    const float minimum = getMinValue(port);
-    const float maximum = getMaxValue(port);
+    const KT_PortValues values(*this);
+    const float minimum = values.getMinValue(port);
+    const float maximum = values.getMaxValue(port);
     const float normalised = maximum != minimum ? (value - minimum) / (maximum - minimum) : 0.f;
     if (std::fabs(value - stored) > 0.00001f && std::isfinite(normalised)) {
         stored = normalised;

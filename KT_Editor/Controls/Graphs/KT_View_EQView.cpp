@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_EQView.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -158,7 +159,7 @@ void KT_View_EQBands::timer()
         const int32_t port = meterPort(k);
         if (!isPortBound(port))
             continue;
-        if (const float* value = KT_ViewControl::getParameterValue(port))
+        if (const float* value = KT_PortValues(*this).getParameterValue(port))
             setParameterValue(port, value);
     }
 }

@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
+#include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
@@ -388,7 +389,7 @@ bool KT_View_KeyboardV2::handleMouseDown(const KT_Point& point, uint32_t modifie
 {
     if (isInEditMode() || editorViewMan() == nullptr)
         return KT_ViewControl::handleMouseDown(point, modifiers);
-    gTyping = false;
+    KT_TypedValueEntry::end();
     mPressPoint = point;
     mPressModifiers = modifiers;
     return mEnabled && mouseDown(point, modifiers);

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -288,7 +289,7 @@ void KT_View_MultiDataGraph::drawBackground(KT_Context& context)
     if (KT_Graphic* graphic = getSlotGraphic(kBackgroundGraphic)) {
         float blur = 0.f;
         if (isPortBound(kDoUpdatePort) && isPortBound(kBlurPort)) {
-            const float* value = getParameterValue(kBlurPort);
+            const float* value = KT_PortValues(*this).getParameterValue(kBlurPort);
             blur = value != nullptr && std::isfinite(*value) ? *value * 0.1f : 0.f;
         }
         const float s = layer.getScale();
@@ -454,7 +455,7 @@ void KT_View_MultiDataGraph::timer()
     }
     bool update = false;
     if (isPortBound(kDoUpdatePort)) {
-        const float* value = getParameterValue(kDoUpdatePort);
+        const float* value = KT_PortValues(*this).getParameterValue(kDoUpdatePort);
         update = value != nullptr && *value != 0.f;
     } else if (--mUpdateCounter < 0) {
         mUpdateCounter = KT_GraphTrails::currentMode(kFamily) == KT_GraphTrails::kEco ? 2 : 1;

@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Table.h"
 
 #include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -1200,7 +1201,7 @@ bool KT_View_AbstractTableControl::buildEditMenu(const KT_Point& point, bool sho
     KT_ViewControl* root = viewMan->getRootControl();
     if (type != nullptr && root != nullptr) {
         std::vector<KT_ViewControl*> tables;
-        root->findControlsByType(type->typeName, tables);
+        KT_ControlSearch(*root).findControlsByType(type->typeName, tables);
         for (KT_ViewControl* control : tables) {
             auto* table = dynamic_cast<KT_View_AbstractTableControl*>(control);
             if (table == nullptr || table == this || !isSameType(table))

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_TreeGraph.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_GuiObject.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -293,7 +294,7 @@ void KT_View_TreeGraph::drawRow(
         if (const ParameterInfo* record = item.getParamInfo(port))
             caption = record->longName;
     if (caption == nullptr)
-        caption = item.getLabelText();
+        caption = KT_ControlLabel(item).getLabelText();
     if (caption != nullptr && caption[0] != 0) {
         textRect.y += 3.f;
         context.drawText(caption, { textRect.x, textRect.y, textRect.w, textRect.h / 2.f }, 0, 0);

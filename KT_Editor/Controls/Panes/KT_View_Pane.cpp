@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Panes/KT_View_Surface.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
@@ -815,7 +816,7 @@ uint64_t KT_View_Pane::cachedChildrenStamp() const
             stamp.add(c.getLayerMask());
             for (int32_t i = 0; i < c.getNumPorts(); ++i) {
                 stamp.add(c.getValue(i));
-                stamp.add(c.getPortData(i));
+                stamp.add(KT_PortValues(c).getPortData(i));
             }
             const std::string& text = c.getText();
             stamp.bytes(text.data(), text.size());

@@ -1,6 +1,8 @@
 // The target plug of a modulation wire: its source selection, the cable drags, its menus, its
 // messages, the path and the drawing of its wire (the boss's parts are in KT_View_WireBoss.cpp).
 
+#include "KT_Editor/Control/KT_ControlGesture.h"
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 
@@ -449,10 +451,10 @@ void KT_View_WireIn::changeSelector(int32_t value)
     // sees the change framed, so that it records automation.
     const bool ownGesture = !isGestureActive();
     if (ownGesture)
-        setEditStates(true);
+        KT_ControlGesture(*this).setEditStates(true);
     changeParameterValue(kSelectorPort, &v);
     if (ownGesture)
-        setEditStates(false);
+        KT_ControlGesture(*this).setEditStates(false);
 }
 
 void KT_View_WireIn::disconnect()
@@ -1151,9 +1153,9 @@ bool KT_View_WireIn::performMenu(
                 continue;
             copy->setName(name);
             // The copy shows its source's name, in a label of its own when it has none.
-            if (copy->labelControl() == nullptr && copy->getTypeName() != nullptr)
-                copy->createLabel(copy->getTypeName()->labelCode());
-            copy->setLabelText(text.data());
+            if (KT_ControlLabel(*copy).labelControl() == nullptr && copy->getTypeName() != nullptr)
+                KT_ControlLabel(*copy).createLabel(copy->getTypeName()->labelCode());
+            KT_ControlLabel(*copy).setLabelText(text.data());
         }
         return true;
     }

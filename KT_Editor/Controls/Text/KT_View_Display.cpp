@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -248,7 +249,7 @@ void KT_View_Display::updateInfoLine(int32_t portNumber, const void* value)
     const float number = value != nullptr ? *static_cast<const float*>(value) : mValue;
     char text[64];
     valueText(number, true, text, sizeof text);
-    postValueInfo(viewMan, vi, *record, text);
+    KT_PortValues::postValueInfo(*this, viewMan, vi, *record, text);
 }
 
 void KT_View_Display::sendValue(float value)
@@ -456,7 +457,7 @@ void KT_View_Display::timer()
 {
     if (!isVisible() || getParamInfo(1) == nullptr)
         return;
-    const float* level = getParameterValue(1);
+    const float* level = KT_PortValues(*this).getParameterValue(1);
     if (level != nullptr && *level != mMeterValue) {
         mMeterValue = *level;
         redrawSelf();

@@ -1,5 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
@@ -99,19 +100,16 @@ void KT_View_EditMenus::bindNumber(KT_ViewControl* target, const char* label, in
     if (names != nullptr && mValueNames == nullptr)
         KT_STD::debugPrint("%s: fewer names than values, shown as numbers", getName());
     if (label != nullptr)
-        setLabelText(label);
+        KT_ControlLabel(*this).setLabelText(label);
 }
 
 void KT_View_EditMenus::bindColourSlot(KT_ViewControl* target, int32_t slot)
 {
     bindTo(target, kKindColourSlot);
     mItemIndex = slot;
-    if (target == nullptr)
-        setLabelText("no colour object");
-    else if (slot < 0 || slot >= target->getNumColourSlots())
-        setLabelText("n/a");
-    else
-        setLabelText(target->getColourSlotName(slot));
+    KT_ControlLabel(*this).setLabelText(target == nullptr     ? "no colour object"
+            : slot < 0 || slot >= target->getNumColourSlots() ? "n/a"
+                                                              : target->getColourSlotName(slot));
     refreshText();
 }
 
@@ -119,12 +117,9 @@ void KT_View_EditMenus::bindGraphicSlot(KT_ViewControl* target, int32_t slot)
 {
     bindTo(target, kKindGraphicSlot);
     mItemIndex = slot;
-    if (target == nullptr)
-        setLabelText("no graphic object");
-    else if (slot < 0 || slot >= target->getNumGraphicSlots())
-        setLabelText("n/a");
-    else
-        setLabelText(target->getGraphicSlotName(slot));
+    KT_ControlLabel(*this).setLabelText(target == nullptr      ? "no graphic object"
+            : slot < 0 || slot >= target->getNumGraphicSlots() ? "n/a"
+                                                               : target->getGraphicSlotName(slot));
     refreshText();
 }
 
@@ -133,12 +128,10 @@ void KT_View_EditMenus::bindPort(KT_ViewControl* target, int32_t port)
     bindTo(target, kKindPort);
     mItemIndex = port;
     const KT_ParameterPort* p = target != nullptr ? target->getPort(port) : nullptr;
-    if (target == nullptr)
-        setLabelText("no parameters");
-    else if (p == nullptr)
-        setLabelText("n/a");
-    else
-        setLabelText(p->definition != nullptr ? p->definition->name : "");
+    KT_ControlLabel(*this).setLabelText(target == nullptr ? "no parameters"
+            : p == nullptr                                ? "n/a"
+            : p->definition != nullptr                    ? p->definition->name
+                                                          : "");
     refreshText();
 }
 
@@ -155,7 +148,7 @@ void KT_View_EditMenus::bindText(
     mTextSource = text;
     mTextCapacity = std::max<int32_t>(capacity, 0);
     if (label != nullptr)
-        setLabelText(label);
+        KT_ControlLabel(*this).setLabelText(label);
     refreshText();
 }
 
@@ -191,7 +184,7 @@ void KT_View_EditMenus::bindProperty(
         return;
     }
     bindTo(target, kKindProperty);
-    setLabelText(descriptor.name);
+    KT_ControlLabel(*this).setLabelText(descriptor.name);
     mValueNames = descriptor.choices;
     mMin = int32_t(descriptor.min);
     mMax = int32_t(descriptor.max);

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -263,7 +264,7 @@ void KT_View_InfoDisplay::refreshMode()
 {
     if (!isVisible() || !isPortBound(kModePort))
         return;
-    if (const float* value = getParameterValue(kModePort))
+    if (const float* value = KT_PortValues(*this).getParameterValue(kModePort))
         mMode = KT_View_Interface::wholeOf(*value);
 }
 
@@ -428,7 +429,7 @@ bool KT_View_InfoDisplay::addMidiItems(KT_ViewMan& viewMan, bool context)
     addValues(*type, mMidiTypeNames);
     viewMan.addMenuItem(menu, 0, "-", 0, kMenuSeparator, nullptr);
     if (const ParameterInfo* pages = getParamInfo(kPagesPort)) {
-        const float* value = getParameterValue(kPagesPort);
+        const float* value = KT_PortValues(*this).getParameterValue(kPagesPort);
         const int32_t shown = value != nullptr ? KT_View_Interface::wholeOf(*value) : 0;
         viewMan.addMenuItem(menu, infoCommand(1 - shown, kSetValueGroup), "Show Midi pages",
             int64_t(reinterpret_cast<intptr_t>(pages)), checkedFlags(shown == 1), nullptr);

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -56,7 +57,7 @@ void KT_View_ValueDisplay::timer()
 {
     if (!isVisible() || getParamInfo(0) == nullptr)
         return;
-    const float* current = getParameterValue(0);
+    const float* current = KT_PortValues(*this).getParameterValue(0);
     if (current == nullptr)
         return;
     const float v = *current;
@@ -90,7 +91,7 @@ void KT_View_ValueDisplay::currentText(char* text, size_t size) const
     text[0] = '\0';
     if (getParamInfo(0) == nullptr)
         return;
-    const float* current = getParameterValue(0);
+    const float* current = KT_PortValues(*this).getParameterValue(0);
     formatValue(current != nullptr ? *current : mValue, mDecimalPlaces, text, size);
 }
 

@@ -1,6 +1,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 
 #include "KT_Editor/Control/KT_ControlRegistry.h"
+#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -124,7 +125,7 @@ KT_ViewControl* KT_View_Draggable::liveTarget() const
 bool KT_View_Draggable::mouseDown(const KT_Point& point, uint32_t modifiers)
 {
     mPassThrough.enabled = mClickThrough;
-    mPassThrough.target = getControlBelow(point);
+    mPassThrough.target = KT_ControlSearch(*this).getControlBelow(point);
     mPassThrough.tracking = false;
 
     if (isPortBound(kCommandsPort) && (modifiers & kContext) != 0)
@@ -171,7 +172,7 @@ void KT_View_Draggable::mouseUp(const KT_Point& point, uint32_t modifiers)
 void KT_View_Draggable::mouseDoubleClick(const KT_Point& point, uint32_t modifiers)
 {
     mPassThrough.enabled = mClickThrough;
-    mPassThrough.target = getControlBelow(point);
+    mPassThrough.target = KT_ControlSearch(*this).getControlBelow(point);
     if (mPassThrough.enabled && mPassThrough.target != nullptr)
         mPassThrough.target->mouseDoubleClick(point, modifiers);
 }

@@ -1,5 +1,6 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -190,7 +191,7 @@ void KT_View_FaderBox::timer()
 {
     if (!isPortBound(0))
         return;
-    const float* value = getParameterValue(0);
+    const float* value = KT_PortValues(*this).getParameterValue(0);
     if (value == nullptr)
         return;
     const int32_t step = stepOf(*value);

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
@@ -45,8 +46,9 @@ KT_View_Knob::KT_View_Knob(KT_ViewMan* viewMan, const KT_Rect& bounds)
 
 float KT_View_Knob::getValueShare() const
 {
-    const float lo = getMinValue(0);
-    const float hi = getMaxValue(0);
+    const KT_PortValues values(*this);
+    const float lo = values.getMinValue(0);
+    const float hi = values.getMaxValue(0);
     if (!(hi > lo))
         return 0.f;
     const float share = (getValue(0) - lo) / (hi - lo);
@@ -55,15 +57,17 @@ float KT_View_Knob::getValueShare() const
 
 float KT_View_Knob::getDragStep(bool fine) const
 {
-    const float range = std::fabs(getMaxValue(0) - getMinValue(0));
+    const KT_PortValues values(*this);
+    const float range = std::fabs(values.getMaxValue(0) - values.getMinValue(0));
     const float step = 0.5f * KT_knobSensitivity(range);
     return fine ? step * kKnobFineShare : step;
 }
 
 void KT_View_Knob::sendClamped(float value)
 {
-    const float lo = std::min(getMinValue(0), getMaxValue(0));
-    const float hi = std::max(getMinValue(0), getMaxValue(0));
+    const KT_PortValues values(*this);
+    const float lo = std::min(values.getMinValue(0), values.getMaxValue(0));
+    const float hi = std::max(values.getMinValue(0), values.getMaxValue(0));
     if (!std::isfinite(value))
         return;
     value = std::clamp(value, lo, hi);

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -65,13 +66,15 @@ int32_t KT_View_KnobInt::getPropertyDescriptors(KT_PropertyDescriptor* array)
 
 int32_t KT_View_KnobInt::getFirstPosition() const
 {
-    const float lo = std::min(getMinValue(0), getMaxValue(0));
+    const KT_PortValues values(*this);
+    const float lo = std::min(values.getMinValue(0), values.getMaxValue(0));
     return switchWhole(std::ceil(lo));
 }
 
 int32_t KT_View_KnobInt::getLastPosition() const
 {
-    const float hi = std::max(getMinValue(0), getMaxValue(0));
+    const KT_PortValues values(*this);
+    const float hi = std::max(values.getMinValue(0), values.getMaxValue(0));
     return std::max(getFirstPosition(), switchWhole(std::floor(hi)));
 }
 

@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Drawing/KT_Colour.h"
@@ -153,8 +154,10 @@ bool KT_View_MetaXY::connectParameterPort(int32_t index, const ParameterInfo* re
 
 float KT_View_MetaXY::padValue(int32_t index) const
 {
-    const float* value = getParameterValue(index);
-    return value != nullptr && std::isfinite(*value) ? applyValueCurve(index, false, *value) : 0.f;
+    const float* value = KT_PortValues(*this).getParameterValue(index);
+    return value != nullptr && std::isfinite(*value)
+        ? KT_PortValues(*this).applyValueCurve(index, false, *value)
+        : 0.f;
 }
 
 void KT_View_MetaXY::updateInfoLine(int32_t portNumber, const void* value)
@@ -174,7 +177,7 @@ void KT_View_MetaXY::updateInfoLine(int32_t portNumber, const void* value)
     char text[KT_ValueToStringObject::kTextSize] = {};
     formatter->formatValue(viewMan, record, static_cast<const float*>(value), text, sizeof(text));
     text[sizeof(text) - 1] = '\0';
-    postValueInfo(viewMan, vi, *record, text);
+    KT_PortValues::postValueInfo(*this, viewMan, vi, *record, text);
 }
 
 void KT_View_MetaXY::writePad(int32_t index, float value)
@@ -182,15 +185,15 @@ void KT_View_MetaXY::writePad(int32_t index, float value)
     if (!isPortBound(index) || !std::isfinite(value))
         return;
     // A value the parameter holds already is not sent again: a still mouse sends nothing.
-    const float* current = getParameterValue(index);
-    if (current != nullptr && applyValueCurve(index, true, value) == *current)
+    const float* current = KT_PortValues(*this).getParameterValue(index);
+    if (current != nullptr && KT_PortValues(*this).applyValueCurve(index, true, value) == *current)
         return;
     changeParameterValue(index, &value);
 }
 
 void KT_View_MetaXY::setPortTo(int32_t index, float parameterValue)
 {
-    const float v = applyValueCurve(index, false, parameterValue);
+    const float v = KT_PortValues(*this).applyValueCurve(index, false, parameterValue);
     (isYPort(index) ? mStartY[index - kFirstYPort] : mStartX[index]) = v;
     writePad(index, v);
 }
@@ -274,7 +277,7 @@ void KT_View_MetaXY::mouseDoubleClick(const KT_Point& point, uint32_t modifiers)
     for (int32_t i = 0; i < kPortsPerAxis && mDisplayMode == kModePanWidth; ++i) {
         const ParameterInfo* record
             = isPortBound(kFirstYPort + i) ? getParamInfo(kFirstYPort + i) : nullptr;
-        const float* value = getParameterValue(kFirstYPort + i);
+        const float* value = KT_PortValues(*this).getParameterValue(kFirstYPort + i);
         if (record != nullptr && value != nullptr && *value >= record->maxValue)
             widthAtMaximum = true;
     }

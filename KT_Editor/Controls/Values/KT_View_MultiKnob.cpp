@@ -1,8 +1,10 @@
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Drawing/KT_Context.h"
@@ -246,7 +248,7 @@ void KT_View_MultiKnob::updateLabelName()
 {
     if (mMenuNames[0].empty())
         return;
-    auto* label = dynamic_cast<KT_View_Label*>(labelControl());
+    auto* label = dynamic_cast<KT_View_Label*>(KT_ControlLabel(*this).labelControl());
     const char* name = getCurrentMenuName(kMenuPort);
     if (label == nullptr || name == nullptr)
         return;
@@ -334,7 +336,7 @@ bool KT_View_MultiKnob::mouseDown(const KT_Point& point, uint32_t modifiers)
     }
     mFineDrag = (modifiers & kFineModifier) != 0;
     mDragStartValue = getValue(mSelectedPort);
-    if (const float* current = getParameterValue(mSelectedPort))
+    if (const float* current = KT_PortValues(*this).getParameterValue(mSelectedPort))
         updateInfoLine(mSelectedPort, current);
     mDragging = true;
     return true;
@@ -414,7 +416,7 @@ void KT_View_MultiKnob::mouseHover(const KT_Point& point)
     if (port == mHoverPort || !isPortBound(port))
         return;
     mHoverPort = port;
-    if (const float* current = getParameterValue(port))
+    if (const float* current = KT_PortValues(*this).getParameterValue(port))
         updateInfoLine(port, current);
 }
 

@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -158,7 +159,7 @@ void KT_View_RadiusDial::pollMeter(int32_t port, float held, float threshold)
 {
     if (!isPortBound(port))
         return;
-    const float* current = getParameterValue(port);
+    const float* current = KT_PortValues(*this).getParameterValue(port);
     if (current == nullptr)
         return;
     const float v = *current;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -110,13 +111,13 @@ int32_t KT_View_RangeSlider::getPropertyDescriptors(KT_PropertyDescriptor* array
 
 float KT_View_RangeSlider::getLow() const
 {
-    const float* value = getParameterValue(kMinPort);
+    const float* value = KT_PortValues(*this).getParameterValue(kMinPort);
     return value != nullptr ? *value : mLow;
 }
 
 float KT_View_RangeSlider::getHigh() const
 {
-    const float* value = getParameterValue(kMaxPort);
+    const float* value = KT_PortValues(*this).getParameterValue(kMaxPort);
     return value != nullptr ? *value : mHigh;
 }
 

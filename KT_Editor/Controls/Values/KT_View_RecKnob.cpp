@@ -1,8 +1,10 @@
 #include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
 
+#include "KT_Editor/Control/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
@@ -141,7 +143,7 @@ void KT_View_Rec_Knob::updateLabelName()
     if (name == nullptr)
         return;
     mMenuNameShown = std::strcmp(name, "none") != 0;
-    auto* label = dynamic_cast<KT_View_Label*>(labelControl());
+    auto* label = dynamic_cast<KT_View_Label*>(KT_ControlLabel(*this).labelControl());
     if (label == nullptr)
         return;
     label->showLockedText(mMenuNameShown ? name : "...");
@@ -198,7 +200,7 @@ void KT_View_Rec_Knob::timer()
     mRecording = kRecording;
     if (isPortBound(kRecStepPort)) {
         const ParameterInfo* record = getParamInfo(kRecStepPort);
-        const float* current = getParameterValue(kRecStepPort);
+        const float* current = KT_PortValues(*this).getParameterValue(kRecStepPort);
         if (record != nullptr && current != nullptr && std::isfinite(*current)) {
             float step = *current + 1.f;
             if (step > record->maxValue)
@@ -244,7 +246,7 @@ bool KT_View_Rec_Knob::mouseDown(const KT_Point& point, uint32_t modifiers)
     }
     mFineDrag = (modifiers & kFineModifier) != 0;
     mDragStartValue = getValue(kValuePort);
-    if (const float* current = getParameterValue(kValuePort))
+    if (const float* current = KT_PortValues(*this).getParameterValue(kValuePort))
         updateInfoLine(kValuePort, current);
     mDragging = true;
     return true;
@@ -306,7 +308,8 @@ void KT_View_Rec_Knob::mouseDoubleClick(const KT_Point& point, uint32_t modifier
 
 bool KT_View_Rec_Knob::mouseEnter(const KT_Point& point)
 {
-    if (const float* current = isPortBound(kValuePort) ? getParameterValue(kValuePort) : nullptr)
+    if (const float* current
+        = isPortBound(kValuePort) ? KT_PortValues(*this).getParameterValue(kValuePort) : nullptr)
         updateInfoLine(kValuePort, current);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
+#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
@@ -352,7 +353,7 @@ void KT_View_Slider::changeParameterValue(int32_t portNumber, const void* value)
 float KT_View_Slider::defaultPosition() const
 {
     // The default is a parameter value; the slider's value is its position on the value curve.
-    return applyValueCurve(kValuePort, false, mDefault);
+    return KT_PortValues(*this).applyValueCurve(kValuePort, false, mDefault);
 }
 
 void KT_View_Slider::setValue(float value)
@@ -391,7 +392,7 @@ void KT_View_Slider::postValueName()
         return;
     char text[KT_ValueToStringObject::kTextSize] = {};
     valueNameText(text, sizeof(text));
-    postValueInfo(editorViewMan(), viewInterface(), *record, text);
+    KT_PortValues::postValueInfo(*this, editorViewMan(), viewInterface(), *record, text);
 }
 
 // ---- slider: geometry
@@ -566,7 +567,7 @@ bool KT_View_Slider::mouseDown(const KT_Point& point, uint32_t modifiers)
         mouseDrag(point, modifiers);
     }
     // The host hears the value at the press, in parameter units.
-    float value = applyValueCurve(kValuePort, true, mValue);
+    float value = KT_PortValues(*this).applyValueCurve(kValuePort, true, mValue);
     sendParameterValue(kValuePort, &value);
     return true;
 }
@@ -641,7 +642,7 @@ bool KT_View_Slider::mouseEnter(const KT_Point& point)
         postValueName();
         return true;
     }
-    const float value = applyValueCurve(kValuePort, true, mValue);
+    const float value = KT_PortValues(*this).applyValueCurve(kValuePort, true, mValue);
     updateInfoLine(kValuePort, &value);
     return true;
 }
@@ -650,7 +651,7 @@ void KT_View_Slider::timer()
 {
     if (!isVisible(true) || !isPortBound(kFeedbackPort))
         return;
-    const float* value = getParameterValue(kFeedbackPort);
+    const float* value = KT_PortValues(*this).getParameterValue(kFeedbackPort);
     if (value != nullptr && *value != mFeedbackValue) {
         mFeedbackValue = *value;
         redrawSelf();
