@@ -1,6 +1,7 @@
 #include "KT_VST/KT_VST_Editor.h"
 
 #include "KT_Editor/ViewMan/KT_EditorKeys.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KT_VST/KT_VST_View_Interface.h"
@@ -212,7 +213,7 @@ bool KT_VST_Editor::handleKeyEvent(int32_t code)
     if (mViewMan == nullptr)
         return false;
     KT_STD::debugPrint("KT_VST_Editor::handleKeyEvent %d", int(code));
-    return mViewMan->handleKeyEvent(code, 0);
+    return mViewMan->eventRouter().handleKeyEvent(code, 0);
 }
 
 bool KT_VST_Editor::onWheel(float distance)
@@ -229,7 +230,7 @@ bool KT_VST_Editor::onWheel(float distance)
         // One step, whatever the distance, as a wheel event of the window is.
         const int32_t delta = distance > 0.f ? 1 : distance < 0.f ? -1 : 0;
         if (delta != 0)
-            mViewMan->handleMouseWheel(KT_Point { float(x), float(y) }, 0, delta);
+            mViewMan->eventRouter().handleMouseWheel(KT_Point { float(x), float(y) }, 0, delta);
     });
     return true;
 }

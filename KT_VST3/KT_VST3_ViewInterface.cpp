@@ -1,6 +1,7 @@
 #include "KT_VST3/KT_VST3_ViewInterface.h"
 
 #include "KT_Editor/ViewMan/KT_EditorKeys.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KT_Files/Presets/ModulePresetList.h"
@@ -280,7 +281,7 @@ tresult KT_VST3_ViewInterface::onKeyDown(char16_t, int16_t keyCode, int16_t modi
     bool taken = false;
     runGuarded("key", [&] {
         if (mOwnedViewMan != nullptr)
-            taken = mOwnedViewMan->handleKeyEvent(
+            taken = mOwnedViewMan->eventRouter().handleKeyEvent(
                 characterForKey(keyCode), modifiersForKey(modifiers));
     });
     return taken ? kResultTrue : kResultFalse;

@@ -31,6 +31,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -370,8 +371,8 @@ bool clickOpener(KT_ViewMan& viewMan, ZarnTool::HeadlessView& view, KT_ViewContr
     const float scale = viewMan.getContext()->getScale();
     const KT_Point device { std::round((r.x + r.w * 0.5f) * scale),
         std::round((r.y + r.h * 0.5f) * scale) };
-    viewMan.handleMouseDown(device, 0);
-    viewMan.handleMouseUp(device);
+    viewMan.eventRouter().handleMouseDown(device, 0);
+    viewMan.eventRouter().handleMouseUp(device);
     view.refreshAllParameters();
     auto* button = dynamic_cast<KT_View_Button*>(&opener);
     return !(button != nullptr && button->getClientPane() != nullptr
@@ -459,8 +460,8 @@ int main(int argc, char** argv)
             // A right click as the window delivers it (device pixels): a control with a menu of
             // its own (the look switch) shows that one, the others their parameter menu.
             const KT_Point device { float(menuX), float(menuY) };
-            viewMan.handleMouseDown(device, kSnapshotContextClick);
-            viewMan.handleMouseUp(device);
+            viewMan.eventRouter().handleMouseDown(device, kSnapshotContextClick);
+            viewMan.eventRouter().handleMouseUp(device);
             viewMan.menus().setPresenter(nullptr);
             std::printf("menu of %s at %d, %d (view %g, %g)\n", options.menu.c_str(), menuX, menuY,
                 double(centre.x), double(centre.y));

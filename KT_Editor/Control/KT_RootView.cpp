@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -193,9 +194,9 @@ bool KT_RootView::performMenu(
         // The view manager takes the item as the key it names, so each item does what its key
         // does ("@u" is Alt+u).
         if (key[0] == '@' && key[1] != '\0')
-            viewMan->pressEditKey(int32_t(uint8_t(key[1])), 8u);
+            viewMan->eventRouter().pressEditKey(int32_t(uint8_t(key[1])), 8u);
         else if (key[0] != '\0')
-            viewMan->pressEditKey(int32_t(uint8_t(key[0])), 0u);
+            viewMan->eventRouter().pressEditKey(int32_t(uint8_t(key[0])), 0u);
         return true;
     }
     default:

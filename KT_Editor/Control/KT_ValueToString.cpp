@@ -3,6 +3,7 @@
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "KantilFrame/Objects/KT_ModuleRecords.h"
@@ -134,7 +135,7 @@ bool KT_ValueToStringObject::isFine(KT_ViewMan* viewMan)
 {
     if (viewMan == nullptr)
         return false;
-    const KT_ViewControl* focus = viewMan->getFocusControl();
+    const KT_ViewControl* focus = viewMan->eventRouter().getFocusControl();
     return focus != nullptr && (focus->getMouseFlags() & 1u) != 0;
 }
 

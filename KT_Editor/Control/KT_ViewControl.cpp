@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -445,7 +446,7 @@ void KT_ViewControl::drawAll(KT_Context& context, bool siblingsToo)
 void KT_ViewControl::drawEditOverlay(KT_Context& context)
 {
     if (!isInEditMode()) {
-        if (mViewMan != nullptr && mViewMan->getFocusControl() == this
+        if (mViewMan != nullptr && mViewMan->eventRouter().getFocusControl() == this
             && isKeyboardControllable()) {
             context.setColour(kFocusMarkColour);
             drawMarkShape(context, false, nullptr, nullptr);

@@ -322,7 +322,7 @@ public:
     virtual void mouseUp(const KT_Point& point, uint32_t modifiers) { }
     virtual void mouseDoubleClick(const KT_Point& point, uint32_t modifiers) { }
 
-    // ---- drag and drop (the view manager routes them: KT_ViewManDrag.cpp) --------------------
+    // ---- drag and drop (the event router routes them: KT_EventRouterDrag.cpp) ----------------
     /** Drop answers: none, copy, move, link (`dragOver`); any other value shows "none". */
     enum DropAnswer : int32_t { kDropNone = 1, kDropCopy = 2, kDropMove = 3, kDropLink = 4 };
     /** A drag of `kind` data is over `point` (view units): the drop answer. The base accepts

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_GraphicFilters.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
@@ -506,7 +507,8 @@ void KT_ViewGraphicControl::mouseDrag(const KT_Point& point, uint32_t modifiers)
 void KT_ViewGraphicControl::mouseWheel(int32_t delta, uint32_t modifiers)
 {
     KT_ViewMan* viewMan = editorViewMan();
-    const KT_Point point = viewMan != nullptr ? viewMan->getLastMousePoint() : mLastMouse;
+    const KT_Point point
+        = viewMan != nullptr ? viewMan->eventRouter().getLastMousePoint() : mLastMouse;
     updateSelectionProperties();
     const int32_t selectionCell = hitSelectionRow(point);
     const int32_t elementCell

@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
@@ -390,10 +391,10 @@ bool KT_View_PresetSelector::dragPreset(int32_t index)
 {
     KT_ViewMan* viewMan = editorViewMan();
     ModulePresetList* list = presetList();
-    if (viewMan == nullptr || list == nullptr || viewMan->isDragging())
+    if (viewMan == nullptr || list == nullptr || viewMan->eventRouter().isDragging())
         return false;
     // Without a window or a scripted tracker there is nobody to follow the pointer.
-    if (viewMan->getDragTracker() == nullptr
+    if (viewMan->eventRouter().getDragTracker() == nullptr
         && (viewMan->getContext() == nullptr || viewMan->getContext()->getWindow() == nullptr))
         return false;
     PresetListItem* item = list->getPreset(size_t(index));
@@ -406,7 +407,7 @@ bool KT_View_PresetSelector::dragPreset(int32_t index)
     dragged = { file };
     bool moved = false;
     try {
-        moved = viewMan->startDrag(
+        moved = viewMan->eventRouter().startDrag(
             this, KT_DragDropType::PresetFile, int32_t(mDragData.size()), mDragData.data());
     } catch (const std::exception& e) {
         KT_STD::debugPrint("%s: the drag failed: %s", getName(), e.what());

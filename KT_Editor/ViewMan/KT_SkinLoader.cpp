@@ -13,6 +13,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ControlWalk.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
@@ -213,14 +214,11 @@ KT_SkinLoader::KT_SkinLoader(KT_ViewMan& owner)
 void KT_SkinLoader::forgetControls(const KT_ViewControl* subtree)
 {
     auto inside = [subtree](const KT_ViewControl* control) {
-        for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
-            if (node == subtree)
-                return true;
-        return false;
+        return subtree == nullptr || KT_ControlWalk::isInside(control, subtree);
     };
-    if (mScriptControl != nullptr && (subtree == nullptr || inside(mScriptControl)))
+    if (mScriptControl != nullptr && inside(mScriptControl))
         mScriptControl = nullptr;
-    if (mScriptContainer != nullptr && (subtree == nullptr || inside(mScriptContainer)))
+    if (mScriptContainer != nullptr && inside(mScriptContainer))
         mScriptContainer = nullptr;
 }
 

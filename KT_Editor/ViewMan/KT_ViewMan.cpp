@@ -1,8 +1,10 @@
 // The view manager's construction and lifecycle, the instance records, the set-up of the
-// built-in colours, control types and formatters, the registry calls and the window's events.
+// built-in colours, control types and formatters, the registry calls, and the letting go of
+// controls that leave the tree.
 // The redraw and the tick are in KT_ViewManRedraw.cpp, the pages in KT_PageBuilder.cpp, the
-// live skin in KT_ViewManSkin.cpp, and the skin's files that `initialize` builds the editor from
-// are read by the skin loader (KT_SkinLoader.cpp).
+// live skin in KT_ViewManSkin.cpp, the skin's files that `initialize` builds the editor from are
+// read by the skin loader (KT_SkinLoader.cpp), and the window's input goes to the event router
+// (KT_EventRouter.cpp).
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -12,6 +14,8 @@
 #include "KT_Editor/Controls/Panes/KT_WirePaint.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ControlWalk.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
@@ -160,6 +164,7 @@ KT_ViewMan::KT_ViewMan(KT_View_Interface* viewInterface)
     , mPageBuilder(std::make_unique<KT_PageBuilder>(*this))
     , mMenus(std::make_unique<KT_ViewMenus>(*this))
     , mSkinLoader(std::make_unique<KT_SkinLoader>(*this))
+    , mEventRouter(std::make_unique<KT_EventRouter>(*this))
     , mConstructedAt(std::chrono::steady_clock::now())
 {
     ConstructionScope construction;
@@ -416,7 +421,7 @@ void KT_ViewMan::shutdown()
     KT_WireCache::dropJobsOfOwner(this);
     // Nothing may point into the tree once it is gone.
     mTimerChain = nullptr;
-    mFocusControl = nullptr;
+    mEventRouter->setFocusControl(nullptr);
     closeTextInputs();
     mMessageBoxes->clear();
     forgetControls(nullptr);
@@ -634,4 +639,34 @@ void KT_ViewMan::postInfoLine(int32_t n, bool flag)
     line->changed = 1;
     if (mObjectHost != nullptr)
         mObjectHost->broadcast(this, kObjDisplay, 56, n, line);
+}
+
+// ---- controls that go ---------------------------------------------------------------------------
+
+void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
+{
+    auto gone = [subtree](const KT_ViewControl* c) {
+        return c != nullptr && (subtree == nullptr || KT_ControlWalk::isInside(c, subtree));
+    };
+    mEventRouter->forget(subtree);
+    // A menu waiting for its answer for a control that goes closes without a word to it (one
+    // being answered now is ended by its delivery, which still uses the table's texts).
+    if (mMenus->isPending() && gone(mMenus->getOwner()))
+        mMenus->dropPending();
+    if (gone(mSelectionHead))
+        mSelectionHead = nullptr;
+    // Records must not outlive the controls they name.
+    if (!dropRecords)
+        return;
+    mUndoHistory->forget(subtree);
+}
+
+void KT_ViewMan::addUndoObject(std::unique_ptr<KT_UndoObject> record)
+{
+    mUndoHistory->add(std::move(record));
+}
+
+void KT_ViewMan::commitUndo()
+{
+    mUndoHistory->commit();
 }

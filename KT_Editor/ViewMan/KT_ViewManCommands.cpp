@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Files/Presets/ModulePresetList.h"
@@ -323,7 +324,7 @@ bool KT_ViewMan::arraySelection()
         rebuildSelection();
         if (copy == nullptr)
             break;
-        setTrackedControl(copy);
+        mEventRouter->setTrackedControl(copy);
         last = copy;
     }
     return true;

@@ -2,6 +2,7 @@
 // the timer chain and the image-loading passes. Controls only mark rectangles dirty; the tick
 // draws each dirty rectangle (aligned outward to device pixels) and puts only that to the window.
 
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
@@ -451,7 +452,7 @@ void KT_ViewMan::onTimer()
     }
     if (mTimerChainRebuildRequested)
         rebuildTimerChain();
-    tickWheelGesture();
+    mEventRouter->tickWheelGesture();
     tickPresetSteps();
     mMessageBoxes->tick();
     for (KT_ViewControl* control = mTimerChain; control != nullptr;

@@ -103,8 +103,6 @@ void KT_ViewMan::clearControls()
                     ++i;
             }
         }
-        if (mFocusControl != nullptr && skinIsInside(mFocusControl, old))
-            mFocusControl = nullptr;
         forgetControls(old);
         unregisterAllPreferenceListeners();
         mTimerChain = nullptr;

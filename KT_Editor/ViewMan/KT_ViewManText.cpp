@@ -4,6 +4,7 @@
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
@@ -190,7 +191,7 @@ void KT_ViewMan::abortTextInput(bool aborted)
     mTextInputDestination = nullptr;
     mTextInputUserData = nullptr;
     mTextInputMaxLength = 0;
-    mEventGuard = false;
+    mEventRouter->releaseEventGuard();
     if (mOpenTextInputs > 0)
         --mOpenTextInputs;
     // The "Enter Text" box goes with its input.

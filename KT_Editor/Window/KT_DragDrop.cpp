@@ -1,6 +1,7 @@
 #include "KT_Editor/Window/KT_DragDrop.h"
 
 #include "KT_Editor/Control/KT_TextUtil.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "Platform/KT_PlatformShell.h"
@@ -320,7 +321,8 @@ bool KT_DragSession::movedFar() const
 
 void KT_DragSession::leave()
 {
-    mViewMan.handleDragOver({ -1.f, -1.f }, mViewMan.getModifiers(), KT_DragDropType::Unknown);
+    mViewMan.eventRouter().handleDragOver(
+        { -1.f, -1.f }, mViewMan.eventRouter().getModifiers(), KT_DragDropType::Unknown);
     mAnswer = 0;
 }
 
@@ -333,7 +335,7 @@ int32_t KT_DragSession::move(const KT_Point& windowPoint, bool inside, uint32_t 
         leave();
         return 0;
     }
-    mAnswer = mViewMan.handleDragOver(windowPoint, modifiers, mKind);
+    mAnswer = mViewMan.eventRouter().handleDragOver(windowPoint, modifiers, mKind);
     return cursorOf(mAnswer);
 }
 
@@ -348,14 +350,14 @@ bool KT_DragSession::release(const KT_Point& windowPoint, bool inside, uint32_t 
         return false;
     }
     // The answer where the button went up decides, not one from an earlier position.
-    mAnswer = mViewMan.handleDragOver(windowPoint, modifiers, mKind);
+    mAnswer = mViewMan.eventRouter().handleDragOver(windowPoint, modifiers, mKind);
     if (cursorOf(mAnswer) == 0) {
         leave();
         mEnd = End::kRefused;
         return false;
     }
-    const bool taken = mViewMan.handleDrop(windowPoint, modifiers, mKind, int32_t(mData.size()),
-        mData.empty() ? nullptr : mData.data());
+    const bool taken = mViewMan.eventRouter().handleDrop(windowPoint, modifiers, mKind,
+        int32_t(mData.size()), mData.empty() ? nullptr : mData.data());
     mEnd = taken ? End::kDropped : End::kRefused;
     return taken;
 }

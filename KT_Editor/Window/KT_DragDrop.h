@@ -3,9 +3,9 @@
  * Drag and drop inside the process: the drag session, what follows the pointer, the checks of
  * dropped data and the dragged MIDI file.
  *
- * A drag runs from a control's drag handler (`KT_ViewMan::startDrag`). A `KT_DragTracker` follows
- * the pointer and reports to the `KT_DragSession`: each position (`move`: the control under it
- * answers through the view manager, the answer picks the cursor), the release (`release`: inside
+ * A drag runs from a control's drag handler (`KT_EventRouter::startDrag`). A `KT_DragTracker`
+ * follows the pointer and reports to the `KT_DragSession`: each position (`move`: the control under
+ * it answers through the event router, the answer picks the cursor), the release (`release`: inside
  * the window and with an answer of copy, move or link the data is dropped; anywhere else nothing
  * is), or Escape (`cancel`). The window's tracker follows the pointer on our own X connection
  * (KT_X11Drag.h); `KT_ScriptedDrag` plays synthetic positions, so drags run without a display.

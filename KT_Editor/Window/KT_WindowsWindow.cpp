@@ -3,6 +3,7 @@
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
@@ -156,7 +157,7 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
             return;
         mMouseBusy = true;
         mTarget.takeFocus();
-        if (mViewMan->handleWindowMouseDown(p, event.modifiers, routerNowMs())) {
+        if (mViewMan->eventRouter().handleWindowMouseDown(p, event.modifiers, routerNowMs())) {
             // The control drags: the pointer stays ours until the button goes up.
             mTarget.grabPointer();
             mTarget.takeFocus();
@@ -165,7 +166,7 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         }
         return;
     case Type::kButtonUp:
-        mViewMan->handleMouseUp(p);
+        mViewMan->eventRouter().handleMouseUp(p);
         mTarget.releasePointer();
         mViewMan->onTimer();
         mMouseBusy = false;
@@ -174,14 +175,14 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         if (mInMotion)
             return;
         mInMotion = true;
-        mViewMan->handleMouseDrag(p);
+        mViewMan->eventRouter().handleMouseDrag(p);
         if ((event.buttons & 7u) != 0)
             mViewMan->onTimer();
         mInMotion = false;
         return;
     case Type::kWheel:
         mTarget.takeFocus();
-        mViewMan->handleMouseWheel(p, event.modifiers, event.delta > 0 ? 1 : -1);
+        mViewMan->eventRouter().handleMouseWheel(p, event.modifiers, event.delta > 0 ? 1 : -1);
         return;
     case Type::kKeyDown: {
         if (mViewMan->wantsKeyboardFocus()) {
@@ -195,7 +196,7 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         if ((event.modifiers & 8u) != 0 && event.keysym >= KT_X11::Keysym::kSmallA
             && event.keysym <= KT_X11::Keysym::kSmallZ) {
             // Alt with a letter: the editor's commands (alt+u undo, alt+r redo).
-            mViewMan->handleKeyEvent(int32_t(event.keysym), 8u);
+            mViewMan->eventRouter().handleKeyEvent(int32_t(event.keysym), 8u);
             if (mViewMan->wantsKeyboardFocus())
                 mTarget.takeFocus();
             return;
@@ -204,7 +205,7 @@ void KT_WindowEventRouter::dispatch(const KT_X11::Event& event)
         if (code == 0)
             return;
         KT_STD::debugPrint("WM_KEYDOWN %d", int(code));
-        mViewMan->handleKeyEvent(code, 0);
+        mViewMan->eventRouter().handleKeyEvent(code, 0);
         if (mViewMan->wantsKeyboardFocus())
             mTarget.takeFocus();
         return;

@@ -2,6 +2,7 @@
 
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
@@ -37,34 +38,36 @@ bool KT_isDroppablePresetFile(const std::string& path)
 
 int KT_XdndDropClient::over(int x, int y, unsigned kinds, bool files, unsigned modifiers)
 {
-    mViewMan.setOutsideDrag(true);
+    mViewMan.eventRouter().setOutsideDrag(true);
     const KT_Point point { float(x), float(y) };
+    KT_EventRouter& router = mViewMan.eventRouter();
     // Our own kinds: the highest offered, as one drop delivers it.
     for (int kind = 4; kind >= 1; --kind)
         if ((kinds & (1u << kind)) != 0)
-            return xdndTaken(mViewMan.handleDragOver(point, modifiers, KT_DragDropType(kind))) ? 1
-                                                                                               : 0;
+            return xdndTaken(router.handleDragOver(point, modifiers, KT_DragDropType(kind))) ? 1
+                                                                                             : 0;
     if (!files)
         return 0;
     for (KT_DragDropType kind : { KT_DragDropType::PresetFile, KT_DragDropType::MidiFile })
-        if (xdndTaken(mViewMan.handleDragOver(point, modifiers, kind)))
+        if (xdndTaken(router.handleDragOver(point, modifiers, kind)))
             return 1;
     return 0;
 }
 
 void KT_XdndDropClient::leave()
 {
-    mViewMan.handleDragOver({ -1.f, -1.f }, mViewMan.getModifiers(), KT_DragDropType::Unknown);
-    mViewMan.setOutsideDrag(false);
+    mViewMan.eventRouter().handleDragOver(
+        { -1.f, -1.f }, mViewMan.eventRouter().getModifiers(), KT_DragDropType::Unknown);
+    mViewMan.eventRouter().setOutsideDrag(false);
 }
 
 bool KT_XdndDropClient::drop(int x, int y, int kind, const std::string& data, unsigned modifiers)
 {
     const KT_Point point { float(x), float(y) };
     const bool taken = kind >= 1 && kind <= 4
-        && mViewMan.handleDrop(
+        && mViewMan.eventRouter().handleDrop(
             point, modifiers, KT_DragDropType(kind), int32_t(data.size()), data.data());
-    mViewMan.setOutsideDrag(false);
+    mViewMan.eventRouter().setOutsideDrag(false);
     return taken;
 }
 
@@ -104,9 +107,9 @@ bool KT_XdndDropClient::dropUriList(int x, int y, const std::string& list, unsig
         return false;
     }
     if (!presets.empty())
-        taken = mViewMan.handleDroppedPresetFiles(point, modifiers, presets);
+        taken = mViewMan.eventRouter().handleDroppedPresetFiles(point, modifiers, presets);
     if (!midi.empty())
-        taken = mViewMan.handleDroppedFile(point, modifiers, midi.c_str()) || taken;
+        taken = mViewMan.eventRouter().handleDroppedFile(point, modifiers, midi.c_str()) || taken;
     leave();
     return taken;
 }

@@ -1,14 +1,14 @@
 #pragma once
 /**
- * Drops from other programs (XDND, Platform/X11/KT_X11Dnd.h) handed to the view manager as the
+ * Drops from other programs (XDND, Platform/X11/KT_X11Dnd.h) handed to the event router as the
  * drops inside the process are: the control under the pointer answers and takes the data.
  *
- * - Data of our own kinds goes through `KT_ViewMan::handleDrop` and its checks (a preset path
+ * - Data of our own kinds goes through `KT_EventRouter::handleDrop` and its checks (a preset path
  *   must lie in a preset folder).
  * - A "text/uri-list" is read strictly (`KT_parseUriList`): its preset files (the suffixes the
  *   preset loader reads) go to the control under the pointer as files
- *   (`KT_ViewMan::handleDroppedPresetFiles`; the preset views copy them into the library), its
- *   first ".mid" file as MIDI data (`KT_ViewMan::handleDroppedFile`). A list that breaks the
+ *   (`KT_EventRouter::handleDroppedPresetFiles`; the preset views copy them into the library), its
+ *   first ".mid" file as MIDI data (`KT_EventRouter::handleDroppedFile`). A list that breaks the
  *   rules, or files of any other kind, are refused with a message and change nothing.
  * - While the drag is over the window, a list of files asks the control first for preset files,
  *   then for MIDI data; copy is the only action offered (files are never moved out of the

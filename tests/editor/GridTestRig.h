@@ -6,6 +6,7 @@
 // block the grid sends (and hands it back, as the engine would) and every module switch.
 
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Grid.h"
 #include "KT_Editor/Controls/Panes/KT_View_Rack.h"
@@ -153,14 +154,14 @@ struct GridEditor {
     }
     void click(const KT_Point& p, uint32_t modifiers = 0)
     {
-        viewMan.handleMouseDown(p, modifiers);
-        viewMan.handleMouseUp(p);
+        viewMan.eventRouter().handleMouseDown(p, modifiers);
+        viewMan.eventRouter().handleMouseUp(p);
     }
     void drag(const KT_Point& from, const KT_Point& to, uint32_t modifiers = 0)
     {
-        viewMan.handleMouseDown(from, modifiers);
-        viewMan.handleMouseDrag(to);
-        viewMan.handleMouseUp(to);
+        viewMan.eventRouter().handleMouseDown(from, modifiers);
+        viewMan.eventRouter().handleMouseDrag(to);
+        viewMan.eventRouter().handleMouseUp(to);
     }
     const GridStructure& structure() const { return grid->getStructure(); }
 

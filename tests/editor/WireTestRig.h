@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -137,10 +138,10 @@ struct WireEditor {
     /** A press at `from`, a drag in two steps and the release at `to`. */
     void dragFromTo(const KT_Point& from, const KT_Point& to, uint32_t modifiers = 0)
     {
-        viewMan.handleMouseDown(from, modifiers);
-        viewMan.handleMouseDrag({ (from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f });
-        viewMan.handleMouseDrag(to);
-        viewMan.handleMouseUp(to);
+        viewMan.eventRouter().handleMouseDown(from, modifiers);
+        viewMan.eventRouter().handleMouseDrag({ (from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f });
+        viewMan.eventRouter().handleMouseDrag(to);
+        viewMan.eventRouter().handleMouseUp(to);
     }
     float value(int32_t index)
     {

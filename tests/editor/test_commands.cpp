@@ -10,6 +10,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Window/KT_SystemClipboard.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
@@ -607,7 +608,7 @@ BOOST_AUTO_TEST_CASE(the_array_repeats_the_offset_from_the_prototype_count_minus
             KT_ViewControl* last = editor.viewMan.getSelectionHead();
             BOOST_REQUIRE(last != nullptr);
             if (c.added > 0)
-                BOOST_CHECK(editor.viewMan.getTrackedControl() == last);
+                BOOST_CHECK(editor.viewMan.eventRouter().getTrackedControl() == last);
             int steps = 0;
             for (KT_ViewControl* at = last; at != head && at != nullptr; at = KT_ControlLinks(*at).getPrototype())
                 ++steps;

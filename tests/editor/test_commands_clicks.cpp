@@ -4,6 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "tests/editor/ViewManTestSupport.h"
@@ -16,19 +17,33 @@
 
 namespace {
 
-/** A view manager that records what its mouse-downs became, as "down" and "double". */
+/** An event router that records what its mouse-downs became, as "down" and "double". */
+class ClicksRouter : public KT_EventRouter {
+public:
+    ClicksRouter(KT_ViewMan& owner, std::vector<std::string>& seen)
+        : KT_EventRouter(owner)
+        , mSeen(seen)
+    {
+    }
+    bool handleMouseDown(const KT_Point&, uint32_t) override
+    {
+        mSeen.push_back("down");
+        return false;
+    }
+    void handleDoubleClick(const KT_Point&, uint32_t) override { mSeen.push_back("double"); }
+
+private:
+    std::vector<std::string>& mSeen;
+};
+
+/** A view manager whose router is the recording one. */
 class ClicksViewMan : public KT_ViewMan {
 public:
     ClicksViewMan()
         : KT_ViewMan(nullptr)
     {
+        mEventRouter = std::make_unique<ClicksRouter>(*this, seen);
     }
-    bool handleMouseDown(const KT_Point&, uint32_t) override
-    {
-        seen.push_back("down");
-        return false;
-    }
-    void handleDoubleClick(const KT_Point&, uint32_t) override { seen.push_back("double"); }
     std::vector<std::string> seen;
 };
 
@@ -109,14 +124,14 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_knob_is_one_framed_gesture_and_one_undo
     const size_t historyBefore = e.viewMan.undoHistory().getSteps().size();
     const KT_Point centre { 64.f, 64.f };
     // The first press and release: a click without a drag leaves the value.
-    e.viewMan.handleWindowMouseDown(centre, 0, 5000);
-    e.viewMan.handleMouseUp(centre);
+    e.viewMan.eventRouter().handleWindowMouseDown(centre, 0, 5000);
+    e.viewMan.eventRouter().handleMouseUp(centre);
     BOOST_REQUIRE_EQUAL(e.value(), setTo);
     e.view.events.clear();
     const size_t historyAfterClick = e.viewMan.undoHistory().getSteps().size();
     // The second, 100 ms later at the same point: back to the default, framed for the host.
-    e.viewMan.handleWindowMouseDown(centre, 0, 5100);
-    e.viewMan.handleMouseUp(centre);
+    e.viewMan.eventRouter().handleWindowMouseDown(centre, 0, 5100);
+    e.viewMan.eventRouter().handleMouseUp(centre);
     BOOST_CHECK_EQUAL(e.value(), 50.f);
     const std::string index = std::to_string(e.cut);
     const std::vector<std::string> expected { "begin " + index, "perform " + index + " 50",
@@ -133,7 +148,7 @@ BOOST_DATA_TEST_CASE(
 {
     ClicksViewMan viewMan;
     for (const ClickAt& click : c.clicks)
-        viewMan.handleWindowMouseDown({ click.x, click.y }, 0, click.timeMs);
+        viewMan.eventRouter().handleWindowMouseDown({ click.x, click.y }, 0, click.timeMs);
     BOOST_TEST(viewMan.seen == c.expected, boost::test_tools::per_element());
 }
 

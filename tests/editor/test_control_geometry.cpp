@@ -11,6 +11,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -666,7 +667,7 @@ BOOST_AUTO_TEST_CASE(the_focus_mark_shows_in_play_mode_with_keyboard_control)
     instance.root->addChildControl(box, kGeoAllLayers, false);
     BOOST_REQUIRE(box->connectParameterPort(0, instance.record(instance.cutoff)));
     box->setEditFlag(false);
-    instance.viewMan.setFocusControl(box);
+    instance.viewMan.eventRouter().setFocusControl(box);
     Geo_RecordingContext context;
 
     // Keyboard control is off until the preference says "YES".
@@ -687,7 +688,7 @@ BOOST_AUTO_TEST_CASE(the_focus_mark_shows_in_play_mode_with_keyboard_control)
     instance.record(instance.cutoff)->flags |= KT_PF_NoKeyStep;
     BOOST_TEST(!box->isKeyboardControllable());
     instance.record(instance.cutoff)->flags &= ~KT_PF_NoKeyStep;
-    instance.viewMan.setFocusControl(instance.root);
+    instance.viewMan.eventRouter().setFocusControl(instance.root);
     context.ops.clear();
     box->drawEditOverlay(context);
     BOOST_TEST(context.ops.empty());

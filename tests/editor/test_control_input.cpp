@@ -7,6 +7,7 @@
 #include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -179,7 +180,7 @@ BOOST_AUTO_TEST_CASE(play_mode_presses_open_gestures_and_leave_one_step)
             e.knob->takesPress = c.takes;
             e.knob->setEnabled(c.enabled);
 
-            BOOST_TEST(e.viewMan.handleMouseDown({ 100.f, 75.f }, 0) == c.pressAnswer);
+            BOOST_TEST(e.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 0) == c.pressAnswer);
             std::vector<std::string> pending;
             if (const KT_UndoGroup* group = e.viewMan.undoHistory().getPending())
                 for (size_t i = 0; i < group->size(); ++i)
@@ -187,8 +188,8 @@ BOOST_AUTO_TEST_CASE(play_mode_presses_open_gestures_and_leave_one_step)
             BOOST_TEST(pending == c.pendingAtPress, boost::test_tools::per_element());
             BOOST_TEST(e.knob->ownPresses == (c.enabled ? 1 : 0));
             if (c.pressAnswer) {
-                e.viewMan.handleMouseDrag({ 100.f, 75.f - c.dragUp });
-                e.viewMan.handleMouseUp({ 100.f, 75.f - c.dragUp });
+                e.viewMan.eventRouter().handleMouseDrag({ 100.f, 75.f - c.dragUp });
+                e.viewMan.eventRouter().handleMouseUp({ 100.f, 75.f - c.dragUp });
             }
             BOOST_TEST(!e.knob->isGestureActive());
 
@@ -211,9 +212,9 @@ BOOST_AUTO_TEST_CASE(a_committed_parameter_step_undoes_and_redoes_the_value)
 {
     CtlInEditor e;
     e.bind({ e.cut });
-    e.viewMan.handleMouseDown({ 100.f, 75.f }, 0);
-    e.viewMan.handleMouseDrag({ 100.f, 55.f });
-    e.viewMan.handleMouseUp({ 100.f, 55.f });
+    e.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 0);
+    e.viewMan.eventRouter().handleMouseDrag({ 100.f, 55.f });
+    e.viewMan.eventRouter().handleMouseUp({ 100.f, 55.f });
     BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
     KT_UndoGroup& step = *e.viewMan.undoHistory().getSteps().back();
     step.undo();
@@ -229,11 +230,11 @@ BOOST_AUTO_TEST_CASE(a_run_of_wheel_steps_is_one_gesture_and_one_step)
 {
     CtlInEditor e;
     e.bind({ e.cut });
-    e.viewMan.handleMouseWheel({ 100.f, 75.f }, 0, 1);
-    e.viewMan.handleMouseWheel({ 101.f, 75.f }, 0, 1);
+    e.viewMan.eventRouter().handleMouseWheel({ 100.f, 75.f }, 0, 1);
+    e.viewMan.eventRouter().handleMouseWheel({ 101.f, 75.f }, 0, 1);
     BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
     // The pointer leaves: the gesture ends.
-    e.viewMan.setWheelControl(nullptr);
+    e.viewMan.eventRouter().setWheelControl(nullptr);
     const std::string c = std::to_string(e.cut);
     const CtlInEvents expected { "begin " + c, "perform " + c + " 51", "perform " + c + " 52",
         "end " + c };
@@ -276,10 +277,10 @@ BOOST_AUTO_TEST_CASE(edit_mode_presses_move_and_resize_with_bounds_records)
             e.viewMan.setEditMode(true);
             BOOST_REQUIRE(e.knob->isInEditMode());
             e.knob->setControlFlags(e.knob->getControlFlags() | c.extraFlags);
-            BOOST_TEST(e.viewMan.handleMouseDown(c.press, 0) == c.pressAnswer);
+            BOOST_TEST(e.viewMan.eventRouter().handleMouseDown(c.press, 0) == c.pressAnswer);
             BOOST_TEST((e.knob->getControlFlags() & KT_ViewControl::kDragBits) == c.dragBits);
-            e.viewMan.handleMouseDrag({ c.press.x + c.drag.x, c.press.y + c.drag.y });
-            e.viewMan.handleMouseUp({ c.press.x + c.drag.x, c.press.y + c.drag.y });
+            e.viewMan.eventRouter().handleMouseDrag({ c.press.x + c.drag.x, c.press.y + c.drag.y });
+            e.viewMan.eventRouter().handleMouseUp({ c.press.x + c.drag.x, c.press.y + c.drag.y });
             const KT_Rect& b = e.knob->getBounds();
             BOOST_TEST(b.x == c.after.x);
             BOOST_TEST(b.y == c.after.y);
@@ -347,9 +348,9 @@ BOOST_AUTO_TEST_CASE(typed_entry_sets_values_and_answers_whether_it_took_the_key
             CtlInEditor e;
             const int32_t index[] = { e.cut, e.mode, e.fixed };
             e.bind({ index[c.parameter] });
-            e.viewMan.setTrackedControl(e.knob);
+            e.viewMan.eventRouter().setTrackedControl(e.knob);
             for (const Key& key : c.keys)
-                BOOST_TEST(e.viewMan.handleKeyEvent(key.code, key.modifiers) == key.taken,
+                BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(key.code, key.modifiers) == key.taken,
                     "key " << key.code);
             BOOST_TEST(
                 e.value(index[c.parameter]) == c.expected, boost::test_tools::tolerance(1e-4f));
@@ -363,11 +364,11 @@ BOOST_AUTO_TEST_CASE(a_typed_value_is_a_gesture_and_an_undo_step_of_its_own)
 {
     CtlInEditor e;
     e.bind({ e.cut });
-    e.viewMan.setTrackedControl(e.knob);
+    e.viewMan.eventRouter().setTrackedControl(e.knob);
     for (const int32_t key : { '1', '2', '.', '5' })
-        BOOST_TEST(e.viewMan.handleKeyEvent(key, 0));
+        BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(key, 0));
     BOOST_TEST(e.view.events.empty());
-    BOOST_TEST(e.viewMan.handleKeyEvent(13, 0));
+    BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(13, 0));
     const std::string c = std::to_string(e.cut);
     const CtlInEvents expected { "begin " + c, "perform " + c + " 12.5", "end " + c };
     BOOST_TEST(e.view.events == expected, boost::test_tools::per_element());
@@ -381,15 +382,15 @@ BOOST_AUTO_TEST_CASE(a_press_ends_a_running_typed_entry)
 {
     CtlInEditor e;
     e.bind({ e.cut });
-    e.viewMan.setTrackedControl(e.knob);
-    BOOST_TEST(e.viewMan.handleKeyEvent('4', 0));
+    e.viewMan.eventRouter().setTrackedControl(e.knob);
+    BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent('4', 0));
     BOOST_TEST(KT_TypedValueEntry::isTyping());
-    e.viewMan.handleMouseDown({ 100.f, 75.f }, 0);
-    e.viewMan.handleMouseUp({ 100.f, 75.f });
+    e.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 0);
+    e.viewMan.eventRouter().handleMouseUp({ 100.f, 75.f });
     BOOST_TEST(!KT_TypedValueEntry::isTyping());
     // The next digit starts a new entry.
-    BOOST_TEST(e.viewMan.handleKeyEvent('8', 0));
-    BOOST_TEST(e.viewMan.handleKeyEvent(13, 0));
+    BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent('8', 0));
+    BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(13, 0));
     BOOST_TEST(e.value(e.cut) == 8.f);
 }
 

@@ -4,6 +4,7 @@
 // and linked controls that are deleted or reloaded away.
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Values/KT_View_MidiLearn.h"
@@ -59,10 +60,10 @@ struct LinkEditor {
     /** A press on the link, a drag `up` pixels up, a release. */
     void dragUp(float up, uint32_t modifiers)
     {
-        e.viewMan.handleMouseDown({ 114.f, 114.f }, modifiers);
-        e.viewMan.handleMouseDrag({ 114.f, 114.f - up * 0.5f });
-        e.viewMan.handleMouseDrag({ 114.f, 114.f - up });
-        e.viewMan.handleMouseUp({ 114.f, 114.f - up });
+        e.viewMan.eventRouter().handleMouseDown({ 114.f, 114.f }, modifiers);
+        e.viewMan.eventRouter().handleMouseDrag({ 114.f, 114.f - up * 0.5f });
+        e.viewMan.eventRouter().handleMouseDrag({ 114.f, 114.f - up });
+        e.viewMan.eventRouter().handleMouseUp({ 114.f, 114.f - up });
     }
 
     ViewRig::ControlTestEditor e;
@@ -159,7 +160,7 @@ BOOST_AUTO_TEST_CASE(the_parameter_menu_offers_the_linked_parameters_and_locks_k
 
             // A context click: the view manager opens the link's parameter menu; "Lock" locks.
             l.e.script.chooseText("Lock");
-            l.e.viewMan.handleMouseDown({ 114.f, 114.f }, KT_View_ControlLink::kContextClick);
+            l.e.viewMan.eventRouter().handleMouseDown({ 114.f, 114.f }, KT_View_ControlLink::kContextClick);
             BOOST_TEST(l.link->isMenuOpen());
             BOOST_REQUIRE(!l.e.script.shown.empty());
             BOOST_TEST(ViewManTest::anyLineHas(l.e.script.shown.back(), "MidiLearn"));
@@ -178,10 +179,10 @@ BOOST_AUTO_TEST_CASE(the_parameter_menu_offers_the_linked_parameters_and_locks_k
 BOOST_AUTO_TEST_CASE(a_link_to_nothing_opens_no_menu_and_gestures_only_redraw)
 {
     LinkEditor l;
-    l.e.viewMan.handleMouseDown({ 114.f, 114.f }, KT_View_ControlLink::kContextClick);
+    l.e.viewMan.eventRouter().handleMouseDown({ 114.f, 114.f }, KT_View_ControlLink::kContextClick);
     BOOST_TEST(l.e.script.shown.empty());
-    BOOST_TEST(!l.e.viewMan.handleMouseDown({ 114.f, 114.f }, 0));
-    l.e.viewMan.handleMouseWheel({ 114.f, 114.f }, 0, 2);
+    BOOST_TEST(!l.e.viewMan.eventRouter().handleMouseDown({ 114.f, 114.f }, 0));
+    l.e.viewMan.eventRouter().handleMouseWheel({ 114.f, 114.f }, 0, 2);
     BOOST_TEST(l.e.performed().empty());
 }
 
@@ -309,8 +310,8 @@ BOOST_AUTO_TEST_CASE(the_active_state_stays_three_ticks_after_a_wheel_step)
 {
     LinkEditor l;
     l.linkBoth();
-    l.e.viewMan.handleMouseWheel({ 114.f, 114.f }, 0, 1);
-    l.e.viewMan.setWheelControl(nullptr);
+    l.e.viewMan.eventRouter().handleMouseWheel({ 114.f, 114.f }, 0, 1);
+    l.e.viewMan.eventRouter().setWheelControl(nullptr);
     // Both knobs took the step, framed as one wheel gesture.
     BOOST_TEST(l.e.value(l.zeta) == 51.f, boost::test_tools::tolerance(1e-4f));
     BOOST_TEST(l.e.value(l.alpha) == 51.f, boost::test_tools::tolerance(1e-4f));

@@ -5,6 +5,7 @@
 
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
 
@@ -68,7 +69,7 @@ public:
     void mouseDrag(const KT_Point&, uint32_t) override
     {
         ++drags;
-        movedFar = mViewMan->startDrag(this, kind, int32_t(bytes.size()), bytes.data());
+        movedFar = mViewMan->eventRouter().startDrag(this, kind, int32_t(bytes.size()), bytes.data());
     }
     void mouseUp(const KT_Point&, uint32_t) override { ++ups; }
     KT_DragDropType kind = KT_DragDropType::Text;
@@ -122,8 +123,8 @@ struct DragRig {
                  static_cast<KT_ViewControl*>(target), static_cast<KT_ViewControl*>(refuser) })
             viewMan.getRootPane()->addChildControl(c, kDragTestAll, false);
         editRoot->setEditFlag(false);
-        viewMan.setDragTracker(&script);
-        viewMan.setDragFileBase(temp.path.string());
+        viewMan.eventRouter().setDragTracker(&script);
+        viewMan.eventRouter().setDragFileBase(temp.path.string());
     }
     ~DragRig() { viewMan.shutdown(); }
 
@@ -147,8 +148,8 @@ BOOST_AUTO_TEST_CASE(a_dragged_text_of_100_unterminated_bytes_reaches_the_contro
     rig.script.moveTo(30.f, 30.f);
     rig.script.moveTo(250.f, 150.f);
     rig.script.releaseAt(250.f, 150.f);
-    BOOST_TEST(rig.viewMan.handleMouseDown({ 30.f, 30.f }, 0));
-    rig.viewMan.handleMouseDrag({ 32.f, 31.f });
+    BOOST_TEST(rig.viewMan.eventRouter().handleMouseDown({ 30.f, 30.f }, 0));
+    rig.viewMan.eventRouter().handleMouseDrag({ 32.f, 31.f });
     BOOST_TEST(rig.source->drags == 1);
     // Over the source nothing is accepted; over the target copy.
     BOOST_TEST(
@@ -162,9 +163,9 @@ BOOST_AUTO_TEST_CASE(a_dragged_text_of_100_unterminated_bytes_reaches_the_contro
     BOOST_TEST(rig.target->leaves >= 1);
     // The drag moved: not a click; the press that started it ended.
     BOOST_TEST(rig.source->movedFar);
-    BOOST_TEST(!rig.viewMan.isMouseDown());
+    BOOST_TEST(!rig.viewMan.eventRouter().isMouseDown());
     BOOST_TEST(rig.source->ups == 1);
-    BOOST_TEST(!rig.viewMan.isDragging());
+    BOOST_TEST(!rig.viewMan.eventRouter().isDragging());
 }
 
 BOOST_AUTO_TEST_CASE(only_a_release_inside_the_window_over_an_accepting_control_drops)
@@ -223,7 +224,7 @@ BOOST_AUTO_TEST_CASE(only_a_release_inside_the_window_over_an_accepting_control_
             BOOST_TEST(rig.refuser->drops.empty());
             // Whatever the end, the target was left: nothing stays hovered.
             BOOST_TEST(rig.target->leaves >= 1);
-            BOOST_TEST(rig.viewMan.getHoverControl() == nullptr);
+            BOOST_TEST(rig.viewMan.eventRouter().getHoverControl() == nullptr);
             if (c.drops == 1)
                 BOOST_TEST(rig.target->drops[0] == std::string("some text", 10));
         }
@@ -233,10 +234,10 @@ BOOST_AUTO_TEST_CASE(only_a_release_inside_the_window_over_an_accepting_control_
 BOOST_AUTO_TEST_CASE(a_drag_without_a_tracker_or_window_runs_nothing)
 {
     DragRig rig;
-    rig.viewMan.setDragTracker(nullptr);
+    rig.viewMan.eventRouter().setDragTracker(nullptr);
     ZarnTest::LogCapture log;
     const char text[] = "abc";
-    BOOST_TEST(!rig.viewMan.startDrag(nullptr, KT_DragDropType::Text, 3, text));
+    BOOST_TEST(!rig.viewMan.eventRouter().startDrag(nullptr, KT_DragDropType::Text, 3, text));
     BOOST_TEST(log.contains("NO DRAG AND DROP HANDLER! (vst3?)"));
     BOOST_TEST(rig.target->overs == 0);
 }
@@ -375,12 +376,12 @@ BOOST_AUTO_TEST_CASE(dropped_files_are_read_when_they_are_mid_files_of_at_most_t
     // Through the view manager: the control under the pointer gets kind 3 with the file's bytes.
     DragRig rig;
     BOOST_TEST(
-        rig.viewMan.handleDroppedFile({ 250.f, 150.f }, 0, (temp.path / "Song.MID").c_str()));
+        rig.viewMan.eventRouter().handleDroppedFile({ 250.f, 150.f }, 0, (temp.path / "Song.MID").c_str()));
     BOOST_REQUIRE(rig.target->drops.size() == 1u);
     BOOST_TEST((rig.target->dropKinds[0] == KT_DragDropType::MidiFile));
     BOOST_TEST(rig.target->drops[0] == midi);
     BOOST_TEST(
-        !rig.viewMan.handleDroppedFile({ 250.f, 150.f }, 0, (temp.path / "notes.txt").c_str()));
+        !rig.viewMan.eventRouter().handleDroppedFile({ 250.f, 150.f }, 0, (temp.path / "notes.txt").c_str()));
     BOOST_TEST(rig.target->drops.size() == 1u);
 }
 
@@ -448,11 +449,11 @@ BOOST_AUTO_TEST_CASE(the_dragged_midi_file_lands_in_a_private_folder_and_never_t
     DragRig rig;
     rig.script.moveTo(250.f, 150.f);
     rig.script.releaseAt(250.f, 150.f);
-    BOOST_TEST(!rig.viewMan.startDrag(
+    BOOST_TEST(!rig.viewMan.eventRouter().startDrag(
         nullptr, KT_DragDropType::MidiFile, int32_t(data.size()), data.data()));
-    BOOST_TEST(rig.viewMan.getDragFilePath()
+    BOOST_TEST(rig.viewMan.eventRouter().getDragFilePath()
         == (fs::path(KT_privateDragFolder(rig.temp.path.string())) / kDragMidiFileName).string());
-    BOOST_TEST(readAll(rig.viewMan.getDragFilePath()) == data);
+    BOOST_TEST(readAll(rig.viewMan.eventRouter().getDragFilePath()) == data);
     BOOST_REQUIRE(rig.target->drops.size() == 1u);
     BOOST_TEST(rig.target->drops[0] == data);
 }

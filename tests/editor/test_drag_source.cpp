@@ -8,6 +8,7 @@
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -79,8 +80,8 @@ struct Rig {
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
         viewMan.menus().setPresenter(&menus);
-        viewMan.setDragTracker(&drag);
-        viewMan.setDragFileBase(folder.string());
+        viewMan.eventRouter().setDragTracker(&drag);
+        viewMan.eventRouter().setDragFileBase(folder.string());
     }
     ~Rig()
     {
@@ -129,7 +130,7 @@ struct Rig {
         drag.moveTo(from.x, from.y);
         drag.moveTo(to.x, to.y);
         drag.releaseAt(to.x, to.y);
-        viewMan.handleMouseDown(from, 0);
+        viewMan.eventRouter().handleMouseDown(from, 0);
     }
 
     std::filesystem::path folder
@@ -335,7 +336,7 @@ BOOST_AUTO_TEST_CASE(drops_of_another_kind_onto_the_source_or_from_outside_a_dra
     BOOST_TEST(rig.drag.answers.back() < int32_t(KT_ViewControl::kDropCopy));
     // Dropped data that comes from no drag of ours (a file from the desktop, say).
     const char text[] = "from elsewhere";
-    rig.viewMan.handleDrop({ 210.f, 110.f }, 0, KT_DragDropType::Text, int32_t(sizeof text), text);
+    rig.viewMan.eventRouter().handleDrop({ 210.f, 110.f }, 0, KT_DragDropType::Text, int32_t(sizeof text), text);
     other->dropData({ 10.f, 10.f }, 0, KT_DragDropType::Text, int32_t(sizeof text), text);
 
     BOOST_TEST(rig.view.blocks.empty());

@@ -11,6 +11,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
@@ -118,8 +119,8 @@ struct EmEditor {
     EmLines contextClickAt(const KT_Point& point)
     {
         const size_t before = script.shown.size();
-        viewMan.handleMouseDown(point, kEmContext);
-        viewMan.handleMouseUp(point);
+        viewMan.eventRouter().handleMouseDown(point, kEmContext);
+        viewMan.eventRouter().handleMouseUp(point);
         return script.shown.size() > before ? script.shown.back() : EmLines { "<no menu>" };
     }
 

@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -235,7 +236,7 @@ BOOST_AUTO_TEST_CASE(the_module_item_lays_out_the_module_in_the_container)
     e.viewMan.setEditMode(true);
     e.script.chooseText("Filter F2");
     const KT_Rect& r = pane->getBounds();
-    e.viewMan.handleMouseDown({ r.x + r.w / 2.f, r.y + r.h / 2.f }, 2);
+    e.viewMan.eventRouter().handleMouseDown({ r.x + r.w / 2.f, r.y + r.h / 2.f }, 2);
     std::vector<int32_t> bound;
     for (KT_ViewControl* c = firstControlFrom(pane->getFirstChild()); c != nullptr;
          c = nextControlAfter(c))
@@ -252,14 +253,14 @@ BOOST_AUTO_TEST_CASE(graphic_items_fill_and_empty_their_slot)
     e.viewMan.graphics().add(art);
     e.viewMan.setEditMode(true);
     e.script.chooseText("ArtOne");
-    e.viewMan.handleMouseDown({ 100.f, 75.f }, 2);
+    e.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 2);
     BOOST_REQUIRE(!e.script.shown.empty());
     // The first "ArtOne" is in the first slot's sub-menu.
     BOOST_CHECK(e.control->getSlotGraphic(0) == art);
     BOOST_CHECK(e.control->getSlotGraphic(1) == nullptr);
     e.control->setGraphic(art, 1);
     e.script.chooseCommand((1 << 16) | KT_ViewControl::kMenuCmdGraphic);
-    e.viewMan.handleMouseDown({ 100.f, 75.f }, 2);
+    e.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 2);
     BOOST_CHECK(e.control->getSlotGraphic(1) == nullptr);
     BOOST_CHECK(e.control->getSlotGraphic(0) == art);
 }

@@ -2,6 +2,7 @@
 // (busy mouse, drags, wheel steps, keys, exposes), the cursor changes, the modifier bits, and the
 // window's argument checks.
 
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "Platform/X11/KT_X11Window.h"
@@ -30,19 +31,19 @@ std::string pointText(const KT_Point& p)
     return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
 }
 
-class RecordingViewMan : public KT_ViewMan {
+/** The event router's calls, as the window makes them. */
+class RecordingRouter : public KT_EventRouter {
 public:
-    explicit RecordingViewMan(WindowCallLog& log)
-        : KT_ViewMan(nullptr)
+    RecordingRouter(KT_ViewMan& owner, WindowCallLog& log, const bool& takeMouse)
+        : KT_EventRouter(owner)
         , mLog(log)
+        , mTakeMouse(takeMouse)
     {
     }
-    void setRootBounds(const KT_Rect& r) { mRootBounds = r; }
-
     bool handleMouseDown(const KT_Point& p, uint32_t modifiers) override
     {
         mLog.add("down " + pointText(p) + " m" + std::to_string(modifiers));
-        return takeMouse;
+        return mTakeMouse;
     }
     void handleMouseDrag(const KT_Point& p) override { mLog.add("drag " + pointText(p)); }
     void handleMouseUp(const KT_Point& p) override { mLog.add("up " + pointText(p)); }
@@ -56,6 +57,21 @@ public:
         mLog.add("key " + std::to_string(keyCode) + " m" + std::to_string(modifiers));
         return true;
     }
+
+private:
+    WindowCallLog& mLog;
+    const bool& mTakeMouse;
+};
+
+class RecordingViewMan : public KT_ViewMan {
+public:
+    explicit RecordingViewMan(WindowCallLog& log)
+        : KT_ViewMan(nullptr)
+        , mLog(log)
+    {
+        mEventRouter = std::make_unique<RecordingRouter>(*this, log, takeMouse);
+    }
+    void setRootBounds(const KT_Rect& r) { mRootBounds = r; }
     void onTimer() override { mLog.add("tick"); }
 
     bool takeMouse = true;

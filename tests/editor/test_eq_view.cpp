@@ -5,6 +5,7 @@
 // the meter output gain); the menu offers what the "EQ Mode" port allows; copy, paste and clear.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -126,10 +127,10 @@ struct EQRig {
     /** Press at `from`, drag through `steps`, release at the last one. */
     void gesture(KT_Point from, const std::vector<KT_Point>& steps, uint32_t modifiers)
     {
-        e.viewMan.handleMouseDown(from, modifiers);
+        e.viewMan.eventRouter().handleMouseDown(from, modifiers);
         for (const KT_Point& p : steps)
-            e.viewMan.handleMouseDrag(p);
-        e.viewMan.handleMouseUp(steps.empty() ? from : steps.back());
+            e.viewMan.eventRouter().handleMouseDrag(p);
+        e.viewMan.eventRouter().handleMouseUp(steps.empty() ? from : steps.back());
     }
     /** The meter parameters take `values` as the engine would; the views see them on the
      *  timer only. */
@@ -170,9 +171,9 @@ struct EQRig {
             e.script.chooseNothing();
         const size_t before = e.script.shown.size();
         // Off every handle: the top-left corner.
-        e.viewMan.handleMouseDown(
+        e.viewMan.eventRouter().handleMouseDown(
             { view->getBounds().x + 1.f, view->getBounds().y + 1.f }, kSecondary);
-        e.viewMan.handleMouseUp({ view->getBounds().x + 1.f, view->getBounds().y + 1.f });
+        e.viewMan.eventRouter().handleMouseUp({ view->getBounds().x + 1.f, view->getBounds().y + 1.f });
         BOOST_REQUIRE(e.script.shown.size() > before);
         return e.script.shown[before];
     }
@@ -288,15 +289,15 @@ BOOST_AUTO_TEST_CASE(a_dragged_band_handle_stays_under_the_pointer_at_any_height
             const float row = std::floor(middle);
             const std::vector<KT_Point> steps { { 70.f, row - 7.f }, { 120.f, row + 9.f },
                 { 171.f, row - 20.f } };
-            rig.e.viewMan.handleMouseDown({ centre.x + 3.f, centre.y + 3.f }, 0);
+            rig.e.viewMan.eventRouter().handleMouseDown({ centre.x + 3.f, centre.y + 3.f }, 0);
             BOOST_TEST(rig.view->getSelected() == c.band);
             for (const KT_Point& p : steps) {
-                rig.e.viewMan.handleMouseDrag(p);
+                rig.e.viewMan.eventRouter().handleMouseDrag(p);
                 const KT_Point now = centreOf(rig.view->bandHandleRect(c.band));
                 BOOST_TEST(std::abs(now.x - p.x) < 0.02f);
                 BOOST_TEST(std::abs(now.y - p.y) < 0.02f);
             }
-            rig.e.viewMan.handleMouseUp(steps.back());
+            rig.e.viewMan.eventRouter().handleMouseUp(steps.back());
             BOOST_TEST(rig.view->getSelected() == KT_View_EQBands::kNothingSelected);
             // The parameters carry it: 2 pixels a step and a dB.
             const int32_t bands = rig.view->bandCount();

@@ -4,6 +4,7 @@
 // offscreen context that keeps the strokes, polygons and circles it was given.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -134,9 +135,9 @@ struct Rig {
     void set(int32_t port, float v) { ed.setValue(ports[port], v); }
     void drag(const KT_Point& from, const KT_Point& to, uint32_t modifiers = 0)
     {
-        ed.viewMan.handleMouseDown(from, modifiers);
-        ed.viewMan.handleMouseDrag(to);
-        ed.viewMan.handleMouseUp(to);
+        ed.viewMan.eventRouter().handleMouseDown(from, modifiers);
+        ed.viewMan.eventRouter().handleMouseDrag(to);
+        ed.viewMan.eventRouter().handleMouseUp(to);
     }
     /** A point inside the view that no handle covers. */
     KT_Point empty() const
@@ -149,8 +150,8 @@ struct Rig {
     void menu(const char* text)
     {
         ed.script.chooseText(text);
-        ed.viewMan.handleMouseDown(empty(), kSecondary);
-        ed.viewMan.handleMouseUp(empty());
+        ed.viewMan.eventRouter().handleMouseDown(empty(), kSecondary);
+        ed.viewMan.eventRouter().handleMouseUp(empty());
     }
     std::vector<int32_t> kinds() const
     {
@@ -422,16 +423,16 @@ BOOST_AUTO_TEST_CASE(the_output_gain_handle_stops_at_24_dB_and_drags_from_the_va
 
         // The press finds it at +24 dB, not at +30.
         const KT_Point at24 { b.x + b.w - 10.f, top };
-        rig.ed.viewMan.handleMouseDown({ at24.x, top - 12.f * scale }, 0);
+        rig.ed.viewMan.eventRouter().handleMouseDown({ at24.x, top - 12.f * scale }, 0);
         BOOST_TEST(rig.eq->getSelected() == -1);
-        rig.ed.viewMan.handleMouseUp({ at24.x, top - 12.f * scale });
+        rig.ed.viewMan.eventRouter().handleMouseUp({ at24.x, top - 12.f * scale });
         // 10 px up adds 5 dB / scale to the value it had.
-        rig.ed.viewMan.handleMouseDown(at24, 0);
+        rig.ed.viewMan.eventRouter().handleMouseDown(at24, 0);
         BOOST_TEST(rig.eq->getSelected() == rig.eq->getBandCount());
-        rig.ed.viewMan.handleMouseDrag({ at24.x, at24.y - 10.f });
+        rig.ed.viewMan.eventRouter().handleMouseDrag({ at24.x, at24.y - 10.f });
         checkNear(rig.value(View::kOutputGainPort), 30.f + 5.f / scale, 0.011f);
-        rig.ed.viewMan.handleMouseDrag({ at24.x, at24.y - 100.f });
-        rig.ed.viewMan.handleMouseUp({ at24.x, at24.y - 100.f });
+        rig.ed.viewMan.eventRouter().handleMouseDrag({ at24.x, at24.y - 100.f });
+        rig.ed.viewMan.eventRouter().handleMouseUp({ at24.x, at24.y - 100.f });
         BOOST_TEST(rig.value(View::kOutputGainPort) == 36.f);
         BOOST_TEST(rig.eq->getSelected() == -1);
     }
@@ -475,15 +476,15 @@ BOOST_AUTO_TEST_CASE(a_secondary_press_on_a_handle_drags_q_and_shows_no_menu)
     Rig rig;
     rig.draw();
     const KT_Point press = rig.centre(rig.eq->handleHitRect(2));
-    rig.ed.viewMan.handleMouseDown(press, kSecondary);
+    rig.ed.viewMan.eventRouter().handleMouseDown(press, kSecondary);
     BOOST_TEST(rig.eq->getSelected() == 2);
-    rig.ed.viewMan.handleMouseDrag({ press.x + 30.f, press.y - 7.f });
+    rig.ed.viewMan.eventRouter().handleMouseDrag({ press.x + 30.f, press.y - 7.f });
     BOOST_TEST(rig.value(View::kQPort + 2) == 32.f);
     // Frequency and gain stay where they were.
     BOOST_TEST(rig.value(2) == 60.f);
     BOOST_TEST(rig.value(View::kGainPort + 2) == 0.f);
-    rig.ed.viewMan.handleMouseDrag({ press.x, press.y + 60.f });
-    rig.ed.viewMan.handleMouseUp({ press.x, press.y + 60.f });
+    rig.ed.viewMan.eventRouter().handleMouseDrag({ press.x, press.y + 60.f });
+    rig.ed.viewMan.eventRouter().handleMouseUp({ press.x, press.y + 60.f });
     BOOST_TEST(rig.value(View::kQPort + 2) == 0.f);
     BOOST_TEST(rig.ed.script.shown.empty());
 }
@@ -495,7 +496,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_handle_resets_its_gain_as_one_undo_step
     rig.set(View::kGainPort + 1, -5.f);
     rig.draw();
     const size_t steps = rig.ed.viewMan.undoHistory().getSteps().size();
-    rig.ed.viewMan.handleDoubleClick(rig.centre(rig.eq->handleHitRect(3)), 0);
+    rig.ed.viewMan.eventRouter().handleDoubleClick(rig.centre(rig.eq->handleHitRect(3)), 0);
     BOOST_TEST(rig.value(View::kGainPort + 3) == 0.f);
     BOOST_TEST(rig.value(View::kGainPort + 1) == -5.f);
     BOOST_TEST(rig.ed.viewMan.undoHistory().getSteps().size() == steps + 1);
@@ -505,7 +506,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_a_handle_resets_its_gain_as_one_undo_step
 
     // Elsewhere nothing changes and no step is kept.
     const size_t after = rig.ed.viewMan.undoHistory().getSteps().size();
-    rig.ed.viewMan.handleDoubleClick(rig.empty(), 0);
+    rig.ed.viewMan.eventRouter().handleDoubleClick(rig.empty(), 0);
     BOOST_TEST(rig.value(View::kGainPort + 3) == 12.f);
     BOOST_TEST(rig.ed.viewMan.undoHistory().getSteps().size() == after);
 }
@@ -573,10 +574,10 @@ BOOST_AUTO_TEST_CASE(outlines_follow_the_selection_and_the_baseline)
             rig.set(View::kGainPort + 0, 6.f);
             rig.set(View::kGainPort + 1, -4.f);
             // Band 1 held by a press while the view draws.
-            rig.ed.viewMan.handleMouseDown(rig.centre(rig.eq->handleHitRect(0)), 0);
+            rig.ed.viewMan.eventRouter().handleMouseDown(rig.centre(rig.eq->handleHitRect(0)), 0);
             BOOST_REQUIRE(rig.eq->getSelected() == 0);
             rig.draw();
-            rig.ed.viewMan.handleMouseUp(rig.centre(rig.eq->handleHitRect(0)));
+            rig.ed.viewMan.eventRouter().handleMouseUp(rig.centre(rig.eq->handleHitRect(0)));
 
             const int32_t n = rig.eq->pointCount();
             const float base = std::trunc(rig.eq->baseline());
@@ -615,8 +616,8 @@ BOOST_AUTO_TEST_CASE(an_alt_press_sends_every_set_value_unchanged)
     rig.set(View::kGainPort + 2, 4.5f);
     rig.draw();
     rig.ed.view.events.clear();
-    rig.ed.viewMan.handleMouseDown(rig.centre(rig.eq->handleHitRect(0)), kAlt);
-    rig.ed.viewMan.handleMouseUp(rig.centre(rig.eq->handleHitRect(0)));
+    rig.ed.viewMan.eventRouter().handleMouseDown(rig.centre(rig.eq->handleHitRect(0)), kAlt);
+    rig.ed.viewMan.eventRouter().handleMouseUp(rig.centre(rig.eq->handleHitRect(0)));
     const std::vector<std::string> sent = rig.ed.performed();
     BOOST_REQUIRE(sent.size() == size_t(View::kNumSetValues));
     for (int32_t p = 0; p < View::kNumSetValues; ++p) {

@@ -4,6 +4,7 @@
 // structures it refuses. Drawing goes into offscreen contexts that record what was drawn.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
@@ -138,13 +139,13 @@ BOOST_AUTO_TEST_CASE(one_column_drag_slides_the_rows_between_and_the_preview_sho
             paint(e, KT_View_Grid::kText);
             e.view.sent.clear();
 
-            e.viewMan.handleMouseDown(e.centre(0, c.from), 0);
-            e.viewMan.handleMouseDrag(e.centre(0, c.to));
+            e.viewMan.eventRouter().handleMouseDown(e.centre(0, c.from), 0);
+            e.viewMan.eventRouter().handleMouseDrag(e.centre(0, c.to));
             RecordingContext preview;
             e.grid->draw(preview);
             BOOST_TEST(preview.textsDownwards() == c.order, boost::test_tools::per_element());
 
-            e.viewMan.handleMouseUp(e.centre(0, c.to));
+            e.viewMan.eventRouter().handleMouseUp(e.centre(0, c.to));
             BOOST_REQUIRE(e.view.sent.size() == 1u);
             for (int32_t r = 0; r < 8; ++r)
                 BOOST_TEST(nameOf(e.view.sent.back(), 0, r) == c.order[size_t(r)]);
@@ -255,12 +256,12 @@ BOOST_AUTO_TEST_CASE(alt_click_and_double_click_switch_other_modifiers_leave_the
                 e.view.sent.clear();
                 const KT_Point p = e.centre(1, 0);
                 if (c.doubleClick) {
-                    e.viewMan.handleDoubleClick(p, 0);
+                    e.viewMan.eventRouter().handleDoubleClick(p, 0);
                 } else {
                     // No drag may follow: the press is declined.
-                    BOOST_TEST(!e.viewMan.handleMouseDown(p, c.modifiers));
+                    BOOST_TEST(!e.viewMan.eventRouter().handleMouseDown(p, c.modifiers));
                     BOOST_TEST(e.grid->getSelColumn() == -1);
-                    e.viewMan.handleMouseUp(p);
+                    e.viewMan.eventRouter().handleMouseUp(p);
                 }
                 const bool nowOn = (e.structure().cells[cellIndex(1, 0)].flags & kGridActive) != 0;
                 BOOST_TEST(nowOn == (c.switched ? !on : on));
@@ -454,10 +455,10 @@ BOOST_AUTO_TEST_CASE(a_press_on_the_right_or_bottom_edge_picks_the_last_column_o
                 for (int32_t col = 0; col < 4; ++col)
                     putCell(g, col, r, "Osc1", 0);
             e.receive(g);
-            BOOST_TEST(e.viewMan.handleMouseDown({ c.x, c.y }, 0));
+            BOOST_TEST(e.viewMan.eventRouter().handleMouseDown({ c.x, c.y }, 0));
             BOOST_TEST(e.grid->getSelColumn() == c.c);
             BOOST_TEST(e.grid->getSelRow() == c.r);
-            e.viewMan.handleMouseUp({ c.x, c.y });
+            e.viewMan.eventRouter().handleMouseUp({ c.x, c.y });
         }
     }
 }
@@ -542,7 +543,7 @@ BOOST_AUTO_TEST_CASE(declared_sizes_bound_the_copy_and_a_port_without_parameter_
                 continue;
             // A switch sends the block back: the engine reads as many bytes as the parameter
             // declares, and keeps its own bytes past the structure.
-            e.viewMan.handleDoubleClick(e.centre(1, 2), 0);
+            e.viewMan.eventRouter().handleDoubleClick(e.centre(1, 2), 0);
             BOOST_REQUIRE(e.view.sent.size() == 1u);
             const std::vector<char>& stored = e.audio.data[e.parameter];
             BOOST_TEST(std::memcmp(stored.data(), &e.structure(), sizeof g) == 0);

@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Text/KT_View_InfoDisplay.h"
@@ -235,8 +236,8 @@ struct InfoRig {
         const size_t before = script.shown.size();
         const KT_Rect& r = display->getBounds();
         const KT_Point centre { r.x + r.w / 2.f, r.y + r.h / 2.f };
-        viewMan.handleMouseDown(centre, modifiers);
-        viewMan.handleMouseUp(centre);
+        viewMan.eventRouter().handleMouseDown(centre, modifiers);
+        viewMan.eventRouter().handleMouseUp(centre);
         return script.shown.size() > before ? script.shown.back()
                                             : std::vector<std::string> { "<no menu>" };
     }

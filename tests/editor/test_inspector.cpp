@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_ColourView.h"
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
@@ -277,15 +278,15 @@ BOOST_AUTO_TEST_CASE(choosing_a_colour_or_selecting_the_control_updates_the_insp
     auto* other = new InsControl(&e.viewMan, { 50.f, 150.f, 100.f, 50.f }, 1);
     e.viewMan.getRootPane()->addChildControl(other, kInsAllLayers, false);
     constexpr uint32_t kInsShift = 1;
-    e.viewMan.handleMouseDown({ 100.f, 175.f }, kInsShift);
-    e.viewMan.handleMouseUp({ 100.f, 175.f });
+    e.viewMan.eventRouter().handleMouseDown({ 100.f, 175.f }, kInsShift);
+    e.viewMan.eventRouter().handleMouseUp({ 100.f, 175.f });
     BOOST_CHECK(swatch->getShownControl() == other);
 
     // A plain click on the first control selects it alone, and the inspector follows.
     const KT_Rect first = e.inspected->getBounds();
     const KT_Point inFirst { first.x + first.w * 0.5f, first.y + first.h * 0.5f };
-    e.viewMan.handleMouseDown(inFirst, 0);
-    e.viewMan.handleMouseUp(inFirst);
+    e.viewMan.eventRouter().handleMouseDown(inFirst, 0);
+    e.viewMan.eventRouter().handleMouseUp(inFirst);
     BOOST_CHECK(swatch->getShownControl() == e.inspected);
 }
 

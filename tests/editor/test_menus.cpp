@@ -6,6 +6,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Window/KT_PopupMenu.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -89,8 +90,8 @@ struct MenuEditor {
     {
         const KT_Rect& r = knob->getBounds();
         const size_t before = script.shown.size();
-        viewMan.handleMouseDown({ r.x + r.w / 2.f, r.y + r.h / 2.f }, kMenuTestContext);
-        viewMan.handleMouseUp({ r.x + r.w / 2.f, r.y + r.h / 2.f });
+        viewMan.eventRouter().handleMouseDown({ r.x + r.w / 2.f, r.y + r.h / 2.f }, kMenuTestContext);
+        viewMan.eventRouter().handleMouseUp({ r.x + r.w / 2.f, r.y + r.h / 2.f });
         return script.shown.size() > before ? script.shown.back() : MenuLines { "<no menu>" };
     }
     bool locked(int32_t index)
@@ -280,11 +281,11 @@ BOOST_AUTO_TEST_CASE(lock_locks_then_the_checked_item_unlocks)
     const int32_t altU = 'u';
     const int32_t altR = 'r';
     constexpr uint32_t kAlt = 8;
-    editor.viewMan.handleKeyEvent(altU, kAlt);
+    editor.viewMan.eventRouter().handleKeyEvent(altU, kAlt);
     BOOST_CHECK(editor.locked(editor.cut));
-    editor.viewMan.handleKeyEvent(altU, kAlt);
+    editor.viewMan.eventRouter().handleKeyEvent(altU, kAlt);
     BOOST_CHECK(!editor.locked(editor.cut));
-    editor.viewMan.handleKeyEvent(altR, kAlt);
+    editor.viewMan.eventRouter().handleKeyEvent(altR, kAlt);
     BOOST_CHECK(editor.locked(editor.cut));
     BOOST_CHECK(!editor.locked(editor.meter));
 }
@@ -331,8 +332,8 @@ BOOST_AUTO_TEST_CASE(layer_mask_items_toggle_their_bit_and_layer_32_is_a_layer)
         editor.viewMan.setEditMode(true);
         editor.knobA->setLayerMask(c.mask);
         editor.script.chooseText(c.item);
-        editor.viewMan.handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
-        editor.viewMan.handleMouseUp({ 100.f, 75.f });
+        editor.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
+        editor.viewMan.eventRouter().handleMouseUp({ 100.f, 75.f });
         BOOST_TEST_CONTEXT(c.item << " on 0x" << std::hex << c.mask)
         {
             BOOST_REQUIRE_EQUAL(editor.script.shown.size(), 1u);
@@ -348,7 +349,7 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_shows_the_mask_as_check_marks)
     editor.viewMan.setEditMode(true);
     editor.knobA->setLayerMask(0x80000002u);
     editor.script.chooseNothing();
-    editor.viewMan.handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
+    editor.viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, kMenuTestContext);
     BOOST_REQUIRE_EQUAL(editor.script.shown.size(), 1u);
     const MenuLines& lines = editor.script.shown[0];
     // The "Parameters" sub-menu of the knob's ports comes before the mask.

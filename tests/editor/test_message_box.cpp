@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
@@ -186,8 +187,8 @@ BOOST_AUTO_TEST_CASE(the_button_press_sends_its_command)
     BOOST_REQUIRE(button != nullptr);
     ZarnTest::LogCapture log;
     const KT_Rect& b = button->getBounds();
-    e.viewMan.handleMouseDown({ b.x + b.w / 2.f, b.y + b.h / 2.f }, 0);
-    e.viewMan.handleMouseUp({ b.x + b.w / 2.f, b.y + b.h / 2.f });
+    e.viewMan.eventRouter().handleMouseDown({ b.x + b.w / 2.f, b.y + b.h / 2.f }, 0);
+    e.viewMan.eventRouter().handleMouseUp({ b.x + b.w / 2.f, b.y + b.h / 2.f });
     BOOST_TEST(e.viewMan.commands == std::vector<uint32_t> { MsgBox::kConfirmCommand },
         boost::test_tools::per_element());
     BOOST_TEST(log.contains("onConfirmButtonClicked"));
@@ -281,7 +282,7 @@ BOOST_AUTO_TEST_CASE(a_question_answers_once_and_escape_cancels)
             BOOST_TEST(e.text(MsgBox::kDisagreeLabel) == "Overwrite");
             BOOST_TEST(e.text(MsgBox::kAbortLabel) == "Cancel");
             if (c.key != 0)
-                BOOST_TEST(e.viewMan.handleKeyEvent(c.key, 0));
+                BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(c.key, 0));
             else
                 e.viewMan.messageBoxes().answer(c.command);
             e.viewMan.onTimer();

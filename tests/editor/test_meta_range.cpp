@@ -7,6 +7,7 @@
 // together in one undo step and sits its puck by their values.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Interface/KT_Base_View_Interface.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Values/KT_View_MetaRange.h"
@@ -102,10 +103,10 @@ struct RangeRig : MidiTest::Fixture {
     }
     void drag(KT_Point from, float dx, uint32_t modifiers)
     {
-        viewMan.handleMouseDown(from, modifiers);
-        viewMan.handleMouseDrag({ from.x + dx * 0.5f, from.y });
-        viewMan.handleMouseDrag({ from.x + dx, from.y });
-        viewMan.handleMouseUp({ from.x + dx, from.y });
+        viewMan.eventRouter().handleMouseDown(from, modifiers);
+        viewMan.eventRouter().handleMouseDrag({ from.x + dx * 0.5f, from.y });
+        viewMan.eventRouter().handleMouseDrag({ from.x + dx, from.y });
+        viewMan.eventRouter().handleMouseUp({ from.x + dx, from.y });
     }
 
     MetaProduct product;
@@ -230,7 +231,7 @@ BOOST_AUTO_TEST_CASE(double_clicks_cycle_the_defaults_and_both_sweeps)
     // The target at 40 of 0..127: the sweeps reach down to 0 and up to 127.
     const Step steps[] = { { 0.f, 0.f }, { -40.f, 87.f }, { 87.f, -40.f }, { 0.f, 0.f } };
     for (const Step& s : steps) {
-        rig.viewMan.handleDoubleClick({ 120.f, 108.f }, 0);
+        rig.viewMan.eventRouter().handleDoubleClick({ 120.f, 108.f }, 0);
         BOOST_TEST(rig.value(rig.ml) == s.upper, boost::test_tools::tolerance(kTol));
         BOOST_TEST(rig.value(rig.mr) == s.lower, boost::test_tools::tolerance(kTol));
     }
@@ -238,7 +239,7 @@ BOOST_AUTO_TEST_CASE(double_clicks_cycle_the_defaults_and_both_sweeps)
     rig.setTarget(-1);
     KT_View_MetaRange::setDoubleClickStep(2);
     rig.set(rig.ml, 30.f);
-    rig.viewMan.handleDoubleClick({ 120.f, 108.f }, 0);
+    rig.viewMan.eventRouter().handleDoubleClick({ 120.f, 108.f }, 0);
     BOOST_TEST(rig.value(rig.ml) == 0.f, boost::test_tools::tolerance(kTol));
     BOOST_TEST(KT_View_MetaRange::getDoubleClickStep() == 1);
 }
@@ -280,10 +281,10 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_what_the_press_grabbed)
             scale->setHeight(10.f);
             rig.viewMan.graphics().add(scale);
             rig.range->setGraphic(scale, KT_View_MetaRange::kUniPolarGraphic);
-            rig.viewMan.handleMouseDown(c.press, c.modifiers);
+            rig.viewMan.eventRouter().handleMouseDown(c.press, c.modifiers);
             BOOST_TEST(rig.range->getDragTarget() == c.grabbed);
-            rig.viewMan.handleMouseDrag({ c.press.x + c.dx, c.press.y });
-            rig.viewMan.handleMouseUp({ c.press.x + c.dx, c.press.y });
+            rig.viewMan.eventRouter().handleMouseDrag({ c.press.x + c.dx, c.press.y });
+            rig.viewMan.eventRouter().handleMouseUp({ c.press.x + c.dx, c.press.y });
             const float upper = c.moved == 'u' ? c.expected : 0.f;
             const float lower = c.moved == 'l' ? c.expected : 0.f;
             const float target = c.moved == 't' ? c.expected : 40.f;
@@ -404,9 +405,9 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_both_parameters_in_one_undo_step)
         BOOST_TEST_CONTEXT(c.what)
         {
             XYRig rig;
-            rig.e.viewMan.handleMouseDown({ 120.f, 180.f }, 0);
-            rig.e.viewMan.handleMouseDrag(c.to);
-            rig.e.viewMan.handleMouseUp(c.to);
+            rig.e.viewMan.eventRouter().handleMouseDown({ 120.f, 180.f }, 0);
+            rig.e.viewMan.eventRouter().handleMouseDrag(c.to);
+            rig.e.viewMan.eventRouter().handleMouseUp(c.to);
             BOOST_TEST(rig.e.value(rig.freq) == c.freq, boost::test_tools::tolerance(kTol));
             BOOST_TEST(rig.e.value(rig.res) == c.res, boost::test_tools::tolerance(kTol));
             BOOST_REQUIRE(rig.e.viewMan.undoHistory().getSteps().size() == 1u);
@@ -423,7 +424,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_sets_both_defaults)
     XYRig rig;
     rig.e.setValue(rig.freq, 40.f);
     rig.e.setValue(rig.res, 70.f);
-    rig.e.viewMan.handleDoubleClick({ 150.f, 150.f }, 0);
+    rig.e.viewMan.eventRouter().handleDoubleClick({ 150.f, 150.f }, 0);
     BOOST_TEST(rig.e.value(rig.freq) == 100.f, boost::test_tools::tolerance(kTol));
     BOOST_TEST(rig.e.value(rig.res) == 0.f, boost::test_tools::tolerance(kTol));
 }
@@ -432,8 +433,8 @@ BOOST_AUTO_TEST_CASE(a_context_click_opens_the_menu_of_both_parameters_and_moves
 {
     XYRig rig;
     rig.e.script.chooseNothing();
-    rig.e.viewMan.handleMouseDown({ 180.f, 120.f }, KT_View_XY::kContextModifier);
-    rig.e.viewMan.handleMouseUp({ 180.f, 120.f });
+    rig.e.viewMan.eventRouter().handleMouseDown({ 180.f, 120.f }, KT_View_XY::kContextModifier);
+    rig.e.viewMan.eventRouter().handleMouseUp({ 180.f, 120.f });
     BOOST_REQUIRE(rig.e.script.shown.size() == 1u);
     std::string menu;
     for (const std::string& line : rig.e.script.shown.front())

@@ -7,6 +7,7 @@
 
 #include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
@@ -49,10 +50,10 @@ struct PadRig {
     /** Press at the centre (or `from`), drag by dx, dy (y down) in two steps, release. */
     void drag(float dx, float dy, uint32_t modifiers, KT_Point from = kCentre)
     {
-        e.viewMan.handleMouseDown(from, modifiers);
-        e.viewMan.handleMouseDrag({ from.x + dx * 0.5f, from.y + dy * 0.5f });
-        e.viewMan.handleMouseDrag({ from.x + dx, from.y + dy });
-        e.viewMan.handleMouseUp({ from.x + dx, from.y + dy });
+        e.viewMan.eventRouter().handleMouseDown(from, modifiers);
+        e.viewMan.eventRouter().handleMouseDrag({ from.x + dx * 0.5f, from.y + dy * 0.5f });
+        e.viewMan.eventRouter().handleMouseDrag({ from.x + dx, from.y + dy });
+        e.viewMan.eventRouter().handleMouseUp({ from.x + dx, from.y + dy });
     }
 
     ViewRig::ControlTestEditor e;
@@ -237,7 +238,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_sets_defaults_or_toggles_the_width)
             rig.e.setValue(width, 100.f);
             rig.pad->setDisplayMode(c.mode);
             for (int i = 0; i < c.clicks; ++i)
-                rig.e.viewMan.handleDoubleClick(kCentre, 0);
+                rig.e.viewMan.eventRouter().handleDoubleClick(kCentre, 0);
             BOOST_TEST(rig.e.value(pan) == c.pan, boost::test_tools::tolerance(kTol));
             BOOST_TEST(rig.e.value(width) == c.width, boost::test_tools::tolerance(kTol));
         }
@@ -270,7 +271,7 @@ BOOST_AUTO_TEST_CASE(the_wheel_moves_the_y_parameters_only)
             rig.bind(0, x);
             rig.bind(4, y1);
             rig.bind(5, y2);
-            rig.e.viewMan.handleMouseWheel(kCentre, c.modifiers, c.delta);
+            rig.e.viewMan.eventRouter().handleMouseWheel(kCentre, c.modifiers, c.delta);
             BOOST_TEST(rig.e.value(x) == 50.f);
             BOOST_TEST(rig.e.value(y1) == c.y1, boost::test_tools::tolerance(kTol));
             BOOST_TEST(rig.e.value(y2) == c.y2, boost::test_tools::tolerance(kTol));

@@ -8,6 +8,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Interface/KT_Base_View_Interface.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
@@ -67,8 +68,8 @@ KT_Point learnCentre(const KT_ViewControl& c)
 
 void learnClick(KT_ViewMan& viewMan, const KT_Point& p)
 {
-    viewMan.handleMouseDown(p, 0);
-    viewMan.handleMouseUp(p);
+    viewMan.eventRouter().handleMouseDown(p, 0);
+    viewMan.eventRouter().handleMouseUp(p);
 }
 
 /** The learn requests written to "MidiC" as {index, command}. */
@@ -375,12 +376,12 @@ BOOST_FIXTURE_TEST_CASE(
     // The controller is dragged; only the release sends the new number.
     const size_t before = view.sent.size();
     const KT_Point press = cell(0, KT_View_MidiAssignMenu::kColumnController);
-    viewMan.handleMouseDown(press, 0);
-    viewMan.handleMouseDrag({ press.x, press.y - 17.f });
+    viewMan.eventRouter().handleMouseDown(press, 0);
+    viewMan.eventRouter().handleMouseDrag({ press.x, press.y - 17.f });
     BOOST_TEST(table->getRow(0)->mController == 76);
     BOOST_TEST(view.sent.size() == before);
     BOOST_TEST(entry(0).mController == 74);
-    viewMan.handleMouseUp({ press.x, press.y - 17.f });
+    viewMan.eventRouter().handleMouseUp({ press.x, press.y - 17.f });
     BOOST_REQUIRE(view.sent.size() == before + 1);
     BOOST_TEST(view.sent.back().body.rfind("0->3:76=OSC1:Vol", 0) == 0);
     BOOST_TEST(entry(0).mController == 76);

@@ -3,6 +3,7 @@
 // selector's partner (dragged) and "-" for a selector without one.
 
 #include "KT_Editor/Drawing/KT_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_ModulationTable.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -105,8 +106,8 @@ BOOST_AUTO_TEST_CASE(every_selector_in_module_order_with_its_own_sources)
     }
     // The menu offers each row's own sources.
     rig.e.script.chooseNothing();
-    rig.e.viewMan.handleMouseDown(rig.cell(2, T::kColumnSource), 0);
-    rig.e.viewMan.handleMouseUp(rig.cell(2, T::kColumnSource));
+    rig.e.viewMan.eventRouter().handleMouseDown(rig.cell(2, T::kColumnSource), 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(rig.cell(2, T::kColumnSource));
     BOOST_REQUIRE(!rig.e.script.shown.empty());
     BOOST_TEST(rig.e.script.shown.back().size() == 2u);
     BOOST_TEST(ViewManTest::anyLineHas(rig.e.script.shown.back(), "Velocity"));
@@ -120,8 +121,8 @@ BOOST_AUTO_TEST_CASE(choosing_a_source_is_one_gesture_and_one_undo_step)
     rig.e.view.events.clear();
     const size_t steps = rig.e.viewMan.undoHistory().getSteps().size();
     rig.e.script.chooseText("Env");
-    rig.e.viewMan.handleMouseDown(rig.cell(1, T::kColumnSource), 0);
-    rig.e.viewMan.handleMouseUp(rig.cell(1, T::kColumnSource));
+    rig.e.viewMan.eventRouter().handleMouseDown(rig.cell(1, T::kColumnSource), 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(rig.cell(1, T::kColumnSource));
     const std::string index = std::to_string(rig.cutSource);
     BOOST_TEST(rig.e.view.events
             == (std::vector<std::string> {
@@ -135,8 +136,8 @@ BOOST_AUTO_TEST_CASE(choosing_a_source_is_one_gesture_and_one_undo_step)
     // The source it has already: nothing is sent, no step.
     rig.e.view.events.clear();
     rig.e.script.chooseText("Env");
-    rig.e.viewMan.handleMouseDown(rig.cell(1, T::kColumnSource), 0);
-    rig.e.viewMan.handleMouseUp(rig.cell(1, T::kColumnSource));
+    rig.e.viewMan.eventRouter().handleMouseDown(rig.cell(1, T::kColumnSource), 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(rig.cell(1, T::kColumnSource));
     BOOST_TEST(rig.e.performed().empty());
     BOOST_TEST(rig.e.viewMan.undoHistory().getSteps().size() == steps + 1);
 
@@ -154,17 +155,17 @@ BOOST_AUTO_TEST_CASE(a_partner_depth_is_dragged_in_one_gesture)
     const size_t steps = rig.e.viewMan.undoHistory().getSteps().size();
     // A selector without a partner takes no drag.
     const KT_Point none = rig.cell(0, T::kColumnDepth);
-    rig.e.viewMan.handleMouseDown(none, 0);
-    rig.e.viewMan.handleMouseDrag({ none.x + 30.f, none.y });
-    rig.e.viewMan.handleMouseUp({ none.x + 30.f, none.y });
+    rig.e.viewMan.eventRouter().handleMouseDown(none, 0);
+    rig.e.viewMan.eventRouter().handleMouseDrag({ none.x + 30.f, none.y });
+    rig.e.viewMan.eventRouter().handleMouseUp({ none.x + 30.f, none.y });
     BOOST_TEST(rig.e.view.events.empty());
     // The partner: 50 units right of a range of 2 over 100 units is +1, held to the maximum.
     const KT_Point p = rig.cell(2, T::kColumnDepth);
-    rig.e.viewMan.handleMouseDown(p, 0);
-    rig.e.viewMan.handleMouseDrag({ p.x + 25.f, p.y });
+    rig.e.viewMan.eventRouter().handleMouseDown(p, 0);
+    rig.e.viewMan.eventRouter().handleMouseDrag({ p.x + 25.f, p.y });
     BOOST_TEST(rig.e.value(rig.depth) == 0.75f, boost::test_tools::tolerance(1e-4f));
-    rig.e.viewMan.handleMouseDrag({ p.x + 80.f, p.y });
-    rig.e.viewMan.handleMouseUp({ p.x + 80.f, p.y });
+    rig.e.viewMan.eventRouter().handleMouseDrag({ p.x + 80.f, p.y });
+    rig.e.viewMan.eventRouter().handleMouseUp({ p.x + 80.f, p.y });
     BOOST_TEST(rig.e.value(rig.depth) == 1.f);
     const std::string index = std::to_string(rig.depth);
     BOOST_REQUIRE(!rig.e.view.events.empty());

@@ -5,6 +5,7 @@
 // the test's audio manager answers the addresses of the test's own records.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Graphs/KT_GraphTrails.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
@@ -402,8 +403,8 @@ BOOST_AUTO_TEST_CASE(the_mode_menu_offers_five_modes_with_curves_three_without_a
                 rig.bindCurvesAndAxes();
             rig.mode(KT_GraphTrails::kGlow);
             rig.script.chooseText(c.choose);
-            rig.viewMan.handleMouseDown({ 64.f, 64.f }, KT_View_MultiDataGraph::kContext);
-            rig.viewMan.handleMouseUp({ 64.f, 64.f });
+            rig.viewMan.eventRouter().handleMouseDown({ 64.f, 64.f }, KT_View_MultiDataGraph::kContext);
+            rig.viewMan.eventRouter().handleMouseUp({ 64.f, 64.f });
             BOOST_REQUIRE(rig.script.shown.size() == 1u);
             const std::vector<std::string>& lines = rig.script.shown.front();
             BOOST_REQUIRE(lines.size() == c.items);
@@ -422,8 +423,8 @@ BOOST_AUTO_TEST_CASE(the_mode_menu_offers_five_modes_with_curves_three_without_a
     }
     // A plain press opens nothing.
     GraphRig rig;
-    rig.viewMan.handleMouseDown({ 64.f, 64.f }, 0);
-    rig.viewMan.handleMouseUp({ 64.f, 64.f });
+    rig.viewMan.eventRouter().handleMouseDown({ 64.f, 64.f }, 0);
+    rig.viewMan.eventRouter().handleMouseUp({ 64.f, 64.f });
     BOOST_TEST(rig.script.shown.empty());
 }
 

@@ -2,6 +2,7 @@
 // sets, walks its range marker back on the timer and fetches one stale preview per tick.
 
 #include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
 #include "tests/editor/MultiPointRig.h"
 #include "tests/support/TestLog.h"
@@ -44,8 +45,8 @@ struct StripRig {
     float pointValue(int32_t set) const { return e.mp->curveBlock().value[set][1]; }
     void click(KT_Point at, uint32_t modifiers)
     {
-        e.viewMan.handleMouseDown(at, modifiers);
-        e.viewMan.handleMouseUp(at);
+        e.viewMan.eventRouter().handleMouseDown(at, modifiers);
+        e.viewMan.eventRouter().handleMouseUp(at);
     }
 
     Editor e;
@@ -82,16 +83,16 @@ BOOST_AUTO_TEST_CASE(a_control_drag_of_box_5_to_slot_2_moves_the_set_there)
     BOOST_REQUIRE(r.e.mp->getCurrentWaveSet() == 5);
     const float values[] = { r.pointValue(2), r.pointValue(3), r.pointValue(4), r.pointValue(5) };
     const KT_Point from = r.centre(5);
-    r.e.viewMan.handleMouseDown(from, kControl);
+    r.e.viewMan.eventRouter().handleMouseDown(from, kControl);
     const KT_Point to { r.centre(2).x - 2.f, from.y };
-    r.e.viewMan.handleMouseDrag(to);
+    r.e.viewMan.eventRouter().handleMouseDrag(to);
     BOOST_TEST(r.strip->getInsertSlot() == 2);
     // The gap opens at slot 2: boxes before keep their places, the later ones move up by one.
     BOOST_TEST(r.strip->getTarget(1) == 1.f / 16.f);
     BOOST_TEST(r.strip->getTarget(2) == 3.f / 16.f);
     BOOST_TEST(r.strip->getTarget(4) == 5.f / 16.f);
     BOOST_TEST(r.strip->getTarget(6) == 6.f / 16.f);
-    r.e.viewMan.handleMouseUp(to);
+    r.e.viewMan.eventRouter().handleMouseUp(to);
     BOOST_TEST(r.pointValue(2) == values[3]);
     BOOST_TEST(r.pointValue(3) == values[0]);
     BOOST_TEST(r.pointValue(4) == values[1]);

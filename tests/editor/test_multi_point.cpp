@@ -4,6 +4,7 @@
 // strip calls change exactly the sets they name.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
@@ -47,9 +48,9 @@ Block distinctCurve(int32_t points = 4)
 
 void drag(Editor& e, KT_Point from, KT_Point to, uint32_t modifiers = 0)
 {
-    e.viewMan.handleMouseDown(from, modifiers);
-    e.viewMan.handleMouseDrag(to);
-    e.viewMan.handleMouseUp(to);
+    e.viewMan.eventRouter().handleMouseDown(from, modifiers);
+    e.viewMan.eventRouter().handleMouseDrag(to);
+    e.viewMan.eventRouter().handleMouseUp(to);
 }
 
 BOOST_AUTO_TEST_SUITE(MultiPoint)
@@ -176,8 +177,8 @@ BOOST_AUTO_TEST_CASE(dragging_points)
             Editor e;
             for (const int32_t h : c.shiftClicks) {
                 const KT_Point p = h == 1 ? Editor::at(0.1f, 0.5f) : Editor::at(0.9f, -0.5f);
-                e.viewMan.handleMouseDown(p, kShift);
-                e.viewMan.handleMouseUp(p);
+                e.viewMan.eventRouter().handleMouseDown(p, kShift);
+                e.viewMan.eventRouter().handleMouseUp(p);
             }
             drag(e, c.press, c.to);
             const Block& b = e.mp->curveBlock();
@@ -247,10 +248,10 @@ BOOST_AUTO_TEST_CASE(table_mode_drawing)
                 v = 0.7f;
             e.deliverTables(t);
             e.setMode(2);
-            e.viewMan.handleMouseDown(c.path[0], c.modifiers);
+            e.viewMan.eventRouter().handleMouseDown(c.path[0], c.modifiers);
             for (size_t i = 1; i < c.path.size(); ++i)
-                e.viewMan.handleMouseDrag(c.path[i]);
-            e.viewMan.handleMouseUp(c.path.back());
+                e.viewMan.eventRouter().handleMouseDrag(c.path[i]);
+            e.viewMan.eventRouter().handleMouseUp(c.path.back());
             for (const auto& [index, value] : c.expected)
                 BOOST_TEST(e.mp->tableBlock().value[0][index] == value,
                     "sample " << index << boost::test_tools::tolerance(1e-3f));
@@ -406,8 +407,8 @@ BOOST_AUTO_TEST_CASE(alt_context_clicks_insert_and_remove_within_the_point_limit
             Editor e;
             e.deliverCurve(distinctCurve(c.points));
             e.script.chooseNothing();
-            e.viewMan.handleMouseDown(c.at, kContext | kAlt);
-            e.viewMan.handleMouseUp(c.at);
+            e.viewMan.eventRouter().handleMouseDown(c.at, kContext | kAlt);
+            e.viewMan.eventRouter().handleMouseUp(c.at);
             BOOST_TEST(e.mp->getPointCount() == c.count);
         }
     }
@@ -437,8 +438,8 @@ BOOST_AUTO_TEST_CASE(the_context_menu_offers_what_applies)
             Editor e;
             e.deliverCurve(distinctCurve(c.points));
             e.script.chooseNothing();
-            e.viewMan.handleMouseDown(c.at, kContext);
-            e.viewMan.handleMouseUp(c.at);
+            e.viewMan.eventRouter().handleMouseDown(c.at, kContext);
+            e.viewMan.eventRouter().handleMouseUp(c.at);
             BOOST_REQUIRE(e.script.shown.size() == 1u);
             std::string menu;
             for (const std::string& line : e.script.shown.front())
@@ -452,8 +453,8 @@ BOOST_AUTO_TEST_CASE(the_context_menu_offers_what_applies)
     // The remembered position is where "insert point" puts the point.
     Editor e;
     e.script.chooseText("insert point");
-    e.viewMan.handleMouseDown({ 45.f, 100.f }, kContext);
-    e.viewMan.handleMouseUp({ 45.f, 100.f });
+    e.viewMan.eventRouter().handleMouseDown({ 45.f, 100.f }, kContext);
+    e.viewMan.eventRouter().handleMouseUp({ 45.f, 100.f });
     BOOST_TEST(e.mp->getPointCount() == 5);
     BOOST_TEST(e.mp->curveBlock().x[0][2] == 0.2f, boost::test_tools::tolerance(kTol));
     BOOST_TEST(e.mp->curveBlock().value[0][2] == 0.9f, boost::test_tools::tolerance(kTol));
@@ -488,8 +489,8 @@ BOOST_AUTO_TEST_CASE(clear_and_line_up_selected)
             e.deliverCurve(b);
             for (const int32_t k : c.flags) {
                 const KT_Point p = Editor::at(b.x[0][k], values[k]);
-                e.viewMan.handleMouseDown(p, kShift);
-                e.viewMan.handleMouseUp(p);
+                e.viewMan.eventRouter().handleMouseDown(p, kShift);
+                e.viewMan.eventRouter().handleMouseUp(p);
             }
             BOOST_REQUIRE(e.mp->getFlagCount() == int32_t(c.flags.size()));
             e.mp->clearOrLineUp();
@@ -504,8 +505,8 @@ BOOST_AUTO_TEST_CASE(smoothness_and_distribution_commands)
 {
     Editor e;
     e.deliverCurve(distinctCurve(5));
-    e.viewMan.handleMouseDown(Editor::at(0.4f, -0.2f), kShift);
-    e.viewMan.handleMouseUp(Editor::at(0.4f, -0.2f));
+    e.viewMan.eventRouter().handleMouseDown(Editor::at(0.4f, -0.2f), kShift);
+    e.viewMan.eventRouter().handleMouseUp(Editor::at(0.4f, -0.2f));
     e.mp->setSmoothness(-1.f);
     const Block& b = e.mp->curveBlock();
     BOOST_TEST(b.left[0][2] == -1.f);
@@ -573,8 +574,8 @@ BOOST_AUTO_TEST_CASE(copy_in_one_instance_paste_in_another)
     a.deliverTables(tables);
     a.mp->copyToClipboard();
     BOOST_TEST(KT_View_Multipoint::isClipboardFilled());
-    b.viewMan.handleMouseDown(Editor::at(0.1f, 0.5f), kShift);
-    b.viewMan.handleMouseUp(Editor::at(0.1f, 0.5f));
+    b.viewMan.eventRouter().handleMouseDown(Editor::at(0.1f, 0.5f), kShift);
+    b.viewMan.eventRouter().handleMouseUp(Editor::at(0.1f, 0.5f));
     BOOST_REQUIRE(b.mp->getFlagCount() == 1);
     b.view.events.clear();
     KT_MenuItem paste;
@@ -728,10 +729,10 @@ BOOST_AUTO_TEST_CASE(a_drag_is_one_undo_step_that_restores_the_block)
     Editor e;
     const Block before = distinctCurve(5);
     e.deliverCurve(before);
-    e.viewMan.handleMouseDown(Editor::at(0.4f, -0.2f), 0);
-    e.viewMan.handleMouseDrag(Editor::at(0.45f, 0.1f));
-    e.viewMan.handleMouseDrag(Editor::at(0.5f, 0.3f));
-    e.viewMan.handleMouseUp(Editor::at(0.5f, 0.3f));
+    e.viewMan.eventRouter().handleMouseDown(Editor::at(0.4f, -0.2f), 0);
+    e.viewMan.eventRouter().handleMouseDrag(Editor::at(0.45f, 0.1f));
+    e.viewMan.eventRouter().handleMouseDrag(Editor::at(0.5f, 0.3f));
+    e.viewMan.eventRouter().handleMouseUp(Editor::at(0.5f, 0.3f));
     BOOST_TEST(e.mp->curveBlock().value[0][2] == 0.3f, boost::test_tools::tolerance(kTol));
     BOOST_REQUIRE(e.viewMan.undoHistory().getSteps().size() == 1u);
     e.viewMan.undoHistory().undo();

@@ -4,6 +4,7 @@
 // through the view manager as synthetic mouse events; records come in as blocks from outside.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiStage.h"
@@ -88,14 +89,14 @@ struct Rig {
     }
     void drag(const KT_Point& from, const KT_Point& to, uint32_t modifiers = 0)
     {
-        viewMan.handleMouseDown(from, modifiers);
-        viewMan.handleMouseDrag(to);
-        viewMan.handleMouseUp(to);
+        viewMan.eventRouter().handleMouseDown(from, modifiers);
+        viewMan.eventRouter().handleMouseDrag(to);
+        viewMan.eventRouter().handleMouseUp(to);
     }
     void click(const KT_Point& p, uint32_t modifiers = 0)
     {
-        viewMan.handleMouseDown(p, modifiers);
-        viewMan.handleMouseUp(p);
+        viewMan.eventRouter().handleMouseDown(p, modifiers);
+        viewMan.eventRouter().handleMouseUp(p);
     }
     const Env& env() const { return mseg->getEnvelope(0); }
 
@@ -377,12 +378,12 @@ BOOST_AUTO_TEST_CASE(one_triangle_marks_a_shared_loop_and_markers_move_point_to_
             in.loopStart = in.loopEnd = 4;
             r.receive(in);
             const float tip = r.mseg->screenX(8.f);
-            r.viewMan.handleMouseDown({ tip + c.pressOffset, 5.f }, 0);
+            r.viewMan.eventRouter().handleMouseDown({ tip + c.pressOffset, 5.f }, 0);
             BOOST_TEST(r.mseg->getDragType()
                 == (c.pressOffset > 0 ? KT_View_MultiStage::kDragLoopEnd
                                       : KT_View_MultiStage::kDragLoopStart));
-            r.viewMan.handleMouseDrag({ r.mseg->screenX(c.toTime), 5.f });
-            r.viewMan.handleMouseUp({ r.mseg->screenX(c.toTime), 5.f });
+            r.viewMan.eventRouter().handleMouseDrag({ r.mseg->screenX(c.toTime), 5.f });
+            r.viewMan.eventRouter().handleMouseUp({ r.mseg->screenX(c.toTime), 5.f });
             BOOST_TEST(r.env().loopStart == c.expectStart);
             BOOST_TEST(r.env().loopEnd == c.expectEnd);
         }
@@ -439,7 +440,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_fits_the_envelope_showing_at_least_4_units)
             Rig r;
             Env in = spacedEnvelope(4, c.lastTime / 4.f);
             r.receive(in);
-            r.viewMan.handleDoubleClick({ 150.f, 30.f }, 0);
+            r.viewMan.eventRouter().handleDoubleClick({ 150.f, 30.f }, 0);
             BOOST_TEST(r.mseg->getRequestedLength() == c.expectLength);
             BOOST_TEST(r.mseg->getRequestedStart() == 0.f);
         }
@@ -520,8 +521,8 @@ BOOST_AUTO_TEST_CASE(paste_waits_for_a_copy_which_reaches_a_second_editor)
     // Before any copy of the process the menu offers no "paste".
     BOOST_REQUIRE(!KT_View_MultiStage::isClipboardFilled());
     first.script.chooseText("copy");
-    first.viewMan.handleMouseDown(empty, KT_View_MultiStage::kContext);
-    first.viewMan.handleMouseUp(empty);
+    first.viewMan.eventRouter().handleMouseDown(empty, KT_View_MultiStage::kContext);
+    first.viewMan.eventRouter().handleMouseUp(empty);
     // One menu only: the parameter items are part of it, the editor adds no second one.
     BOOST_REQUIRE(first.script.shown.size() == 1);
     const std::vector<std::string>& items = first.script.shown[0];
@@ -533,12 +534,12 @@ BOOST_AUTO_TEST_CASE(paste_waits_for_a_copy_which_reaches_a_second_editor)
     source.reserved0 = 31;
     first.receive(source);
     first.script.chooseText("copy");
-    first.viewMan.handleMouseDown(empty, KT_View_MultiStage::kContext);
-    first.viewMan.handleMouseUp(empty);
+    first.viewMan.eventRouter().handleMouseDown(empty, KT_View_MultiStage::kContext);
+    first.viewMan.eventRouter().handleMouseUp(empty);
 
     second.script.chooseText("paste");
-    second.viewMan.handleMouseDown(empty, KT_View_MultiStage::kContext);
-    second.viewMan.handleMouseUp(empty);
+    second.viewMan.eventRouter().handleMouseDown(empty, KT_View_MultiStage::kContext);
+    second.viewMan.eventRouter().handleMouseUp(empty);
     BOOST_REQUIRE(second.script.shown.size() == 1);
     BOOST_TEST(second.script.shown[0].at(1) == itemLine(second.script.shown[0], "paste"));
     BOOST_TEST(std::memcmp(&second.env(), &source, sizeof source) == 0);
@@ -569,8 +570,8 @@ BOOST_AUTO_TEST_CASE(menu_commands_reshape_the_envelope)
             r.receive(in);
             r.script.chooseText(c.item);
             const KT_Point empty = r.at(13.5f, 0.9f);
-            r.viewMan.handleMouseDown(empty, KT_View_MultiStage::kContext);
-            r.viewMan.handleMouseUp(empty);
+            r.viewMan.eventRouter().handleMouseDown(empty, KT_View_MultiStage::kContext);
+            r.viewMan.eventRouter().handleMouseUp(empty);
             BOOST_TEST(std::fabs(r.env().points[c.point].time - c.expectTime) < 1e-4f);
             BOOST_TEST(std::fabs(r.env().points[c.point].level - c.expectLevel) < 1e-4f);
         }
@@ -578,8 +579,8 @@ BOOST_AUTO_TEST_CASE(menu_commands_reshape_the_envelope)
     // The snap items are check items and store the choice in the record's settings word.
     Rig r;
     r.script.chooseText("Unit snap 6");
-    r.viewMan.handleMouseDown(r.at(13.5f, 0.9f), KT_View_MultiStage::kContext);
-    r.viewMan.handleMouseUp(r.at(13.5f, 0.9f));
+    r.viewMan.eventRouter().handleMouseDown(r.at(13.5f, 0.9f), KT_View_MultiStage::kContext);
+    r.viewMan.eventRouter().handleMouseUp(r.at(13.5f, 0.9f));
     BOOST_TEST(r.mseg->getUnitSnap() == 6);
     Env sent {};
     BOOST_REQUIRE(r.view.last(r.env1).size() == sizeof sent);
@@ -597,18 +598,18 @@ BOOST_AUTO_TEST_CASE(menu_commands_reshape_the_envelope)
     // The point menu: point 0 cannot go; a chosen loop end moves to the point.
     r.receive(spacedEnvelope(5, 3.f, 0.2f));
     r.script.chooseText("loop end");
-    r.viewMan.handleMouseDown(r.at(0.f, 0.2f), KT_View_MultiStage::kContext);
-    r.viewMan.handleMouseUp(r.at(0.f, 0.2f));
+    r.viewMan.eventRouter().handleMouseDown(r.at(0.f, 0.2f), KT_View_MultiStage::kContext);
+    r.viewMan.eventRouter().handleMouseUp(r.at(0.f, 0.2f));
     BOOST_TEST(itemLine(r.script.shown.back(), "remove point").empty());
     BOOST_TEST(r.env().loopEnd == 5); // point 0 is the loop start: no "loop end" there
     r.script.chooseText("loop end");
-    r.viewMan.handleMouseDown(r.at(6.f, 0.2f), KT_View_MultiStage::kContext);
-    r.viewMan.handleMouseUp(r.at(6.f, 0.2f));
+    r.viewMan.eventRouter().handleMouseDown(r.at(6.f, 0.2f), KT_View_MultiStage::kContext);
+    r.viewMan.eventRouter().handleMouseUp(r.at(6.f, 0.2f));
     BOOST_TEST(!itemLine(r.script.shown.back(), "remove point").empty());
     BOOST_TEST(r.env().loopEnd == 2);
     r.script.chooseText("remove point");
-    r.viewMan.handleMouseDown(r.at(3.f, 0.2f), KT_View_MultiStage::kContext);
-    r.viewMan.handleMouseUp(r.at(3.f, 0.2f));
+    r.viewMan.eventRouter().handleMouseDown(r.at(3.f, 0.2f), KT_View_MultiStage::kContext);
+    r.viewMan.eventRouter().handleMouseUp(r.at(3.f, 0.2f));
     BOOST_TEST(r.env().numSegments == 4);
     BOOST_TEST(r.env().loopEnd == 1);
     BOOST_TEST(r.env().points[1].time == 6.f);

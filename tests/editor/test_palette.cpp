@@ -7,6 +7,7 @@
 #include "KT_Editor/Controls/Designer/KT_PaletteClient.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_Palette.h"
 #include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
@@ -71,8 +72,8 @@ struct Rig {
     /** Presses through the view manager, as a mouse would. */
     void click(const KT_Point& p)
     {
-        e.viewMan.handleMouseDown(p, 0);
-        e.viewMan.handleMouseUp(p);
+        e.viewMan.eventRouter().handleMouseDown(p, 0);
+        e.viewMan.eventRouter().handleMouseUp(p);
     }
 
     ViewRig::ControlTestEditor e;

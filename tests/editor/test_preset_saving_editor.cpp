@@ -1,6 +1,7 @@
 // The editor's save reaches the instrument's preset list: the "Save Preset" box writes the file
 // through the list the view interface made, and the overwrite question's answers reach that
 // save ("Backup + Save" keeps the old file, "Cancel" changes nothing).
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Presets/KT_ViewPresetHost.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
@@ -71,7 +72,7 @@ struct EditorSaveRig {
     void save(const std::string& name)
     {
         viewMan->openSavePresetDialog("Presets", name.c_str(), 0);
-        viewMan->handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
+        viewMan->eventRouter().handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
         viewMan->messageBoxes().tick();
     }
     std::string shownTitle()

@@ -5,6 +5,7 @@
 // launcher) and the folder menus that come from the folders.
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Presets/KT_View_PresetDialogs.h"
@@ -473,7 +474,7 @@ BOOST_AUTO_TEST_CASE(the_saver_saves_through_the_list_and_the_new_preset_is_list
     BOOST_TEST(box->getModule() == "Presets");
     BOOST_REQUIRE(box->getField(KT_View_SavePresetBox::kName) != nullptr);
     box->getField(KT_View_SavePresetBox::kName)->editor().setText("My Pad");
-    rig.viewMan.handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
+    rig.viewMan.eventRouter().handleKeyEvent(KT_View_TextField::kKeyReturn, 0);
     rig.viewMan.messageBoxes().tick();
 
     PresetFileFolder* target = rig.list->getSaveTargetFolder();
@@ -738,7 +739,7 @@ BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
                 drag.moveTo(source.x + 40.f, source.y + source.h * 0.5f + 20.f);
                 drag.moveTo(target.x + 60.f, target.y + target.h * 0.5f);
                 drag.releaseAt(target.x + 60.f, target.y + target.h * 0.5f);
-                rig.viewMan.setDragTracker(&drag);
+                rig.viewMan.eventRouter().setDragTracker(&drag);
                 const KT_Point press { source.x + 40.f, source.y + source.h * 0.5f };
                 rig.selector->handleMouseDown(press, 0);
                 // A move of a few units is still a click; further it is a drag.
@@ -746,7 +747,7 @@ BOOST_AUTO_TEST_CASE(the_preset_menu_and_a_drag_change_the_library_on_disk)
                 BOOST_TEST(drag.answers.empty());
                 rig.selector->handleMouseDrag({ press.x, press.y + 20.f }, 0);
                 rig.selector->handleMouseUp({ press.x, press.y + 20.f }, 0);
-                rig.viewMan.setDragTracker(nullptr);
+                rig.viewMan.eventRouter().setDragTracker(nullptr);
                 // The drag loaded nothing.
                 BOOST_TEST(rig.view.state == rig.stateText("before"));
                 // Over the folder the drag showed a move.

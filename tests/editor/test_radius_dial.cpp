@@ -5,6 +5,7 @@
 // mouse events through the view manager.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Values/KT_View_RadiusDial.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "tests/editor/ControlTestRig.h"
@@ -89,10 +90,10 @@ struct DialRig {
     /** Press at `from`, drag through `path`, release at its last point. */
     void gesture(const KT_Point& from, const std::vector<KT_Point>& path, uint32_t modifiers = 0)
     {
-        e.viewMan.handleMouseDown(from, modifiers);
+        e.viewMan.eventRouter().handleMouseDown(from, modifiers);
         for (const KT_Point& p : path)
-            e.viewMan.handleMouseDrag(p);
-        e.viewMan.handleMouseUp(path.empty() ? from : path.back());
+            e.viewMan.eventRouter().handleMouseDrag(p);
+        e.viewMan.eventRouter().handleMouseUp(path.empty() ? from : path.back());
     }
 
     ViewRig::ControlTestEditor e;
@@ -160,12 +161,12 @@ BOOST_AUTO_TEST_CASE(a_ball_drag_follows_the_mouse_through_the_centre_and_stops_
     // The pointer runs down the diagonal: part way in, just past the centre (the angle flips by
     // half a turn), out to the edge opposite, then beyond it (the radius stays at 100).
     const float moves[] = { 8.f, 21.f, 34.f, 60.f };
-    rig.e.viewMan.handleMouseDown(grab, 0);
+    rig.e.viewMan.eventRouter().handleMouseDown(grab, 0);
     BOOST_TEST(rig.dial->getMode() == 1);
     for (float k : moves) {
         BOOST_TEST_CONTEXT("moved by " << k)
         {
-            rig.e.viewMan.handleMouseDrag({ grab.x + k, grab.y + k });
+            rig.e.viewMan.eventRouter().handleMouseDrag({ grab.x + k, grab.y + k });
             const float c = ballCentre + k;
             const float radius
                 = std::min(100.f, 100.f * std::fabs(32.f - c) * std::sqrt(2.f) / 24.f);
@@ -173,7 +174,7 @@ BOOST_AUTO_TEST_CASE(a_ball_drag_follows_the_mouse_through_the_centre_and_stops_
             BOOST_TEST(rig.e.value(rig.radius) == radius, tt::tolerance(0.01f));
         }
     }
-    rig.e.viewMan.handleMouseUp({ grab.x + 60.f, grab.y + 60.f });
+    rig.e.viewMan.eventRouter().handleMouseUp({ grab.x + 60.f, grab.y + 60.f });
     BOOST_TEST(rig.dial->getAngle() == 50.f, tt::tolerance(0.01f));
     // Gesture per port: both parameters were opened and closed around the drag.
     const std::vector<std::string>& ev = rig.e.view.events;

@@ -4,6 +4,7 @@
 // script lines.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
 #include "tests/editor/ControlTestRig.h"
@@ -74,9 +75,9 @@ struct RangeEditor {
     /** A press at x + `at` (the middle of the height), a drag to x + `to`, a release there. */
     void drag(float at, float to, uint32_t modifiers = 0)
     {
-        e.viewMan.handleMouseDown({ 10.f + at, 32.f }, modifiers);
-        e.viewMan.handleMouseDrag({ 10.f + to, 32.f });
-        e.viewMan.handleMouseUp({ 10.f + to, 32.f });
+        e.viewMan.eventRouter().handleMouseDown({ 10.f + at, 32.f }, modifiers);
+        e.viewMan.eventRouter().handleMouseDrag({ 10.f + to, 32.f });
+        e.viewMan.eventRouter().handleMouseUp({ 10.f + to, 32.f });
     }
 
     ViewRig::ControlTestEditor e;
@@ -150,9 +151,9 @@ BOOST_AUTO_TEST_CASE(a_press_takes_the_nearer_handle_and_a_tie_goes_to_the_low_o
             if (c.dragMiddle)
                 r.slider->setProperty("Drag Middle", 0, "YES");
             r.setRange(40.f, 50.f);
-            r.e.viewMan.handleMouseDown({ 10.f + c.at, 32.f }, 0);
+            r.e.viewMan.eventRouter().handleMouseDown({ 10.f + c.at, 32.f }, 0);
             BOOST_TEST(r.slider->getPressedPart() == c.part);
-            r.e.viewMan.handleMouseUp({ 10.f + c.at, 32.f });
+            r.e.viewMan.eventRouter().handleMouseUp({ 10.f + c.at, 32.f });
         }
     }
 }
@@ -233,7 +234,7 @@ BOOST_AUTO_TEST_CASE(the_wheel_moves_the_whole_range_by_a_hundredth_of_its_room)
             if (c.span >= 0.f)
                 r.slider->connectClient(r.addClient("Zoom", 100.f, c.span), true);
             r.setRange(20.f, 40.f);
-            r.e.viewMan.handleMouseWheel({ 60.f, 32.f }, c.modifiers, c.delta);
+            r.e.viewMan.eventRouter().handleMouseWheel({ 60.f, 32.f }, c.modifiers, c.delta);
             checkRange(r.range(), c.expected);
         }
     }
@@ -259,8 +260,8 @@ BOOST_AUTO_TEST_CASE(a_press_beside_the_range_slides_it_by_its_width_in_seven_ti
             RangeEditor r;
             r.slider->setProperty("Slidable", 0, "YES");
             r.setRange(c.start.first, c.start.second);
-            r.e.viewMan.handleMouseDown({ 10.f + c.at, 32.f }, 0);
-            r.e.viewMan.handleMouseUp({ 10.f + c.at, 32.f });
+            r.e.viewMan.eventRouter().handleMouseDown({ 10.f + c.at, 32.f }, 0);
+            r.e.viewMan.eventRouter().handleMouseUp({ 10.f + c.at, 32.f });
             BOOST_TEST(r.slider->getSlideTarget() == c.target);
             BOOST_TEST(r.slider->isTimerEnabled());
             for (int i = 1; i < c.ticks; ++i)
@@ -279,27 +280,27 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_the_bar_toggles_the_full_range)
 {
     RangeEditor r;
     r.setRange(25.f, 75.f);
-    r.e.viewMan.handleDoubleClick({ 66.f, 32.f }, 0);
+    r.e.viewMan.eventRouter().handleDoubleClick({ 66.f, 32.f }, 0);
     checkRange(r.range(), { 0.f, 100.f });
-    r.e.viewMan.handleDoubleClick({ 66.f, 32.f }, 0);
+    r.e.viewMan.eventRouter().handleDoubleClick({ 66.f, 32.f }, 0);
     checkRange(r.range(), { 25.f, 75.f });
     // Beside the bar nothing happens.
-    r.e.viewMan.handleDoubleClick({ 12.f, 32.f }, 0);
+    r.e.viewMan.eventRouter().handleDoubleClick({ 12.f, 32.f }, 0);
     checkRange(r.range(), { 25.f, 75.f });
 
     // A wheel step in between forgets the way back.
-    r.e.viewMan.handleDoubleClick({ 66.f, 32.f }, 0);
-    r.e.viewMan.handleMouseWheel({ 66.f, 32.f }, 0, 1);
+    r.e.viewMan.eventRouter().handleDoubleClick({ 66.f, 32.f }, 0);
+    r.e.viewMan.eventRouter().handleMouseWheel({ 66.f, 32.f }, 0, 1);
     BOOST_TEST(!r.slider->hasStoredRange());
-    r.e.viewMan.handleDoubleClick({ 66.f, 32.f }, 0);
+    r.e.viewMan.eventRouter().handleDoubleClick({ 66.f, 32.f }, 0);
     checkRange(r.range(), { 0.f, 100.f });
 
     // After a press that started a slide, the double click centres the range on the point.
     RangeEditor s;
     s.slider->setProperty("Slidable", 0, "YES");
     s.setRange(40.f, 60.f);
-    s.e.viewMan.handleMouseDown({ 120.f, 32.f }, 0);
-    s.e.viewMan.handleMouseUp({ 120.f, 32.f });
+    s.e.viewMan.eventRouter().handleMouseDown({ 120.f, 32.f }, 0);
+    s.e.viewMan.eventRouter().handleMouseUp({ 120.f, 32.f });
     s.slider->mouseDoubleClick({ 16.f + 30.f, 32.f }, 0);
     checkRange(s.range(), { 20.f, 40.f });
     BOOST_TEST(!s.slider->isTimerEnabled());
@@ -366,9 +367,9 @@ BOOST_AUTO_TEST_CASE(with_both_ports_bound_a_request_outside_the_parameters_is_i
     BOOST_REQUIRE(r.slider->connectParameterPort(1, r.e.view.getParameterInfo(r.hi, false)));
     checkRange(r.range(), { 20.f, 60.f });
     r.e.view.events.clear();
-    r.e.viewMan.setWheelControl(nullptr);
-    r.e.viewMan.handleMouseWheel({ 60.f, 32.f }, 0, 5);
-    r.e.viewMan.setWheelControl(nullptr);
+    r.e.viewMan.eventRouter().setWheelControl(nullptr);
+    r.e.viewMan.eventRouter().handleMouseWheel({ 60.f, 32.f }, 0, 5);
+    r.e.viewMan.eventRouter().setWheelControl(nullptr);
     checkRange(r.range(), { 25.f, 65.f });
     BOOST_TEST(r.e.value(r.lo) == 25.f);
     BOOST_TEST(r.e.value(r.hi) == 65.f);

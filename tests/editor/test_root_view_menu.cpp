@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -347,8 +348,8 @@ BOOST_AUTO_TEST_CASE(alt_with_the_context_click_opens_the_root_menu_over_a_cover
         {
             e.script.chooseNothing();
             const size_t before = e.script.shown.size();
-            e.viewMan.handleMouseDown({ 300.f, 200.f }, modifiers);
-            e.viewMan.handleMouseUp({ 300.f, 200.f });
+            e.viewMan.eventRouter().handleMouseDown({ 300.f, 200.f }, modifiers);
+            e.viewMan.eventRouter().handleMouseUp({ 300.f, 200.f });
             BOOST_REQUIRE(e.script.shown.size() > before);
             const Lines& lines = e.script.shown.back();
             const bool save = std::any_of(lines.begin(), lines.end(),

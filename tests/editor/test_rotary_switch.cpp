@@ -4,6 +4,7 @@
 // is cut into one segment per position.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_KnobInt.h"
 #include "tests/editor/SkinTestRig.h"
@@ -118,14 +119,14 @@ BOOST_AUTO_TEST_CASE(gestures_move_whole_positions_inside_the_range)
             const KT_Point at { 64.f, 64.f };
             switch (c.gesture) {
             case kDrag:
-                e.viewMan.handleMouseDown(at, c.modifiers);
-                e.viewMan.handleMouseDrag({ at.x, at.y - c.amount * 0.5f });
-                e.viewMan.handleMouseDrag({ at.x, at.y - c.amount });
-                e.viewMan.handleMouseUp({ at.x, at.y - c.amount });
+                e.viewMan.eventRouter().handleMouseDown(at, c.modifiers);
+                e.viewMan.eventRouter().handleMouseDrag({ at.x, at.y - c.amount * 0.5f });
+                e.viewMan.eventRouter().handleMouseDrag({ at.x, at.y - c.amount });
+                e.viewMan.eventRouter().handleMouseUp({ at.x, at.y - c.amount });
                 break;
             case kClick:
-                e.viewMan.handleMouseDown(at, c.modifiers);
-                e.viewMan.handleMouseUp(at);
+                e.viewMan.eventRouter().handleMouseDown(at, c.modifiers);
+                e.viewMan.eventRouter().handleMouseUp(at);
                 break;
             case kDoubleClick:
                 e.control->mouseDoubleClick(at, c.modifiers);

@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Designer/KT_View_ColourView.h"
 #include "KT_Editor/Controls/Curves/KT_View_ShapeView.h"
@@ -68,10 +69,10 @@ struct Rig {
     }
     void drag(const KT_Point& from, const std::vector<KT_Point>& path)
     {
-        e.viewMan.handleMouseDown(from, 0);
+        e.viewMan.eventRouter().handleMouseDown(from, 0);
         for (const KT_Point& p : path)
-            e.viewMan.handleMouseDrag(p);
-        e.viewMan.handleMouseUp(path.empty() ? from : path.back());
+            e.viewMan.eventRouter().handleMouseDrag(p);
+        e.viewMan.eventRouter().handleMouseUp(path.empty() ? from : path.back());
     }
 
     ViewRig::ControlTestEditor e;
@@ -230,8 +231,8 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     const KT_Point above { 50.f, 30.f };
 
     rig.e.script.chooseText("Star Shape");
-    rig.e.viewMan.handleMouseDown(above, 0);
-    rig.e.viewMan.handleMouseUp(above);
+    rig.e.viewMan.eventRouter().handleMouseDown(above, 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(above);
     KT_Shape* made = rig.view->getShape();
     BOOST_REQUIRE(made != nullptr);
     BOOST_TEST(made->getNumParameters() > 0);
@@ -242,8 +243,8 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     KT_Shape* other = KT_Shape::create("rounded rect", &rig.e.viewMan, 0);
     rig.e.viewMan.graphics().add(other);
     rig.e.script.chooseText(other->getName());
-    rig.e.viewMan.handleMouseDown(above, 0);
-    rig.e.viewMan.handleMouseUp(above);
+    rig.e.viewMan.eventRouter().handleMouseDown(above, 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(above);
     BOOST_TEST(rig.view->getShape() == other);
     BOOST_REQUIRE(!rig.e.script.shown.empty());
     const std::vector<std::string>& menu = rig.e.script.shown.back();
@@ -253,13 +254,13 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     // The colour sub-menus: every slot lists the colours; choosing one sets that slot.
     BOOST_REQUIRE(other->getNumColours() > 1);
     rig.e.script.chooseText("blueFF");
-    rig.e.viewMan.handleMouseDown(above, 0);
-    rig.e.viewMan.handleMouseUp(above);
+    rig.e.viewMan.eventRouter().handleMouseDown(above, 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(above);
     BOOST_TEST(other->getColour(0) == blue);
     BOOST_TEST(ViewManTest::anyLineHas(rig.e.script.shown.back(), "colour 2"));
     rig.e.script.chooseText("no colour");
-    rig.e.viewMan.handleMouseDown(above, 0);
-    rig.e.viewMan.handleMouseUp(above);
+    rig.e.viewMan.eventRouter().handleMouseDown(above, 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(above);
     BOOST_TEST(other->getColour(0) == nullptr);
 
     // Message 100 sets a slot inside the shape's count only.
@@ -269,8 +270,8 @@ BOOST_AUTO_TEST_CASE(the_menu_creates_selects_and_colours_shapes)
     BOOST_TEST(other->getColour(15) == nullptr);
 
     rig.e.script.chooseText("prefer native drawing");
-    rig.e.viewMan.handleMouseDown(above, 0);
-    rig.e.viewMan.handleMouseUp(above);
+    rig.e.viewMan.eventRouter().handleMouseDown(above, 0);
+    rig.e.viewMan.eventRouter().handleMouseUp(above);
     BOOST_TEST(rig.view->prefersNativeDrawing());
 }
 
@@ -289,8 +290,8 @@ BOOST_AUTO_TEST_CASE(offscreen_drawing_matches_native_drawing)
         for (int native = 0; native < 2; ++native) {
             if (rig.view->prefersNativeDrawing() != (native == 1)) {
                 rig.e.script.chooseText("prefer native drawing");
-                rig.e.viewMan.handleMouseDown({ 50.f, 30.f }, 0);
-                rig.e.viewMan.handleMouseUp({ 50.f, 30.f });
+                rig.e.viewMan.eventRouter().handleMouseDown({ 50.f, 30.f }, 0);
+                rig.e.viewMan.eventRouter().handleMouseUp({ 50.f, 30.f });
             }
             pictures[native] = rig.e.viewMan.createOffscreenContext({ 0.f, 0.f, 400.f, 300.f });
             BOOST_REQUIRE(pictures[native] != nullptr);

@@ -8,6 +8,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
@@ -940,11 +941,11 @@ BOOST_AUTO_TEST_CASE(controls_are_cleared_before_the_editor_opens_too)
                             "CONTROL type='Knob' name='GoneToo' parent='Gone'",
         1, nullptr);
     BOOST_REQUIRE(findControlByName(editRoot, "GoneToo") != nullptr);
-    viewMan.setFocusControl(findControlByName(editRoot, "GoneToo"));
+    viewMan.eventRouter().setFocusControl(findControlByName(editRoot, "GoneToo"));
     viewMan.clearControls();
     BOOST_TEST(viewMan.getEditRoot() == editRoot);
     BOOST_TEST(findControlByName(editRoot, "Gone") == nullptr);
-    BOOST_TEST(viewMan.getFocusControl() == nullptr);
+    BOOST_TEST(viewMan.eventRouter().getFocusControl() == nullptr);
     BOOST_TEST(viewMan.getRootPane()->getFirstChild() == nullptr);
     BOOST_TEST(SkinLoad_childNames(editRoot) == (std::vector<std::string> { "root" }));
 }

@@ -9,6 +9,7 @@
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
 #include "KT_Editor/Controls/Values/KT_View_Slider.h"
@@ -125,10 +126,10 @@ struct SliderRig {
     }
     void press(const KT_Point& p, uint32_t modifiers = 0)
     {
-        e.viewMan.handleMouseDown(p, modifiers);
+        e.viewMan.eventRouter().handleMouseDown(p, modifiers);
     }
-    void drag(const KT_Point& p) { e.viewMan.handleMouseDrag(p); }
-    void release(const KT_Point& p) { e.viewMan.handleMouseUp(p); }
+    void drag(const KT_Point& p) { e.viewMan.eventRouter().handleMouseDrag(p); }
+    void release(const KT_Point& p) { e.viewMan.eventRouter().handleMouseUp(p); }
 
     ViewRig::ControlTestEditor e;
     int32_t module = 0, wide = 0, unit = 0, pole = 0, mode = 0, flat = 0, step = 0, secret = 0;
@@ -287,7 +288,7 @@ BOOST_AUTO_TEST_CASE(the_wheel_steps_by_the_range_and_the_order)
             s->setUpsideDown(c.upsideDown);
             if (c.rtz)
                 s->setProperty("wantRTZ", 0, "YES");
-            r.e.viewMan.handleMouseWheel({ 62.f, 100.f }, c.modifiers, c.delta);
+            r.e.viewMan.eventRouter().handleMouseWheel({ 62.f, 100.f }, c.modifiers, c.delta);
             BOOST_TEST(s->getSliderValue() == c.expected, tolerance(1e-4f));
             BOOST_TEST(r.e.value(parameter) == c.expected, tolerance(1e-4f));
         }
@@ -437,7 +438,7 @@ BOOST_AUTO_TEST_CASE(an_empty_range_takes_no_value_and_draws_at_the_start)
     r.press({ 62.f, 60.f });
     r.drag({ 62.f, 10.f });
     r.release({ 62.f, 10.f });
-    r.e.viewMan.handleMouseWheel({ 62.f, 100.f }, 0, 1);
+    r.e.viewMan.eventRouter().handleMouseWheel({ 62.f, 100.f }, 0, 1);
     s->handleDoubleClick({ 62.f, 60.f }, 0);
     BOOST_TEST(r.e.performed().empty());
     BOOST_TEST(r.e.value(r.flat) == 5.f);

@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_GraphicStack.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Control/KT_ViewGraphicControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_NodeView.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
@@ -62,16 +63,16 @@ struct BenchRig {
     }
     void drag(KT_Point from, KT_Point to, uint32_t modifiers = 0)
     {
-        editor.viewMan.handleMouseDown(from, modifiers);
-        editor.viewMan.handleMouseDrag(to);
-        editor.viewMan.handleMouseUp(to);
+        editor.viewMan.eventRouter().handleMouseDown(from, modifiers);
+        editor.viewMan.eventRouter().handleMouseDrag(to);
+        editor.viewMan.eventRouter().handleMouseUp(to);
     }
     /** Opens the workbench's popup at its centre with the next scripted choice; the lines. */
     std::vector<std::string> popup()
     {
         const KT_Point centre { kLeft + 75.f, kTop + 64.f };
-        editor.viewMan.handleMouseDown(centre, 2u);
-        editor.viewMan.handleMouseUp(centre);
+        editor.viewMan.eventRouter().handleMouseDown(centre, 2u);
+        editor.viewMan.eventRouter().handleMouseUp(centre);
         BOOST_REQUIRE(!editor.script.shown.empty());
         return editor.script.shown.back();
     }
@@ -166,10 +167,10 @@ BOOST_AUTO_TEST_CASE(a_press_in_the_top_row_drags_a_cell_and_below_it_moves_the_
         {
             BenchRig rig;
             rig.stackWithImages({ { 40.f, 30.f } });
-            rig.editor.viewMan.handleMouseDown({ kLeft + 75.f, kTop + c.below }, 0);
+            rig.editor.viewMan.eventRouter().handleMouseDown({ kLeft + 75.f, kTop + c.below }, 0);
             BOOST_TEST(rig.bench->getDragMode() == c.mode);
             BOOST_TEST(rig.bench->getSelectionPropertyIndex() == c.cell);
-            rig.editor.viewMan.handleMouseUp({ kLeft + 75.f, kTop + c.below });
+            rig.editor.viewMan.eventRouter().handleMouseUp({ kLeft + 75.f, kTop + c.below });
         }
     }
 }
@@ -268,14 +269,14 @@ BOOST_AUTO_TEST_CASE(the_wheel_steps_the_chosen_working_value_within_its_range)
     ZarnTest::LogCapture log;
     const KT_Point free { kLeft + 75.f, kTop + 64.f };
     for (int i = 0; i < 8; ++i)
-        rig.editor.viewMan.handleMouseWheel(free, 0, 1);
+        rig.editor.viewMan.eventRouter().handleMouseWheel(free, 0, 1);
     BOOST_TEST(rig.bench->getWorkValue(7) == 8.f);
-    rig.editor.viewMan.handleMouseWheel(free, 0, 1);
+    rig.editor.viewMan.eventRouter().handleMouseWheel(free, 0, 1);
     BOOST_TEST(rig.bench->getWorkValue(7) == 8.f);
     BOOST_TEST(log.contains("perlinN: 8."));
     BOOST_TEST(!log.contains("perlinN: 9"));
     // Over the "value" cell the wheel changes the preview value instead.
-    rig.editor.viewMan.handleMouseWheel({ kLeft + 140.f, kTop + 10.f }, 0, 3);
+    rig.editor.viewMan.eventRouter().handleMouseWheel({ kLeft + 140.f, kTop + 10.f }, 0, 3);
     BOOST_TEST(rig.bench->getPreviewValue() == 3.f);
     BOOST_TEST(rig.bench->getWorkValue(7) == 8.f);
 }
@@ -323,8 +324,8 @@ BOOST_AUTO_TEST_CASE(an_attached_node_view_lists_the_layers_and_a_click_selects_
         != std::string::npos);
 
     // Rows: the root, then its two images; a click on the third row selects the second image.
-    rig.editor.viewMan.handleMouseDown({ 250.f, 20.f + 2.5f * KT_View_NodeView::kRowHeight }, 0);
-    rig.editor.viewMan.handleMouseUp({ 250.f, 20.f + 2.5f * KT_View_NodeView::kRowHeight });
+    rig.editor.viewMan.eventRouter().handleMouseDown({ 250.f, 20.f + 2.5f * KT_View_NodeView::kRowHeight }, 0);
+    rig.editor.viewMan.eventRouter().handleMouseUp({ 250.f, 20.f + 2.5f * KT_View_NodeView::kRowHeight });
     KT_View_StackElement* second = rig.images(stack)[1];
     BOOST_TEST(stack->getSelectedElement() == second);
     BOOST_TEST(rig.bench->fetchElementProperties() == 3);

@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Controls/Graphs/KT_TableColumns.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -359,8 +360,8 @@ struct Editor {
     }
     void click(const KT_Point& p)
     {
-        e.viewMan.handleMouseDown(p, 0);
-        e.viewMan.handleMouseUp(p);
+        e.viewMan.eventRouter().handleMouseDown(p, 0);
+        e.viewMan.eventRouter().handleMouseUp(p);
     }
     std::vector<std::string> drawNumbers(KT_View_AbstractTableControl& t)
     {
@@ -442,7 +443,7 @@ BOOST_AUTO_TEST_CASE(rows_pages_and_append_row_of_one_table)
                 t->getBounds().y + t->getHeaderOffsetY() + t->getDownButtonTop() + 3.f };
             for (int i = 0; i < c.scrolls; ++i) {
                 ed.click(down);
-                ed.e.viewMan.handleMouseWheel({ 100.f, 100.f }, 0, -1);
+                ed.e.viewMan.eventRouter().handleMouseWheel({ 100.f, 100.f }, 0, -1);
                 ed.drawNumbers(*t);
             }
             BOOST_TEST(ed.drawNumbers(*t) == c.drawn, boost::test_tools::per_element());
@@ -746,10 +747,10 @@ BOOST_AUTO_TEST_CASE(scroll_bar_buttons_wheel_and_handle_drag)
     ed.click({ x, top + 3.f });
     BOOST_TEST(t->getFirstRow() == 1);
     // The wheel: a notch up, two down.
-    ed.e.viewMan.handleMouseWheel({ 100.f, 100.f }, 0, 1);
+    ed.e.viewMan.eventRouter().handleMouseWheel({ 100.f, 100.f }, 0, 1);
     BOOST_TEST(t->getFirstRow() == 0);
-    ed.e.viewMan.handleMouseWheel({ 100.f, 100.f }, 0, -1);
-    ed.e.viewMan.handleMouseWheel({ 100.f, 100.f }, 0, -1);
+    ed.e.viewMan.eventRouter().handleMouseWheel({ 100.f, 100.f }, 0, -1);
+    ed.e.viewMan.eventRouter().handleMouseWheel({ 100.f, 100.f }, 0, -1);
     BOOST_TEST(t->getFirstRow() == 2);
     // The handle: dragged down by ten row steps it moves ten rows; to the end it stops at 30.
     ed.drawNumbers(*t);
@@ -757,12 +758,12 @@ BOOST_AUTO_TEST_CASE(scroll_bar_buttons_wheel_and_handle_drag)
     BOOST_REQUIRE(step > 1.f);
     const KT_Point grab { x,
         t->getBounds().y + t->getUpButtonBottom() + 1.f + 0.15f * 10.f + 2.f * step + 3.f };
-    BOOST_TEST(ed.e.viewMan.handleMouseDown(grab, 0));
-    ed.e.viewMan.handleMouseDrag({ x, grab.y + 10.f * step + 0.5f });
+    BOOST_TEST(ed.e.viewMan.eventRouter().handleMouseDown(grab, 0));
+    ed.e.viewMan.eventRouter().handleMouseDrag({ x, grab.y + 10.f * step + 0.5f });
     BOOST_TEST(t->getFirstRow() == 12);
-    ed.e.viewMan.handleMouseDrag({ x, grab.y + 500.f });
-    ed.e.viewMan.handleMouseDrag({ x, t->getBounds().y + t->getUpButtonBottom() + 250.f });
-    ed.e.viewMan.handleMouseUp({ x, grab.y + 500.f });
+    ed.e.viewMan.eventRouter().handleMouseDrag({ x, grab.y + 500.f });
+    ed.e.viewMan.eventRouter().handleMouseDrag({ x, t->getBounds().y + t->getUpButtonBottom() + 250.f });
+    ed.e.viewMan.eventRouter().handleMouseUp({ x, grab.y + 500.f });
     ed.drawNumbers(*t);
     BOOST_TEST(t->getFirstRow() <= 30);
     BOOST_TEST(t->getFirstRow() > 12);
@@ -794,7 +795,7 @@ BOOST_AUTO_TEST_CASE(cells_edit_their_rows_through_the_view_manager)
     BOOST_TEST(t->getCurrentRow() == 1);
 
     // A text through the "Enter Text" box, opened by a double click.
-    ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 3, kName), 0);
+    ed.e.viewMan.eventRouter().handleDoubleClick(Editor::cell(*t, 3, kName), 0);
     BOOST_REQUIRE(ed.e.viewMan.getTextField() != nullptr);
     BOOST_TEST(ed.e.viewMan.getTextField()->editor().text() == "Row 4");
     ed.e.viewMan.getTextField()->editor().setText("");
@@ -808,16 +809,16 @@ BOOST_AUTO_TEST_CASE(cells_edit_their_rows_through_the_view_manager)
     // A drag on the value bar: 30 units right move it 0.3 of the range, held to the range.
     model.rows[2].amount = 0.2f;
     const KT_Point bar = Editor::cell(*t, 2, kAmount);
-    BOOST_TEST(ed.e.viewMan.handleMouseDown(bar, 0));
-    ed.e.viewMan.handleMouseDrag({ bar.x + 30.f, bar.y });
+    BOOST_TEST(ed.e.viewMan.eventRouter().handleMouseDown(bar, 0));
+    ed.e.viewMan.eventRouter().handleMouseDrag({ bar.x + 30.f, bar.y });
     BOOST_TEST(model.rows[2].amount == 0.5f, boost::test_tools::tolerance(1e-5f));
-    ed.e.viewMan.handleMouseDrag({ bar.x + 300.f, bar.y });
-    ed.e.viewMan.handleMouseUp({ bar.x + 300.f, bar.y });
+    ed.e.viewMan.eventRouter().handleMouseDrag({ bar.x + 300.f, bar.y });
+    ed.e.viewMan.eventRouter().handleMouseUp({ bar.x + 300.f, bar.y });
     BOOST_TEST(model.rows[2].amount == 1.f);
     BOOST_TEST(model.log.back() == "commit 2");
     // The display column resets to the default on a double click; the bar to the press value.
     model.rows[2].defaultValue = 0.25f;
-    ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 2, kValue), 0);
+    ed.e.viewMan.eventRouter().handleDoubleClick(Editor::cell(*t, 2, kValue), 0);
     BOOST_TEST(model.rows[2].amount == 0.25f);
 
     // The delete trigger removes its row.
@@ -863,13 +864,13 @@ BOOST_AUTO_TEST_CASE(a_double_click_on_the_append_row_of_a_drag_column_changes_n
     t->setAppendRowShown(true);
     ed.drawNumbers(*t);
     model.log.clear();
-    ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 2, kValue), 0);
-    ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 2, kAmount), 0);
+    ed.e.viewMan.eventRouter().handleDoubleClick(Editor::cell(*t, 2, kValue), 0);
+    ed.e.viewMan.eventRouter().handleDoubleClick(Editor::cell(*t, 2, kAmount), 0);
     BOOST_TEST(std::none_of(model.log.begin(), model.log.end(),
         [](const std::string& line) { return line.rfind("set", 0) == 0; }));
     BOOST_TEST(model.rows.size() == 2u);
     // The text column may add a row there: its text input commits a new row.
-    ed.e.viewMan.handleDoubleClick(Editor::cell(*t, 2, kName), 0);
+    ed.e.viewMan.eventRouter().handleDoubleClick(Editor::cell(*t, 2, kName), 0);
     BOOST_REQUIRE(ed.e.viewMan.getTextField() != nullptr);
     ed.e.viewMan.handleTextKey(0, 0, "X");
     BOOST_TEST(ed.e.viewMan.messageBoxes().answer(KT_View_BaseModalMessageBox::kConfirmCommand));
@@ -1081,14 +1082,14 @@ BOOST_AUTO_TEST_CASE(an_integer_drag_steps_its_value_within_the_range)
         std::make_unique<GenericTableColumn_Enum>("Kind", 1, kKind, std::move(steps), kKinds, 3));
     auto* t = ed.attach(new Plain(&ed.e.viewMan, { 0.f, 0.f, 10.f, 10.f }, std::move(columns), {}));
     const KT_Point p = Editor::cell(*t, 0, kKind);
-    BOOST_TEST(ed.e.viewMan.handleMouseDown(p, 0));
-    ed.e.viewMan.handleMouseDrag({ p.x + 4.f, p.y - 5.f }); // 9 units: one step
+    BOOST_TEST(ed.e.viewMan.eventRouter().handleMouseDown(p, 0));
+    ed.e.viewMan.eventRouter().handleMouseDrag({ p.x + 4.f, p.y - 5.f }); // 9 units: one step
     BOOST_TEST(s->values[0] == 1);
-    ed.e.viewMan.handleMouseDrag({ p.x + 4.f, p.y - 60.f }); // far up: held to 2
+    ed.e.viewMan.eventRouter().handleMouseDrag({ p.x + 4.f, p.y - 60.f }); // far up: held to 2
     BOOST_TEST(s->values[0] == 2);
-    ed.e.viewMan.handleMouseDrag({ p.x + 4.f, p.y + 60.f }); // far down: held to 0
+    ed.e.viewMan.eventRouter().handleMouseDrag({ p.x + 4.f, p.y + 60.f }); // far down: held to 0
     BOOST_TEST(s->values[0] == 0);
-    ed.e.viewMan.handleMouseUp({ p.x, p.y });
+    ed.e.viewMan.eventRouter().handleMouseUp({ p.x, p.y });
     BOOST_TEST(!s->isActive());
     BOOST_TEST(s->values[1] == 1);
 }

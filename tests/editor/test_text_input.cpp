@@ -5,6 +5,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
@@ -200,7 +201,7 @@ BOOST_AUTO_TEST_CASE(return_commits_within_the_length_and_escape_aborts)
             BOOST_TEST(field->editor().text() == "old");
             BOOST_TEST(field->editor().hasSelection());
             e.type(c.typed);
-            BOOST_TEST(e.viewMan.handleKeyEvent(c.endKey, 0));
+            BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(c.endKey, 0));
             BOOST_TEST(std::string(buffer) == c.result);
             BOOST_TEST(e.ended() == c.ended, boost::test_tools::per_element());
             BOOST_TEST(e.viewMan.getTextField() == nullptr);
@@ -233,8 +234,8 @@ BOOST_AUTO_TEST_CASE(the_field_ends_when_the_user_turns_elsewhere)
             e.type("xy");
             switch (c.way) {
             case Way::kClickBeside:
-                e.viewMan.handleMouseDown({ 300.f, 250.f }, 0);
-                e.viewMan.handleMouseUp({ 300.f, 250.f });
+                e.viewMan.eventRouter().handleMouseDown({ 300.f, 250.f }, 0);
+                e.viewMan.eventRouter().handleMouseUp({ 300.f, 250.f });
                 break;
             case Way::kFocusLost: {
                 KT_X11::Event lost;
@@ -249,8 +250,8 @@ BOOST_AUTO_TEST_CASE(the_field_ends_when_the_user_turns_elsewhere)
                 break;
             }
             case Way::kClickInside:
-                e.viewMan.handleMouseDown({ 60.f, 50.f }, 0);
-                e.viewMan.handleMouseUp({ 60.f, 50.f });
+                e.viewMan.eventRouter().handleMouseDown({ 60.f, 50.f }, 0);
+                e.viewMan.eventRouter().handleMouseUp({ 60.f, 50.f });
                 break;
             }
             BOOST_TEST((e.viewMan.getTextField() != nullptr) == c.open);
@@ -283,17 +284,17 @@ BOOST_AUTO_TEST_CASE(renaming_in_edit_mode_opens_the_field_over_the_control)
     TextEditor e;
     e.viewMan.setEditMode(true);
     BOOST_REQUIRE(e.target->isInEditMode());
-    e.viewMan.handleDoubleClick({ 60.f, 50.f }, 0);
+    e.viewMan.eventRouter().handleDoubleClick({ 60.f, 50.f }, 0);
     KT_View_TextField* field = e.viewMan.getTextField();
     BOOST_REQUIRE(field != nullptr);
     BOOST_TEST(field->editor().text() == "target");
     e.type("cutoff");
-    e.viewMan.handleKeyEvent(13, 0);
+    e.viewMan.eventRouter().handleKeyEvent(13, 0);
     BOOST_TEST(std::string(e.target->getName()) == "cutoff");
     // Escape keeps the name.
-    e.viewMan.handleDoubleClick({ 60.f, 50.f }, 0);
+    e.viewMan.eventRouter().handleDoubleClick({ 60.f, 50.f }, 0);
     e.type("other");
-    e.viewMan.handleKeyEvent(27, 0);
+    e.viewMan.eventRouter().handleKeyEvent(27, 0);
     BOOST_TEST(std::string(e.target->getName()) == "cutoff");
 }
 

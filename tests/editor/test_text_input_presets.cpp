@@ -3,6 +3,7 @@
 // that asks about files that exist.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Presets/KT_ViewPresetHost.h"
 #include "KT_Editor/Controls/Text/KT_View_MessageBox.h"
@@ -140,11 +141,11 @@ struct SaveRig {
     void typeInto(int32_t field, const std::string& text)
     {
         while (box()->getFocus() != field)
-            viewMan->handleKeyEvent(KT_View_TextField::kKeyTab, 0);
+            viewMan->eventRouter().handleKeyEvent(KT_View_TextField::kKeyTab, 0);
         box()->getField(field)->editor().selectAll();
         viewMan->handleTextKey(0, 0, text.c_str());
     }
-    void key(int32_t code, uint32_t modifiers = 0) { viewMan->handleKeyEvent(code, modifiers); }
+    void key(int32_t code, uint32_t modifiers = 0) { viewMan->eventRouter().handleKeyEvent(code, modifiers); }
 
     ViewRig::RigAudioMan audio;
     SaveRigView view { audio };
@@ -314,8 +315,8 @@ BOOST_AUTO_TEST_CASE(a_click_on_a_field_focuses_it)
     BOOST_REQUIRE(rig.box() != nullptr);
     KT_View_TextField* usage = rig.box()->getField(SaveBox::kUsage);
     const KT_Rect r = usage->getBounds();
-    rig.viewMan->handleMouseDown({ r.x + 5.f, r.y + 5.f }, 0);
-    rig.viewMan->handleMouseUp({ r.x + 5.f, r.y + 5.f });
+    rig.viewMan->eventRouter().handleMouseDown({ r.x + 5.f, r.y + 5.f }, 0);
+    rig.viewMan->eventRouter().handleMouseUp({ r.x + 5.f, r.y + 5.f });
     BOOST_TEST(rig.box()->getFocus() == int32_t(SaveBox::kUsage));
     BOOST_TEST(usage->isFocused());
     BOOST_TEST(!rig.box()->getField(SaveBox::kName)->isFocused());

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_WindowsWindow.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -82,9 +83,9 @@ struct UndoEditor {
     /** One gesture: press, drag up by `units`, release. */
     void drag(float units)
     {
-        viewMan.handleMouseDown({ 100.f, 75.f }, 0);
-        viewMan.handleMouseDrag({ 100.f, 75.f - units });
-        viewMan.handleMouseUp({ 100.f, 75.f - units });
+        viewMan.eventRouter().handleMouseDown({ 100.f, 75.f }, 0);
+        viewMan.eventRouter().handleMouseDrag({ 100.f, 75.f - units });
+        viewMan.eventRouter().handleMouseUp({ 100.f, 75.f - units });
     }
     float value() { return *static_cast<const float*>(view.getParameterValuePointer(cut)); }
 
@@ -116,7 +117,7 @@ BOOST_AUTO_TEST_CASE(eleven_changes_keep_ten_and_ten_undos_reach_the_first_chang
                     back ? e.viewMan.undoHistory().undo() : e.viewMan.undoHistory().redo();
                     break;
                 case Way::kKeys:
-                    BOOST_TEST(e.viewMan.handleKeyEvent(back ? 'u' : 'r', kUndoTestAlt));
+                    BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent(back ? 'u' : 'r', kUndoTestAlt));
                     break;
                 case Way::kWindow: {
                     KT_X11::Event key;
@@ -186,11 +187,11 @@ BOOST_AUTO_TEST_CASE(five_arrow_moves_are_one_step)
     e.viewMan.selectControl(e.knob, true);
     BOOST_REQUIRE(e.viewMan.getSelectionHead() == e.knob);
     for (int n = 0; n < 5; ++n)
-        e.viewMan.handleKeyEvent(29, 0); // right
+        e.viewMan.eventRouter().handleKeyEvent(29, 0); // right
     BOOST_TEST(e.knob->getBounds().x == 55.f);
     // The series is still open; undo ends it first and takes all five back.
     BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
-    e.viewMan.handleKeyEvent('u', kUndoTestAlt);
+    e.viewMan.eventRouter().handleKeyEvent('u', kUndoTestAlt);
     BOOST_TEST(e.knob->getBounds().x == 50.f);
     BOOST_TEST(e.viewMan.undoHistory().getSteps().size() == 1u);
     e.viewMan.undoHistory().redo();

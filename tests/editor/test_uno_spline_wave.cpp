@@ -8,6 +8,7 @@
 // initial points (0, 0), (0.5, 1), (1, 0) lie at (10, 210), (210, 10) and (410, 210).
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
 #include "KT_Editor/Controls/Curves/KT_View_UnoSplineWave.h"
 #include "tests/editor/ControlTestRig.h"
@@ -57,7 +58,7 @@ struct Rig {
         return NAN;
     }
     float span() const { return editor->viewXMax - editor->viewXMin; }
-    void wheel(float x, int32_t delta) { e.viewMan.handleMouseWheel({ x, 100.f }, 0, delta); }
+    void wheel(float x, int32_t delta) { e.viewMan.eventRouter().handleMouseWheel({ x, 100.f }, 0, delta); }
 
     ViewRig::ControlTestEditor e;
     KT_UnorderedSplineEditor* editor = nullptr;

@@ -5,6 +5,7 @@
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Types.h"
 #include "tests/editor/ViewInterfaceRig.h"
@@ -94,10 +95,10 @@ struct FormatterRig {
     explicit FormatterRig(bool fine)
     {
         focus.setMouseFlags(fine ? 1u : 2u);
-        viewMan.setFocusControl(&focus);
+        viewMan.eventRouter().setFocusControl(&focus);
         KT_registerBuiltInValueFormatters(*KT_View_ControlsRegistrar::getInstance());
     }
-    ~FormatterRig() { viewMan.setFocusControl(nullptr); }
+    ~FormatterRig() { viewMan.eventRouter().setFocusControl(nullptr); }
 
     KT_ValueToStringObject* formatter(const char* name)
     {

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_ButtonAction.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Button.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -77,8 +78,8 @@ struct BtnEditor {
     }
     void click(const KT_Point& at)
     {
-        viewMan.handleMouseDown(at, 0);
-        viewMan.handleMouseUp(at);
+        viewMan.eventRouter().handleMouseDown(at, 0);
+        viewMan.eventRouter().handleMouseUp(at);
     }
     float value(int32_t index)
     {
@@ -205,12 +206,12 @@ BOOST_AUTO_TEST_CASE(push_only_button_stays_pressed_three_ticks_and_releases_on_
             BtnEditor e;
             KT_View_Button* b = e.button({ 40.f, 40.f, 26.f, 12.f }, "Push", e.inTune);
             b->setPushOnly(true);
-            e.viewMan.handleMouseDown({ 50.f, 45.f }, 0);
+            e.viewMan.eventRouter().handleMouseDown({ 50.f, 45.f }, 0);
             BOOST_TEST(e.value(e.inTune) == 1.f);
             for (int t = 0; t < c.ticksBeforeRelease; ++t)
                 b->timer();
             BOOST_TEST(e.value(e.inTune) == 1.f);
-            e.viewMan.handleMouseUp({ 50.f, 45.f });
+            e.viewMan.eventRouter().handleMouseUp({ 50.f, 45.f });
             for (int t = 0; t < c.ticksAfterReleaseUntilOff; ++t) {
                 BOOST_TEST(e.value(e.inTune) == 1.f);
                 b->timer();

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
@@ -119,8 +120,8 @@ struct DisplayTestEditor {
     DisplayLines click(uint32_t modifiers)
     {
         const size_t before = script.shown.size();
-        pressed = viewMan.handleMouseDown(centre(), modifiers);
-        viewMan.handleMouseUp(centre());
+        pressed = viewMan.eventRouter().handleMouseDown(centre(), modifiers);
+        viewMan.eventRouter().handleMouseUp(centre());
         return script.shown.size() > before ? script.shown.back() : DisplayLines { "<no menu>" };
     }
 
@@ -365,11 +366,11 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_one_value_per_unit_or_the_range_over_the_norme
                 e.display->setProperty("normedMouseTravel", 0, std::to_string(c.travel).c_str());
             BOOST_TEST(e.display->getNormedMouseTravel() == c.travel);
             const KT_Point at = e.centre();
-            BOOST_REQUIRE(e.viewMan.handleMouseDown(at, 0));
+            BOOST_REQUIRE(e.viewMan.eventRouter().handleMouseDown(at, 0));
             // Fractions of a unit reach the control as they are (window points are whole pixels).
             e.display->mouseDrag({ at.x, at.y - c.up * 0.5f }, 0);
             e.display->mouseDrag({ at.x, at.y - c.up }, 0);
-            e.viewMan.handleMouseUp({ at.x, at.y - c.up });
+            e.viewMan.eventRouter().handleMouseUp({ at.x, at.y - c.up });
             BOOST_TEST(e.value(e.fine) == c.expected);
         }
     }
@@ -381,7 +382,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_after_a_drag_sets_the_default_and_iterate_wr
     e.bind(e.fine);
     e.set(e.fine, 40.f);
     BOOST_TEST(e.click(0).front() == "<no menu>");
-    e.viewMan.handleDoubleClick(e.centre(), 0);
+    e.viewMan.eventRouter().handleDoubleClick(e.centre(), 0);
     BOOST_TEST(e.value(e.fine) == 10.f);
 
     DisplayTestEditor w;
@@ -409,8 +410,8 @@ BOOST_AUTO_TEST_CASE(the_wheel_moves_one_value_per_event_within_the_range)
             DisplayTestEditor e;
             e.bind(e.model);
             e.set(e.model, c.from);
-            e.viewMan.handleMouseWheel(e.centre(), 0, c.delta);
-            e.viewMan.setWheelControl(nullptr);
+            e.viewMan.eventRouter().handleMouseWheel(e.centre(), 0, c.delta);
+            e.viewMan.eventRouter().setWheelControl(nullptr);
             BOOST_TEST(e.value(e.model) == c.expected);
         }
     }
@@ -492,8 +493,8 @@ BOOST_AUTO_TEST_CASE(a_wide_source_selector_shows_and_steps_through_the_modulati
         BOOST_TEST_CONTEXT("from " << step.from << " delta " << step.delta)
         {
             e.set(source, step.from);
-            e.viewMan.handleMouseWheel(e.centre(), 0, step.delta);
-            e.viewMan.setWheelControl(nullptr);
+            e.viewMan.eventRouter().handleMouseWheel(e.centre(), 0, step.delta);
+            e.viewMan.eventRouter().setWheelControl(nullptr);
             BOOST_TEST(e.value(source) == step.expected);
         }
     }
@@ -535,8 +536,8 @@ BOOST_AUTO_TEST_CASE(a_pressed_target_is_offered_first)
     e.viewMan.getRootPane()->addChildControl(knob, kDisplayTestLayers, false);
     BOOST_REQUIRE(knob->connectParameterPort(0, e.view.getParameterInfo(e.rate, false)));
     e.bind(e.dest);
-    e.viewMan.handleMouseDown({ 214.f, 64.f }, 0);
-    e.viewMan.handleMouseUp({ 214.f, 64.f });
+    e.viewMan.eventRouter().handleMouseDown({ 214.f, 64.f }, 0);
+    e.viewMan.eventRouter().handleMouseUp({ 214.f, 64.f });
     e.script.chooseNothing();
     const DisplayLines lines = e.click(0);
     BOOST_REQUIRE(!lines.empty());
@@ -574,16 +575,16 @@ BOOST_AUTO_TEST_CASE(a_beam_released_over_an_open_target_picks_its_parameter)
             const KT_Point to = c.over == 2 ? KT_Point { 300.f, 300.f }
                                             : KT_Point { 214.f, 64.f + 60.f * float(c.over) };
             e.script.chooseNothing();
-            BOOST_REQUIRE(e.viewMan.handleMouseDown(e.centre(), 0));
+            BOOST_REQUIRE(e.viewMan.eventRouter().handleMouseDown(e.centre(), 0));
             BOOST_TEST(e.display->isBeamActive());
-            e.viewMan.handleMouseDrag({ (e.centre().x + to.x) / 2.f, (e.centre().y + to.y) / 2.f });
-            e.viewMan.handleMouseDrag(to);
+            e.viewMan.eventRouter().handleMouseDrag({ (e.centre().x + to.x) / 2.f, (e.centre().y + to.y) / 2.f });
+            e.viewMan.eventRouter().handleMouseDrag(to);
             BOOST_TEST((KT_View_Display::getBeamTarget() == knobs[0]) == c.picks);
             // The beam's area holds both ends.
             const KT_Rect area = KT_View_Display::getBeamRect();
             BOOST_TEST(area.contains(to));
             BOOST_TEST(area.contains(e.centre()));
-            e.viewMan.handleMouseUp(to);
+            e.viewMan.eventRouter().handleMouseUp(to);
             BOOST_TEST(!e.display->isBeamActive());
             BOOST_TEST(KT_View_Display::getBeamTarget() == nullptr);
             BOOST_TEST(e.value(e.dest) == float(c.picks ? e.cutoff : e.rate));
@@ -597,8 +598,8 @@ BOOST_AUTO_TEST_CASE(the_beam_is_drawn_from_the_display_to_the_pointer)
 {
     DisplayTestEditor e;
     e.bind(e.dest);
-    BOOST_REQUIRE(e.viewMan.handleMouseDown(e.centre(), 0));
-    e.viewMan.handleMouseDrag({ 300.f, 200.f });
+    BOOST_REQUIRE(e.viewMan.eventRouter().handleMouseDown(e.centre(), 0));
+    e.viewMan.eventRouter().handleMouseDrag({ 300.f, 200.f });
     KT_AGG_Context context(400, 400);
     context.beginDraw();
     e.display->drawAsPriority(context, { 0.f, 0.f, 400.f, 400.f });
@@ -608,7 +609,7 @@ BOOST_AUTO_TEST_CASE(the_beam_is_drawn_from_the_display_to_the_pointer)
     BOOST_TEST(getContextPixel(&context, 310, 200) != 0u);
     // Nothing far from the beam.
     BOOST_TEST(getContextPixel(&context, 60, 350) == 0u);
-    e.viewMan.handleMouseUp({ 300.f, 200.f });
+    e.viewMan.eventRouter().handleMouseUp({ 300.f, 200.f });
     context.clear();
     e.display->drawAsPriority(context, { 0.f, 0.f, 400.f, 400.f });
     BOOST_TEST(getContextPixel(&context, int(middle.x), int(middle.y)) == 0u);

@@ -4,6 +4,7 @@
 // that renames or reaches a label.
 
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/support/TestLog.h"
 
@@ -161,34 +162,34 @@ BOOST_AUTO_TEST_CASE(events_reach_the_controls_they_should)
     const Case cases[] = {
         { "a click is tracked to the release, in view units",
             [](EvtRouteEditor& e) {
-                BOOST_TEST(e.viewMan.handleMouseDown(e.at(15.f, 15.f), 0));
-                e.viewMan.handleMouseDrag(e.at(16.f, 12.f));
-                e.viewMan.handleMouseUp(e.at(16.f, 11.f));
-                BOOST_TEST(!e.viewMan.isMouseDown());
+                BOOST_TEST(e.viewMan.eventRouter().handleMouseDown(e.at(15.f, 15.f), 0));
+                e.viewMan.eventRouter().handleMouseDrag(e.at(16.f, 12.f));
+                e.viewMan.eventRouter().handleMouseUp(e.at(16.f, 11.f));
+                BOOST_TEST(!e.viewMan.eventRouter().isMouseDown());
             },
             { "a down 15,15", "a drag 16,12", "a up 16,11" }, "a" },
         { "a down inside the excluded rectangle is not taken",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseDown(e.at(105.f, 15.f), 0);
-                e.viewMan.handleMouseUp(e.at(105.f, 15.f));
+                e.viewMan.eventRouter().handleMouseDown(e.at(105.f, 15.f), 0);
+                e.viewMan.eventRouter().handleMouseUp(e.at(105.f, 15.f));
                 const KT_Rect excluded { 0.f, 0.f, 50.f, 50.f };
                 e.viewMan.setExcludedRect(&excluded);
-                BOOST_TEST(!e.viewMan.handleMouseDown(e.at(15.f, 15.f), 0));
+                BOOST_TEST(!e.viewMan.eventRouter().handleMouseDown(e.at(15.f, 15.f), 0));
             },
             { "b down 105,15", "b up 105,15" }, "b" },
         { "a second down while dragging first releases the old control",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseDown(e.at(15.f, 15.f), 0);
-                e.viewMan.handleMouseDown(e.at(105.f, 15.f), 0);
+                e.viewMan.eventRouter().handleMouseDown(e.at(15.f, 15.f), 0);
+                e.viewMan.eventRouter().handleMouseDown(e.at(105.f, 15.f), 0);
             },
             { "a down 15,15", "a up 105,15", "b down 105,15" }, "b" },
         { "two wheel steps form one gesture; another knob ends it before its own begins",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseWheel(e.at(15.f, 15.f), 0, 1);
-                e.viewMan.handleMouseWheel(e.at(16.f, 16.f), 0, 1);
-                BOOST_TEST(e.viewMan.getWheelControl() == e.a);
-                e.viewMan.handleMouseWheel(e.at(105.f, 15.f), 0, -1);
-                BOOST_TEST(e.viewMan.getWheelControl() == e.b);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(15.f, 15.f), 0, 1);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(16.f, 16.f), 0, 1);
+                BOOST_TEST(e.viewMan.eventRouter().getWheelControl() == e.a);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(105.f, 15.f), 0, -1);
+                BOOST_TEST(e.viewMan.eventRouter().getWheelControl() == e.b);
             },
             { "a begin wheel", "a wheel 1", "a wheel 1", "a end wheel", "b begin wheel",
                 "b wheel -1" },
@@ -196,46 +197,46 @@ BOOST_AUTO_TEST_CASE(events_reach_the_controls_they_should)
         { "a control without wheel undo starts no gesture",
             [](EvtRouteEditor& e) {
                 e.a->wheelUndo = false;
-                e.viewMan.handleMouseWheel(e.at(15.f, 15.f), 0, 1);
-                e.viewMan.handleMouseWheel(e.at(15.f, 15.f), 0, 1);
-                BOOST_TEST(e.viewMan.getWheelControl() == nullptr);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(15.f, 15.f), 0, 1);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(15.f, 15.f), 0, 1);
+                BOOST_TEST(e.viewMan.eventRouter().getWheelControl() == nullptr);
             },
             { "a begin wheel", "a wheel 1", "a begin wheel", "a wheel 1" }, "" },
         { "a button ends the wheel gesture",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseWheel(e.at(15.f, 15.f), 0, 1);
-                e.viewMan.handleMouseDown(e.at(105.f, 15.f), 0);
+                e.viewMan.eventRouter().handleMouseWheel(e.at(15.f, 15.f), 0, 1);
+                e.viewMan.eventRouter().handleMouseDown(e.at(105.f, 15.f), 0);
             },
             { "a begin wheel", "a wheel 1", "a end wheel", "b down 105,15" }, "b" },
         { "a key while dragging is refused",
             [](EvtRouteEditor& e) {
                 e.a->takesKeys = true;
-                e.viewMan.handleMouseDown(e.at(15.f, 15.f), 0);
-                BOOST_TEST(!e.viewMan.handleKeyEvent('5', 0));
-                e.viewMan.handleMouseUp(e.at(15.f, 15.f));
-                BOOST_TEST(e.viewMan.handleKeyEvent('5', 0));
+                e.viewMan.eventRouter().handleMouseDown(e.at(15.f, 15.f), 0);
+                BOOST_TEST(!e.viewMan.eventRouter().handleKeyEvent('5', 0));
+                e.viewMan.eventRouter().handleMouseUp(e.at(15.f, 15.f));
+                BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent('5', 0));
             },
             { "a down 15,15", "a up 15,15", "a key 53" }, "a" },
         { "a key the tracked control leaves goes to the focus control",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseDown(e.at(15.f, 15.f), 0);
-                e.viewMan.handleMouseUp(e.at(15.f, 15.f));
-                BOOST_TEST(!e.viewMan.handleKeyEvent('7', 0));
+                e.viewMan.eventRouter().handleMouseDown(e.at(15.f, 15.f), 0);
+                e.viewMan.eventRouter().handleMouseUp(e.at(15.f, 15.f));
+                BOOST_TEST(!e.viewMan.eventRouter().handleKeyEvent('7', 0));
                 e.b->takesKeys = true;
-                e.viewMan.setFocusControl(e.b);
-                BOOST_TEST(e.viewMan.handleKeyEvent('7', 0));
+                e.viewMan.eventRouter().setFocusControl(e.b);
+                BOOST_TEST(e.viewMan.eventRouter().handleKeyEvent('7', 0));
             },
             { "a down 15,15", "a up 15,15", "a key 55", "a key 55", "b own key 55" }, "a" },
         { "hover enters, moves and leaves",
             [](EvtRouteEditor& e) {
-                e.viewMan.handleMouseDrag(e.at(15.f, 15.f));
-                e.viewMan.handleMouseDrag(e.at(16.f, 15.f));
-                e.viewMan.handleMouseDrag(e.at(105.f, 15.f));
-                e.viewMan.handleMouseDrag(e.at(390.f, 290.f));
+                e.viewMan.eventRouter().handleMouseDrag(e.at(15.f, 15.f));
+                e.viewMan.eventRouter().handleMouseDrag(e.at(16.f, 15.f));
+                e.viewMan.eventRouter().handleMouseDrag(e.at(105.f, 15.f));
+                e.viewMan.eventRouter().handleMouseDrag(e.at(390.f, 290.f));
             },
             { "a enter", "a leave", "b enter", "b leave" }, "" },
         { "a double click in play mode reaches the control",
-            [](EvtRouteEditor& e) { e.viewMan.handleDoubleClick(e.at(15.f, 15.f), 0); },
+            [](EvtRouteEditor& e) { e.viewMan.eventRouter().handleDoubleClick(e.at(15.f, 15.f), 0); },
             { "a double" }, "" },
     };
     for (const Case& c : cases) {
@@ -244,7 +245,7 @@ BOOST_AUTO_TEST_CASE(events_reach_the_controls_they_should)
             EvtRouteEditor editor;
             c.run(editor);
             BOOST_TEST(editor.take() == c.expected, boost::test_tools::per_element());
-            const KT_ViewControl* tracked = editor.viewMan.getTrackedControl();
+            const KT_ViewControl* tracked = editor.viewMan.eventRouter().getTrackedControl();
             BOOST_TEST(std::string(tracked != nullptr ? tracked->getName() : "") == c.tracked);
         }
     }
@@ -268,8 +269,8 @@ BOOST_AUTO_TEST_CASE(window_points_become_view_units)
         {
             EvtRouteEditor editor;
             editor.viewMan.setScale(c.scale);
-            editor.viewMan.setWindowOrigin(c.origin);
-            const KT_Point p = editor.viewMan.toViewPoint(c.window);
+            editor.viewMan.eventRouter().setWindowOrigin(c.origin);
+            const KT_Point p = editor.viewMan.eventRouter().toViewPoint(c.window);
             BOOST_TEST(p.x == c.view.x);
             BOOST_TEST(p.y == c.view.y);
         }
@@ -277,23 +278,23 @@ BOOST_AUTO_TEST_CASE(window_points_become_view_units)
     // At twice the size a click at window pixel (210, 30) is knob b at view (105, 15).
     EvtRouteEditor editor;
     editor.viewMan.setScale(2.f);
-    BOOST_TEST(editor.viewMan.findControlAt({ 210.f, 30.f }) == editor.b);
-    BOOST_TEST(editor.viewMan.findControlAt({ 790.f, 590.f }) == editor.viewMan.getRootPane());
+    BOOST_TEST(editor.viewMan.eventRouter().findControlAt({ 210.f, 30.f }) == editor.b);
+    BOOST_TEST(editor.viewMan.eventRouter().findControlAt({ 790.f, 590.f }) == editor.viewMan.getRootPane());
 }
 
 BOOST_AUTO_TEST_CASE(the_wheel_gesture_ends_twenty_ticks_after_its_last_step)
 {
     EvtRouteEditor editor;
-    editor.viewMan.handleMouseWheel({ 15.f, 15.f }, 0, 1);
-    for (int tick = 1; tick < KT_ViewMan::kWheelGestureTicks; ++tick)
+    editor.viewMan.eventRouter().handleMouseWheel({ 15.f, 15.f }, 0, 1);
+    for (int tick = 1; tick < KT_EventRouter::kWheelGestureTicks; ++tick)
         editor.viewMan.onTimer();
     // A step before the countdown ran out starts it again.
-    editor.viewMan.handleMouseWheel({ 15.f, 15.f }, 0, 1);
-    for (int tick = 1; tick < KT_ViewMan::kWheelGestureTicks; ++tick)
+    editor.viewMan.eventRouter().handleMouseWheel({ 15.f, 15.f }, 0, 1);
+    for (int tick = 1; tick < KT_EventRouter::kWheelGestureTicks; ++tick)
         editor.viewMan.onTimer();
-    BOOST_TEST(editor.viewMan.getWheelControl() == editor.a);
+    BOOST_TEST(editor.viewMan.eventRouter().getWheelControl() == editor.a);
     editor.viewMan.onTimer();
-    BOOST_TEST(editor.viewMan.getWheelControl() == nullptr);
+    BOOST_TEST(editor.viewMan.eventRouter().getWheelControl() == nullptr);
     BOOST_TEST(editor.take() == (EvtRouteCalls { "a begin wheel", "a wheel 1", "a wheel 1",
                                     "a end wheel" }),
         boost::test_tools::per_element());
@@ -323,11 +324,11 @@ BOOST_AUTO_TEST_CASE(arrow_keys_walk_to_the_nearest_control_in_a_band)
             EvtRouteEditor editor;
             KT_ViewControl* start = editor.byName(c.start);
             BOOST_REQUIRE(start != nullptr);
-            editor.viewMan.setTrackedControl(start);
+            editor.viewMan.eventRouter().setTrackedControl(start);
             std::vector<std::string> visited;
             for (int32_t key : c.keys) {
-                BOOST_TEST(editor.viewMan.handleKeyEvent(key, 0));
-                visited.push_back(editor.viewMan.getTrackedControl()->getName());
+                BOOST_TEST(editor.viewMan.eventRouter().handleKeyEvent(key, 0));
+                visited.push_back(editor.viewMan.eventRouter().getTrackedControl()->getName());
             }
             BOOST_TEST(visited == c.visited, boost::test_tools::per_element());
         }
@@ -341,25 +342,25 @@ BOOST_AUTO_TEST_CASE(edit_mode_selects_and_double_clicks_rename_all_but_labels)
     ZarnTest::LogCapture capture;
     // A click selects the control alone; a shift click adds another; a plain click on it again
     // keeps the selection.
-    editor.viewMan.handleMouseDown({ 15.f, 15.f }, 0);
-    editor.viewMan.handleMouseUp({ 15.f, 15.f });
+    editor.viewMan.eventRouter().handleMouseDown({ 15.f, 15.f }, 0);
+    editor.viewMan.eventRouter().handleMouseUp({ 15.f, 15.f });
     BOOST_TEST(editor.viewMan.getSelectionHead() == editor.a);
     BOOST_TEST(!editor.viewMan.hasMultiSelection());
-    editor.viewMan.handleMouseDown({ 105.f, 15.f }, 1);
-    editor.viewMan.handleMouseUp({ 105.f, 15.f });
+    editor.viewMan.eventRouter().handleMouseDown({ 105.f, 15.f }, 1);
+    editor.viewMan.eventRouter().handleMouseUp({ 105.f, 15.f });
     BOOST_TEST(editor.viewMan.hasMultiSelection());
     BOOST_TEST((editor.b->getControlFlags() & kCtlSelected) != 0);
     // A plain click elsewhere selects that one alone.
-    editor.viewMan.handleMouseDown({ 205.f, 30.f }, 0);
-    editor.viewMan.handleMouseUp({ 205.f, 30.f });
+    editor.viewMan.eventRouter().handleMouseDown({ 205.f, 30.f }, 0);
+    editor.viewMan.eventRouter().handleMouseUp({ 205.f, 30.f });
     BOOST_TEST(editor.viewMan.getSelectionHead() == editor.tall);
     BOOST_TEST(!editor.viewMan.hasMultiSelection());
     BOOST_TEST((editor.a->getControlFlags() & kCtlSelected) == 0);
     // Double clicks: a knob opens the rename input, a label gets the click itself.
     editor.take();
-    editor.viewMan.handleDoubleClick({ 15.f, 15.f }, 0);
+    editor.viewMan.eventRouter().handleDoubleClick({ 15.f, 15.f }, 0);
     BOOST_TEST(capture.contains("rename a"));
-    editor.viewMan.handleDoubleClick({ 20.f, 110.f }, 0);
+    editor.viewMan.eventRouter().handleDoubleClick({ 20.f, 110.f }, 0);
     BOOST_TEST(!capture.contains("rename label"));
     BOOST_TEST(editor.take() == (EvtRouteCalls { "label double" }),
         boost::test_tools::per_element());
@@ -375,12 +376,12 @@ BOOST_AUTO_TEST_CASE(a_selected_member_of_a_group_hands_the_click_to_its_group)
     member->setControlFlags(member->getControlFlags() | kCtlInSelection);
     editor.viewMan.getEditRoot()->setEditFlag(true);
     // First click: the member alone is selected; the second drags its group.
-    editor.viewMan.handleMouseDown({ 25.f, 165.f }, 0);
-    editor.viewMan.handleMouseUp({ 25.f, 165.f });
-    BOOST_TEST(editor.viewMan.getTrackedControl() == member);
-    editor.viewMan.handleMouseDown({ 25.f, 165.f }, 0);
-    BOOST_TEST(editor.viewMan.getTrackedControl() == group);
-    editor.viewMan.handleMouseUp({ 25.f, 165.f });
+    editor.viewMan.eventRouter().handleMouseDown({ 25.f, 165.f }, 0);
+    editor.viewMan.eventRouter().handleMouseUp({ 25.f, 165.f });
+    BOOST_TEST(editor.viewMan.eventRouter().getTrackedControl() == member);
+    editor.viewMan.eventRouter().handleMouseDown({ 25.f, 165.f }, 0);
+    BOOST_TEST(editor.viewMan.eventRouter().getTrackedControl() == group);
+    editor.viewMan.eventRouter().handleMouseUp({ 25.f, 165.f });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

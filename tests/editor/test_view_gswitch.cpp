@@ -7,6 +7,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
@@ -98,7 +99,7 @@ struct GSwitchTestEditor {
     void click()
     {
         const float scale = viewMan->getGuiScale();
-        viewMan->handleMouseDown({ 784.f * scale, 16.f * scale }, 0);
+        viewMan->eventRouter().handleMouseDown({ 784.f * scale, 16.f * scale }, 0);
     }
     float gscaleValue() const { return audio.values[size_t(gscale)]; }
     /** The last text sent to "GFile". */
@@ -205,8 +206,8 @@ BOOST_AUTO_TEST_CASE(the_menu_lists_skins_sizes_antialiasing_and_gamma_with_the_
     BOOST_TEST(std::string(stored) == "YES");
     // A right click opens the same menu, and no parameter menu after it.
     e.script.chooseNothing();
-    e.viewMan->handleMouseDown({ 784.f, 16.f }, KT_View_GSwitch::kContextClick);
-    e.viewMan->handleMouseUp({ 784.f, 16.f });
+    e.viewMan->eventRouter().handleMouseDown({ 784.f, 16.f }, KT_View_GSwitch::kContextClick);
+    e.viewMan->eventRouter().handleMouseUp({ 784.f, 16.f });
     BOOST_REQUIRE(e.script.shown.size() == 2u);
     BOOST_TEST(e.lastMenu() == expected, boost::test_tools::per_element());
 }
@@ -319,7 +320,7 @@ BOOST_AUTO_TEST_CASE(a_skin_is_loaded_on_the_next_tick_and_named_in_gfile)
     if (e.viewMan->isEditMode())
         e.viewMan->setEditMode(false);
     e.script.chooseText("make default");
-    e.viewMan->handleMouseDown({ 284.f, 16.f }, 0);
+    e.viewMan->eventRouter().handleMouseDown({ 284.f, 16.f }, 0);
     BOOST_REQUIRE(e.script.shown.size() == 2u);
     BOOST_TEST(gswitchHasLine(e.lastMenu(), gswitchLine("SmallSkin", 0, 23, true)));
     BOOST_TEST(gswitchHasLine(e.lastMenu(), gswitchLine("100% - 300 x 200", 4, 5, true)));
@@ -331,8 +332,8 @@ BOOST_AUTO_TEST_CASE(the_wheel_and_edit_mode_presses_change_nothing)
 {
     GSwitchTestEditor e("GSwitchWheel");
     e.script.chooseText("150% - 1200 x 750");
-    e.viewMan->handleMouseWheel({ 784.f, 16.f }, 0, 3);
-    e.viewMan->handleMouseWheel({ 784.f, 16.f }, 0, -2);
+    e.viewMan->eventRouter().handleMouseWheel({ 784.f, 16.f }, 0, 3);
+    e.viewMan->eventRouter().handleMouseWheel({ 784.f, 16.f }, 0, -2);
     BOOST_TEST(e.script.shown.empty());
     BOOST_TEST(e.gscaleValue() == 0.f);
     BOOST_TEST(e.viewMan->getGuiScale() == 1.f);

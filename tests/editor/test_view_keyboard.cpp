@@ -7,6 +7,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -291,11 +292,11 @@ BOOST_AUTO_TEST_CASE(presses_drags_and_releases_send_the_key_then_the_velocity)
             for (const Action& a : c.actions) {
                 const KT_Point p = e.at(a.note, a.depth);
                 if (a.step == kDown)
-                    BOOST_TEST(e.viewMan.handleMouseDown(p, 0));
+                    BOOST_TEST(e.viewMan.eventRouter().handleMouseDown(p, 0));
                 else if (a.step == kDrag)
-                    e.viewMan.handleMouseDrag(p);
+                    e.viewMan.eventRouter().handleMouseDrag(p);
                 else
-                    e.viewMan.handleMouseUp(p);
+                    e.viewMan.eventRouter().handleMouseUp(p);
             }
             std::vector<std::string> expected;
             for (const auto& [key, vel] : c.sent) {
@@ -321,9 +322,9 @@ BOOST_AUTO_TEST_CASE(without_pictures_a_click_neither_hangs_nor_sends_a_note)
             BOOST_TEST(e.keyboard->getOctaveWidth() > 0.f);
             for (const KT_Point p : { KT_Point { 12.f, 110.f }, KT_Point { 300.f, 30.f },
                      KT_Point { 10.f + width - 1.f, 60.f } }) {
-                e.viewMan.handleMouseDown(p, 0);
-                e.viewMan.handleMouseDrag({ p.x + 40.f, p.y });
-                e.viewMan.handleMouseUp(p);
+                e.viewMan.eventRouter().handleMouseDown(p, 0);
+                e.viewMan.eventRouter().handleMouseDrag({ p.x + 40.f, p.y });
+                e.viewMan.eventRouter().handleMouseUp(p);
             }
             BOOST_TEST(e.view.events.empty());
             // Pictures of sizes that are no widths give no layout either.
@@ -334,8 +335,8 @@ BOOST_AUTO_TEST_CASE(without_pictures_a_click_neither_hangs_nor_sends_a_note)
                 e.picture("key_wp", size[0], size[1], KT_View_KeyboardV2::kGraphicWhiteKey);
                 BOOST_TEST(!e.keyboard->hasLayout(), size[0] << " x " << size[1]);
                 BOOST_TEST(std::isfinite(e.keyboard->getOctaveWidth()));
-                e.viewMan.handleMouseDown({ 100.f, 110.f }, 0);
-                e.viewMan.handleMouseUp({ 100.f, 110.f });
+                e.viewMan.eventRouter().handleMouseDown({ 100.f, 110.f }, 0);
+                e.viewMan.eventRouter().handleMouseUp({ 100.f, 110.f });
             }
             BOOST_TEST(e.view.events.empty());
         }

@@ -4,6 +4,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -150,10 +151,10 @@ BOOST_AUTO_TEST_CASE(drags_move_the_value_by_the_range_rule_and_stay_in_range)
                 e.view.setParameterFromEditor(parameter, &off);
                 e.view.events.clear();
             }
-            e.viewMan.handleMouseDown({ 64.f, 64.f }, c.modifiers);
-            e.viewMan.handleMouseDrag({ 64.f, 64.f - c.dragUp * 0.5f });
-            e.viewMan.handleMouseDrag({ 64.f, 64.f - c.dragUp });
-            e.viewMan.handleMouseUp({ 64.f, 64.f - c.dragUp });
+            e.viewMan.eventRouter().handleMouseDown({ 64.f, 64.f }, c.modifiers);
+            e.viewMan.eventRouter().handleMouseDrag({ 64.f, 64.f - c.dragUp * 0.5f });
+            e.viewMan.eventRouter().handleMouseDrag({ 64.f, 64.f - c.dragUp });
+            e.viewMan.eventRouter().handleMouseUp({ 64.f, 64.f - c.dragUp });
             BOOST_TEST(e.value(parameter) == c.expected, boost::test_tools::tolerance(1e-4f));
             BOOST_TEST(e.knob->getValue(0) == c.expected, boost::test_tools::tolerance(1e-4f));
             // Every change reached the host inside one edit gesture.
@@ -169,14 +170,14 @@ BOOST_AUTO_TEST_CASE(switching_to_fine_mid_drag_goes_on_without_a_jump)
 {
     KnobTestEditor e;
     e.bind(e.cut);
-    e.viewMan.handleMouseDown({ 64.f, 64.f }, 0);
-    e.viewMan.handleMouseDrag({ 64.f, 54.f }); // +5
+    e.viewMan.eventRouter().handleMouseDown({ 64.f, 64.f }, 0);
+    e.viewMan.eventRouter().handleMouseDrag({ 64.f, 54.f }); // +5
     BOOST_TEST(e.value(e.cut) == 55.f, boost::test_tools::tolerance(1e-4f));
     // Shift now held: the next 10 pixels add a tenth of the rate from 55 on.
     e.knob->mouseDrag({ 64.f, 54.f }, KT_View_Knob::kFineModifier);
     e.knob->mouseDrag({ 64.f, 44.f }, KT_View_Knob::kFineModifier);
     BOOST_TEST(e.value(e.cut) == 55.5f, boost::test_tools::tolerance(1e-4f));
-    e.viewMan.handleMouseUp({ 64.f, 44.f });
+    e.viewMan.eventRouter().handleMouseUp({ 64.f, 44.f });
 }
 
 BOOST_AUTO_TEST_CASE(a_double_click_sets_the_default)
@@ -208,11 +209,11 @@ BOOST_AUTO_TEST_CASE(wheel_notches_form_one_gesture_and_one_undo_step)
         {
             KnobTestEditor e;
             e.bind(e.cut);
-            e.viewMan.handleMouseWheel({ 64.f, 64.f }, c.modifiers, c.delta);
-            e.viewMan.handleMouseWheel({ 65.f, 64.f }, c.modifiers, c.delta);
+            e.viewMan.eventRouter().handleMouseWheel({ 64.f, 64.f }, c.modifiers, c.delta);
+            e.viewMan.eventRouter().handleMouseWheel({ 65.f, 64.f }, c.modifiers, c.delta);
             BOOST_TEST(e.viewMan.undoHistory().getSteps().empty());
             // The pointer leaves: the gesture ends.
-            e.viewMan.setWheelControl(nullptr);
+            e.viewMan.eventRouter().setWheelControl(nullptr);
             const std::string p = std::to_string(e.cut);
             const std::vector<std::string> expected { "begin " + p,
                 "perform " + p + " " + c.first, "perform " + p + " " + c.second, "end " + p };

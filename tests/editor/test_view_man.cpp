@@ -4,6 +4,7 @@
 // colours; the priority lists, the busy count, the timer chain and the image-loading passes.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Files/KT_DirectoryManager.h"
 #include "KT_Files/KT_FileObject.h"
@@ -174,8 +175,8 @@ BOOST_AUTO_TEST_CASE(size_and_scale_outside_their_range_are_refused)
     BOOST_CHECK_EQUAL(viewMan.getScale(), 1.f);
     viewMan.setScale(2.f);
     BOOST_CHECK_EQUAL(viewMan.getContext()->getWidth(), 2400);
-    BOOST_CHECK(!viewMan.handleKeyEvent('g', 0));
-    BOOST_CHECK_EQUAL(viewMan.lastKeyCode(), 'g');
+    BOOST_CHECK(!viewMan.eventRouter().handleKeyEvent('g', 0));
+    BOOST_CHECK_EQUAL(viewMan.eventRouter().lastKeyCode(), 'g');
 }
 
 BOOST_AUTO_TEST_SUITE_END()

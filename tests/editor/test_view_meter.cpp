@@ -6,6 +6,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Controls/Graphs/KT_View_Meter.h"
@@ -436,8 +437,8 @@ BOOST_AUTO_TEST_CASE(the_tick_shows_changes_past_a_hundredth_and_never_sends)
             e.viewMan.onTimer();
             BOOST_TEST(e.meter->getMeterValue() == c.shown);
             // A click on a meter sends nothing.
-            e.viewMan.handleMouseDown({ 50.f, 18.f }, 0);
-            e.viewMan.handleMouseUp({ 50.f, 18.f });
+            e.viewMan.eventRouter().handleMouseDown({ 50.f, 18.f }, 0);
+            e.viewMan.eventRouter().handleMouseUp({ 50.f, 18.f });
             BOOST_TEST(e.view.events.empty());
         }
     }

@@ -12,6 +12,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"
@@ -73,10 +74,10 @@ struct MultiKnobEditor : ViewRig::ControlTestEditor {
     /** A press, a drag `up` units up (in two steps) and the release, at `x`, `y`. */
     void drag(float x, float y, float up, uint32_t modifiers)
     {
-        viewMan.handleMouseDown({ x, y }, modifiers);
-        viewMan.handleMouseDrag({ x, y - up * 0.5f });
-        viewMan.handleMouseDrag({ x, y - up });
-        viewMan.handleMouseUp({ x, y - up });
+        viewMan.eventRouter().handleMouseDown({ x, y }, modifiers);
+        viewMan.eventRouter().handleMouseDrag({ x, y - up * 0.5f });
+        viewMan.eventRouter().handleMouseDrag({ x, y - up });
+        viewMan.eventRouter().handleMouseUp({ x, y - up });
     }
 
     KT_View_MultiKnob* knob = nullptr;
@@ -237,7 +238,7 @@ BOOST_AUTO_TEST_CASE(the_info_line_follows_the_zone_under_the_pointer)
     for (const Step& s : steps) {
         BOOST_TEST_CONTEXT(s.name)
         {
-            e.viewMan.handleMouseHover(s.at);
+            e.viewMan.eventRouter().handleMouseHover(s.at);
             BOOST_TEST(KT_PortValues(*e.knob).getInfoText().rfind(s.name, 0) == 0, KT_PortValues(*e.knob).getInfoText());
         }
     }
@@ -266,13 +267,13 @@ BOOST_AUTO_TEST_CASE(values_go_out_in_hundredths_and_a_fine_switch_does_not_jump
     // 0..127 at half a unit per pixel; shift from the middle of the drag goes on from there.
     MultiKnobEditor f;
     f.bind({ f.freq });
-    f.viewMan.handleMouseDown(kMultiKnobMiddle, 0);
+    f.viewMan.eventRouter().handleMouseDown(kMultiKnobMiddle, 0);
     f.knob->mouseDrag({ kMultiKnobMiddle.x, kMultiKnobMiddle.y - 10.f }, 0);
     f.knob->mouseDrag(
         { kMultiKnobMiddle.x, kMultiKnobMiddle.y - 10.f }, KT_View_MultiKnob::kFineModifier);
     f.knob->mouseDrag(
         { kMultiKnobMiddle.x, kMultiKnobMiddle.y - 20.f }, KT_View_MultiKnob::kFineModifier);
-    f.viewMan.handleMouseUp({ kMultiKnobMiddle.x, kMultiKnobMiddle.y - 20.f });
+    f.viewMan.eventRouter().handleMouseUp({ kMultiKnobMiddle.x, kMultiKnobMiddle.y - 20.f });
     BOOST_TEST(f.value(f.freq) == 69.1f, boost::test_tools::tolerance(1e-4f));
 }
 
@@ -314,9 +315,9 @@ BOOST_AUTO_TEST_CASE(a_double_click_and_the_wheel_move_the_main_value)
             MultiKnobEditor w;
             w.bindAll();
             // Over Aux1's quarter too: the wheel moves the main value.
-            w.viewMan.handleMouseWheel(kMultiKnobLeft, c.modifiers, c.delta);
-            w.viewMan.handleMouseWheel(kMultiKnobLeft, c.modifiers, c.delta);
-            w.viewMan.setWheelControl(nullptr);
+            w.viewMan.eventRouter().handleMouseWheel(kMultiKnobLeft, c.modifiers, c.delta);
+            w.viewMan.eventRouter().handleMouseWheel(kMultiKnobLeft, c.modifiers, c.delta);
+            w.viewMan.eventRouter().setWheelControl(nullptr);
             BOOST_TEST(w.value(w.freq) == c.expected, boost::test_tools::tolerance(1e-4f));
             BOOST_TEST(w.value(w.fmDpt) == 0.f);
             BOOST_REQUIRE(w.viewMan.undoHistory().getSteps().size() == 1u);
@@ -329,12 +330,12 @@ BOOST_AUTO_TEST_CASE(a_double_click_and_the_wheel_move_the_main_value)
     MultiKnobEditor d;
     d.bindAll();
     const KT_Point m = kMultiKnobMiddle;
-    d.viewMan.handleMouseDown(m, 0);
-    d.viewMan.handleMouseDrag({ m.x, m.y - 10.f });
+    d.viewMan.eventRouter().handleMouseDown(m, 0);
+    d.viewMan.eventRouter().handleMouseDrag({ m.x, m.y - 10.f });
     for (int i = 0; i < 5; ++i)
         d.knob->mouseWheel(1, 0);
     BOOST_TEST(d.value(d.freq) == 69.5f, boost::test_tools::tolerance(1e-4f));
-    d.viewMan.handleMouseUp({ m.x, m.y - 10.f });
+    d.viewMan.eventRouter().handleMouseUp({ m.x, m.y - 10.f });
     BOOST_TEST(d.value(d.freq) == 69.5f, boost::test_tools::tolerance(1e-4f));
 }
 
@@ -409,8 +410,8 @@ BOOST_AUTO_TEST_CASE(value_menus_list_the_names_with_the_current_one_checked_and
                 e.setValue(p, 1.f);
             e.view.events.clear();
             e.script.chooseText(c.pick);
-            e.viewMan.handleMouseDown(c.at, c.modifiers);
-            e.viewMan.handleMouseUp(c.at);
+            e.viewMan.eventRouter().handleMouseDown(c.at, c.modifiers);
+            e.viewMan.eventRouter().handleMouseUp(c.at);
             BOOST_REQUIRE(e.script.shown.size() == 1u);
             const std::vector<std::string>& lines = e.script.shown[0];
             BOOST_REQUIRE(lines.size() > c.names.size() + 1);
@@ -438,8 +439,8 @@ BOOST_AUTO_TEST_CASE(a_right_click_without_menu_port_offers_the_parameter_items_
     MultiKnobEditor e;
     e.bind({ e.freq });
     e.script.chooseNothing();
-    e.viewMan.handleMouseDown(kMultiKnobRowLeft, 0);
-    e.viewMan.handleMouseUp(kMultiKnobRowLeft);
+    e.viewMan.eventRouter().handleMouseDown(kMultiKnobRowLeft, 0);
+    e.viewMan.eventRouter().handleMouseUp(kMultiKnobRowLeft);
     BOOST_REQUIRE(e.script.shown.size() == 1u);
     const std::vector<std::string> expected { "Lock (28) [ ]", "-", "MidiLearn (26)",
         "MidiUnLearn (27)", "-", "MouseWheel is rastered (65565) [ ]" };
@@ -447,10 +448,10 @@ BOOST_AUTO_TEST_CASE(a_right_click_without_menu_port_offers_the_parameter_items_
 
     // Nothing bound: a menu click shows nothing and sends nothing.
     MultiKnobEditor free;
-    free.viewMan.handleMouseDown(kMultiKnobRowRight, 0);
-    free.viewMan.handleMouseUp(kMultiKnobRowRight);
-    free.viewMan.handleMouseDown(kMultiKnobMiddle, kMultiKnobTestContext);
-    free.viewMan.handleMouseUp(kMultiKnobMiddle);
+    free.viewMan.eventRouter().handleMouseDown(kMultiKnobRowRight, 0);
+    free.viewMan.eventRouter().handleMouseUp(kMultiKnobRowRight);
+    free.viewMan.eventRouter().handleMouseDown(kMultiKnobMiddle, kMultiKnobTestContext);
+    free.viewMan.eventRouter().handleMouseUp(kMultiKnobMiddle);
     BOOST_TEST(free.script.shown.empty());
     BOOST_TEST(free.view.events.empty());
 }
@@ -707,8 +708,8 @@ BOOST_AUTO_TEST_CASE(the_edit_menu_toggles_touch_select)
     e.viewMan.setEditMode(true);
     for (const bool expected : { false, true }) {
         e.script.chooseText("touchSelect");
-        e.viewMan.handleMouseDown(kMultiKnobMiddle, kMultiKnobTestContext);
-        e.viewMan.handleMouseUp(kMultiKnobMiddle);
+        e.viewMan.eventRouter().handleMouseDown(kMultiKnobMiddle, kMultiKnobTestContext);
+        e.viewMan.eventRouter().handleMouseUp(kMultiKnobMiddle);
         BOOST_TEST(e.knob->isTouchSelect() == expected);
     }
     BOOST_REQUIRE(e.script.shown.size() == 2u);

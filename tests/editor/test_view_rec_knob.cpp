@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -128,9 +129,9 @@ BOOST_AUTO_TEST_CASE(the_drag_rate_follows_the_range_and_the_fine_step_flag)
             if (c.modifiers == KT_View_Rec_Knob::kResetModifier)
                 e.setValue(parameter, 80.f);
             const KT_Point p = kRecKnobTestCentre;
-            e.viewMan.handleMouseDown(p, c.modifiers);
-            e.viewMan.handleMouseDrag({ p.x, p.y - c.up });
-            e.viewMan.handleMouseUp({ p.x, p.y - c.up });
+            e.viewMan.eventRouter().handleMouseDown(p, c.modifiers);
+            e.viewMan.eventRouter().handleMouseDrag({ p.x, p.y - c.up });
+            e.viewMan.eventRouter().handleMouseUp({ p.x, p.y - c.up });
             BOOST_TEST(e.value(parameter) == c.expected, boost::test_tools::tolerance(1e-4f));
         }
     }
@@ -155,16 +156,16 @@ BOOST_AUTO_TEST_CASE(a_fine_switch_goes_on_without_a_jump_and_a_double_click_res
     RecKnobEditor e;
     e.bind(0, e.val);
     const KT_Point p = kRecKnobTestCentre;
-    e.viewMan.handleMouseDown(p, 0);
-    e.viewMan.handleMouseDrag({ p.x, p.y - 10.f }); // 55
+    e.viewMan.eventRouter().handleMouseDown(p, 0);
+    e.viewMan.eventRouter().handleMouseDrag({ p.x, p.y - 10.f }); // 55
     // Shift from here: 10 more pixels add 0.1.
     e.knob->mouseDrag({ p.x, p.y - 10.f }, KT_View_Rec_Knob::kFineModifier);
     e.knob->mouseDrag({ p.x, p.y - 20.f }, KT_View_Rec_Knob::kFineModifier);
     BOOST_TEST(e.value(e.val) == 55.1f, boost::test_tools::tolerance(1e-4f));
     // Released without shift at the same place: the value stays.
-    e.viewMan.handleMouseUp({ p.x, p.y - 20.f });
+    e.viewMan.eventRouter().handleMouseUp({ p.x, p.y - 20.f });
     BOOST_TEST(e.value(e.val) == 55.1f, boost::test_tools::tolerance(1e-4f));
-    e.viewMan.handleDoubleClick(p, 0);
+    e.viewMan.eventRouter().handleDoubleClick(p, 0);
     BOOST_TEST(e.value(e.val) == 50.f, boost::test_tools::tolerance(1e-4f));
 }
 
@@ -197,18 +198,18 @@ BOOST_AUTO_TEST_CASE(recording_writes_the_step_after_the_counter_and_nothing_out
             e.audio.values[size_t(e.step)] = c.counter;
             ZarnTest::LogCapture log;
             const KT_Point p = kRecKnobTestCentre;
-            e.viewMan.handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
+            e.viewMan.eventRouter().handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
             BOOST_TEST(e.knob->getRecording() == int32_t(KT_View_Rec_Knob::kRecordArmed));
             // Before the first tick nothing is written.
             BOOST_TEST(e.performed().empty());
             e.knob->timer();
             BOOST_TEST(e.knob->getRecording() == int32_t(KT_View_Rec_Knob::kRecording));
             // 10 pixels up record 5 (0..100 on the value: half a unit a pixel).
-            e.viewMan.handleMouseDrag({ p.x, p.y - 10.f });
+            e.viewMan.eventRouter().handleMouseDrag({ p.x, p.y - 10.f });
             // The same step and value are not written again.
             e.knob->timer();
             e.knob->timer();
-            e.viewMan.handleMouseUp({ p.x, p.y - 10.f });
+            e.viewMan.eventRouter().handleMouseUp({ p.x, p.y - 10.f });
             BOOST_TEST(e.knob->getRecording() == int32_t(KT_View_Rec_Knob::kRecordOff));
             BOOST_TEST(e.performed() == c.writes, boost::test_tools::per_element());
             BOOST_TEST(ZarnTest::countOf(log.text(), "which is no value parameter of the table")
@@ -230,25 +231,25 @@ BOOST_AUTO_TEST_CASE(a_new_step_is_written_and_a_hidden_knob_records_nothing)
     e.knob->setRecParamOffset(1);
     const KT_Point p = kRecKnobTestCentre;
     e.audio.values[size_t(e.step)] = 0.f;
-    e.viewMan.handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
-    e.viewMan.handleMouseDrag({ p.x, p.y - 4.f });
+    e.viewMan.eventRouter().handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
+    e.viewMan.eventRouter().handleMouseDrag({ p.x, p.y - 4.f });
     e.knob->timer();
     e.audio.values[size_t(e.step)] = 1.f;
     e.knob->timer();
     e.knob->setLayerVisible(false, kRecKnobTestLayers, false);
     e.audio.values[size_t(e.step)] = 2.f;
     e.knob->timer();
-    e.viewMan.handleMouseUp({ p.x, p.y - 4.f });
+    e.viewMan.eventRouter().handleMouseUp({ p.x, p.y - 4.f });
     const std::vector<std::string> expected { "perform 101 2", "perform 102 2" };
     BOOST_TEST(e.performed() == expected, boost::test_tools::per_element());
 
     // Without RecParam an alt press is an ordinary one.
     RecKnobEditor f;
     f.bind(0, f.val);
-    f.viewMan.handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
+    f.viewMan.eventRouter().handleMouseDown(p, KT_View_Rec_Knob::kRecordModifier);
     BOOST_TEST(f.knob->getRecording() == int32_t(KT_View_Rec_Knob::kRecordOff));
-    f.viewMan.handleMouseDrag({ p.x, p.y - 10.f });
-    f.viewMan.handleMouseUp({ p.x, p.y - 10.f });
+    f.viewMan.eventRouter().handleMouseDrag({ p.x, p.y - 10.f });
+    f.viewMan.eventRouter().handleMouseUp({ p.x, p.y - 10.f });
     BOOST_TEST(f.value(f.val) == 55.f, boost::test_tools::tolerance(1e-4f));
 }
 
@@ -281,8 +282,8 @@ BOOST_AUTO_TEST_CASE(a_right_click_picks_a_menu_value_as_one_undo_step)
     e.setValue(e.src, 1.f);
     e.view.events.clear();
     e.script.chooseText("Env2");
-    e.viewMan.handleMouseDown(kRecKnobTestCentre, kRecKnobTestContext);
-    e.viewMan.handleMouseUp(kRecKnobTestCentre);
+    e.viewMan.eventRouter().handleMouseDown(kRecKnobTestCentre, kRecKnobTestContext);
+    e.viewMan.eventRouter().handleMouseUp(kRecKnobTestCentre);
     BOOST_REQUIRE(e.script.shown.size() == 1u);
     const std::vector<std::string>& lines = e.script.shown[0];
     BOOST_REQUIRE(lines.size() > 4u);
@@ -303,8 +304,8 @@ BOOST_AUTO_TEST_CASE(the_offset_comes_from_the_edit_menu_and_the_skin_within_bou
     RecKnobEditor e;
     e.viewMan.setEditMode(true);
     e.script.chooseText("Param +2");
-    e.viewMan.handleMouseDown(kRecKnobTestCentre, kRecKnobTestContext);
-    e.viewMan.handleMouseUp(kRecKnobTestCentre);
+    e.viewMan.eventRouter().handleMouseDown(kRecKnobTestCentre, kRecKnobTestContext);
+    e.viewMan.eventRouter().handleMouseUp(kRecKnobTestCentre);
     BOOST_TEST(e.knob->getRecParamOffset() == 2);
     BOOST_REQUIRE(e.script.shown.size() == 1u);
     const std::vector<std::string>& lines = e.script.shown[0];
@@ -357,14 +358,14 @@ BOOST_AUTO_TEST_CASE(the_record_mark_shows_while_armed_and_recording)
                 context.clear();
                 e.knob->draw(context);
                 const uint32_t before = getContextPixel(&context, cx, cx);
-                e.viewMan.handleMouseDown(kRecKnobTestCentre, KT_View_Rec_Knob::kRecordModifier);
+                e.viewMan.eventRouter().handleMouseDown(kRecKnobTestCentre, KT_View_Rec_Knob::kRecordModifier);
                 if (c.state == KT_View_Rec_Knob::kRecording)
                     e.knob->timer();
                 context.clear();
                 e.knob->draw(context);
                 BOOST_TEST(getContextPixel(&context, cx, cx) == c.centre);
                 BOOST_TEST(before != c.centre);
-                e.viewMan.handleMouseUp(kRecKnobTestCentre);
+                e.viewMan.eventRouter().handleMouseUp(kRecKnobTestCentre);
                 context.clear();
                 e.knob->draw(context);
                 BOOST_TEST(getContextPixel(&context, cx, cx) == before);
@@ -402,9 +403,9 @@ BOOST_AUTO_TEST_CASE(the_record_knob_pictures_match_the_golden_files)
             for (int32_t state = 0; state < 3; ++state) {
                 context.setOrigin((-area.x + 44.f * float(state)) * c.scale, -area.y * c.scale);
                 if (state == 1) {
-                    e.viewMan.handleMouseDown(
+                    e.viewMan.eventRouter().handleMouseDown(
                         kRecKnobTestCentre, KT_View_Rec_Knob::kRecordModifier);
-                    e.viewMan.handleMouseDrag({ kRecKnobTestCentre.x, kRecKnobTestCentre.y - 6.f });
+                    e.viewMan.eventRouter().handleMouseDrag({ kRecKnobTestCentre.x, kRecKnobTestCentre.y - 6.f });
                 }
                 if (state == 2)
                     e.knob->timer();
@@ -412,7 +413,7 @@ BOOST_AUTO_TEST_CASE(the_record_knob_pictures_match_the_golden_files)
                 context.setClipRect(place);
                 e.knob->drawTree(context, place, false);
             }
-            e.viewMan.handleMouseUp({ kRecKnobTestCentre.x, kRecKnobTestCentre.y - 6.f });
+            e.viewMan.eventRouter().handleMouseUp({ kRecKnobTestCentre.x, kRecKnobTestCentre.y - 6.f });
             ZarnGolden::checkAgainstGolden(context, c.file);
         }
     }

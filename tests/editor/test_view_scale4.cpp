@@ -6,6 +6,7 @@
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Scale4.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -162,13 +163,13 @@ BOOST_AUTO_TEST_CASE(a_drag_moves_its_point_within_the_limits_and_past_its_neigh
             e.scale->setMode(c.mode);
             const KT_Point start = e.scale->pointPosition(c.point);
             const KT_Point target { 25.f + c.t * 122.f, 35.f + c.u * 58.f };
-            BOOST_TEST_REQUIRE(e.viewMan.handleMouseDown(start, 0));
-            e.viewMan.handleMouseDrag({ (start.x + target.x) * 0.5f, (start.y + target.y) * 0.5f });
-            e.viewMan.handleMouseDrag(target);
+            BOOST_TEST_REQUIRE(e.viewMan.eventRouter().handleMouseDown(start, 0));
+            e.viewMan.eventRouter().handleMouseDrag({ (start.x + target.x) * 0.5f, (start.y + target.y) * 0.5f });
+            e.viewMan.eventRouter().handleMouseDrag(target);
             BOOST_TEST(e.inputs() == c.inputs, boost::test_tools::per_element());
             BOOST_TEST(e.scale->getSelectedPoint() == c.selected);
             BOOST_TEST(e.scale->outputOf(c.selected) == c.level);
-            e.viewMan.handleMouseUp(target);
+            e.viewMan.eventRouter().handleMouseUp(target);
             // What was sent last is the control's block, and the other curve is untouched.
             BOOST_TEST_REQUIRE(!e.view.sent.empty());
             BOOST_TEST(e.view.sent.back() == e.scale->getBlock(), boost::test_tools::per_element());

@@ -6,6 +6,7 @@
 // a sequence text back brings the chains back.
 
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -254,10 +255,10 @@ BOOST_AUTO_TEST_CASE(a_sequence_that_arrives_during_a_drag_disconnects_orphaned_
     e.setValue(e.src[0], 0.f);
     ZarnTest::LogCountScope count;
     ZarnTest::LogCapture log;
-    e.viewMan.handleMouseDown(WireEditor::centre(e.out("Wire@Env1")), 0);
+    e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(e.out("Wire@Env1")), 0);
     BOOST_REQUIRE(KT_View_WireIn::isCableDragging());
     e.view.setText(e.sequence, record);
-    e.viewMan.handleMouseUp({ 390.f, 10.f });
+    e.viewMan.eventRouter().handleMouseUp({ 390.f, 10.f });
     BOOST_TEST(log.contains("will remove orphan wire: " + std::string(e.b->getPlugName())));
     BOOST_TEST(e.value(e.src[1]) == 0.f);
     BOOST_TEST(e.b->getSource() == nullptr);

@@ -9,6 +9,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
@@ -163,9 +164,9 @@ BOOST_AUTO_TEST_CASE(cable_colours_come_from_their_sources_every_time_a_patch_is
         KT_View_WireIn* a = e.in("InA");
         KT_View_WireIn::setClock(&fakeClock); // the editor's destructor puts the clock back
         gFakeMicros = 5000000;
-        e.viewMan.handleMouseDown(WireEditor::centre(a), 0);
+        e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(a), 0);
         gFakeMicros += 1000;
-        e.viewMan.handleMouseUp(WireEditor::centre(a));
+        e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(a));
         BOOST_TEST(a->getColourIndex() != first[0]);
         e.dragFromTo(WireEditor::centre(e.out("Wire@Env1")), WireEditor::centre(e.in("InB")));
         BOOST_TEST(e.in("InB")->getColourIndex() == KT_View_WireIn::sourceColour("Env1"));
@@ -277,9 +278,9 @@ BOOST_AUTO_TEST_CASE(a_short_click_steps_the_colour_and_a_long_press_does_not)
             KT_View_WireIn::setClock(&fakeClock);
             gFakeMicros = 5000000;
             const int32_t before = a->getColourIndex();
-            e.viewMan.handleMouseDown(WireEditor::centre(a), 0);
+            e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(a), 0);
             gFakeMicros += c.heldMicros;
-            e.viewMan.handleMouseUp(WireEditor::centre(a));
+            e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(a));
             BOOST_TEST((a->getColourIndex() != before) == c.steps);
             // The cable stays, in the colour its index names.
             BOOST_TEST(a->getSource() == e.out("Wire@LFO1"));
@@ -334,7 +335,7 @@ BOOST_AUTO_TEST_CASE(a_double_click_disconnects_and_one_undo_brings_the_cable_ba
     KT_View_WireIn* a = e.in("InA");
     e.setValue(e.src[0], 3.f);
     BOOST_REQUIRE(a->getSource() == e.out("Wire@Env1"));
-    e.viewMan.handleDoubleClick(WireEditor::centre(a), 0);
+    e.viewMan.eventRouter().handleDoubleClick(WireEditor::centre(a), 0);
     BOOST_TEST(e.value(e.src[0]) == 0.f);
     BOOST_TEST(a->getSource() == nullptr);
     BOOST_TEST(e.viewMan.getPriorityIndex(a) < 0);
@@ -410,8 +411,8 @@ BOOST_AUTO_TEST_CASE(
             e.load(skin);
             KT_View_WireIn* w = e.in("InW");
             BOOST_REQUIRE(w != nullptr);
-            e.viewMan.handleMouseDown(WireEditor::centre(w), 2);
-            e.viewMan.handleMouseUp(WireEditor::centre(w));
+            e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(w), 2);
+            e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(w));
             BOOST_REQUIRE(!e.script.shown.empty());
             const std::vector<std::string>& lines = e.script.shown.back();
             BOOST_TEST(countSourceItems(lines) == c.expectedItems);
@@ -430,12 +431,12 @@ BOOST_AUTO_TEST_CASE(a_weight_chosen_in_the_menu_is_shared_and_stored)
     KT_View_WireIn* a = e.in("InA");
     e.setValue(e.src[0], 1.f);
     e.script.chooseText("hair");
-    e.viewMan.handleMouseDown(WireEditor::centre(a), 2);
-    e.viewMan.handleMouseUp(WireEditor::centre(a));
+    e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(a), 2);
+    e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(a));
     BOOST_TEST(KT_View_WireIn::getWireWeight() == int32_t(kWireHair));
     e.script.chooseText("x-ray");
-    e.viewMan.handleMouseDown(WireEditor::centre(a), 2);
-    e.viewMan.handleMouseUp(WireEditor::centre(a));
+    e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(a), 2);
+    e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(a));
     BOOST_TEST(KT_View_WireIn::getWireTransparency() == int32_t(kWireXRay));
     // The choice is the preference; a plug reading the preferences finds the same.
     const char* stored = e.viewMan.getPreferenceValue("Wire In", "WireWeight", 1);
@@ -599,8 +600,8 @@ BOOST_AUTO_TEST_CASE(the_edit_menus_clone_missing_sources_and_rename_a_source)
         e.load(skin);
         KT_View_WireIn* a = e.in("InA");
         // A source menu built by InA names the free sources a source plug may take.
-        e.viewMan.handleMouseDown(WireEditor::centre(a), 2);
-        e.viewMan.handleMouseUp(WireEditor::centre(a));
+        e.viewMan.eventRouter().handleMouseDown(WireEditor::centre(a), 2);
+        e.viewMan.eventRouter().handleMouseUp(WireEditor::centre(a));
         KT_View_WireOut* spare = e.out("Spare");
         BOOST_REQUIRE(spare != nullptr);
         e.script.chooseText("none");

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Window/KT_UriList.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KT_Editor/Window/KT_XdndDrop.h"
@@ -246,7 +247,7 @@ struct DndRig {
         viewMan.setEditorSize(400.f, 200.f);
         viewMan.clearControls();
         viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
-        viewMan.setDragFileBase(folder.string());
+        viewMan.eventRouter().setDragFileBase(folder.string());
         fs::create_directories(folder);
         block = audio.add(0, "Blk", "Block", KT_PARAM_COMPLEX, 0.f, 16.f, 0.f);
         audio.data[block].assign(16, 0);
@@ -505,7 +506,7 @@ BOOST_AUTO_TEST_CASE(a_midi_drag_out_lands_the_files_uri_in_the_peer)
     dragOutToPeer(
         rig,
         [&rig] {
-            rig.viewMan.handleMouseDown({ 60.f, 50.f }, 0);
+            rig.viewMan.eventRouter().handleMouseDown({ 60.f, 50.f }, 0);
         },
         received, finishedSent);
     BOOST_TEST(finishedSent);
@@ -541,7 +542,7 @@ BOOST_AUTO_TEST_CASE(a_preset_drag_out_lands_the_presets_uri_in_the_peer)
     dragOutToPeer(
         rig,
         [&] {
-            rig.viewMan.startDrag(
+            rig.viewMan.eventRouter().startDrag(
                 nullptr, KT_DragDropType::PresetFile, int32_t(data.size()), data.data());
         },
         received, finishedSent);

@@ -10,6 +10,7 @@
 // zeros only.
 
 #include "KT_Editor/Window/KT_DragDrop.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 #include "KantilFrame/Base/KT_Types.h"
@@ -93,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     viewMan.setEditorSize(300.f, 200.f);
     viewMan.clearControls();
     viewMan.getEditRoot()->setLayerVisible(true, kAllLayers, false);
-    viewMan.setDragTracker(&drag);
-    viewMan.setDragFileBase(ZarnFuzz::home());
+    viewMan.eventRouter().setDragTracker(&drag);
+    viewMan.eventRouter().setDragFileBase(ZarnFuzz::home());
 
     auto* source = static_cast<KT_View_Draggable*>(
         KT_View_Draggable::create(&viewMan, { 10.f, 10.f, 40.f, 40.f }));
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     drag.moveTo(20.f, 20.f);
     drag.moveTo(210.f, 110.f);
     drag.releaseAt(210.f, 110.f);
-    viewMan.handleMouseDown({ 20.f, 20.f }, 0);
+    viewMan.eventRouter().handleMouseDown({ 20.f, 20.f }, 0);
     const size_t afterDrag = view.blocks.size();
 
     // What a drag of this kind hands over: the block, a text or path list up to its first zero.
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The same bytes from outside any drag: never taken.
-    viewMan.handleDrop({ 210.f, 110.f }, 0, KT_DragDropType(target->getDropType()),
+    viewMan.eventRouter().handleDrop({ 210.f, 110.f }, 0, KT_DragDropType(target->getDropType()),
         int32_t(payload.size()), payload.data());
     target->dropData({ 210.f, 110.f }, 0, KT_DragDropType(target->getDropType()),
         int32_t(payload.size()), payload.data());

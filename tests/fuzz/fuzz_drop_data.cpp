@@ -11,6 +11,7 @@
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
     }
-    editor.viewMan.handleDrop(
+    editor.viewMan.eventRouter().handleDrop(
         { 50.f, 50.f }, 0, kind, int32_t(safe < 0 ? -1 : safe), safe < 0 ? nullptr : bytes.get());
 
     const fs::path file = fs::path(ZarnFuzz::home()) / "drop.mid";

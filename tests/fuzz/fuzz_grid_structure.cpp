@@ -10,6 +10,7 @@
 // touches flag bits other than the switch, removal, input and side-chain bits.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "tests/editor/GridTestRig.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             e.drag(from, to, (op >> 3) % 2 != 0 ? 2 : 0);
             break;
         case 2:
-            e.viewMan.handleDoubleClick(from, 0);
+            e.viewMan.eventRouter().handleDoubleClick(from, 0);
             break;
         case 3: {
             // A context click (or an insert menu) answered with a command the byte names.

@@ -5,6 +5,7 @@
 // buffers, and the edit commands and set operations run on what was taken.
 
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
 #include "KT_Editor/Controls/Curves/KT_View_MultiPoint.h"
@@ -72,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         e.mp->getPreview(3, 20);
     }
     // Drags over the whole plot and beyond.
-    e.viewMan.handleMouseDown({ 5.f + float(select % 200), 30.f }, 0);
-    e.viewMan.handleMouseDrag({ 400.f, -100.f });
-    e.viewMan.handleMouseDrag({ -100.f, 400.f });
-    e.viewMan.handleMouseUp({ 60.f, 60.f });
+    e.viewMan.eventRouter().handleMouseDown({ 5.f + float(select % 200), 30.f }, 0);
+    e.viewMan.eventRouter().handleMouseDrag({ 400.f, -100.f });
+    e.viewMan.eventRouter().handleMouseDrag({ -100.f, 400.f });
+    e.viewMan.eventRouter().handleMouseUp({ 60.f, 60.f });
     if (e.mp->getPointCount() < 4 || e.mp->getPointCount() > 32)
         __builtin_trap();
     return 0;

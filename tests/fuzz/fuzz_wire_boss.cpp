@@ -9,6 +9,7 @@
 // buffers.
 
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "tests/editor/WireTestRig.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -62,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool duringDrag = (flags & 0x01) != 0;
     if (duringDrag)
-        e.viewMan.handleMouseDown(WireRig::WireEditor::centre(e.out("Wire@LFO2")), 0);
+        e.viewMan.eventRouter().handleMouseDown(WireRig::WireEditor::centre(e.out("Wire@LFO2")), 0);
     e.view.setText(e.colours, expandNames(colourBytes, names));
     e.view.setText(e.sequence, expandNames(sequenceBytes, names));
     if (duringDrag)
-        e.viewMan.handleMouseUp({ 390.f, 10.f });
+        e.viewMan.eventRouter().handleMouseUp({ 390.f, 10.f });
     boss->timer();
     if ((flags & 0x02) != 0) {
         for (KT_View_WireIn* plug : plugs)

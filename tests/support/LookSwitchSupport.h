@@ -6,6 +6,7 @@
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
@@ -74,8 +75,8 @@ inline std::vector<int32_t> chooseOnLookSwitch(KT_ViewMan& viewMan, const std::s
     script.chooseText(item.c_str());
     KT_MenuPresenter* popup = viewMan.menus().getPresenter();
     viewMan.menus().setPresenter(&script);
-    viewMan.handleMouseDown({ 12.f, 12.f }, 0);
-    viewMan.handleMouseUp({ 12.f, 12.f });
+    viewMan.eventRouter().handleMouseDown({ 12.f, 12.f }, 0);
+    viewMan.eventRouter().handleMouseUp({ 12.f, 12.f });
     viewMan.menus().setPresenter(popup);
     return script.answers;
 }

@@ -15,6 +15,7 @@
 
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Controls/Values/KT_View_GSwitch.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
@@ -373,17 +374,17 @@ BOOST_AUTO_TEST_CASE(host_keys_reach_the_view_manager_as_its_key_codes_and_the_w
         {
             // A known key first, so that a key that is not handed on leaves it in place.
             host.instance.dispatch(KT_Vst::kEffEditKeyDown, 'Z', 0);
-            BOOST_REQUIRE(viewMan->lastKeyCode() == 'Z');
+            BOOST_REQUIRE(viewMan->eventRouter().lastKeyCode() == 'Z');
             const size_t logged = Vst2Test::pluginLogText().size();
             const intptr_t answer
                 = host.instance.dispatch(KT_Vst::kEffEditKeyDown, c.character, c.virtualKey);
             const std::string log = Vst2Test::pluginLogText().substr(logged);
             if (c.code == 0) {
                 BOOST_TEST(answer == 0);
-                BOOST_TEST(viewMan->lastKeyCode() == 'Z');
+                BOOST_TEST(viewMan->eventRouter().lastKeyCode() == 'Z');
                 BOOST_TEST(log.find("k-vz plugin doesn't use key") != std::string::npos);
             } else {
-                BOOST_TEST(viewMan->lastKeyCode() == c.code);
+                BOOST_TEST(viewMan->eventRouter().lastKeyCode() == c.code);
                 BOOST_TEST(log.find("KT_VST_Editor::handleKeyEvent " + std::to_string(c.code))
                     != std::string::npos);
                 // The answer says what the view manager did with it.

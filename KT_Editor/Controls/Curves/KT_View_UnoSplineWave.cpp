@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KantilFrame/Base/KT_Print.h"
@@ -580,7 +581,7 @@ void KT_UnorderedSplineEditor::mouseWheel(int32_t delta, uint32_t /*modifiers*/)
         float h = 0.5f;
         if (KT_ViewMan* viewMan = editorViewMan())
             if (b.w > 0.f)
-                h = (viewMan->getLastMousePoint().x - b.x) / b.w;
+                h = (viewMan->eventRouter().getLastMousePoint().x - b.x) / b.w;
         if (!std::isfinite(h) || h < 0.1f)
             h = 0.f;
         else if (h > 0.9f)

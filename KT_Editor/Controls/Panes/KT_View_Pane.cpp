@@ -15,6 +15,7 @@
 #include "KT_Editor/Drawing/KT_Shape.h"
 #include "KT_Editor/Drawing/KT_ShapePaths.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -498,7 +499,8 @@ void KT_View_Pane::showLayerOf(KT_ViewControl* sender)
             layer = i;
             break;
         }
-    KT_ViewControl* tracked = mViewMan != nullptr ? mViewMan->getTrackedControl() : nullptr;
+    KT_ViewControl* tracked
+        = mViewMan != nullptr ? mViewMan->eventRouter().getTrackedControl() : nullptr;
     if (tracked != nullptr && tracked != this && paneIsInside(tracked, this)) {
         const KT_Tree* holder = tracked;
         while (holder->getParent() != this)

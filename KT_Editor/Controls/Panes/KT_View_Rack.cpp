@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ScriptText.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
@@ -451,7 +452,7 @@ void KT_View_Rack::mouseWheel(int32_t delta, uint32_t modifiers)
     redrawSelf();
     mEasing = kRackEasingUser;
     if (mViewMan != nullptr)
-        mViewMan->setWheelControl(this);
+        mViewMan->eventRouter().setWheelControl(this);
 }
 
 // ---- menus --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
 #include "KT_View/KT_CustomMenus.h"
@@ -284,12 +285,14 @@ bool KT_View_Display::mouseDown(const KT_Point& point, uint32_t modifiers)
     if ((record->type & 0xFF) == KT_PARAM_TARGET) {
         if (context) {
             // The menu holds the parameter items too, so the view manager opens no second one.
-            showTargetMenu(point, viewMan != nullptr ? viewMan->getLastParameterRecord() : nullptr);
+            showTargetMenu(point,
+                viewMan != nullptr ? viewMan->eventRouter().getLastParameterRecord() : nullptr);
             return true;
         }
         mLastMouse = point;
         mPressPointInView = point;
-        mPressedBefore = viewMan != nullptr ? viewMan->getLastParameterRecord() : nullptr;
+        mPressedBefore
+            = viewMan != nullptr ? viewMan->eventRouter().getLastParameterRecord() : nullptr;
         mBeamOrigin = { mBounds.x + mBounds.w * 0.5f, mBounds.y + mBounds.h * 0.5f };
         mBeamActive = true;
         sBeamTarget = nullptr;

@@ -8,6 +8,7 @@
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 #include "KT_Editor/Window/KT_MenuTable.h"
@@ -137,8 +138,8 @@ bool KT_View_Draggable::mouseDown(const KT_Point& point, uint32_t modifiers)
         const ParameterInfo* record = getParamInfo(kDragDataPort);
         if (viewMan != nullptr && vi != nullptr && record != nullptr) {
             const void* data = vi->getParameterValuePointer(record->ParamID);
-            const bool movedFar
-                = viewMan->startDrag(this, KT_DragDropType(mDropType), dragDataSize(), data);
+            const bool movedFar = viewMan->eventRouter().startDrag(
+                this, KT_DragDropType(mDropType), dragDataSize(), data);
             // The drag is over: one that ended nowhere must not make later drops look like
             // our own.
             std::lock_guard<std::mutex> lock(sDragSourceMutex);
@@ -239,8 +240,8 @@ bool KT_View_Draggable::takesDrop(KT_DragDropType kind) const
     // our own, and only with a block to fill.
     const KT_ViewMan* viewMan = editorViewMan();
     return int32_t(kind) == mDropType && viewMan != nullptr
-        && (viewMan->isDragging() || viewMan->isOutsideDrag()) && dragSource() != this
-        && dragDataSize() > 0;
+        && (viewMan->eventRouter().isDragging() || viewMan->eventRouter().isOutsideDrag())
+        && dragSource() != this && dragDataSize() > 0;
 }
 
 int32_t KT_View_Draggable::dragOver(const KT_Point& point, uint32_t modifiers, KT_DragDropType kind)

@@ -4,7 +4,7 @@
  * drag source and drop target for the raw data of a data parameter, with a numbered command
  * menu.
  *
- * - A press starts an in-process drag (`KT_ViewMan::startDrag`) of the "DragData" parameter's
+ * - A press starts an in-process drag (`KT_EventRouter::startDrag`) of the "DragData" parameter's
  *   block (its maximum is the block's size) with the "DragDrop Type" kind.
  * - A drop of that kind, from a drag running inside this process and not started here or from
  *   another program (XDND, KT_XdndDrop.h), fills a

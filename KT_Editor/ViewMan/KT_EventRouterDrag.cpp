@@ -1,8 +1,9 @@
-// The view manager's part of drag and drop inside the process: the pointer's answers, drops,
+// The event router's part of drag and drop inside the process: the pointer's answers, drops,
 // dropped files and the drag itself (see KT_DragDrop.h).
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/Window/KT_DragDrop.h"
 #include "KT_Editor/Window/KT_UriList.h"
@@ -110,7 +111,7 @@ private:
 
 } // namespace
 
-int32_t KT_ViewMan::handleDragOver(
+int32_t KT_EventRouter::handleDragOver(
     const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind)
 {
     mModifiers = modifiers;
@@ -130,8 +131,8 @@ int32_t KT_ViewMan::handleDragOver(
     return answer;
 }
 
-bool KT_ViewMan::handleDrop(const KT_Point& windowPoint, uint32_t modifiers, KT_DragDropType kind,
-    int32_t size, const void* data)
+bool KT_EventRouter::handleDrop(const KT_Point& windowPoint, uint32_t modifiers,
+    KT_DragDropType kind, int32_t size, const void* data)
 {
     KT_STD::debugPrint("handleDrop( %d )", int(kind));
     mModifiers = modifiers;
@@ -160,7 +161,7 @@ bool KT_ViewMan::handleDrop(const KT_Point& windowPoint, uint32_t modifiers, KT_
     return true;
 }
 
-bool KT_ViewMan::handleDroppedFile(
+bool KT_EventRouter::handleDroppedFile(
     const KT_Point& windowPoint, uint32_t modifiers, const char* path)
 {
     std::vector<char> bytes;
@@ -170,7 +171,7 @@ bool KT_ViewMan::handleDroppedFile(
         windowPoint, modifiers, KT_DragDropType::MidiFile, int32_t(bytes.size()), bytes.data());
 }
 
-bool KT_ViewMan::handleDroppedPresetFiles(
+bool KT_EventRouter::handleDroppedPresetFiles(
     const KT_Point& windowPoint, uint32_t modifiers, const std::vector<std::string>& paths)
 {
     mModifiers = modifiers;
@@ -191,22 +192,22 @@ bool KT_ViewMan::handleDroppedPresetFiles(
     return taken;
 }
 
-std::vector<std::string> KT_ViewMan::getPresetRoots() const
+std::vector<std::string> KT_EventRouter::getPresetRoots() const
 {
     std::vector<std::string> roots;
     for (int32_t domain : { KT_PresetManager::kDomainLocal, KT_PresetManager::kDomainUser }) {
         const std::u16string folder
             = KT_DirectoryManager::makeFolderPath(KT_PresetManager::kFolderIndexPresets, domain,
-                KT_String(mPluginInfo.makerName).toWString(),
-                KT_String(mPluginInfo.productName).toWString(),
-                KT_String(mPluginInfo.subProductName).toWString());
+                KT_String(mOwner.getPluginInfo().makerName).toWString(),
+                KT_String(mOwner.getPluginInfo().productName).toWString(),
+                KT_String(mOwner.getPluginInfo().subProductName).toWString());
         if (!folder.empty())
             roots.push_back(KT_String(folder).toUtf8());
     }
     return roots;
 }
 
-bool KT_ViewMan::startDrag(
+bool KT_EventRouter::startDrag(
     KT_ViewControl* control, KT_DragDropType kind, int32_t size, const void* data)
 {
     KT_STD::debugPrint("init DragDrop Win");
@@ -232,8 +233,9 @@ bool KT_ViewMan::startDrag(
 
     KT_DragTracker* tracker = mDragTracker;
     std::unique_ptr<X11DragTracker> windowTracker;
-    if (tracker == nullptr && mContext != nullptr && mContext->getWindow() != nullptr) {
-        windowTracker = std::make_unique<X11DragTracker>(*mContext->getWindow(),
+    if (tracker == nullptr && mOwner.getContext() != nullptr
+        && mOwner.getContext()->getWindow() != nullptr) {
+        windowTracker = std::make_unique<X11DragTracker>(*mOwner.getContext()->getWindow(),
             kind == KT_DragDropType::MidiFile ? mDragFilePath : std::string());
         tracker = windowTracker.get();
     }
@@ -243,7 +245,7 @@ bool KT_ViewMan::startDrag(
     }
     mHoverControl = control;
     mHoverAccepted = false;
-    KT_DragSession session(*this, kind, data, size);
+    KT_DragSession session(mOwner, kind, data, size);
     mDragging = true;
     tracker->trackDrag(session);
     if (!session.isOver())

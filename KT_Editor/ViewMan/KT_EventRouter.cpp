@@ -1,19 +1,24 @@
-// The view manager's event routing: window points to view units, the control under the pointer,
-// the tracked, hover and wheel controls, selection and cloning in edit mode, the wheel gesture,
-// and the keys (text input, edit-mode hot keys, tracked control, arrow-key navigation, focus).
+// The event router: window points to view units, the control under the pointer, the tracked,
+// hover, wheel and focus controls, selection and cloning clicks in edit mode, the wheel gesture,
+// double clicks, and the keys (text input, edit-mode hot keys, tracked control, arrow-key
+// navigation, focus).
+
+#include "KT_Editor/ViewMan/KT_EventRouter.h"
 
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
-
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ControlWalk.h"
+#include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"
-#include "KT_Editor/Window/KT_MenuPresenter.h"
+#include "KT_Editor/ViewMan/KT_ViewMan.h"
+#include "KT_Editor/ViewMan/KT_ViewMenus.h"
 #include "KantilFrame/Base/KT_STD.h"
 #include "KantilFrame/Base/KT_Types.h"
 
@@ -28,8 +33,6 @@ struct EvtGuardScope {
     ~EvtGuardScope() { flag = false; }
 };
 
-/** Controls a tree walk of the routing looks at, at most (a runaway tree stops there). */
-constexpr int32_t kEvtMaxVisits = 1 << 20;
 /** The code of alt in the modifier bits, and of control and the Windows key. */
 constexpr uint32_t kEvtShift = 1;
 constexpr uint32_t kEvtWindowsKey = 2;
@@ -45,14 +48,6 @@ KT_ViewControl* evtOf(KT_ViewControl* control)
     return control;
 }
 
-bool evtInside(const KT_ViewControl* control, const KT_ViewControl* subtree)
-{
-    for (const KT_Tree* node = control; node != nullptr; node = node->getParent())
-        if (node == subtree)
-            return true;
-    return false;
-}
-
 bool evtContains(const KT_Rect& r, const KT_Point& p)
 {
     return p.x >= r.x && p.x <= r.x + r.w && p.y >= r.y && p.y <= r.y + r.h;
@@ -63,83 +58,65 @@ KT_Point evtCentre(const KT_Rect& r)
     return { r.x + r.w / 2.f, r.y + r.h / 2.f };
 }
 
-/** Clears the flag word's bits and redraws when they change. */
-void evtSetSelected(KT_ViewControl& control, bool selected)
-{
-    const uint32_t flags = control.getControlFlags();
-    const uint32_t next = selected ? flags | kCtlSelected : flags & ~uint32_t(kCtlSelected);
-    if (next == flags)
-        return;
-    control.setControlFlags(next);
-    control.redrawSelf();
-}
-
-/** Depth first: the control, its subtree, then its later siblings. */
-template <typename Visit> void evtWalk(KT_Tree* start, Visit visit, bool visibleOnly)
-{
-    int32_t visits = 0;
-    struct Walker {
-        Visit& visit;
-        bool visibleOnly;
-        int32_t& visits;
-        void run(KT_Tree* node)
-        {
-            for (; node != nullptr && visits < kEvtMaxVisits; node = node->getNextSibling()) {
-                ++visits;
-                auto* control = dynamic_cast<KT_ViewControl*>(node);
-                if (control != nullptr && visibleOnly && !control->isVisible())
-                    continue;
-                if (control != nullptr)
-                    visit(*control);
-                run(node->getFirstChild());
-            }
-        }
-    };
-    Walker { visit, visibleOnly, visits }.run(start);
-}
-
 } // namespace
+
+KT_EventRouter::KT_EventRouter(KT_ViewMan& owner)
+    : mOwner(owner)
+{
+}
+
+KT_EventRouter::~KT_EventRouter() = default;
 
 // ---- points and look-ups ------------------------------------------------------------------------
 
-void KT_ViewMan::setWindowOrigin(const KT_Point& origin)
+void KT_EventRouter::setWindowOrigin(const KT_Point& origin)
 {
-    const KT_Rect root = mRootControl != nullptr ? mRootControl->getBounds() : KT_Rect {};
+    const KT_ViewControl* rootControl = mOwner.getRootControl();
+    const KT_Rect root = rootControl != nullptr ? rootControl->getBounds() : KT_Rect {};
     mWindowOrigin = { origin.x - root.x, origin.y - root.y };
 }
 
-KT_Point KT_ViewMan::toViewPoint(const KT_Point& windowPoint) const
+KT_Point KT_EventRouter::toViewPoint(const KT_Point& windowPoint) const
 {
     float x = windowPoint.x - mWindowOrigin.x;
     float y = windowPoint.y - mWindowOrigin.y;
-    if (mScale != 1.f && mScale > 0.f) {
-        x *= 1.f / mScale;
-        y *= 1.f / mScale;
+    const float scale = mOwner.getScale();
+    if (scale != 1.f && scale > 0.f) {
+        x *= 1.f / scale;
+        y *= 1.f / scale;
     }
     return { std::round(x), std::round(y) };
 }
 
-KT_ViewControl* KT_ViewMan::findControlAt(const KT_Point& windowPoint)
+KT_ViewControl* KT_EventRouter::controlUnder(const KT_Point& p) const
 {
-    const KT_Point p = toViewPoint(windowPoint);
-    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
-        return nullptr;
-    return mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    KT_ViewControl* root = mOwner.getRootControl();
+    return root != nullptr ? root->getControlInPoint(p, false, nullptr) : nullptr;
 }
 
-void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
+bool KT_EventRouter::isExcluded(const KT_Point& p) const
+{
+    const KT_Rect& excluded = mOwner.getExcludedRect();
+    return excluded.w > 0.f && evtContains(excluded, p);
+}
+
+KT_ViewControl* KT_EventRouter::findControlAt(const KT_Point& windowPoint)
+{
+    const KT_Point p = toViewPoint(windowPoint);
+    if (isExcluded(p))
+        return nullptr;
+    return controlUnder(p);
+}
+
+void KT_EventRouter::forget(const KT_ViewControl* subtree)
 {
     auto gone = [subtree](const KT_ViewControl* c) {
-        return c != nullptr && (subtree == nullptr || evtInside(c, subtree));
+        return c != nullptr && (subtree == nullptr || KT_ControlWalk::isInside(c, subtree));
     };
     if (gone(mTrackedControl)) {
         mTrackedControl = nullptr;
         mMouseDown = false;
     }
-    // A menu waiting for its answer for a control that goes closes without a word to it (one
-    // being answered now is ended by its delivery, which still uses the table's texts).
-    if (mMenus->isPending() && gone(mMenus->getOwner()))
-        mMenus->dropPending();
     if (gone(mHoverControl)) {
         mHoverControl = nullptr;
         mHoverAccepted = false;
@@ -152,37 +129,21 @@ void KT_ViewMan::forgetControls(const KT_ViewControl* subtree, bool dropRecords)
         mNavigationAnchor = nullptr;
     if (gone(mFocusControl))
         mFocusControl = nullptr;
-    if (gone(mSelectionHead))
-        mSelectionHead = nullptr;
-    // Records must not outlive the controls they name.
-    if (!dropRecords)
-        return;
-    mUndoHistory->forget(subtree);
 }
 
-void KT_ViewMan::commitPendingUndo()
+// ---- tracked, wheel and focus controls -------------------------------------------------------
+
+void KT_EventRouter::commitPendingUndo()
 {
-    mUndoHistory->setKeyMoveDeferred(false);
-    mUndoHistory->commit();
+    mOwner.undoHistory().setKeyMoveDeferred(false);
+    mOwner.undoHistory().commit();
 }
 
-void KT_ViewMan::addUndoObject(std::unique_ptr<KT_UndoObject> record)
+void KT_EventRouter::setTrackedControl(KT_ViewControl* control)
 {
-    mUndoHistory->add(std::move(record));
-}
-
-void KT_ViewMan::commitUndo()
-{
-    mUndoHistory->commit();
-}
-
-// ---- tracked, wheel and selected controls -------------------------------------------------------
-
-void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
-{
-    if (mUndoHistory->isKeyMoveDeferred() || mUndoHistory->isGestureDeferred())
+    if (mOwner.undoHistory().isKeyMoveDeferred() || mOwner.undoHistory().isGestureDeferred())
         commitPendingUndo();
-    if (mRootControl == nullptr)
+    if (mOwner.getRootControl() == nullptr)
         return;
     KT_ViewControl* previous = mTrackedControl;
     mTrackedControl = control;
@@ -190,7 +151,8 @@ void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
         previous->redrawSelf();
     if (control == nullptr)
         return;
-    if (!control->isInEditMode() && isKeyControlEnabled() && control->isKeyboardControllable()) {
+    if (!control->isInEditMode() && mOwner.isKeyControlEnabled()
+        && control->isKeyboardControllable()) {
         // The focus mark follows the control the keys now reach.
         mFocusControl = control;
         control->redrawSelf();
@@ -199,7 +161,7 @@ void KT_ViewMan::setTrackedControl(KT_ViewControl* control)
         events->becameTracked();
 }
 
-void KT_ViewMan::setWheelControl(KT_ViewControl* control)
+void KT_EventRouter::setWheelControl(KT_ViewControl* control)
 {
     if (mWheelControl != nullptr && mWheelControl != control)
         if (KT_ViewControl* events = evtOf(mWheelControl))
@@ -208,10 +170,10 @@ void KT_ViewMan::setWheelControl(KT_ViewControl* control)
     mWheelCountdown = control != nullptr ? kWheelGestureTicks : 0;
     // The steps of a wheel gesture gather in one pending group, which the control's end of
     // wheel commits.
-    mUndoHistory->setGestureDeferred(control != nullptr);
+    mOwner.undoHistory().setGestureDeferred(control != nullptr);
 }
 
-void KT_ViewMan::tickWheelGesture()
+void KT_EventRouter::tickWheelGesture()
 {
     if (mWheelControl == nullptr || mWheelCountdown <= 0)
         return;
@@ -219,76 +181,14 @@ void KT_ViewMan::tickWheelGesture()
         setWheelControl(nullptr);
 }
 
-void KT_ViewMan::rebuildSelection()
-{
-    mSelectionHead = nullptr;
-    KT_ViewControl* last = nullptr;
-    if (mRootPane == nullptr)
-        return;
-    evtWalk(
-        mRootPane->getFirstChild(),
-        [&](KT_ViewControl& c) {
-            KT_ControlEditing(c).setNextSelected(nullptr);
-            if ((c.getControlFlags() & kCtlSelected) == 0)
-                return;
-            if (last == nullptr)
-                mSelectionHead = &c;
-            else
-                KT_ControlEditing(*last).setNextSelected(&c);
-            last = &c;
-        },
-        false);
-}
-
-void KT_ViewMan::clearSelection()
-{
-    if (mRootPane != nullptr)
-        evtWalk(
-            mRootPane->getFirstChild(), [](KT_ViewControl& c) { evtSetSelected(c, false); }, false);
-    rebuildSelection();
-}
-
-bool KT_ViewMan::hasMultiSelection() const
-{
-    return mSelectionHead != nullptr
-        && KT_ControlEditing(*mSelectionHead).getNextSelected() != nullptr;
-}
-
-void KT_ViewMan::selectControl(KT_ViewControl* control, bool select)
-{
-    if (control == nullptr) {
-        clearSelection();
-        return;
-    }
-    if (!control->isMutable()) {
-        KT_STD::debugPrint("Can't select immutable control");
-        return;
-    }
-    if ((control->getControlFlags() & (kCtlLocked | kCtlNoLockItem)) != 0 || control == mRootPane)
-        return;
-    evtSetSelected(*control, select);
-    rebuildSelection();
-}
-
-void KT_ViewMan::setEditMode(bool on)
-{
-    KT_ViewControl* first
-        = mRootPane != nullptr ? firstControlFrom(mRootPane->getFirstChild()) : nullptr;
-    const bool already = first != nullptr ? first->isInEditMode() == on : mEditMode == on;
-    if (already) {
-        mEditMode = on;
-        return;
-    }
-    setEditingActive(on);
-}
-
 // ---- the mouse ----------------------------------------------------------------------------------
 
-bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers)
+bool KT_EventRouter::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers)
 {
     // A click beside the open text field ends its input first.
-    if (mTextField != nullptr && !evtContains(mTextField->getBounds(), toViewPoint(windowPoint)))
-        commitTextInput();
+    if (mOwner.getTextField() != nullptr
+        && !evtContains(mOwner.getTextField()->getBounds(), toViewPoint(windowPoint)))
+        mOwner.commitTextInput();
     if (mEventsBlocked)
         return false;
     if (mEventGuard) {
@@ -302,13 +202,13 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     const KT_Point p = toViewPoint(windowPoint);
     mLastMousePoint = p;
     setWheelControl(nullptr);
-    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
+    if (isExcluded(p))
         return false;
     if (mTimedSetupPending) {
         KT_STD::debugPrint("omg... handleMouseDown during timed setup");
         return false;
     }
-    if (mAbsolutelyNoDrawing) {
+    if (mOwner.isDrawingSuspended()) {
         KT_STD::debugPrint("omg... handleMouseDown during absolutelyNoDrawing");
         return false;
     }
@@ -320,8 +220,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     mMouseDown = false;
     mPaintSelectActive = false;
     mNavigationDirection = kNavNone;
-    KT_ViewControl* hit
-        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    KT_ViewControl* hit = controlUnder(p);
     setTrackedControl(hit);
     if (mTrackedControl == nullptr)
         return false;
@@ -339,7 +238,7 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     // A context click the control left alone opens its parameter menu.
     if (!mMouseDown && (modifiers & kEvtWindowsKey) != 0 && mTrackedControl == tracked
         && !tracked->isInEditMode())
-        mMenus->openParameterMenu(tracked, p);
+        mOwner.menus().openParameterMenu(tracked, p);
     // The control's handler may have deleted or replaced it.
     if (mTrackedControl == tracked && tracked->getNumPorts() > 0) {
         if (const ParameterInfo* record = tracked->getParamInfo(0)) {
@@ -350,17 +249,17 @@ bool KT_ViewMan::handleMouseDown(const KT_Point& windowPoint, uint32_t modifiers
     return mMouseDown;
 }
 
-bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
+bool KT_EventRouter::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
 {
     KT_ViewControl* control = mTrackedControl;
     if ((modifiers & kEvtShift) != 0) {
-        if (control == mRootPane) {
+        if (control == mOwner.getRootPane()) {
             answer = false;
             return true;
         }
         const bool selected = (control->getControlFlags() & kCtlSelected) == 0;
-        evtSetSelected(*control, selected);
-        rebuildSelection();
+        KT_ControlWalk::setSelected(*control, selected);
+        mOwner.rebuildSelection();
         if (selected)
             if (KT_ViewControl* events = evtOf(control))
                 events->becameSelected();
@@ -375,7 +274,8 @@ bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
     if ((control->getControlFlags() & kCtlSelected) != 0) {
         // A control of a group moves its group.
         int32_t depth = 0;
-        while ((control->getControlFlags() & kCtlInSelection) != 0 && depth++ < kEvtMaxVisits) {
+        while ((control->getControlFlags() & kCtlInSelection) != 0
+            && depth++ < KT_ControlWalk::kMaxVisits) {
             KT_ViewControl* parent = control->getParentControl();
             if (parent == nullptr)
                 break;
@@ -384,28 +284,28 @@ bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
         if (control != mTrackedControl)
             setTrackedControl(control);
     } else {
-        clearSelection();
-        if (control != mRootPane)
-            selectControl(control, true);
+        mOwner.clearSelection();
+        if (control != mOwner.getRootPane())
+            mOwner.selectControl(control, true);
         justSelected = (control->getControlFlags() & kCtlSelected) != 0;
         // A plain click selects as shift and Tab do: the inspector shows the new control.
         if (justSelected)
             if (KT_ViewControl* events = evtOf(control))
                 events->becameSelected();
     }
-    if ((modifiers & kEvtControl) != 0 && mSelectionHead != nullptr) {
-        KT_ViewControl* original = mSelectionHead;
+    if ((modifiers & kEvtControl) != 0 && mOwner.getSelectionHead() != nullptr) {
+        KT_ViewControl* original = mOwner.getSelectionHead();
         if (original->getCreator() == nullptr) {
             KT_STD::debugPrint("%s cannot be copied", original->getName());
         } else {
             mCloneLinked = (modifiers & kEvtAlt) != 0;
             KT_ViewControl* copy = original->clone(false, nullptr, 0.f, 0.f);
-            rebuildSelection();
+            mOwner.rebuildSelection();
             if (copy != nullptr)
                 setTrackedControl(copy);
             mCloneLinked = false;
         }
-    } else if (justSelected && mPaintSelect) {
+    } else if (justSelected && mOwner.isPaintSelectOn()) {
         mPaintSelectActive = true;
         mPaintSelectValue = true;
         mMouseDown = true;
@@ -415,7 +315,7 @@ bool KT_ViewMan::handleEditModeMouseDown(uint32_t modifiers, bool& answer)
     return false;
 }
 
-void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifiers)
+void KT_EventRouter::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifiers)
 {
     if (mEventsBlocked)
         return;
@@ -426,8 +326,7 @@ void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifie
     mEventGuard = true;
     mModifiers = modifiers;
     const KT_Point p = toViewPoint(windowPoint);
-    KT_ViewControl* hit
-        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    KT_ViewControl* hit = controlUnder(p);
     if (hit != nullptr) {
         const KT_ControlTypeInfo* type = hit->getTypeName();
         const bool label = type != nullptr && std::strcmp(type->typeName, "Label") == 0;
@@ -435,14 +334,14 @@ void KT_ViewMan::handleDoubleClick(const KT_Point& windowPoint, uint32_t modifie
             if (KT_ViewControl* events = evtOf(hit))
                 events->handleDoubleClick(p, modifiers);
         } else {
-            openRenameInput(hit);
+            mOwner.renameControl(hit);
         }
     }
     commitPendingUndo();
     mEventGuard = false;
 }
 
-void KT_ViewMan::handleMouseDrag(const KT_Point& windowPoint)
+void KT_EventRouter::handleMouseDrag(const KT_Point& windowPoint)
 {
     if (!mMouseDown) {
         handleMouseHover(windowPoint);
@@ -457,16 +356,14 @@ void KT_ViewMan::handleMouseDrag(const KT_Point& windowPoint)
     mInDrag = true;
     const KT_Point p = toViewPoint(windowPoint);
     if (mPaintSelectActive) {
-        KT_ViewControl* hit = mRootControl != nullptr
-            ? mRootControl->getControlInPoint(p, false, nullptr)
-            : nullptr;
+        KT_ViewControl* hit = controlUnder(p);
         if (hit == nullptr) {
             KT_STD::debugPrint("nControl = NULL");
         } else if (mTrackedControl != nullptr && hit != mTrackedControl
             && hit->getParent() == mTrackedControl->getParent()
             && ((hit->getControlFlags() & kCtlSelected) != 0) != mPaintSelectValue) {
-            evtSetSelected(*hit, mPaintSelectValue);
-            rebuildSelection();
+            KT_ControlWalk::setSelected(*hit, mPaintSelectValue);
+            mOwner.rebuildSelection();
         }
     } else if (mTrackedControl != nullptr) {
         mLastMousePoint = p;
@@ -476,7 +373,7 @@ void KT_ViewMan::handleMouseDrag(const KT_Point& windowPoint)
     mInDrag = false;
 }
 
-void KT_ViewMan::handleMouseUp(const KT_Point& windowPoint)
+void KT_EventRouter::handleMouseUp(const KT_Point& windowPoint)
 {
     if (!mMouseDown) {
         mEventGuard = false;
@@ -495,7 +392,8 @@ void KT_ViewMan::handleMouseUp(const KT_Point& windowPoint)
     mEventGuard = false;
 }
 
-void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifiers, int32_t delta)
+void KT_EventRouter::handleMouseWheel(
+    const KT_Point& windowPoint, uint32_t modifiers, int32_t delta)
 {
     if (mEventsBlocked || mEventGuard)
         return;
@@ -503,7 +401,7 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
     mModifiers = modifiers;
     const KT_Point p = toViewPoint(windowPoint);
     mLastMousePoint = p;
-    if (!(mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))) {
+    if (!isExcluded(p)) {
         if (mWheelControl != nullptr && evtContains(mWheelControl->getBounds(), p)) {
             KT_ViewControl* events = evtOf(mWheelControl);
             if (events != nullptr) {
@@ -513,9 +411,7 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
             }
         } else {
             setWheelControl(nullptr);
-            KT_ViewControl* hit = mRootControl != nullptr
-                ? mRootControl->getControlInPoint(p, false, nullptr)
-                : nullptr;
+            KT_ViewControl* hit = controlUnder(p);
             if (KT_ViewControl* events = evtOf(hit)) {
                 events->beginWheel();
                 events->mouseWheel(delta, modifiers);
@@ -523,25 +419,25 @@ void KT_ViewMan::handleMouseWheel(const KT_Point& windowPoint, uint32_t modifier
                     setWheelControl(hit);
             }
         }
-        if (!mUndoHistory->isGestureDeferred())
+        if (!mOwner.undoHistory().isGestureDeferred())
             commitPendingUndo();
     }
     mEventGuard = false;
 }
 
-void KT_ViewMan::handleMouseHover(const KT_Point& windowPoint)
+void KT_EventRouter::handleMouseHover(const KT_Point& windowPoint)
 {
     if (mEventsBlocked)
         return;
     const KT_Point p = toViewPoint(windowPoint);
     setWheelControl(nullptr);
-    if (mExcludedRect.w > 0.f && evtContains(mExcludedRect, p))
+    if (isExcluded(p))
         return;
     if (mTimedSetupPending) {
         KT_STD::debugPrint("omg... handleMouseHover during timed setup");
         return;
     }
-    if (mAbsolutelyNoDrawing) {
+    if (mOwner.isDrawingSuspended()) {
         KT_STD::debugPrint("omg... handleMouseHover during absolutelyNoDrawing");
         return;
     }
@@ -549,8 +445,7 @@ void KT_ViewMan::handleMouseHover(const KT_Point& windowPoint)
         KT_STD::debugPrint("dragging was interrupted. sending mouse up");
         return;
     }
-    KT_ViewControl* hit
-        = mRootControl != nullptr ? mRootControl->getControlInPoint(p, false, nullptr) : nullptr;
+    KT_ViewControl* hit = controlUnder(p);
     mHoverPoint = p;
     if (hit == mHoverControl) {
         if (mHoverAccepted && hit != nullptr)
@@ -570,54 +465,78 @@ void KT_ViewMan::handleMouseHover(const KT_Point& windowPoint)
     }
 }
 
+// Double clicks: the window has no double-click events of its own, so two mouse-downs at the
+// same point within the double-click time make one.
+bool KT_EventRouter::handleWindowMouseDown(const KT_Point& p, uint32_t modifiers, int64_t timeMs)
+{
+    const int64_t since = timeMs - mLastClickTime;
+    if (mHasLastClick && p.x == mLastClickPoint.x && p.y == mLastClickPoint.y && since >= 0
+        && since <= kDoubleClickMs) {
+        // The remembered click stays: a third click soon after the first is a double click too.
+        handleDoubleClick(p, modifiers);
+        return false;
+    }
+    mHasLastClick = true;
+    mLastClickPoint = p;
+    mLastClickTime = timeMs;
+    const bool tracking = handleMouseDown(p, modifiers);
+    // A menu the press opened holds the pointer now (its release goes to the menu): the
+    // control's gesture ends here, where it began, and nothing drags.
+    if (tracking && mOwner.menus().isPending()) {
+        handleMouseUp(p);
+        return false;
+    }
+    return tracking;
+}
+
 // ---- keys ---------------------------------------------------------------------------------------
 
-bool KT_ViewMan::handleTextInputKey(int32_t keyCode, uint32_t)
+bool KT_EventRouter::handleTextInputKey(int32_t keyCode, uint32_t)
 {
     // Text inputs (state 1 or 2: open; 4: only Escape aborts) come with the menus.
-    if (mTextInputState == 1 || mTextInputState == 2)
+    if (mOwner.getTextInputState() == 1 || mOwner.getTextInputState() == 2)
         return keyCode == 13 || keyCode == 27;
-    if (mTextInputState == 4)
+    if (mOwner.getTextInputState() == 4)
         return keyCode == 27;
     return false;
 }
 
-bool KT_ViewMan::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
+bool KT_EventRouter::sendKeyToFocus(int32_t keyCode, uint32_t modifiers)
 {
     KT_ViewControl* events = evtOf(mFocusControl);
     return events != nullptr && events->keyDown(keyCode, modifiers);
 }
 
-bool KT_ViewMan::pressEditKey(int32_t keyCode, uint32_t modifiers)
+bool KT_EventRouter::pressEditKey(int32_t keyCode, uint32_t modifiers)
 {
     if ((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) {
         if (keyCode == 'u')
-            mUndoHistory->undo();
+            mOwner.undoHistory().undo();
         else
-            mUndoHistory->redo();
+            mOwner.undoHistory().redo();
         return true;
     }
-    if (!mSkinEditingAvailable)
+    if (!mOwner.isSkinEditingAvailable())
         return false;
     const bool taken = handleEditModeKey(keyCode, modifiers);
-    if (!mUndoHistory->isKeyMoveDeferred())
+    if (!mOwner.undoHistory().isKeyMoveDeferred())
         commitPendingUndo();
-    if (mHasDirty)
-        redraw(nullptr);
+    if (mOwner.hasDirtyRects())
+        mOwner.redraw(nullptr);
     return taken;
 }
 
-bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
+bool KT_EventRouter::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
 {
     mLastKeyCode = keyCode;
-    if (wantsKeyboardFocus())
-        return handleTextKey(keyCode, modifiers, nullptr);
+    if (mOwner.wantsKeyboardFocus())
+        return mOwner.handleTextKey(keyCode, modifiers, nullptr);
     if (mEventsBlocked)
         return handleTextInputKey(keyCode, modifiers);
     // Escape answers an open box that can be cancelled.
-    const KT_View_IModalMessageBox* box = mMessageBoxes->getCurrent();
+    const KT_View_IModalMessageBox* box = mOwner.messageBoxes().getCurrent();
     if (keyCode == 27 && box != nullptr && !box->isClosed() && box->hasAbortButton())
-        return mMessageBoxes->answer(KT_View_BaseModalMessageBox::kAbortCommand);
+        return mOwner.messageBoxes().answer(KT_View_BaseModalMessageBox::kAbortCommand);
     if (mEventGuard) {
         KT_STD::debugPrint("not taking Key Event");
         return false;
@@ -625,15 +544,16 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
     mEventGuard = true;
     mModifiers = modifiers;
     const EvtGuardScope guard { mEventGuard };
-    KT_STD::debugPrint("KT_ViewMan::handleKeyEvent");
+    KT_STD::debugPrint("KT_EventRouter::handleKeyEvent");
 
-    if (mExcludedRect.w > 0.f)
+    if (mOwner.getExcludedRect().w > 0.f)
         return false;
     if (mMouseDown && mTrackedControl != nullptr) {
         KT_STD::debugPrint("no key events while mousing please!");
         return false;
     }
-    if (((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u')) || mSkinEditingAvailable)
+    if (((modifiers & kEvtAlt) != 0 && (keyCode == 'r' || keyCode == 'u'))
+        || mOwner.isSkinEditingAvailable())
         return pressEditKey(keyCode, modifiers);
     if (mTrackedControl == nullptr)
         return sendKeyToFocus(keyCode, modifiers);
@@ -647,27 +567,27 @@ bool KT_ViewMan::handleKeyEvent(int32_t keyCode, uint32_t modifiers)
     return navigateByKey(keyCode, modifiers);
 }
 
-bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
+bool KT_EventRouter::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
 {
     switch (keyCode) {
     case 8:
-        if (mSelectionHead != nullptr) {
-            if (mUndoHistory->isKeyMoveDeferred())
+        if (mOwner.getSelectionHead() != nullptr) {
+            if (mOwner.undoHistory().isKeyMoveDeferred())
                 commitPendingUndo();
-            deleteControl(mSelectionHead);
+            deleteControl(mOwner.getSelectionHead());
             // The deletion happens as its record is committed.
             commitPendingUndo();
-            rebuildSelection();
+            mOwner.rebuildSelection();
         }
         return true;
     case 9: {
-        KT_ViewControl* current = mSelectionHead;
-        if (current == nullptr || hasMultiSelection())
+        KT_ViewControl* current = mOwner.getSelectionHead();
+        if (current == nullptr || mOwner.hasMultiSelection())
             return true;
         KT_ViewControl* parent = current->getParentControl();
         KT_ViewControl* next = nullptr;
         KT_Tree* node = current->getNextSibling();
-        for (int32_t n = 0; n < kEvtMaxVisits; ++n) {
+        for (int32_t n = 0; n < KT_ControlWalk::kMaxVisits; ++n) {
             if (node == nullptr)
                 node = parent != nullptr ? parent->getFirstChild() : nullptr;
             if (node == nullptr || node == current)
@@ -680,15 +600,15 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
             node = node->getNextSibling();
         }
         if (next != nullptr) {
-            evtSetSelected(*current, false);
-            selectControl(next, true);
+            KT_ControlWalk::setSelected(*current, false);
+            mOwner.selectControl(next, true);
             if (KT_ViewControl* events = evtOf(next))
                 events->becameSelected();
         }
         return true;
     }
     case 27:
-        setEditMode(!mEditMode);
+        mOwner.setEditMode(!mOwner.isEditMode());
         return true;
     case 28:
     case 29:
@@ -696,14 +616,14 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
     case 31: {
         static constexpr float kMoves[4][2]
             = { { -1.f, 0.f }, { 1.f, 0.f }, { 0.f, -1.f }, { 0.f, 1.f } };
-        if (mSelectionHead == nullptr)
+        if (mOwner.getSelectionHead() == nullptr)
             return true;
         // The first move of a series opens the group its later moves join.
-        if (!mUndoHistory->isKeyMoveDeferred())
-            KT_ControlEditing(*mSelectionHead).pushEditUndo("move", 1, false, false);
-        mUndoHistory->setKeyMoveDeferred(true);
+        if (!mOwner.undoHistory().isKeyMoveDeferred())
+            KT_ControlEditing(*mOwner.getSelectionHead()).pushEditUndo("move", 1, false, false);
+        mOwner.undoHistory().setKeyMoveDeferred(true);
         const float* d = kMoves[keyCode - 28];
-        mSelectionHead->moveBy(d[0], d[1], false, true);
+        mOwner.getSelectionHead()->moveBy(d[0], d[1], false, true);
         return true;
     }
     case 'C':
@@ -732,14 +652,14 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
         toggleToolPane("*i*Inspector", nullptr, nullptr, true);
         return true;
     case 'f':
-        mPaintSelect = !mPaintSelect;
+        mOwner.setPaintSelect(!mOwner.isPaintSelectOn());
         return true;
     case 'h':
-        setConstructionHistory(!getConstructionHistory());
+        mOwner.setConstructionHistory(!mOwner.getConstructionHistory());
         return true;
     case 'g':
-        if (mRootPane != nullptr)
-            mRootPane->receiveMessage(this, KT_RootView::kMsgToggleGrid, 0, nullptr);
+        if (mOwner.getRootPane() != nullptr)
+            mOwner.getRootPane()->receiveMessage(&mOwner, KT_RootView::kMsgToggleGrid, 0, nullptr);
         return true;
     default: {
         KT_ViewControl* events = evtOf(mTrackedControl);
@@ -748,11 +668,12 @@ bool KT_ViewMan::handleEditModeKey(int32_t keyCode, uint32_t modifiers)
     }
 }
 
-void KT_ViewMan::toggleToolPane(
+void KT_EventRouter::toggleToolPane(
     const char* name, const char* opening, const char* missing, bool tellRoot)
 {
-    KT_ViewControl* pane
-        = mRootControl != nullptr ? findControlByName(mRootControl, name) : nullptr;
+    KT_ViewControl* pane = mOwner.getRootControl() != nullptr
+        ? findControlByName(mOwner.getRootControl(), name)
+        : nullptr;
     if (pane == nullptr) {
         if (missing != nullptr)
             KT_STD::debugPrint("%s", missing);
@@ -768,48 +689,21 @@ void KT_ViewMan::toggleToolPane(
     if (pane->getPriority() < kEvtToolPriority)
         pane->setPriority(kEvtToolPriority);
     pane->redrawSelf();
-    if (tellRoot && mRootPane != nullptr)
-        mRootPane->receiveMessage(this, kEvtMsgViewInitialized, mUiOpCount, nullptr);
+    if (tellRoot && mOwner.getRootPane() != nullptr)
+        mOwner.getRootPane()->receiveMessage(
+            &mOwner, kEvtMsgViewInitialized, mOwner.getUiOpCount(), nullptr);
 }
 
-void KT_ViewMan::deleteControl(KT_ViewControl* control)
+void KT_EventRouter::deleteControl(KT_ViewControl* control)
 {
-    if (control == nullptr || control == mRootPane || control == mEditRoot
-        || control == mRootControl)
+    if (control == nullptr || control == mOwner.getRootPane() || control == mOwner.getEditRoot()
+        || control == mOwner.getRootControl())
         return;
     // A "delete control" record: the control leaves the tree when the group is committed.
     KT_ControlEditing(*control).deleteControl();
 }
 
-void KT_ViewMan::detachControl(KT_ViewControl* control)
-{
-    if (control == nullptr || control == mRootPane || control == mEditRoot
-        || control == mRootControl)
-        return;
-    control->redrawSelf();
-    forgetControls(control, false);
-    unregisterPriorityControl(control);
-    mSkinLoader->forgetControls(control);
-    for (KT_InfoLine& line : mInfoLines)
-        if (line.owner == control)
-            line.owner = nullptr;
-    mTimerChain = nullptr;
-    control->unlink();
-    rebuildTimerChain();
-}
-
-void KT_ViewMan::reattachControl(KT_ViewControl* control)
-{
-    if (control == nullptr)
-        return;
-    if (control->getPriority() > 0)
-        registerPriorityControl(control, true, 0);
-    mTimerChain = nullptr;
-    rebuildTimerChain();
-    control->redrawSelf();
-}
-
-bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)
+bool KT_EventRouter::navigateByKey(int32_t keyCode, uint32_t modifiers)
 {
     KT_ViewControl* tracked = mTrackedControl;
     const int32_t direction = keyCode == 28 ? kNavLeft
@@ -845,8 +739,8 @@ bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)
     const KT_Point from = evtCentre(t);
     KT_ViewControl* nearest = nullptr;
     float best = 0.f;
-    evtWalk(
-        mRootControl,
+    KT_ControlWalk::walk(
+        mOwner.getRootControl(),
         [&](KT_ViewControl& c) {
             if (&c == tracked || !c.isKeyboardControllable())
                 return;
@@ -864,16 +758,18 @@ bool KT_ViewMan::navigateByKey(int32_t keyCode, uint32_t modifiers)
         sendKeyToFocus(keyCode, modifiers);
         return true;
     }
-    KT_ViewControl* hit
-        = mRootControl->getControlInPoint(evtCentre(nearest->getBounds()), false, nullptr);
+    KT_ViewControl* hit = mOwner.getRootControl()->getControlInPoint(
+        evtCentre(nearest->getBounds()), false, nullptr);
     if (hit == nullptr)
         hit = nearest;
     KT_STD::debugPrint("nearest is %s", hit->getName());
     // The display follows the new focus: its parameter's value is sent once more.
-    if (hit->getNumPorts() > 0 && hit->getPort(0)->isBound() && mViewInterface != nullptr) {
+    if (hit->getNumPorts() > 0 && hit->getPort(0)->isBound()
+        && mOwner.getViewInterface() != nullptr) {
         if (const ParameterInfo* record = hit->getParamInfo(0))
-            if (const void* value = mViewInterface->getParameterValuePointer(record->ParamID))
-                mViewInterface->setParameterFromEditor(record->ParamID, value);
+            if (const void* value
+                = mOwner.getViewInterface()->getParameterValuePointer(record->ParamID))
+                mOwner.getViewInterface()->setParameterFromEditor(record->ParamID, value);
     }
     setTrackedControl(hit);
     hit->redrawSelf();
