@@ -7,6 +7,7 @@
 #include "KT_Editor/Control/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ControlWalk.h"
+#include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KantilFrame/Base/KT_STD.h"
 
 #include <cstring>
