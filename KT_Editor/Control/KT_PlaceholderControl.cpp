@@ -1,7 +1,7 @@
 #include "KT_Editor/Control/KT_PlaceholderControl.h"
 
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KantilFrame/Base/KT_Print.h"
 

@@ -1,7 +1,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"

@@ -5,8 +5,8 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlSearch.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"
 

@@ -6,9 +6,9 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlGesture.h"
-#include "KT_Editor/Control/KT_TypedValueEntry.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlGesture.h"
+#include "KT_Editor/Control/Companions/KT_TypedValueEntry.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"

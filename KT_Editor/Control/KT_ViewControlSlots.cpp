@@ -3,10 +3,10 @@
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlLinks.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"

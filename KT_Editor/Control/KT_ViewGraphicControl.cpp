@@ -3,7 +3,7 @@
 
 #include "KT_Editor/Control/KT_ViewGraphicControl.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Controls/Panes/KT_View_NodeView.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"

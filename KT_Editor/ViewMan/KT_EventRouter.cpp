@@ -5,7 +5,7 @@
 
 #include "KT_Editor/ViewMan/KT_EventRouter.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Controls/Text/KT_View_TextField.h"

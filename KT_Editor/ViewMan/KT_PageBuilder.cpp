@@ -4,7 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_PageBuilder.h"
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 

@@ -8,7 +8,7 @@
 
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -4,9 +4,9 @@
 // applied is skipped with at most a log line, file names are taken only inside the script folder,
 // and scripts that include one another stop at a fixed depth.
 
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_CompositeView.h"
-#include "KT_Editor/Control/KT_ControlLinks.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_GraphicStack.h"

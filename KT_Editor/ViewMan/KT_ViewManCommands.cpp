@@ -1,8 +1,8 @@
 // The view commands by their four-character codes, the MIDI learn requests to the audio side,
 // links and folders opened by the desktop, the GUI scale and the clipboard.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/ViewMan/KT_MessageBoxes.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 

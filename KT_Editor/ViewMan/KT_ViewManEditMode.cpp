@@ -4,7 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ControlWalk.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"

@@ -4,7 +4,7 @@
 
 #include "KT_Editor/ViewMan/KT_ViewMenus.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_UndoHistory.h"

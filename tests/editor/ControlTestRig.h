@@ -3,7 +3,7 @@
 // mode, with the control on its root pane and menus answered by a script; and a strip frame that
 // keeps which frames were drawn.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -2,8 +2,8 @@
 // (type record, port, container), what a placeholder draws and where, name labels, and copies
 // of a subtree.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/Control/KT_CompositeView.h"

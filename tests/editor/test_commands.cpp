@@ -3,7 +3,7 @@
 // of a selection, the GUI scale asking the host for the new size, the in-process clipboard, the
 // graphics gamma preference and the highlighting of layers by name.
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"

@@ -3,10 +3,10 @@
 // and hiding by layer, moves, resizes and scales of subtrees (and along the selection), the
 // bounds a control shows, and the searches for the control under a point or in a rectangle.
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlSearch.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

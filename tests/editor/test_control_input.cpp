@@ -3,8 +3,8 @@
 // bounds records; wheel runs form one step; typed value entry sets values and answers whether it
 // took the key.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_TypedValueEntry.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_TypedValueEntry.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"

@@ -2,9 +2,9 @@
 // colour, graphic and PARAMETER lines; the prototype, LISTENER and PROPERTY lines; PROPERTY
 // reading; names that would not read back; whole trees through the script reader; and cloning.
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
-#include "KT_Editor/Control/KT_ControlScript.h"
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"

@@ -3,7 +3,7 @@
 // MIDI learn of both parameters together, its active state, its script lines, links it refuses,
 // and linked controls that are deleted or reloaded away.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"

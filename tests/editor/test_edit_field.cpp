@@ -2,7 +2,7 @@
 // with a minimum above 0, the colour-channel bar, property texts, the colour and layer kinds,
 // following the bound value, and the "iterate" property.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -2,7 +2,7 @@
 // and its command), setting a value, binding a module's controls into a container, reassigning
 // children to another module, and the graphic slots' items.
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Window/KT_MenuTable.h"

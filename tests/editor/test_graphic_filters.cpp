@@ -2,7 +2,7 @@
 // which context, the bump's lighting, the shadow's highlight, shade and masks, the standard
 // chain and its overlay, and the Perlin noise with its sampling and painting.
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Colour.h"
 #include "KT_Editor/Drawing/KT_GraphicFilters.h"

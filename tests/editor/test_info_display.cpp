@@ -3,7 +3,7 @@
 // with and without channel info and what its items set, the init state and its question box,
 // the presets of the "Presets" list loaded from the menu, and its skin lines.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"

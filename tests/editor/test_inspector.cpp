@@ -2,7 +2,7 @@
 // views), graphic slots, ports, name and properties; rows cloned when the skin has too few; and
 // the sizing of a section's header and list pane.
 
-#include "KT_Editor/Control/KT_ControlInspector.h"
+#include "KT_Editor/Control/Companions/KT_ControlInspector.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"

@@ -3,8 +3,8 @@
 // the two reader cursors; and the limits of scripts that load further scripts (depth, count,
 // file names only inside the script folder).
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewControl.h"

@@ -3,7 +3,7 @@
 // than the flow takes a line of its own, so a layout always ends), the spacer's line, settings
 // from skins kept within range, and a page of layouts that saves and reads back the same.
 
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ViewLayout.h"

@@ -2,7 +2,7 @@
 // and which of their controls show, the base-latency notice, the answers and Escape, a layout
 // that lacks a control, and the message pane of an editor that cannot be built.
 
-#include "KT_Editor/Control/KT_ControlSearch.h"
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"

@@ -5,7 +5,7 @@
 // parameters; the edit menu sets the mode, the axis formatters and binds the selection; the pad's
 // settings survive its skin lines, and the pan-width display shows the range it stands for.
 
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/ViewMan/KT_EventRouter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -3,7 +3,7 @@
 // settings, and the script lines it writes outside edit mode. The picture of a small root with
 // its grid is kept as a golden file (its suite runs in the release pass only).
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"

@@ -3,7 +3,7 @@
 // selects and colours shapes, the colour views it keeps told, and its offscreen drawing matching
 // the direct drawing pixel for pixel.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Drawing/KT_Shape.h"

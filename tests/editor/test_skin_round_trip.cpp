@@ -5,7 +5,7 @@
 // saved, read into a fresh editor and saved again: the two files are the same, byte for byte,
 // and the second editor holds what the first one did.
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"
 #include "KT_Editor/Control/KT_ValueToString.h"

@@ -2,8 +2,8 @@
 // the default and return-to-zero gestures, the discrete press mapping, the value bar, the layer
 // selection of attached panes, the fader box's cells and highlighted step, and the skin lines.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuTable.h"

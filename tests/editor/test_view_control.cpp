@@ -2,7 +2,7 @@
 // value curve both ways with the echo of a gesture, data parameters, the info line, and the
 // control tree (children, moves, layers, drawing order).
 
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"

@@ -6,7 +6,7 @@
 // back. Its picture at 100 % and 200 % is kept as golden files (that suite runs in the release
 // pass only).
 
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"

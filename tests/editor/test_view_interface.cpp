@@ -2,7 +2,7 @@
 // host and control changes into ports, value texts, meta parameters, the modulation-usage bits,
 // the published map, the LED and page parameters, and the marks host threads leave.
 
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "tests/editor/ViewInterfaceRig.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KantilFrame/Base/KT_Print.h"

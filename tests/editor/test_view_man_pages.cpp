@@ -4,7 +4,7 @@
 // line can hold; and the pages written as a skin, read back by the editor, where a value from a
 // host thread reaches the screen through the tick alone.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"

@@ -4,8 +4,8 @@
 // their names, check marks and undo steps; the label's name; its arcs and text row as drawn at
 // 100 % and 200 %; its properties as skins write and read them.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Control/KT_BuiltInControls.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"

@@ -5,7 +5,7 @@
 // label ("..." for "none") and its value menu; the offset from its edit menu and its property;
 // the record mark it draws.
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -4,8 +4,8 @@
 // items, "WireUp!" with malformed names, and plugs deleted in any order leave no plug pointing
 // at them (run under AddressSanitizer).
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_ControlSearch.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"
 #include "KT_Editor/Window/KT_MenuPresenter.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

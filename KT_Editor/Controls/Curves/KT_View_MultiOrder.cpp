@@ -1,6 +1,6 @@
 #include "KT_Editor/Controls/Curves/KT_View_MultiOrder.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"

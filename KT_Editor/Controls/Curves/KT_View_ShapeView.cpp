@@ -3,7 +3,7 @@
 
 #include "KT_Editor/Controls/Curves/KT_View_ShapeView.h"
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_GuiObject.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"

@@ -1,6 +1,6 @@
 #include "KT_Editor/Controls/Designer/KT_View_ControlLink.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Drawing/KT_Context.h"

@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_GenericEQ_View.h"
 
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ValueNames.h"

@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_EQView.h"
 
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Controls/Graphs/KT_EQCurves.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"

@@ -1,6 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Grid.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"

@@ -1,9 +1,9 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Keyboard.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_TypedValueEntry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
-#include "KT_Editor/Control/KT_TypedValueEntry.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"

@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Meter.h"
 
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Colour.h"

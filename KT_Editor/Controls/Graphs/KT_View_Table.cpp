@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Graphs/KT_View_Table.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
-#include "KT_Editor/Control/KT_ControlSearch.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -1,6 +1,6 @@
 #include "KT_Editor/Controls/Graphs/KT_View_TreeGraph.h"
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_GuiObject.h"
 #include "KT_Editor/Drawing/KT_Context.h"

@@ -1,10 +1,10 @@
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Window/KT_MenuCommand.h"
 
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Panes/KT_View_Surface.h"
 #include "KT_Editor/Drawing/KT_AGG_Context.h"

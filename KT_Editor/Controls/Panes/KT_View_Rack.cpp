@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Panes/KT_View_Rack.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"

@@ -1,9 +1,9 @@
 // The target plug of a modulation wire: its source selection, the cable drags, its menus, its
 // messages, the path and the drawing of its wire (the boss's parts are in KT_View_WireBoss.cpp).
 
-#include "KT_Editor/Control/KT_ControlGesture.h"
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlGesture.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"

@@ -1,7 +1,7 @@
 // The source plug of a modulation wire: a cable dragged out of it connects the target it is
 // dropped on; a context-click drag moves all of its cables to another source plug.
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Panes/KT_View_Wire.h"
 
 #include "KT_Editor/Control/KT_ControlType.h"

@@ -1,8 +1,8 @@
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"

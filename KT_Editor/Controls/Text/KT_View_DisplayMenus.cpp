@@ -1,7 +1,7 @@
 // The value display's menus (the value names, the eligible targets of a reference, the edit
 // menu) and its modulation beam: the ways a display's value is picked by pointing.
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Controls/Text/KT_View_Display.h"
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"

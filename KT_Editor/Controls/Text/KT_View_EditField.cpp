@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Text/KT_View_EditField.h"
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_ParameterPort.h"

@@ -1,6 +1,6 @@
 #include "KT_Editor/Controls/Text/KT_View_Header.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_ViewLayout.h"
 #include "KT_Editor/Controls/Text/KT_View_TextInput.h"

@@ -1,7 +1,7 @@
 #include "KT_Editor/Controls/Values/KT_View_Draggable.h"
 
+#include "KT_Editor/Control/Companions/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
-#include "KT_Editor/Control/KT_ControlSearch.h"
 #include "KT_Editor/Control/KT_ControlType.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Drawing/KT_Context.h"

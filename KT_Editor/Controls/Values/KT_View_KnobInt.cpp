@@ -1,8 +1,8 @@
 #include "KT_Editor/Controls/Values/KT_View_KnobInt.h"
 
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Values/KT_View_Knob.h"
 #include "KT_Editor/Drawing/KT_Context.h"

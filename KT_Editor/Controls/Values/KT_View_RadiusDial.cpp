@@ -1,9 +1,9 @@
 #include "KT_Editor/Controls/Values/KT_View_RadiusDial.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlRegistry.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_Print.h"

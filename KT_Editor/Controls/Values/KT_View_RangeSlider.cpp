@@ -1,8 +1,8 @@
 #include "KT_Editor/Controls/Values/KT_View_RangeSlider.h"
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Drawing/KT_Context.h"
 #include "KT_Editor/Drawing/KT_Graphic.h"
 #include "KT_Editor/Drawing/KT_NamedColour.h"

@@ -1,10 +1,10 @@
 #include "KT_Editor/Controls/Values/KT_View_RecKnob.h"
 
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ControlLook.h"
-#include "KT_Editor/Control/KT_ControlMenus.h"
 #include "KT_Editor/Control/KT_ControlType.h"
-#include "KT_Editor/Control/KT_PortValues.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Controls/Text/KT_View_Label.h"
 #include "KT_Editor/Controls/Values/KT_View_MultiKnob.h"

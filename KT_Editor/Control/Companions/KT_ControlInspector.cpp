@@ -2,9 +2,9 @@
 // selected control's colour and graphic slots, ports, name and properties. A skin lays out the
 // first row of each list; the rows a control needs beyond those are cloned from the row before.
 
-#include "KT_Editor/Control/KT_ControlInspector.h"
+#include "KT_Editor/Control/Companions/KT_ControlInspector.h"
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Control/KT_PropertyInterface.h"

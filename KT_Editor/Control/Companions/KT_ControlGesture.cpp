@@ -1,4 +1,4 @@
-#include "KT_Editor/Control/KT_ControlGesture.h"
+#include "KT_Editor/Control/Companions/KT_ControlGesture.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"

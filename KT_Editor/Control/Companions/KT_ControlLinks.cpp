@@ -1,4 +1,4 @@
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KantilFrame/Base/KT_STD.h"

@@ -1,7 +1,7 @@
-#include "KT_Editor/Control/KT_TypedValueEntry.h"
+#include "KT_Editor/Control/Companions/KT_TypedValueEntry.h"
 
-#include "KT_Editor/Control/KT_ControlGesture.h"
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_ControlGesture.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
 #include "KantilFrame/Base/KT_STD.h"

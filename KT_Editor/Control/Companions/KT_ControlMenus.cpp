@@ -1,11 +1,11 @@
 // A control's context menus: the play-mode parameter menu (lock, MIDI learn, the wheel raster)
 // and the edit menu (layers, order, lock, rename, children), and what their choices do.
 
-#include "KT_Editor/Control/KT_ControlMenus.h"
+#include "KT_Editor/Control/Companions/KT_ControlMenus.h"
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
-#include "KT_Editor/Control/KT_ControlLabel.h"
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 
 #include "KT_Editor/Controls/Panes/KT_View_Pane.h"

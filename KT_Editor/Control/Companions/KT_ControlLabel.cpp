@@ -1,4 +1,4 @@
-#include "KT_Editor/Control/KT_ControlLabel.h"
+#include "KT_Editor/Control/Companions/KT_ControlLabel.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"

@@ -2,9 +2,9 @@
 // line with its slot and PARAMETER lines; the prototype, LISTENER and PROPERTY lines), the
 // PROPERTY lines every control reads back, and the walks that write a whole tree.
 
-#include "KT_Editor/Control/KT_ControlScript.h"
+#include "KT_Editor/Control/Companions/KT_ControlScript.h"
 
-#include "KT_Editor/Control/KT_ControlLinks.h"
+#include "KT_Editor/Control/Companions/KT_ControlLinks.h"
 #include "KT_Editor/Control/KT_PropertyInterface.h"
 #include "KT_Editor/Control/KT_ValueToString.h"
 #include "KT_Editor/Control/KT_ViewControl.h"

@@ -1,4 +1,4 @@
-#include "KT_Editor/Control/KT_PortValues.h"
+#include "KT_Editor/Control/Companions/KT_PortValues.h"
 
 #include "KT_Editor/Control/KT_TextUtil.h"
 #include "KT_Editor/Control/KT_ValueToString.h"

@@ -1,7 +1,7 @@
 // A control in the editor's edit mode: the selection chain, edit records and deletes, the
 // edit-mode press, drag and release, and the edit tools' scale, alignment and searches.
 
-#include "KT_Editor/Control/KT_ControlEditing.h"
+#include "KT_Editor/Control/Companions/KT_ControlEditing.h"
 
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/ViewMan/KT_UndoObject.h"
