@@ -128,11 +128,13 @@ bool pngDecodeRun(png_structp png, png_infop info, PngDecodeRun* run)
 bool pngChunksFit(const uint8_t* data, size_t size, std::string& error)
 {
     size_t position = 8;
-    while (position + 12 <= size) {
+    // A chunk whose length and type are there is read by libpng, even when its CRC is cut off:
+    // its length is checked as soon as its 8-byte header is whole.
+    while (position + 8 <= size) {
         const uint32_t length = (uint32_t(data[position]) << 24)
             | (uint32_t(data[position + 1]) << 16) | (uint32_t(data[position + 2]) << 8)
             | uint32_t(data[position + 3]);
-        if (length > size - position - 12) {
+        if (uint64_t(length) + 12 > uint64_t(size - position)) {
             char type[5] = {};
             for (int i = 0; i < 4; ++i) {
                 const char c = char(data[position + 4 + size_t(i)]);

@@ -202,6 +202,10 @@ BOOST_AUTO_TEST_CASE(bad_files_are_refused_and_the_output_stays)
         std::string lying = goodBytes.substr(0, afterHeader);
         lying += std::string("\x61\x6d\x47\x65", 4) + "sPLT" + std::string(16, '\0');
         cases.push_back({ "a chunk longer than the file", lying, "more than the file holds" });
+        // The same chunk at the very end, its header whole but fewer than its CRC's 4 bytes after
+        // it: libpng reads that header too.
+        cases.push_back({ "a lying chunk cut before its CRC", lying.substr(0, afterHeader + 11),
+            "more than the file holds" });
     }
     {
         // A flipped byte inside the image data: its checksum no longer matches.
