@@ -1,8 +1,8 @@
 #pragma once
 /**
- * Small walks over the control tree that the view manager's selection and its event router
- * share: whether a control lies inside a subtree, a control's selection mark, and a bounded
- * depth-first walk.
+ * Small walks over the control tree that the view manager, its skin loader and its event router
+ * share: whether a control lies inside a subtree, a control's first child control, a control's
+ * selection mark, and a bounded depth-first walk.
  *
  * Thread contract: UI thread only.
  */
@@ -21,6 +21,17 @@ inline bool isInside(const KT_ViewControl* control, const KT_ViewControl* subtre
         if (node == subtree)
             return true;
     return false;
+}
+
+/** The first child of `parent` that is a control, or null. */
+inline KT_ViewControl* firstChildControl(const KT_ViewControl* parent)
+{
+    if (parent == nullptr)
+        return nullptr;
+    for (KT_Tree* node = parent->getFirstChild(); node != nullptr; node = node->getNextSibling())
+        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
+            return control;
+    return nullptr;
 }
 
 /** Sets or clears the selection mark and redraws when it changes. */

@@ -126,17 +126,6 @@ std::string skinFolderPath(const std::string& folder)
     return folder + '/';
 }
 
-/** The first child of `parent` that is a control, or null. */
-KT_ViewControl* skinFirstChildControl(const KT_ViewControl* parent)
-{
-    if (parent == nullptr)
-        return nullptr;
-    for (KT_Tree* node = parent->getFirstChild(); node != nullptr; node = node->getNextSibling())
-        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
-            return control;
-    return nullptr;
-}
-
 /** The text a writer's `fprintf` calls make, kept in memory (the preference defaults). */
 class SkinTextFile : public KT_VirtualFile {
 public:
@@ -595,7 +584,7 @@ std::string KT_SkinLoader::writeSetupWithResources()
         out += skinCaptureBroadcast(host, kObjGraphic, KT_Graphic::kMsgWriteScriptLines);
         out += skinCaptureBroadcast(host, kObjGraphic, KT_Graphic::kMsgWriteExtraLines);
     }
-    if (KT_ViewControl* first = skinFirstChildControl(mOwner.getRootPane())) {
+    if (KT_ViewControl* first = KT_ControlWalk::firstChildControl(mOwner.getRootPane())) {
         skinAppendBanner(out, kSkinControlsTitle);
         KT_ControlScript(*first).appendControlLinesTree(out);
         skinAppendBanner(out, kSkinPropertiesTitle);
@@ -642,7 +631,7 @@ bool KT_SkinLoader::saveSetup(KT_ViewControl* container)
     }
     KT_STD::debugPrint("saving to %s", path.c_str());
     std::string text;
-    if (KT_ViewControl* first = skinFirstChildControl(container)) {
+    if (KT_ViewControl* first = KT_ControlWalk::firstChildControl(container)) {
         // The children name their parent "*placeholder*": a parent name given to the loader
         // takes its place.
         SkinNameRestore renamed(*container, kPlaceholder);

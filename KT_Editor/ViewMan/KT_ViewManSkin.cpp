@@ -6,6 +6,7 @@
 #include "KT_Editor/Control/KT_RootView.h"
 #include "KT_Editor/Control/KT_ViewControl.h"
 #include "KT_Editor/Interface/KT_View_Interface.h"
+#include "KT_Editor/ViewMan/KT_ControlWalk.h"
 #include "KT_Editor/ViewMan/KT_GraphicStore.h"
 #include "KT_Editor/ViewMan/KT_SkinLoader.h"
 #include "KT_Editor/ViewMan/KT_ViewMan.h"
@@ -43,17 +44,6 @@ bool skinIsInside(const KT_Tree* control, const KT_Tree* ancestor)
         if (node == ancestor)
             return true;
     return false;
-}
-
-/** The first child of `parent` that is a control, or null. */
-KT_ViewControl* skinFirstChildControl(const KT_ViewControl* parent)
-{
-    if (parent == nullptr)
-        return nullptr;
-    for (KT_Tree* node = parent->getFirstChild(); node != nullptr; node = node->getNextSibling())
-        if (auto* control = dynamic_cast<KT_ViewControl*>(node))
-            return control;
-    return nullptr;
 }
 
 } // namespace
@@ -127,7 +117,7 @@ bool KT_ViewMan::fitToContent()
 {
     if (mEditRoot == nullptr || mRootPane == nullptr)
         return false;
-    KT_ViewControl* first = skinFirstChildControl(mRootPane);
+    KT_ViewControl* first = KT_ControlWalk::firstChildControl(mRootPane);
     if (first == nullptr)
         return false;
     KT_Rect united = first->getBounds();
